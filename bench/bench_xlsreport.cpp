@@ -1,0 +1,154 @@
+// Filling a report template with 10 000 records of a 10-column table and saving it. Held to the
+// time LibreOffice takes to turn a CSV of the same rows into a workbook, measured in the same run
+// (limit 1: faster than LibreOffice); without LibreOffice only our own time is printed.
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "XLSAdapter/UExcelRecords.h"
+#include "XLSAdapter/USheetReport.h"
+#include "XLSAdapter/UXlsFormula.h"
+#include "XLSAdapter/WOLE2Stream.h"
+#include "XLSAdapter/XLSAdapter.h"
+#include "XLSAdapter/XlsBaseTemplateStore.h"
+#include "platform/data/MemTable.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kColumns = 10;
+constexpr int kRuns = 3;
+const char* const kSoffice = "/usr/bin/soffice";
+
+QString Python() { return QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+QByteArray Word(quint16 w) { return QByteArray(1, char(w & 0xFF)) + QByteArray(1, char(w >> 8)); }
+
+std::unique_ptr<TBaseRecord> Record(quint16 id, const QByteArray& payload) {
+    QByteArray bytes = Word(id) + Word(quint16(payload.size())) + payload;
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    char header[4];
+    in.read(header, 4);
+    return LoadRecord(in, header);
+}
+
+// One row of field cells written by python3-xlwt, then the band name over it added here.
+bool MakeTemplate(const QString& path) {
+    QString raw = path + ".raw";
+    QString script =
+        "import sys, xlwt\n"
+        "wb = xlwt.Workbook()\n"
+        "ws = wb.add_sheet('Data')\n"
+        "for c in range(%1): ws.write(0, c, '##mtData##F%d' % c)\n"
+        "wb.save(sys.argv[1])\n";
+    QProcess make;
+    make.start(Python(), {"-c", script.arg(kColumns), raw});
+    if (!make.waitForFinished(-1) || make.exitCode() != 0) return false;
+    TXlsStorageList storages;
+    storages.LoadFromFile(raw);
+    TWorkbook wb;
+    wb.LoadFromData(storages.FindStream("Workbook"));
+    TReferences& refs = wb.Globals.References;
+    if (refs.LocalSupBook < 0) refs.AddSupBook(Record(0x01AE, Word(1) + Word(0x0401)));
+    QByteArray name = "__mtData__";
+    QByteArray area = QByteArray(1, char(0x3B)) + Word(quint16(refs.SetSheet(0))) + Word(0) + Word(0) +
+                      Word(0) + Word(kColumns - 1);
+    wb.Globals.Names.Add(Record(0x0018, Word(0) + Word(quint16(name.size() << 8)) +
+                                            Word(quint16(area.size())) + Word(0) + Word(0) + Word(0) +
+                                            Word(0) + QByteArray(1, '\0') + name + area));
+    TOle2Storage storage(path, nullptr, TOle2Storage::Create);
+    {
+        TOle2Stream stream(storage, "Workbook");
+        wb.SaveToStream(stream);
+    }
+    storage.Commit();
+    return true;
+}
+
+// Numbers in even columns, texts in odd ones, as a price list has.
+QVariant Value(int row, int column) {
+    if (column % 2 == 0) return row * 1.25 + column;
+    return QString("polozka %1 sloupec %2").arg(row).arg(column);
+}
+
+class TData : public QObject {
+public:
+    TMemTable mtData;
+    TData() {
+        for (int c = 0; c < kColumns; ++c)
+            mtData.FieldDefs().Add(QString("F%1").arg(c), c % 2 == 0 ? ftFloat : ftString, 60);
+        mtData.CreateTable();
+        for (int r = 0; r < kRows; ++r) {
+            mtData.Append();
+            for (int c = 0; c < kColumns; ++c) mtData.Fields()[c]->SetValue(Value(r, c));
+            mtData.Post();
+        }
+        new TDataSetComponent(this, "mtData", &mtData);
+    }
+};
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    QTemporaryDir dir;
+    QString templ = dir.filePath("sablona.xls");
+    if (!MakeTemplate(templ)) {
+        std::printf("python3-xlwt could not write the template\n");
+        return 1;
+    }
+    TData data;
+    TXLSAdapter adapter;
+    std::vector<double> ours;
+    for (int run = 0; run < kRuns; ++run) {
+        TSheetReport report(&data);
+        report.Adapter = &adapter;
+        report.Template = templ;
+        report.FileName = dir.filePath(QString("out%1.xls").arg(run));
+        QElapsedTimer t;
+        t.start();
+        report.GenerateReport();
+        ours.push_back(t.nsecsElapsed() / 1e9);
+    }
+    double ourTime = Median(ours);
+    std::printf("report fill and save of %d x %d: %.3f s\n", kRows, kColumns, ourTime);
+
+    if (!QFile::exists(kSoffice)) {
+        std::printf("LibreOffice is not installed; no ratio measured\n");
+        return 0;
+    }
+    QFile csv(dir.filePath("data.csv"));
+    csv.open(QIODevice::WriteOnly);
+    for (int r = 0; r < kRows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c) cells << Value(r, c).toString();
+        csv.write(cells.join(',').toUtf8() + "\n");
+    }
+    csv.close();
+    std::vector<double> theirs;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess lo;
+        QElapsedTimer t;
+        t.start();
+        lo.start(kSoffice,
+                 {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
+                  "xls", "--outdir", dir.filePath(QString("lo%1").arg(run)), csv.fileName()});
+        lo.waitForFinished(-1);
+        // The first run also creates LibreOffice's profile; it is not counted.
+        if (run > 0) theirs.push_back(t.nsecsElapsed() / 1e9);
+    }
+    double loTime = Median(theirs);
+    std::printf("LibreOffice csv to xls: %.3f s\n", loTime);
+    if (loTime > 0) std::printf("xls report fill / LibreOffice: %.2f (limit 1.00)\n", ourTime / loTime);
+    return 0;
+}
