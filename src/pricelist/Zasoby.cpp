@@ -291,8 +291,8 @@ void TfrmZasoby::BuildWindow() {
     layout->addLayout(sheets);
 
     auto* panels = new QHBoxLayout;
-    auto makeSearch = [](QWidget* parent, const char* panelName, const char* editName,
-                             const char* hintName, QWidget*& panel, QLineEdit*& edit, QLabel*& hint) {
+    auto makeSearch = [](QWidget* parent, const char* panelName, const char* editName, const char* hintName,
+                         QWidget*& panel, QLineEdit*& edit, QLabel*& hint) {
         panel = new QWidget(parent);
         panel->setObjectName(panelName);
         auto* row = new QHBoxLayout(panel);
