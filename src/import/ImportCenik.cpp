@@ -22,6 +22,7 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/KartaZasoby.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -235,7 +236,14 @@ private:
     int added_ = 0, updated_ = 0;
     // The searched items: the reference value (case folded) of each, first item first.
     QHash<QString, int> searched_;
-    std::vector<std::pair<int, double>> searchedItems_;  // ID and VAT rate
+    // What the row of a searched item needs of it besides the imported values.
+    struct TSearchedItem {
+        int id;
+        double rate;  // SazbaDPH
+        int zaok;
+        QString group;  // CenSkupina
+    };
+    std::vector<TSearchedItem> searchedItems_;
     // New items are written kBatchRows at a time, by one statement with a set of parameters per
     // row: a statement's own work (opening the table, the counter of its keys, ending) then comes
     // once per batch instead of once per row, where it was a third of the engine's work. Larger
@@ -292,13 +300,15 @@ void TItemImportRun::LoadSearchedItems() {
     TField* ref = column.isEmpty() ? nullptr : q.FieldByName(column);
     TField* id = q.FieldByName("ID");
     TField* rate = q.FieldByName("SazbaDPH");
+    TField* zaok = q.FieldByName("Zaok");
+    TField* group = q.FieldByName("CenSkupina");
     searchedItems_.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next()) {
         if (!ref) break;
         // Jet compares text without regard to letter case; the first item of a code wins.
         const QString key = ref->AsString().toCaseFolded();
         if (!searched_.contains(key)) searched_.insert(key, static_cast<int>(searchedItems_.size()));
-        searchedItems_.push_back({id->AsInteger(), rate->AsFloat()});
+        searchedItems_.push_back({id->AsInteger(), rate->AsFloat(), zaok->AsInteger(), group->AsString()});
     }
     q.Close();
 }
@@ -387,7 +397,8 @@ bool TItemImportRun::ImportRow(int row) {
         put(icSkupina, resolved_.IDSkup);
         put(icRepID, NewGuidString());
     }
-    double vatRate = isNew ? 0.0 : searchedItems_[match].second;
+    double vatRate = isNew ? 0.0 : searchedItems_[match].rate;
+    double prodCena = 0;
 
     int field = -1;
     try {
@@ -405,15 +416,10 @@ bool TItemImportRun::ImportRow(int row) {
                 case ifHodnota:
                     put(def_.TypHodnota == 1 ? icRabat : icMarze, MappedNumber(m, rows, row));
                     break;
-                case ifProdCena: {
-                    const long double price = MappedNumber(m, rows, row);
-                    const bool withVat = def_.ProdCenaTypCeny == 1;
-                    const long double other =
-                        CalcVat(withVat, withVat ? VatKindNet : VatKindGross, price, vatRate);
-                    put(icPrCenaSDPH, static_cast<double>(withVat ? price : other));
-                    put(icPrCenaBDPH, static_cast<double>(withVat ? other : price));
+                case ifProdCena:
+                    // Converted once the row's rounding and price group are known, below.
+                    prodCena = MappedNumber(m, rows, row);
                     break;
-                }
                 default:
                     for (const TTextField& t : kTextFields) {
                         if (t.field != field) continue;
@@ -442,6 +448,22 @@ bool TItemImportRun::ImportRow(int row) {
         put(icTypHodnoty, def_.ValuePrepocPodle);
     else if (!isNew && def_.Items[ifHodnota].Check)
         put(icTypHodnoty, def_.TypHodnota);
+    if (def_.Items[ifProdCena].Check) {
+        // The recalculation takes the price of the item's own kind as the entered one, so when the
+        // imported price is of the other kind, the price derived here is what the item keeps. It is
+        // derived as the card derives its second price, rounded as the item is priced (its group
+        // may impose the rounding): an item rounded to crowns must not keep a price in hellers.
+        // The imported figure itself is written as it came.
+        QVariant zaok = isNew ? QVariant() : searchedItems_[match].zaok;
+        QVariant group = isNew ? QVariant() : searchedItems_[match].group;
+        if (params[icZaok]) zaok = params[icZaok]->Value;
+        if (params[icCenSkupina]) group = params[icCenSkupina]->Value;
+        const bool withVat = def_.ProdCenaTypCeny == 1;
+        const long double other = SecondBasePrice(FieldValue(prodCena, kItemPriceDecimals), withVat, vatRate,
+                                                  recalc_->Rounding(zaok.toInt(), group.toString()));
+        put(icPrCenaSDPH, withVat ? prodCena : static_cast<double>(other));
+        put(icPrCenaBDPH, withVat ? static_cast<double>(other) : prodCena);
+    }
     put(icChyba, true);
     put(icZnacka, runTime_);
     if (isNew) {
@@ -452,7 +474,7 @@ bool TItemImportRun::ImportRow(int row) {
 
     int affected = 0;
     try {
-        updateId_->Value = searchedItems_[match].first;
+        updateId_->Value = searchedItems_[match].id;
         affected = update_->Execute();
     } catch (const std::exception& e) {
         Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);

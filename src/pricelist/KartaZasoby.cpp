@@ -1073,15 +1073,31 @@ int TItemRecalcRun::Recalculate(int id, const TItemPriceRow& item) {
     return 0;
 }
 
-void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) {
-    // A caller that has not loaded the groups and their rules would make every item lose its group
-    // here; they are loaded instead.
+namespace {
+
+// A caller that has not loaded the groups and their rules would make every item lose its group; they
+// are loaded instead.
+void LoadGroupsOnce() {
     TADOQuery& groupList = frmMain->adqCenSkup;
     if (!groupList.Active()) {
         groupList.SetSQL("SELECT * FROM CenSkup");
         groupList.Open();
     }
     if (!PriceRuleData().mtCenSkupPol->Active()) LoadPriceGroupRules(0);
+}
+
+}  // namespace
+
+int TItemRecalcRun::Rounding(int zaok, const QString& groupCode) {
+    LoadGroupsOnce();
+    const int group = d_->FindGroup(groupCode);
+    if (group < 0) return zaok;
+    const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
+    return g.Vlastni ? zaok : g.Zaok;
+}
+
+void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) {
+    LoadGroupsOnce();
 
     TItemPriceCalc& calc = d_->calc;
     calc.LoadPrices(item);

@@ -207,6 +207,9 @@ public:
     // would save in targets: one parameter for each column of SavedColumns, in that order. For a
     // row about to be written that would otherwise be written twice.
     void Calculate(const TItemPriceRow& item, TParameter* const* targets);
+    // The rounding setting an item of this rounding and price group is recalculated with: the
+    // group's when the group imposes its settings on its items, else the item's own.
+    int Rounding(int zaok, const QString& groupCode);
     // The columns Recalculate saves.
     static const std::vector<QString>& SavedColumns();
     // The columns a query must select for ReadItemPriceRow, the key first: "ID, Chyba, ...".

@@ -35,6 +35,12 @@ void CopyRule(const TDataSet& rule, TDataSet& row) {
 
 long double FieldValue(long double value, int decimals) { return RoundHalfAway(value, decimals); }
 
+long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok) {
+    const long double second = enteredWithVat ? CalcVat(true, VatKindNet, entered, rate)
+                                              : CalcVat(false, VatKindGross, entered, rate);
+    return FieldValue(RoundPrice(1, static_cast<uint8_t>(ZaokDecimals(zaok)), second), kItemPriceDecimals);
+}
+
 TItemPriceCalc::TItemPriceCalc() {
     TFieldDefs& defs = mtSezCenHlad.FieldDefs();
     defs.Add("Zkratka", ftString, 10);
@@ -99,10 +105,7 @@ void TItemPriceCalc::RefreshActual() {
 }
 
 void TItemPriceCalc::RecalcSecondBasePrice() {
-    const auto d = static_cast<uint8_t>(Decimals());
-    const long double second = SDPH ? CalcVat(true, VatKindNet, ProdCena, SazbaDPH)
-                                    : CalcVat(false, VatKindGross, ProdCena, SazbaDPH);
-    PrCenaDruha = FieldValue(RoundPrice(1, d, second), kItemPriceDecimals);
+    PrCenaDruha = SecondBasePrice(ProdCena, SDPH, SazbaDPH, Zaok);
     if (TypHodnoty == TItemValueRule::FixedRabat)
         RecalcFromFixedRabat(false);
     else

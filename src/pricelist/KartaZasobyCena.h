@@ -183,3 +183,7 @@ private:
 
 // The card's rounding of a value into one of its number fields (half away from zero).
 long double FieldValue(long double value, int decimals);
+
+// The other VAT variant of a base sale price entered in one kind, as the card shows it: derived at
+// the rate, rounded to the decimals of the rounding setting.
+long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok);

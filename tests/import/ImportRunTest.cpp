@@ -10,7 +10,9 @@
 #include "import/ImportRun.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceListUi.h"
+#include "pricelist/PriceRules.h"
 
 namespace {
 
@@ -391,6 +393,150 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
     // purchase price, rounded to crowns, with VAT.
     EXPECT_DOUBLE_EQ(
         Value("SELECT PrCenaBDPH FROM Zasoby WHERE Katalog = 'DVOJCE2-B' ORDER BY ID").toDouble(), 154.0);
+}
+
+namespace {
+
+// What the item card stores for a base sale price typed in the given VAT kind into an item priced
+// with that rounding and rate, recalculated as an item whose own price is of the kind itemWithVat.
+std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVat, int zaok, double rate) {
+    TItemPriceCalc card;
+    card.SDPH = withVat;
+    card.Zaok = zaok;
+    card.SazbaDPH = rate;
+    card.ProdCena = FieldValue(price, kItemPriceDecimals);
+    card.RecalcItemPrices(kRecalcSecondVariant);
+    TItemPriceRow row;
+    row.Zaok = zaok;
+    row.SazbaDPH = rate;
+    row.SDPH = itemWithVat;
+    row.PrCenaSDPH = static_cast<double>(withVat ? card.ProdCena : card.PrCenaDruha);
+    row.PrCenaBDPH = static_cast<double>(withVat ? card.PrCenaDruha : card.ProdCena);
+    TItemPriceCalc item;
+    item.LoadPrices(row);
+    item.RecalcItemPrices(kRecalcFromPurchase);
+    item.RecalcItemPrices(kRecalcSecondVariant);
+    return {static_cast<double>(itemWithVat ? item.ProdCena : item.PrCenaDruha),
+            static_cast<double>(itemWithVat ? item.PrCenaDruha : item.ProdCena)};
+}
+
+}  // namespace
+
+// A price imported in the other VAT kind than the item's own is converted as the card derives its
+// second price, rounded as the item is priced (by its price group's rounding when the group imposes
+// its settings): the item's own price is then one the card could have shown for the imported one,
+// and never an unrounded figure on an item rounded to crowns or tenths.
+TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) {
+    // Two groups that impose their settings, and one whose items keep their own.
+    ExecAgenda(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('KORUNY', 'Na koruny bez daně', False, False, False, 0, 0, 1, 0), "
+        "('DESETNIKY', 'Na desetníky s daní', False, True, False, 0, 0, 2, 0), "
+        "('VLASTNI', 'Položky po svém', True, True, False, 0, 0, 1, 0)");
+    struct Imposed {
+        const char* group;
+        bool withVat;
+        int zaok;
+    };
+    const Imposed kImposed[] = {{"KORUNY", false, ZaokCrowns}, {"DESETNIKY", true, ZaokTenths}};
+    struct Case {
+        const char* name;
+        bool isNew;
+        const char* price;  // as the source holds it
+        bool withVat;       // the kind the definition imports it as
+        // The item's own kind and rounding: stored on an updated item, set by the definition on a
+        // new one (and on an updated one with roundingByDefinition, over a stored "nezaokrouhlovat").
+        bool itemWithVat;
+        int zaok;
+        bool roundingByDefinition;
+        double rate;  // imported, or stored on an updated item; a new item without it has 0
+        bool rateImported;
+        const char* group;  // set by the definition on a new item, stored on an updated one
+        double gross, net;  // what the item ends with
+    };
+    const Case kCases[] = {
+        {"with VAT into an item without, to crowns", true, "27,67", true, false, ZaokCrowns, false, 21, true,
+         "", 28, 23},
+        {"with VAT into an item without, to tenths", false, "27,67", true, false, ZaokTenths, false, 21, true,
+         "", 27.7, 22.9},
+        {"with VAT into an item without, not rounded: the card's rounding of the fifth decimal", true,
+         "10,07", true, false, ZaokNone, false, 21, true, "", 10.0695, 8.3219},
+        {"without VAT into an item with, to crowns", false, "22,869", false, true, ZaokCrowns, false, 21,
+         true, "", 28, 23},
+        {"without VAT into an item with, to tenths", true, "22,869", false, true, ZaokTenths, false, 21, true,
+         "", 27.7, 22.9},
+        {"with VAT into an item with: the imported price stays", true, "27,67", true, true, ZaokCrowns, false,
+         21, true, "", 27.67, 23},
+        {"without VAT into an item without: the imported price stays", false, "22,869", false, false,
+         ZaokCrowns, false, 21, true, "", 28, 22.869},
+        {"a new item without a rate", true, "22,869", true, false, ZaokCrowns, false, 0, false, "", 23, 23},
+        {"an updated item's own rate", false, "199,90", true, false, ZaokCrowns, false, 15, false, "", 200,
+         174},
+        {"an updated item's rounding set by the definition", false, "27,67", true, false, ZaokCrowns, true,
+         21, true, "", 28, 23},
+        {"a group imposing crowns without VAT on a new item", true, "27,67", true, true, ZaokNone, false, 21,
+         true, "KORUNY", 28, 23},
+        {"a group imposing tenths with VAT on an updated item", false, "22,869", false, false, ZaokCrowns,
+         false, 21, true, "DESETNIKY", 27.7, 22.9},
+        {"a group whose items keep their own settings", false, "27,67", true, false, ZaokNone, false, 21,
+         true, "VLASTNI", 27.6685, 22.8665},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QString("VARIANTA%1").arg(++n);
+        if (!c.isNew)
+            ExecAgenda(
+                QString("INSERT INTO Zasoby (Sklad, Skupina, Katalog, SDPH, Zaok, SazbaDPH, CenSkupina, "
+                        "Prepocitat, Chyba) VALUES (1, 1, '%1', %2, %3, %4, '%5', False, False)")
+                    .arg(code, c.itemWithVat ? "True" : "False")
+                    .arg(c.roundingByDefinition ? ZaokNone : c.zaok)
+                    .arg(c.rate)
+                    .arg(c.group));
+        TImportDefinition d = ItemDefinition(WriteCsv(
+            "c.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\n") + code + ";Varianta;0;" + c.price + "\n"));
+        Match(d, c.isNew);
+        d.ProdCenaTypCeny = c.withVat ? 1 : 0;
+        d.Items[ifSazbaDPH] = {c.rateImported, TFieldSource::Fixed, {}, {}, c.rate};
+        if (c.isNew) {
+            d.CheckTypCeny = true;
+            d.ValueTypCeny = c.itemWithVat ? 1 : 0;
+            d.CheckCenSkup = *c.group != 0;
+            d.CenSkupina = c.group;
+        }
+        if (c.isNew || c.roundingByDefinition) {
+            d.CheckZaokrouhleni = true;
+            d.ValueZaokrouhleni = c.zaok;
+        }
+        TScriptedDialogs dialogs;
+        TRecordedProtocol protocol;
+        ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
+        ASSERT_TRUE(protocol.lines.contains(
+            QString::fromUtf8(c.isNew ? "  + přidáno nových záznamů: 1" : "  + zaktualizováno záznamů: 1")));
+        TADOQuery q(&main_->ADOConAgenda);
+        q.SetSQL("SELECT PrCenaSDPH, PrCenaBDPH, SDPH, Zaok FROM Zasoby WHERE Katalog = '" + code + "'");
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        const double gross = q.FieldByName("PrCenaSDPH")->AsFloat();
+        const double net = q.FieldByName("PrCenaBDPH")->AsFloat();
+        EXPECT_NEAR(gross, c.gross, 1e-9);
+        EXPECT_NEAR(net, c.net, 1e-9);
+
+        bool itemWithVat = c.itemWithVat;
+        int zaok = c.zaok;
+        for (const Imposed& g : kImposed)
+            if (QString(c.group) == g.group) {
+                itemWithVat = g.withVat;
+                zaok = g.zaok;
+            }
+        // The item keeps the kind it is priced in, whatever kind the price came in.
+        EXPECT_EQ(q.FieldByName("SDPH")->AsBoolean(), itemWithVat);
+        EXPECT_EQ(q.FieldByName("Zaok")->AsInteger(), zaok);
+        const auto [cardGross, cardNet] =
+            CardPrices(QString(c.price).replace(',', '.').toDouble(), c.withVat, itemWithVat, zaok, c.rate);
+        EXPECT_DOUBLE_EQ(gross, cardGross);
+        EXPECT_DOUBLE_EQ(net, cardNet);
+    }
 }
 
 TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
