@@ -192,41 +192,14 @@ void TfrmCenHladDetail::btnOKClick() {
     done(kResultOk);
 }
 
-int EditPriceLevel(bool add) {
-    const TAccessLevel level = CenikLevel();
+namespace {
+
+// Writes the level with the rules and items that follow its code, as one unit. kResultOk when it is
+// stored, -1 when a step refused (the user has been told); a database error escapes with nothing
+// stored and the list back on what is stored.
+int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int id, const QString& oldCode,
+              const QString& code) {
     TADOQuery& levels = frmMain->adqCenHlad;
-    if (!PrepareCodeCard(levels, "SELECT * FROM CenHlad", level, add)) return -1;
-
-    TCardSession card;
-    TfrmCenHladDetail window(false, ApplicationMainWindow());
-    window.SetValues(TLevelValues());
-    const int id = add ? 0 : levels.FieldByName("ID")->AsInteger();
-    QString oldCode;
-    if (!add) {
-        if (!LockCardRecord(card, level, "CenHlad", id, window.btnOK)) return -1;
-        oldCode = levels.FieldByName("Zkratka")->AsString();
-        window.edtZkratka->setText(oldCode);
-        window.edtPopis->setText(levels.FieldByName("Popis")->AsString());
-        window.SetValues(TLevelValues::Of(levels));
-    }
-
-    QString code;
-    for (;;) {
-        const int result = window.exec();
-        if (result != kResultOk) return result;
-        code = window.edtZkratka->text();
-        if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
-        const QString over = add ? QString() : GroupOverFixedLimit(oldCode, !window.Values().Prepocitat);
-        if (!over.isEmpty()) {
-            ShowInformation(QString::fromUtf8(kFourthFixed).arg(over));
-            continue;
-        }
-        if (!add && code == levels.FieldByName("Zkratka")->AsString()) break;
-        // The code must be new among the levels, compared exactly as it was typed.
-        if (!CodeTaken(levels, id, code)) break;
-        ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
-    }
-
     const TLevelValues v = window.Values();
     TParamValues values = {{"Zkratka", code},
                            {"Popis", window.edtPopis->text()},
@@ -280,8 +253,7 @@ int EditPriceLevel(bool add) {
          {"Prepocitat", v.Prepocitat},
          {"SDPH", v.SDPH},
          {"Zkratka", code}});
-    const bool renamed = code != oldCode;
-    if (renamed) {
+    if (code != oldCode) {
         for (int n = 1; n <= 3; ++n) {
             const QString column = "CenHlad" + QString::number(n);
             ExecAgenda("UPDATE Zasoby SET " + column + " = :New WHERE " + column + " = :Old",
@@ -289,8 +261,53 @@ int EditPriceLevel(bool add) {
         }
     }
     transaction.Commit();
-    working.Hide();
-    if (renamed && AskQuestion(QString::fromUtf8(kAskAddresses))) {
+    return kResultOk;
+}
+
+}  // namespace
+
+int EditPriceLevel(bool add) {
+    const TAccessLevel level = CenikLevel();
+    TADOQuery& levels = frmMain->adqCenHlad;
+    if (!PrepareCodeCard(levels, "SELECT * FROM CenHlad", level, add)) return -1;
+
+    TCardSession card;
+    TfrmCenHladDetail window(false, ApplicationMainWindow());
+    window.SetValues(TLevelValues());
+    const int id = add ? 0 : levels.FieldByName("ID")->AsInteger();
+    QString oldCode;
+    if (!add) {
+        if (!LockCardRecord(card, level, "CenHlad", id, window.btnOK)) return -1;
+        oldCode = levels.FieldByName("Zkratka")->AsString();
+        window.edtZkratka->setText(oldCode);
+        window.edtPopis->setText(levels.FieldByName("Popis")->AsString());
+        window.SetValues(TLevelValues::Of(levels));
+    }
+
+    QString code;
+    int saved = kResultOk;
+    for (;;) {
+        const int result = window.exec();
+        if (result != kResultOk) return result;
+        code = window.edtZkratka->text();
+        if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
+        const QString over = add ? QString() : GroupOverFixedLimit(oldCode, !window.Values().Prepocitat);
+        if (!over.isEmpty()) {
+            ShowInformation(QString::fromUtf8(kFourthFixed).arg(over));
+            continue;
+        }
+        // The code must be new among the levels, compared exactly as it was typed.
+        if ((add || code != levels.FieldByName("Zkratka")->AsString()) && CodeTaken(levels, id, code)) {
+            ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
+            continue;
+        }
+        // A database error the save cannot wait out brings the card back as the user left it, like
+        // a taken code does.
+        if (SaveKeepingCardOpen([&] { saved = SaveLevel(window, card, add, id, oldCode, code); })) break;
+    }
+    if (saved != kResultOk || add) return saved;
+
+    if (code != oldCode && AskQuestion(QString::fromUtf8(kAskAddresses))) {
         TWorkingShown again(QString::fromUtf8(kWait));
         ExecAgenda("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
                    {{"CenHladina", code}, {"Old", oldCode}});

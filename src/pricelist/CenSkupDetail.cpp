@@ -375,57 +375,14 @@ void TfrmCenSkupDetail::btnOKClick() {
     done(kResultOk);
 }
 
-int EditPriceGroup(bool add) {
-    const TAccessLevel level = CenikLevel();
+namespace {
+
+// Writes the group with its rules and the items that follow its code, as one unit. 0 when it is
+// stored, -1 when a step refused (the user has been told); a database error escapes with nothing
+// stored and the list back on what is stored.
+int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, const QString& oldCode,
+              const QString& code) {
     TADOQuery& groups = frmMain->adqCenSkup;
-    if (!PrepareCodeCard(groups, "SELECT * FROM CenSkup", level, add)) return -1;
-
-    TCardSession card;
-    TfrmCenSkupDetail window(ApplicationMainWindow());
-    window.chckVlastni->setChecked(true);
-    const int id = add ? 0 : groups.FieldByName("ID")->AsInteger();
-    QString oldCode;
-    if (!add) {
-        if (!LockCardRecord(card, level, "CenSkup", id, window.btnOK)) return -1;
-        oldCode = groups.FieldByName("Zkratka")->AsString();
-        window.edtZkratka->setText(oldCode);
-        window.edtPopis->setText(groups.FieldByName("Popis")->AsString());
-        window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
-        const int zaok = groups.FieldByName("Zaok")->AsInteger();
-        window.cmbZaok->setCurrentIndex(zaok >= 0 && zaok <= 2 ? zaok : 0);
-        window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());
-        window.cmbTypHodnoty->setCurrentIndex(groups.FieldByName("TypHodnoty")->AsInteger() == 1 ? 1 : 0);
-        window.edtMarze->SetValue(groups.FieldByName("Marze")->AsFloat());
-        window.edtRabat->SetValue(groups.FieldByName("Rabat")->AsFloat());
-        window.chckVlastni->setChecked(groups.FieldByName("Vlastni")->AsBoolean());
-
-        TADOQuery& stored = frmMain->adqAgendaFree1;
-        stored.Close();
-        stored.SetSQL("SELECT * FROM CenSkupPol WHERE IDCenSkup = :ID ORDER BY ID");
-        stored.Parameters().ParamByName("ID")->Value = id;
-        stored.Open();
-        for (stored.First(); !stored.Eof(); stored.Next()) {
-            window.mtCenHladAdd.Append();
-            for (const char* name : {"Zkratka", "Hodnota", "TypHodnoty", "VychCena", "Prevzato", "Zaok",
-                                     "Prepocitat", "SDPH", "ID"})
-                window.mtCenHladAdd.FieldByName(name)->SetValue(stored.FieldByName(name)->Value());
-            window.mtCenHladAdd.Post();
-        }
-        stored.Close();
-        window.mtCenHladAdd.First();
-    }
-    window.UpdateControls();
-
-    QString code;
-    for (;;) {
-        if (window.exec() != kResultOk) return 0;
-        code = window.edtZkratka->text();
-        if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
-        if (!add && code == groups.FieldByName("Zkratka")->AsString()) break;
-        if (!CodeTaken(groups, id, code)) break;
-        ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
-    }
-
     TWorkingShown working(QString::fromUtf8(kWait));
     TParamValues values = {{"Popis", window.edtPopis->text()},
                            {"Marze", static_cast<double>(window.edtMarze->Value())},
@@ -519,7 +476,66 @@ int EditPriceGroup(bool add) {
         ExecAgenda("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CenSkupina = :Old",
                    {{"CenSkupina", code}, {"Old", oldCode}});
     transaction.Commit();
-    working.Hide();
-    if (!add) ShowInformation(QString::fromUtf8(kRecalculateLater));
     return 0;
+}
+
+}  // namespace
+
+int EditPriceGroup(bool add) {
+    const TAccessLevel level = CenikLevel();
+    TADOQuery& groups = frmMain->adqCenSkup;
+    if (!PrepareCodeCard(groups, "SELECT * FROM CenSkup", level, add)) return -1;
+
+    TCardSession card;
+    TfrmCenSkupDetail window(ApplicationMainWindow());
+    window.chckVlastni->setChecked(true);
+    const int id = add ? 0 : groups.FieldByName("ID")->AsInteger();
+    QString oldCode;
+    if (!add) {
+        if (!LockCardRecord(card, level, "CenSkup", id, window.btnOK)) return -1;
+        oldCode = groups.FieldByName("Zkratka")->AsString();
+        window.edtZkratka->setText(oldCode);
+        window.edtPopis->setText(groups.FieldByName("Popis")->AsString());
+        window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
+        const int zaok = groups.FieldByName("Zaok")->AsInteger();
+        window.cmbZaok->setCurrentIndex(zaok >= 0 && zaok <= 2 ? zaok : 0);
+        window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());
+        window.cmbTypHodnoty->setCurrentIndex(groups.FieldByName("TypHodnoty")->AsInteger() == 1 ? 1 : 0);
+        window.edtMarze->SetValue(groups.FieldByName("Marze")->AsFloat());
+        window.edtRabat->SetValue(groups.FieldByName("Rabat")->AsFloat());
+        window.chckVlastni->setChecked(groups.FieldByName("Vlastni")->AsBoolean());
+
+        TADOQuery& stored = frmMain->adqAgendaFree1;
+        stored.Close();
+        stored.SetSQL("SELECT * FROM CenSkupPol WHERE IDCenSkup = :ID ORDER BY ID");
+        stored.Parameters().ParamByName("ID")->Value = id;
+        stored.Open();
+        for (stored.First(); !stored.Eof(); stored.Next()) {
+            window.mtCenHladAdd.Append();
+            for (const char* name : {"Zkratka", "Hodnota", "TypHodnoty", "VychCena", "Prevzato", "Zaok",
+                                     "Prepocitat", "SDPH", "ID"})
+                window.mtCenHladAdd.FieldByName(name)->SetValue(stored.FieldByName(name)->Value());
+            window.mtCenHladAdd.Post();
+        }
+        stored.Close();
+        window.mtCenHladAdd.First();
+    }
+    window.UpdateControls();
+
+    QString code;
+    int saved = 0;
+    for (;;) {
+        if (window.exec() != kResultOk) return 0;
+        code = window.edtZkratka->text();
+        if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
+        if ((add || code != groups.FieldByName("Zkratka")->AsString()) && CodeTaken(groups, id, code)) {
+            ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
+            continue;
+        }
+        // A database error the save cannot wait out brings the card back as the user left it, like
+        // a taken code does.
+        if (SaveKeepingCardOpen([&] { saved = SaveGroup(window, card, add, id, oldCode, code); })) break;
+    }
+    if (saved == 0 && !add) ShowInformation(QString::fromUtf8(kRecalculateLater));
+    return saved;
 }

@@ -27,6 +27,28 @@ void UpdatePriceListButtons() {
     if (PriceListWindowLinks.UpdatePriceListButtons) PriceListWindowLinks.UpdatePriceListButtons();
 }
 
+// Writes the group the card shows; answers the rows written.
+int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id, const QString& repId) {
+    // A group made or changed by the card is never a sheet's basic group.
+    TParamValues values = {{"Sklad", sheetId},
+                           {"Nazev", window.edtNazev->text()},
+                           {"Kod", window.edtKod->text()},
+                           {"Zakladni", false},
+                           {"RepID", repId}};
+    if (newRow)
+        return ExecAgenda(
+            "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Kod, "
+            ":Zakladni, "
+            ":RepID)",
+            values);
+    values.push_back({"ID", id});
+    return ExecAgenda(
+        "UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, Zakladni = :Zakladni, RepID = "
+        ":RepID "
+        "WHERE ID = :ID",
+        values);
+}
+
 }  // namespace
 
 TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TPriceListDialog(parent) {
@@ -110,29 +132,11 @@ int EditGroup(bool add, bool copy, bool fromPicker, int sheetId, TADOQuery& data
         window.edtKod->setText(dataset.FieldByName("Kod")->AsString());
         window.edtNazev->setText(dataset.FieldByName("Nazev")->AsString());
     }
-    if (window.exec() != kResultOk) return 0;
-
-    // A group made or changed by the card is never a sheet's basic group.
-    TParamValues values = {{"Sklad", sheetId},
-                           {"Nazev", window.edtNazev->text()},
-                           {"Kod", window.edtKod->text()},
-                           {"Zakladni", false},
-                           {"RepID", repId}};
+    // A database error the write cannot wait out brings the card back as the user left it.
     int rows = 0;
-    if (newRow) {
-        rows = ExecAgenda(
-            "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Kod, "
-            ":Zakladni, "
-            ":RepID)",
-            values);
-    } else {
-        values.push_back({"ID", id});
-        rows = ExecAgenda(
-            "UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, Zakladni = :Zakladni, RepID = "
-            ":RepID "
-            "WHERE ID = :ID",
-            values);
-    }
+    do {
+        if (window.exec() != kResultOk) return 0;
+    } while (!SaveKeepingCardOpen([&] { rows = WriteGroup(window, newRow, sheetId, id, repId); }));
     if (rows == 0) {
         ShowError(QString::fromUtf8(kGroupSaveFailed));
         return -1;

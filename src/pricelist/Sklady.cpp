@@ -234,6 +234,36 @@ int ShowSheetList(int mode, bool manage) {
     return result;
 }
 
+namespace {
+
+// Writes the sheet, a new one with its basic group, as one unit. False when a step refused (the
+// user has been told); a database error escapes with nothing stored.
+bool SaveSheet(const TfrmKartaSkladu& window, TCardSession& card, bool add, int id, const QString& repId) {
+    TADOQuery& sheets = Sheets();
+    // A new sheet is stored with its basic group or not at all: items need a group to stand in.
+    TTransaction transaction(frmMain->ADOConAgenda);
+    transaction.AfterRollback = [&sheets] {
+        if (sheets.Active()) RequeryAndLocate(sheets);
+    };
+    int rows = 0;
+    if (add) {
+        sheets.Last();
+        const int poradi = sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1;
+        rows = ExecAgenda("INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
+                          {{"Nazev", window.edtNazev->text()}, {"Poradi", poradi}, {"RepID", repId}});
+    } else {
+        rows = ExecAgenda("UPDATE Sklady SET Nazev = :Nazev, RepID = :RepID WHERE ID = :ID",
+                          {{"Nazev", window.edtNazev->text()}, {"RepID", repId}, {"ID", id}});
+    }
+    const int newId = add && rows > 0 ? LastInsertedId() : 0;
+    if (!card.AfterSave(sheets, rows, newId)) return false;
+    if (add && CreateBasicGroup(newId) < 0) return false;
+    transaction.Commit();
+    return true;
+}
+
+}  // namespace
+
 void EditSheet(bool add) {
     const TAccessLevel level = CenikLevel();
     if (level >= (add ? TAccessLevel::ReadOnly : TAccessLevel::NoAccess)) {
@@ -260,27 +290,12 @@ void EditSheet(bool add) {
         window.edtNazev->setText(sheets.FieldByName("Nazev")->AsString());
         repId = sheets.FieldByName("RepID")->AsString();
     }
-    if (window.exec() != kResultOk) return;
-
-    // A new sheet is stored with its basic group or not at all: items need a group to stand in.
-    TTransaction transaction(frmMain->ADOConAgenda);
-    transaction.AfterRollback = [&sheets] {
-        if (sheets.Active()) RequeryAndLocate(sheets);
-    };
-    int rows = 0;
-    if (add) {
-        sheets.Last();
-        const int poradi = sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1;
-        rows = ExecAgenda("INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
-                          {{"Nazev", window.edtNazev->text()}, {"Poradi", poradi}, {"RepID", repId}});
-    } else {
-        rows = ExecAgenda("UPDATE Sklady SET Nazev = :Nazev, RepID = :RepID WHERE ID = :ID",
-                          {{"Nazev", window.edtNazev->text()}, {"RepID", repId}, {"ID", id}});
-    }
-    const int newId = add && rows > 0 ? LastInsertedId() : 0;
-    if (!card.AfterSave(sheets, rows, newId)) return;
-    if (add) CreateBasicGroup(newId);
-    transaction.Commit();
+    // A database error the save cannot wait out brings the card back as the user left it.
+    bool stored = false;
+    do {
+        if (window.exec() != kResultOk) return;
+    } while (!SaveKeepingCardOpen([&] { stored = SaveSheet(window, card, add, id, repId); }));
+    if (!stored) return;
     RefreshSheetTabs();
 }
 

@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenHladDetail.h"
@@ -200,7 +201,7 @@ TEST_F(CenHladTest, ALevelThatWouldGiveAGroupAFourthFixedRuleIsNotSaved) {
 }
 
 // A rename cut short by the engine (here: the items refuse the update) leaves nothing of it:
-// no rule or group naming a code that no level has.
+// no rule or group naming a code that no level has. The card comes back as the user left it.
 TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
     ASSERT_EQ(sqlite3_exec(
                   Con().Handle(),
@@ -209,9 +210,17 @@ TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
               SQLITE_OK);
     ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true);
+    dialogs_.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("full"))));
+    QString shownAgain;
     TModalDriver driver;
-    driver.On("frmCenHladDetail", Rename("B", 12));
-    EXPECT_THROW(EditPriceLevel(false), EDatabaseError);
+    driver.On("frmCenHladDetail", Rename("B", 12)).On("frmCenHladDetail", [&](QWidget* w) {
+        shownAgain = static_cast<TfrmCenHladDetail*>(w)->edtZkratka->text();
+        TModalDriver::Click(w, "btnStorno");
+    });
+    EXPECT_EQ(EditPriceLevel(false), kResultCancel);
+    dialogs_.Verify();
+    EXPECT_EQ(shownAgain, "B");
     sqlite3_exec(Con().Handle(), "DROP TRIGGER vn_refuse", nullptr, nullptr, nullptr);
     EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "A|ZKRATKA");
     EXPECT_EQ(Rules(), QString("%1:A=10|%1:ZKRATKA=5|%2:A=3").arg(g1_).arg(g2_));
