@@ -68,6 +68,31 @@ void TfrmPscDetail::btnOKClick() {
     done(kResultOk);
 }
 
+namespace {
+
+// Writes the code the card shows; answers the rows written, and for a new code its key (-1 when
+// none could be read back).
+int WritePostalCode(const TfrmPscDetail& card, bool adding, int id, int& newId) {
+    TADOCommand& command = frmMain->adcGlobal1;
+    command.SetCommandText(adding ? "INSERT INTO Mista (PSC, Misto) VALUES (:Psc, :Misto)"
+                                  : "UPDATE Mista SET PSC = :PSC, Misto = :Misto WHERE ID = :ID");
+    command.Parameters.ParamByName("PSC")->Value = card.edtPsc->text();
+    command.Parameters.ParamByName("Misto")->Value = card.edtMisto->text();
+    if (!adding) command.Parameters.ParamByName("ID")->Value = id;
+    const int rows = command.Execute();
+    newId = 0;
+    if (adding && rows > 0) {
+        command.SetCommandText("SELECT @@IDENTITY");
+        const std::unique_ptr<TRowset> identity = command.OpenRowset();
+        newId = identity && identity->RowCount() > 0 ? identity->Value(0, 0).toInt() : 0;
+        // Without a key read back there is nothing to find, and finding nothing is the error.
+        if (newId == 0) newId = -1;
+    }
+    return rows;
+}
+
+}  // namespace
+
 int EditPostalCode(bool adding) {
     TADOQuery& list = frmMain->adqGlobalFree1;
     // A new code needs no current row, so only an edited one that has gone stops the card.
@@ -85,22 +110,11 @@ int EditPostalCode(bool adding) {
         card.edtPsc->setText(list.FieldByName("PSC")->AsString());
         card.edtMisto->setText(list.FieldByName("Misto")->AsString());
     }
-    if (card.exec() != kResultOk) return 0;
-
-    TADOCommand& command = frmMain->adcGlobal1;
-    command.SetCommandText(adding ? "INSERT INTO Mista (PSC, Misto) VALUES (:Psc, :Misto)"
-                                  : "UPDATE Mista SET PSC = :PSC, Misto = :Misto WHERE ID = :ID");
-    command.Parameters.ParamByName("PSC")->Value = card.edtPsc->text();
-    command.Parameters.ParamByName("Misto")->Value = card.edtMisto->text();
-    if (!adding) command.Parameters.ParamByName("ID")->Value = id;
-    const int rows = command.Execute();
+    // A database error the write cannot wait out brings the card back as the user left it.
+    int rows = 0;
     int newId = 0;
-    if (adding && rows > 0) {
-        command.SetCommandText("SELECT @@IDENTITY");
-        const std::unique_ptr<TRowset> identity = command.OpenRowset();
-        newId = identity && identity->RowCount() > 0 ? identity->Value(0, 0).toInt() : 0;
-        // Without a key read back there is nothing to find, and finding nothing is the error.
-        if (newId == 0) newId = -1;
-    }
+    do {
+        if (card.exec() != kResultOk) return 0;
+    } while (!SaveKeepingCardOpen([&] { rows = WritePostalCode(card, adding, id, newId); }));
     return session.AfterSave(list, rows, newId) ? 0 : -1;
 }

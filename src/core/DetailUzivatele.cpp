@@ -305,30 +305,10 @@ void TfrmDetailUzivatele::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-int EditUser(bool isNew) {
-    TADOQuery& users = frmMain->adqGlobalFree1;
-    const bool located = users.Active() && RequeryAndLocate(users) == 0;
-    if (!located && !isNew) {
-        ShowWarning(QString::fromUtf8(kRecordVanishedText));
-        return -1;
-    }
-    TfrmDetailUzivatele card(ApplicationMainWindow());
-    card.edtIDUziv->setEnabled(isNew);
-    QString storedPassword;
-    int rowId = 0;
-    if (isNew) {
-        card.edtIDUziv->SetValue(ProposedUserNumber());
-    } else {
-        FillCardFromRow(card, users);
-        storedPassword = card.edtHeslo->text();
-        rowId = users.FieldByName("ID")->AsInteger();
-    }
+namespace {
 
-    // The checks send the user back to the card as he left it.
-    do {
-        if (card.exec() != QDialog::Accepted) return 0;
-    } while (!CheckAgainstTable(card, isNew, storedPassword));
-
+// Writes the user the card shows; answers the rows written.
+int WriteUser(TfrmDetailUzivatele& card, bool isNew, int rowId) {
     const int number = card.edtIDUziv->Value();
     if (!card.Right("VsechnyNabidky_AR")->isChecked())
         card.PrefiltrList = WithOwnNumber(card.PrefiltrList, number);
@@ -358,7 +338,39 @@ int EditUser(bool isNew) {
     p.ParamByName("PrefiltrNabidkyVytvorID_AR")->Value = card.PrefiltrList;
     p.ParamByName("UseStartDBName")->Value = card.chckUseStartDBName->isChecked();
     p.ParamByName("StartDBName")->Value = card.edtStartDBName->text();
-    if (command.Execute() == 0) {
+    return command.Execute();
+}
+
+}  // namespace
+
+int EditUser(bool isNew) {
+    TADOQuery& users = frmMain->adqGlobalFree1;
+    const bool located = users.Active() && RequeryAndLocate(users) == 0;
+    if (!located && !isNew) {
+        ShowWarning(QString::fromUtf8(kRecordVanishedText));
+        return -1;
+    }
+    TfrmDetailUzivatele card(ApplicationMainWindow());
+    card.edtIDUziv->setEnabled(isNew);
+    QString storedPassword;
+    int rowId = 0;
+    if (isNew) {
+        card.edtIDUziv->SetValue(ProposedUserNumber());
+    } else {
+        FillCardFromRow(card, users);
+        storedPassword = card.edtHeslo->text();
+        rowId = users.FieldByName("ID")->AsInteger();
+    }
+
+    // The checks, and a database error the write cannot wait out, send the user back to the card
+    // as he left it.
+    int rows = 0;
+    do {
+        if (card.exec() != QDialog::Accepted) return 0;
+    } while (!CheckAgainstTable(card, isNew, storedPassword) ||
+             !SaveKeepingCardOpen([&] { rows = WriteUser(card, isNew, rowId); }));
+
+    if (rows == 0) {
         ShowError(QString::fromUtf8(kSaveFailedText));
         return -1;
     }
@@ -368,6 +380,7 @@ int EditUser(bool isNew) {
         ShowInformation(QString::fromUtf8(kUserChangedText));
         return 0;
     }
+    TADOCommand& command = frmMain->adcGlobal1;
     command.SetCommandText(QStringLiteral("SELECT @@IDENTITY"));
     const int newId = command.OpenRowset()->Value(0, 0).toInt();
     // Without an open list there is no row to stand on.

@@ -532,22 +532,42 @@ void TakeDialog(const TfrmNastaveni& d) {
 
 void SaveDialog(const TfrmNastaveni& d) {
     TakeDialog(d);
+    {
+        // Every value of the dialog lives in the firm database and is stored as one unit: a save
+        // cut short never leaves half of the settings new and half old.
+        TTransaction transaction(frmMain->ADOConAgenda);
+        SaveFirmSettings();
+        SaveUserValue(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
+        SaveUserValue(usOfferTemplate, NewOfferTemplate);
+        SaveUserValue(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
+        SaveUserValue(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
+        SaveUserValue(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
+        SaveLogo(d.LogoData);
+        SaveSeries(d.edPrefix->text().trimmed(), d.spCislo->value(), d.spPocetMist->value());
+        transaction.Commit();
+    }
+    // The windows show the new settings only once they are stored.
     if (frmMain->lblAgendaName) frmMain->lblAgendaName->setText(FirmName);
     ApplyPurchasePriceSwitch();
     SetMainLogo(d.LogoData);
+}
 
-    // Every value of the dialog lives in the firm database and is stored as one unit: a save cut
-    // short never leaves half of the settings new and half old.
-    TTransaction transaction(frmMain->ADOConAgenda);
-    SaveFirmSettings();
-    SaveUserValue(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
-    SaveUserValue(usOfferTemplate, NewOfferTemplate);
-    SaveUserValue(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
-    SaveUserValue(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
-    SaveUserValue(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
-    SaveLogo(d.LogoData);
-    SaveSeries(d.edPrefix->text().trimmed(), d.spCislo->value(), d.spPocetMist->value());
-    transaction.Commit();
+// Puts the firm's stored settings into the program's values; answers the stored logo (empty when
+// the firm has none).
+QByteArray LoadFirmSettings() {
+    ResetToDefaults();
+    const QByteArray logo = LoadStoredLogo();
+    SetMainLogo(logo.isEmpty() ? QByteArray() : logo);
+    LoadStoredSettings();
+    PictureFolder = ExpandPictureFolder(PictureFolder);
+
+    LoadUserFlag(usOfferPrintAfterNew, OfferPrintAfterNew, true);
+    NewOfferTemplate = LoadedUserValue(usOfferTemplate);
+    LoadUserFlag(usAskOnLeavingOffer, AskOnLeavingOffer, true);
+    LoadUserFlag(usBulkAddMarkedItems, BulkAddMarkedItems, false);
+    LoadUserFlag(usHidePurchasePrices, HidePurchasePrices, false);
+    ApplyPurchasePriceSwitch();
+    return logo.isEmpty() ? QByteArray() : logo;
 }
 
 QWidget* Labelled(const char* text, QWidget* field, QWidget* parent) {
@@ -594,24 +614,7 @@ QString DefaultPictureFolder() { return DataFolder + "DOKUMENTY/" + CurrentFirm 
 int FirmSettings(bool show) {
     auto dialog = std::make_unique<TfrmNastaveni>(frmMain);
     dialog->pcNastaveni->setCurrentIndex(0);
-    ResetToDefaults();
-    dialog->SetLogo({});
-    SetMainLogo({});
-
-    const QByteArray logo = LoadStoredLogo();
-    if (!logo.isEmpty()) {
-        dialog->SetLogo(logo);
-        SetMainLogo(logo);
-    }
-    LoadStoredSettings();
-    PictureFolder = ExpandPictureFolder(PictureFolder);
-
-    LoadUserFlag(usOfferPrintAfterNew, OfferPrintAfterNew, true);
-    NewOfferTemplate = LoadedUserValue(usOfferTemplate);
-    LoadUserFlag(usAskOnLeavingOffer, AskOnLeavingOffer, true);
-    LoadUserFlag(usBulkAddMarkedItems, BulkAddMarkedItems, false);
-    LoadUserFlag(usHidePurchasePrices, HidePurchasePrices, false);
-    ApplyPurchasePriceSwitch();
+    dialog->SetLogo(LoadFirmSettings());
     if (!show) return 0;
 
     FillDialog(*dialog);
@@ -622,7 +625,12 @@ int FirmSettings(bool show) {
     dialog->pcNastaveni->setTabVisible(dialog->pcNastaveni->indexOf(dialog->tsUzivatel),
                                        CurrentUser.UzivatelskeNastaveni_AR);
     dialog->edNazev->setFocus();
-    if (ExecSettingsDialog(*dialog) == QDialog::Accepted) SaveDialog(*dialog);
+    // A database error the save cannot wait out brings the dialog back as the user left it, while
+    // the program goes on with the settings that are stored.
+    while (ExecSettingsDialog(*dialog) == QDialog::Accepted) {
+        if (SaveKeepingCardOpen([&] { SaveDialog(*dialog); })) break;
+        LoadFirmSettings();
+    }
     return 0;
 }
 

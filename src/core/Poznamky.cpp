@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
@@ -134,37 +135,72 @@ void LoadDatabaseNotes() {
     query.Close();
 }
 
-bool SaveNote(bool isNew) {
-    TMemTable& list = List();
-    const bool allFirms = list.FieldByName("Viditelna")->AsBoolean();
+// What the note card holds when its OK is pressed.
+struct TNoteValues {
+    QString Nazev;
+    QString Detail;
+    bool Viditelna = true;
+    bool ZobrazOst = true;
+    bool Vyrizeno = false;
+    int VytvorID = 0;
+};
+
+TNoteValues NoteValuesOf(const TfrmKartaPozn& card, int vytvorId) {
+    TNoteValues v;
+    v.Nazev = card.edtNazev->text().left(kTitleLength);
+    v.Detail = QString::fromLatin1(DocumentToRtf(*card.reText->document()));
+    v.Viditelna = card.chckViditelna->isChecked();
+    v.ZobrazOst = card.chckZobrazOst->isChecked();
+    v.Vyrizeno = card.chckVyrizeno->isChecked();
+    v.VytvorID = vytvorId;
+    return v;
+}
+
+// Writes the note; answers the rows written, and for a new note its key. A database error escapes
+// before the list is touched, so the list goes on showing what is stored.
+int WriteNote(bool isNew, int id, const TNoteValues& v, QVariant& newId) {
     TADOCommand& command = frmMain->adcGlobal1;
     const QString columns =
         "Nazev = :Nazev, Detail = :Detail, Firma = :Firma, ZobrazOst = :ZobrazOst, "
         "VytvorID = :VytvorID, Vyrizeno = :Vyrizeno";
-    command.SetCommandText(
-        isNew ? QString("INSERT INTO Poznamky (Nazev, Detail, Firma, ZobrazOst, VytvorID, "
-                        "Vyrizeno) VALUES (:Nazev, :Detail, :Firma, :ZobrazOst, :VytvorID, "
-                        ":Vyrizeno)")
-              : "UPDATE Poznamky SET " + columns + " WHERE ID = " + list.FieldByName("ID")->AsString());
+    command.SetCommandText(isNew
+                               ? QString("INSERT INTO Poznamky (Nazev, Detail, Firma, ZobrazOst, VytvorID, "
+                                         "Vyrizeno) VALUES (:Nazev, :Detail, :Firma, :ZobrazOst, :VytvorID, "
+                                         ":Vyrizeno)")
+                               : "UPDATE Poznamky SET " + columns + " WHERE ID = " + QString::number(id));
     TParameters& params = command.Parameters;
-    params.ParamByName("Nazev")->Value = list.FieldByName("Nazev")->AsString();
-    params.ParamByName("Detail")->Value = list.FieldByName("Detail")->AsString();
-    params.ParamByName("Firma")->Value = allFirms ? QString() : QLocale(QLocale::Czech).toUpper(CurrentFirm);
-    params.ParamByName("ZobrazOst")->Value = list.FieldByName("ZobrazOst")->AsBoolean();
-    params.ParamByName("VytvorID")->Value = list.FieldByName("VytvorID")->AsInteger();
-    params.ParamByName("Vyrizeno")->Value = list.FieldByName("Vyrizeno")->AsBoolean();
-    if (command.Execute() == 0) {
-        ShowError(QString::fromUtf8(kSaveFailed));
-        return false;
-    }
-    if (isNew) {
+    params.ParamByName("Nazev")->Value = v.Nazev;
+    params.ParamByName("Detail")->Value = v.Detail;
+    params.ParamByName("Firma")->Value =
+        v.Viditelna ? QString() : QLocale(QLocale::Czech).toUpper(CurrentFirm);
+    params.ParamByName("ZobrazOst")->Value = v.ZobrazOst;
+    params.ParamByName("VytvorID")->Value = v.VytvorID;
+    params.ParamByName("Vyrizeno")->Value = v.Vyrizeno;
+    const int rows = command.Execute();
+    if (isNew && rows > 0) {
         command.SetCommandText("SELECT @@IDENTITY");
-        const auto rows = command.OpenRowset();
-        list.Edit();
-        list.FieldByName("ID")->SetValue(rows->Value(0, 0));
-        list.Post();
+        newId = command.OpenRowset()->Value(0, 0);
     }
-    return true;
+    return rows;
+}
+
+// Puts what the card saved into the list row: a new row for a new note (-1 until its key is known).
+void PostNote(bool isNew, const TNoteValues& v, const QVariant& newId) {
+    TMemTable& list = List();
+    if (isNew) {
+        list.Append();
+        list.FieldByName("ID")->SetValue(newId.isValid() ? newId : QVariant(-1));
+        list.FieldByName("VytvorID")->SetAsInteger(v.VytvorID);
+    } else {
+        list.Edit();
+    }
+    list.FieldByName("Nazev")->SetAsString(v.Nazev);
+    list.FieldByName("Detail")->SetAsString(v.Detail);
+    list.FieldByName("Viditelna")->SetAsBoolean(v.Viditelna);
+    list.FieldByName("ZobrazOst")->SetAsBoolean(v.ZobrazOst);
+    list.FieldByName("Vyrizeno")->SetAsBoolean(v.Vyrizeno);
+    list.FieldByName("RPOSoubor")->SetAsString(QString());
+    list.Post();
 }
 
 }  // namespace
@@ -256,23 +292,26 @@ int EditDesktopNote(bool isNew) {
     }
     card.SetReadOnly(readOnly);
 
-    if (ExecNoteCard(card) == QDialog::Accepted) {
-        if (isNew) {
-            list.Append();
-            list.FieldByName("ID")->SetAsInteger(-1);
-            list.FieldByName("VytvorID")->SetAsInteger(CurrentUser.UzivID);
+    const int id = isNew ? 0 : list.FieldByName("ID")->AsInteger();
+    const int vytvorId = isNew ? CurrentUser.UzivID : list.FieldByName("VytvorID")->AsInteger();
+    // The note is written before its row changes: a database error the write cannot wait out
+    // brings the card back as the user left it, and the list still shows what is stored.
+    int rows = 0;
+    TNoteValues values;
+    QVariant newId;
+    bool saved = false;
+    while (!saved && ExecNoteCard(card) == QDialog::Accepted) {
+        values = NoteValuesOf(card, vytvorId);
+        saved = SaveKeepingCardOpen([&] { rows = WriteNote(isNew, id, values, newId); });
+    }
+    if (saved) {
+        // A note no row took is kept in the list as edited, so that what was typed is not lost
+        // from sight before the next refresh.
+        PostNote(isNew, values, newId);
+        if (rows == 0) {
+            ShowError(QString::fromUtf8(kSaveFailed));
         } else {
-            list.Edit();
-        }
-        list.FieldByName("Nazev")->SetAsString(card.edtNazev->text().left(kTitleLength));
-        list.FieldByName("Detail")->SetAsString(QString::fromLatin1(DocumentToRtf(*card.reText->document())));
-        list.FieldByName("Viditelna")->SetAsBoolean(card.chckViditelna->isChecked());
-        list.FieldByName("ZobrazOst")->SetAsBoolean(card.chckZobrazOst->isChecked());
-        list.FieldByName("Vyrizeno")->SetAsBoolean(card.chckVyrizeno->isChecked());
-        list.FieldByName("RPOSoubor")->SetAsString(QString());
-        list.Post();
-        if (SaveNote(isNew)) {
-            if (list.FieldByName("Vyrizeno")->AsBoolean() && !ShowDoneNotes) list.Delete();
+            if (values.Vyrizeno && !ShowDoneNotes) list.Delete();
             frmMain->UpdateNoteText();
         }
     }

@@ -146,11 +146,17 @@ int EditSavedSettingsName(int mode, QString& name) {
     QWidget* parent = picker ? static_cast<QWidget*>(picker) : ApplicationMainWindow();
     TfrmVyberFiltruDetail dialog(parent);
     if (rename) dialog.edtNazev->setText(List().FieldByName("Nazev")->AsString());
-    const int result = dialog.exec();
-    if (result != kResultOk) return result;
-    name = dialog.edtNazev->text();
-    if (rename && ExecAgenda("UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
-                             {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}}) == 0)
-        ShowError(QString::fromUtf8(kPresetRenameFailed));
+    // A database error the rename cannot wait out brings the dialog back as the user left it.
+    int result = 0;
+    int renamed = 0;
+    do {
+        result = dialog.exec();
+        if (result != kResultOk) return result;
+        name = dialog.edtNazev->text();
+    } while (rename && !SaveKeepingCardOpen([&] {
+                 renamed = ExecAgenda("UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
+                                      {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
+             }));
+    if (rename && renamed == 0) ShowError(QString::fromUtf8(kPresetRenameFailed));
     return result;
 }

@@ -41,6 +41,7 @@
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
 #include "widgets/VnDBGrids.h"
+#include "widgets/VnScopeGuard.h"
 
 namespace {
 
@@ -1009,6 +1010,7 @@ void TfrmImportNastaveni::btnOkClick() {
         edtRefPolProgram->setText(program);
         edtRefPolDB->setText(db);
     }
+    if (!RunCardSave(this, OnSave)) return;
     accept();
 }
 
@@ -1054,29 +1056,42 @@ int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy
         editor.LoadImportDefinition(type, true);
     }
     editor.btnOk->setEnabled(!editor.DefinitionReadOnly);
-    if (editor.exec() != QDialog::Accepted) {
-        ImportConnection().Close();
+    // The definition is written from the window's OK: a database error the write cannot wait out
+    // keeps the window open with what the user set up, its source still connected.
+    const bool update = !isNew && !copy;
+    int rows = 0;
+    editor.OnSave = [&] {
+        return SaveKeepingCardOpen([&] {
+            editor.SaveImportDefinition(type);
+            // Memo text keeps CR LF line ends in the database.
+            const QString text =
+                editor.memNastaveni->toPlainText().replace("\r\n", "\n").replace("\n", "\r\n");
+            const TParamValues params = {{"TypOperace", type},
+                                         {"Nastaveni", text},
+                                         {"Nazev", editor.edtNazev->text()},
+                                         {"Popis", editor.memPopis}};
+            rows = update ? ExecAgenda(
+                                "UPDATE Import SET TypOperace = :TypOperace, Nastaveni = :Nastaveni, "
+                                "Nazev = :Nazev, Popis = :Popis WHERE ID = " +
+                                    QString::number(id),
+                                params)
+                          : ExecAgenda(
+                                "INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES "
+                                "(:TypOperace, :Nastaveni, :Nazev, :Popis)",
+                                params);
+        });
+    };
+    bool saved = false;
+    {
+        // The window outlives this card; its save must not outlive the card's locals.
+        const TScopeGuard forget([&] { editor.OnSave = nullptr; });
+        saved = editor.exec() == QDialog::Accepted;
+    }
+    ImportConnection().Close();
+    if (!saved) {
         wizard.UpdateDefinitionButtons();
         return 0;
     }
-    ImportConnection().Close();
-    editor.SaveImportDefinition(type);
-    // Memo text keeps CR LF line ends in the database.
-    const QString text = editor.memNastaveni->toPlainText().replace("\r\n", "\n").replace("\n", "\r\n");
-    const TParamValues params = {{"TypOperace", type},
-                                 {"Nastaveni", text},
-                                 {"Nazev", editor.edtNazev->text()},
-                                 {"Popis", editor.memPopis}};
-    const bool update = !isNew && !copy;
-    const int rows = update ? ExecAgenda(
-                                  "UPDATE Import SET TypOperace = :TypOperace, Nastaveni = :Nastaveni, "
-                                  "Nazev = :Nazev, Popis = :Popis WHERE ID = " +
-                                      QString::number(id),
-                                  params)
-                            : ExecAgenda(
-                                  "INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES "
-                                  "(:TypOperace, :Nastaveni, :Nazev, :Popis)",
-                                  params);
     if (rows == 0) {
         ShowError(QString::fromUtf8(kSaveFailedText));
         return -1;

@@ -115,6 +115,9 @@ public:
     int TypOperace = 0;
     // Set by the card when the definition may only be viewed.
     bool DefinitionReadOnly = false;
+    // Writes the definition when OK passes the window's checks; false keeps the window open (the
+    // save met a database error and the user has been told). Set by the card while it is shown.
+    std::function<bool()> OnSave;
 
     // Fills the window from the raw text memNastaveni; with openSource also connects the source
     // and lists its columns. Throws EConvertError for a fixed number that does not read.

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
 #include "core/PurchasePrices.h"
@@ -142,7 +143,10 @@ void TfrmVolnyText::showEvent(QShowEvent* event) {
 void TfrmVolnyText::btnOKClick() {
     text_.Nazev = edtNazev->text();
     text_.MemoText = QString::fromLatin1(DocumentToRtf(*reText->document()));
-    if (!text_.Save()) {
+    // A database error the save cannot wait out is told like any failed save: the card stays open.
+    bool saved = false;
+    if (!SaveKeepingCardOpen([&] { saved = text_.Save(); })) return;
+    if (!saved) {
         ShowError(text_.ErrorText);
         return;
     }

@@ -14,6 +14,7 @@
 #include "core/ProgramFixture.h"
 #include "core/Startup.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
 #include "platform/ui/ModalHelper.h"
 #include "widgets/VnDBGrids.h"
@@ -315,4 +316,37 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     EXPECT_EQ(result, kResultCancel);
     EXPECT_EQ(LastPostalCodeSort, "PSC");
     EXPECT_FALSE(main_->adqGlobalFree1.Active());
+}
+
+TEST_F(PscTest, ACodeTheDatabaseRefusesComesBackAsTypedAndIsSavedOnTheNextOk) {
+    OpenListOn("77900");
+    const int id = IdOf("77900");
+    Global().Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Mista BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
+    QString shownAgain;
+    QString storedMeanwhile;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPscDetail*>(modal);
+        ASSERT_NE(card, nullptr);
+        OnNextModal([&](QWidget* again) {
+            auto* shown = qobject_cast<TfrmPscDetail*>(again);
+            ASSERT_NE(shown, nullptr);
+            shownAgain = shown->edtPsc->text() + "/" + shown->edtMisto->text();
+            storedMeanwhile = Column(QString("SELECT PSC || '/' || Misto FROM Mista WHERE ID = %1").arg(id));
+            EXPECT_TRUE(TestRecordLock(GlobalRecordLockPath("Mista", id))) << "the card still holds the code";
+            Global().Execute("DROP TRIGGER Odmitnout");
+            shown->btnOK->click();
+        });
+        card->edtMisto->setText("Olomouc 9");
+        card->btnOK->click();
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+    EXPECT_EQ(EditPostalCode(false), 0);
+    dialogs.Verify();
+    EXPECT_EQ(shownAgain, "77900/Olomouc 9");
+    EXPECT_EQ(storedMeanwhile, "77900/Olomouc");
+    EXPECT_EQ(Column(QString("SELECT PSC || '/' || Misto FROM Mista WHERE ID = %1").arg(id)),
+              "77900/Olomouc 9");
 }

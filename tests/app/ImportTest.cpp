@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "common/ScriptedDialogs.h"
+#include "core/CardProtocol.h"
 #include "core/Main.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
@@ -26,6 +27,7 @@
 #include "import/ImportNastaveni.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/PriceListFixture.h"
 
@@ -62,6 +64,24 @@ protected:
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();
     }
     static TfrmImportMain* Wizard(QWidget* w) { return qobject_cast<TfrmImportMain*>(w); }
+    // Opens the wizard from the main menu and the definition of the type in the editor with the
+    // button; `edit` plays the user in the editor and must close it.
+    void WithDefinition(int type, QPushButton* TfrmImportMain::*button,
+                        const std::function<void(TfrmImportNastaveni&)>& edit) {
+        TModalDriver driver;
+        driver
+            .On("frmImportMain",
+                [&](QWidget* window) {
+                    TfrmImportMain* w = Wizard(window);
+                    w->btnDalsi->click();
+                    ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", type));
+                    (w->*button)->click();
+                    w->btnZavrit->click();
+                })
+            .On("frmImportNastaveni",
+                [&](QWidget* window) { edit(*qobject_cast<TfrmImportNastaveni*>(window)); });
+        main_->Importdat1->trigger();
+    }
 
     std::function<QString(QWidget*, const QString&, const QString&)> chooseFile_;
     std::function<QString(QWidget*)> chooseProtocol_;
@@ -268,28 +288,42 @@ TEST_F(ImportTest, AccountingDefinitionKeepsItsTypedTextAndACopyIsANewRow) {
     const QString before = Value("SELECT Nastaveni FROM Import WHERE TypOperace = 10").toString();
     const int count = Value("SELECT COUNT(*) FROM Import").toInt();
     TScriptedDialogs dialogs;
-    TModalDriver driver;
-    driver
-        .On("frmImportMain",
-            [&](QWidget* window) {
-                TfrmImportMain* w = Wizard(window);
-                w->btnDalsi->click();
-                ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 10));
-                w->btnKopirovat->click();
-                w->btnZavrit->click();
-            })
-        .On("frmImportNastaveni", [&](QWidget* window) {
-            auto* e = qobject_cast<TfrmImportNastaveni*>(window);
-            EXPECT_EQ(e->lblTypOperace->text(), "#10");
-            EXPECT_EQ(e->pgcMain->currentIndex(), TfrmImportNastaveni::pgRaw);
-            e->memNastaveni->appendPlainText("NeznamyKlic=zustane");
-            e->btnOk->click();
-        });
-    main_->Importdat1->trigger();
+    WithDefinition(10, &TfrmImportMain::btnKopirovat, [](TfrmImportNastaveni& e) {
+        EXPECT_EQ(e.lblTypOperace->text(), "#10");
+        EXPECT_EQ(e.pgcMain->currentIndex(), TfrmImportNastaveni::pgRaw);
+        e.memNastaveni->appendPlainText("NeznamyKlic=zustane");
+        e.btnOk->click();
+    });
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Import").toInt(), count + 1);
     EXPECT_EQ(Value("SELECT Nastaveni FROM Import ORDER BY ID DESC").toString(),
               before + "\r\nNeznamyKlic=zustane");
     EXPECT_EQ(Value("SELECT Nastaveni FROM Import WHERE TypOperace = 10 ORDER BY ID").toString(), before);
+}
+
+// A definition the database refuses stays in the editor with what was typed, the stored one is as
+// it was, and the next OK saves it.
+TEST_F(ImportTest, ADefinitionTheDatabaseRefusesStaysInTheEditorAndIsSavedOnTheNextOk) {
+    const QString stored = "SELECT Nastaveni FROM Import WHERE TypOperace = 10";
+    const QString before = Value(stored).toString();
+    main_->ADOConAgenda.Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Import BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+    bool keptOpen = false;
+    QString storedMeanwhile;
+    WithDefinition(10, &TfrmImportMain::btnOpravit, [&](TfrmImportNastaveni& e) {
+        e.memNastaveni->appendPlainText("NeznamyKlic=zustane");
+        e.btnOk->click();
+        keptOpen = e.isVisible() && e.memNastaveni->toPlainText().endsWith("NeznamyKlic=zustane");
+        storedMeanwhile = Value(stored).toString();
+        main_->ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
+        e.btnOk->click();
+    });
+    dialogs.Verify();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(storedMeanwhile, before);
+    EXPECT_EQ(Value(stored).toString(), before + "\r\nNeznamyKlic=zustane");
 }
 
 TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {

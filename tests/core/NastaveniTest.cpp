@@ -12,6 +12,7 @@
 
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
+#include "core/CardProtocol.h"
 #include "core/Nastaveni.h"
 #include "core/SettingsFixture.h"
 #include "offers/Sablony.h"
@@ -423,18 +424,42 @@ TEST_F(NastaveniTest, MainWindowMenuOpensTheDialogAndTheNewNameShows) {
 }  // namespace
 
 // The settings are stored as one unit: an engine error at the last of them (the number series)
-// leaves none of the new values stored, rather than a new name with an old series.
-TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettings) {
+// leaves none of the new values stored, rather than a new name with an old series. The dialog comes
+// back as the user left it while the program goes on with the stored values, and the next OK
+// stores them.
+TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogComesBack) {
     main_->ADOConAgenda.Execute(
         "CREATE TRIGGER odmitnout BEFORE INSERT ON CisRady BEGIN SELECT RAISE(ABORT, 'plný disk'); END");
-    ExecSettingsDialog = [](TfrmNastaveni& d) {
-        d.edNazev->setText("Nová firma s.r.o.");
-        d.edPrefix->setText("NB");
+    const QString typed = QString::fromUtf8("Nová firma s.r.o.");
+    const QString label = main_->lblAgendaName->text();
+    int shown = 0;
+    QString shownAgain;
+    QString nameMeanwhile;
+    ExecSettingsDialog = [&](TfrmNastaveni& d) {
+        if (++shown == 1) {
+            d.edNazev->setText(typed);
+            d.edPrefix->setText("NB");
+        } else {
+            shownAgain = d.edNazev->text() + "/" + d.edPrefix->text();
+            nameMeanwhile = FirmName;
+            EXPECT_EQ(main_->lblAgendaName->text(), label);
+            EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
+            EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
+            EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM ImgData"), 0);
+            main_->ADOConAgenda.Execute("DROP TRIGGER odmitnout");
+        }
         d.btnOK->click();
         return d.result();
     };
-    EXPECT_THROW(FirmSettings(true), EDatabaseError);
-    EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM ImgData"), 0);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("plný disk"))));
+    EXPECT_EQ(FirmSettings(true), 0);
+    dialogs.Verify();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shownAgain, typed + "/NB");
+    EXPECT_EQ(nameMeanwhile, QString()) << "a fresh firm has no name stored";
+    EXPECT_EQ(Stored(1), typed);
+    EXPECT_EQ(FirmName, typed);
+    EXPECT_EQ(main_->lblAgendaName->text(), typed);
 }

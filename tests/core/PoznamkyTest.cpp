@@ -11,9 +11,13 @@
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFontDialog.h"
+#include "core/CardProtocol.h"
+#include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Poznamky.h"
 #include "core/ProgramFixture.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Rowset.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -71,6 +75,13 @@ protected:
             "VALUES (:Nazev, 'text', :Firma, :ZobrazOst, :VytvorID, :Vyrizeno)",
             p);
         return con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
+    }
+
+    static QString Column(TADOConnection& con, const QString& sql) {
+        const std::unique_ptr<TRowset> rows = con.OpenRowset(sql);
+        QStringList values;
+        for (size_t i = 0; i < rows->RowCount(); ++i) values << rows->Value(i, 0).toString();
+        return values.join('|');
     }
 
     QStringList Titles() {
@@ -279,6 +290,59 @@ TEST_F(PoznamkyTest, TitleFieldOfTheCardShowsSettledNotesInGreen) {
     QApplication::processEvents();
     EXPECT_TRUE(card.edtNazev->text().isEmpty());
     EXPECT_FALSE(card.acPismo->isEnabled());
+}
+
+// A note the database refuses comes back on the card as typed, the list and the table keep what
+// was stored, and the next OK saves it.
+TEST_F(PoznamkyTest, ANoteTheDatabaseRefusesComesBackOnTheCardAndIsSavedOnTheNextOk) {
+    const int id = AddNote("nákup", "", true, CurrentUser.UzivID, false);
+    struct Case {
+        const char* name;
+        QPushButton* TfrmMain::*button;
+        const char* statement;
+    };
+    const Case kCases[] = {
+        {"a new note", &TfrmMain::btnPridatPozn, "INSERT"},
+        {"an edited note", &TfrmMain::btnOpravitPozn, "UPDATE"},
+    };
+    TADOConnection& global = main_->ADOConGlobal;
+    const QString stored = "SELECT Nazev FROM Poznamky ORDER BY ID";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        global.Execute(QString("CREATE TRIGGER Odmitnout BEFORE %1 ON Poznamky BEGIN SELECT RAISE(ABORT, "
+                               "'zapis odmitnut'); END")
+                           .arg(c.statement));
+        const QString storedBefore = Column(global, stored);
+        LoadDesktopNotes(id);
+        TMemTable& list = main_->mtPoznSeznam;
+        const int rowsBefore = list.RecordCount();
+        int shown = 0;
+        ExecNoteCard = [&](TfrmKartaPozn& card) {
+            if (++shown == 1) {
+                card.edtNazev->setText("Objednat kabely");
+                card.reText->setPlainText(QString::fromUtf8("CYKY 3×2,5"));
+                return static_cast<int>(QDialog::Accepted);
+            }
+            EXPECT_EQ(card.edtNazev->text(), "Objednat kabely");
+            EXPECT_EQ(card.reText->toPlainText(), QString::fromUtf8("CYKY 3×2,5"));
+            EXPECT_EQ(Column(global, stored), storedBefore);
+            EXPECT_EQ(list.RecordCount(), rowsBefore);
+            EXPECT_EQ(list.FieldByName("Nazev")->AsString(), QString::fromUtf8("nákup"));
+            global.Execute("DROP TRIGGER Odmitnout");
+            return static_cast<int>(QDialog::Accepted);
+        };
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(
+            QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+        ((*main_).*c.button)->click();
+        dialogs.Verify();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(list.FieldByName("Nazev")->AsString(), "Objednat kabely");
+        EXPECT_TRUE(Column(global, stored).contains("Objednat kabely"));
+        EXPECT_GT(main_->mtPoznSeznam.FieldByName("ID")->AsInteger(), 0) << "the saved note has its key";
+        EXPECT_FALSE(QFile::exists(GlobalRecordLockPath("Poznamky", id)));
+    }
+    EXPECT_EQ(Column(global, "SELECT COUNT(*) FROM Poznamky WHERE Nazev = 'Objednat kabely'"), "2");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/UsersTest.h"
 #include "core/Uzivatele.h"
 #include "offers/PrefiltrNabidky.h"
+#include "platform/db/DatabaseError.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -280,6 +281,57 @@ TEST_F(UzivateleTest, ExistingUserKeepsHisPasswordAndIsToldWhenChangesApply) {
     EXPECT_EQ(LoginRow(Global(), 2)["Jmeno"].toString(), "Petr Veliký");
     EXPECT_EQ(LoginRow(Global(), 2)["Pwd"].toString(), ScramblePassword("petr"));
     EXPECT_EQ(main_->adqGlobalFree1.FieldByName("UzivID")->AsInteger(), 2);
+}
+
+// A user the database refuses comes back on the card as typed, the table keeps what it held, and
+// the next OK writes him.
+TEST_F(UzivateleTest, AUserTheDatabaseRefusesComesBackAsTypedAndIsWrittenOnTheNextOk) {
+    AddUser(2, "Petr", "petr");
+    struct Case {
+        const char* name;
+        bool isNew;
+        const char* statement;
+        int uzivID;
+        const char* toldAfter;  // none: nothing
+    };
+    const Case kCases[] = {
+        {"a new user", true, "INSERT", 3, nullptr},
+        {"an edited user", false, "UPDATE", 2, kUserChangedText},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        OpenList();
+        main_->adqGlobalFree1.Locate("UzivID", 2);
+        Global().Execute(QString("CREATE TRIGGER Odmitnout BEFORE %1 ON Login BEGIN SELECT RAISE(ABORT, "
+                                 "'zapis odmitnut'); END")
+                             .arg(c.statement));
+        const QVariantMap before = LoginRow(Global(), c.uzivID);
+        // Passwords are unique among the users.
+        const QString password = QString("jana%1").arg(c.uzivID);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(
+            QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+        if (c.toldAfter) dialogs.ExpectInformation(c.toldAfter);
+        TModalScript script;
+        script
+            .Then("frmDetailUzivatele",
+                  [&](QWidget* w) {
+                      Type(Card(w), "Jana", password, password);
+                      Card(w).btnOK->click();
+                  })
+            .Then("frmDetailUzivatele", [&](QWidget* w) {
+                EXPECT_EQ(Card(w).edtJmeno->text(), "Jana");
+                EXPECT_EQ(Card(w).edtHeslo->text(), password);
+                EXPECT_EQ(LoginRow(Global(), c.uzivID), before);
+                Global().Execute("DROP TRIGGER Odmitnout");
+                Card(w).btnOK->click();
+            });
+        EXPECT_EQ(EditUser(c.isNew), 0);
+        EXPECT_EQ(script.Pending(), 0u);
+        dialogs.Verify();
+        EXPECT_EQ(LoginRow(Global(), c.uzivID)["Jmeno"].toString(), "Jana");
+        EXPECT_EQ(main_->adqGlobalFree1.FieldByName("UzivID")->AsInteger(), c.uzivID);
+    }
 }
 
 TEST_F(UzivateleTest, LimitedUserAlwaysSeesHisOwnOffers) {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/UserSettings.h"
@@ -22,6 +23,7 @@
 #include "exchange/TiskExpCeniku.h"
 #include "exchange/VyberFiltru.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "pricelist/PriceListFixture.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
@@ -512,6 +514,49 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
     EXPECT_EQ(ChooseSavedSettings(1, name, id), kResultCancel);
     EXPECT_EQ(listed, QStringList({"Jana", "Petr"}));
     EXPECT_EQ(Firm("SELECT Nazev FROM Filtry"), QString::fromUtf8("Jiný modul"));
+}
+
+// A rename the database refuses brings the name back as typed, keeps the stored one, and is done
+// by the next OK.
+TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTheNextOk) {
+    ExecAgenda("DELETE FROM Filtry");
+    ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
+    ExecAgenda(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Filtry BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+    QString shownAgain;
+    QString storedMeanwhile;
+    TModalDriver driver;
+    driver
+        .On("frmVyberFiltru",
+            [&](QWidget* d) {
+                auto* picker = static_cast<TfrmVyberFiltru*>(d);
+                ASSERT_TRUE(picker->dsFiltry.DataSet()->Locate("Nazev", "Jana"));
+                picker->btnOpravit->click();
+                EXPECT_EQ(picker->dsFiltry.DataSet()->FieldByName("Nazev")->AsString(),
+                          QString::fromUtf8("Jana - dealeři"));
+                TModalDriver::Click(d, "btnStorno");
+            })
+        .On("frmVyberFiltruDetail",
+            [](QWidget* d) {
+                d->findChild<QLineEdit*>("edtNazev")->setText(QString::fromUtf8("Jana - dealeři"));
+                TModalDriver::Click(d, "btnOk");
+            })
+        .On("frmVyberFiltruDetail", [&](QWidget* d) {
+            shownAgain = d->findChild<QLineEdit*>("edtNazev")->text();
+            storedMeanwhile = Firm("SELECT Nazev FROM Filtry");
+            ExecAgenda("DROP TRIGGER Odmitnout");
+            TModalDriver::Click(d, "btnOk");
+        });
+    QString name;
+    int id = 0;
+    EXPECT_EQ(ChooseSavedSettings(1, name, id), kResultCancel);
+    dialogs.Verify();
+    EXPECT_EQ(shownAgain, QString::fromUtf8("Jana - dealeři"));
+    EXPECT_EQ(storedMeanwhile, "Jana");
+    EXPECT_EQ(Firm("SELECT Nazev FROM Filtry"), QString::fromUtf8("Jana - dealeři"));
 }
 
 }  // namespace

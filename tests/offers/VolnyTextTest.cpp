@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "core/CardProtocol.h"
 #include "offers/OfferFixture.h"
 #include "offers/VolnyText.h"
 #include "offers/VolnyTextList.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/ModalHelper.h"
 #include "platform/ui/RichText.h"
 
@@ -116,6 +118,39 @@ TEST_F(VolnyTextTest, TheCardRefusesAnEmptyNameAndWarnsOfAPlainTarget) {
         EXPECT_TRUE(saved.MemoText.contains("\\b"));
         EXPECT_EQ(saved.GetPlainText(), "Text");
     }
+}
+
+// A text the database refuses is told with its cause and stays on the card, as a new text still;
+// the next OK stores it once.
+TEST_F(VolnyTextTest, ATextTheDatabaseRefusesStaysOnTheCardAndIsStoredOnceOnTheNextOk) {
+    Firm().Execute(
+        "CREATE TRIGGER Odmitnout BEFORE INSERT ON VolnyText BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); "
+        "END");
+    TVolnyText text;
+    bool keptOpen = false;
+    int storedMeanwhile = -1;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmVolnyText*>(modal);
+        ASSERT_NE(card, nullptr);
+        card->edtNazev->setText(QString::fromUtf8("Záruka"));
+        card->reText->setPlainText(QString::fromUtf8("24 měsíců"));
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectError(QString::fromUtf8(kSaveNotDoneText)
+                                    .arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+            card->btnOK->click();
+        }
+        keptOpen = card->isVisible() && card->edtNazev->text() == QString::fromUtf8("Záruka") &&
+                   card->reText->toPlainText() == QString::fromUtf8("24 měsíců");
+        storedMeanwhile = Count("VolnyText", QString::fromUtf8("Nazev = 'Záruka'"));
+        Firm().Execute("DROP TRIGGER Odmitnout");
+        card->btnOK->click();
+    });
+    EXPECT_TRUE(text.Add());
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(storedMeanwhile, 0);
+    EXPECT_EQ(Count("VolnyText", QString::fromUtf8("Nazev = 'Záruka'")), 1);
+    EXPECT_EQ(text.GetPlainText(), QString::fromUtf8("24 měsíců"));
 }
 
 TEST_F(VolnyTextTest, TheListAddsCopiesAndDeletesAndStandsWhereItShould) {
