@@ -125,6 +125,21 @@ TEST_F(SkladyTest, TheFirstSheetOfAnEmptyListGetsOrderOne) {
     EXPECT_EQ(Order(), "List 11");
 }
 
+// A basic group that no row takes leaves no sheet behind: items could not be put in it.
+TEST_F(SkladyTest, ANewSheetWhoseBasicGroupIsNotWrittenIsNotStored) {
+    Exec("CREATE TRIGGER Preskocit BEFORE INSERT ON Skupiny BEGIN SELECT RAISE(IGNORE); END");
+    dialogs_.ExpectError(QString::fromUtf8("Při přidávání záznamu do \"Skupiny\" došlo k chybě"));
+    TModalDriver driver;
+    driver.On("frmKartaSkladu", [](QWidget* w) {
+        static_cast<TfrmKartaSkladu*>(w)->edtNazev->setText(QString::fromUtf8("Služby"));
+        TModalDriver::Click(w, "btnOK");
+    });
+    EditSheet(true);
+    dialogs_.Verify();
+    EXPECT_EQ(Order(), "A10|B20|C30");
+    EXPECT_FALSE(Con().InTransaction());
+}
+
 TEST_F(SkladyTest, TheLastSheetCannotBeDeleted) {
     Exec(QString("DELETE FROM Sklady WHERE ID <> %1").arg(sheets_[0]));
     Sheets().Requery();
