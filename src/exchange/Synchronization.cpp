@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <unordered_map>
+#include <vector>
 
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
@@ -86,10 +88,13 @@ int ColumnIndex(const TRowset& rows, const QString& name) {
     return -1;
 }
 
-const QVariant& RowValue(const TRowset& rows, size_t row, const QString& column) {
+const QVariant& ValueAt(const TRowset& rows, size_t row, int column) {
     static const QVariant kNull;
-    const int index = ColumnIndex(rows, column);
-    return index < 0 ? kNull : rows.Value(row, static_cast<size_t>(index));
+    return column < 0 ? kNull : rows.Value(row, static_cast<size_t>(column));
+}
+
+const QVariant& RowValue(const TRowset& rows, size_t row, const QString& column) {
+    return ValueAt(rows, row, ColumnIndex(rows, column));
 }
 
 // The row's values of the named columns, one parameter each.
@@ -98,6 +103,39 @@ TParameters RowParameters(const TRowset& rows, size_t row, const QStringList& na
     for (const QString& name : names) params.AddParameter(name)->Value = RowValue(rows, row, name);
     return params;
 }
+
+// The columns of a rowset but one as the parameters of a statement, row after row: the parameters
+// are made once and only their values change, with an ID last for the condition of an UPDATE.
+class TRowParameters {
+public:
+    TRowParameters(const TRowset& rows, const QString& skip) : rows_(rows), names_(ColumnNames(rows, skip)) {
+        for (const QString& name : names_) {
+            columns_.push_back(ColumnIndex(rows, name));
+            values_.push_back(params_.AddParameter(name));
+        }
+        id_ = params_.AddParameter("ID");
+    }
+    TRowParameters(const TRowParameters&) = delete;
+    TRowParameters& operator=(const TRowParameters&) = delete;
+
+    const QStringList& Names() const { return names_; }
+    // The row's values; the ID is the caller's to set.
+    TParameters& Of(size_t row) {
+        for (size_t i = 0; i < values_.size(); ++i) values_[i]->Value = ValueAt(rows_, row, columns_[i]);
+        id_->Value = QVariant();
+        return params_;
+    }
+    TParameter* Id() { return id_; }
+    TParameter* Find(const QString& name) { return params_.ParamByName(name); }
+
+private:
+    const TRowset& rows_;
+    const QStringList names_;
+    std::vector<int> columns_;
+    std::vector<TParameter*> values_;
+    TParameters params_;
+    TParameter* id_ = nullptr;
+};
 
 TParameters OneParameter(const QString& name, const QVariant& value) {
     TParameters params;
@@ -124,6 +162,84 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
     }
     return map;
 }
+
+// What the firm connection reports of its writes (the change stamps hang on it) is held back while
+// the merge runs and reported once it is committed, each statement text once with all the rows it
+// changed. Reported as they ran, the stamps were written to disk once per row, and other stations,
+// told of rows they could not see before the commit, read the old ones and took them for new.
+class TReportAfterCommit {
+public:
+    explicit TReportAfterCommit(TADOConnection& connection)
+        : connection_(connection), report_(std::move(connection.OnExecuteComplete)) {
+        connection_.OnExecuteComplete = nullptr;
+        if (report_)
+            connection_.OnExecuteComplete = [this](const QString& sql, int rows) { Note(sql, rows); };
+    }
+    ~TReportAfterCommit() { connection_.OnExecuteComplete = std::move(report_); }
+    TReportAfterCommit(const TReportAfterCommit&) = delete;
+    TReportAfterCommit& operator=(const TReportAfterCommit&) = delete;
+
+    void Report() {
+        connection_.OnExecuteComplete = report_;
+        for (const auto& [sql, rows] : noted_) report_(sql, rows);
+        noted_.clear();
+    }
+
+private:
+    void Note(const QString& sql, int rows) {
+        const auto [at, added] = index_.try_emplace(sql, noted_.size());
+        if (added)
+            noted_.emplace_back(sql, rows);
+        else
+            noted_[at->second].second += rows;
+    }
+
+    TADOConnection& connection_;
+    std::function<void(const QString&, int)> report_;
+    std::vector<std::pair<QString, int>> noted_;  // in the order they first ran
+    std::unordered_map<QString, size_t> index_;
+};
+
+// The firm's contacts are read by their address, once per address, and Kontakty.CisloAdr has no
+// index: a scan of the table per address made the merge quadratic. The firm has the index for the
+// length of the merge only, made and dropped inside its transaction, so that no station ever sees
+// its structure changed.
+const char* const kIndexContactsByAddress = "CREATE INDEX SyncCisloAdr ON Kontakty (CisloAdr)";
+const char* const kDropContactsByAddress = "DROP INDEX SyncCisloAdr ON Kontakty";
+
+}  // namespace
+
+// The file's contacts of all its addresses, read at once and found by their address: a query per
+// address cost more than the few rows each reads. An address has the contacts that the query "WHERE
+// CisloAdr = <its ID>" finds, in the order of their IDs.
+struct TFileContacts {
+    explicit TFileContacts(TADOConnection& file)
+        : rows(file.OpenRowset("SELECT * FROM Kontakty WHERE CisloAdr IN (SELECT ID FROM Adresar) "
+                               "ORDER BY CisloAdr, ID")),
+          params(*rows, "ID"),
+          insert(InsertStatement("Kontakty", params.Names())),
+          update(UpdateStatement("Kontakty", params.Names())),
+          address(params.Find("CisloAdr")),
+          repId(ColumnIndex(*rows, "RepID")) {
+        const int column = ColumnIndex(*rows, "CisloAdr");
+        for (size_t r = 0; r < rows->RowCount(); ++r)
+            byAddress[ValueAt(*rows, r, column).toLongLong()].push_back(r);
+    }
+    const std::vector<size_t>& Of(const QVariant& fileAddress) const {
+        static const std::vector<size_t> kNone;
+        const auto found = byAddress.find(fileAddress.toLongLong());
+        return found == byAddress.end() ? kNone : found->second;
+    }
+
+    std::unique_ptr<TRowset> rows;
+    TRowParameters params;
+    const QString insert, update;
+    TParameter* const address;
+    const int repId;
+    std::unordered_map<qint64, std::vector<size_t>> byAddress;
+};
+
+namespace {
 
 void Translate(TParameters& params, const char* name, const QHash<qint64, qint64>& map) {
     if (TParameter* param = params.FindParam(QString::fromLatin1(name)))
@@ -294,24 +410,29 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
 
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
+    TReportAfterCommit reports(*Firm);
     Firm->BeginTrans();
     auto rollback = qScopeGuard([this] {
         if (Firm->InTransaction()) Firm->RollbackTrans();
     });
     bool merged = false;
     try {
+        if (ImportAdresar) Firm->Execute(kIndexContactsByAddress);
         merged = (!ImportAdresar || MergeAddresses()) &&
                  (!ImportCenik || (MergeTable("Sklady", "RepID") && MergeTable("Skupiny", "RepID") &&
                                    MergeTable("Zasoby", "RepID") && MergeTable("CenHlad", "Zkratka") &&
                                    MergeTable("CenSkup", "Zkratka") && RebuildLevelRules()));
+        if (merged && ImportAdresar) Firm->Execute(kDropContactsByAddress);
     } catch (const EDatabaseError& e) {
         ErrorText = e.Message();
+        merged = false;
     }
     if (!merged) {
         Firm->RollbackTrans();
         return Fail(ErrorText + "\r\r" + Text(kSyncNothingChanged));
     }
     Firm->CommitTrans();
+    reports.Report();
     return true;
 }
 
@@ -334,23 +455,26 @@ bool TSynchronization::MergeAddresses() {
     const auto file = adoConnection_.OpenRowset("SELECT * FROM Adresar");
     const int count = static_cast<int>(file->RowCount());
     SetProgressMax(count);
-    const QStringList names = ColumnNames(*file, "ID");
-    const QString insert = InsertStatement("Adresar", names);
-    const QString update = UpdateStatement("Adresar", names);
+    TFileContacts contacts(adoConnection_);
+    TRowParameters params(*file, "ID");
+    const QString insert = InsertStatement("Adresar", params.Names());
+    const QString update = UpdateStatement("Adresar", params.Names());
+    const int fileId = ColumnIndex(*file, "ID");
+    const int repId = ColumnIndex(*file, "RepID");
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
-        TParameters params = RowParameters(*file, row, names);
-        const QVariant local = FindId(*Firm, "Adresar", "RepID", RowValue(*file, row, "RepID"));
+        TParameters& values = params.Of(row);
+        const QVariant local = FindId(*Firm, "Adresar", "RepID", ValueAt(*file, row, repId));
         qint64 localId = 0;
         if (local.isValid()) {
             localId = local.toLongLong();
-            params.AddParameter("ID")->Value = localId;
-            if (Firm->Execute(update, params) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
+            params.Id()->Value = localId;
+            if (Firm->Execute(update, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
         } else {
-            if (Firm->Execute(insert, params) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
+            if (Firm->Execute(insert, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
             localId = Firm->OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toLongLong();
         }
-        if (!MergeContacts(*file, row, localId)) return false;
+        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId)) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
@@ -369,7 +493,7 @@ bool TSynchronization::MergeAddresses() {
     return true;
 }
 
-bool TSynchronization::MergeContacts(const TRowset& fileAddresses, size_t row, qint64 localAddress) {
+bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress) {
     // Contacts the other side deleted go here too; a new address has none to lose.
     const auto locals = Firm->OpenRowset("SELECT ID, RepID FROM Kontakty WHERE CisloAdr = :CisloAdr",
                                          OneParameter("CisloAdr", localAddress));
@@ -377,21 +501,18 @@ bool TSynchronization::MergeContacts(const TRowset& fileAddresses, size_t row, q
         if (!FindId(adoConnection_, "Kontakty", "RepID", locals->Value(r, 1)).isValid())
             Firm->Execute("DELETE FROM Kontakty WHERE ID = :ID", OneParameter("ID", locals->Value(r, 0)));
 
-    const auto file = adoConnection_.OpenRowset("SELECT * FROM Kontakty WHERE CisloAdr = :CisloAdr",
-                                                OneParameter("CisloAdr", RowValue(fileAddresses, row, "ID")));
-    const QStringList names = ColumnNames(*file, "ID");
-    for (size_t r = 0; r < file->RowCount(); ++r) {
-        TParameters params = RowParameters(*file, r, names);
-        params.ParamByName("CisloAdr")->Value = localAddress;
+    for (const size_t r : file.Of(fileAddress)) {
+        TParameters& values = file.params.Of(r);
+        file.address->Value = localAddress;
         // A contact is found by its RepID wherever it stands: one moved to another firm on the other
         // computer moves here too instead of colliding with itself.
-        const QVariant local = FindId(*Firm, "Kontakty", "RepID", RowValue(*file, r, "RepID"));
+        const QVariant local = FindId(*Firm, "Kontakty", "RepID", ValueAt(*file.rows, r, file.repId));
         int written = 0;
         if (local.isValid()) {
-            params.AddParameter("ID")->Value = local;
-            written = Firm->Execute(UpdateStatement("Kontakty", names), params);
+            file.params.Id()->Value = local;
+            written = Firm->Execute(file.update, values);
         } else {
-            written = Firm->Execute(InsertStatement("Kontakty", names), params);
+            written = Firm->Execute(file.insert, values);
         }
         if (written == 0) return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
     }

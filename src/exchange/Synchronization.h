@@ -20,6 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class TSchemeButton;
 struct TRowset;
+struct TFileContacts;
 
 // The one member of a transfer file, and the working file of both sides in `PrivateTempFolder`.
 inline constexpr const char* kSyncDataFileName = "sync_data.mdb";
@@ -117,7 +118,7 @@ private:
     bool CopyTable(const QString& table);
     bool CheckImportFile();
     bool MergeAddresses();
-    bool MergeContacts(const TRowset& fileAddresses, size_t row, qint64 localAddress);
+    bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
     bool MergeTable(const QString& table, const QString& key);
     bool RebuildLevelRules();
     bool Fail(const QString& text);

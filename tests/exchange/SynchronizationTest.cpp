@@ -488,3 +488,58 @@ TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo
               (QStringList{QString::fromUtf8("Nová firma"), QString::fromUtf8("Změněný název")}));
     EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM CenSkupPol").toInt(), 0);
 }
+
+// Other stations learn of the merged tables from the change stamps, written as the firm connection
+// reports its writes: those reports come after the commit, each statement once, and none at all
+// from a merge that was rolled back. The index the merge works with is gone from the firm either way.
+TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenTheMergeFails) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", "{A1}"}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovářová"}, {"CisloAdr", firm}, {"RepID", "{K2}"}});
+    Insert(remote_, "Adresar", {{"Nazev", "Voda Brno"}, {"RepID", "{A2}"}});
+    const QString dat = PathOf("adresar.dat");
+    ASSERT_TRUE(Export(true, false, dat));
+
+    struct Report {
+        QString sql;
+        int rows;
+        bool inTransaction;
+    };
+    std::vector<Report> reports;
+    local_.OnExecuteComplete = [&](const QString& sql, int rows) {
+        reports.push_back({sql, rows, local_.InTransaction()});
+    };
+    auto indexes = [this] {
+        QStringList names;
+        for (const TSchemaIndex& index : local_.GetIndexes("Kontakty")) names << index.IndexName;
+        return names;
+    };
+    const QStringList indexesBefore = indexes();
+
+    ASSERT_EQ(sqlite3_exec(local_.Handle(),
+                           "CREATE TRIGGER fail BEFORE INSERT ON Kontakty WHEN NEW.RepID = '{K2}' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(Import(dat, true, false));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(indexes(), indexesBefore);
+    ASSERT_EQ(sqlite3_exec(local_.Handle(), "DROP TRIGGER fail", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ASSERT_TRUE(Import(dat, true, false)) << error_.toStdString();
+    EXPECT_EQ(indexes(), indexesBefore);
+    std::set<QString> statements;
+    std::map<QString, int> rowsByTable;
+    for (const Report& r : reports) {
+        EXPECT_FALSE(r.inTransaction) << r.sql.toStdString();
+        EXPECT_TRUE(statements.insert(r.sql).second) << "reported twice: " << r.sql.toStdString();
+        rowsByTable[r.sql.section(' ', 0, 0) + " " + r.sql.section(' ', 2, 2)] += r.rows;
+    }
+    EXPECT_EQ(rowsByTable["INSERT Adresar"], 2);
+    EXPECT_EQ(rowsByTable["INSERT Kontakty"], 2);
+    // The connection reports as before once the run is over.
+    reports.clear();
+    local_.Execute("DELETE FROM Kontakty");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports.front().sql.startsWith("DELETE"));
+}

@@ -1,0 +1,262 @@
+// Cost of importing a transfer file of 20 000 addresses and 5 000 contacts into a firm that holds
+// none of them, the way the program does it (the firm connection stamps its changes, the merge is
+// one transaction), against the plain engine copying the same rows from the unpacked file into the
+// same firm database: one prepared SELECT per table on the file, one prepared INSERT per table on
+// the firm, every contact pointed at its address's new ID, one transaction. Within 5 times, in
+// processor time as the other benchmarks: both sides wait on the disk for one commit, and change
+// stamps written once per row, which only the wall clock would show, are kept out by a test.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Ratio.h"
+#include "core/DataFolder.h"
+#include "core/DbSchema.h"
+#include "core/DbTemplates.h"
+#include "core/Locks.h"
+#include "core/Upgrade.h"
+#include "exchange/Synchronization.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/files/ZipArchive.h"
+
+namespace {
+
+constexpr int kAddresses = 20000;
+constexpr int kContacts = 5000;
+constexpr double kLimit = 5.0;
+
+QString Guid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+class TransferFirms {
+public:
+    TransferFirms() {
+        folder_ = dir_.path() + "/";
+        ProgramFolder = folder_ + "prog/";
+        QDir().mkpath(ProgramFolder + "Res");
+        BuildEmptyFirmTemplate(Template());
+        PrivateTempFolder = folder_ + "tmp/";
+        QDir().mkpath(PrivateTempFolder);
+        DataFolder = folder_;
+        LockFolder = folder_ + "LOCK/";
+        QDir().mkpath(LockFolder);
+        CurrentFirm = "FIRMA";
+
+        const QString remotePath = folder_ + "REMOTE.MDB";
+        QFile::copy(Template(), remotePath);
+        TADOConnection remote;
+        remote.Open(remotePath, FirmDbPassword);
+        FillRemote(remote);
+        TSynchronization exporter(false);
+        exporter.Firm = &remote;
+        exporter.ExportCenik = false;
+        if (!exporter.ExportToFile(TransferFile(), nullptr)) std::abort();
+        remote.Close();
+        // The baseline reads the database the import unpacks, ready unpacked.
+        TZipError error;
+        if (ZipExtract(TransferFile(), folder_ + "unpacked/", {QString::fromLatin1(kSyncDataFileName)},
+                       &error) < 0)
+            std::abort();
+    }
+
+    QString Template() const { return ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate); }
+    QString TransferFile() const { return folder_ + "adresar.dat"; }
+    QString Unpacked() const { return folder_ + "unpacked/" + QString::fromLatin1(kSyncDataFileName); }
+    QString Firm() const { return folder_ + "FIRMA.MDB"; }
+
+    // A firm without addresses, freshly made.
+    void ResetFirm() {
+        QFile::remove(Firm());
+        QFile::copy(Template(), Firm());
+    }
+
+private:
+    static void FillRemote(TADOConnection& con) {
+        con.BeginTrans();
+        TParameters address;
+        for (const char* name : {"Nazev", "Ulice", "Misto", "Psc", "Stat", "ICO", "Telefon", "Email", "WWW",
+                                 "Poznamka", "DIC", "Znacka", "RepID"})
+            address.AddParameter(QString::fromLatin1(name));
+        const QString insertAddress =
+            "INSERT INTO Adresar (Nazev, Ulice, Misto, Psc, Stat, ICO, Telefon, Email, WWW, Poznamka, DIC, "
+            "Znacka, RepID) VALUES (:Nazev, :Ulice, :Misto, :Psc, :Stat, :ICO, :Telefon, :Email, :WWW, "
+            ":Poznamka, :DIC, :Znacka, :RepID)";
+        TParameters contact;
+        for (const char* name : {"TitulPred", "Prijmeni", "Jmeno", "Telefon", "Mobil", "Email", "Funkce",
+                                 "Zobrazit", "CisloAdr", "RepID"})
+            contact.AddParameter(QString::fromLatin1(name));
+        const QString insertContact =
+            "INSERT INTO Kontakty (TitulPred, Prijmeni, Jmeno, Telefon, Mobil, Email, Funkce, Zobrazit, "
+            "CisloAdr, RepID) VALUES (:TitulPred, :Prijmeni, :Jmeno, :Telefon, :Mobil, :Email, :Funkce, "
+            ":Zobrazit, :CisloAdr, :RepID)";
+        constexpr int kAddressesPerContact = kAddresses / kContacts;
+        for (int i = 0; i < kAddresses; ++i) {
+            address.ParamByName("Nazev")->Value =
+                QStringLiteral("Stavební firma Dvořák a syn č. %1 s.r.o.").arg(i);
+            address.ParamByName("Ulice")->Value = QStringLiteral("Náměstí Míru %1").arg(i % 300 + 1);
+            address.ParamByName("Misto")->Value = QStringLiteral("Hradec Králové %1").arg(i % 9);
+            address.ParamByName("Psc")->Value = QStringLiteral("500 %1").arg(i % 100, 2, 10, QChar(u'0'));
+            address.ParamByName("Stat")->Value = QStringLiteral("Česká republika");
+            address.ParamByName("ICO")->Value = QStringLiteral("%1").arg(10000000 + i);
+            address.ParamByName("Telefon")->Value = QStringLiteral("+420 495 %1").arg(100000 + i);
+            address.ParamByName("Email")->Value = QStringLiteral("info%1@stavby-dvorak.cz").arg(i);
+            address.ParamByName("WWW")->Value = QStringLiteral("www.stavby-dvorak%1.cz").arg(i);
+            address.ParamByName("Poznamka")->Value =
+                QStringLiteral("Odběratel od roku %1.\r\nPlatí do 14 dnů.").arg(1995 + i % 30);
+            address.ParamByName("DIC")->Value = QStringLiteral("CZ%1").arg(10000000 + i);
+            address.ParamByName("Znacka")->Value = 45000.0 + i / 100.0;
+            address.ParamByName("RepID")->Value = Guid();
+            con.Execute(insertAddress, address);
+            if (i % kAddressesPerContact != 0) continue;
+            const qint64 id = con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toLongLong();
+            contact.ParamByName("TitulPred")->Value = QStringLiteral("Ing.");
+            contact.ParamByName("Prijmeni")->Value = QStringLiteral("Novotná %1").arg(i);
+            contact.ParamByName("Jmeno")->Value = QStringLiteral("Jiřina");
+            contact.ParamByName("Telefon")->Value = QStringLiteral("+420 495 %1").arg(200000 + i);
+            contact.ParamByName("Mobil")->Value = QStringLiteral("+420 777 %1").arg(300000 + i);
+            contact.ParamByName("Email")->Value = QStringLiteral("novotna%1@stavby-dvorak.cz").arg(i);
+            contact.ParamByName("Funkce")->Value = QStringLiteral("nákupčí");
+            contact.ParamByName("Zobrazit")->Value = true;
+            contact.ParamByName("CisloAdr")->Value = id;
+            contact.ParamByName("RepID")->Value = Guid();
+            con.Execute(insertContact, contact);
+        }
+        con.CommitTrans();
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+std::unique_ptr<TransferFirms> g_firms;
+
+void BM_ImportTransferFile(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_firms->ResetFirm();
+        auto firm = std::make_unique<TADOConnection>();
+        firm->Open(g_firms->Firm(), FirmDbPassword);
+        HookChangeStamps(*firm);
+        state.ResumeTiming();
+        TSynchronization sync(true);
+        sync.Firm = firm.get();
+        sync.ImportAdresar = true;
+        sync.ImportCenik = false;
+        if (!sync.ImportFromFile(g_firms->TransferFile(), nullptr)) state.SkipWithError("the import failed");
+        state.PauseTiming();
+        firm.reset();
+        state.ResumeTiming();
+    }
+}
+
+// ---- the plain engine ---------------------------------------------------------------------------
+
+sqlite3* OpenRaw(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::abort();
+    // The firm's text indexes are kept in the program's order; without it the engine cannot write them.
+    RegisterJetFunctions(db);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    return db;
+}
+
+sqlite3_stmt* PrepareRaw(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+    return stmt;
+}
+
+// "INSERT INTO t (a, b) VALUES (?, ?)" over every column of the file's SELECT but its ID.
+std::string InsertOf(sqlite3_stmt* select, const char* table) {
+    std::string names, marks;
+    for (int c = 1; c < sqlite3_column_count(select); ++c) {
+        names += std::string(c > 1 ? ", " : "") + sqlite3_column_name(select, c);
+        marks += c > 1 ? ", ?" : "?";
+    }
+    return std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+int ColumnNamed(sqlite3_stmt* stmt, const char* name) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (sqlite3_stricmp(sqlite3_column_name(stmt, c), name) == 0) return c;
+    std::abort();
+}
+
+void RawCopy() {
+    sqlite3* file = OpenRaw(g_firms->Unpacked());
+    sqlite3* firm = OpenRaw(g_firms->Firm());
+    sqlite3_exec(firm, "BEGIN", nullptr, nullptr, nullptr);
+    std::unordered_map<sqlite3_int64, sqlite3_int64> newIds;
+
+    sqlite3_stmt* addresses = PrepareRaw(file, "SELECT * FROM Adresar");
+    sqlite3_stmt* insertAddress = PrepareRaw(firm, InsertOf(addresses, "Adresar"));
+    while (sqlite3_step(addresses) == SQLITE_ROW) {
+        for (int c = 1; c < sqlite3_column_count(addresses); ++c)
+            sqlite3_bind_value(insertAddress, c, sqlite3_column_value(addresses, c));
+        if (sqlite3_step(insertAddress) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insertAddress);
+        newIds[sqlite3_column_int64(addresses, 0)] = sqlite3_last_insert_rowid(firm);
+    }
+    sqlite3_finalize(insertAddress);
+    sqlite3_finalize(addresses);
+
+    sqlite3_stmt* contacts = PrepareRaw(file, "SELECT * FROM Kontakty");
+    sqlite3_stmt* insertContact = PrepareRaw(firm, InsertOf(contacts, "Kontakty"));
+    const int address = ColumnNamed(contacts, "CisloAdr");
+    while (sqlite3_step(contacts) == SQLITE_ROW) {
+        for (int c = 1; c < sqlite3_column_count(contacts); ++c) {
+            if (c == address)
+                sqlite3_bind_int64(insertContact, c, newIds[sqlite3_column_int64(contacts, c)]);
+            else
+                sqlite3_bind_value(insertContact, c, sqlite3_column_value(contacts, c));
+        }
+        if (sqlite3_step(insertContact) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insertContact);
+    }
+    sqlite3_finalize(insertContact);
+    sqlite3_finalize(contacts);
+
+    if (sqlite3_exec(firm, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_close(firm);
+    sqlite3_close(file);
+}
+
+void BM_RawCopy(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_firms->ResetFirm();
+        state.ResumeTiming();
+        RawCopy();
+    }
+}
+
+// Fastest of five: a run of a second on a shared machine is slowed by whatever else runs.
+void FastestOfFive(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", RatioMinimum);
+}
+BENCHMARK(BM_RawCopy)->Apply(FastestOfFive);
+BENCHMARK(BM_ImportTransferFile)->Apply(FastestOfFive);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_firms = std::make_unique<TransferFirms>();
+    const int rc = RunWithRatios(
+        argc, argv,
+        {{"transfer_import_20000_addresses_vs_raw_insert", "BM_ImportTransferFile", "BM_RawCopy", kLimit}});
+    g_firms.reset();
+    return rc;
+}
