@@ -1,5 +1,6 @@
-// What the import runs share. A source is read whole before the first row is written, so an error
-// of the file itself stops a run before it has changed anything.
+// What the import runs share. A source is read whole before the first row is written (a text file
+// is checked and counted whole, and its rows read as they come), so an error of the file itself
+// stops a run before it has changed anything.
 #include "import/ImportRun.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,8 @@
 // The import sources. Everything a source gives is read into memory at once and the file let go,
 // so a source held open elsewhere is never locked by the import and a run never sees it change.
+// Text files are the exception: they may be far larger than memory, so their rows are read from
+// the file as the run asks for them, and a file that changed meanwhile ends the run with an error
+// instead of being read half old, half new.
 #include "import/ImportSources.h"
 
 #include <iconv.h>
@@ -20,6 +23,8 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/SharedText.h"
 
+qint64 TextReadBlockSize = qint64(1) << 20;
+
 namespace {
 
 const char* const kColumnMissing = "Sloupec \"%1\" ve zdrojové tabulce neexistuje.";
@@ -29,6 +34,7 @@ const char* const kTableMissing = "Tabulka \"%1\" ve zdroji neexistuje.";
 const char* const kMdbToolFailed = "Program %1 nedokázal přečíst databázi \"%2\".";
 const char* const kMemoFileMissing = "K tabulce \"%1\" chybí soubor poznámek (.dbt nebo .fpt).";
 const char* const kMemoDamaged = "Soubor poznámek \"%1\" je poškozený.";
+const char* const kFileChanged = "Soubor \"%1\" se během importu změnil.";
 
 [[noreturn]] void Fail(const char* text, const QString& arg) {
     throw EImportSourceError(QString::fromUtf8(text).arg(arg));
@@ -37,124 +43,285 @@ const char* const kMemoDamaged = "Soubor poznámek \"%1\" je poškozený.";
     throw EImportSourceError(QString::fromUtf8(text).arg(arg1, arg2));
 }
 
-QByteArray ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(kFileUnreadable, QDir::toNativeSeparators(path));
-    return file.readAll();
+// --- text files
+
+// A text file is read block by block and never held whole: a price list of millions of lines
+// needs no more memory than one of a few lines.
+//
+// The rules stay those of the whole text: it is UTF-8 when all its bytes are valid UTF-8, else
+// windows-1250, so a first pass checks the bytes before a field is read; a byte-order mark at its
+// start is no text. The characters that shape the records (quotes, separators, line ends) are ASCII,
+// which both encodings keep as they are and which no UTF-8 sequence of several bytes contains, so
+// the first pass counts the records of the text in whichever encoding it turns out to be.
+enum class TTextEncoding { Utf8, Cp1250 };
+
+// Where a block of bytes may end without cutting a UTF-8 sequence in two: before a lead byte among
+// its last three bytes whose sequence runs past the end. Each block then decodes on its own, and a
+// sequence broken in the file is still broken in its block.
+qsizetype Utf8CutPoint(const QByteArray& block) {
+    const qsizetype n = block.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(block[n - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
 }
 
-// UTF-8 when the bytes are valid UTF-8, windows-1250 otherwise; a byte-order mark is dropped.
-QString DecodeText(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError()) return text;
-    return DecodeCp1250(data);
-}
+// The bytes of a text file, from its start, block by block.
+class TTextBlocks {
+public:
+    explicit TTextBlocks(const QString& path) : file_(path) {
+        // Read in blocks already: a buffer of the file's own would only copy them once more.
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            Fail(kFileUnreadable, QDir::toNativeSeparators(path));
+    }
+    // The next block into `block`, whose memory is reused; empty when all its bytes begin a
+    // sequence that goes on in the next block. False at the end of the file.
+    bool Next(QByteArray& block) {
+        // The mark is judged on the first three bytes, however small the blocks.
+        const qint64 want = std::max<qint64>(TextReadBlockSize, started_ ? 1 : 3);
+        const qsizetype had = carry_.size();
+        block.resize(had + want);
+        std::copy(carry_.cbegin(), carry_.cend(), block.data());
+        carry_.clear();
+        const qint64 got = file_.read(block.data() + had, want);
+        if (got < 0) Fail(kFileUnreadable, QDir::toNativeSeparators(file_.fileName()));
+        block.resize(had + got);
+        if (!started_) {
+            started_ = true;
+            if (block.startsWith("\xEF\xBB\xBF")) block.remove(0, 3);
+            if (block.isEmpty()) return got > 0 && Next(block);
+        }
+        if (block.isEmpty()) return false;
+        if (!file_.atEnd()) {
+            const qsizetype cut = Utf8CutPoint(block);
+            carry_ = block.sliced(cut);
+            block.truncate(cut);
+        }
+        return true;
+    }
 
-// RFC 4180 records: quoted fields may hold the delimiter, doubled quotes and line breaks. The
-// fields' characters, quotes resolved, are written one after another into out, whose size is the
-// text's, and each record goes to take as the places (start, length) of its fields there; take
-// answers false to stop. Fields are never copied one by one: a large file is read with two texts
-// and one list of places, whatever its number of fields.
+private:
+    QFile file_;
+    QByteArray carry_;  // the start of a sequence that the last block cut
+    bool started_ = false;
+};
+
+// Decodes blocks in the text's encoding; a UTF-8 decoder remembers whether any block was invalid.
+class TTextDecoder {
+public:
+    explicit TTextDecoder(TTextEncoding encoding)
+        : encoding_(encoding), utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) {}
+    QString Decode(const QByteArray& block) {
+        return encoding_ == TTextEncoding::Utf8 ? utf8_.decode(block) : DecodeCp1250(block);
+    }
+    bool Valid() const { return !utf8_.hasError(); }
+
+private:
+    TTextEncoding encoding_;
+    QStringDecoder utf8_;
+};
+
+// RFC 4180 records of a text, read one at a time from the pieces that `more` hands on: quoted
+// fields may hold the delimiter, doubled quotes and line breaks, a quote within a field that has
+// begun is a character like any other, and a blank line is no record. A record's fields, quotes
+// resolved, stand one after another in one text with the places (start, length) of each, so a
+// record of any number of fields costs two buffers that the next record reuses.
 using TFieldPlace = std::pair<uint32_t, uint32_t>;
-void SplitRecords(const QString& text, QChar delimiter, QString& out,
-                  const std::function<bool(const std::vector<TFieldPlace>&)>& take) {
-    out.resize(text.size());
-    QChar* const o = out.data();
-    const QChar* const t = text.constData();
-    qsizetype w = 0, fieldAt = 0;
-    std::vector<TFieldPlace> fields;
-    bool quoted = false, fieldStarted = false, any = false;
-    const qsizetype n = text.size();
-    auto copy = [&](qsizetype from, qsizetype count) {
-        std::copy(t + from, t + from + count, o + w);
-        w += count;
-    };
-    auto endField = [&] {
-        fields.emplace_back(static_cast<uint32_t>(fieldAt), static_cast<uint32_t>(w - fieldAt));
-        fieldAt = w;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool more = take(fields);
-        fields.clear();
-        fieldStarted = false;
-        any = false;
-        return more;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = t[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < n && t[i + 1] == '"') {
-                    o[w++] = '"';
-                    ++i;
-                } else {
-                    quoted = false;
+class TTextRecords {
+public:
+    // Puts the next piece of the text into its argument; false when the text has ended.
+    using TMore = std::function<bool(QString&)>;
+    TTextRecords(QChar delimiter, TMore more) : delimiter_(delimiter), more_(std::move(more)) {}
+
+    // Reads the next record; false at the end of the text.
+    bool Next() {
+        record_.clear();
+        fields_.clear();
+        fieldAt_ = 0;
+        // At the end the last piece stays read to its end, so that asking again finds nothing.
+        while (!Scan()) {
+            if (!more_(text_)) return EndOfText();
+            at_ = 0;
+        }
+        return true;
+    }
+    const QString& RecordText() const { return record_; }
+    const std::vector<TFieldPlace>& Fields() const { return fields_; }
+    QStringList FieldTexts() const {
+        QStringList texts;
+        for (const auto& [at, size] : fields_) texts << record_.sliced(at, size);
+        return texts;
+    }
+
+private:
+    void EndField() {
+        fields_.emplace_back(static_cast<uint32_t>(fieldAt_),
+                             static_cast<uint32_t>(record_.size() - fieldAt_));
+        fieldAt_ = record_.size();
+    }
+    bool EndRecord() {
+        EndField();
+        fieldStarted_ = any_ = false;
+        return true;
+    }
+    // A record begun at the end of the text ends there, an open quote with it.
+    bool EndOfText() {
+        quoted_ = quoteSeen_ = false;
+        return (any_ || record_.size() > fieldAt_) && EndRecord();
+    }
+
+    // Reads on in the current piece; true when a record has ended in it.
+    bool Scan() {
+        const QChar* const t = text_.constData();
+        const qsizetype n = text_.size();
+        for (qsizetype i = at_; i < n; ++i) {
+            const QChar c = t[i];
+            if (quoteSeen_) {
+                // The quote before was either a doubled one or the end of the quoted text: only
+                // this character tells, and it may stand in the next piece.
+                quoteSeen_ = false;
+                if (c == u'"') {
+                    record_ += u'"';
+                    continue;
                 }
-            } else {
+                quoted_ = false;
+            } else if (quoted_) {
+                if (c == u'"') {
+                    quoteSeen_ = true;
+                    continue;
+                }
                 // The quoted text up to the next quote goes in at once.
                 qsizetype j = i + 1;
-                while (j < n && t[j] != '"') ++j;
-                copy(i, j - i);
+                while (j < n && t[j] != u'"') ++j;
+                record_.append(t + i, j - i);
                 i = j - 1;
+                continue;
             }
-            continue;
+            if (c == u'"' && !fieldStarted_) {
+                quoted_ = fieldStarted_ = any_ = true;
+            } else if (c == delimiter_) {
+                EndField();
+                fieldStarted_ = false;
+                any_ = true;
+            } else if (c == u'\r' || c == u'\n') {
+                // The LF of a CR LF is a blank line of its own, which ends nothing.
+                if (any_ || record_.size() > fieldAt_) {
+                    at_ = i + 1;
+                    return EndRecord();
+                }
+            } else {
+                // The plain text up to the next delimiter or line end goes in at once.
+                qsizetype j = i + 1;
+                while (j < n && t[j] != delimiter_ && t[j] != u'\r' && t[j] != u'\n') ++j;
+                record_.append(t + i, j - i);
+                i = j - 1;
+                fieldStarted_ = any_ = true;
+            }
         }
-        if (c == '"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-            any = true;
-        } else if (c == delimiter) {
-            endField();
-            fieldStarted = false;
-            any = true;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < n && t[i + 1] == '\n') ++i;
-            // A blank line is no record.
-            if ((any || w > fieldAt) && !endRecord()) break;
-        } else {
-            // The plain text up to the next delimiter or line end goes in at once: a quote within
-            // a field that has begun is a character like any other.
-            qsizetype j = i + 1;
-            while (j < n && t[j] != delimiter && t[j] != '\r' && t[j] != '\n') ++j;
-            copy(i, j - i);
-            i = j - 1;
-            fieldStarted = true;
-            any = true;
-        }
+        at_ = n;
+        return false;
     }
-    if (any || w > fieldAt) endRecord();
-    out.truncate(w);
-}
 
-// The texts of the fields of one record.
-QStringList FieldTexts(const QString& out, const std::vector<TFieldPlace>& fields) {
-    QStringList texts;
-    for (const auto& [at, size] : fields) texts << out.sliced(at, size);
-    return texts;
-}
+    const QChar delimiter_;
+    TMore more_;
+    QString text_;  // the current piece
+    qsizetype at_ = 0;
+    QString record_;
+    std::vector<TFieldPlace> fields_;
+    qsizetype fieldAt_ = 0;
+    bool quoted_ = false, quoteSeen_ = false, fieldStarted_ = false, any_ = false;
+};
 
-}  // namespace
+// The records of a text file, its blocks decoded in the given encoding.
+class TTextFileRecords : public TTextRecords {
+public:
+    TTextFileRecords(const QString& path, TTextEncoding encoding, QChar delimiter)
+        : TTextRecords(delimiter, [this](QString& text) { return More(text); }),
+          blocks_(path),
+          decoder_(encoding) {}
+    // Whether every block decoded so far was valid (meaningful for UTF-8 only).
+    bool Valid() const { return decoder_.Valid(); }
 
-QChar TextDelimiter(const QString& text) {
-    QChar best = ';';
+private:
+    bool More(QString& text) {
+        if (!blocks_.Next(block_)) return false;
+        text = decoder_.Decode(block_);
+        return true;
+    }
+    TTextBlocks blocks_;
+    TTextDecoder decoder_;
+    QByteArray block_;
+};
+
+// The records of a text in memory.
+class TStringRecords : public TTextRecords {
+public:
+    TStringRecords(const QString& text, QChar delimiter)
+        : TTextRecords(delimiter, [this](QString& piece) { return More(piece); }), text_(text) {}
+
+private:
+    bool More(QString& piece) {
+        if (given_) return false;
+        given_ = true;
+        piece = text_;
+        return true;
+    }
+    QString text_;
+    bool given_ = false;
+};
+
+// The separator that splits the first record into the most fields: ";" before "," before tab.
+template <class FirstRecordFields>
+QChar ChooseDelimiter(FirstRecordFields&& firstRecordFields) {
+    QChar best = u';';
     qsizetype most = -1;
-    for (QChar d : {QChar(';'), QChar(','), QChar('\t')}) {
-        qsizetype count = 0;
-        QString out;
-        SplitRecords(text, d, out, [&count](const std::vector<TFieldPlace>& header) {
-            count = static_cast<qsizetype>(header.size());
-            return false;
-        });
+    for (QChar d : {QChar(u';'), QChar(u','), QChar(u'\t')}) {
+        const qsizetype count = firstRecordFields(d);
         if (count > most) {
             most = count;
             best = d;
         }
     }
     return best;
+}
+
+// What the first pass learns of a text file.
+struct TTextShape {
+    TTextEncoding encoding = TTextEncoding::Utf8;
+    QChar delimiter = u';';
+    qint64 records = 0;  // the header included
+};
+
+TTextShape ShapeOfTextFile(const QString& path) {
+    TTextShape shape;
+    shape.delimiter = ChooseDelimiter([&path](QChar d) {
+        TTextFileRecords records(path, TTextEncoding::Utf8, d);
+        return records.Next() ? static_cast<qsizetype>(records.Fields().size()) : 0;
+    });
+    TTextFileRecords records(path, TTextEncoding::Utf8, shape.delimiter);
+    while (records.Next()) ++shape.records;
+    shape.encoding = records.Valid() ? TTextEncoding::Utf8 : TTextEncoding::Cp1250;
+    return shape;
+}
+
+TTextEncoding EncodingOfTextFile(const QString& path) {
+    TTextBlocks blocks(path);
+    TTextDecoder decoder(TTextEncoding::Utf8);
+    QByteArray block;
+    while (blocks.Next(block)) decoder.Decode(block);
+    return decoder.Valid() ? TTextEncoding::Utf8 : TTextEncoding::Cp1250;
+}
+
+}  // namespace
+
+QChar TextDelimiter(const QString& text) {
+    return ChooseDelimiter([&text](QChar d) {
+        TStringRecords records(text, d);
+        return records.Next() ? static_cast<qsizetype>(records.Fields().size()) : 0;
+    });
 }
 
 namespace {
@@ -655,6 +822,36 @@ private:
 
 }  // namespace
 
+// --- a text file's rows
+
+// The records of a text file after its header, read in order as the rows are asked for.
+class TTextRowStream {
+public:
+    TTextRowStream(const QString& path, const TTextShape& shape) : path_(path), shape_(shape) { Restart(); }
+    QStringList Header() const { return header_; }
+    // The record of a row, read on to it. An earlier row than the last one is read again from
+    // the start of the file: the runs never ask for one, so it need not be quick.
+    const TTextRecords& Row(int row) {
+        if (row < row_) Restart();
+        for (; row_ < row; ++row_)
+            // The first pass counted the rows: a file that has fewer now was changed meanwhile.
+            if (!records_->Next()) Fail(kFileChanged, QDir::toNativeSeparators(path_));
+        return *records_;
+    }
+
+private:
+    void Restart() {
+        records_ = std::make_unique<TTextFileRecords>(path_, shape_.encoding, shape_.delimiter);
+        header_ = records_->Next() ? records_->FieldTexts() : QStringList();
+        row_ = -1;
+    }
+    const QString path_;
+    const TTextShape shape_;
+    std::unique_ptr<TTextFileRecords> records_;
+    QStringList header_;
+    int row_ = -1;  // the row whose record records_ holds; -1 for the header
+};
+
 // --- rows
 
 int TImportRows::ColumnIndex(const QString& name) const {
@@ -676,17 +873,26 @@ void TImportRows::AddRow(std::vector<QVariant> values) {
     ++count_;
 }
 
-void TImportRows::SetTextFields(QString text, std::vector<std::pair<uint32_t, uint32_t>> fields) {
-    text_ = std::move(text);
-    textFields_ = std::move(fields);
+TImportRows::TImportRows() = default;
+TImportRows::~TImportRows() = default;
+
+void TImportRows::SetTextStream(std::unique_ptr<TTextRowStream> stream, int count) {
+    stream_ = std::move(stream);
     values_.clear();
-    count_ =
-        Columns.isEmpty() ? 0 : static_cast<int>(textFields_.size() / static_cast<size_t>(Columns.size()));
+    count_ = Columns.isEmpty() ? 0 : count;
+}
+
+QStringView TImportRows::TextField(int row, int column) const {
+    const TTextRecords& record = stream_->Row(row);
+    // A short record's missing fields are empty, a long record's extra ones never read.
+    const auto& fields = record.Fields();
+    if (static_cast<size_t>(column) >= fields.size()) return {};
+    const auto& [at, size] = fields[static_cast<size_t>(column)];
+    return QStringView(record.RecordText()).sliced(at, size);
 }
 
 QString TImportRows::Text(int row, int column) const {
-    // A copy of its own: the text may outlive the table.
-    if (!textFields_.empty()) return TextField(row, column).toString();
+    if (stream_) return TextField(row, column).toString();
     const QVariant& v = values_[At(row, column)];
     if (!v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) return FloatToStr(v.toDouble());
@@ -695,7 +901,7 @@ QString TImportRows::Text(int row, int column) const {
 
 double TImportRows::Number(int row, int column) const {
     QString text;
-    if (!textFields_.empty()) {
+    if (stream_) {
         // Read in place; the text goes no further than this function.
         const QStringView field = TextField(row, column);
         text = QString::fromRawData(field.data(), field.size());
@@ -825,31 +1031,25 @@ QStringList SplitTextHeader(const QString& line) {
 }
 
 QString ReadTextFirstLine(const QString& path) {
-    const QString text = DecodeText(ReadWholeFile(path));
-    const qsizetype end = text.indexOf(QRegularExpression("[\r\n]"));
-    return end < 0 ? text : text.left(end);
+    TTextBlocks blocks(path);
+    TTextDecoder decoder(EncodingOfTextFile(path));
+    QByteArray block;
+    QString line;
+    while (blocks.Next(block)) {
+        const QString text = decoder.Decode(block);
+        const auto end =
+            std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+        line += QStringView(text.begin(), end);
+        if (end != text.end()) break;
+    }
+    return line;
 }
 
 std::unique_ptr<TImportRows> ReadTextFile(const QString& path) {
-    const QString text = DecodeText(ReadWholeFile(path));
-    const QChar delimiter = TextDelimiter(text);
+    const TTextShape shape = ShapeOfTextFile(path);
+    auto stream = std::make_unique<TTextRowStream>(path, shape);
     auto rows = std::make_unique<TImportRows>();
-    QString out;
-    std::vector<TFieldPlace> places;
-    bool header = true;
-    size_t width = 0;
-    SplitRecords(text, delimiter, out, [&](const std::vector<TFieldPlace>& fields) {
-        if (header) {
-            rows->Columns = NamedColumns(FieldTexts(out, fields));
-            width = static_cast<size_t>(rows->Columns.size());
-            header = false;
-            return true;
-        }
-        // A short record's missing fields are empty, a long record's extra ones dropped.
-        for (size_t c = 0; c < width; ++c)
-            places.push_back(c < fields.size() ? fields[c] : TFieldPlace{0, 0});
-        return true;
-    });
-    rows->SetTextFields(std::move(out), std::move(places));
+    rows->Columns = NamedColumns(stream->Header());
+    rows->SetTextStream(std::move(stream), static_cast<int>(std::max<qint64>(shape.records - 1, 0)));
     return rows;
 }

@@ -24,18 +24,26 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+// A text file's rows as it reads them (in ImportSources.cpp).
+class TTextRowStream;
+
 // The rows of one source table. A value is a QString (text), a double (number) or invalid (empty).
 class TImportRows {
 public:
+    TImportRows();
+    ~TImportRows();
+    TImportRows(const TImportRows&) = delete;
+    TImportRows& operator=(const TImportRows&) = delete;
+
     QStringList Columns;
 
     int RecordCount() const { return count_; }
     // Adds a row of values, one for each of the Columns; missing ones are empty.
     void AddRow(std::vector<QVariant> values);
-    // Makes the table's values the fields of a text file: its text with quotes resolved, and where
-    // each field stands in it, Columns.size() to a row. A text file is read whole into memory, so
-    // its fields are kept as places in one text rather than as a text each.
-    void SetTextFields(QString text, std::vector<std::pair<uint32_t, uint32_t>> fields);
+    // Makes the table's rows those of a text file, read from the file as they are asked for: a
+    // file of any size takes no more memory than one row. Rows are best read in order; an earlier
+    // row is read again from the file's start.
+    void SetTextStream(std::unique_ptr<TTextRowStream> stream, int count);
     // The column's index, found without regard to letter case; throws when the table lacks it.
     int ColumnIndex(const QString& name) const;
     // The value as text: numbers in the program's number format, empty for no value.
@@ -48,18 +56,15 @@ private:
     size_t At(int row, int column) const {
         return static_cast<size_t>(row) * static_cast<size_t>(Columns.size()) + static_cast<size_t>(column);
     }
-    // The text of the field at row and column when the table holds a text file's fields.
-    QStringView TextField(int row, int column) const {
-        const auto& [at, size] = textFields_[At(row, column)];
-        return QStringView(text_).sliced(at, size);
-    }
+    // The text of the field at row and column when the table streams a text file; valid until
+    // another row is read.
+    QStringView TextField(int row, int column) const;
 
     int count_ = 0;
     // The values row after row, Columns.size() to a row.
     std::vector<QVariant> values_;
-    // Or a text file's fields (see SetTextFields).
-    QString text_;
-    std::vector<std::pair<uint32_t, uint32_t>> textFields_;
+    // Or a text file's rows (see SetTextStream).
+    std::unique_ptr<TTextRowStream> stream_;
     // The names looked up so far with what they found: a run asks for the same few columns, by the
     // same name texts, on every row. An entry holds while both texts are the ones it remembers.
     struct TFoundColumn {
@@ -127,7 +132,11 @@ QChar TextDelimiter(const QString& text);
 QStringList SplitTextHeader(const QString& line);
 
 // Reading a text file: the delimiter as TextDelimiter chooses it; UTF-8 when valid, else
-// windows-1250; quotes as in RFC 4180.
+// windows-1250; quotes as in RFC 4180. The file is checked and its rows counted in a first pass;
+// the rows themselves are read from it as the table is asked for them.
 std::unique_ptr<TImportRows> ReadTextFile(const QString& path);
+// The size of the blocks in which text files are read; tests make it small, so that quotes,
+// line ends and characters of several bytes fall across the blocks' boundaries.
+extern qint64 TextReadBlockSize;
 // The first line of a text file, decoded as above.
 QString ReadTextFirstLine(const QString& path);

@@ -18,6 +18,7 @@ protected:
     void TearDown() override {
         ImportConnection().Close();
         MdbToolRunner = RunMdbTool;
+        TextReadBlockSize = blockSize_;
     }
     QString Write(const QString& name, const QByteArray& bytes) {
         QFile f(PathOf(name));
@@ -30,6 +31,7 @@ protected:
         for (int c = 0; c < rows.Columns.size(); ++c) values << rows.Text(r, c);
         return values;
     }
+    const qint64 blockSize_ = TextReadBlockSize;
 };
 
 }  // namespace
@@ -109,6 +111,89 @@ TEST_F(ImportSourcesTest, TextFileQuotesEncodingAndShortRows) {
                                         "\xEF\xBB\xBFK\xC3\xB3"
                                         "d;Cena\n1;2\n"));
     EXPECT_EQ(utf->Columns.front(), QString::fromUtf8("Kód"));
+}
+
+// A text file is read in blocks: whatever falls on a block's boundary -- a quote, a doubled quote,
+// a line break inside quotes, a CR LF, a character of several bytes, the byte-order mark -- reads as
+// it does in one piece, and the encoding is the whole file's, even when only its last bytes decide.
+TEST_F(ImportSourcesTest, TextFileReadInBlocksOfAnySizeReadsAsOnePiece) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList columns;
+        QList<QStringList> rows;
+    };
+    const QString zlutoucky = QString::fromUtf8("Žluťoučký kůň €");
+    const Case kCases[] = {
+        {"UTF-8, quotes and line breaks",
+         "\xEF\xBB\xBFK\xC3\xB3"
+         "d;Popis;Cena\r\n"
+         "A1;\"Kabel \"\"CYKY\"\"\r\n3x1,5\";12,50\r\n"
+         "\r\n"
+         "A2;\"\";\"7\"\n"
+         "\xF0\x9F\x98\x80;\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 \xE2\x82\xAC\r"
+         "A4;\"a;b\"x\"y;\"\"\"",
+         {QString::fromUtf8("Kód"), "Popis", "Cena"},
+         {{"A1", "Kabel \"CYKY\"\r\n3x1,5", "12,50"},
+          {"A2", "", "7"},
+          {QString::fromUtf8("😀"), zlutoucky, ""},
+          {"A4", "a;bx\"y", "\""}}},
+        {"windows-1250 decided by the last byte",
+         QByteArray("Kod,Popis\n\"B1\",\"dv\xC4\x9B\n\xC5\x99\xC3\xA1"
+                    "dky\"\n") +
+             EncodeCp1250(QString::fromUtf8("B2,Ž")),
+         {"Kod", "Popis"},
+         {{"B1", QString::fromUtf8("dvÄ›\nĹ™Ăˇdky")}, {"B2", QString::fromUtf8("Ž")}}},
+        {"a sequence cut short at the end",
+         "Kod\tPopis\nC1\t\"open quote\n\tto the end\xC5",
+         {"Kod", "Popis"},
+         {{"C1", QString::fromUtf8("open quote\n\tto the endĹ")}}},
+    };
+    for (const Case& c : kCases) {
+        const QString path = Write("blocks.csv", c.bytes);
+        for (const qint64 blockSize : {1, 2, 3, 4, 5, 7, 16, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockSize));
+            TextReadBlockSize = blockSize;
+            const auto rows = ReadTextFile(path);
+            EXPECT_EQ(rows->Columns, c.columns);
+            ASSERT_EQ(rows->RecordCount(), c.rows.size());
+            for (int r = 0; r < rows->RecordCount(); ++r) EXPECT_EQ(Row(*rows, r), c.rows[r]);
+            // Asked for out of order, a row is read again from the file's start.
+            for (int r = rows->RecordCount() - 1; r >= 0; --r) EXPECT_EQ(Row(*rows, r), c.rows[r]);
+            EXPECT_EQ(ReadTextFirstLine(path), c.columns.join(QChar(c.bytes.contains('\t')  ? '\t'
+                                                                    : c.bytes.contains(';') ? ';'
+                                                                                            : ',')));
+        }
+    }
+}
+
+// At the size the program reads in, a windows-1250 file whose quoted line break stands on a block's
+// boundary, and a file that loses rows after the run has counted them.
+TEST_F(ImportSourcesTest, TextFileOfSeveralBlocksAndAFileChangedWhileRead) {
+    QByteArray bytes = EncodeCp1250(QString::fromUtf8("Kód;Popis\r\n"));
+    int filler = 0;
+    while (bytes.size() < TextReadBlockSize - 100)
+        bytes += "R" + QByteArray::number(filler++) + ";" + QByteArray(40, 'x') + "\r\n";
+    bytes +=
+        "R" + QByteArray::number(filler) + ";\"" +
+        QByteArray(static_cast<int>(TextReadBlockSize - bytes.size() - 4 - QByteArray::number(filler).size()),
+                   'y');
+    // The quoted line break's CR ends the first block, its LF begins the second.
+    ASSERT_EQ(bytes.size(), TextReadBlockSize - 1);
+    bytes += EncodeCp1250(QString::fromUtf8("\r\nžluťoučký\"\r\n"));
+    const auto rows = ReadTextFile(Write("big.csv", bytes));
+    ASSERT_EQ(rows->RecordCount(), filler + 1);
+    EXPECT_EQ(rows->Columns.front(), QString::fromUtf8("Kód"));
+    EXPECT_EQ(rows->Text(filler, 0), "R" + QString::number(filler));
+    EXPECT_TRUE(rows->Text(filler, 1).endsWith(QString::fromUtf8("yy\r\nžluťoučký")));
+
+    TextReadBlockSize = 4;
+    const auto changed = ReadTextFile(Write("changed.csv", "Kod\nA\nB\nC\n"));
+    ASSERT_EQ(changed->RecordCount(), 3);
+    EXPECT_EQ(changed->Text(0, 0), "A");
+    Write("changed.csv", "Kod\nA\n");
+    EXPECT_EQ(changed->Text(0, 0), "A");
+    EXPECT_THROW(changed->Text(2, 0), EImportSourceError);
 }
 
 TEST_F(ImportSourcesTest, ValuesReadAsNumbersOrFailWithTheirText) {
