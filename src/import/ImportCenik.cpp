@@ -241,6 +241,7 @@ private:
         int id;
         double rate;  // SazbaDPH
         int zaok;
+        bool sdph;
         QString group;  // CenSkupina
     };
     std::vector<TSearchedItem> searchedItems_;
@@ -301,6 +302,7 @@ void TItemImportRun::LoadSearchedItems() {
     TField* id = q.FieldByName("ID");
     TField* rate = q.FieldByName("SazbaDPH");
     TField* zaok = q.FieldByName("Zaok");
+    TField* sdph = q.FieldByName("SDPH");
     TField* group = q.FieldByName("CenSkupina");
     searchedItems_.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next()) {
@@ -308,7 +310,8 @@ void TItemImportRun::LoadSearchedItems() {
         // Jet compares text without regard to letter case; the first item of a code wins.
         const QString key = ref->AsString().toCaseFolded();
         if (!searched_.contains(key)) searched_.insert(key, static_cast<int>(searchedItems_.size()));
-        searchedItems_.push_back({id->AsInteger(), rate->AsFloat(), zaok->AsInteger(), group->AsString()});
+        searchedItems_.push_back(
+            {id->AsInteger(), rate->AsFloat(), zaok->AsInteger(), sdph->AsBoolean(), group->AsString()});
     }
     q.Close();
 }
@@ -449,18 +452,24 @@ bool TItemImportRun::ImportRow(int row) {
     else if (!isNew && def_.Items[ifHodnota].Check)
         put(icTypHodnoty, def_.TypHodnota);
     if (def_.Items[ifProdCena].Check) {
-        // The recalculation takes the price of the item's own kind as the entered one, so when the
-        // imported price is of the other kind, the price derived here is what the item keeps. It is
-        // derived as the card derives its second price, rounded as the item is priced (its group
-        // may impose the rounding): an item rounded to crowns must not keep a price in hellers.
-        // The imported figure itself is written as it came.
-        QVariant zaok = isNew ? QVariant() : searchedItems_[match].zaok;
-        QVariant group = isNew ? QVariant() : searchedItems_[match].group;
-        if (params[icZaok]) zaok = params[icZaok]->Value;
-        if (params[icCenSkupina]) group = params[icCenSkupina]->Value;
+        // The recalculation takes the price of the item's own kind (its group's, when the group
+        // imposes its settings) as the entered one. An imported price of the other kind is written
+        // as it came, and the price derived from it is then what the item keeps: it is derived as
+        // the card derives its second price, rounded as the item is priced, or an item rounded to
+        // crowns would keep a price in hellers. A new item's statement carries every column, an
+        // update only those of its clauses; the rest is as stored.
+        int zaok = params[icZaok] ? params[icZaok]->Value.toInt() : searchedItems_[match].zaok;
+        bool sdph = params[icSDPH] ? params[icSDPH]->Value.toBool() : searchedItems_[match].sdph;
+        recalc_->PricedAs(
+            params[icCenSkupina] ? params[icCenSkupina]->Value.toString() : searchedItems_[match].group, zaok,
+            sdph);
         const bool withVat = def_.ProdCenaTypCeny == 1;
-        const long double other = SecondBasePrice(FieldValue(prodCena, kItemPriceDecimals), withVat, vatRate,
-                                                  recalc_->Rounding(zaok.toInt(), group.toString()));
+        // When the imported price is of the item's own kind, the derived one is replaced by the
+        // recalculation.
+        const long double other =
+            sdph == withVat
+                ? CalcVat(withVat, withVat ? VatKindNet : VatKindGross, prodCena, vatRate)
+                : SecondBasePrice(FieldValue(prodCena, kItemPriceDecimals), withVat, vatRate, zaok);
         put(icPrCenaSDPH, withVat ? prodCena : static_cast<double>(other));
         put(icPrCenaBDPH, withVat ? static_cast<double>(other) : prodCena);
     }

@@ -1088,12 +1088,15 @@ void LoadGroupsOnce() {
 
 }  // namespace
 
-int TItemRecalcRun::Rounding(int zaok, const QString& groupCode) {
+void TItemRecalcRun::PricedAs(const QString& groupCode, int& zaok, bool& sdph) {
+    if (groupCode.isEmpty()) return;
     LoadGroupsOnce();
     const int group = d_->FindGroup(groupCode);
-    if (group < 0) return zaok;
+    if (group < 0) return;
     const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
-    return g.Vlastni ? zaok : g.Zaok;
+    if (g.Vlastni) return;
+    zaok = g.Zaok;
+    sdph = g.SDPH;
 }
 
 void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) {

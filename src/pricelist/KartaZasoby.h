@@ -207,9 +207,10 @@ public:
     // would save in targets: one parameter for each column of SavedColumns, in that order. For a
     // row about to be written that would otherwise be written twice.
     void Calculate(const TItemPriceRow& item, TParameter* const* targets);
-    // The rounding setting an item of this rounding and price group is recalculated with: the
-    // group's when the group imposes its settings on its items, else the item's own.
-    int Rounding(int zaok, const QString& groupCode);
+    // The rounding setting and the VAT kind of the entered price that an item of these settings and
+    // price group is recalculated with: the group's when the group imposes its settings on its
+    // items, else the item's own ones, left as they are.
+    void PricedAs(const QString& groupCode, int& zaok, bool& sdph);
     // The columns Recalculate saves.
     static const std::vector<QString>& SavedColumns();
     // The columns a query must select for ReadItemPriceRow, the key first: "ID, Chyba, ...".
