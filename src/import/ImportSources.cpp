@@ -128,17 +128,22 @@ private:
 // fields may hold the delimiter, doubled quotes and line breaks, a quote within a field that has
 // begun is a character like any other, and a blank line is no record. A record's fields, quotes
 // resolved, stand one after another in one text with the places (start, length) of each, so a
-// record of any number of fields costs two buffers that the next record reuses.
+// record of any number of fields costs two buffers that the next record reuses. Records that are
+// only counted keep no text: their fields are all empty.
 using TFieldPlace = std::pair<uint32_t, uint32_t>;
+enum class TRecordText { Kept, Counted };
 class TTextRecords {
 public:
     // Puts the next piece of the text into its argument; false when the text has ended.
     using TMore = std::function<bool(QString&)>;
-    TTextRecords(QChar delimiter, TMore more) : delimiter_(delimiter), more_(std::move(more)) {}
+    TTextRecords(QChar delimiter, TMore more, TRecordText text = TRecordText::Kept)
+        : delimiter_(delimiter), more_(std::move(more)), keepText_(text == TRecordText::Kept) {}
 
     // Reads the next record; false at the end of the text.
     bool Next() {
-        record_.clear();
+        // Emptied, not cleared: a cleared text would let its memory go, and the next record
+        // would take it again, piece by piece.
+        record_.resize(0);
         fields_.clear();
         fieldAt_ = 0;
         // At the end the last piece stays read to its end, so that asking again finds nothing.
@@ -157,10 +162,16 @@ public:
     }
 
 private:
+    // Characters of the current field, quotes resolved.
+    void Take(const QChar* from, qsizetype count) {
+        fieldText_ = true;
+        if (keepText_) record_.append(from, count);
+    }
     void EndField() {
         fields_.emplace_back(static_cast<uint32_t>(fieldAt_),
                              static_cast<uint32_t>(record_.size() - fieldAt_));
         fieldAt_ = record_.size();
+        fieldText_ = false;
     }
     bool EndRecord() {
         EndField();
@@ -170,7 +181,7 @@ private:
     // A record begun at the end of the text ends there, an open quote with it.
     bool EndOfText() {
         quoted_ = quoteSeen_ = false;
-        return (any_ || record_.size() > fieldAt_) && EndRecord();
+        return (any_ || fieldText_) && EndRecord();
     }
 
     // Reads on in the current piece; true when a record has ended in it.
@@ -184,7 +195,7 @@ private:
                 // this character tells, and it may stand in the next piece.
                 quoteSeen_ = false;
                 if (c == u'"') {
-                    record_ += u'"';
+                    Take(&c, 1);
                     continue;
                 }
                 quoted_ = false;
@@ -196,7 +207,7 @@ private:
                 // The quoted text up to the next quote goes in at once.
                 qsizetype j = i + 1;
                 while (j < n && t[j] != u'"') ++j;
-                record_.append(t + i, j - i);
+                Take(t + i, j - i);
                 i = j - 1;
                 continue;
             }
@@ -208,7 +219,7 @@ private:
                 any_ = true;
             } else if (c == u'\r' || c == u'\n') {
                 // The LF of a CR LF is a blank line of its own, which ends nothing.
-                if (any_ || record_.size() > fieldAt_) {
+                if (any_ || fieldText_) {
                     at_ = i + 1;
                     return EndRecord();
                 }
@@ -216,7 +227,7 @@ private:
                 // The plain text up to the next delimiter or line end goes in at once.
                 qsizetype j = i + 1;
                 while (j < n && t[j] != delimiter_ && t[j] != u'\r' && t[j] != u'\n') ++j;
-                record_.append(t + i, j - i);
+                Take(t + i, j - i);
                 i = j - 1;
                 fieldStarted_ = any_ = true;
             }
@@ -227,19 +238,23 @@ private:
 
     const QChar delimiter_;
     TMore more_;
+    const bool keepText_;
     QString text_;  // the current piece
     qsizetype at_ = 0;
     QString record_;
     std::vector<TFieldPlace> fields_;
     qsizetype fieldAt_ = 0;
+    bool fieldText_ = false;  // the current field has characters
     bool quoted_ = false, quoteSeen_ = false, fieldStarted_ = false, any_ = false;
 };
 
 // The records of a text file, its blocks decoded in the given encoding.
 class TTextFileRecords : public TTextRecords {
 public:
-    TTextFileRecords(const QString& path, TTextEncoding encoding, QChar delimiter)
-        : TTextRecords(delimiter, [this](QString& text) { return More(text); }),
+    TTextFileRecords(const QString& path, TTextEncoding encoding, QChar delimiter,
+                     TRecordText text = TRecordText::Kept)
+        : TTextRecords(
+              delimiter, [this](QString& piece) { return More(piece); }, text),
           blocks_(path),
           decoder_(encoding) {}
     // Whether every block decoded so far was valid (meaningful for UTF-8 only).
@@ -301,7 +316,7 @@ TTextShape ShapeOfTextFile(const QString& path) {
         TTextFileRecords records(path, TTextEncoding::Utf8, d);
         return records.Next() ? static_cast<qsizetype>(records.Fields().size()) : 0;
     });
-    TTextFileRecords records(path, TTextEncoding::Utf8, shape.delimiter);
+    TTextFileRecords records(path, TTextEncoding::Utf8, shape.delimiter, TRecordText::Counted);
     while (records.Next()) ++shape.records;
     shape.encoding = records.Valid() ? TTextEncoding::Utf8 : TTextEncoding::Cp1250;
     return shape;
