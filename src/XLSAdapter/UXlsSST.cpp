@@ -37,18 +37,20 @@ QString VariantToText(const QVariant& value) {
 
 TSSTRecord::TSSTRecord(quint16 id, QByteArray data) : TBaseRecord(id, std::move(data)) { CheckSize(8); }
 
-void TSST::LoadFromRecord(const TSSTRecord& record) {
-    const TBaseRecord* r = &record;
+void TSST::LoadFromRecord(std::unique_ptr<TSSTRecord> record) {
+    PlaceNewEntries();
+    const TBaseRecord* r = record.get();
     int pos = kSSTCountsSize;
-    quint32 count = record.UniqueCount();
-    // Every string takes at least 3 bytes, so a count beyond what the chain can hold is a lie;
-    // the reader stops with "Error reading record" when the data runs out in any case.
+    const quint32 count = record->UniqueCount();
+    // Every string takes at least 3 bytes, so a count beyond what the chain can hold is a lie
+    // that must not size the table; the reader stops with "Error reading record" when the data
+    // runs out in any case.
+    entries_.reserve(entries_.size() + std::min<size_t>(count, size_t(record->TotalSizeNoHeaders() / 3)));
     for (quint32 i = 0; i < count; ++i) {
-        TSSTEntry& entry = pool_.emplace_back(TExcelString(2, r, pos));
-        TExcelString& str = entry.Str;
-        if (!(str.OptionFlags & TExcelString::fWide)) str.ShortData = KeepChars(str.ShortData);
+        TSSTEntry& entry = pool_.emplace_back(TExcelString(2, r, pos, true));
         entries_.push_back(&entry);
     }
+    loadedFrom_.push_back(std::move(record));
     // Text cells find their entries by their position in the file.
     placed_ = entries_.size();
     indexed_ = false;
@@ -58,38 +60,25 @@ namespace {
 
 bool InStringOrder(const TSSTEntry* a, const TSSTEntry* b) { return a->Str.Compare(b->Str) < 0; }
 
-// Blocks the loaded texts' characters are kept in; a longer text keeps its own bytes.
-constexpr int kCharsBlockSize = 64 * 1024;
-
 }  // namespace
-
-QByteArray TSST::KeepChars(const QByteArray& chars) {
-    const int size = int(chars.size());
-    if (size == 0 || size > kCharsBlockSize) return chars;
-    if (chars_.empty() || charsUsed_ + size > kCharsBlockSize) {
-        chars_.push_back(std::make_unique<char[]>(kCharsBlockSize));
-        charsUsed_ = 0;
-    }
-    char* at = chars_.back().get() + charsUsed_;
-    std::copy(chars.begin(), chars.end(), at);
-    charsUsed_ += size;
-    // A view: a string that is changed later copies its bytes first, as any shared array does.
-    return QByteArray::fromRawData(at, size);
-}
 
 size_t TSST::TTextHash::operator()(const TSSTEntry* e) const {
     const TExcelString& s = e->Str;
     // What the string order compares, and nothing else: texts equal in that order hash alike.
-    const size_t chars = (s.OptionFlags & TExcelString::fWide) ? qHash(s.WideData) : qHash(s.ShortData);
+    const size_t chars = qHash(s.Chars());
     return chars ^ (size_t(s.StrLenLength) << 8 | s.OptionFlags) * 0x9E3779B97F4A7C15ull;
 }
 
-void TSST::Sort() {
-    std::stable_sort(entries_.begin(), entries_.end(), InStringOrder);
-    placed_ = entries_.size();
-}
+void TSST::Sort() { sortPending_ = true; }
 
 void TSST::PlaceNewEntries() const {
+    if (sortPending_) {
+        // Stable: equal texts of a loaded table keep their file order (see byText_).
+        std::stable_sort(entries_.begin(), entries_.end(), InStringOrder);
+        placed_ = entries_.size();
+        sortPending_ = false;
+        return;
+    }
     if (placed_ == entries_.size()) return;
     const auto middle = entries_.begin() + std::ptrdiff_t(placed_);
     std::sort(middle, entries_.end(), InStringOrder);  // new entries are distinct texts
@@ -172,7 +161,7 @@ void TSST::Layout(Sink& sink) const {
                 strings = 0;
             }
         }
-        sink.StringStart(*e);
+        sink.StringStart();
         ++strings;
         QByteArray bytes = str.Bytes();
         sink.Write(bytes.constData(), header);
@@ -222,22 +211,20 @@ struct TSizeSink {
         Total += 4 + (first ? kSSTCountsSize : 0);
     }
     int RecordIndex() const { return Records; }
-    void StringStart(TSSTEntry&) {}
+    void StringStart() {}
     void Write(const char*, qint64 n) { Total += n; }
 };
 
 // Collects the records, then writes them with their headers.
 struct TWriteSink {
     std::vector<QByteArray> Records;
-    std::vector<std::pair<TSSTEntry*, std::pair<int, int>>> Starts;  // entry, record, offset
+    std::vector<std::pair<int, int>> Starts;  // record and offset of every string, in table order
     void Begin(bool first) {
         Records.emplace_back();
         if (first) Records.back().fill('\0', kSSTCountsSize);
     }
     int RecordIndex() const { return int(Records.size()) - 1; }
-    void StringStart(const TSSTEntry& e) {
-        Starts.push_back({const_cast<TSSTEntry*>(&e), {RecordIndex(), int(Records.back().size())}});
-    }
+    void StringStart() { Starts.push_back({RecordIndex(), int(Records.back().size())}); }
     void Write(const char* data, qint64 n) { Records.back().append(data, n); }
 };
 
@@ -272,10 +259,6 @@ void TSST::SaveToStream(QIODevice& stream, qint64 streamOffset) {
         WriteBytes(stream, header.constData(), 4);
         WriteBytes(stream, out.Records[r].constData(), out.Records[r].size());
     }
-    for (auto& [entry, where] : out.Starts) {
-        entry->AbsStreamPos = quint32(streamOffset + recordStart[size_t(where.first)] + 4 + where.second);
-        entry->RecordStreamPos = quint16(4 + where.second);
-    }
     // EXTSST lets a reader jump into the table: every bucket's first string and where it lies.
     int perBucket = std::max(8, Count() / 128 + 1);
     int buckets = Count() == 0 ? 0 : (Count() - 1) / perBucket + 1;
@@ -284,9 +267,9 @@ void TSST::SaveToStream(QIODevice& stream, qint64 streamOffset) {
     SetWord(ext, 2, quint16(2 + 8 * buckets));
     SetWord(ext, 4, quint16(perBucket));
     for (int b = 0; b < buckets; ++b) {
-        const TSSTEntry& e = *entries_[size_t(b * perBucket)];
-        SetLongWord(ext, 6 + 8 * b, e.AbsStreamPos);
-        SetWord(ext, 10 + 8 * b, e.RecordStreamPos);
+        const auto [record, offset] = out.Starts[size_t(b * perBucket)];
+        SetLongWord(ext, 6 + 8 * b, quint32(streamOffset + recordStart[size_t(record)] + 4 + offset));
+        SetWord(ext, 10 + 8 * b, quint16(4 + offset));
     }
     WriteBytes(stream, ext.constData(), ext.size());
 }

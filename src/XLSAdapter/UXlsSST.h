@@ -19,8 +19,6 @@ struct TSSTEntry {
     explicit TSSTEntry(TExcelString str) : Str(std::move(str)) {}
     TExcelString Str;
     int Refs = 0;
-    quint32 AbsStreamPos = 0;
-    quint16 RecordStreamPos = 0;
     int PosInTable = 0;
 };
 
@@ -36,7 +34,10 @@ public:
         return *entries_[size_t(i)];
     }
 
-    void LoadFromRecord(const TSSTRecord& record);
+    // The table keeps the record: the loaded texts view its bytes instead of copying them.
+    void LoadFromRecord(std::unique_ptr<TSSTRecord> record);
+    // Puts the table in string order; the order is taken when the table is next read by index or
+    // written, which a workbook that is only read for its values never does.
     void Sort();
     // The index of the entry for `text`, which gains one reference (made when missing).
     int AddString(const QString& text);
@@ -61,13 +62,14 @@ private:
     // a table of tens of thousands of texts is not tens of thousands of allocations. An entry no
     // cell refers to any more leaves the table but keeps its place here until the table goes.
     std::deque<TSSTEntry> pool_;
-    // The 8-bit characters of the loaded texts, which their strings view instead of owning.
-    std::vector<std::unique_ptr<char[]>> chars_;
-    int charsUsed_ = 0;
+    // The records the table was loaded from, whose bytes the loaded texts point into.
+    std::vector<std::unique_ptr<TSSTRecord>> loadedFrom_;
     // Entries before `placed_` stand where they belong (in file order while a workbook loads, in
     // string order once sorted); the rest were added since, in the order they came.
     mutable std::vector<TSSTEntry*> entries_;
     mutable size_t placed_ = 0;
+    // The whole table waits to be put in string order.
+    mutable bool sortPending_ = false;
     // The first entry of each text, in table order: equal texts in a loaded table keep their
     // first entry as the one new cells share, as a binary search over the sorted table finds.
     // Built when a text is first added: a workbook that is only read never needs it.
@@ -76,7 +78,6 @@ private:
 
     void PlaceNewEntries() const;
     void RebuildTextIndex();
-    QByteArray KeepChars(const QByteArray& chars);
     template <typename Sink>
     void Layout(Sink& sink) const;
 };

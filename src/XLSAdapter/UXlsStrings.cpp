@@ -42,10 +42,23 @@ QString ReadStr(const TBaseRecord*& record, int& position, quint8& options, int 
     return text;
 }
 
+// The 8-bit or 16-bit (low byte first) form of the characters, as they are stored.
+QByteArray StoredChars(const QString& text, bool wide) {
+    if (!wide) return WideToAnsi(text);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out[2 * i] = char(text[i].unicode() & 0xFF);
+        out[2 * i + 1] = char(text[i].unicode() >> 8);
+    }
+    return out;
+}
+
 }  // namespace
 
-TExcelString::TExcelString(int strLenLength, const TBaseRecord*& record, int& position)
-    : StrLenLength(strLenLength) {
+TExcelString::TExcelString(int strLenLength, const TBaseRecord*& record, int& position, bool viewBytes)
+    : StrLenLength(quint8(strLenLength)) {
+    if (ReadInPlace(*record, position, viewBytes)) return;
+    // A string that goes on in the next records is gathered piece by piece.
     QByteArray buf;
     ReadMem(record, position, strLenLength, &buf);
     StrLen = strLenLength == 1 ? quint8(buf[0]) : GetWord(buf, 0);
@@ -57,82 +70,110 @@ TExcelString::TExcelString(int strLenLength, const TBaseRecord*& record, int& po
         ReadMem(record, position, 2, &buf);
         NumberRichTextFormats = GetWord(buf, 0);
     }
+    quint32 farEastDataSize = 0;
     if (OptionFlags & fFarEast) {
         buf.clear();
         ReadMem(record, position, 4, &buf);
-        FarEastDataSize = GetLongWord(buf, 0);
+        farEastDataSize = GetLongWord(buf, 0);
     }
     QString text = ReadStr(record, position, OptionFlags, StrLen);
-    if (OptionFlags & fWide)
-        WideData = text;
-    else
-        ShortData = WideToAnsi(text);
-    if (OptionFlags & fRich) ReadMem(record, position, 4 * NumberRichTextFormats, &RichTextFormats);
+    bytes_ = StoredChars(text, OptionFlags & fWide);
+    if (OptionFlags & fRich) ReadMem(record, position, 4 * NumberRichTextFormats, &bytes_);
     // The size comes from the file; ReadMem only grows the buffer by what the records hold.
     if (OptionFlags & fFarEast) {
-        if (FarEastDataSize > 0x7FFFFFF0u) XlsError(XlsMessages::ErrReadingRecord);
-        ReadMem(record, position, int(FarEastDataSize), &FarEastData);
+        if (farEastDataSize > 0x7FFFFFF0u) XlsError(XlsMessages::ErrReadingRecord);
+        ReadMem(record, position, int(farEastDataSize), &bytes_);
     }
 }
 
-TExcelString::TExcelString(int strLenLength, const QString& text) : StrLenLength(strLenLength) {
+bool TExcelString::ReadInPlace(const TBaseRecord& record, int& position, bool viewBytes) {
+    if (StrLenLength != 1 && StrLenLength != 2) return false;
+    const QByteArray& data = record.Data;
+    const qint64 size = data.size();
+    qint64 p = position;
+    if (p < 0 || p + StrLenLength + 1 > size) return false;
+    const quint16 count = StrLenLength == 1 ? quint8(data[int(p)]) : GetWord(data, int(p));
+    const quint8 options = quint8(data[int(p + StrLenLength)]);
+    p += StrLenLength + 1;
+    quint16 runs = 0;
+    qint64 farEast = 0;
+    if (options & fRich) {
+        if (p + 2 > size) return false;
+        runs = GetWord(data, int(p));
+        p += 2;
+    }
+    if (options & fFarEast) {
+        if (p + 4 > size) return false;
+        farEast = GetLongWord(data, int(p));
+        p += 4;
+    }
+    const qint64 stored = qint64(count) * ((options & fWide) ? 2 : 1) + 4 * qint64(runs) + farEast;
+    if (p + stored > size) return false;
+    StrLen = count;
+    OptionFlags = options;
+    NumberRichTextFormats = runs;
+    const char* at = data.constData() + p;
+    if (stored > 0) bytes_ = viewBytes ? QByteArray::fromRawData(at, stored) : QByteArray(at, stored);
+    position = int(p + stored);
+    return true;
+}
+
+TExcelString::TExcelString(int strLenLength, const QString& text) : StrLenLength(quint8(strLenLength)) {
     if ((strLenLength == 1 && text.size() > 255) || text.size() > 0xFFFF)
         XlsError(XlsMessages::ErrInvalidStringRecord);
     StrLen = quint16(text.size());
-    if (IsWide(text)) {
-        OptionFlags = fWide;
-        WideData = text;
-    } else {
-        ShortData = WideToAnsi(text);
-    }
+    const bool wide = IsWide(text);
+    if (wide) OptionFlags = fWide;
+    bytes_ = StoredChars(text, wide);
+}
+
+quint32 TExcelString::FarEastDataSize() const {
+    return (OptionFlags & fFarEast) ? quint32(bytes_.size() - CharsSize() - 4 * NumberRichTextFormats) : 0;
+}
+
+int TExcelString::OptionFieldsSize() const {
+    return ((OptionFlags & fRich) ? 2 : 0) + ((OptionFlags & fFarEast) ? 4 : 0);
 }
 
 int TExcelString::Compare(const TExcelString& other) const {
     if (StrLenLength != other.StrLenLength) return StrLenLength < other.StrLenLength ? -1 : 1;
     if (OptionFlags != other.OptionFlags) return OptionFlags < other.OptionFlags ? -1 : 1;
+    const QByteArrayView a = Chars(), b = other.Chars();
     if (OptionFlags & fWide) {
-        if (WideData.size() != other.WideData.size()) return WideData.size() < other.WideData.size() ? -1 : 1;
-        for (int i = 0; i < WideData.size(); ++i)
-            if (WideData[i] != other.WideData[i]) return WideData[i] < other.WideData[i] ? -1 : 1;
+        if (StrLen != other.StrLen) return StrLen < other.StrLen ? -1 : 1;
+        for (qsizetype i = 0; i < a.size(); i += 2) {
+            const quint16 x = quint16(quint8(a[i]) | (quint8(a[i + 1]) << 8));
+            const quint16 y = quint16(quint8(b[i]) | (quint8(b[i + 1]) << 8));
+            if (x != y) return x < y ? -1 : 1;
+        }
         return 0;
     }
-    int c = ShortData.compare(other.ShortData);
+    const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 qint64 TExcelString::TotalSize() const {
     qint64 size = StrLenLength + 1 + qint64(StrLen) * ((OptionFlags & fWide) ? 2 : 1);
     if (OptionFlags & fRich) size += 2 + 4 * qint64(NumberRichTextFormats);
-    if (OptionFlags & fFarEast) size += 4 + qint64(FarEastDataSize);
+    if (OptionFlags & fFarEast) size += 4 + qint64(FarEastDataSize());
     return size;
 }
 
 QByteArray TExcelString::Bytes() const {
     if (StrLenLength != 1 && StrLenLength != 2) XlsError(XlsMessages::ErrStrLenLength);
-    QByteArray out(StrLenLength + 1, '\0');
+    QByteArray out(StrLenLength + 1 + OptionFieldsSize(), '\0');
     if (StrLenLength == 1)
         out[0] = char(StrLen);
     else
         SetWord(out, 0, StrLen);
     out[StrLenLength] = char(OptionFlags);
+    int pos = StrLenLength + 1;
     if (OptionFlags & fRich) {
-        out.append(2, '\0');
-        SetWord(out, out.size() - 2, NumberRichTextFormats);
+        SetWord(out, pos, NumberRichTextFormats);
+        pos += 2;
     }
-    if (OptionFlags & fFarEast) {
-        out.append(4, '\0');
-        SetLongWord(out, out.size() - 4, FarEastDataSize);
-    }
-    if (OptionFlags & fWide) {
-        for (QChar c : WideData) {
-            out.append(char(c.unicode() & 0xFF));
-            out.append(char(c.unicode() >> 8));
-        }
-    } else {
-        out.append(ShortData);
-    }
-    if (OptionFlags & fRich) out.append(RichTextFormats);
-    if (OptionFlags & fFarEast) out.append(FarEastData);
+    if (OptionFlags & fFarEast) SetLongWord(out, pos, FarEastDataSize());
+    out.append(bytes_);
     return out;
 }
 
@@ -147,7 +188,14 @@ void TExcelString::CopyToBuffer(QByteArray& buffer, int position) const {
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + position);
 }
 
-QString TExcelString::Value() const { return (OptionFlags & fWide) ? WideData : AnsiToWide(ShortData); }
+QString TExcelString::Value() const {
+    const QByteArrayView chars = Chars();
+    if (!(OptionFlags & fWide)) return QString::fromLatin1(chars);
+    QString text(StrLen, Qt::Uninitialized);
+    for (int i = 0; i < StrLen; ++i)
+        text[i] = QChar(quint16(quint8(chars[2 * i]) | (quint8(chars[2 * i + 1]) << 8)));
+    return text;
+}
 
 int GetStrLen(bool twoByteCount, const QByteArray& data, int position, bool useGivenCount,
               quint16 givenCount) {

@@ -72,7 +72,7 @@ void TWorkbookGlobals::LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRe
                 EOF_ = std::move(r);
                 return;
             case xlr::SST:
-                SST.LoadFromRecord(static_cast<TSSTRecord&>(*r));
+                SST.LoadFromRecord(std::unique_ptr<TSSTRecord>(static_cast<TSSTRecord*>(r.release())));
                 continue;
             case xlr::SUPBOOK:
                 References.AddSupBook(std::move(r));

@@ -17,6 +17,11 @@ QByteArray Counts(quint32 total, quint32 unique) {
     return b;
 }
 
+// The table record of a loaded stream, handed over as the workbook loader hands it.
+std::unique_ptr<TSSTRecord> TableRecord(std::vector<std::unique_ptr<TBaseRecord>>& records) {
+    return std::unique_ptr<TSSTRecord>(static_cast<TSSTRecord*>(records[0].release()));
+}
+
 // Strings of a record parse exactly up to its end: none is split between records.
 void ExpectWholeStrings(const QByteArray& payload, int start, int& strings) {
     int pos = start;
@@ -41,13 +46,13 @@ TEST(SharedStrings, StringSwitchingTo16BitInsideContinue) {
     auto records = LoadAll(Rec(0x00FC, sst) + Rec(0x003C, cont));
     ASSERT_EQ(records.size(), 1u);
     TSST table;
-    table.LoadFromRecord(static_cast<TSSTRecord&>(*records[0]));
+    table.LoadFromRecord(TableRecord(records));
     ASSERT_EQ(table.Count(), 1);
     const TExcelString& s = table[0].Str;
     EXPECT_TRUE(s.OptionFlags & TExcelString::fWide);
     EXPECT_EQ(s.Value().size(), 3000);
     EXPECT_EQ(s.Value(), first + second);
-    EXPECT_TRUE(s.ShortData.isEmpty());
+    EXPECT_EQ(s.Chars().size(), 6000);
 }
 
 TEST(SharedStrings, DamagedTablesRaise) {
@@ -66,7 +71,7 @@ TEST(SharedStrings, DamagedTablesRaise) {
         SCOPED_TRACE(c.what);
         auto records = LoadAll(c.stream);
         TSST table;
-        EXPECT_EQ(MessageOf([&] { table.LoadFromRecord(static_cast<TSSTRecord&>(*records[0])); }),
+        EXPECT_EQ(MessageOf([&] { table.LoadFromRecord(TableRecord(records)); }),
                   QString(XlsMessages::ErrReadingRecord));
     }
     // A text cell pointing beyond the table.
@@ -83,7 +88,7 @@ TEST(SharedStrings, CzechTextIsStored16BitAndPlainTextAs8Bit) {
     // "é" fits a byte: Latin-1 text stays 8-bit.
     TExcelString latin(2, QString::fromUtf8("Café"));
     EXPECT_EQ(latin.OptionFlags, 0);
-    EXPECT_EQ(latin.ShortData, QByteArray("Caf\xE9"));
+    EXPECT_EQ(latin.Chars(), QByteArrayView("Caf\xE9"));
     EXPECT_EQ(MessageOf([] { TExcelString(1, QString(256, 'x')); }),
               QString(XlsMessages::ErrInvalidStringRecord));
 }
@@ -133,7 +138,7 @@ TEST(SharedStrings, LargeTableIsCutIntoWholeRecordsWithExtSst) {
     // What we wrote loads back as the same table.
     auto records = LoadAll(saved);
     TSST again;
-    again.LoadFromRecord(static_cast<TSSTRecord&>(*records[0]));
+    again.LoadFromRecord(TableRecord(records));
     ASSERT_EQ(again.Count(), 10000);
     EXPECT_EQ(again[9999].Str.Value(), table[9999].Str.Value());
 }
@@ -184,7 +189,7 @@ TEST(SharedStrings, LongStringsAreSplitAcrossContinueRecords) {
 
         auto records = LoadAll(saved);
         TSST back;
-        back.LoadFromRecord(static_cast<TSSTRecord&>(*records[0]));
+        back.LoadFromRecord(TableRecord(records));
         ASSERT_EQ(back.Count(), c.before.isEmpty() ? 1 : 2);
         EXPECT_EQ(back[back.Count() - 1].Str.Value(), c.text);
         if (!c.before.isEmpty()) {
@@ -253,7 +258,7 @@ TEST(SharedStrings, TextsAddedOutOfOrderAreWrittenSortedAndFoundAgain) {
     EXPECT_EQ(GetLongWord(parts[0].second, 0), quint32(kTexts + 2));
     auto records = LoadAll(Saved(table));
     TSST back;
-    back.LoadFromRecord(static_cast<TSSTRecord&>(*records[0]));
+    back.LoadFromRecord(TableRecord(records));
     ASSERT_EQ(back.Count(), kTexts + 1);
     for (int i = 1; i < back.Count(); ++i) EXPECT_LT(back[i - 1].Str.Compare(back[i].Str), 0) << i;
 
@@ -275,7 +280,7 @@ TEST(SharedStrings, TextHeldTwiceByAFileIsSharedNotAdded) {
     for (const char* text : {"b", "a", "a"}) sst += Words({1}) + QByteArray(1, '\0') + text;
     auto records = LoadAll(Rec(0x00FC, sst));
     TSST table;
-    table.LoadFromRecord(static_cast<TSSTRecord&>(*records[0]));
+    table.LoadFromRecord(TableRecord(records));
     TLabelSSTRecord second(0x00FD, Words({0, 0, 0, 2, 0}));
     second.AttachToSST(&table);
     table.Sort();
@@ -284,4 +289,60 @@ TEST(SharedStrings, TextHeldTwiceByAFileIsSharedNotAdded) {
     EXPECT_EQ(table[0].Refs, 1);
     EXPECT_EQ(table[1].Refs, 1);  // the second "a", which the loaded cell points at
     EXPECT_EQ(second.SSTEntry(), &table[1]);
+}
+
+// A string that lies whole in its record is read where it stands; one that goes on in a CONTINUE
+// is gathered piece by piece. Both must give the same string, stored as it came, and the table
+// must keep what its strings point into after the loader's records are gone.
+TEST(SharedStrings, StringsReadInPlaceAndGatheredAcrossRecordsAgree) {
+    struct Case {
+        const char* what;
+        quint8 options;
+        QString text;
+        QByteArray runs;     // 4 bytes a run
+        QByteArray farEast;  // any bytes
+    };
+    QString wide = QString::fromUtf8("Žluťoučký kůň");
+    const Case cases[] = {
+        {"8-bit", 0x00, "polozka", {}, {}},
+        {"16-bit", 0x01, wide, {}, {}},
+        {"rich", 0x08, "tucne", Words({0, 1, 3, 0}), {}},
+        {"far-east", 0x04, "jmeno", {}, "\x01\x02\x03"},
+        {"rich and far-east, 16-bit", 0x0D, wide, Words({2, 5}), "fe"},
+        {"empty with runs", 0x08, "", Words({0, 1}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool isWide = c.options & TExcelString::fWide;
+        QByteArray chars;
+        for (QChar ch : c.text) chars += isWide ? Words({ch.unicode()}) : QByteArray(1, char(ch.unicode()));
+        QByteArray header = Words({quint16(c.text.size())}) + QByteArray(1, char(c.options));
+        if (c.options & TExcelString::fRich) header += Words({quint16(c.runs.size() / 4)});
+        if (c.options & TExcelString::fFarEast) header += Words({quint16(c.farEast.size()), 0});
+        const QByteArray stored = header + chars + c.runs + c.farEast;
+
+        // Cut within the characters (after a whole one, and the rest says its width), or within
+        // what follows them.
+        const int unit = isWide ? 2 : 1;
+        const int cut = chars.isEmpty() ? int(header.size()) + 2 : int(header.size()) + 2 * unit;
+        const QByteArray option = chars.isEmpty() ? QByteArray() : QByteArray(1, char(isWide ? 1 : 0));
+        const QByteArray whole = Rec(0x00FC, Counts(1, 1) + stored);
+        const QByteArray pieces =
+            Rec(0x00FC, Counts(1, 1) + stored.left(cut)) + Rec(0x003C, option + stored.mid(cut));
+
+        for (const QByteArray& stream : {whole, pieces}) {
+            TSST table;
+            {
+                auto records = LoadAll(stream);
+                table.LoadFromRecord(TableRecord(records));
+            }
+            ASSERT_EQ(table.Count(), 1);
+            const TExcelString& s = table[0].Str;
+            EXPECT_EQ(s.Value(), c.text);
+            EXPECT_EQ(s.Bytes(), stored);
+            EXPECT_EQ(s.TotalSize(), stored.size());
+            EXPECT_EQ(s.FarEastDataSize(), quint32(c.farEast.size()));
+            EXPECT_EQ(s.Compare(TExcelString(2, c.text)), (c.options & ~TExcelString::fWide) ? 1 : 0);
+        }
+    }
 }
