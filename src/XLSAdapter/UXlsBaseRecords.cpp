@@ -393,6 +393,31 @@ std::unique_ptr<TBaseRecord> LoadRecord(QIODevice& stream, const char header[4])
     }
 }
 
+bool PeekRecord(QIODevice& stream, TRecordView& view) {
+    TSharedPayloadBuffer* shared = SharedBuffer(stream);
+    if (!shared) return false;
+    const QByteArray& all = shared->buffer();
+    const qint64 pos = shared->pos();
+    if (pos + 4 > all.size()) return false;
+    const char* header = all.constData() + pos;
+    const quint16 size = quint16(quint8(header[2]) | (quint8(header[3]) << 8));
+    if (pos + 4 + size > all.size()) return false;
+    view.Id = quint16(quint8(header[0]) | (quint8(header[1]) << 8));
+    view.Payload = QByteArrayView(header + 4, size);
+    view.Followed = false;
+    // As LoadRecord looks for what belongs to a record: a header cut short is none.
+    if (pos + 4 + size + 4 <= all.size()) {
+        const char* next = header + 4 + size;
+        const quint16 nextId = quint16(quint8(next[0]) | (quint8(next[1]) << 8));
+        view.Followed = nextId == xlr_CONTINUE || nextId == xlr_TABLE || nextId == xlr_STRING;
+    }
+    return true;
+}
+
+void SkipRecord(QIODevice& stream, const TRecordView& view) {
+    stream.seek(stream.pos() + 4 + view.Payload.size());
+}
+
 void ReadMem(const TBaseRecord*& record, int& position, int count, QByteArray* destination) {
     while (count > 0) {
         if (position > record->DataSize()) XlsError(XlsMessages::ErrReadingRecord);

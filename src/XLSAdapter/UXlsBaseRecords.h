@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -144,6 +145,20 @@ public:
 // Reads the payload of the record whose 4-byte header the caller has just read, makes the record
 // of its kind, and takes the CONTINUE (and TABLE) records that belong to it.
 std::unique_ptr<TBaseRecord> LoadRecord(QIODevice& stream, const char header[4]);
+
+// The next record of a stream whose bytes can be shared, looked at where it stands without making
+// it: most records of a large sheet are cells whose few bytes are all their reader needs, and
+// making and freeing a record object for each cost more than the rest of their load.
+struct TRecordView {
+    quint16 Id = 0;
+    QByteArrayView Payload;
+    // A record that belongs to it follows (CONTINUE, TABLE or STRING): only LoadRecord takes it.
+    bool Followed = false;
+};
+// False for any other stream, and where no whole record is left (LoadRecord then says why).
+bool PeekRecord(QIODevice& stream, TRecordView& view);
+// Moves past the record PeekRecord showed.
+void SkipRecord(QIODevice& stream, const TRecordView& view);
 
 // Copies `count` bytes of a record chain from `position` on, moving into the CONTINUE records;
 // record and position end where the copy ended. With no destination the bytes are skipped.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <typeinfo>
 
 #include "XLSAdapter/UXlsColInfo.h"
@@ -235,26 +236,77 @@ void TCellSlot::SaveToStream(QIODevice& stream, int row) const {
     WriteBytes(stream, bytes, 4 + form.Size);
 }
 
+namespace {
+
+// Whether a record is exactly the class its id makes, not a kind derived from it: only those are
+// taken apart. The class is compared once, with the one its id names.
+bool IsPlainClass(const TCellRecord& c) {
+    const std::type_info& type = typeid(c);
+    switch (c.Id) {
+        case xlr::RK:
+            return type == typeid(TRKRecord);
+        case xlr::NUMBER:
+            return type == typeid(TNumberRecord);
+        case xlr::BLANK:
+            return type == typeid(TBlankRecord);
+        case xlr::BOOLERR:
+            return type == typeid(TBoolErrRecord);
+        case xlr::LABELSST:
+            return type == typeid(TLabelSSTRecord);
+        default:
+            return false;
+    }
+}
+
+quint16 Word(QByteArrayView data, int pos) {
+    return quint16(quint8(data[pos]) | (quint8(data[pos + 1]) << 8));
+}
+
+quint32 LongWord(QByteArrayView data, int pos) {
+    return quint32(Word(data, pos)) | quint32(Word(data, pos + 2)) << 16;
+}
+
+// The plain cell a number, blank or boolean record with its usual payload holds; none for any other
+// kind or size (texts need their table, see the callers).
+std::optional<TCellSlot> PlainSlot(quint16 id, QByteArrayView data) {
+    const int size = int(data.size());
+    if (size < 6) return std::nullopt;
+    const quint16 column = Word(data, 2), xf = Word(data, 4);
+    switch (id) {
+        case xlr::RK:
+            if (size == 10) return TCellSlot::RK(column, xf, LongWord(data, 6));
+            break;
+        case xlr::NUMBER:
+            if (size == 14) {
+                const quint64 bits = quint64(LongWord(data, 6)) | quint64(LongWord(data, 10)) << 32;
+                return TCellSlot::Number(column, xf, std::bit_cast<double>(bits));
+            }
+            break;
+        case xlr::BLANK:
+            if (size == 6) return TCellSlot(TCellSlot::TKind::Blank, column, xf);
+            break;
+        case xlr::BOOLERR:
+            if (size == 8) return TCellSlot::BoolErr(column, xf, Word(data, 6));
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 TCellSlot TCellRecordList::SlotOf(std::unique_ptr<TCellRecord> cell) {
     // Only a record that is exactly one of the plain kinds, with its usual payload and nothing
     // after it, is taken apart: anything else is written back as it came.
     const TCellRecord& c = *cell;
-    if (!c.Continue) {
-        const int size = c.DataSize();
-        const std::type_info& type = typeid(c);
-        if (type == typeid(TRKRecord) && size == 10)
-            return TCellSlot::RK(c.Column(), c.XF(), GetLongWord(c.Data, 6));
-        if (type == typeid(TNumberRecord) && size == 14) {
-            const quint64 bits = quint64(GetLongWord(c.Data, 6)) | quint64(GetLongWord(c.Data, 10)) << 32;
-            return TCellSlot::Number(c.Column(), c.XF(), std::bit_cast<double>(bits));
-        }
-        if (type == typeid(TBlankRecord) && size == 6)
-            return TCellSlot(TCellSlot::TKind::Blank, c.Column(), c.XF());
-        if (type == typeid(TBoolErrRecord) && size == 8)
-            return TCellSlot::BoolErr(c.Column(), c.XF(), GetWord(c.Data, 6));
-        if (type == typeid(TLabelSSTRecord) && size == 10) {
+    if (!c.Continue && IsPlainClass(c)) {
+        if (c.Id == xlr::LABELSST) {
             auto& label = static_cast<TLabelSSTRecord&>(*cell);
-            if (label.SSTEntry()) return TCellSlot::Label(c.Column(), c.XF(), label.ReleaseEntry());
+            if (c.DataSize() == 10 && label.SSTEntry())
+                return TCellSlot::Label(c.Column(), c.XF(), label.ReleaseEntry());
+        } else if (std::optional<TCellSlot> slot = PlainSlot(c.Id, c.Data)) {
+            return std::move(*slot);
         }
     }
     return TCellSlot(cell.release());
@@ -274,6 +326,11 @@ void TCellRecordList::Insert(int index, std::unique_ptr<TCellRecord> cell) {
     TCellSlot slot = SlotOf(std::move(cell));
     totalSize_ += slot.TotalSize();
     cells_.insert(cells_.begin() + index, std::move(slot));
+}
+
+void TCellRecordList::Trim() {
+    // Within an eighth is close enough: trimming copies the row, which costs more than it saves.
+    if (cells_.capacity() - cells_.size() > cells_.size() / 8) cells_.shrink_to_fit();
 }
 
 void TCellRecordList::Delete(int index) {
@@ -408,13 +465,53 @@ qint64 TCellList::TotalSize() const {
     return size;
 }
 
+// A file keeps the cells of a row together, after the ROW records of its block, which say which
+// columns the row spans: its list is made with room for that many cells, and trimmed when the
+// next row begins should the row hold fewer. Grown by doubling instead, the lists of a large sheet
+// would leave up to a quarter of its cell memory unused.
+TCellRecordList& TCells::LoadingRow(int row) {
+    if (row == loadingRow_ && row < CellList.Count() && CellList.Row(row)) return *CellList.Row(row);
+    EndLoad();
+    TCellRecordList& list = CellList.EnsureRowList(row);
+    loadingRow_ = row;
+    if (list.Count() == 0 && RowList.HasRow(row)) {
+        const TRowRecord& r = *RowList.RowRecord(row);
+        list.Reserve(std::clamp(int(r.MaxCol()) - int(r.MinCol()), 0, kMaxColumn + 1));
+    }
+    return list;
+}
+
+void TCells::EndLoad() {
+    if (loadingRow_ >= 0 && loadingRow_ < CellList.Count() && CellList.Row(loadingRow_))
+        CellList.Row(loadingRow_)->Trim();
+    loadingRow_ = -1;
+}
+
 void TCells::AddCell(std::unique_ptr<TCellRecord> cell) {
-    int row = cell->Row();
-    CellList.EnsureRowList(row).Add(std::move(cell));
+    const int row = cell->Row();
+    LoadingRow(row).Add(std::move(cell));
+}
+
+bool TCells::AddPlainCell(quint16 id, QByteArrayView payload) {
+    std::optional<TCellSlot> slot;
+    if (id == xlr::LABELSST && payload.size() == 10) {
+        // As a text cell's record finds its entry when it is loaded.
+        TSST& sst = *CellList.sst_;
+        const quint32 index = LongWord(payload, 6);
+        if (index >= quint32(sst.Count())) XlsError(XlsMessages::ErrExcelInvalid);
+        TSSTEntry& entry = sst[int(index)];
+        ++entry.Refs;
+        slot = TCellSlot::Label(Word(payload, 2), Word(payload, 4), &entry);
+    } else {
+        slot = PlainSlot(id, payload);
+        if (!slot) return false;
+    }
+    LoadingRow(Word(payload, 0)).AddPlain(std::move(*slot));
+    return true;
 }
 
 void TCells::AddMultiple(std::unique_ptr<TMultipleValueRecord> record) {
-    TCellRecordList& list = CellList.EnsureRowList(record->Row());
+    TCellRecordList& list = LoadingRow(record->Row());
     const int count = record->CellCount();
     const quint16 first = record->FirstColumn();
     list.Reserve(count);
@@ -490,6 +587,7 @@ void TCells::CopyFrom(const TCells& other) {
 }
 
 void TCells::Clear() {
+    loadingRow_ = -1;
     CellList.Clear();
     RowList.Clear();
 }

@@ -109,6 +109,9 @@ public:
     // Room for `count` more cells: a row of values says how many it brings, and a list grown by
     // doubling would leave a quarter of a large sheet's cell memory unused.
     void Reserve(int count) { cells_.reserve(cells_.size() + size_t(count)); }
+    // Gives back room a row will not fill: once its cells are all in, a loaded row keeps no more
+    // than it holds.
+    void Trim();
     void Delete(int index);
     // Binary search by column; the index is the insertion point when not found.
     bool Find(int column, int& index);
@@ -174,9 +177,14 @@ public:
     TCellList CellList;
 
     void AddCell(std::unique_ptr<TCellRecord> cell);
+    // Takes a number, blank, boolean or text cell straight from its record's bytes, as AddCell
+    // takes the record of one with its usual payload; false, and nothing taken, for any other.
+    bool AddPlainCell(quint16 id, QByteArrayView payload);
     // Splits a MULRK or MULBLANK into single cells; the multiple record is freed.
     void AddMultiple(std::unique_ptr<TMultipleValueRecord> record);
     void AddRow(std::unique_ptr<TRowRecord> row);
+    // The cells of a loading sheet are all in.
+    void EndLoad();
 
     void DeleteRows(int row, int count, const SheetInfo& info);
     void InsertAndCopyRows(int first, int last, int destination, int copies, const SheetInfo& info,
@@ -187,4 +195,10 @@ public:
     // ROW records in blocks of 32, each block followed by the cells of its rows.
     void SaveToStream(QIODevice& stream) const;
     qint64 TotalSize() const { return RowList.TotalSize() + CellList.TotalSize(); }
+
+private:
+    // The row the cells being loaded belong to, or -1.
+    int loadingRow_ = -1;
+
+    TCellRecordList& LoadingRow(int row);
 };

@@ -65,11 +65,18 @@ void TWorkSheet::LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> 
     TBaseRecordList* current = &HeadRecords;
     TFormulaRecord* lastFormula = nullptr;
     TShrFmlaRecordList shared;
+    bool pointsAtShared = false;
     for (;;) {
+        TRecordView view;
+        if (PeekRecord(stream, view) && !view.Followed && Cells.AddPlainCell(view.Id, view.Payload)) {
+            SkipRecord(stream, view);
+            continue;
+        }
         std::unique_ptr<TBaseRecord> r = ReadSectionRecord(stream);
         quint16 id = r->Id;
         if (id == xlr::EOF_) {
             EOF_ = std::move(r);
+            Cells.EndLoad();
             break;
         }
         if (id == xlr::WINDOW2) {
@@ -77,6 +84,7 @@ void TWorkSheet::LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> 
             Window2 = static_cast<TWindow2Record*>(r.get());
         } else if (id == xlr::FORMULA) {
             lastFormula = static_cast<TFormulaRecord*>(r.get());
+            pointsAtShared = pointsAtShared || lastFormula->SharedKey() >= 0;
         } else if (id == xlr::DEFCOLWIDTH) {
             DefColWidth = static_cast<TDefColWidthRecord&>(*r).Width() * kWidthPerChar;
         } else if (id == xlr::DEFAULTROWHEIGHT) {
@@ -128,8 +136,9 @@ void TWorkSheet::LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> 
 
     Notes.FixDwg(Drawing);
 
-    // A saved file holds no shared formulas: every cell gets its own copy of the tokens.
-    for (int row = 0; row < Cells.CellList.Count(); ++row) {
+    // A saved file holds no shared formulas: every cell gets its own copy of the tokens. Only a
+    // sheet with a formula pointing at one is walked for them.
+    for (int row = 0; pointsAtShared && row < Cells.CellList.Count(); ++row) {
         TCellRecordList* list = Cells.CellList.Row(row);
         if (!list) continue;
         for (int i = 0; i < list->Count(); ++i) {

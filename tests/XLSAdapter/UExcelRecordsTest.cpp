@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 #include "XLSAdapter/UExcelRecords.h"
 #include "XLSAdapter/UXlsCondFmt.h"
@@ -587,4 +589,94 @@ TEST(Workbook, CellsSplitOutOfRowsOfValuesLiveWithTheWorkbook) {
     wb.LoadFromData(saved);
     EXPECT_EQ(value(wb, 0, 2), 7);
     EXPECT_EQ(value(wb, kRows - 1, kColumns), 100 + kRows * kColumns - 1);
+}
+
+namespace {
+
+// A workbook comes from memory, where plain cells are read straight from the bytes, or from any
+// other stream, where each cell's record is made first.
+void LoadThroughAStream(TWorkbook& wb, const QByteArray& stream) {
+    QBuffer in;
+    in.setData(stream);
+    in.open(QIODevice::ReadOnly);
+    wb.LoadFromStream(in);
+}
+
+QByteArray TwoTexts() {
+    return Rec(0x00FC, Words({2, 0, 2, 0, 4}) + Bytes({0}) + "alfa" + Words({4}) + Bytes({0}) + "beta");
+}
+
+QByteArray Cell(quint16 id, int col, const QByteArray& value, int xf = 15) {
+    return Rec(id, Words({0, quint16(col), quint16(xf)}) + value);
+}
+
+}  // namespace
+
+TEST(Workbook, CellsReadFromMemoryAreTheCellsReadFromAStream) {
+    struct Case {
+        const char* what;
+        QByteArray record;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"integer", Cell(0x027E, 0, Words({5 << 2 | 2, 0})), 5.0},
+        {"number", Number(0, 1, 2.5), 2.5},
+        {"blank", Cell(0x0201, 2, {}, 21), QVariant()},
+        {"boolean", Cell(0x0205, 3, Bytes({1, 0})), true},
+        {"error", Cell(0x0205, 4, Bytes({0x07, 1})), QString("#DIV/0!")},
+        {"text", Cell(0x00FD, 5, Words({1, 0})), QString("beta")},
+        // Bytes beyond a kind's usual payload keep the record, written back as it came.
+        {"long number", Cell(0x0203, 6, QByteArray(10, '\0')), 0.0},
+        {"text with a continuation", Cell(0x00FD, 7, Words({0, 0})) + Rec(0x003C, "x"), QString("alfa")},
+        {"formula", Formula(0, 8, Int(3)), 0.0},
+    };
+    QByteArray sheet = Bof(0x10) + Rec(0x0208, Words({0, 0, 9, 255, 0, 0, 0x100, 15}));
+    for (const Case& c : cases) sheet += c.record;
+    const QByteArray stream =
+        Bof(5) + Window1() + BoundSheet("List") + TwoTexts() + Eof() + sheet + Window2(true) + Eof();
+
+    TWorkbook fromMemory, fromStream;
+    fromMemory.LoadFromData(stream);
+    LoadThroughAStream(fromStream, stream);
+    for (int col = 0; col < int(std::size(cases)); ++col) {
+        SCOPED_TRACE(cases[col].what);
+        const TXlsCellValue a = fromMemory.WorkSheets(0).Cells.CellList.GetValue(0, col);
+        const TXlsCellValue b = fromStream.WorkSheets(0).Cells.CellList.GetValue(0, col);
+        EXPECT_EQ(a.Value, cases[col].value);
+        EXPECT_EQ(a.Value, b.Value);
+        EXPECT_EQ(a.XF, b.XF);
+        EXPECT_EQ(a.IsFormula, b.IsFormula);
+    }
+    EXPECT_EQ(fromMemory.WorkSheets(0).Cells.CellList.GetValue(0, 2).XF, 21);
+    const QByteArray saved = SaveBytes(fromMemory);
+    EXPECT_EQ(saved, SaveBytes(fromStream));
+    // The text table counts both text cells, the continued one among them.
+    const auto parts = Split(saved);
+    const auto sst =
+        std::find_if(parts.begin(), parts.end(), [](const auto& p) { return p.first == 0x00FC; });
+    ASSERT_NE(sst, parts.end());
+    EXPECT_EQ(GetLongWord(sst->second, 0), 2u);
+}
+
+TEST(Workbook, DamagedCellsAreRefusedFromMemoryAsFromAStream) {
+    struct Case {
+        const char* what;
+        QByteArray cells;
+        bool last;  // the stream ends with these bytes
+    };
+    const Case cases[] = {
+        {"text beyond the table", Cell(0x00FD, 0, Words({2, 0})), false},
+        {"string after a text", Cell(0x00FD, 0, Words({0, 0})) + Rec(0x0207, Words({0, 0})), false},
+        {"table after a number", Number(0, 0, 1) + Rec(0x0236, QByteArray(16, '\0')), false},
+        {"cell cut short by the end", Cell(0x0203, 0, QByteArray(8, '\0')).left(12), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray stream = Bof(5) + Window1() + BoundSheet("List") + TwoTexts() + Eof() + Bof(0x10) +
+                                  RowRec(0) + c.cells + (c.last ? QByteArray() : Window2(true) + Eof());
+        TWorkbook fromMemory, fromStream;
+        EXPECT_EQ(MessageOf([&] { fromMemory.LoadFromData(stream); }), QString(XlsMessages::ErrExcelInvalid));
+        EXPECT_EQ(MessageOf([&] { LoadThroughAStream(fromStream, stream); }),
+                  QString(XlsMessages::ErrExcelInvalid));
+    }
 }
