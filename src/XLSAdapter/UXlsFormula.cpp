@@ -20,6 +20,29 @@ constexpr int kMaxNameSheet = 251;
 // The tokens of a row copy are walked with no sheet at all: only relative rows move.
 const SheetInfo kRowCopyInfo{};
 
+// Puts a cached result and the calculate-on-load bit into a formula's payload.
+void WriteCachedValue(QByteArray& data, const QVariant& value) {
+    for (int i = 6; i < 14; ++i) data[i] = 0;
+    SetLongWord(data, 16, 0);
+    SetWord(data, 14, GetWord(data, 14) | kCalcOnLoad);
+    if (value.typeId() == QMetaType::Bool) {
+        data[6] = 1;
+        data[8] = value.toBool() ? 1 : 0;
+        SetWord(data, 12, 0xFFFF);
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+               value.typeId() == QMetaType::LongLong) {
+        quint64 bits = std::bit_cast<quint64>(value.toDouble());
+        SetLongWord(data, 6, quint32(bits));
+        SetLongWord(data, 10, quint32(bits >> 32));
+    } else {
+        // A text result would need a STRING record after the formula, which is never written;
+        // saying "text follows" without one makes other readers refuse the file. The placeholder
+        // stands until the spreadsheet program recalculates.
+        data[6] = 2;
+        SetWord(data, 12, 0xFFFF);
+    }
+}
+
 }  // namespace
 
 TTableRecord::TTableRecord(quint16 id, QByteArray data) : TBaseRecord(id, std::move(data)) { CheckSize(16); }
@@ -40,48 +63,31 @@ TFormulaRecord::TFormulaRecord(quint16 id, QByteArray data, bool fromFile)
     : TCellRecord(id, std::move(data)) {
     CheckSize(22);
     if (!fromFile) return;
-    if (GetWord(Data, 12) == 0xFFFF) {
-        switch (quint8(Data[6])) {
+    // Read through a constant view: writing access would copy the payload out of the stream.
+    const QByteArray& stored = Data;
+    if (GetWord(stored, 12) == 0xFFFF) {
+        switch (quint8(stored[6])) {
             case 0:
                 FormulaValue = QString();  // the STRING record after it brings the text
                 break;
             case 1:
-                FormulaValue = quint8(Data[8]) == 1;
+                FormulaValue = quint8(stored[8]) == 1;
                 break;
             default:
                 break;
         }
     } else {
-        quint64 bits = quint64(GetLongWord(Data, 6)) | (quint64(GetLongWord(Data, 10)) << 32);
+        quint64 bits = quint64(GetLongWord(stored, 6)) | (quint64(GetLongWord(stored, 10)) << 32);
         FormulaValue = std::bit_cast<double>(bits);
     }
     // What a saved workbook holds must agree with its other cells after we moved them, so the
     // spreadsheet program is told to recalculate instead of trusting an old result.
-    QVariant cached = FormulaValue;
-    SetCachedValue(QVariant());
-    FormulaValue = cached;
+    storedResult_ = true;
 }
 
 void TFormulaRecord::SetCachedValue(const QVariant& value) {
-    for (int i = 6; i < 14; ++i) Data[i] = 0;
-    SetLongWord(Data, 16, 0);
-    SetWord(Data, 14, GetWord(Data, 14) | kCalcOnLoad);
-    if (value.typeId() == QMetaType::Bool) {
-        Data[6] = 1;
-        Data[8] = value.toBool() ? 1 : 0;
-        SetWord(Data, 12, 0xFFFF);
-    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
-               value.typeId() == QMetaType::LongLong) {
-        quint64 bits = std::bit_cast<quint64>(value.toDouble());
-        SetLongWord(Data, 6, quint32(bits));
-        SetLongWord(Data, 10, quint32(bits >> 32));
-    } else {
-        // A text result would need a STRING record after the formula, which is never written;
-        // saying "text follows" without one makes other readers refuse the file. The placeholder
-        // stands until the spreadsheet program recalculates.
-        Data[6] = 2;
-        SetWord(Data, 12, 0xFFFF);
-    }
+    WriteCachedValue(Data, value);
+    storedResult_ = false;
     FormulaValue = value;
 }
 
@@ -93,12 +99,26 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::Clone() const {
     auto copy = TCellRecord::Clone();
     auto& f = static_cast<TFormulaRecord&>(*copy);
     f.FormulaValue = FormulaValue;
+    f.storedResult_ = storedResult_;
     if (TableRecord) f.TableRecord = TableRecord->Clone();
     return copy;
 }
 
 void TFormulaRecord::SaveToStream(QIODevice& stream) const {
-    TCellRecord::SaveToStream(stream);
+    if (storedResult_) {
+        QByteArray data = Data;
+        WriteCachedValue(data, QVariant());
+        char header[4];
+        header[0] = char(Id & 0xFF);
+        header[1] = char(Id >> 8);
+        header[2] = char(data.size() & 0xFF);
+        header[3] = char(data.size() >> 8);
+        WriteBytes(stream, header, 4);
+        WriteBytes(stream, data.constData(), data.size());
+        if (Continue) Continue->SaveToStream(stream);
+    } else {
+        TCellRecord::SaveToStream(stream);
+    }
     if (TableRecord) TableRecord->SaveToStream(stream);
 }
 

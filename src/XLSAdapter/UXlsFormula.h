@@ -20,7 +20,8 @@ class TTableRecord : public TBaseRecord {
 // program to recalculate, so no STRING record ever has to follow it.
 class TFormulaRecord : public TCellRecord {
 public:
-    // A record read from a file gives up its stored result (see above); a clone keeps its bytes.
+    // A record read from a file gives up its stored result (see above) when it is written; a clone
+    // keeps its bytes.
     TFormulaRecord(quint16 id, QByteArray data, bool fromFile = true);
     QVariant FormulaValue;
     std::unique_ptr<TBaseRecord> TableRecord;
@@ -49,6 +50,11 @@ protected:
     std::unique_ptr<TBaseRecord> CreateLike(quint16 id, QByteArray data) const override;
 
 private:
+    // The payload still holds the result stored in the file, which the record gives up when it is
+    // written. Clearing it at once would copy every loaded formula's payload out of the stream it
+    // points into, for bytes that only a save reads.
+    bool storedResult_ = false;
+
     // Runs a walk and reports a token it cannot handle with this cell's place.
     template <typename F>
     void WithCellMessage(F&& walk) const;
