@@ -60,17 +60,19 @@ const char* const kMakeMixed =
     "    if r % 1000 == 0: ws.flush_row_data()\n"
     "wb.save(sys.argv[1])\n";
 
-// Times the open three times and reports the fastest and the memory the open added.
-// Peaks are read from VmHWM: the rusage maximum survives exec, so a child started by a large
-// process would report its parent's peak.
+// Times the open five times and reports the fastest and the memory the open added. Both sides are
+// timed in processor time, which leaves out the time other work on a busy machine keeps a
+// single-threaded load waiting for a core (wall times of either side swung by a factor of two
+// between runs while other builds ran). Peaks are read from VmHWM: the rusage maximum survives
+// exec, so a child started by a large process would report its parent's peak.
 const char* const kXlrdLoad =
     "import sys, time, gc, xlrd\n"
     "def hwm():\n"
     "    return int([l for l in open('/proc/self/status') if l.startswith('VmHWM')][0].split()[1])\n"
     "before = hwm()\n"
     "times = []\n"
-    "for i in range(3):\n"
-    "    t = time.perf_counter(); b = xlrd.open_workbook(sys.argv[1]); times.append(time.perf_counter() - "
+    "for i in range(5):\n"
+    "    t = time.process_time(); b = xlrd.open_workbook(sys.argv[1]); times.append(time.process_time() - "
     "t)\n"
     "    if i == 0: peak = hwm() - before\n"
     "    del b; gc.collect()\n"
@@ -100,7 +102,7 @@ struct TWorkbookFile {
     int rows;
     int extraColumns;
     QString path;
-    double minimum = 0;  // seconds, fastest of our runs
+    double minimum = 0;  // processor seconds, fastest of our runs
 };
 
 class MinimumReporter : public benchmark::ConsoleReporter {
@@ -110,7 +112,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.aggregate_name == "min")
-                Seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;
+                Seconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / 1000.0;
     }
 };
 
