@@ -2,12 +2,13 @@
 // cost per step as one of 100, which it can only do when a step moves the rows on screen and paints
 // just the rows the move uncovers and the two current rows, never the whole window or the data.
 // And a page down or up, painted, over 100 000 records: held to the time Qt's own table view takes
-// for the same key over a plain model of the same rows.
+// for the same key over a plain model of the same rows, laid out as the grid lays them out.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QWidget>
@@ -86,6 +87,8 @@ void BM_Scroll100(benchmark::State& state) { ScrollSteps(state, 100); }
 void BM_Scroll100000(benchmark::State& state) { ScrollSteps(state, 100000); }
 
 constexpr int kPageRecords = 100000;
+// Enough records to fill the grid, for reading its layout.
+constexpr int kGridRows = 100;
 
 // One page key, handled and painted; at either end of the data the direction turns.
 void PressPage(QWidget* target, bool down) {
@@ -139,11 +142,47 @@ private:
     std::vector<TRow> rows_;
 };
 
+// How the grid lays out its cells, in the view's terms: the view draws a line inside its section,
+// the grid after its cell, so each size here takes the line with it.
+struct TGridLayout {
+    int row = 0;
+    int title = 0;
+    int indicator = 0;
+    std::vector<int> columns;
+};
+
+TGridLayout LayoutOf(TVnDBGrid* grid) {
+    TGridLayout layout;
+    const int line = grid->GridLineWidth();
+    layout.row = grid->DefaultRowHeight() + line;
+    layout.title = grid->RowHeights(0) + line;
+    layout.indicator = grid->ColWidths(0) + line;
+    for (int col = 1; col < grid->ColCount(); ++col) layout.columns.push_back(grid->ColWidths(col) + line);
+    return layout;
+}
+
 void BM_TableViewPage(benchmark::State& state) {
+    // The view shows what the grid shows: rows of the same uniform height, the same columns, titles
+    // and leading column in the same area, one line of text per cell cut at its edge, so that a page
+    // paints the same cells on both sides.
+    TGridLayout layout;
+    {
+        ScrollFixture grid(kGridRows);
+        layout = LayoutOf(grid.Grid());
+    }
     QWidget window;
     TRowsModel model(kPageRecords);
     auto* view = new QTableView(&window);
     view->setModel(&model);
+    QHeaderView* rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(layout.row);
+    rows->setFixedWidth(layout.indicator);
+    view->horizontalHeader()->setFixedHeight(layout.title);
+    for (int col = 0; col < int(layout.columns.size()); ++col) view->setColumnWidth(col, layout.columns[col]);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideNone);
     view->setGeometry(0, 0, 500, 300);
     window.resize(520, 320);
     window.show();
