@@ -29,6 +29,20 @@ constexpr TGridOptions kDerivedGridOptions = goEditing | goAlwaysShowEditor | go
                                              goFixedVertLine | goVertLine | goFixedHorzLine | goHorzLine |
                                              goTabs | goRowSelect | goRowSizing;
 
+// Setting a scroll bar policy lays the bars out anew even when it stays as it was, and that repaints
+// both bars and the frame under them on every row the grid scrolls. So the bars are laid out only
+// when the policy changes or the horizontal bar is not shown as its range asks: the scroll area
+// would show or hide it only later, and the rows that fit must be counted in the viewport it leaves.
+void SetVerticalBarPolicy(QAbstractScrollArea* area, Qt::ScrollBarPolicy policy) {
+    const QScrollBar* horizontal = area->horizontalScrollBar();
+    const Qt::ScrollBarPolicy horizontalPolicy = area->horizontalScrollBarPolicy();
+    const bool horizontalNeeded =
+        horizontalPolicy == Qt::ScrollBarAlwaysOn ||
+        (horizontalPolicy == Qt::ScrollBarAsNeeded && horizontal->minimum() < horizontal->maximum());
+    if (area->verticalScrollBarPolicy() != policy || horizontal->isVisibleTo(area) != horizontalNeeded)
+        area->setVerticalScrollBarPolicy(policy);
+}
+
 // One value handed to a display format of the "%" style: a number, an amount, a whole number or a
 // text, as the field holds it.
 struct TFormatArg {
@@ -630,7 +644,7 @@ void TVnCustomDBGrid::UpdateScrollBar() {
             barPage = dataLink_->RecordCount() < dataLink_->BufferCount() ? dataLink_->RecordCount() : 0;
             position = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
         }
-        setVerticalScrollBarPolicy(wanted ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        SetVerticalBarPolicy(this, wanted ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         bar->setEnabled(true);
         if (barMin_ != minimum || barMax_ != maximum || barPage_ != barPage || barPos_ != position) {
             barMin_ = minimum;
@@ -651,7 +665,7 @@ void TVnCustomDBGrid::UpdateScrollBar() {
         bar->setRange(0, 0);
     }
     bar->setEnabled(false);
-    setVerticalScrollBarPolicy(wanted && HasData() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    SetVerticalBarPolicy(this, wanted && HasData() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 TRect TVnCustomDBGrid::CellBoxRect(int left, int top, int right, int bottom) {

@@ -613,4 +613,39 @@ TEST_F(DBGridTest, ScrollingByARowRepaintsOnlyTheRowsItMust) {
     EXPECT_TRUE(fullRepaintMatches());
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// Rows that scroll change the vertical bar only: the horizontal one, shown for columns wider than
+// the window, is not painted again by a step or a page.
+TEST_F(DBGridTest, ScrollingRowsLeavesTheHorizontalBarAlone) {
+    Build(100);
+    MakeGrid(240, 200);
+    grid->SetDataSource(&source);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());
+    // From the bottom row every step below scrolls the rows.
+    const int fit = grid->DataLink()->BufferCount();
+    table.MoveBy(fit - 1);
+    QApplication::processEvents();
+    const PaintCounter horizontal(grid->horizontalScrollBar());
+    const PaintCounter vertical(grid->verticalScrollBar());
+    for (int distance : {1, 2, fit, -fit, -1}) {
+        table.MoveBy(distance);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(vertical.count, 0);
+    EXPECT_EQ(horizontal.count, 0);
+}
+
 }  // namespace
