@@ -742,9 +742,13 @@ void TVnCustomDBGrid::DataScrolled(int distance) {
     const TRect oldBox = CellBoxRect(0, Row(), last, Row());
     UpdateScrollBar();
     UpdateActive();
-    InvalidateRegion(QRegion(oldBox.ToQRect()));
-    InvalidateRegion(QRegion(CellBoxRect(0, Row(), last, Row()).ToQRect()));
-    if (distance != 0) {
+    // Before a scroll the two current rows are asked for only once the rows have moved: the window
+    // system carries what waits to be painted along with the picture, also out of the rows onto
+    // the titles.
+    if (distance == 0) {
+        InvalidateRegion(QRegion(oldBox.ToQRect()));
+        InvalidateRegion(QRegion(CellBoxRect(0, Row(), last, Row()).ToQRect()));
+    } else {
         HideEditor();
         if (std::abs(distance) > VisibleRowCount()) {
             InvalidateGrid();

@@ -588,11 +588,16 @@ TEST_F(DBGridTest, ScrollingByARowRepaintsOnlyTheRowsItMust) {
         int distance;
         std::set<int> rows;  // raw rows that may be painted
     };
+    std::set<int> dataRows;
+    for (int row = top; row < top + fit; ++row) dataRows.insert(row);
     const Case cases[] = {
         {"down from the bottom row scrolls up", fit - 1, 1, {top + fit - 2, top + fit - 1}},
         {"up from the top row scrolls down", 0, -1, {top, top + 1}},
         {"two down from the bottom row", fit - 1, 2, {top + fit - 3, top + fit - 2, top + fit - 1}},
         {"inside the window nothing scrolls", 2, 1, {top + 2, top + 3}},
+        // A page moves every row out of the window: they are all painted, the titles are not.
+        {"a page down from the bottom row", fit - 1, fit, dataRows},
+        {"a page up from the top row", 0, -fit, dataRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -433,6 +433,12 @@ void TCustomGrid::InvalidateRegion(const QRegion& region) {
 
 void TCustomGrid::ScrollRegion(const QRect& area, int dy) {
     if (dy == 0 || area.isEmpty()) return;
+    // A move by the whole area or more keeps nothing of the picture: the area is painted anew
+    // without first moving it and whatever waits to be painted in it.
+    if (std::abs(dy) >= area.height()) {
+        InvalidateRegion(QRegion(area));
+        return;
+    }
     viewport()->scroll(0, dy, area);
     // What was waiting to be painted moved with the picture.
     const QRegion waiting = pendingPaint_.intersected(area);
