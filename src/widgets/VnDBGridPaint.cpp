@@ -81,12 +81,12 @@ void TVnCustomDBGrid::WriteCellText(QPainter& canvas, const TRect& rect, int lef
     if (!wordBreak) {
         if (rtlCanvas && !rightToLeft) alignment = Mirrored(alignment);
         const QFontMetrics fm(canvas.font());
-        const int width = fm.horizontalAdvance(text);
+        // Measuring a text lays it out as much as drawing it does: a left-aligned one needs no width.
         int x = rect.Left + leftMargin;
         if (alignment == taRightJustify)
-            x = rect.Right - width - 3;
+            x = rect.Right - fm.horizontalAdvance(text) - 3;
         else if (alignment == taCenter)
-            x = rect.Left + rect.Width() / 2 - width / 2;
+            x = rect.Left + rect.Width() / 2 - fm.horizontalAdvance(text) / 2;
         canvas.drawText(QPoint(x, rect.Top + topMargin + fm.ascent()), text);
     } else {
         if (rtlCanvas) alignment = Mirrored(alignment);
