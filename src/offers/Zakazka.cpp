@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/PurchasePrices.h"
@@ -122,10 +123,13 @@ bool TZakazka::Save() {
     int rows = 0;
     try {
         rows = command.Execute();
-    } catch (const EDatabaseError&) {
-        // Another station took the code between the check and the insert: the unique index refuses
-        // it, and the card stays open like for any other failed save.
-        rows = 0;
+    } catch (const EDatabaseError& e) {
+        // Another station took the code between the check and the insert, and the unique index
+        // refused it: the user hears what the check would have told him a moment later. Any other
+        // failure is the caller's to tell with its cause.
+        if (!IsNew || e.Failure() != TDatabaseFailure::Other || FindIdByZkratka(Zkratka) == 0) throw;
+        ErrorText = QString::fromUtf8(kOrderCodeTaken).arg(Zkratka);
+        return false;
     }
     if (rows != 1) {
         ErrorText = QString::fromUtf8(kOrderSaveFailed);
@@ -260,7 +264,11 @@ void TfrmZakazka::btnOKClick() {
     order_.Hodnoceni = static_cast<int>(curHodnoceni->Value());
     QString note = memPoznamka->toPlainText();
     order_.Poznamka = note.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (!order_.Save()) {
+    // A database error the save cannot wait out is told with its cause, and the card stays open with
+    // what was typed, as for a refused code.
+    bool saved = false;
+    if (!SaveKeepingCardOpen([&] { saved = order_.Save(); })) return;
+    if (!saved) {
         ShowError(order_.ErrorText);
         return;
     }

@@ -49,6 +49,8 @@ public:
 
     bool Load(int id) override;
     bool Validate();
+    // False with ErrorText when the order is refused or no row was written; a database error it
+    // cannot wait out escapes with nothing stored, for the card to tell with its cause.
     bool Save();
     // Shows an error box itself when the order cannot be loaded (deleted meanwhile).
     bool Delete(int id);

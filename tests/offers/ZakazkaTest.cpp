@@ -5,13 +5,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "core/CardProtocol.h"
 #include "core/Login.h"
+#include "core/StationWait.h"
 #include "offers/OfferFixture.h"
 #include "offers/VolnyTextList.h"
 #include "offers/Zakazka.h"
 #include "offers/ZakazkaList.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/ModalHelper.h"
@@ -225,4 +229,91 @@ TEST_F(ZakazkaTest, TheListAddsAndDeletesOrdersWhileOffersKeepTheirCode) {
     EXPECT_FALSE(list.SelectedZkratka.isEmpty());
     EXPECT_EQ(Count("Zakazka", "Zkratka = 'BYT-VINOH'"), 0);
     EXPECT_EQ(Count("Nabidky", "Zakazka = 'BYT-VINOH'"), 1);
+}
+
+// A save the database does not take: the card tells why, keeps what was typed and stores nothing,
+// and the next OK stores the order once the cause is gone. A code another station stored between
+// the check and the insert is told as a taken code.
+TEST_F(ZakazkaTest, ASaveTheDatabaseDoesNotTakeKeepsTheCardAsTypedAndTellsWhy) {
+    const int existing = IdOf("SKLAD-2026");
+    std::unique_ptr<TImportNotWaitedFor> importing;
+    std::unique_ptr<StationWriting> station;
+    std::unique_ptr<TStationWait> wait;
+    struct Case {
+        const char* name;
+        // 0: a new order.
+        int id;
+        // Makes the save fail; answers what the user is told.
+        std::function<QString()> fail;
+        // What the user does about it before pressing OK again.
+        std::function<void(TfrmZakazka&)> mend;
+        const char* storedCode;
+    };
+    const Case kCases[] = {
+        {"a new order while the user stops waiting for another station's import", 0,
+         [&] {
+             importing = std::make_unique<TImportNotWaitedFor>(
+                 Firm().FileName(), "INSERT INTO Zasoby (Popis) VALUES ('z importu')");
+             return QString::fromUtf8(kSaveNotDoneText)
+                 .arg(DatabaseFailureText(TImportNotWaitedFor::Error()));
+         },
+         [&](TfrmZakazka&) { importing->Finish(); }, "SKOLA"},
+        {"a changed order whose row the database refuses to write", existing,
+         [&] {
+             Firm().Execute(
+                 "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Zakazka BEGIN SELECT RAISE(ABORT, 'zapis "
+                 "odmitnut'); END");
+             return QString::fromUtf8(kSaveNotDoneText)
+                 .arg(DatabaseFailureText(EDatabaseError("zapis odmitnut")));
+         },
+         [&](TfrmZakazka&) { Firm().Execute("DROP TRIGGER Odmitnout"); }, "SKLAD-2026"},
+        {"a new order whose code another station stores while this one waits to write", 0,
+         [&] {
+             station = std::make_unique<StationWriting>(
+                 Firm().FileName(), "INSERT INTO Zakazka (Zkratka, Nazev) VALUES ('SKOLA', 'Jinde')");
+             EXPECT_TRUE(station->Start());
+             wait = std::make_unique<TStationWait>([&] { EXPECT_TRUE(station->Finish()); });
+             return QString::fromUtf8(kOrderCodeTaken).arg("SKOLA");
+         },
+         [&](TfrmZakazka& card) {
+             wait.reset();
+             card.edtZkratka->clear();
+             QTest::keyClicks(card.edtZkratka, "skola-2");
+         },
+         "SKOLA-2"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Firm().Execute("DELETE FROM Zakazka WHERE Zkratka LIKE 'SKOLA%'");
+        Firm().Execute("UPDATE Zakazka SET Poznamka = NULL WHERE Poznamka = 'Tribuna'");
+        const QString name = QString::fromUtf8("ZŠ Komenského - tělocvična");
+        const int before = Count("Zakazka");
+        bool cameBack = false;
+        int storedMeanwhile = -1;
+        TZakazka order;
+        const auto open = [&] { return c.id != 0 ? order.Edit(c.id) : order.Add(); };
+        EXPECT_TRUE(WithCard(open, [&](TfrmZakazka& card) {
+            if (c.id == 0) QTest::keyClicks(card.edtZkratka, "skola");
+            card.edtNazev->setText(name);
+            card.memPoznamka->setPlainText("Tribuna");
+            {
+                TScriptedDialogs dialogs;
+                dialogs.ExpectError(c.fail());
+                card.btnOK->click();
+            }
+            cameBack = card.isVisible() && card.edtNazev->text() == name &&
+                       card.memPoznamka->toPlainText() == "Tribuna" && !TfrmWorking::Instance()->isVisible();
+            storedMeanwhile = Count("Zakazka", "Poznamka = 'Tribuna'");
+            c.mend(card);
+            card.btnOK->click();
+        }));
+        EXPECT_TRUE(cameBack);
+        EXPECT_EQ(storedMeanwhile, 0);
+        EXPECT_EQ(Count("Zakazka", "Poznamka = 'Tribuna'"), 1);
+        EXPECT_EQ(Scalar("SELECT Zkratka FROM Zakazka WHERE Poznamka = 'Tribuna'").toString(),
+                  QString::fromUtf8(c.storedCode));
+        EXPECT_EQ(order.Zkratka, QString::fromUtf8(c.storedCode));
+        // The other station's order is all else that was added.
+        EXPECT_EQ(Count("Zakazka") - before, c.id != 0 ? 0 : (station ? 2 : 1));
+    }
 }
