@@ -194,11 +194,11 @@ void TfrmCenHladDetail::btnOKClick() {
 
 namespace {
 
-// Writes the level with the rules and items that follow its code, as one unit. kResultOk when it is
-// stored, -1 when a step refused (the user has been told); a database error escapes with nothing
-// stored and the list back on what is stored.
+// Writes the level with the rules and items that follow its code, and the address book when
+// withAddresses, as one unit. kResultOk when it is stored, -1 when a step refused (the user has been
+// told); a database error escapes with nothing stored and the list back on what is stored.
 int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int id, const QString& oldCode,
-              const QString& code) {
+              const QString& code, bool withAddresses) {
     TADOQuery& levels = frmMain->adqCenHlad;
     const TLevelValues v = window.Values();
     TParamValues values = {{"Zkratka", code},
@@ -209,9 +209,9 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
                            {"Zaok", v.Zaok},
                            {"TypHodnoty", v.TypHodnoty},
                            {"VychCena", v.VychCena}};
-    // The level and the rules and items that follow its code are stored as one unit: a save cut
-    // short never leaves items or rules naming a code that no level has. The address book follows
-    // only after the user's answer, so it is a step of its own.
+    // The level and everything that follows its code are stored as one unit: a save cut short never
+    // leaves items, rules or customers naming a code that no level has, nor a level renamed while
+    // the customers the user wanted moved along stay behind.
     TTransaction transaction(frmMain->ADOConAgenda);
     transaction.AfterRollback = [&levels] {
         if (levels.Active()) RequeryAndLocate(levels);
@@ -260,6 +260,9 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
                        {{"New", code}, {"Old", oldCode}});
         }
     }
+    if (withAddresses)
+        ExecAgenda("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
+                   {{"CenHladina", code}, {"Old", oldCode}});
     transaction.Commit();
     return kResultOk;
 }
@@ -301,16 +304,15 @@ int EditPriceLevel(bool add) {
             ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
             continue;
         }
+        // The address book is asked about before anything is written, so that its change joins
+        // the save: no question waits for an answer while this station holds the database, and a
+        // failed save leaves the customers as they were together with everything else.
+        const bool withAddresses = !add && code != oldCode && AskQuestion(QString::fromUtf8(kAskAddresses));
         // A database error the save cannot wait out brings the card back as the user left it, like
         // a taken code does.
-        if (SaveKeepingCardOpen([&] { saved = SaveLevel(window, card, add, id, oldCode, code); })) break;
+        if (SaveKeepingCardOpen(
+                [&] { saved = SaveLevel(window, card, add, id, oldCode, code, withAddresses); }))
+            break;
     }
-    if (saved != kResultOk || add) return saved;
-
-    if (code != oldCode && AskQuestion(QString::fromUtf8(kAskAddresses))) {
-        TWorkingShown again(QString::fromUtf8(kWait));
-        ExecAgenda("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
-                   {{"CenHladina", code}, {"Old", oldCode}});
-    }
-    return kResultOk;
+    return saved;
 }

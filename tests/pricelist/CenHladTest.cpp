@@ -101,6 +101,46 @@ TEST_F(CenHladTest, AddressesKeepTheOldCodeAfterNo) {
     EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "A|ZKRATKA");
 }
 
+// The customers follow the renamed level in the same save as the rules and items: when their
+// change is refused, the user is told why, nothing of the rename is stored, and the card comes back
+// as typed; the next OK asks again and stores it all.
+TEST_F(CenHladTest, ARenameWhoseAddressesCannotFollowStoresNothingAndComesBack) {
+    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    Exec(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Adresar BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
+    const QString confirm = QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?");
+    const QString addresses = QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem");
+    dialogs_.ExpectQuestion(confirm, true)
+        .ExpectQuestion(addresses, true)
+        .ExpectError(
+            QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))))
+        .ExpectQuestion(confirm, true)
+        .ExpectQuestion(addresses, true);
+    const auto stored = [&] {
+        return Column("SELECT Zkratka || '=' || CLng(Hodnota) FROM CenHlad ORDER BY ID") + "/" + Rules() +
+               "/" + Slots() + "/" + Column("SELECT CenHladina FROM Adresar ORDER BY ID");
+    };
+    const QString before = stored();
+    QString shownAgain, storedMeanwhile;
+    TModalDriver driver;
+    driver.On("frmCenHladDetail", Rename("B", 12)).On("frmCenHladDetail", [&](QWidget* w) {
+        auto* card = static_cast<TfrmCenHladDetail*>(w);
+        shownAgain =
+            card->edtZkratka->text() + "=" + QString::number(static_cast<double>(card->edtHodnota->Value()));
+        storedMeanwhile = stored();
+        Exec("DROP TRIGGER Odmitnout");
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    dialogs_.Verify();
+    EXPECT_EQ(shownAgain, "B=12");
+    EXPECT_EQ(storedMeanwhile, before);
+    EXPECT_EQ(stored(), QString("B=12|ZKRATKA=5/%1:B=12|%1:ZKRATKA=5|%2:B=3/B,ZKRATKA,|ZKRATKA,,B/B|ZKRATKA")
+                            .arg(g1_)
+                            .arg(g2_));
+    EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "B");
+}
+
 TEST_F(CenHladTest, SavingWithTheSameCodeRewritesTheTakenOverRules) {
     Exec("UPDATE CenSkupPol SET Hodnota = 99 WHERE Zkratka = 'A' AND Prevzato = 1");
     ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
@@ -209,7 +249,8 @@ TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
                   nullptr, nullptr, nullptr),
               SQLITE_OK);
     ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
-    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true);
+    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
+        .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
     dialogs_.ExpectError(
         QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("full"))));
     QString shownAgain;
@@ -225,6 +266,7 @@ TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
     EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "A|ZKRATKA");
     EXPECT_EQ(Rules(), QString("%1:A=10|%1:ZKRATKA=5|%2:A=3").arg(g1_).arg(g2_));
     EXPECT_EQ(Slots(), "A,ZKRATKA,|ZKRATKA,,A");
+    EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "A|ZKRATKA");
     EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
     EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "A");
 }
