@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Nastaveni.h"
@@ -38,6 +39,7 @@
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/VnScopeGuard.h"
 
 namespace {
 
@@ -693,17 +695,32 @@ void TfrmTiskExpCeniku::btnNacistNastaveniClick() {
 }
 
 void TfrmTiskExpCeniku::UlozitNovyClick() {
+    // The set is stored while its name dialog is open, so that a write the database does not take
+    // brings the typed name back for another OK; meanwhile this window goes on showing the set it
+    // showed before, which is still what is stored under that name.
+    const QString shownName = lblNazevNastaveni->text();
+    const int shownId = presetId_;
+    const auto store = [&](const QString& name) {
+        bool stored = false;
+        const TScopeGuard keepShown([&] {
+            if (stored) return;
+            lblNazevNastaveni->setText(shownName);
+            presetId_ = shownId;
+        });
+        lblNazevNastaveni->setText(name);
+        presetId_ = 0;
+        SavePriceListFilter(0);
+        stored = true;
+    };
     QString name;
-    if (EditSavedSettingsName(kSavedSettingsAskName, name) != kResultOk) return;
-    lblNazevNastaveni->setText(name);
-    presetId_ = 0;
-    SavePriceListFilter(0);
+    if (EditSavedSettingsName(kSavedSettingsAskName, name, store) != kResultOk) return;
     UpdateControlState();
 }
 
 void TfrmTiskExpCeniku::UlozitSoucasnyClick() {
     if (presetId_ == 0) return;
-    SavePriceListFilter(presetId_);
+    // A refused write is told; the window keeps every option as chosen, to be saved again.
+    SaveKeepingCardOpen([&] { SavePriceListFilter(presetId_); });
 }
 
 // ---- building

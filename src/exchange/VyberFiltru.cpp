@@ -140,23 +140,26 @@ int ChooseSavedSettings(int module, QString& name, int& id) {
     return result;
 }
 
-int EditSavedSettingsName(int mode, QString& name) {
+int EditSavedSettingsName(int mode, QString& name, const std::function<void(const QString&)>& store) {
     TfrmVyberFiltru* picker = TfrmVyberFiltru::Existing();
     const bool rename = mode == kSavedSettingsRename && picker && List().Active() && !List().IsEmpty();
     QWidget* parent = picker ? static_cast<QWidget*>(picker) : ApplicationMainWindow();
     TfrmVyberFiltruDetail dialog(parent);
     if (rename) dialog.edtNazev->setText(List().FieldByName("Nazev")->AsString());
-    // A database error the rename cannot wait out brings the dialog back as the user left it.
+    // A database error the write cannot wait out brings the dialog back as the user left it.
     int result = 0;
     int renamed = 0;
     do {
         result = dialog.exec();
         if (result != kResultOk) return result;
         name = dialog.edtNazev->text();
-    } while (rename && !SaveKeepingCardOpen([&] {
-                 renamed = ExecAgenda("UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
-                                      {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
-             }));
+    } while (!SaveKeepingCardOpen([&] {
+        if (rename)
+            renamed = ExecAgenda("UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
+                                 {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
+        else if (mode == kSavedSettingsAskName && store)
+            store(name);
+    }));
     if (rename && renamed == 0) ShowError(QString::fromUtf8(kPresetRenameFailed));
     return result;
 }

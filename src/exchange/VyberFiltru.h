@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/data/DataSource.h"
 #include "platform/ui/VnDialog.h"
@@ -52,8 +53,10 @@ int ChooseSavedSettings(int module, QString& name, int& id);
 // The modes of the name dialog: rename the picker's current set, or only ask for a name.
 inline constexpr int kSavedSettingsRename = 0;
 inline constexpr int kSavedSettingsAskName = 1;
-// Modal result; the typed name in name.
-int EditSavedSettingsName(int mode, QString& name);
+// Modal result; the typed name in name. In mode 1, store (when given) writes the set under the
+// typed name before the dialog closes: a database error it cannot wait out is told and brings the
+// dialog back with the name, as a refused rename does.
+int EditSavedSettingsName(int mode, QString& name, const std::function<void(const QString&)>& store = {});
 
 inline constexpr const char* kConfirmPresetDelete = "Opravdu chcete vyjmout tento záznam ?";
 inline constexpr const char* kPresetNameMissing = "Musíte zadat název.";

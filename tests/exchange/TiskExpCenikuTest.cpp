@@ -17,6 +17,7 @@
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/StationWait.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/PrintFixture.h"
@@ -557,6 +558,76 @@ TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTh
     EXPECT_EQ(shownAgain, QString::fromUtf8("Jana - dealeři"));
     EXPECT_EQ(storedMeanwhile, "Jana");
     EXPECT_EQ(Firm("SELECT Nazev FROM Filtry"), QString::fromUtf8("Jana - dealeři"));
+}
+
+// A set the database does not take under a new name is told; the name dialog comes back with the
+// typed name while the window goes on showing the set it showed, and the next OK stores the set
+// once. Saved under the current name, a refused write leaves the window's options as chosen, to be
+// saved again.
+TEST_F(TiskExpCenikuTest, ANamedSetTheDatabaseDoesNotTakeIsToldAndTheChoiceStays) {
+    ExecAgenda("DELETE FROM Filtry");
+    auto w = Open(false);
+    w->chckDealersky->setChecked(true);
+    const auto typeName = [](const char* name) {
+        return [name](QWidget* d) {
+            d->findChild<QLineEdit*>("edtNazev")->setText(QString::fromUtf8(name));
+            TModalDriver::Click(d, "btnOk");
+        };
+    };
+    {
+        TModalDriver driver;
+        driver.On("frmVyberFiltruDetail", typeName("Dealeři"));
+        w->miUlozitNovy->trigger();
+    }
+    const int dealers = w->PresetId();
+    ASSERT_GT(dealers, 0);
+
+    ExecAgenda(
+        "CREATE TRIGGER Odmitnout BEFORE INSERT ON Filtry BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
+    w->chckVlastniNadpis->setChecked(true);
+    w->edtVlastniNadpis->setText(QString::fromUtf8("Montáže"));
+    dialogs_.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+    QString shownAgain, windowMeanwhile, storedMeanwhile;
+    {
+        TModalDriver driver;
+        driver.On("frmVyberFiltruDetail", typeName("Montáže")).On("frmVyberFiltruDetail", [&](QWidget* d) {
+            shownAgain = d->findChild<QLineEdit*>("edtNazev")->text();
+            windowMeanwhile = w->lblNazevNastaveni->text() + "#" + QString::number(w->PresetId()) + "#" +
+                              QString::number(w->miUlozitSoucasny->isEnabled());
+            storedMeanwhile = Firm("SELECT Nazev FROM Filtry ORDER BY ID");
+            ExecAgenda("DROP TRIGGER Odmitnout");
+            TModalDriver::Click(d, "btnOk");
+        });
+        w->miUlozitNovy->trigger();
+    }
+    dialogs_.Verify();
+    EXPECT_EQ(shownAgain, QString::fromUtf8("Montáže"));
+    EXPECT_EQ(windowMeanwhile, QString::fromUtf8("Dealeři#%1#1").arg(dealers));
+    EXPECT_EQ(storedMeanwhile, QString::fromUtf8("Dealeři"));
+    EXPECT_EQ(Firm("SELECT Nazev FROM Filtry ORDER BY ID"), QString::fromUtf8("Dealeři|Montáže"));
+    EXPECT_EQ(w->lblNazevNastaveni->text(), QString::fromUtf8("Montáže"));
+    EXPECT_EQ(QString::number(w->PresetId()), Firm("SELECT ID FROM Filtry WHERE Nazev = 'Montáže'"));
+
+    // Under the current name, while the user stops waiting for another station's import.
+    const auto stored = [&] {
+        return Firm("SELECT Hodnota FROM Filtry WHERE ID = " + QString::number(w->PresetId()));
+    };
+    w->edtVlastniNadpis->setText(QString::fromUtf8("Montáže a revize"));
+    TImportNotWaitedFor importing(main_->ADOConAgenda.FileName(),
+                                  "INSERT INTO Zasoby (Popis) VALUES ('z importu')");
+    dialogs_.ExpectError(
+        QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(TImportNotWaitedFor::Error())));
+    w->miUlozitSoucasny->trigger();
+    dialogs_.Verify();
+    EXPECT_FALSE(stored().contains(QString::fromUtf8("Montáže a revize")));
+    EXPECT_EQ(w->edtVlastniNadpis->text(), QString::fromUtf8("Montáže a revize"));
+    EXPECT_EQ(w->lblNazevNastaveni->text(), QString::fromUtf8("Montáže"));
+    importing.Finish();
+    w->miUlozitSoucasny->trigger();
+    EXPECT_TRUE(stored().contains(QString::fromUtf8("VlastniNadpisText=Montáže a revize")))
+        << stored().toStdString();
+    EXPECT_EQ(Firm("SELECT COUNT(*) FROM Filtry"), "2");
 }
 
 }  // namespace
