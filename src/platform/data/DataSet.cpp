@@ -409,7 +409,11 @@ void TDataSet::PlaceInView(uint32_t row, bool wasInView, int anchor) {
         return;
     }
     int pos;
-    if (!order_.empty()) {
+    if (!order_.empty() && !view_.empty() && CompareRows(view_[view_.size() - 1], row) <= 0) {
+        // Records mostly come in the order of the index (a list filled from a sorted query, an
+        // import in key order): one comparison with the last record places them without a search.
+        pos = RecordCount();
+    } else if (!order_.empty()) {
         // After equal keys, as a stable sort of the natural order would put a new record. The
         // record's own first text key is read once, not at every step of the search: on a large
         // table each step already waits for the other record's key to come from memory.
@@ -420,17 +424,19 @@ void TDataSet::PlaceInView(uint32_t row, bool wasInView, int anchor) {
             key = &orderKeys_[0][row];
         }
         const bool descending = order_[0].Descending;
-        pos = static_cast<int>(view_.PartitionPoint([&](uint32_t other) {
-            if (key && other < orderPrefixes_[0].size()) {
-                const TSortKeyPrefix& theirs = orderPrefixes_[0][other];
-                if (!theirs.Empty()) {
-                    if (theirs != prefix) return descending ? prefix < theirs : theirs < prefix;
-                    const int c = orderKeys_[0][other].compare(*key);
-                    if (c != 0) return descending ? c > 0 : c < 0;
+        pos = static_cast<int>(view_.PartitionPoint(
+            [&](uint32_t other) {
+                if (key && other < orderPrefixes_[0].size()) {
+                    const TSortKeyPrefix& theirs = orderPrefixes_[0][other];
+                    if (!theirs.Empty()) {
+                        if (theirs != prefix) return descending ? prefix < theirs : theirs < prefix;
+                        const int c = orderKeys_[0][other].compare(*key);
+                        if (c != 0) return descending ? c > 0 : c < 0;
+                    }
                 }
-            }
-            return CompareRows(row, other) >= 0;
-        }));
+                return CompareRows(row, other) >= 0;
+            },
+            [this](uint32_t other) { PrefetchOrderKey(other); }));
     } else {
         pos = std::clamp(anchor, 0, RecordCount());
     }

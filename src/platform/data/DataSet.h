@@ -205,12 +205,18 @@ protected:
     // The first position in the current order whose record does not satisfy `before` (the view
     // must be ordered so that all records satisfying it come first).
     size_t ViewPartitionPoint(const std::function<bool(uint32_t row)>& before) const {
-        return view_.PartitionPoint(before);
+        return view_.PartitionPoint(before, [this](uint32_t row) { PrefetchOrderKey(row); });
     }
     // The sort key of a text field of the current order for a record, made when the order was
     // built or the record posted; null for other fields.
     const QByteArray* OrderTextKey(size_t orderKey, uint32_t row) const;
     static TSortKeyPrefix SortKeyPrefix(QByteArrayView key);
+    // Starts fetching the prefix of a record's first key of the order, which a search by the
+    // order is about to compare.
+    void PrefetchOrderKey(uint32_t row) const {
+        if (!orderPrefixes_.empty() && row < orderPrefixes_[0].size())
+            __builtin_prefetch(&orderPrefixes_[0][row]);
+    }
     // Compares a record's prepared key of a text field of the current order with a key made
     // for a search (and its prefix): -1, 0, 1; false when either key is missing.
     bool CompareOrderTextKey(size_t orderKey, uint32_t row, const QByteArray& key,

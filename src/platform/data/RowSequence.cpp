@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 void TRowSequence::clear() {
     blocks_.clear();
@@ -129,7 +130,9 @@ void TRowSequence::insert(size_t position, uint32_t row) {
     SetBlockOf(row, id);
     ++size_;
     FenwickAdd(rank, 1);
-    cacheRank_ = SIZE_MAX;
+    // The cursor goes to the record just placed: its block is the one looked up next.
+    cacheRank_ = rank;
+    cacheStart_ = position - offset;
     if (block.size() >= kMaxBlock) SplitBlock(rank);
 }
 
@@ -176,7 +179,8 @@ void TRowSequence::erase(size_t position) {
     if (block.empty()) RemoveBlock(rank);
 }
 
-size_t TRowSequence::PartitionPoint(const std::function<bool(uint32_t row)>& before) const {
+size_t TRowSequence::PartitionPoint(const std::function<bool(uint32_t row)>& before,
+                                    const std::function<void(uint32_t row)>& prefetch) const {
     // First the block: the last one whose first record still satisfies the predicate holds the
     // boundary (or the boundary is its end). Then a binary search inside that block.
     size_t lo = 0, hi = order_.size();
@@ -190,6 +194,31 @@ size_t TRowSequence::PartitionPoint(const std::function<bool(uint32_t row)>& bef
     if (lo == 0) return 0;
     const size_t rank = lo - 1;
     const std::vector<uint32_t>& block = blocks_[order_[rank]];
-    const auto it = std::partition_point(block.begin() + 1, block.end(), before);
-    return BlocksBefore(rank) + static_cast<size_t>(it - block.begin());
+    // The first record is known to satisfy the predicate. Each step halves [first, first+count);
+    // on a large table what the predicate reads of a record is rarely in the cache, so the
+    // records the next two steps may test are fetched while this one is decided: one step
+    // ahead is too short a time for memory to answer.
+    size_t first = 1, count = block.size() - 1;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (prefetch) {
+            // The records of the step after next (those of the next step were asked for one
+            // step earlier, or here on the first step).
+            for (const auto& [f, c] :
+                 {std::pair{first, half}, std::pair{first + half + 1, count - half - 1}}) {
+                if (c == 0) continue;
+                const size_t h = c / 2;
+                if (count == block.size() - 1) prefetch(block[f + h]);
+                if (h > 0) prefetch(block[f + h / 2]);
+                if (c - h - 1 > 0) prefetch(block[f + h + 1 + (c - h - 1) / 2]);
+            }
+        }
+        if (before(block[first + half])) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return BlocksBefore(rank) + first;
 }

@@ -10,7 +10,7 @@
 // middle (an indexed post, a delete), asks at which position a record stands (bookmarks) and
 // which record stands at a position (the cursor), all on lists of hundreds of thousands.
 //
-// The list is cut into blocks of a few hundred numbers. A tree of block sizes finds the block of
+// The list is cut into blocks of a few thousand numbers. A tree of block sizes finds the block of
 // a position in a handful of steps; every record knows its block. Inserting or removing moves
 // numbers within one block only, and a full block splits in two, so no operation costs more
 // than a block's length plus a logarithm - where one flat array would move half the list on
@@ -35,8 +35,11 @@ public:
     bool Contains(uint32_t row) const { return row < blockOf_.size() && blockOf_[row] != kNone; }
 
     // The first position whose record does not satisfy `before`, for a list ordered so that
-    // every record satisfying it comes first (as std::partition_point).
-    size_t PartitionPoint(const std::function<bool(uint32_t row)>& before) const;
+    // every record satisfying it comes first (as std::partition_point). `prefetch`, when given,
+    // is told the records the search may look at next, so that it can start fetching what
+    // `before` will read of them while the current step is still being decided.
+    size_t PartitionPoint(const std::function<bool(uint32_t row)>& before,
+                          const std::function<void(uint32_t row)>& prefetch = {}) const;
 
     class const_iterator {
     public:
@@ -69,8 +72,11 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // A block splits when it reaches this length; lookups scan at most one block.
-    static constexpr size_t kMaxBlock = 512;
+    // A block splits when it reaches this length; lookups scan at most one block. Long blocks
+    // keep the search for a block short enough to stay in the processor's caches on a large
+    // table, where every step of it would otherwise wait for memory; moving a few kilobytes
+    // within one block on an insert costs less than those waits.
+    static constexpr size_t kMaxBlock = 2048;
 
     // Which block (rank in order_) and where in it a position lies.
     void Locate(size_t position, size_t& rank, size_t& offset) const;

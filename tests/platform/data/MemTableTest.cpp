@@ -372,3 +372,103 @@ TEST(MemTableIndex, NullAndEmptyTextAreDifferentKeys) {
 }
 
 }  // namespace
+
+// Appends in the index's own order take a shortcut past the search; reversed and shuffled ones
+// search. Whichever way a record is placed, the index must show what a stable sort of the
+// natural order shows (equal keys in the order they came, NULLs first ascending and last
+// descending), over enough records for the order to span several blocks, and FindKey must stop
+// on the first of equal keys.
+TEST(MemTableIndex, AppendsInAnyOrderGiveTheOrderOfAStableSort) {
+    enum class Feed { InOrder, Reversed, Shuffled };
+    struct Case {
+        const char* name;
+        Feed feed;
+        const char* fields;
+        bool descending;
+    };
+    const Case kCases[] = {
+        {"in order", Feed::InOrder, "Nazev", false},
+        {"reversed", Feed::Reversed, "Nazev", false},
+        {"shuffled", Feed::Shuffled, "Nazev", false},
+        {"in order desc", Feed::InOrder, "Nazev", true},
+        {"reversed desc", Feed::Reversed, "Nazev", true},
+        {"shuffled desc", Feed::Shuffled, "Nazev", true},
+        {"number first", Feed::InOrder, "Skupina;Nazev", false},
+        {"number first shuffled", Feed::Shuffled, "Skupina;Nazev", false},
+    };
+    // Case variants and accents of a few words: many keys equal as the database compares text.
+    const QStringList kWords = {"kabel",
+                                "Kabel",
+                                "KABEL",
+                                QString::fromUtf8("čep"),
+                                "cep",
+                                "Cep",
+                                QString::fromUtf8("chata"),
+                                "hrad",
+                                QString::fromUtf8("Žena"),
+                                ""};
+    constexpr int kRows = 5000;
+    struct Rec {
+        qint64 id;
+        int group;
+        QVariant name;
+    };
+    QRandomGenerator rng(17);
+    std::vector<Rec> pool;
+    for (int i = 0; i < kRows; ++i) {
+        QVariant name;
+        if (rng.bounded(12u) != 0)
+            name = kWords[static_cast<int>(rng.bounded(static_cast<quint32>(kWords.size())))] +
+                   QString::number(rng.bounded(40u));
+        pool.push_back({0, static_cast<int>(rng.bounded(3u)), name});
+    }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool byGroup = QString(c.fields).startsWith("Skupina");
+        auto compare = [&](const Rec& a, const Rec& b) {
+            if (byGroup && a.group != b.group) return a.group < b.group ? -1 : 1;
+            if (!a.name.isValid() || !b.name.isValid())
+                return static_cast<int>(a.name.isValid()) - static_cast<int>(b.name.isValid());
+            return CompareJetText(a.name.toString(), b.name.toString());
+        };
+        auto before = [&](const Rec& a, const Rec& b) {
+            const int r = compare(a, b);
+            return c.descending ? r > 0 : r < 0;
+        };
+        std::vector<Rec> feed = pool;
+        if (c.feed != Feed::Shuffled) std::stable_sort(feed.begin(), feed.end(), before);
+        if (c.feed == Feed::Reversed) std::reverse(feed.begin(), feed.end());
+        for (size_t i = 0; i < feed.size(); ++i) feed[i].id = static_cast<qint64>(i) + 1;
+
+        TMemTable t;
+        t.FieldDefs().Add("ID", ftInteger);
+        t.FieldDefs().Add("Skupina", ftInteger);
+        t.FieldDefs().Add("Nazev", ftString, 40);
+        t.CreateTable();
+        t.AddIndex("ix", c.fields, c.descending ? TMemIndexOptions{ixDescending} : TMemIndexOptions{0});
+        t.SetIndexName("ix");
+        for (const Rec& r : feed) {
+            t.Append();
+            t.FieldByName("ID")->SetAsInteger(r.id);
+            t.FieldByName("Skupina")->SetAsInteger(r.group);
+            t.FieldByName("Nazev")->SetValue(r.name);
+            t.Post();
+        }
+        std::vector<Rec> expected = feed;
+        std::stable_sort(expected.begin(), expected.end(), before);
+        V expectedIds;
+        for (const Rec& r : expected) expectedIds.push_back(r.id);
+        ASSERT_EQ(Ids(t), expectedIds);
+
+        // The first record of every run of equal keys is the one FindKey stops on.
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (i > 0 && compare(expected[i - 1], expected[i]) == 0) continue;
+            if (!expected[i].name.isValid()) continue;
+            const QVariantList key =
+                byGroup ? QVariantList{expected[i].group, expected[i].name.toString().toUpper()}
+                        : QVariantList{expected[i].name.toString().toUpper()};
+            ASSERT_TRUE(t.FindKey(key)) << expected[i].name.toString().toStdString();
+            ASSERT_EQ(t.FieldByName("ID")->AsLargeInt(), expected[i].id);
+        }
+    }
+}

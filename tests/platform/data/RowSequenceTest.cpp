@@ -25,19 +25,19 @@ void ExpectSame(const TRowSequence& seq, const std::vector<uint32_t>& model, uin
 // list, a list filled at once and a list emptied again.
 TEST(RowSequence, BehavesAsAVectorThroughRandomEdits) {
     QRandomGenerator rng(42);
-    constexpr uint32_t kSlots = 6000;
-    std::vector<uint32_t> model(2500);
+    constexpr uint32_t kSlots = 24000;
+    std::vector<uint32_t> model(10000);
     std::iota(model.begin(), model.end(), 0u);
     std::shuffle(model.begin(), model.end(), std::mt19937(1));
     TRowSequence seq;
     seq.Assign(std::vector<uint32_t>(model));
     std::vector<uint32_t> unused;
-    for (uint32_t r = 2500; r < kSlots; ++r) unused.push_back(r);
+    for (uint32_t r = 10000; r < kSlots; ++r) unused.push_back(r);
     ExpectSame(seq, model, kSlots);
 
     for (int round = 0; round < 3; ++round) {
         // Grow: positions at the front, the back and anywhere.
-        for (int i = 0; i < 1500 && !unused.empty(); ++i) {
+        for (int i = 0; i < 6000 && !unused.empty(); ++i) {
             const uint32_t row = unused.back();
             unused.pop_back();
             const size_t pos = i % 3 == 0   ? 0
@@ -56,7 +56,7 @@ TEST(RowSequence, BehavesAsAVectorThroughRandomEdits) {
             unused.push_back(model[pos]);
             model.erase(model.begin() + static_cast<ptrdiff_t>(pos));
             seq.erase(pos);
-            if (model.size() % 701 == 0) ExpectSame(seq, model, kSlots);
+            if (model.size() % 2801 == 0) ExpectSame(seq, model, kSlots);
         }
         ExpectSame(seq, model, kSlots);
         EXPECT_TRUE(seq.empty());
@@ -68,10 +68,10 @@ TEST(RowSequence, BehavesAsAVectorThroughRandomEdits) {
 TEST(RowSequence, PartitionPointFindsTheBoundaryInEveryBlock) {
     // Records are their own keys here, in ascending order, spread over many blocks.
     std::vector<uint32_t> rows;
-    for (uint32_t r = 0; r < 3000; r += 2) rows.push_back(r);
+    for (uint32_t r = 0; r < 12000; r += 2) rows.push_back(r);
     TRowSequence seq;
     seq.Assign(std::vector<uint32_t>(rows));
-    for (uint32_t key : {0u, 1u, 2u, 511u, 512u, 513u, 1999u, 2998u, 2999u, 5000u}) {
+    for (uint32_t key : {0u, 1u, 2u, 2047u, 2048u, 2049u, 7999u, 11998u, 11999u, 20000u}) {
         SCOPED_TRACE(key);
         const size_t expected = static_cast<size_t>(
             std::partition_point(rows.begin(), rows.end(), [&](uint32_t r) { return r <= key; }) -
