@@ -14,10 +14,15 @@
 #include <vector>
 
 struct TRatio {
+    // Processor time for work done in this process; elapsed time where the work is another
+    // process's (a program started and timed until it answers), whose processor time this one
+    // cannot see.
+    enum TClock { kCpuTime, kRealTime };
     std::string name;
     std::string measured;  // benchmark whose time is divided...
     std::string baseline;  // ...by this one's
     double limit;
+    TClock clock = kCpuTime;
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -34,13 +39,12 @@ public:
         // the runs that other work slowed down by taking the caches or the core itself.
         for (const Run& run : runs) {
             const std::string key = Key(run.run_name);
-            if (run.run_type == Run::RT_Iteration && !minimum_.count(key))
-                times_[key] = run.GetAdjustedCPUTime();
-            else if (run.aggregate_name == "min") {
-                times_[key] = run.GetAdjustedCPUTime();
-                minimum_.insert(key);
-            } else if (run.aggregate_name == "median" && !minimum_.count(key))
-                times_[key] = run.GetAdjustedCPUTime();
+            const bool take = (run.run_type == Run::RT_Iteration && !minimum_.count(key)) ||
+                              run.aggregate_name == "min" ||
+                              (run.aggregate_name == "median" && !minimum_.count(key));
+            if (!take) continue;
+            times_[key] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
+            if (run.aggregate_name == "min") minimum_.insert(key);
         }
     }
     void Finalize() override {
@@ -48,8 +52,11 @@ public:
         for (const TRatio& r : ratios_) {
             const auto m = times_.find(r.measured);
             const auto b = times_.find(r.baseline);
-            if (m == times_.end() || b == times_.end() || b->second <= 0) continue;
-            std::printf("%s: %.2f (limit %.2f)\n", r.name.c_str(), m->second / b->second, r.limit);
+            if (m == times_.end() || b == times_.end()) continue;
+            const double measured = r.clock == TRatio::kRealTime ? m->second.real : m->second.cpu;
+            const double baseline = r.clock == TRatio::kRealTime ? b->second.real : b->second.cpu;
+            if (baseline <= 0) continue;
+            std::printf("%s: %.2f (limit %.2f)\n", r.name.c_str(), measured / baseline, r.limit);
         }
         std::fflush(stdout);
     }
@@ -60,8 +67,12 @@ private:
         return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
     }
 
+    struct TTimes {
+        double cpu;
+        double real;
+    };
     std::vector<TRatio> ratios_;
-    std::map<std::string, double> times_;
+    std::map<std::string, TTimes> times_;
     std::set<std::string> minimum_;  // benchmarks whose time is their fastest run's
 };
 

@@ -1,6 +1,8 @@
 #include "core/StartupScript.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
@@ -61,6 +65,29 @@ private:
     std::deque<QString> answers_;
 };
 
+// Runs an action once, soon after the first time a widget has painted itself, and then goes.
+class TAfterFirstPaint final : public QObject {
+public:
+    TAfterFirstPaint(QWidget* widget, std::function<void()> action)
+        : QObject(widget), action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint this event starts is finished by the time the action runs.
+            QTimer::singleShot(0, parent(), std::move(action_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 TFileScriptedDialogs* g_service = nullptr;
 QStringList g_windowActions;
 
@@ -87,7 +114,7 @@ TStartupScript ParseStartupScript(const QString& text) {
     for (const QString& raw : text.split('\n')) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
-        if (line == "close" || line == "status" || line.startsWith("grab "))
+        if (line == "close" || line == "quit" || line == "status" || line.startsWith("grab "))
             script.WindowActions << line;
         else
             script.Answers << line;
@@ -115,7 +142,9 @@ bool InstallStartupScript() {
 
 void RunMainWindowScript(TfrmMain& window) {
     if (g_service == nullptr) return;
-    QTimer::singleShot(0, &window, [&window] {
+    // Acts on the window as the user first sees it: a picture or a timed start is taken of the
+    // window drawn, not of one the window system has yet to expose.
+    new TAfterFirstPaint(&window, [&window] {
         for (const QString& action : g_windowActions) {
             if (action.startsWith("grab ")) {
                 const bool saved = window.grab().save(action.mid(5));
@@ -130,6 +159,12 @@ void RunMainWindowScript(TfrmMain& window) {
                              IsOwnPrivateFolder(PrivateTempFolder) ? "private" : "open");
             } else if (action == "close") {
                 window.close();
+            } else if (action == "quit") {
+                // Ends the start here as a stopped start ends: nothing is saved.
+                std::fprintf(stderr, "quit\n");
+                std::fflush(stderr);
+                QCoreApplication::exit(0);
+                return;
             }
         }
     });

@@ -7,8 +7,8 @@ class TfrmMain;
 
 // A way for a test to drive the whole program from outside: when the environment variable
 // VN_DIALOG_SCRIPT names a file, its lines answer the program's message boxes and the data-folder
-// window in order, and the lines after them act on the main window once it shows. Without the variable
-// nothing here does anything. Every box shown is also written to the standard error output, so the
+// window in order, and the lines after them act on the main window once it has been painted. Without the
+// variable nothing here does anything. Every box shown is also written to the standard error output, so the
 // test can see what the user would have seen.
 //
 // Lines (blank ones and those starting with "#" are skipped):
@@ -18,11 +18,13 @@ class TfrmMain;
 //   status                                        writes the open firm's name, the notes listed and
 //                                                 whether the private temporary folder is private
 //   close                                         closes the main window
+//   quit                                          ends the program at once without saving anything,
+//                                                 as a stopped start does (for timing a start)
 inline constexpr const char* kDialogScriptVariable = "VN_DIALOG_SCRIPT";
 
 // Reads the script named by the variable and puts its answers in place; false without one.
 bool InstallStartupScript();
-// Queues the script's main-window actions to run once the message loop starts.
+// Queues the script's main-window actions to run once the main window has been painted.
 void RunMainWindowScript(TfrmMain& window);
 
 // The script split into what answers the boxes and what acts on the main window.

@@ -563,6 +563,10 @@ void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& s
     }
 
     grid->Columns().BeginUpdate();
+    // Every column added lays the grid out again, measuring the title of every column so far;
+    // held here, the grid is laid out once all its columns stand (and once more as the columns'
+    // update ends, as before).
+    grid->BeginLayout();
     grid->Columns().Clear();
     if (which == TSessionGrid::OfferItems) AppendOfferItemsFixedColumns(grid);
     for (stored.First(); !stored.Eof(); stored.Next()) {
@@ -582,6 +586,7 @@ void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& s
                      builtIn.FieldByName("Title")->AsString(), builtIn.FieldByName("Width")->AsInteger(),
                      builtIn.FieldByName("Indexed")->AsBoolean());
     if (which == TSessionGrid::OfferList) PinOfferListColumns(grid);
+    grid->EndLayout();
     grid->Columns().EndUpdate();
 
     if (which == TSessionGrid::OfferList) grid->SetFrozenCols(kOfferListFixedColumns);

@@ -152,4 +152,34 @@ TEST_F(EndToEndTest, CancelledDataFolderEndsTheProgramWithItsMessage) {
     EXPECT_TRUE(QDir(Runtime()).isEmpty());
 }
 
+// A start timed from outside ends once the main window has been painted, as a stopped start ends:
+// the settings and the firm's databases are left as they were, and the private folder still goes.
+TEST_F(EndToEndTest, QuitEndsTheProgramOnceTheWindowIsPaintedWithoutSaving) {
+    int exitCode = -1;
+    QString output = Run("datafolder local\nclose\n", exitCode);
+    ASSERT_EQ(exitCode, 0) << output.toStdString();
+    const QString ini = Home() + ".config/Varnobis/Varnobis.ini";
+    const QString demo = Home() + ".local/share/Varnobis/DATA/DEMO.MDB";
+    const QDateTime iniTime = QFileInfo(ini).lastModified();
+    const QDateTime demoTime = QFileInfo(demo).lastModified();
+    const QByteArray iniBefore = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    output = Run("status\nquit\n", exitCode);
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    // The window's actions ran, in order, and the end came after them.
+    EXPECT_TRUE(output.contains(QString::fromUtf8("status firm: DEMO - fiktivní firma")))
+        << output.toStdString();
+    EXPECT_GT(output.indexOf("\nquit\n"), output.indexOf("status temp:")) << output.toStdString();
+    EXPECT_FALSE(output.contains("dialog ")) << output.toStdString();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), iniBefore);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), iniTime);
+    EXPECT_EQ(QFileInfo(demo).lastModified(), demoTime);
+    EXPECT_TRUE(QDir(Runtime()).isEmpty());
+}
+
 }  // namespace
