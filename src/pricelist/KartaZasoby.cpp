@@ -1006,6 +1006,9 @@ struct TItemRecalcRun::TState {
     TItemPriceCalc calc;
     // The groups found so far by the item's code (exactly as stored); -1 for a code of no group.
     QHash<QString, int> groupOfCode;
+    // The code looked up last and its group: items of one group mostly come one after another.
+    QString lastCode;
+    int lastGroup = -1;
     std::vector<TPriceGroupRow> groups;
     // The level rules of each group found, by the group's index.
     std::vector<std::vector<TItemLevel>> rules;
@@ -1018,20 +1021,26 @@ struct TItemRecalcRun::TState {
 
 int TItemRecalcRun::TState::FindGroup(const QString& code) {
     if (code.isEmpty()) return -1;
-    if (const auto found = groupOfCode.constFind(code); found != groupOfCode.constEnd()) return *found;
-    TADOQuery& list = frmMain->adqCenSkup;
+    if (code == lastCode) return lastGroup;
     int index = -1;
-    const int groupId = FindItemGroup(list, code);
-    if (groupId != 0) {
-        index = static_cast<int>(groups.size());
-        groups.push_back(ReadPriceGroupRow(list));
-        TMemTable& table = *PriceRuleData().mtCenSkupPol;
-        FilterRulesToGroup(table, groupId);
-        std::vector<TItemLevel> own;
-        for (table.First(); !table.Eof(); table.Next()) own.push_back(ReadLevelRule(table));
-        rules.push_back(std::move(own));
+    if (const auto found = groupOfCode.constFind(code); found != groupOfCode.constEnd()) {
+        index = *found;
+    } else {
+        TADOQuery& list = frmMain->adqCenSkup;
+        const int groupId = FindItemGroup(list, code);
+        if (groupId != 0) {
+            index = static_cast<int>(groups.size());
+            groups.push_back(ReadPriceGroupRow(list));
+            TMemTable& table = *PriceRuleData().mtCenSkupPol;
+            FilterRulesToGroup(table, groupId);
+            std::vector<TItemLevel> own;
+            for (table.First(); !table.Eof(); table.Next()) own.push_back(ReadLevelRule(table));
+            rules.push_back(std::move(own));
+        }
+        groupOfCode.insert(code, index);
     }
-    groupOfCode.insert(code, index);
+    lastCode = code;
+    lastGroup = index;
     return index;
 }
 
@@ -1045,6 +1054,8 @@ TItemRecalcRun::TItemRecalcRun() : d_(std::make_unique<TState>()) {
 void TItemRecalcRun::Restart() {
     SaveCommand().Connection = &frmMain->ADOConAgenda;
     d_->groupOfCode.clear();
+    d_->lastCode.clear();
+    d_->lastGroup = -1;
     d_->groups.clear();
     d_->rules.clear();
 }

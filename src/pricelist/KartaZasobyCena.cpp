@@ -332,6 +332,7 @@ const char* const kPriceRowColumns[] = {
     "CenHlad1",    "CenHlad2",    "CenHlad3",    "PrCenaSDPH1", "PrCenaSDPH2", "PrCenaSDPH3",
     "PrCenaBDPH1", "PrCenaBDPH2", "PrCenaBDPH3", "ID"};
 static_assert(std::size(kPriceRowColumns) == 22);
+constexpr size_t kPriceRowId = 21;
 
 }  // namespace
 
@@ -362,6 +363,8 @@ TItemPriceRow TItemPriceRowReader::Read() const {
     }
     return row;
 }
+
+int TItemPriceRowReader::Id() const { return fields_[kPriceRowId]->AsInteger(); }
 
 TItemPriceRow ReadItemPriceRow(const TDataSet& item) { return TItemPriceRowReader(item).Read(); }
 

@@ -55,6 +55,8 @@ class TItemPriceRowReader {
 public:
     explicit TItemPriceRowReader(const TDataSet& items);
     TItemPriceRow Read() const;
+    // The row's key.
+    int Id() const;
 
 private:
     const TField* fields_[22] = {};

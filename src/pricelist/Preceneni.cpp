@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOCommand.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/text/OleDate.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/KartaZasoby.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
@@ -96,8 +99,6 @@ QLabel* Text(QWidget* parent, const char* text) {
 
 TRepriceAction ActionOf(const QComboBox* box) { return static_cast<TRepriceAction>(box->currentIndex()); }
 
-long double Float(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsFloat(); }
-
 // A statement outside a transaction is a commit of its own, and each commit waits until the disk
 // holds it (the firm's file may lie on a network share): row by row, a run over tens of thousands
 // of items spent minutes waiting. The run's writes are therefore committed in batches of a
@@ -141,6 +142,42 @@ private:
     TADOConnection& connection_;
     QElapsedTimer clock_;
     bool open_ = false;
+};
+
+// The columns phase one computes an item's values from, its key first.
+const char* const kPhaseOneColumns = "ID, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH";
+
+// Reads those columns of the current row; the fields are looked up once for an opening of the query.
+class TPhaseOneReader {
+public:
+    explicit TPhaseOneReader(const TDataSet& rows)
+        : id_(rows.FieldByName("ID")),
+          nakCena_(rows.FieldByName("NakCena")),
+          marze_(rows.FieldByName("Marze")),
+          rabat_(rows.FieldByName("Rabat")),
+          sdph_(rows.FieldByName("SDPH")),
+          gross_(rows.FieldByName("PrCenaSDPH")),
+          net_(rows.FieldByName("PrCenaBDPH")) {}
+    int Id() const { return id_->AsInteger(); }
+    TItemPriceRow Read() const {
+        TItemPriceRow row;
+        row.NakCena = nakCena_->AsFloat();
+        row.Marze = marze_->AsFloat();
+        row.Rabat = rabat_->AsFloat();
+        row.SDPH = sdph_->AsBoolean();
+        row.PrCenaSDPH = gross_->AsFloat();
+        row.PrCenaBDPH = net_->AsFloat();
+        return row;
+    }
+
+private:
+    const TField* id_;
+    const TField* nakCena_;
+    const TField* marze_;
+    const TField* rabat_;
+    const TField* sdph_;
+    const TField* gross_;
+    const TField* net_;
 };
 
 }  // namespace
@@ -488,8 +525,8 @@ void TfrmPreceneni::btnCenSkupVyberClick() {
 
 void TfrmPreceneni::btnCenSkupZrusClick() { edtCenSkup->clear(); }
 
-QString TfrmPreceneni::ScopeSql() const {
-    QString sql = "SELECT * FROM Zasoby";
+QString TfrmPreceneni::ScopeSql(const QString& columns) const {
+    QString sql = "SELECT " + columns + " FROM Zasoby";
     if (chckProvestVse->isChecked()) return sql;
     QString joint = " WHERE (";
     if (chckSkupina->isChecked()) {
@@ -520,34 +557,33 @@ QString TfrmPreceneni::PhaseOneSql() const {
     return sql + " WHERE ID = :ID";
 }
 
-void TfrmPreceneni::BindRowValues(const TDataSet& row, TParamValues& params) const {
+void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params) const {
     // Every product and sum is taken in extended precision and only then stored as a double, so
     // 100 × 1.1 stores 110 and not the double next to it.
     auto stored = [](long double v) { return QVariant(static_cast<double>(v)); };
-    if (chckSazbaDPH->isChecked()) params.push_back({"SazbaDPH", stored(curSazbaDPH->Value())});
+    const TAmounts& a = amounts_;
+    if (chckSazbaDPH->isChecked()) params.ParamByName("SazbaDPH")->Value = stored(a.SazbaDPH);
     if (chckNakCena->isChecked())
-        params.push_back({"NakCena", stored(ApplyRepriceAction(ActionOf(cbxAkceNakCena),
-                                                               Float(row, "NakCena"), curNakCena->Value()))});
+        params.ParamByName("NakCena")->Value =
+            stored(ApplyRepriceAction(ActionOf(cbxAkceNakCena), row.NakCena, a.NakCena));
     if (chckMarze->isChecked())
-        params.push_back({"Marze", stored(ApplyRepriceAction(ActionOf(cbxAkceMarze), Float(row, "Marze"),
-                                                             curMarze->Value()))});
+        params.ParamByName("Marze")->Value =
+            stored(ApplyRepriceAction(ActionOf(cbxAkceMarze), row.Marze, a.Marze));
     if (chckRabat->isChecked())
-        params.push_back({"Rabat", stored(ApplyRepriceAction(ActionOf(cbxAkceRabat), Float(row, "Rabat"),
-                                                             curRabat->Value()))});
+        params.ParamByName("Rabat")->Value =
+            stored(ApplyRepriceAction(ActionOf(cbxAkceRabat), row.Rabat, a.Rabat));
     if (chckProdCena->isChecked()) {
-        const bool withVat = row.FieldByName("SDPH")->AsBoolean();
-        const long double entered = Float(row, withVat ? "PrCenaSDPH" : "PrCenaBDPH");
-        const QVariant price =
-            stored(ApplyRepriceAction(ActionOf(cbxAkceProdCena), entered, curProdCena->Value()));
-        params.push_back({"PrCenaSDPH", price});
-        params.push_back({"PrCenaBDPH", price});
+        const long double entered = row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH;
+        const QVariant price = stored(ApplyRepriceAction(ActionOf(cbxAkceProdCena), entered, a.ProdCena));
+        params.ParamByName("PrCenaSDPH")->Value = price;
+        params.ParamByName("PrCenaBDPH")->Value = price;
     }
-    if (chckCenSkup->isChecked()) params.push_back({"CenSkupina", edtCenSkup->text()});
-    if (chckZaokrouhleni->isChecked()) params.push_back({"Zaok", cbxZaokrouhleni->currentIndex()});
-    if (chckTypCeny->isChecked()) params.push_back({"SDPH", cbxTypCeny->currentIndex() == 1});
+    if (chckCenSkup->isChecked()) params.ParamByName("CenSkupina")->Value = a.CenSkupina;
+    if (chckZaokrouhleni->isChecked()) params.ParamByName("Zaok")->Value = cbxZaokrouhleni->currentIndex();
+    if (chckTypCeny->isChecked()) params.ParamByName("SDPH")->Value = cbxTypCeny->currentIndex() == 1;
     if (chckPrepocitat->isChecked()) {
-        params.push_back({"Prepocitat", cbxPrepocitat->currentIndex() == 0});
-        params.push_back({"TypHodnoty", cbxTypHodnoty->currentIndex()});
+        params.ParamByName("Prepocitat")->Value = cbxPrepocitat->currentIndex() == 0;
+        params.ParamByName("TypHodnoty")->Value = cbxTypHodnoty->currentIndex();
     }
 }
 
@@ -573,20 +609,41 @@ int TfrmPreceneni::RepriceItems() {
     pbWorking->setValue(0);
 
     phaseOne_ = chckNastavit->isChecked();
+    // The entries cannot change while the run's page is shown: their text is read once, not per row.
+    amounts_ = {curSazbaDPH->Value(), curNakCena->Value(),  curMarze->Value(),
+                curRabat->Value(),    curProdCena->Value(), edtCenSkup->text()};
     lblFaze->setText(QString::fromUtf8(phaseOne_ ? kRepricePhaseOne : kRepricePhase));
-    const QString update = PhaseOneSql();
+    // The statement of phase one is parsed once; every row only sets its values.
+    TADOCommand update;
+    update.Connection = &main.ADOConAgenda;
+    update.SetCommandText(PhaseOneSql());
+    update.Parameters.ParamByName("Znacka")->Value = znacka;
+    update.Parameters.ParamByName("Chyba")->Value = true;
+    TParameter* const updateId = update.Parameters.ParamByName("ID");
     TWriteBatches batches(main.ADOConAgenda);
+    // What the silent item card does to each item, with the groups and rules looked up once for
+    // the run and not once per item: they do not change while it lasts.
+    TItemRecalcRun recalc;
+    // The columns of the query the rows come from, looked up once for each opening of it: what
+    // phase one computes from, or the price columns an item is recalculated from.
+    std::optional<TPhaseOneReader> phaseOneRow;
+    std::optional<TItemPriceRowReader> priceRow;
+    auto readRows = [&](const TDataSet& rows, bool recalculated) {
+        if (recalculated)
+            priceRow.emplace(rows);
+        else
+            phaseOneRow.emplace(rows);
+    };
 
-    auto rowAction = [&](TDataSet& row) {
+    auto rowAction = [&]() {
         batches.BeforeRow();
         if (!phaseOne_) {
-            EditPriceListItem(false, true, row, false);
+            recalc.Recalculate(priceRow->Id(), priceRow->Read());
             return;
         }
-        TParamValues params = {{"Znacka", znacka}, {"Chyba", true}};
-        BindRowValues(row, params);
-        params.push_back({"ID", row.FieldByName("ID")->AsInteger()});
-        ExecAgenda(update, params);
+        BindRowValues(phaseOneRow->Read(), update.Parameters);
+        updateId->Value = phaseOneRow->Id();
+        update.Execute();
     };
     int counter = 0;
     // Answers true when the user interrupted the run.
@@ -607,11 +664,12 @@ int TfrmPreceneni::RepriceItems() {
             TADOQuery& items = main.adqZasoby;
             TBookmarkList& marks = list->grZasoby->MarkedRows();
             pbWorking->setMaximum(marks.MarkCount());
+            readRows(items, !phaseOne_);
             for (int i = 0; i < marks.MarkCount() && !interrupted; ++i) {
                 const TBookmark mark = marks.MarkAt(i);
                 if (!items.BookmarkValid(mark)) continue;
                 items.GotoBookmark(mark);
-                rowAction(items);
+                rowAction();
                 interrupted = step();
             }
             break;
@@ -627,8 +685,10 @@ int TfrmPreceneni::RepriceItems() {
                 groups.GotoBookmark(mark);
                 lblCurrentName->setText("[skupina " + groups.FieldByName("Nazev")->AsString() + "]");
                 pbWorking->setMaximum(items.RecordCount());
+                // The group's move loaded its items anew.
+                readRows(items, !phaseOne_);
                 for (items.First(); !items.Eof() && !interrupted; items.Next()) {
-                    rowAction(items);
+                    rowAction();
                     interrupted = step();
                 }
             }
@@ -637,11 +697,14 @@ int TfrmPreceneni::RepriceItems() {
         case TRepriceKind::Scope: {
             TADOQuery& rows = main.adqAgendaFree2;
             rows.Close();
-            rows.SetSQL(ScopeSql());
+            // Only the columns the run reads: the rows of a whole price list are many.
+            rows.SetSQL(
+                ScopeSql(phaseOne_ ? QString::fromLatin1(kPhaseOneColumns) : TItemRecalcRun::Columns()));
             rows.Open();
+            readRows(rows, !phaseOne_);
             pbWorking->setMaximum(rows.RecordCount());
             for (rows.First(); !rows.Eof() && !interrupted; rows.Next()) {
-                rowAction(rows);
+                rowAction();
                 interrupted = step();
             }
             rows.Close();
@@ -658,15 +721,17 @@ int TfrmPreceneni::RepriceItems() {
         lblCurrentName->clear();
         TADOQuery& rows = main.adqAgendaFree2;
         rows.Close();
-        rows.SetSQL("SELECT * FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka");
+        rows.SetSQL("SELECT " + TItemRecalcRun::Columns() +
+                    " FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka");
         rows.Parameters().ParamByName("CasZnacka")->Value = znacka;
         rows.Open();
+        readRows(rows, true);
         pbWorking->setValue(0);
         pbWorking->setMaximum(rows.RecordCount());
         int done = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             batches.BeforeRow();
-            EditPriceListItem(false, true, rows, false);
+            recalc.Recalculate(priceRow->Id(), priceRow->Read());
             QCoreApplication::processEvents();
             pbWorking->setValue(++done);
             if (WorkingCancelled) {

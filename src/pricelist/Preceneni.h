@@ -13,7 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class TCurrencyEdit;
-class TDataSet;
+class TParameters;
+struct TItemPriceRow;
 
 // The repricing wizard: it sets chosen price values on many items at once and recalculates their
 // sale prices. A run with values has two phases: the values are written with the run's mark and
@@ -102,8 +103,8 @@ public:
     // The enabling of the value rows and the scope filters after any change of their boxes.
     void UpdateControls();
 
-    // The statement that selects the items of the scope page.
-    QString ScopeSql() const;
+    // The statement that selects the items of the scope page, all their columns or the given ones.
+    QString ScopeSql(const QString& columns = QStringLiteral("*")) const;
     // The phase-one statement of the ticked value rows.
     QString PhaseOneSql() const;
 
@@ -115,8 +116,18 @@ public:
 private:
     void ShowPage(int page);
     // The values of the ticked rows for one item row, as the phase-one statement binds them.
-    void BindRowValues(const TDataSet& row, TParamValues& params) const;
+    void BindRowValues(const TItemPriceRow& row, TParameters& params) const;
     bool phaseOne_ = false;
+    // What the value rows' entries hold, read once for a run.
+    struct TAmounts {
+        long double SazbaDPH = 0;
+        long double NakCena = 0;
+        long double Marze = 0;
+        long double Rabat = 0;
+        long double ProdCena = 0;
+        QString CenSkupina;
+    };
+    TAmounts amounts_;
 };
 
 // Shows the wizard for a kind of selection: 0 when it ran to its end, -1 otherwise.

@@ -140,26 +140,34 @@ TEST_F(RepricingTest, ThePriceListRepricesTheMarkedItemsOrEveryItemOfTheMarkedGr
     struct Case {
         const char* name;
         bool groups;
+        bool setValues;  // the purchase price set to 35 before the items are recalculated
         const char* marked[2];
-        const char* sql;  // counts the items that got the new purchase price
+        const char* sql;  // counts the items that were repriced (all start flagged)
         int repriced;
     };
+    const char* const kGroupItems =
+        "SELECT COUNT(*) FROM Zasoby z JOIN Skupiny s ON z.Skupina = s.ID WHERE s.Kod IN ('KAB', 'VYP') AND ";
     const Case kCases[] = {
         {"marked items",
          false,
+         true,
          {"CYKY315", "ZAS1B"},
          "SELECT COUNT(*) FROM Zasoby WHERE NakCena = 35 AND Chyba = 0",
          2},
-        {"marked groups",
-         true,
-         {"KAB", "VYP"},
-         "SELECT COUNT(*) FROM Zasoby z JOIN Skupiny s ON z.Skupina = s.ID WHERE s.Kod IN ('KAB', 'VYP') AND "
-         "z.NakCena = 35 AND z.Chyba = 0",
-         12},
+        {"marked groups", true, true, {"KAB", "VYP"}, "z.NakCena = 35 AND z.Chyba = 0", 12},
+        // Without values the items are recalculated at once, every group's items as that group's
+        // move loads them.
+        {"marked items, recalculated only",
+         false,
+         false,
+         {"CYKY315", "ZAS1B"},
+         "SELECT COUNT(*) FROM Zasoby WHERE Chyba = 0",
+         2},
+        {"marked groups, recalculated only", true, false, {"KAB", "VYP"}, "z.Chyba = 0", 12},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ExecAgenda("UPDATE Zasoby SET NakCena = 1");
+        ExecAgenda("UPDATE Zasoby SET NakCena = 1, Chyba = True");
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
         bool tipShown = false;
@@ -185,19 +193,23 @@ TEST_F(RepricingTest, ThePriceListRepricesTheMarkedItemsOrEveryItemOfTheMarkedGr
             .On("frmPreceneni", [&](QWidget* window) {
                 TfrmPreceneni* w = Wizard(window);
                 tipShown = !w->lblTipHrOperace->isHidden();
-                w->chckNastavit->setChecked(true);
+                w->chckNastavit->setChecked(c.setValues);
                 w->btnDalsi->click();
-                w->chckNakCena->setChecked(true);
-                w->curNakCena->setText("35");
-                w->btnDalsi->click();
+                if (c.setValues) {
+                    w->chckNakCena->setChecked(true);
+                    w->curNakCena->setText("35");
+                    w->btnDalsi->click();
+                }
                 // Marked rows need no scope page.
                 EXPECT_EQ(w->pgcMain->currentIndex(), TfrmPreceneni::pgBeforeStart);
                 w->btnDalsi->click();
             });
         main_->btnCenik->click();
         EXPECT_TRUE(tipShown);
-        EXPECT_EQ(Count(c.sql), c.repriced);
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 35"), c.repriced);
+        EXPECT_EQ(Count(c.groups ? kGroupItems + QString::fromLatin1(c.sql) : QString::fromLatin1(c.sql)),
+                  c.repriced);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = 0"), c.repriced);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 35"), c.setValues ? c.repriced : 0);
         EXPECT_EQ(marksAfter, 0);
     }
 }
