@@ -1,18 +1,24 @@
 // Cost of opening the offer list on a firm with 10 000 offers:
-// - building the list's query, sorting it by number, finding the remembered offer and painting the
-//   shown grid, against a plain "SELECT * FROM Nabidky" through the same data layer: within 1.5 times,
-//   which the list can only reach when it reads the rows once and draws only the rows on screen;
+// - building the list's query, sorting it by number, finding the remembered offer, showing the window
+//   and running the event loop until its grid has painted the first screen, against what the plain
+//   SQLite API takes to read the list's rows into memory (one prepared SELECT, every value taken into
+//   a QVariant, the texts decoded into QStrings): within 1.5 times, which the list can only reach when
+//   it reads the rows once and draws only the rows on screen;
 // - moving to the last offer and painting, on 10 000 offers against 100: within 1.5 times, which
 //   needs the grid to read only the visible rows.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "Ratio.h"
 #include "core/DataFolder.h"
 #include "core/DbTemplates.h"
+#include "core/Locks.h"
 #include "core/Main.h"
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"
@@ -29,6 +35,16 @@ constexpr int kFewOffers = 100;
 const char* const kFirms[] = {"Stavby Horák s.r.o.",     "Elektro Novák a syn", "Pekárna U Lípy",
                               "Kovovýroba Hrubý s.r.o.", "Truhlářství Dvořák",  "Autoservis Beneš"};
 
+// Counts the paint events that reach a widget.
+class TPaintCount : public QObject {
+public:
+    int painted = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++painted;
+        return false;
+    }
+};
+
 // A firm database with the given number of offers, open on the main window's firm connection.
 class OfferFirm {
 public:
@@ -38,6 +54,9 @@ public:
         main_ = std::make_unique<TfrmMain>();
         TADOConnection& con = main_->ADOConAgenda;
         con.Open(path_);
+        // Filling the firm is no part of the measure: each statement would write the table's change
+        // stamp to disk.
+        ChangeStampsSuspended = true;
         con.BeginTrans();
         TParameters params;
         for (const char* name : {"Doklad", "AdrNazev", "Popis", "IDStav", "DatVystaveni", "DatPlatnosti",
@@ -60,6 +79,7 @@ public:
                 params);
         }
         con.CommitTrans();
+        ChangeStampsSuspended = false;
         window_ = TfrmNabidky::Instance();
         window_->resize(900, 560);
     }
@@ -78,28 +98,60 @@ private:
     TfrmNabidky* window_ = nullptr;
 };
 
-void BM_PlainSelect(benchmark::State& state) {
+// The list's rows by hand: its own statement prepared once and stepped to the end, every value kept
+// as a QVariant.
+void BM_RawSelect(benchmark::State& state) {
     OfferFirm firm(kManyOffers);
-    TADOQuery& query = firm.Main().adqAgendaFree1;
-    query.SetSQL("SELECT * FROM Nabidky");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(firm.Main().ADOConAgenda.Handle(), "SELECT * FROM Nabidky WHERE (Archivovano = 0)", -1,
+                       &stmt, nullptr);
+    std::vector<QVariant> values;
     for (auto _ : state) {
-        query.Close();
-        query.Open();
-        benchmark::DoNotOptimize(query.RecordCount());
+        values.clear();
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                    case SQLITE_INTEGER:
+                        values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        values.emplace_back(sqlite3_column_double(stmt, i));
+                        break;
+                    case SQLITE_TEXT:
+                        values.emplace_back(
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                              sqlite3_column_bytes(stmt, i)));
+                        break;
+                    default:
+                        values.emplace_back();
+                        break;
+                }
+            }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(values.size());
     }
-    query.Close();
+    sqlite3_finalize(stmt);
 }
 
+// An opening as the main window's button makes it: the list prepared, the window shown, and the
+// event loop run until the grid has painted.
 void BM_OpenOfferList(benchmark::State& state) {
     OfferFirm firm(kManyOffers);
     TfrmNabidky& window = firm.Window();
-    window.show();
+    QWidget* grid = window.grNabidky->viewport();
     for (auto _ : state) {
+        TPaintCount paints;
+        grid->installEventFilter(&paints);
         PrepareOfferList(window, 0, false);
-        window.grNabidky->repaint();
+        window.show();
+        // A few rounds are plenty for the offscreen platform to expose, lay out and paint the window.
+        for (int round = 0; round < 100 && paints.painted == 0; ++round) QApplication::processEvents();
+        grid->removeEventFilter(&paints);
+        window.hide();
+        if (paints.painted == 0) state.SkipWithError("the offer list painted nothing");
         benchmark::DoNotOptimize(window.List().RecordCount());
     }
-    window.hide();
 }
 
 void ScrollToEnd(benchmark::State& state, int offers) {
@@ -120,8 +172,16 @@ void ScrollToEnd(benchmark::State& state, int offers) {
 void BM_ScrollEndFew(benchmark::State& state) { ScrollToEnd(state, kFewOffers); }
 void BM_ScrollEndMany(benchmark::State& state) { ScrollToEnd(state, kManyOffers); }
 
-BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenOfferList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSelect)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", RatioMinimum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenOfferList)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", RatioMinimum)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScrollEndFew)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScrollEndMany)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -132,6 +192,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RunWithRatios(
         argc, argv,
-        {{"offer list opening, list / plain select", "BM_OpenOfferList", "BM_PlainSelect", 1.5},
+        {{"offer list open painted / raw sqlite select", "BM_OpenOfferList", "BM_RawSelect", 1.5},
          {"offer list scroll to end, 10000 / 100 offers", "BM_ScrollEndMany", "BM_ScrollEndFew", 1.5}});
 }

@@ -1,14 +1,18 @@
-// Cost of opening the price-list window on a sheet of 50 000 items and going to its last item,
-// against a plain query of the same rows read through the data layer to their end: within twice,
-// which the window can only reach when it loads the sheet once per opening, sorts it once, and its
-// grid reads only the rows on screen.
+// Cost of opening the price-list window on a sheet of 50 000 items until its first screen is painted,
+// against what the plain SQLite API takes to read the same rows into memory (one prepared SELECT, every
+// value taken into a QVariant as the window holds it, the texts decoded into QStrings): within one and a
+// half times, which the window can only reach when it loads the sheet once per opening, sorts it once,
+// and its grid reads and paints only the rows on screen.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "Ratio.h"
 #include "core/DataFolder.h"
@@ -16,9 +20,7 @@
 #include "core/Locks.h"
 #include "core/Main.h"
 #include "core/UserSettings.h"
-#include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
-#include "platform/db/ADOQuery.h"
 #include "platform/db/Parameters.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/VnDBGrids.h"
@@ -26,6 +28,16 @@
 namespace {
 
 constexpr int kItems = 50000;
+
+// Counts the paint events that reach a widget.
+class TPaintCount : public QObject {
+public:
+    int painted = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++painted;
+        return false;
+    }
+};
 
 // A firm with one sheet of kItems items in its basic group, opened in a main window.
 class PriceListFirm {
@@ -40,6 +52,9 @@ public:
         main_ = std::make_unique<TfrmMain>();
         TADOConnection& con = main_->ADOConAgenda;
         con.Open(folder + "FIRMA.MDB");
+        // Filling the firm is no part of the measure: each statement would write the table's change
+        // stamp to disk.
+        ChangeStampsSuspended = true;
         con.BeginTrans();
         con.Execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)");
         con.Execute("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, '# Nezařazeno #', True)");
@@ -58,6 +73,7 @@ public:
                 params);
         }
         con.CommitTrans();
+        ChangeStampsSuspended = false;
         CurrentSheetId = 1;
         PriceListGroupsShown = false;
         window_ = TfrmZasoby::Instance();
@@ -68,29 +84,57 @@ public:
         main_.reset();
     }
 
-    // An opening of the window, shown, standing on the last item.
-    void OpenWindow() {
+    // An opening of the window, shown until the grid of items has painted its first screen. False
+    // when the grid painted nothing.
+    bool OpenWindow() {
+        TPaintCount paints;
+        QWidget* items = window_->grZasoby->viewport();
+        items->installEventFilter(&paints);
         window_->OpenPriceList(TPriceListMode::Browse);
         window_->show();
-        main_->adqZasoby.Last();
-        QApplication::processEvents();
+        // The window is exposed, laid out and painted through the event loop, as on a screen; a
+        // few rounds are plenty for the offscreen platform.
+        for (int round = 0; round < 100 && paints.painted == 0; ++round) QApplication::processEvents();
+        items->removeEventFilter(&paints);
         window_->hide();
+        return paints.painted > 0;
     }
-    // The same rows through a plain query, read to the last one.
-    void PlainSelect() {
-        TADOQuery& query = main_->adqAgendaFree1;
-        query.Close();
-        query.SetSQL("SELECT * FROM Zasoby WHERE Sklad=1");
-        query.Open();
-        query.Last();
-        benchmark::DoNotOptimize(query.FieldByName("Popis")->AsString());
-        query.Close();
+    // The same rows by hand: one prepared SELECT stepped to its end, every value kept as a QVariant.
+    size_t RawSelect() {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(main_->ADOConAgenda.Handle(), "SELECT * FROM Zasoby WHERE Sklad=1", -1, &stmt,
+                           nullptr);
+        const int columns = sqlite3_column_count(stmt);
+        values_.clear();
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                    case SQLITE_INTEGER:
+                        values_.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        values_.emplace_back(sqlite3_column_double(stmt, i));
+                        break;
+                    case SQLITE_TEXT:
+                        values_.emplace_back(
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                              sqlite3_column_bytes(stmt, i)));
+                        break;
+                    default:
+                        values_.emplace_back();
+                        break;
+                }
+            }
+        sqlite3_finalize(stmt);
+        return values_.size();
     }
 
 private:
     QTemporaryDir dir_;
     std::unique_ptr<TfrmMain> main_;
     TfrmZasoby* window_ = nullptr;
+    // The hand-read rows, kept from run to run as a list window keeps its memory.
+    std::vector<QVariant> values_;
 };
 
 // Made in main, inside the application's lifetime: the window and its grids need one.
@@ -99,15 +143,24 @@ std::unique_ptr<PriceListFirm> g_firm;
 PriceListFirm& Firm() { return *g_firm; }
 
 void BM_PriceListOpen(benchmark::State& state) {
-    for (auto _ : state) Firm().OpenWindow();
+    for (auto _ : state)
+        if (!Firm().OpenWindow()) state.SkipWithError("the price list painted nothing");
 }
 
-void BM_PlainSelect(benchmark::State& state) {
-    for (auto _ : state) Firm().PlainSelect();
+void BM_RawSelect(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Firm().RawSelect());
 }
 
-BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PriceListOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSelect)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", RatioMinimum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PriceListOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", RatioMinimum)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -115,8 +168,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_firm = std::make_unique<PriceListFirm>();
-    const int result =
-        RunWithRatios(argc, argv, {{"pricelist open / select", "BM_PriceListOpen", "BM_PlainSelect", 2.0}});
+    const int result = RunWithRatios(
+        argc, argv,
+        {{"pricelist open painted / raw sqlite select", "BM_PriceListOpen", "BM_RawSelect", 1.5}});
     g_firm.reset();
     return result;
 }

@@ -794,10 +794,12 @@ void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived) {
     list.SetFiltered(false);
     list.SetFilter(QString());
     list.SetSQL(OfferListSql(showArchived));
-    list.Open();
+    // The order is set before the rows come, so they are sorted once, not in the last opening's
+    // order first and then again in this one's.
     const QString sort =
         ApplySortField(window.grNabidky, OfferListSortField, QString::fromLatin1(kSortDefault));
     list.SetSort(sort.isEmpty() ? QString::fromLatin1(kSortDefault) : sort);
+    list.Open();
     if (!list.Locate("ID", OfferListLastID)) list.First();
     window.SetMode(mode);
     // Every opening starts without a filter; the window is made when "Filtr" is first pressed.

@@ -704,11 +704,8 @@ int TADOConnection::ReadRows(sqlite3_stmt* stmt, const QString& sql, std::unique
     }
     rs->Values.Reset(columns);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const uint32_t row = rs->Values.Append();
-        for (int i = 0; i < columns; ++i)
-            rs->Values.At(row, i) = ReadValue(stmt, i, readAs[static_cast<size_t>(i)]);
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rs->Values.AppendMade([&](int i) { return ReadValue(stmt, i, readAs[static_cast<size_t>(i)]); });
     if (rc != SQLITE_DONE) {
         error = EngineError(db_, sql);
         sqlite3_reset(stmt);
