@@ -11,10 +11,10 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "ListOpening.h"
 #include "Ratio.h"
 #include "core/DataFolder.h"
 #include "core/DbTemplates.h"
@@ -34,16 +34,6 @@ constexpr int kFewOffers = 100;
 
 const char* const kFirms[] = {"Stavby Horák s.r.o.",     "Elektro Novák a syn", "Pekárna U Lípy",
                               "Kovovýroba Hrubý s.r.o.", "Truhlářství Dvořák",  "Autoservis Beneš"};
-
-// Counts the paint events that reach a widget.
-class TPaintCount : public QObject {
-public:
-    int painted = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++painted;
-        return false;
-    }
-};
 
 // A firm database with the given number of offers, open on the main window's firm connection.
 class OfferFirm {
@@ -107,28 +97,7 @@ void BM_RawSelect(benchmark::State& state) {
                        &stmt, nullptr);
     std::vector<QVariant> values;
     for (auto _ : state) {
-        values.clear();
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int i = 0; i < columns; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_INTEGER:
-                        values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
-                        break;
-                    case SQLITE_FLOAT:
-                        values.emplace_back(sqlite3_column_double(stmt, i));
-                        break;
-                    case SQLITE_TEXT:
-                        values.emplace_back(
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                              sqlite3_column_bytes(stmt, i)));
-                        break;
-                    default:
-                        values.emplace_back();
-                        break;
-                }
-            }
-        sqlite3_reset(stmt);
+        ReadRawRows(stmt, values);
         benchmark::DoNotOptimize(values.size());
     }
     sqlite3_finalize(stmt);
@@ -141,15 +110,8 @@ void BM_OpenOfferList(benchmark::State& state) {
     TfrmNabidky& window = firm.Window();
     QWidget* grid = window.grNabidky->viewport();
     for (auto _ : state) {
-        TPaintCount paints;
-        grid->installEventFilter(&paints);
-        PrepareOfferList(window, 0, false);
-        window.show();
-        // A few rounds are plenty for the offscreen platform to expose, lay out and paint the window.
-        for (int round = 0; round < 100 && paints.painted == 0; ++round) QApplication::processEvents();
-        grid->removeEventFilter(&paints);
-        window.hide();
-        if (paints.painted == 0) state.SkipWithError("the offer list painted nothing");
+        if (!OpenUntilPainted(&window, grid, [&] { PrepareOfferList(window, 0, false); }))
+            state.SkipWithError("the offer list painted nothing");
         benchmark::DoNotOptimize(window.List().RecordCount());
     }
 }

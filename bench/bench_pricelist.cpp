@@ -9,11 +9,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
+#include "ListOpening.h"
 #include "Ratio.h"
 #include "core/DataFolder.h"
 #include "core/DbTemplates.h"
@@ -28,16 +28,6 @@
 namespace {
 
 constexpr int kItems = 50000;
-
-// Counts the paint events that reach a widget.
-class TPaintCount : public QObject {
-public:
-    int painted = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++painted;
-        return false;
-    }
-};
 
 // A firm with one sheet of kItems items in its basic group, opened in a main window.
 class PriceListFirm {
@@ -78,8 +68,10 @@ public:
         PriceListGroupsShown = false;
         window_ = TfrmZasoby::Instance();
         window_->resize(900, 600);
+        sqlite3_prepare_v2(con.Handle(), "SELECT * FROM Zasoby WHERE Sklad=1", -1, &select_, nullptr);
     }
     ~PriceListFirm() {
+        sqlite3_finalize(select_);
         main_->CloseFirmDatasets();
         main_.reset();
     }
@@ -87,45 +79,12 @@ public:
     // An opening of the window, shown until the grid of items has painted its first screen. False
     // when the grid painted nothing.
     bool OpenWindow() {
-        TPaintCount paints;
-        QWidget* items = window_->grZasoby->viewport();
-        items->installEventFilter(&paints);
-        window_->OpenPriceList(TPriceListMode::Browse);
-        window_->show();
-        // The window is exposed, laid out and painted through the event loop, as on a screen; a
-        // few rounds are plenty for the offscreen platform.
-        for (int round = 0; round < 100 && paints.painted == 0; ++round) QApplication::processEvents();
-        items->removeEventFilter(&paints);
-        window_->hide();
-        return paints.painted > 0;
+        return OpenUntilPainted(window_, window_->grZasoby->viewport(),
+                                [&] { window_->OpenPriceList(TPriceListMode::Browse); });
     }
     // The same rows by hand: one prepared SELECT stepped to its end, every value kept as a QVariant.
     size_t RawSelect() {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(main_->ADOConAgenda.Handle(), "SELECT * FROM Zasoby WHERE Sklad=1", -1, &stmt,
-                           nullptr);
-        const int columns = sqlite3_column_count(stmt);
-        values_.clear();
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int i = 0; i < columns; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_INTEGER:
-                        values_.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
-                        break;
-                    case SQLITE_FLOAT:
-                        values_.emplace_back(sqlite3_column_double(stmt, i));
-                        break;
-                    case SQLITE_TEXT:
-                        values_.emplace_back(
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                              sqlite3_column_bytes(stmt, i)));
-                        break;
-                    default:
-                        values_.emplace_back();
-                        break;
-                }
-            }
-        sqlite3_finalize(stmt);
+        ReadRawRows(select_, values_);
         return values_.size();
     }
 
@@ -133,7 +92,9 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<TfrmMain> main_;
     TfrmZasoby* window_ = nullptr;
-    // The hand-read rows, kept from run to run as a list window keeps its memory.
+    // The hand-read rows' statement, prepared once, and the rows, kept from run to run as a list
+    // window keeps its memory.
+    sqlite3_stmt* select_ = nullptr;
     std::vector<QVariant> values_;
 };
 
