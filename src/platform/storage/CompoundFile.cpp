@@ -129,10 +129,14 @@ private:
     QByteArray ReadChain(quint32 start, const std::vector<quint32>& table, quint32 unit,
                          const QByteArray* mini, quint64 wanted, bool exact) const {
         QByteArray out;
+        const quint64 limit = mini ? quint64(mini->size()) / unit : sectorCount_;
+        // A chain passes each sector at most once, so no stream is larger than the sectors there
+        // are. A size beyond them is damage, found before it makes us reserve memory for it: a
+        // small file could otherwise ask for terabytes.
+        if (exact && wanted > limit * unit) Corrupt("stream shorter than its size");
         // Reserved once: a stream of many megabytes would otherwise be regrown sector by sector.
         if (exact) out.reserve(qsizetype(wanted) + unit);
         std::vector<bool> seen;
-        quint64 limit = mini ? quint64(mini->size()) / unit : sectorCount_;
         quint32 cur = start;
         while (cur != kEndOfChain && (!exact || quint64(out.size()) < wanted)) {
             if (cur >= table.size() || cur >= limit) Corrupt("sector chain leaves the file");

@@ -219,6 +219,79 @@ TEST_F(CompoundFileTest, DamagedFilesAreRefused) {
     }
 }
 
+// A version 4 file (4096-byte sectors, 64-bit stream sizes) with one stream "Workbook" of the
+// given size in sector 2; sector 0 is the FAT, sector 1 the directory.
+QByteArray Version4File(quint64 streamSize, const QByteArray& data) {
+    constexpr int kSector = 4096;
+    QByteArray b(4 * kSector, '\0');
+    auto put16 = [&](int pos, quint16 v) {
+        b[pos] = char(v & 0xFF);
+        b[pos + 1] = char(v >> 8);
+    };
+    auto put32 = [&](int pos, quint32 v) {
+        put16(pos, quint16(v & 0xFFFF));
+        put16(pos + 2, quint16(v >> 16));
+    };
+    auto put64 = [&](int pos, quint64 v) {
+        put32(pos, quint32(v));
+        put32(pos + 4, quint32(v >> 32));
+    };
+    auto name = [&](int entry, const QString& text) {
+        for (int i = 0; i < text.size(); ++i) put16(entry + 2 * i, text[i].unicode());
+        put16(entry + 64, quint16(2 * (text.size() + 1)));
+    };
+    const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    for (int i = 0; i < 8; ++i) b[i] = signature[i];
+    put16(0x18, 0x3E);
+    put16(0x1A, 4);
+    put16(0x1C, 0xFFFE);
+    put16(0x1E, 12);
+    put16(0x20, 6);
+    put32(0x2C, 1);           // one FAT sector ...
+    put32(0x30, 1);           // the directory in sector 1
+    put32(0x38, 4096);        // the mini-stream cutoff
+    put32(0x3C, 0xFFFFFFFE);  // no mini FAT
+    put32(0x44, 0xFFFFFFFE);  // no DIFAT sectors
+    put32(0x4C, 0);           // ... sector 0
+    for (int i = 1; i < 109; ++i) put32(0x4C + 4 * i, 0xFFFFFFFF);
+    const int fat = kSector, dir = 2 * kSector, stream = 3 * kSector;
+    for (int i = 0; i < kSector / 4; ++i) put32(fat + 4 * i, 0xFFFFFFFF);
+    put32(fat, 0xFFFFFFFD);
+    put32(fat + 4, 0xFFFFFFFE);
+    put32(fat + 8, 0xFFFFFFFE);
+    name(dir, "Root Entry");
+    b[dir + 66] = 5;
+    put32(dir + 68, 0xFFFFFFFF);
+    put32(dir + 72, 0xFFFFFFFF);
+    put32(dir + 76, 1);
+    put32(dir + 116, 0xFFFFFFFE);
+    const int entry = dir + 128;
+    name(entry, "Workbook");
+    b[entry + 66] = 2;
+    put32(entry + 68, 0xFFFFFFFF);
+    put32(entry + 72, 0xFFFFFFFF);
+    put32(entry + 76, 0xFFFFFFFF);
+    put32(entry + 116, 2);
+    put64(entry + 120, streamSize);
+    for (int e = 2; e < kSector / 128; ++e)
+        for (int link = 68; link < 80; link += 4) put32(dir + 128 * e + link, 0xFFFFFFFF);
+    b.replace(stream, data.size(), data);
+    return b;
+}
+
+// A version 4 file states its stream sizes in 64 bits: a size far beyond the file is refused as
+// damage before anything is set aside for it, rather than asking the system for a terabyte.
+TEST(CompoundFileVersion4, StreamSizeBeyondTheFileIsRefusedBeforeItIsReserved) {
+    const QByteArray data = Pattern(4096, 4);
+    const TCompoundEntry root = ReadCompoundFile(Version4File(4096, data));
+    ASSERT_EQ(root.Children.size(), 1u);
+    EXPECT_EQ(root.Children[0].Name, "Workbook");
+    EXPECT_EQ(root.Children[0].Data, data);
+
+    EXPECT_THROW(ReadCompoundFile(Version4File(quint64(1) << 40, data)), EOleError);
+    EXPECT_THROW(ReadCompoundFile(Version4File(4097, data)), EOleError);
+}
+
 TEST(CompoundFileNames, InvalidOrDuplicateNamesAreRefusedOnWrite) {
     for (QString name : {QString(), QString(32, 'x'), QString("a/b"), QString("a!b")}) {
         TCompoundEntry root;
