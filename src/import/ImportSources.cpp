@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "XLSAdapter/UExcelAdapter.h"
 #include "XLSAdapter/XLSAdapter.h"
@@ -580,7 +581,12 @@ private:
         std::unique_ptr<TDbfMemoFile> memoFile;
         if (std::find(memos.begin(), memos.end(), true) != memos.end())
             memoFile = std::make_unique<TDbfMemoFile>(path);
-        const int count = DBFGetRecordCount(dbf);
+        // The header's count is believed only as far as the file holds records. Past its end every
+        // record reads as all empty, so a damaged count made millions of empty rows out of a
+        // small file, and a file cut short an empty row in place of its last record.
+        const qint64 body = std::max<qint64>(0, QFileInfo(path).size() - dbf->nHeaderLength);
+        const qint64 room = dbf->nRecordLength > 0 ? body / dbf->nRecordLength : 0;
+        const int count = static_cast<int>(std::min<qint64>(DBFGetRecordCount(dbf), room));
         for (int r = 0; r < count; ++r) {
             if (DBFIsRecordDeleted(dbf, r)) continue;
             std::vector<QVariant> values(fields);

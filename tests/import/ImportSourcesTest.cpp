@@ -269,6 +269,58 @@ TEST_F(ImportSourcesTest, DbaseTableReadsWithTheCodePageOfItsLanguageByte) {
     EXPECT_DOUBLE_EQ(rows->Number(1, 2), 3);
 }
 
+// A damaged header may count more records than the file holds, and a copy may be cut short: only
+// the records the file holds in full are rows, never empty rows for what is not there.
+TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
+    const QString path = PathOf("zbozi.dbf");
+    DBFHandle dbf = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/200");
+    ASSERT_NE(dbf, nullptr);
+    DBFAddField(dbf, "KOD", FTString, 10, 0);
+    DBFAddField(dbf, "CENA", FTDouble, 12, 2);
+    DBFWriteStringAttribute(dbf, 0, 0, "A1");
+    DBFWriteDoubleAttribute(dbf, 0, 1, 12.5);
+    DBFWriteStringAttribute(dbf, 1, 0, "B2");
+    DBFWriteDoubleAttribute(dbf, 1, 1, 3);
+    DBFClose(dbf);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    auto le16 = [&](int at) { return quint8(good[at]) | quint8(good[at + 1]) << 8; };
+    const int headerLength = le16(8), recordLength = le16(10);
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        QStringList codes;
+    };
+    const Case kCases[] = {
+        {"counts a thousand records",
+         [](QByteArray& b) {
+             b[4] = char(1000 & 0xFF);
+             b[5] = char(1000 >> 8);
+         },
+         {"A1", "B2"}},
+        {"cut in its second record",
+         [&](QByteArray& b) { b.truncate(headerLength + recordLength + 5); },
+         {"A1"}},
+        {"cut after its header", [&](QByteArray& b) { b.truncate(headerLength); }, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bad = good;
+        c.damage(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad);
+        file.close();
+        ASSERT_EQ(OpenImportSource(path, int(TImportSourceKind::DBase)), 0);
+        const auto rows = ImportConnection().Source().ReadTable("zbozi");
+        QStringList codes;
+        for (int r = 0; r < rows->RecordCount(); ++r) codes << rows->Text(r, 0);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 TEST_F(ImportSourcesTest, AccessDatabaseIsReadFromTheOutputOfTheMdbTools) {
     // What mdb-tables and mdb-export print for a small database: one table name a line; a CSV
     // header, text in quotes, numbers bare, an empty value for no value.
