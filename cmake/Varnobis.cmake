@@ -50,41 +50,45 @@ set(VN_PCH_HEADERS
     <QtCore/QHash> <QtCore/QMap> <QtCore/QObject> <QtWidgets/QWidget> <QtWidgets/QDialog>
     <QtGui/QPainter> <memory> <string> <vector> <functional> <cstdint>)
 
-# The precompiled header is built once, by a target of its own, and every library, program and test
-# program reuses it: a copy per target costs a compile and a few hundred megabytes each. Whatever
-# changes the meaning of the headers (sanitizers, instrumentation, Qt's module macros) must be the
-# same here as in the targets that reuse it; the compiler refuses a mismatched one, and -Werror
-# makes that refusal stop the build instead of silently compiling without it.
-function(vn_add_precompiled_header)
-    set(headers ${VN_PCH_HEADERS})
-    if(VN_TESTS)
-        # The test framework's macros come with its targets; every target of a test build gets them,
-        # before any target exists, so that library code can share the header with the test programs.
-        foreach(framework GTest::gtest GTest::gmock)
-            get_target_property(definitions ${framework} INTERFACE_COMPILE_DEFINITIONS)
-            if(definitions)
-                add_compile_definitions(${definitions})
-            endif()
-            get_target_property(options ${framework} INTERFACE_COMPILE_OPTIONS)
-            if(options)
-                add_compile_options(${options})
-            endif()
-        endforeach()
-        list(APPEND headers <gtest/gtest.h>)
-    endif()
-    set(source ${CMAKE_BINARY_DIR}/vn_pch.cpp)
+# The precompiled header is built once, by a target of its own, and every library and program
+# reuses it: a copy per target costs a compile and a few hundred megabytes each. Whatever changes
+# the meaning of the headers (sanitizers, instrumentation, Qt's module macros) must be the same here
+# as in the targets that reuse it; the compiler refuses a mismatched one, and -Werror makes that
+# refusal stop the build instead of silently compiling without it.
+#
+# The test programs get a second one with the test framework in it. The program's own objects must
+# never see the framework: a header it brings in would compile in the test build and break every
+# other, and its constants would be linked into the program.
+function(vn_pch_target name)
+    set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
     file(CONFIGURE OUTPUT ${source}
-         CONTENT "// Nothing of its own: this target only builds the shared precompiled header.\n")
-    add_library(vn_pch OBJECT ${source})
-    set_target_properties(vn_pch PROPERTIES AUTOMOC OFF)
-    target_link_libraries(vn_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
-    target_precompile_headers(vn_pch PRIVATE ${headers})
-    target_compile_options(vn_pch PRIVATE -Wall -Wextra -Werror)
+         CONTENT "// Nothing of its own: this target only builds a shared precompiled header.\n")
+    add_library(${name} OBJECT ${source})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport ${ARGN})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+function(vn_add_precompiled_header)
+    vn_pch_target(vn_pch)
+    target_precompile_headers(vn_pch PRIVATE ${VN_PCH_HEADERS})
+    if(VN_TESTS)
+        # The framework's own compile options come with its targets, so linking them here gives
+        # this header the options the test programs are compiled with.
+        vn_pch_target(vn_pch_test GTest::gtest GTest::gmock)
+        target_precompile_headers(vn_pch_test PRIVATE ${VN_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
 endfunction()
 
 function(vn_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
     target_precompile_headers(${target} REUSE_FROM vn_pch)
+endfunction()
+
+# A target of the tests: the defaults, with the precompiled header that holds the test framework.
+function(vn_test_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_precompile_headers(${target} REUSE_FROM vn_pch_test)
 endfunction()
 
 # Files matching the patterns under dir, searched recursively. The build re-runs the configure step
@@ -167,7 +171,7 @@ function(vn_add_test_folder dir)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE vn_testmain ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    vn_target_defaults(${name})
+    vn_test_defaults(${name})
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     # A whole program under the sanitizers on a busy two-core machine: generous, yet a hung
     # window still ends the run.

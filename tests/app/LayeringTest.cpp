@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -48,38 +49,54 @@ struct Violation {
     QString text;
 };
 
-// Every include of a project header in the files under src/, checked against the layer of the
-// file that holds it. Includes without a folder name the including file's own folder.
-std::vector<Violation> FindViolations(const QString& srcRoot, const QSet<QString>& srcFolders) {
-    static const QRegularExpression kInclude(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"));
+// Calls judge with every line of every source file under root; a file that cannot be read is
+// reported as a violation of its own. judge answers whether the line is one.
+std::vector<Violation> FindLines(const QString& root,
+                                 const std::function<bool(const QString& path, const QString& line)>& judge) {
     std::vector<Violation> found;
-    QDirIterator it(srcRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString relative = QDir(srcRoot).relativeFilePath(path);
-        const QString top = relative.section(u'/', 0, 0);
-        const QSet<QString> allowed = AllowedFrom(top);
-        if (allowed.isEmpty()) continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             found.push_back({path, 0, QStringLiteral("cannot be read")});
             continue;
         }
         QTextStream in(&file);
-        int lineNo = 0;
-        while (!in.atEnd()) {
+        for (int lineNo = 1; !in.atEnd(); ++lineNo) {
             const QString line = in.readLine();
-            ++lineNo;
-            const auto m = kInclude.match(line);
-            if (!m.hasMatch()) continue;
-            const QString target = m.captured(1);
-            if (!target.contains(u'/')) continue;  // a system header or one beside the file
-            const QString targetTop = target.section(u'/', 0, 0);
-            if (!srcFolders.contains(targetTop)) continue;  // a library's own folder, like <QtCore/...>
-            if (!allowed.contains(targetTop)) found.push_back({path, lineNo, line.trimmed()});
+            if (judge(path, line)) found.push_back({path, lineNo, line.trimmed()});
         }
     }
     return found;
+}
+
+// Every include of a project header in the files under src/, checked against the layer of the
+// file that holds it. Includes without a folder name the including file's own folder.
+std::vector<Violation> FindViolations(const QString& srcRoot, const QSet<QString>& srcFolders) {
+    static const QRegularExpression kInclude(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"));
+    return FindLines(srcRoot, [&](const QString& path, const QString& line) {
+        const QSet<QString> allowed = AllowedFrom(QDir(srcRoot).relativeFilePath(path).section(u'/', 0, 0));
+        if (allowed.isEmpty()) return false;
+        const auto m = kInclude.match(line);
+        if (!m.hasMatch()) return false;
+        const QString target = m.captured(1);
+        if (!target.contains(u'/')) return false;  // a system header or one beside the file
+        const QString targetTop = target.section(u'/', 0, 0);
+        if (!srcFolders.contains(targetTop)) return false;  // a library's own folder, like <QtCore/...>
+        return !allowed.contains(targetTop);
+    });
+}
+
+// Every line under src/ that brings in the test framework: its headers, or a macro or name of its
+// own (a friend declaration for a test, an assertion). The program is built without the framework,
+// so such a line compiles only in the test build, and whatever it pulls in ends up in the program.
+std::vector<Violation> FindTestFrameworkUses(const QString& srcRoot) {
+    static const QRegularExpression kFramework(QStringLiteral(
+        R"(#\s*include\s*[<"](gtest|gmock)/|\b(FRIEND_TEST|TEST|TEST_F|TEST_P|TYPED_TEST|MOCK_METHOD)\s*\()"
+        R"(|\b(EXPECT|ASSERT)_[A-Z_]+\s*\(|\bGTEST_|\b(testing|gmock)::)"));
+    return FindLines(srcRoot,
+                     [](const QString&, const QString& line) { return kFramework.match(line).hasMatch(); });
 }
 
 QSet<QString> FoldersOf(const QString& srcRoot) {
@@ -134,6 +151,51 @@ TEST(Layering, WrongIncludesAreFoundWithTheirLine) {
     EXPECT_EQ(found[2].text, "#  include \"offers/N.h\"");
     EXPECT_TRUE(found[3].file.endsWith("widgets/W.cpp"));
     EXPECT_EQ(found[3].line, 2);
+}
+
+TEST(Layering, NoSourceFileUsesTheTestFramework) {
+    const QString srcRoot = SourceRoot() + "/src";
+    ASSERT_TRUE(QFileInfo(srcRoot + "/platform").isDir())
+        << "source tree not found at " << srcRoot.toStdString();
+    for (const Violation& v : FindTestFrameworkUses(srcRoot))
+        ADD_FAILURE_AT(v.file.toStdString().c_str(), v.line)
+            << "the test framework in the program: " << v.text.toStdString();
+}
+
+TEST(Layering, TestFrameworkUsesAreFoundWithTheirLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* line;
+        bool found;
+    };
+    // The framework's own words, and the program's words that only look like them.
+    const Case kCases[] = {
+        {"#include <gtest/gtest.h>", true},
+        {"  #  include \"gmock/gmock.h\"", true},
+        {"    FRIEND_TEST(NabidkyTest, Saves);", true},
+        {"    ASSERT_TRUE(ok);", true},
+        {"    EXPECT_EQ (a, b);", true},
+        {"#ifdef GTEST_HAS_PTHREAD", true},
+        {"    ::testing::Test* t;", true},
+        {"    Q_ASSERT(ok);", false},
+        {"    Q_ASSERT_X(ok, \"where\", \"what\");", false},
+        {"    static_assert(sizeof(long double) == 16);", false},
+        {"    bool TESTED = IsTest(x);  // testing the lock", false},
+        {"#include \"platform/files/FileLock.h\"", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        QFile f(dir.path() + "/A.cpp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("// first line\n") + c.line + "\n");
+        f.close();
+        const std::vector<Violation> found = FindTestFrameworkUses(dir.path());
+        ASSERT_EQ(found.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(found[0].line, 2);
+        }
+    }
 }
 
 }  // namespace
