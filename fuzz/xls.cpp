@@ -29,7 +29,8 @@ void LoadWorkbookStream(const QByteArray& bytes) {
         if (header[0] == 0 && header[1] == 0) break;
         std::unique_ptr<TBaseRecord> r = LoadRecord(in, header);
         if (auto* s = dynamic_cast<TSSTRecord*>(r.get())) {
-            sst.LoadFromRecord(*s);
+            r.release();
+            sst.LoadFromRecord(std::unique_ptr<TSSTRecord>(s));
         } else if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get())) {
             l->AttachToSST(&sst);
             r.release();
