@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "core/CardProtocol.h"
 #include "core/Login.h"
@@ -920,10 +921,18 @@ void TfrmTiskExpCeniku::btnOkClick() {
         TInterruptibleWorking working(QString::fromUtf8(kBuilding));
         BuildPriceListData();
     }
+    // The print or export is done by now, so a last-used set the database does not take is only
+    // told: showing the window again would invite the same print a second time.
+    std::optional<EDatabaseError> notSaved;
     {
         TWorkingShown working(QString::fromUtf8(kSavingFilters));
-        SavePriceListFilter(-1);
+        try {
+            SavePriceListFilter(-1);
+        } catch (const EDatabaseError& e) {
+            notSaved = e;
+        }
     }
+    if (notSaved) ShowError(QString::fromUtf8(kLastUsedNotSaved).arg(DatabaseFailureText(*notSaved)));
     accept();
 }
 

@@ -172,5 +172,7 @@ inline constexpr const char* kLastUsedPreset = "<naposledy použité>";
 inline constexpr const char* kSelectSheet = "Vyberte alespoň jeden list nebo filtr vypněte.";
 inline constexpr const char* kSelectGroup = "Vyberte alespoň jednu skupinu nebo filtr vypněte.";
 inline constexpr const char* kAskStandard = "Aktivovat standardní nastavení ?";
+// Told when the options of a finished print could not be kept as the user's last-used set.
+inline constexpr const char* kLastUsedNotSaved = "Naposledy použité nastavení tisku se nepodařilo uložit: %1";
 inline constexpr const char* kItemFilterOn = "zapnutý";
 inline constexpr const char* kItemFilterOff = "vypnutý";

@@ -467,6 +467,35 @@ TEST_F(TiskExpCenikuTest, OkKeepsTheOptionsAsTheUsersLastUsedSet) {
     EXPECT_FALSE(next->edtVlastniNadpis->isEnabled());
 }
 
+// The print is done before the last-used set is written, so a set the database does not take is
+// told in Czech and the window still closes: it must not come back and invite the print again.
+TEST_F(TiskExpCenikuTest, ALastUsedSetTheDatabaseDoesNotTakeIsToldAndTheWindowCloses) {
+    ExecAgenda(
+        "CREATE TRIGGER OdmitnoutNovy BEFORE INSERT ON UzivMemo BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); "
+        "END");
+    ExecAgenda(
+        "CREATE TRIGGER OdmitnoutZmenu BEFORE UPDATE ON UzivMemo BEGIN SELECT RAISE(ABORT, 'zapis "
+        "odmitnut'); END");
+    const QString before = Firm("SELECT COUNT(*) FROM UzivMemo");
+    auto w = Open(false);
+    w->edtVlastniNadpis->setText("Akce podzim");
+    dialogs_.ExpectError(
+        QString::fromUtf8(kLastUsedNotSaved).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
+    int prints = 0;
+    {
+        TModalDriver driver;
+        driver.On("frmTisk", [&](QWidget* d) {
+            ++prints;
+            TModalDriver::Click(d, "btnStorno");
+        });
+        w->btnOk->click();
+    }
+    dialogs_.Verify();
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(Firm("SELECT COUNT(*) FROM UzivMemo"), before);
+}
+
 TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
     ExecAgenda("DELETE FROM Filtry");
     ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
