@@ -35,6 +35,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHlad.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"
 
@@ -300,7 +301,7 @@ QString AddressLockPath(int addressId) { return RecordLockPath("Adresar", addres
 
 // ---- the window ---------------------------------------------------------------------------------
 
-TfrmAdrKart::TfrmAdrKart(QWidget* parent) : TPriceListDialog(parent) {
+TfrmAdrKart::TfrmAdrKart(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmAdrKart");
     setWindowTitle(QString::fromUtf8(kAddressCardCaption));
 
@@ -550,7 +551,7 @@ void TfrmAdrKart::ClearCard() {
 }
 
 void TfrmAdrKart::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     edtNazev->setFocus();
 }
 
@@ -573,7 +574,7 @@ bool TfrmAdrKart::eventFilter(QObject* watched, QEvent* event) {
             CloseGridSearch(s.grid, s.panel, s.edit);
         }
     }
-    return TPriceListDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 void TfrmAdrKart::keyPressEvent(QKeyEvent* event) {
@@ -582,7 +583,7 @@ void TfrmAdrKart::keyPressEvent(QKeyEvent* event) {
         btnOKClick();
         return;
     }
-    TPriceListDialog::keyPressEvent(event);
+    TFormDialog::keyPressEvent(event);
 }
 
 void TfrmAdrKart::OpenGridSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit, const QString& typed) {

@@ -5,7 +5,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QAction;
 class QKeyEvent;
@@ -22,7 +22,7 @@ class TVnDBGrid;
 // until OK; only then are the firm, its contacts and its documents written, the children by
 // difference against what is stored. The card never writes while another station holds the firm.
 
-class TfrmAdrKart : public TPriceListDialog {
+class TfrmAdrKart : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmAdrKart(QWidget* parent = nullptr);

@@ -30,6 +30,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -95,7 +96,7 @@ void CreateAddressListWindow() {
 
 void DestroyAddressListWindow() { delete g_addressList; }
 
-TfrmAdresar::TfrmAdresar(QWidget* parent) : TPriceListDialog(parent) {
+TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
     g_addressList = this;
     setObjectName("frmAdresar");
     setWindowTitle(QString::fromUtf8(kAddressListCaption));
@@ -222,7 +223,7 @@ void TfrmAdresar::SetMode(TAddressListMode mode) {
 }
 
 void TfrmAdresar::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateAddressListButtons();
     grAdresar->setFocus();
 }
@@ -239,7 +240,7 @@ bool TfrmAdresar::eventFilter(QObject* watched, QEvent* event) {
             CloseSearch();
         }
     }
-    return TPriceListDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 void TfrmAdresar::Guarded(QPushButton* button, const std::function<void()>& action) {

@@ -7,7 +7,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QAction;
 class QLabel;
@@ -31,7 +31,7 @@ enum class TAddressListMode : int {
     Pick = 1,    // "Vložit do nabídky" is shown; double-click and Enter choose the row
 };
 
-class TfrmAdresar : public TPriceListDialog {
+class TfrmAdresar : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmAdresar(QWidget* parent = nullptr);

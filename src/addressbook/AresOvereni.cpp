@@ -10,6 +10,7 @@
 #include "addressbook/Ares.h"
 #include "core/PurchasePrices.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListUi.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool TAresOvereni::VerifyAgainstRegister() {
 }
 
 TfrmAresOvereni::TfrmAresOvereni(TAresOvereni& verification, QWidget* parent)
-    : TPriceListDialog(parent), verification_(verification) {
+    : TFormDialog(parent), verification_(verification) {
     setObjectName("frmAresOvereni");
     setWindowTitle(QString::fromUtf8(kCaption));
     auto* header = new QLabel(QString::fromUtf8(kCaption), this);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,7 +37,7 @@ public:
 };
 
 // The window that shows where the card and the register differ.
-class TfrmAresOvereni : public TPriceListDialog {
+class TfrmAresOvereni : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmAresOvereni(TAresOvereni& verification, QWidget* parent = nullptr);

@@ -79,7 +79,7 @@ void KeepOnePrimary(TMemTable& contacts) {
 
 }  // namespace
 
-TfrmKontakt::TfrmKontakt(QWidget* parent) : TPriceListDialog(parent) {
+TfrmKontakt::TfrmKontakt(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKontakt");
     setWindowTitle(QString::fromUtf8(kContactCardCaption));
     auto* grid = new QGridLayout;
@@ -151,7 +151,7 @@ void TfrmKontakt::ClearCard() {
 }
 
 void TfrmKontakt::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     edtPrijmeni->setFocus();
 }
 
@@ -161,7 +161,7 @@ void TfrmKontakt::keyPressEvent(QKeyEvent* event) {
         btnOKClick();
         return;
     }
-    TPriceListDialog::keyPressEvent(event);
+    TFormDialog::keyPressEvent(event);
 }
 
 void TfrmKontakt::btnOKClick() {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ class TfrmAdrKart;
 // Nothing reaches the database before the address card is saved. The card keeps at most one
 // primary contact per firm: the one the offer shows as the customer's contact person.
 
-class TfrmKontakt : public TPriceListDialog {
+class TfrmKontakt : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmKontakt(QWidget* parent = nullptr);

@@ -39,7 +39,7 @@ QString ExecFileDialog(QWidget* parent, const QString& folder) {
 
 std::function<QString(QWidget* parent, const QString& folder)> ChooseDocumentFile = ExecFileDialog;
 
-TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TPriceListDialog(parent) {
+TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmOdkaz");
     edtPopis = new QLineEdit(this);
     edtPopis->setObjectName("edtPopis");
@@ -89,7 +89,7 @@ TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TPriceListDialog(parent) {
 }
 
 void TfrmOdkaz::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     edtPopis->setFocus();
     // After the card is on the screen, so the file dialog has it as its parent window.
     if (BrowseOnShow) QTimer::singleShot(0, this, &TfrmOdkaz::btnProchazetClick);

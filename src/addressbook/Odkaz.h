@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +14,7 @@ class TMemTable;
 // The card of one linked document: its description, the path of the file, and whether the file
 // is to be copied into the record's shared folder when the record is saved. It closes with OK only
 // on a link that is filled in and either names an existing file or was confirmed as it is.
-class TfrmOdkaz : public TPriceListDialog {
+class TfrmOdkaz : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmOdkaz(QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -33,7 +34,7 @@ TADOQuery& PostalCodes() { return frmMain->adqGlobalFree1; }
 
 }  // namespace
 
-TfrmPsc::TfrmPsc(QWidget* parent) : TPriceListDialog(parent) {
+TfrmPsc::TfrmPsc(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmPsc");
     setWindowTitle(QString::fromUtf8(kCaption));
     grPsc = MakeListGrid(this, "grPsc", &dsGlobalFree1,
@@ -106,7 +107,7 @@ TfrmPsc::TfrmPsc(QWidget* parent) : TPriceListDialog(parent) {
 TfrmPsc::~TfrmPsc() { delete grPsc; }
 
 void TfrmPsc::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdatePostalCodeButtons();
     grPsc->setFocus();
 }
@@ -209,7 +210,7 @@ bool TfrmPsc::eventFilter(QObject* watched, QEvent* event) {
             CloseSearch();
         }
     }
-    return TPriceListDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +18,7 @@ class TVnDBGrid;
 
 // The list over the main window's adqGlobalFree1. Its mode (the tag) is 1 while it picks, 0 while
 // it browses.
-class TfrmPsc : public TPriceListDialog {
+class TfrmPsc : public TFormDialog {
     Q_OBJECT
 public:
     static constexpr int kModeBrowse = 0;

@@ -24,7 +24,7 @@ constexpr int kMistoLength = 50;
 
 }  // namespace
 
-TfrmPscDetail::TfrmPscDetail(QWidget* parent) : TPriceListDialog(parent) {
+TfrmPscDetail::TfrmPscDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmPscDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
     edtPsc = new QLineEdit(this);
@@ -54,7 +54,7 @@ TfrmPscDetail::TfrmPscDetail(QWidget* parent) : TPriceListDialog(parent) {
 }
 
 void TfrmPscDetail::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     edtPsc->setFocus();
 }
 

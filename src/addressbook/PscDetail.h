@@ -1,13 +1,13 @@
 #pragma once
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLineEdit;
 class QPushButton;
 
 // The card of one postal code. A code is kept without blanks, so that a code typed "602 00" and
 // one looked up as "60200" are the same code.
-class TfrmPscDetail : public TPriceListDialog {
+class TfrmPscDetail : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmPscDetail(QWidget* parent = nullptr);

@@ -17,7 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenSkup.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 namespace {
 const char* kCaption = "Výběr ceny";

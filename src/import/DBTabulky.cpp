@@ -10,7 +10,7 @@
 #include "core/PurchasePrices.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHlad.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

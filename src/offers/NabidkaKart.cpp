@@ -45,8 +45,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

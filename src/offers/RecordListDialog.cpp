@@ -27,7 +27,7 @@ struct TBusyCursor {
 TRecordListDialog::TRecordListDialog(TADOQuery& query,
                                      const std::vector<std::pair<QString, QString>>& columns,
                                      const QString& addText, QWidget* parent)
-    : TPriceListDialog(parent), query_(query) {
+    : TFormDialog(parent), query_(query) {
     grList = MakeListGrid(this, "grList", &dsList, columns);
     grList->SetDefaultRowHeight(kRowHeight);
 
@@ -69,7 +69,7 @@ TRecordListDialog::TRecordListDialog(TADOQuery& query,
 TRecordListDialog::~TRecordListDialog() { delete grList; }
 
 void TRecordListDialog::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateButtons();
     grList->setFocus();
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 inline constexpr const char* kConfirmRecordDelete =
     "Vyjmutí záznamu je nevratná operace. Opravdu chcete pokračovat ?";
@@ -18,7 +18,7 @@ class TVnDBGrid;
 // A list of stored records to choose one from with OK, and the place where they are added,
 // changed, copied and deleted through their card. Each kind of record says how its card opens and
 // what the caller gets of the chosen row; the list keeps its buttons, its row and its marks right.
-class TRecordListDialog : public TPriceListDialog {
+class TRecordListDialog : public TFormDialog {
     Q_OBJECT
 public:
     ~TRecordListDialog() override;

@@ -24,7 +24,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "pricelist/EditorIdentif.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

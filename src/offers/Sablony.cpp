@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/RxSpinEdit.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -169,7 +170,7 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card) {
     ApplyOfferTemplate(card);
 }
 
-TfrmSablony::TfrmSablony(QWidget* parent) : TPriceListDialog(parent) {
+TfrmSablony::TfrmSablony(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmSablony");
     setWindowTitle(QString::fromUtf8(kCaption));
     grSablony = MakeListGrid(this, "grSablony", &dsNabSablony,
@@ -217,7 +218,7 @@ TfrmSablony::TfrmSablony(QWidget* parent) : TPriceListDialog(parent) {
 TfrmSablony::~TfrmSablony() { delete grSablony; }
 
 void TfrmSablony::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateButtons();
     grSablony->setFocus();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QPushButton;
 class TfrmNabidkaKart;
@@ -37,7 +37,7 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card);
 // The card's question has not been asked yet in this opening (the card calls it when it fills).
 void ResetOfferTemplateQuestion(TfrmNabidkaKart& card);
 
-class TfrmSablony : public TPriceListDialog {
+class TfrmSablony : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmSablony(QWidget* parent = nullptr);

@@ -16,7 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/RxSpinEdit.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 namespace {
 

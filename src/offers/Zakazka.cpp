@@ -21,7 +21,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -28,7 +29,7 @@ const char* const kHelpText =
 
 TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const QString& nameTitle, const QString& helpText,
                                QWidget* parent)
-    : TPriceListDialog(parent), mode_(mode), list_(list) {
+    : TFormDialog(parent), mode_(mode), list_(list) {
     grList = MakeListGrid(this, "grList", &dsList, {{"Zkratka", "Zkratka"}, {"Popis", nameTitle}});
     lblNapoveda = new QLabel(helpText, this);
     lblNapoveda->setObjectName("lblNapoveda");
@@ -85,7 +86,7 @@ TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const QString& nameTit
 TPriceCodeList::~TPriceCodeList() { delete grList; }
 
 void TPriceCodeList::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateButtons();
     grList->setFocus();
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QPushButton;
@@ -14,7 +14,7 @@ class TVnDBGrid;
 // the rules that name it. Items and addresses that carry a deleted code keep it.
 
 // What the two lists share: a read-only grid of code and name, the buttons and the help panel.
-class TPriceCodeList : public TPriceListDialog {
+class TPriceCodeList : public TFormDialog {
     Q_OBJECT
 public:
     static constexpr int kModeBrowse = 0;

@@ -20,6 +20,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -87,7 +88,7 @@ QString LevelValueFault(const TLevelValues& values) {
 }
 
 TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
-    : TPriceListDialog(parent), ruleMode_(ruleMode) {
+    : TFormDialog(parent), ruleMode_(ruleMode) {
     setObjectName("frmCenHladDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
 

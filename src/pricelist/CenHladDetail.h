@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,7 +33,7 @@ struct TLevelValues {
 // Why a value cannot price anything; empty when it can. A fixed level has no value to check.
 QString LevelValueFault(const TLevelValues& values);
 
-class TfrmCenHladDetail : public TPriceListDialog {
+class TfrmCenHladDetail : public TFormDialog {
     Q_OBJECT
 public:
     // ruleMode: the card edits a group's rule; code and name are the level's and cannot change,

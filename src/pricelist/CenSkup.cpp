@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenSkupDetail.h"
+#include "pricelist/PriceListUi.h"
 
 namespace {
 

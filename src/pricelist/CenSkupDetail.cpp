@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/VnDBGrids.h"
 
@@ -113,7 +114,7 @@ void SetRuleValues(TDataSet& rule, const TLevelValues& v) {
 
 }  // namespace
 
-TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TPriceListDialog(parent) {
+TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenSkupDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
 

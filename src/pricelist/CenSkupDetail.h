@@ -4,7 +4,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +20,7 @@ struct TLevelValues;
 // mtCenHladAdd and written by difference when the group is saved; a group never holds more than
 // three fixed rules, and a rule taken over from its level is saved with the level's current values.
 
-class TfrmCenSkupDetail : public TPriceListDialog {
+class TfrmCenSkupDetail : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmCenSkupDetail(QWidget* parent = nullptr);

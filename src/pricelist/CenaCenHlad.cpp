@@ -46,7 +46,7 @@ TCurrencyEdit* Price(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TPriceListDialog(parent) {
+TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenaCenHlad");
     setWindowTitle(QString::fromUtf8(kCaption));
     lblZkratka = Value(this, "lblZkratka");
@@ -139,7 +139,7 @@ bool TfrmCenaCenHlad::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return TPriceListDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 int EditLevelPrice(TDataSet& level, long double vatRate, QWidget* parent) {

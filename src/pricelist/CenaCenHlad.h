@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QPushButton;
@@ -10,7 +10,7 @@ class TDataSet;
 // The price of the item at one price level, opened from the level grid of the item card. Only a
 // fixed level's price is typed here; a recalculated level's price always follows its rule.
 
-class TfrmCenaCenHlad : public TPriceListDialog {
+class TfrmCenaCenHlad : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmCenaCenHlad(QWidget* parent = nullptr);

@@ -54,7 +54,7 @@ QString BuildIdentifierList(const QStringList& codes) {
     return list + kSeparator;
 }
 
-TfrmEditorIdentif::TfrmEditorIdentif(QWidget* parent) : TPriceListDialog(parent) {
+TfrmEditorIdentif::TfrmEditorIdentif(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmEditorIdentif");
     setWindowTitle(QString::fromUtf8(kCaption));
     if (!g_instance) g_instance = this;
@@ -142,7 +142,7 @@ QStringList TfrmEditorIdentif::Codes() {
 }
 
 void TfrmEditorIdentif::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateButtons();
     grIdentif->setFocus();
 }

@@ -5,7 +5,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QPushButton;
@@ -27,7 +27,7 @@ QString BuildIdentifierList(const QStringList& codes);
 
 // The editor of one list, made once and kept for the whole run; its table mtIdentif also receives
 // every parse, so callers read the parsed codes from it.
-class TfrmEditorIdentif : public TPriceListDialog {
+class TfrmEditorIdentif : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmEditorIdentif(QWidget* parent = nullptr);

@@ -17,7 +17,7 @@ const char* const kCodeWithSeparator = "Zkratka nesmí obsahovat znak \"_\".";
 
 }  // namespace
 
-TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TPriceListDialog(parent) {
+TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmIdentifDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
 

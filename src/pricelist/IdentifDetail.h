@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -8,7 +8,7 @@ class QPushButton;
 
 // The card of one identifier code. It checks only what it can see itself (an empty code, a
 // separator in the code); the caller checks that the code is new.
-class TfrmIdentifDetail : public TPriceListDialog {
+class TfrmIdentifDetail : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmIdentifDetail(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ const char* const kNameMissing = "Musíte zadat název listu.";
 
 }  // namespace
 
-TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : TPriceListDialog(parent) {
+TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKartaSkladu");
     setWindowTitle(QString::fromUtf8(kCaption));
     edtNazev = new QLineEdit(this);

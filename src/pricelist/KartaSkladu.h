@@ -1,12 +1,12 @@
 #pragma once
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLineEdit;
 class QPushButton;
 
 // The card of one price-list sheet: its name only.
-class TfrmKartaSkladu : public TPriceListDialog {
+class TfrmKartaSkladu : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmKartaSkladu(QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListUi.h"
 #include "pricelist/Sklady.h"
 
 namespace {
@@ -51,7 +52,7 @@ int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id,
 
 }  // namespace
 
-TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TPriceListDialog(parent) {
+TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKartaSkupiny");
     setWindowTitle(QString::fromUtf8(kCaption));
     edtKod = new QLineEdit(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLineEdit;
 class QPushButton;
@@ -8,7 +8,7 @@ class TADOQuery;
 
 // The card of one price-list group: code and name. The basic group of a sheet is never edited
 // here; a copy of it is an ordinary group.
-class TfrmKartaSkupiny : public TPriceListDialog {
+class TfrmKartaSkupiny : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmKartaSkupiny(QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/IdentifDetail.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -32,7 +33,7 @@ void RefreshCatalogueButtons() {
 
 TfrmSezIdentif* ActiveIdentifierCatalogue() { return g_active; }
 
-TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent) : TPriceListDialog(parent), mode_(mode) {
+TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent) : TFormDialog(parent), mode_(mode) {
     setObjectName("frmSezIdentif");
     setWindowTitle(QString::fromUtf8(kCaption));
 
@@ -77,7 +78,7 @@ TfrmSezIdentif::~TfrmSezIdentif() {
 }
 
 void TfrmSezIdentif::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     g_active = this;
     UpdateButtons();
     grSezIdentif->setFocus();

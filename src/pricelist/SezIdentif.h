@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QPushButton;
 class TVnDBGrid;
@@ -9,7 +9,7 @@ class TVnDBGrid;
 // The firm's catalogue of identifier codes: the list that the identifier editor picks from, and
 // where codes are added, corrected and deleted. Lists already stored on records are never touched.
 
-class TfrmSezIdentif : public TPriceListDialog {
+class TfrmSezIdentif : public TFormDialog {
     Q_OBJECT
 public:
     static constexpr int kModeManage = 0;

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/KartaSkupiny.h"
+#include "pricelist/PriceListUi.h"
 #include "pricelist/Sklady.h"
 #include "widgets/VnDBGrids.h"
 
@@ -35,7 +36,7 @@ void UpdatePriceListButtons() {
 
 }  // namespace
 
-TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TPriceListDialog(parent), sheetId_(sheetId) {
+TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TFormDialog(parent), sheetId_(sheetId) {
     setObjectName("frmSklSkupiny");
     setWindowTitle(QString::fromUtf8(kCaption));
     grSklSkupiny = MakeListGrid(this, "grSklSkupiny", &dsSklSkupiny,
@@ -73,7 +74,7 @@ TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TPriceListDialog(
 TfrmSklSkupiny::~TfrmSklSkupiny() { delete grSklSkupiny; }
 
 void TfrmSklSkupiny::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateButtons();
     grSklSkupiny->setFocus();
 }

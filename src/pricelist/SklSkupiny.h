@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QPushButton;
 class TVnDBGrid;
 
 // Picking a group of one sheet, and deleting a group with its items.
 
-class TfrmSklSkupiny : public TPriceListDialog {
+class TfrmSklSkupiny : public TFormDialog {
     Q_OBJECT
 public:
     TfrmSklSkupiny(int sheetId, QWidget* parent = nullptr);

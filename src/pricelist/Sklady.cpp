@@ -18,6 +18,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/KartaSkladu.h"
+#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 TPriceListWindowLinks PriceListWindowLinks;
@@ -81,7 +82,7 @@ void AfterSheetChange() {
 TfrmSklady* ActiveSheetList() { return g_sheetList; }
 
 TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent)
-    : TPriceListDialog(parent), mode_(mode), manage_(manage) {
+    : TFormDialog(parent), mode_(mode), manage_(manage) {
     setObjectName("frmSklady");
     setWindowTitle(QString::fromUtf8(kCaption));
     grSklady = MakeListGrid(this, "grSklady", &dsSklady, {{"Nazev", QString::fromUtf8("Název")}});
@@ -142,7 +143,7 @@ TfrmSklady::~TfrmSklady() {
 }
 
 void TfrmSklady::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     g_sheetList = this;
     if (CenikLevel() == TAccessLevel::ReadOnly) {
         for (QWidget* w : std::initializer_list<QWidget*>{btnListDopredu, btnListDozadu, lblPoradi})

@@ -5,7 +5,7 @@
 
 #include "core/UserSettings.h"
 #include "platform/data/DataSource.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QLabel;
 class QPushButton;
@@ -34,7 +34,7 @@ struct TPriceListWindowLinks {
 extern TPriceListWindowLinks PriceListWindowLinks;
 
 // The sheet list.
-class TfrmSklady : public TPriceListDialog {
+class TfrmSklady : public TFormDialog {
     Q_OBJECT
 public:
     static constexpr int kModeManage = 0;

@@ -11,6 +11,7 @@
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
+#include "core/Login.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/VnDialog.h"
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TDataSource;
+class TVnDBGrid;
+
+// The window kit the lists and cards of every subsystem are built from: their modal results, the
+// look of their buttons, read-only grids, choice lists and code entries. It knows no table and no
+// firm; whatever needs the open firm is handed in by the window that uses it.
+
+// The modal results the lists and cards give their callers.
+inline constexpr int kResultOk = 1;
+inline constexpr int kResultCancel = 2;
+
+// A list or card. Esc and the window's close button count as "Storno", so the caller always gets
+// one of the two results above.
+class TFormDialog : public TVnDialog {
+    Q_OBJECT
+public:
+    explicit TFormDialog(QWidget* parent = nullptr);
+    void reject() override { done(kResultCancel); }
+    // Closes with OK, unless the button is disabled (a read-only card).
+    void AcceptIfEnabled(QPushButton* okButton);
+};
+
+// A push button named as its component, appended to the layout. The key (when given) presses
+// it from anywhere in the window, but only while it is visible and enabled, as a click would.
+QPushButton* AddButton(QWidget* window, QBoxLayout* layout, const char* name, const QString& text,
+                       const QKeySequence& key = QKeySequence(), const QString& hint = QString());
+
+// A read-only list grid over the source: whole rows selected, one column per (field, title).
+TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
+                        const std::vector<std::pair<QString, QString>>& columns);
+
+// Makes the entry take at most maxLength characters and turn what is typed into upper case,
+// as the code fields of the cards do.
+void MakeCodeEdit(QLineEdit* edit, int maxLength);
+
+// A drop-down list named as its component; the index of a text is the value stored for it.
+QComboBox* Choice(QWidget* parent, const char* name, const QStringList& texts);
+
+// Runs the action when Enter or Return is pressed in the grid, and keeps the key from the grid.
+void OnEnterKey(TVnDBGrid* grid, std::function<void()> action);
+
+// The code typed into a card, trimmed back into its entry. Empty means stop: the card is read-only
+// (OK disabled), or the code is missing and the user has been told.
+QString CheckedCode(QPushButton* okButton, QLineEdit* codeEdit);
