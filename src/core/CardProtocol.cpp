@@ -11,26 +11,6 @@
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnScopeGuard.h"
 
-int RequeryAndLocate(TADOQuery& dataset) {
-    // An empty list remembers 0, which no record has, so it answers "gone".
-    const int id = dataset.IsEmpty() ? 0 : dataset.FieldByName("ID")->AsInteger();
-    dataset.Requery();
-    return dataset.Locate("ID", id) ? 0 : -1;
-}
-
-int GetIDAfterDelete(TDataSet& query, const QString& fieldName) {
-    const int count = query.RecordCount();
-    if (count < 2) return -1;
-    query.DisableControls();
-    const int recNo = query.RecNo();
-    query.SetRecNo(recNo < count ? recNo + 1 : recNo - 1);
-    const int id = query.FieldByName(fieldName)->AsInteger();
-    query.SetRecNo(recNo);
-    query.EnableControls();
-    QCoreApplication::processEvents();
-    return id;
-}
-
 bool TCardSession::Begin(bool hasRight, TADOQuery* list, const QString& stampedTable, bool newRecord) {
     if (!hasRight) {
         ShowInformation(QString::fromUtf8(kAccessDeniedText));

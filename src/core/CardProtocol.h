@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/Locks.h"
+#include "widgets/ListDialog.h"
 
 class EDatabaseError;
 class QWidget;
@@ -13,14 +14,8 @@ class TADOQuery;
 // What every list does around its record cards: refresh the list and find its record again,
 // hold the record's lock while the card is open, and pick the row to stand on after a delete.
 
-// Requeries the list and stands again on the record it stood on (by its "ID"). 0 when found, -1
-// when it has gone (another station deleted it) or the list was empty.
-int RequeryAndLocate(TADOQuery& dataset);
-
-// The key (the integer field fieldName) of the row to stand on once the current row is deleted:
-// the next row, or the previous one when the current is the last. -1 with fewer than 2 rows.
-// The cursor ends where it started.
-int GetIDAfterDelete(TDataSet& query, const QString& fieldName);
+// The list's refresh (RequeryAndLocate) and the row it stands on after a delete (GetIDAfterDelete)
+// belong to the list window, which knows no firm; the cards here build on them.
 
 inline constexpr const char* kAccessDeniedText =
     "Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.";

@@ -10,6 +10,7 @@
 
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/PurchasePrices.h"
 #include "offers/VolnyText.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -37,9 +38,10 @@ bool TVolnyTextList::ShowDialog() {
 }
 
 TfrmVolnyTextList::TfrmVolnyTextList(TVolnyTextList& list, QWidget* parent)
-    : TRecordListDialog(list.Query(), {{"Nazev", QString::fromUtf8("Název")}},
-                        QString::fromUtf8("Přidat nový volný text"), parent),
+    : TListDialog(list.Query(), {{"Nazev", QString::fromUtf8("Název")}},
+                  QString::fromUtf8("Přidat nový volný text"), parent),
       list_(list) {
+    AddPurchasePriceAction(this);
     setObjectName("frmVolnyTextList");
     setWindowTitle(QString::fromUtf8(kCaption));
     grList->Columns().ColumnAt(0)->SetWidth(kNameWidth);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "offers/RecordListDialog.h"
+#include "widgets/ListDialog.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -39,7 +39,7 @@ private:
     std::unique_ptr<TADOQuery> query_;
 };
 
-class TfrmVolnyTextList : public TRecordListDialog {
+class TfrmVolnyTextList : public TListDialog {
     Q_OBJECT
 public:
     explicit TfrmVolnyTextList(TVolnyTextList& list, QWidget* parent = nullptr);

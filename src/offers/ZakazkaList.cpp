@@ -5,6 +5,7 @@
 
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/PurchasePrices.h"
 #include "offers/Zakazka.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -41,12 +42,13 @@ bool TZakazkaList::ShowDialog() {
 }
 
 TfrmZakazkaList::TfrmZakazkaList(TZakazkaList& list, QWidget* parent)
-    : TRecordListDialog(list.Query(),
-                        {{"Zkratka", "Zkratka"},
-                         {"Nazev", QString::fromUtf8("Název zakázky")},
-                         {"DatumZahajeni", QString::fromUtf8("Datum zahájení")}},
-                        QString::fromUtf8("Přidat novou zakázku"), parent),
+    : TListDialog(list.Query(),
+                  {{"Zkratka", "Zkratka"},
+                   {"Nazev", QString::fromUtf8("Název zakázky")},
+                   {"DatumZahajeni", QString::fromUtf8("Datum zahájení")}},
+                  QString::fromUtf8("Přidat novou zakázku"), parent),
       list_(list) {
+    AddPurchasePriceAction(this);
     setObjectName("frmZakazkaList");
     setWindowTitle(QString::fromUtf8(kCaption));
     grList->Columns().ColumnAt(0)->SetWidth(kCodeWidth);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "offers/RecordListDialog.h"
+#include "widgets/ListDialog.h"
 
 class TADOQuery;
 
@@ -31,7 +31,7 @@ private:
     std::unique_ptr<TADOQuery> query_;
 };
 
-class TfrmZakazkaList : public TRecordListDialog {
+class TfrmZakazkaList : public TListDialog {
     Q_OBJECT
 public:
     explicit TfrmZakazkaList(TZakazkaList& list, QWidget* parent = nullptr);

@@ -13,15 +13,25 @@ inline constexpr const char* kConfirmRecordDelete =
 class QPushButton;
 class QVBoxLayout;
 class TADOQuery;
+class TDataSet;
 class TVnDBGrid;
 
-// A list of stored records to choose one from with OK, and the place where they are added,
+// Requeries the list and stands again on the record it stood on (by its "ID"). 0 when found, -1
+// when it has gone (another station deleted it) or the list was empty.
+int RequeryAndLocate(TADOQuery& dataset);
+
+// The key (the integer field fieldName) of the row to stand on once the current row is deleted:
+// the next row, or the previous one when the current is the last. -1 with fewer than 2 rows.
+// The cursor ends where it started.
+int GetIDAfterDelete(TDataSet& query, const QString& fieldName);
+
+// A code list: stored records to choose one from with OK, and the place where they are added,
 // changed, copied and deleted through their card. Each kind of record says how its card opens and
 // what the caller gets of the chosen row; the list keeps its buttons, its row and its marks right.
-class TRecordListDialog : public TFormDialog {
+class TListDialog : public TFormDialog {
     Q_OBJECT
 public:
-    ~TRecordListDialog() override;
+    ~TListDialog() override;
 
     TDataSource dsList;
     TVnDBGrid* grList = nullptr;
@@ -37,8 +47,8 @@ public:
 
 protected:
     // The grid shows the columns of the open query; addText is the caption of "Přidat".
-    TRecordListDialog(TADOQuery& query, const std::vector<std::pair<QString, QString>>& columns,
-                      const QString& addText, QWidget* parent);
+    TListDialog(TADOQuery& query, const std::vector<std::pair<QString, QString>>& columns,
+                const QString& addText, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
     // The column of buttons, for the window's own layout.

@@ -1,12 +1,9 @@
-#include "offers/RecordListDialog.h"
+#include "widgets/ListDialog.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/CardProtocol.h"
-#include "core/CommonUtils.h"
-#include "core/PurchasePrices.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -24,9 +21,28 @@ struct TBusyCursor {
 
 }  // namespace
 
-TRecordListDialog::TRecordListDialog(TADOQuery& query,
-                                     const std::vector<std::pair<QString, QString>>& columns,
-                                     const QString& addText, QWidget* parent)
+int RequeryAndLocate(TADOQuery& dataset) {
+    // An empty list remembers 0, which no record has, so it answers "gone".
+    const int id = dataset.IsEmpty() ? 0 : dataset.FieldByName("ID")->AsInteger();
+    dataset.Requery();
+    return dataset.Locate("ID", id) ? 0 : -1;
+}
+
+int GetIDAfterDelete(TDataSet& query, const QString& fieldName) {
+    const int count = query.RecordCount();
+    if (count < 2) return -1;
+    query.DisableControls();
+    const int recNo = query.RecNo();
+    query.SetRecNo(recNo < count ? recNo + 1 : recNo - 1);
+    const int id = query.FieldByName(fieldName)->AsInteger();
+    query.SetRecNo(recNo);
+    query.EnableControls();
+    QCoreApplication::processEvents();
+    return id;
+}
+
+TListDialog::TListDialog(TADOQuery& query, const std::vector<std::pair<QString, QString>>& columns,
+                         const QString& addText, QWidget* parent)
     : TFormDialog(parent), query_(query) {
     grList = MakeListGrid(this, "grList", &dsList, columns);
     grList->SetDefaultRowHeight(kRowHeight);
@@ -43,51 +59,50 @@ TRecordListDialog::TRecordListDialog(TADOQuery& query,
     buttons_->addStretch();
     btnOK->setDefault(true);
 
-    auto guarded = [this](void (TRecordListDialog::*action)()) {
+    auto guarded = [this](void (TListDialog::*action)()) {
         return [this, action] {
             TBusyCursor busy;
             (this->*action)();
         };
     };
-    connect(btnOK, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnOKClick));
-    connect(btnStorno, &QPushButton::clicked, this, &TRecordListDialog::reject);
-    connect(btnPridat, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnPridatClick));
-    connect(btnOpravit, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnOpravitClick));
-    connect(btnKopirovat, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnKopirovatClick));
-    connect(btnVyjmout, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnVyjmoutClick));
-    connect(btnObnovit, &QPushButton::clicked, this, guarded(&TRecordListDialog::btnObnovitClick));
+    connect(btnOK, &QPushButton::clicked, this, guarded(&TListDialog::btnOKClick));
+    connect(btnStorno, &QPushButton::clicked, this, &TListDialog::reject);
+    connect(btnPridat, &QPushButton::clicked, this, guarded(&TListDialog::btnPridatClick));
+    connect(btnOpravit, &QPushButton::clicked, this, guarded(&TListDialog::btnOpravitClick));
+    connect(btnKopirovat, &QPushButton::clicked, this, guarded(&TListDialog::btnKopirovatClick));
+    connect(btnVyjmout, &QPushButton::clicked, this, guarded(&TListDialog::btnVyjmoutClick));
+    connect(btnObnovit, &QPushButton::clicked, this, guarded(&TListDialog::btnObnovitClick));
     grList->OnDblClick = [this](QObject*) {
         if (btnOK->isEnabled()) btnOK->click();
     };
     OnEnterKey(grList, [this] {
         if (btnOK->isEnabled()) btnOK->click();
     });
-    AddPurchasePriceAction(this);
     dsList.SetDataSet(&query_);
 }
 
-TRecordListDialog::~TRecordListDialog() { delete grList; }
+TListDialog::~TListDialog() { delete grList; }
 
-void TRecordListDialog::showEvent(QShowEvent* event) {
+void TListDialog::showEvent(QShowEvent* event) {
     TFormDialog::showEvent(event);
     UpdateButtons();
     grList->setFocus();
 }
 
-void TRecordListDialog::UpdateButtons() {
+void TListDialog::UpdateButtons() {
     const bool rows = query_.Active() && !query_.IsEmpty();
     for (QPushButton* b : {btnOK, btnOpravit, btnKopirovat, btnVyjmout}) b->setEnabled(rows);
 }
 
-int TRecordListDialog::CurrentID() const { return query_.FieldByName("ID")->AsInteger(); }
+int TListDialog::CurrentID() const { return query_.FieldByName("ID")->AsInteger(); }
 
-void TRecordListDialog::btnOKClick() {
+void TListDialog::btnOKClick() {
     if (!btnOK->isEnabled()) return;
     KeepChoice();
     done(kResultOk);
 }
 
-void TRecordListDialog::btnPridatClick() {
+void TListDialog::btnPridatClick() {
     const int id = AddRecord();
     if (id == 0) return;
     btnObnovitClick();
@@ -95,12 +110,12 @@ void TRecordListDialog::btnPridatClick() {
     UpdateButtons();
 }
 
-void TRecordListDialog::btnOpravitClick() {
+void TListDialog::btnOpravitClick() {
     if (!btnOpravit->isEnabled() || !EditRecord(CurrentID())) return;
     btnObnovitClick();
 }
 
-void TRecordListDialog::btnKopirovatClick() {
+void TListDialog::btnKopirovatClick() {
     if (!btnKopirovat->isEnabled()) return;
     const int id = CopyRecord(CurrentID());
     if (id == 0) return;
@@ -109,7 +124,7 @@ void TRecordListDialog::btnKopirovatClick() {
     UpdateButtons();
 }
 
-void TRecordListDialog::btnVyjmoutClick() {
+void TListDialog::btnVyjmoutClick() {
     if (!btnVyjmout->isEnabled() || !MayDelete()) return;
     if (!AskQuestion(QString::fromUtf8(kConfirmRecordDelete))) return;
     const int standOn = GetIDAfterDelete(query_, "ID");
@@ -120,7 +135,7 @@ void TRecordListDialog::btnVyjmoutClick() {
     UpdateButtons();
 }
 
-void TRecordListDialog::btnObnovitClick() {
+void TListDialog::btnObnovitClick() {
     grList->MarkedRows().ClearMarks();
     RequeryAndLocate(query_);
     UpdateButtons();
