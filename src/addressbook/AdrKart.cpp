@@ -323,8 +323,8 @@ TfrmAdrKart::TfrmAdrKart(QWidget* parent) : TFormDialog(parent) {
     btnNapoveda =
         AddButton(this, bottom, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
     bottom->addStretch();
-    btnOK = AddButton(this, bottom, "btnOK", "OK");
-    btnStorno = AddButton(this, bottom, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, bottom, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, bottom, TStandardButton::Storno);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);

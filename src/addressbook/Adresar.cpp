@@ -128,7 +128,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
                          QString::fromUtf8("Přenést adresu do nabídky (Enter)"));
     btnAdrStorno = AddButton(this, buttons, "btnAdrStorno", QString::fromUtf8("Zavřít"), QKeySequence(),
                              QString::fromUtf8("Zavřít seznam (Esc)"));
-    buttons->addSpacing(12);
+    buttons->addSpacing(kButtonGroupGap);
     btnAdrPridat = AddButton(this, buttons, "btnAdrPridat", QString::fromUtf8("Přidat novou adresu"),
                              QKeySequence("Alt+P"), QString::fromUtf8("Přidat novou adresu (Alt+P)"));
     btnAdrOpravit = AddButton(this, buttons, "btnAdrOpravit", "Opravit", QKeySequence("Alt+O"),
@@ -139,7 +139,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
                               QString::fromUtf8("Vyjmout adresu"));
     btnObnovit = AddButton(this, buttons, "btnObnovit", "Obnovit", QKeySequence(Qt::Key_F5),
                            QString::fromUtf8("Refresh seznamu z databáze"));
-    buttons->addSpacing(12);
+    buttons->addSpacing(kButtonGroupGap);
     btnAdrTisk = AddButton(this, buttons, "btnAdrTisk", "Tisk", QKeySequence(),
                            QString::fromUtf8("Tiskové sestavy (Alt+T)"));
     btnOstatni = AddButton(this, buttons, "btnOstatni", QString::fromUtf8("Ostatní"));

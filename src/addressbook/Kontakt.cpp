@@ -122,8 +122,8 @@ TfrmKontakt::TfrmKontakt(QWidget* parent) : TFormDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
     connect(btnOK, &QPushButton::clicked, this, &TfrmKontakt::btnOKClick);
     connect(btnStorno, &QPushButton::clicked, this, &TfrmKontakt::reject);
     AddPurchasePriceAction(this);

@@ -66,13 +66,8 @@ TfrmPsc::TfrmPsc(QWidget* parent) : TFormDialog(parent) {
     });
 
     auto* buttons = new QVBoxLayout;
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
-    buttons->addSpacing(12);
-    btnPridat = AddButton(this, buttons, "btnPridat", QString::fromUtf8("Přidat"), QKeySequence("Alt+P"));
-    btnOpravit = AddButton(this, buttons, "btnOpravit", "Opravit", QKeySequence("Alt+O"));
-    btnVyjmout = AddButton(this, buttons, "btnVyjmout", "Vyjmout");
-    btnObnovit = AddButton(this, buttons, "btnObnovit", "Obnovit");
+    std::tie(btnOK, btnStorno, btnPridat, btnOpravit, btnVyjmout, btnObnovit) =
+        AddCodeListColumn(this, buttons);
     buttons->addStretch();
     btnOK->setDefault(true);
 

@@ -86,14 +86,6 @@ QImage SmallPicture(const std::function<void(QPainter&)>& paint) {
     return image;
 }
 
-QLineEdit* TextField(QWidget* parent, const char* name, int maxLength, const QString& hint = QString()) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    if (!hint.isEmpty()) edit->setToolTip(hint);
-    return edit;
-}
-
 QPushButton* SmallButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -286,9 +278,9 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     shStav->setAutoFillBackground(true);
     // Typed numbers take at most 10 characters; the limit is set when the field opens for typing, so
     // that "<automaticky>" shows whole.
-    edtCisloDokl = TextField(page, "edtCisloDokl", 32767);
+    edtCisloDokl = TextEntry(page, "edtCisloDokl", 32767);
     btnZrusCislo = SmallButton(page, "btnZrusCislo", "x", QString::fromUtf8("Zrušení čísla dokladu"));
-    edtPopisDokl = TextField(page, "edtPopisDokl", 50);
+    edtPopisDokl = TextEntry(page, "edtPopisDokl", 50);
     cbxZpusobPlatby = new QComboBox(page);
     cbxZpusobPlatby->setObjectName("cbxZpusobPlatby");
     cbxDoprava = new QComboBox(page);
@@ -297,14 +289,14 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
         c->setEditable(true);
         c->lineEdit()->setMaxLength(20);
     }
-    edtZakazka = TextField(page, "edtZakazka", 10);
+    edtZakazka = TextEntry(page, "edtZakazka", 10);
     edtZakazka->setReadOnly(true);
     btnVyberZakazky = SmallButton(page, "btnVyberZakazky", "...", QString::fromUtf8("Výběr zakázky"));
     btnZrusZakazku = SmallButton(page, "btnZrusZakazku", "x", QString::fromUtf8("Zrušení zakázky"));
     btnDetailZakazky = SmallButton(page, "btnDetailZakazky", "i", QString::fromUtf8("Detail zakázky"));
     cbxStav = new QComboBox(page);
     cbxStav->setObjectName("cbxStav");
-    edtNadpis = TextField(page, "edtNadpis", 50);
+    edtNadpis = TextEntry(page, "edtNadpis", 50);
 
     auto row = [](std::initializer_list<QWidget*> widgets) {
         auto* box = new QHBoxLayout;
@@ -339,13 +331,13 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
 
     auto* customer = new QGroupBox(QString::fromUtf8("Odběratel"), page);
     auto* form = new QFormLayout(customer);
-    edtAdrNazev = TextField(customer, "edtAdrNazev", 50, QString::fromUtf8("Odběratel - název firmy"));
-    edtAdrUlice = TextField(customer, "edtAdrUlice", 30);
-    edtAdrPsc = TextField(customer, "edtAdrPsc", 10);
-    edtAdrMisto = TextField(customer, "edtAdrMisto", 40);
-    edtAdrKontakt = TextField(customer, "edtAdrKontakt", 85);
-    edtAdrICO = TextField(customer, "edtAdrICO", 20);
-    edtAdrDIC = TextField(customer, "edtAdrDIC", 20);
+    edtAdrNazev = TextEntry(customer, "edtAdrNazev", 50, QString::fromUtf8("Odběratel - název firmy"));
+    edtAdrUlice = TextEntry(customer, "edtAdrUlice", 30);
+    edtAdrPsc = TextEntry(customer, "edtAdrPsc", 10);
+    edtAdrMisto = TextEntry(customer, "edtAdrMisto", 40);
+    edtAdrKontakt = TextEntry(customer, "edtAdrKontakt", 85);
+    edtAdrICO = TextEntry(customer, "edtAdrICO", 20);
+    edtAdrDIC = TextEntry(customer, "edtAdrDIC", 20);
     btnVyberAdresu = SmallButton(customer, "btnVyberAdresu", "...", QString::fromUtf8(kPickCustomerHint));
     btnDetailAdresy = SmallButton(customer, "btnDetailAdresy", "i",
                                   QString::fromUtf8("Zobrazit detail adresy (jen pro čtení)"));
@@ -489,7 +481,7 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
 
     bar->addSpacing(16);
     bar->addWidget(new QLabel(QString::fromUtf8("Cenová hladina ceníku"), panel));
-    edtCenHlad = TextField(panel, "edtCenHlad", 10);
+    edtCenHlad = TextEntry(panel, "edtCenHlad", 10);
     edtCenHlad->setReadOnly(true);
     chckCHzadresy = new QCheckBox("z adresy", panel);
     chckCHzadresy->setObjectName("chckCHzadresy");

@@ -180,12 +180,12 @@ TfrmSablony::TfrmSablony(QWidget* parent) : TFormDialog(parent) {
     grSablony->SetDefaultRowHeight(kRowHeight);
 
     auto* buttons = new QVBoxLayout;
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnVyjmout = AddButton(this, buttons, "btnVyjmout", "Vyjmout");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
-    buttons->addSpacing(12);
-    btnPridat = AddButton(this, buttons, "btnPridat", QString::fromUtf8("Přidat"), QKeySequence("Alt+P"));
-    btnOpravit = AddButton(this, buttons, "btnOpravit", "Opravit", QKeySequence("Alt+O"));
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnVyjmout = AddStandardButton(this, buttons, TStandardButton::Vyjmout);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
+    buttons->addSpacing(kButtonGroupGap);
+    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat);
+    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit);
     buttons->addStretch();
     btnOK->setDefault(true);
 

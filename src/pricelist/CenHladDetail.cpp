@@ -131,8 +131,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenHladDetail::btnOKClick);
     connect(btnStorno, &QPushButton::clicked, this, &TfrmCenHladDetail::reject);

@@ -200,8 +200,8 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     auto* below = new QHBoxLayout;
     btnPridatHl = AddButton(this, below, "btnPridatHl", QString::fromUtf8("Přidat cenovou hladinu"));
     below->addStretch();
-    btnOK = AddButton(this, below, "btnOK", "OK");
-    btnStorno = AddButton(this, below, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, below, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, below, TStandardButton::Storno);
     btnOK->setDefault(true);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnOKClick);

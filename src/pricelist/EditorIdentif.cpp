@@ -68,11 +68,11 @@ TfrmEditorIdentif::TfrmEditorIdentif(QWidget* parent) : TFormDialog(parent) {
     lblNapoveda->setWordWrap(true);
 
     auto* buttons = new QVBoxLayout;
-    btnOK = AddButton(this, buttons, "btnOK", "OK", QKeySequence(), "(Enter)");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno", QKeySequence(), "(Esc)");
-    buttons->addSpacing(12);
-    btnPridat = AddButton(this, buttons, "btnPridat", QString::fromUtf8("Přidat"), QKeySequence("Alt+P"),
-                          QString::fromUtf8("Přidat nový ze seznamu identifikátorů (Alt+P nebo F3)"));
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK, "(Enter)");
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno, "(Esc)");
+    buttons->addSpacing(kButtonGroupGap);
+    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat,
+                                  QString::fromUtf8("Přidat nový ze seznamu identifikátorů (Alt+P nebo F3)"));
     btnVyjmout = AddButton(this, buttons, "btnVyjmout", "Vyjmout", QKeySequence("Alt+V"),
                            QString::fromUtf8("Vyjmout položku z tohoto seznamu (Alt+V nebo Delete)"));
     buttons->addStretch();

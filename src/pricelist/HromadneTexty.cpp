@@ -70,19 +70,6 @@ constexpr int kPumpEvery = 5;
 
 TADOQuery& Sheets() { return frmMain->adqSklady; }
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLineEdit* Entry(QWidget* parent, const char* name, int maxLength) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    if (maxLength > 0) edit->setMaxLength(maxLength);
-    return edit;
-}
-
 QLabel* Text(QWidget* parent, const char* text, bool wrap = true) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setWordWrap(wrap);
@@ -233,38 +220,38 @@ void TfrmNastavText::BuildWindow() {
         grid->addWidget(control, row, 1);
         ++row;
     };
-    chckPopisPol = Check(frame, "chckPopisPol", "Popis");
-    edtPopisPol = Entry(frame, "edtPopisPol", kPopisLength);
+    chckPopisPol = CheckOption(frame, "chckPopisPol", "Popis");
+    edtPopisPol = TextEntry(frame, "edtPopisPol", kPopisLength);
     line(chckPopisPol, edtPopisPol);
-    chckKatalog = Check(frame, "chckKatalog", "Katalog");
-    edtKatalog = Entry(frame, "edtKatalog", kKatalogLength);
+    chckKatalog = CheckOption(frame, "chckKatalog", "Katalog");
+    edtKatalog = TextEntry(frame, "edtKatalog", kKatalogLength);
     line(chckKatalog, edtKatalog);
-    chckBarCode = Check(frame, "chckBarCode", "Čárový kód");
-    edtBarCode = Entry(frame, "edtBarCode", kBarCodeLength);
+    chckBarCode = CheckOption(frame, "chckBarCode", "Čárový kód");
+    edtBarCode = TextEntry(frame, "edtBarCode", kBarCodeLength);
     line(chckBarCode, edtBarCode);
-    chckPLU = Check(frame, "chckPLU", "PLU");
-    edtPlu = Entry(frame, "edtPlu", kPluLength);
+    chckPLU = CheckOption(frame, "chckPLU", "PLU");
+    edtPlu = TextEntry(frame, "edtPlu", kPluLength);
     line(chckPLU, edtPlu);
-    chckPoznamka = Check(frame, "chckPoznamka", "Poznámku");
+    chckPoznamka = CheckOption(frame, "chckPoznamka", "Poznámku");
     memPoznamka = new QTextEdit(frame);
     memPoznamka->setObjectName("memPoznamka");
     memPoznamka->setAcceptRichText(false);
     memPoznamka->setFixedHeight(60);
     line(chckPoznamka, memPoznamka);
-    chckZkratka = Check(frame, "chckZkratka", "Zkratku");
-    edtZkratka = Entry(frame, "edtZkratka", kZkratkaLength);
+    chckZkratka = CheckOption(frame, "chckZkratka", "Zkratku");
+    edtZkratka = TextEntry(frame, "edtZkratka", kZkratkaLength);
     line(chckZkratka, edtZkratka);
-    chckTextMJ = Check(frame, "chckTextMJ", "Měrnou jednotku");
-    edtTextMJ = Entry(frame, "edtTextMJ", kTextMJLength);
+    chckTextMJ = CheckOption(frame, "chckTextMJ", "Měrnou jednotku");
+    edtTextMJ = TextEntry(frame, "edtTextMJ", kTextMJLength);
     line(chckTextMJ, edtTextMJ);
-    chckIdentif = Check(frame, "chckIdentif", "Identifikátory");
+    chckIdentif = CheckOption(frame, "chckIdentif", "Identifikátory");
     auto* identif = new QWidget(frame);
     auto* il = new QHBoxLayout(identif);
     il->setContentsMargins(0, 0, 0, 0);
     QStringList actions;
     for (const char* a : kIdentifierActions) actions << QString::fromUtf8(a);
     cbxAkceIdentif = Choice(identif, "cbxAkceIdentif", actions);
-    edtIdentif = Entry(identif, "edtIdentif", 0);
+    edtIdentif = TextEntry(identif, "edtIdentif");
     edtIdentif->setReadOnly(true);
     btnIdentif = new QPushButton("...", identif);
     btnIdentif->setObjectName("btnIdentif");
@@ -274,7 +261,7 @@ void TfrmNastavText::BuildWindow() {
     il->addWidget(edtIdentif, 1);
     il->addWidget(btnIdentif);
     line(chckIdentif, identif);
-    chckDostupnost = Check(frame, "chckDostupnost", "Dostupnost");
+    chckDostupnost = CheckOption(frame, "chckDostupnost", "Dostupnost");
     cbxDostupnost = Choice(frame, "cbxDostupnost", AvailabilityTexts());
     line(chckDostupnost, cbxDostupnost);
     vl->addWidget(frame);
@@ -288,18 +275,18 @@ void TfrmNastavText::BuildWindow() {
     // Scope.
     auto* scope = new QWidget(pgcMain);
     auto* sl = new QVBoxLayout(scope);
-    chckProvestVse = Check(scope, "chckProvestVse", kAllItems);
+    chckProvestVse = CheckOption(scope, "chckProvestVse", kAllItems);
     sl->addWidget(chckProvestVse);
     auto* filter = new QGroupBox(QString::fromUtf8(kFilterFrame), scope);
     auto* fl = new QGridLayout(filter);
-    chckList = Check(filter, "chckList", kOnlySheet);
-    edtList = Entry(filter, "edtList", 0);
+    chckList = CheckOption(filter, "chckList", kOnlySheet);
+    edtList = TextEntry(filter, "edtList");
     edtList->setReadOnly(true);
     btnList = new QPushButton("...", filter);
     btnList->setObjectName("btnList");
     btnList->setAutoDefault(false);
-    chckSkupina = Check(filter, "chckSkupina", kOnlyGroup);
-    edtSkupina = Entry(filter, "edtSkupina", 0);
+    chckSkupina = CheckOption(filter, "chckSkupina", kOnlyGroup);
+    edtSkupina = TextEntry(filter, "edtSkupina");
     edtSkupina->setReadOnly(true);
     btnSkupina = new QPushButton("...", filter);
     btnSkupina->setObjectName("btnSkupina");

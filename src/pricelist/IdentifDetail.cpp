@@ -37,8 +37,8 @@ TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TFormDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmIdentifDetail::btnOKClick);
     connect(btnStorno, &QPushButton::clicked, this, &TfrmIdentifDetail::reject);

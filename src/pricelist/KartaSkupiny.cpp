@@ -67,8 +67,8 @@ TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TFormDialog(parent) {
     form->addRow(QString::fromUtf8("Název skupiny"), edtNazev);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkupiny::btnOKClick);
     connect(btnStorno, &QPushButton::clicked, this, &TfrmKartaSkupiny::reject);

@@ -97,8 +97,8 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
     btnPrerusit = AddButton(this, buttons, "btnPrerusit", QString::fromUtf8("Přerušit"));
     btnPrerusit->hide();
     root->addLayout(buttons);

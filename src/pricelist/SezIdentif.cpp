@@ -40,14 +40,14 @@ TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent) : TFormDialog(parent),
     grSezIdentif = MakeListGrid(this, "grSezIdentif", &dsSezIdentif,
                                 {{"Zkratka", "Zkratka"}, {"Popis", QString::fromUtf8("Název")}});
     auto* buttons = new QVBoxLayout;
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
-    buttons->addSpacing(12);
-    btnPridat = AddButton(this, buttons, "btnPridat", QString::fromUtf8("Přidat"), QKeySequence("Alt+P"),
-                          QString::fromUtf8("Přidat nový identifikátor (Alt+P nebo F3)"));
-    btnOpravit = AddButton(this, buttons, "btnOpravit", "Opravit", QKeySequence("Alt+O"),
-                           QString::fromUtf8("Opravit identifikátor (Alt+O)"));
-    btnVyjmout = AddButton(this, buttons, "btnVyjmout", "Vyjmout");
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
+    buttons->addSpacing(kButtonGroupGap);
+    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat,
+                                  QString::fromUtf8("Přidat nový identifikátor (Alt+P nebo F3)"));
+    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit,
+                                   QString::fromUtf8("Opravit identifikátor (Alt+O)"));
+    btnVyjmout = AddStandardButton(this, buttons, TStandardButton::Vyjmout);
     buttons->addStretch();
     btnOK->setDefault(true);
 

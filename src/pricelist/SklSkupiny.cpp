@@ -42,11 +42,11 @@ TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TFormDialog(paren
     grSklSkupiny = MakeListGrid(this, "grSklSkupiny", &dsSklSkupiny,
                                 {{"Nazev", QString::fromUtf8("Název")}, {"Kod", QString::fromUtf8("Kód")}});
     auto* buttons = new QVBoxLayout;
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno");
-    buttons->addSpacing(12);
-    btnPridat = AddButton(this, buttons, "btnPridat", QString::fromUtf8("Přidat"), QKeySequence("Alt+P"));
-    btnOpravit = AddButton(this, buttons, "btnOpravit", "Opravit", QKeySequence("Alt+O"));
+    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
+    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
+    buttons->addSpacing(kButtonGroupGap);
+    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat);
+    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit);
     buttons->addStretch();
     btnOK->setDefault(true);
 

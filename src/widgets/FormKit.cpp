@@ -1,6 +1,7 @@
 #include "widgets/FormKit.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,38 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* layout, const char* name, co
     return button;
 }
 
+QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind,
+                               const QString& hint) {
+    struct TLook {
+        const char* name;
+        const char* text;
+        const char* key;
+    };
+    static const TLook kLooks[] = {
+        {"btnOK", "OK", ""},
+        {"btnStorno", "Storno", ""},
+        {"btnPridat", "Přidat", "Alt+P"},
+        {"btnOpravit", "Opravit", "Alt+O"},
+        {"btnVyjmout", "Vyjmout", ""},
+        {"btnObnovit", "Obnovit", ""},
+        {"btnKopirovat", "Kopírovat", ""},
+    };
+    const TLook& look = kLooks[static_cast<int>(kind)];
+    return AddButton(window, layout, look.name, QString::fromUtf8(look.text), QKeySequence(look.key), hint);
+}
+
+std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>
+AddCodeListColumn(QWidget* window, QBoxLayout* layout) {
+    QPushButton* ok = AddStandardButton(window, layout, TStandardButton::OK);
+    QPushButton* storno = AddStandardButton(window, layout, TStandardButton::Storno);
+    layout->addSpacing(kButtonGroupGap);
+    QPushButton* pridat = AddStandardButton(window, layout, TStandardButton::Pridat);
+    QPushButton* opravit = AddStandardButton(window, layout, TStandardButton::Opravit);
+    QPushButton* vyjmout = AddStandardButton(window, layout, TStandardButton::Vyjmout);
+    QPushButton* obnovit = AddStandardButton(window, layout, TStandardButton::Obnovit);
+    return {ok, storno, pridat, opravit, vyjmout, obnovit};
+}
+
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
                         const std::vector<std::pair<QString, QString>>& columns) {
     auto* grid = new TVnDBGrid(parent);
@@ -53,6 +86,20 @@ TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
         column->Title()->SetCaption(title);
     }
     return grid;
+}
+
+QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength, const QString& hint) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    if (!hint.isEmpty()) edit->setToolTip(hint);
+    return edit;
+}
+
+QCheckBox* CheckOption(QWidget* parent, const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
 }
 
 QComboBox* Choice(QWidget* parent, const char* name, const QStringList& texts) {

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/VnDialog.h"
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +42,22 @@ public:
 QPushButton* AddButton(QWidget* window, QBoxLayout* layout, const char* name, const QString& text,
                        const QKeySequence& key = QKeySequence(), const QString& hint = QString());
 
+// The buttons the lists and cards share, each always with the same component name, caption and
+// key, so that every window looks and answers the keys alike: "OK", "Storno", "Přidat" (Alt+P),
+// "Opravit" (Alt+O), "Vyjmout", "Obnovit" and "Kopírovat".
+enum class TStandardButton { OK, Storno, Pridat, Opravit, Vyjmout, Obnovit, Kopirovat };
+QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind,
+                               const QString& hint = QString());
+
+// The space that parts the groups of a column of buttons (those that close the window from those
+// that change the list).
+inline constexpr int kButtonGroupGap = 12;
+
+// The column of a code list, in its tab order: "OK", "Storno", the gap, "Přidat", "Opravit",
+// "Vyjmout" and "Obnovit".
+std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>
+AddCodeListColumn(QWidget* window, QBoxLayout* layout);
+
 // A read-only list grid over the source: whole rows selected, one column per (field, title).
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
                         const std::vector<std::pair<QString, QString>>& columns);
@@ -47,6 +65,13 @@ TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
 // Makes the entry take at most maxLength characters and turn what is typed into upper case,
 // as the code fields of the cards do.
 void MakeCodeEdit(QLineEdit* edit, int maxLength);
+
+// A one-line entry named as its component, taking at most maxLength characters (no limit of its
+// own when 0), with the hint as its tool tip when given.
+QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength = 0, const QString& hint = QString());
+
+// A check box named as its component.
+QCheckBox* CheckOption(QWidget* parent, const char* name, const QString& caption);
 
 // A drop-down list named as its component; the index of a text is the value stored for it.
 QComboBox* Choice(QWidget* parent, const char* name, const QStringList& texts);

@@ -48,14 +48,14 @@ TListDialog::TListDialog(TADOQuery& query, const std::vector<std::pair<QString, 
     grList->SetDefaultRowHeight(kRowHeight);
 
     buttons_ = new QVBoxLayout;
-    btnOK = AddButton(this, buttons_, "btnOK", "OK");
-    btnVyjmout = AddButton(this, buttons_, "btnVyjmout", "Vyjmout");
-    btnStorno = AddButton(this, buttons_, "btnStorno", "Storno");
-    buttons_->addSpacing(12);
+    btnOK = AddStandardButton(this, buttons_, TStandardButton::OK);
+    btnVyjmout = AddStandardButton(this, buttons_, TStandardButton::Vyjmout);
+    btnStorno = AddStandardButton(this, buttons_, TStandardButton::Storno);
+    buttons_->addSpacing(kButtonGroupGap);
     btnPridat = AddButton(this, buttons_, "btnPridat", addText, QKeySequence("Alt+P"));
-    btnOpravit = AddButton(this, buttons_, "btnOpravit", "Opravit", QKeySequence("Alt+O"));
-    btnObnovit = AddButton(this, buttons_, "btnObnovit", "Obnovit");
-    btnKopirovat = AddButton(this, buttons_, "btnKopirovat", QString::fromUtf8("Kopírovat"));
+    btnOpravit = AddStandardButton(this, buttons_, TStandardButton::Opravit);
+    btnObnovit = AddStandardButton(this, buttons_, TStandardButton::Obnovit);
+    btnKopirovat = AddStandardButton(this, buttons_, TStandardButton::Kopirovat);
     buttons_->addStretch();
     btnOK->setDefault(true);
 
