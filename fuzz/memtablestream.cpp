@@ -2,7 +2,7 @@
 // positions and history snapshots sit in memo columns, which another station or version wrote),
 // then writes what it read and reads that again. Any outcome but the reader's own errors is a
 // fault.
-#include "core/MemTableStream.h"
+#include "platform/data/MemTableStream.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -12,9 +12,9 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/MemTableStream.h"
 #include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
+#include "platform/data/MemTableStream.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
 

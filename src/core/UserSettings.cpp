@@ -6,7 +6,7 @@
 
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/MemTableStream.h"
+#include "platform/data/MemTableStream.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "widgets/VnDBGrids.h"

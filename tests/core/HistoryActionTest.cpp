@@ -16,9 +16,9 @@
 #include "core/HistoryAction.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/MemTableStream.h"
 #include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
+#include "platform/data/MemTableStream.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

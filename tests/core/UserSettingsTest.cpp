@@ -2,9 +2,9 @@
 
 #include <QMainWindow>
 
-#include "core/MemTableStream.h"
 #include "core/SettingsFixture.h"
 #include "core/UserSettings.h"
+#include "platform/data/MemTableStream.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/MemTableStream.h"
+#include "platform/data/MemTableStream.h"
 
 #include <QBuffer>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <memory>
 
-#include "core/MemTableStream.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/MemTableStream.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/FormatSettings.h"
 
