@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "addressbook/XXml.h"
-#include "addressbook/XXmlDom.h"
+#include "platform/xml/XXml.h"
+#include "platform/xml/XXmlDom.h"
 
 namespace {
 

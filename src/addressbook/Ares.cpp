@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "addressbook/XXmlDom.h"
+#include "platform/xml/XXmlDom.h"
 
 QString AresAddress = QString::fromLatin1(kAresDefaultAddress);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "addressbook/XUtils.h"
+#include "platform/xml/XUtils.h"
 
 class QIODevice;
 

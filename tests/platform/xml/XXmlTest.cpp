@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QPointer>
 
-#include "addressbook/XXml.h"
+#include "platform/xml/XXml.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "addressbook/XUtils.h"
+#include "platform/xml/XUtils.h"
 
 class QIODevice;
 class TXmlDNode;

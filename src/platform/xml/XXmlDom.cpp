@@ -1,9 +1,9 @@
-#include "addressbook/XXmlDom.h"
+#include "platform/xml/XXmlDom.h"
 
 #include <QIODevice>
 #include <vector>
 
-#include "addressbook/XXml.h"
+#include "platform/xml/XXml.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "addressbook/XXml.h"
+#include "platform/xml/XXml.h"
 
 #include <QIODevice>
 #include <algorithm>

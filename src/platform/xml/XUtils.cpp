@@ -1,4 +1,4 @@
-#include "addressbook/XUtils.h"
+#include "platform/xml/XUtils.h"
 
 #include <QIODevice>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <functional>
 
-#include "addressbook/XXml.h"
-#include "addressbook/XXmlDom.h"
+#include "platform/xml/XXml.h"
+#include "platform/xml/XXmlDom.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 
-#include "addressbook/XUtils.h"
+#include "platform/xml/XUtils.h"
 
 namespace {
 
