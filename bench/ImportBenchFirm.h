@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "demo/DbTemplates.h"
 #include "import/ImportRun.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/ui/Dialogs.h"

@@ -24,9 +24,9 @@
 
 #include "Ratio.h"
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
 #include "platform/text/OleDate.h"

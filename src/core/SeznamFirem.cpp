@@ -13,7 +13,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
@@ -21,6 +20,7 @@
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
 #include "core/Startup.h"
+#include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/VyberLocNet.h"

@@ -21,9 +21,9 @@
 
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
-#include "core/DbTemplates.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"

@@ -12,9 +12,9 @@
 #include "addressbook/Adresar.h"
 #include "addressbook/Ares.h"
 #include "addressbook/AresOvereni.h"
-#include "addressbook/DemoAddresses.h"
 #include "common/Artifacts.h"
 #include "common/LoopbackHttpServer.h"
+#include "demo/DemoAddresses.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

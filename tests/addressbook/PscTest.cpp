@@ -6,13 +6,13 @@
 #include <QtTest/QTest>
 
 #include "addressbook/Psc.h"
-#include "addressbook/PscData.h"
 #include "addressbook/PscDetail.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/ProgramFixture.h"
 #include "core/Startup.h"
+#include "demo/PscData.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"

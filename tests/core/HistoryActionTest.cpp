@@ -12,12 +12,12 @@
 #include "common/TempDir.h"
 #include "core/AdoQuery2MemTableBuilder.h"
 #include "core/CommonUtils.h"
-#include "core/DbTemplates.h"
 #include "core/HistoryAction.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
+#include "demo/DbTemplates.h"
 #include "platform/data/MemTableStream.h"
 #include "widgets/VnDBGrids.h"
 

@@ -8,7 +8,6 @@
 #include "common/TempDir.h"
 #include "common/UserFolders.h"
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Locks.h"
 #include "core/Main.h"
 #include "core/Nastaveni.h"
@@ -16,6 +15,7 @@
 #include "core/SettingsFixture.h"
 #include "core/SeznamFirem.h"
 #include "core/Startup.h"
+#include "demo/DbTemplates.h"
 #include "platform/files/IniFile.h"
 
 // A program folder with its shipped templates and program notes, a data folder beside it named in the

@@ -4,12 +4,12 @@
 
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
+#include "demo/DbTemplates.h"
 
 // Every process-wide value the settings units load, copied when a test starts and put back when it
 // ends, so that tests neither see nor leave each other's state.

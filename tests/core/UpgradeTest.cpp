@@ -10,9 +10,9 @@
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
-#include "core/DbTemplates.h"
 #include "core/ProgramStateGuard.h"
 #include "core/Upgrade.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
 

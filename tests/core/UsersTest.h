@@ -11,10 +11,10 @@
 
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
-#include "core/DbTemplates.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Splash.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 
 // A main database made from the shipped template, the main window holding it, and helpers to

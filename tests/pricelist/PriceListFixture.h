@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "common/ScriptedDialogs.h"
-#include "core/DbTemplates.h"
 #include "core/FirmFolderTest.h"
 #include "core/Main.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Rowset.h"

@@ -7,7 +7,7 @@
 
 #include "common/LockHolder.h"
 #include "common/TempDir.h"
-#include "core/DbTemplates.h"
+#include "demo/DbTemplates.h"
 #include "meldran/Meldran.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"

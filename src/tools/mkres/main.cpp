@@ -4,7 +4,7 @@
 #include <QDir>
 #include <cstdio>
 
-#include "core/DbTemplates.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/DatabaseError.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "offers/DemoOfferExtras.h"
+#include "demo/DemoOfferExtras.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 // The demonstration firm's import definitions. Their texts are written by the same writer the
 // definition card uses, so the demonstration shows exactly what a user's own definition holds.
-#include "import/DemoImport.h"
+#include "demo/DemoImport.h"
 
 #include <memory>
 

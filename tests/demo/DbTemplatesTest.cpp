@@ -6,7 +6,7 @@
 
 #include "common/TempDir.h"
 #include "core/DbSchema.h"
-#include "core/DbTemplates.h"
+#include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pricelist/DemoPriceList.h"
+#include "demo/DemoPriceList.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "offers/DemoOffers.h"
+#include "demo/DemoOffers.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
 

@@ -1,4 +1,4 @@
-#include "addressbook/PscData.h"
+#include "demo/PscData.h"
 
 #include <iterator>
 

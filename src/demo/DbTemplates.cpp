@@ -1,16 +1,16 @@
-#include "core/DbTemplates.h"
+#include "demo/DbTemplates.h"
 
 #include <QFile>
 
-#include "addressbook/DemoAddresses.h"
-#include "addressbook/PscData.h"
 #include "core/DbSchema.h"
-#include "import/DemoImport.h"
-#include "offers/DemoOfferExtras.h"
-#include "offers/DemoOffers.h"
+#include "demo/DemoAddresses.h"
+#include "demo/DemoImport.h"
+#include "demo/DemoOfferExtras.h"
+#include "demo/DemoOffers.h"
+#include "demo/DemoPriceList.h"
+#include "demo/PscData.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
-#include "pricelist/DemoPriceList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "offers/DemoOffers.h"
+#include "demo/DemoOffers.h"
 
 #include <QString>
 #include <QVariant>

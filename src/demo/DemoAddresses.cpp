@@ -1,4 +1,4 @@
-#include "addressbook/DemoAddresses.h"
+#include "demo/DemoAddresses.h"
 
 #include <QString>
 #include <QVariant>

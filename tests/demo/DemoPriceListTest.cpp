@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PriceListFixture.h"
-#include "core/DbTemplates.h"
+#include "demo/DbTemplates.h"
 #include "pricelist/EditorIdentif.h"
+#include "pricelist/PriceListFixture.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
