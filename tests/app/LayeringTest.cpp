@@ -1,6 +1,7 @@
 // The layers of the program depend downwards only: platform knows nothing above it, widgets and
-// the workbook adapter build on platform alone, the subsystems may use all three, and only the
-// programs on top (the entry point, the shipped tools) may use everything. An include that
+// the workbook adapter build on platform alone, the subsystems may use all three, the demonstration
+// data may use the subsystems (none of them may use it), and only the programs on top (the entry
+// point, the shipped tools) may use everything. An include that
 // reaches upwards is reported with its file and line, so the build that adds it fails at once.
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ QSet<QString> AllowedFrom(const QString& top) {
     if (kSubsystems.contains(top)) {
         QSet<QString> allowed = {"platform", "widgets", "XLSAdapter"};
         for (const QString& s : kSubsystems) allowed.insert(s);
+        return allowed;
+    }
+    if (top == u"demo") {
+        QSet<QString> allowed = AllowedFrom(kSubsystems.first());
+        allowed.insert(top);
         return allowed;
     }
     return {};
@@ -133,7 +139,10 @@ TEST(Layering, WrongIncludesAreFoundWithTheirLine) {
     write("widgets/W.cpp", "#include \"platform/ui/Dialogs.h\"\n#include <XLSAdapter/X.h>\n");
     write("XLSAdapter/X.cpp", "#include \"widgets/W.h\"\n#include \"platform/data/MemTable.h\"\n");
     write("offers/N.cpp", "#include \"offers/N.h\"\n#include \"XLSAdapter/X.h\"\n#include \"app/x.h\"\n");
-    write("app/main.cpp", "#include \"offers/N.h\"\n");
+    write("core/C.cpp", "#include \"platform/xml/XXml.h\"\n#include \"demo/D.h\"\n");
+    write("demo/D.cpp", "#include \"demo/D.h\"\n#include \"core/C.h\"\n#include \"app/x.h\"\n");
+    write("platform/xml/P.cpp", "#include \"platform/text/T.h\"\n#include \"demo/D.h\"\n");
+    write("app/main.cpp", "#include \"offers/N.h\"\n#include \"demo/D.h\"\n");
     write("tools/mkres/main.cpp", "#include \"core/DbTemplates.h\"\n");
 
     std::vector<Violation> found = FindViolations(root, FoldersOf(root));
@@ -141,16 +150,22 @@ TEST(Layering, WrongIncludesAreFoundWithTheirLine) {
               [](const Violation& a, const Violation& b) { return a.file < b.file; });
     std::string listed;
     for (const Violation& v : found) listed += v.file.toStdString() + ":" + std::to_string(v.line) + " ";
-    ASSERT_EQ(found.size(), 4u) << listed;
+    ASSERT_EQ(found.size(), 7u) << listed;
     EXPECT_TRUE(found[0].file.endsWith("XLSAdapter/X.cpp"));
     EXPECT_EQ(found[0].line, 1);
-    EXPECT_TRUE(found[1].file.endsWith("offers/N.cpp"));
-    EXPECT_EQ(found[1].line, 3);
-    EXPECT_TRUE(found[2].file.endsWith("platform/db/A.cpp"));
-    EXPECT_EQ(found[2].line, 4);
-    EXPECT_EQ(found[2].text, "#  include \"offers/N.h\"");
-    EXPECT_TRUE(found[3].file.endsWith("widgets/W.cpp"));
-    EXPECT_EQ(found[3].line, 2);
+    EXPECT_TRUE(found[1].file.endsWith("core/C.cpp"));
+    EXPECT_EQ(found[1].line, 2);
+    EXPECT_TRUE(found[2].file.endsWith("demo/D.cpp"));
+    EXPECT_EQ(found[2].line, 3);
+    EXPECT_TRUE(found[3].file.endsWith("offers/N.cpp"));
+    EXPECT_EQ(found[3].line, 3);
+    EXPECT_TRUE(found[4].file.endsWith("platform/db/A.cpp"));
+    EXPECT_EQ(found[4].line, 4);
+    EXPECT_EQ(found[4].text, "#  include \"offers/N.h\"");
+    EXPECT_TRUE(found[5].file.endsWith("platform/xml/P.cpp"));
+    EXPECT_EQ(found[5].line, 2);
+    EXPECT_TRUE(found[6].file.endsWith("widgets/W.cpp"));
+    EXPECT_EQ(found[6].line, 2);
 }
 
 TEST(Layering, NoSourceFileUsesTheTestFramework) {
