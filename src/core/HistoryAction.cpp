@@ -18,8 +18,6 @@
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
 
-std::function<TDateTime()> HistoryClock = [] { return Now(); };
-
 namespace {
 
 const char* const kCaption = "Historie akcí";
@@ -107,7 +105,7 @@ bool THistoryAction::Add(THistoryActionType actionType, THistoryObjectType objec
     p.ParamByName("UserName")->Value = CurrentUser.Jmeno;
     TParameter* date = p.ParamByName("ActionDate");
     date->DataType = ftDateTime;
-    date->Value = HistoryClock();
+    date->Value = Now();
     p.ParamByName("Description")->Value = description;
     p.ParamByName("ActionData1")->Value = data1;
     p.ParamByName("ActionData2")->Value = data2;

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/data/DataSource.h"
@@ -27,9 +26,6 @@ enum class THistoryActionType : int { Added = 0, Changed = 1 };
 
 inline constexpr const char* kHistorySaveFailedText =
     "Při ukládání záznamu do tabulky Akce došlo k chybě: metoda \"Execute\" selhala.";
-
-// The clock of the entries; tests put their own in.
-extern std::function<TDateTime()> HistoryClock;
 
 // One use of the history: one entry added, or one object's entries shown.
 class THistoryAction {

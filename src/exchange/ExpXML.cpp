@@ -216,8 +216,6 @@ int ReportSaveFailure(const QString& reason) {
 
 }  // namespace
 
-std::function<TDateTime()> XmlExportClock = [] { return Now(); };
-
 std::function<QString(const QString&, const QString&, const QString&)> XmlExportSaveDialog =
     [](const QString& folder, const QString& title, const QString& filter) {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, QtFilter(filter));
@@ -292,8 +290,7 @@ int ExportOffersXml(const QString& path) {
     const QString listName = QStringLiteral("SeznamNabidek");
     QString error;
     try {
-        QStringList lines =
-            XmlDocumentStart(QString::fromUtf8(kOffersDescription), listName, XmlExportClock());
+        QStringList lines = XmlDocumentStart(QString::fromUtf8(kOffersDescription), listName, Now());
         // The list offers the export only while it has rows; an empty one gives an empty list.
         if (list.Active() && !list.IsEmpty()) {
             TOfferListVisit visit(list);
@@ -318,8 +315,7 @@ int ExportAddressesXml(const QString& path) {
     QString error;
     try {
         BuildAddressExportTable();
-        QStringList lines =
-            XmlDocumentStart(QString::fromUtf8(kAddressesDescription), listName, XmlExportClock());
+        QStringList lines = XmlDocumentStart(QString::fromUtf8(kAddressesDescription), listName, Now());
         AppendXmlAddresses(lines, AddressListWindow()->mtSeznamAdres);
         lines << XmlDocumentEnd(listName);
         if (SaveXmlLines(lines, path, error)) return 0;

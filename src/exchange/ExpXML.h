@@ -33,9 +33,6 @@ int ShowXmlExportDialog(TXmlExportKind kind);
 int ExportOffersXml(const QString& path);
 int ExportAddressesXml(const QString& path);
 
-// The moment a document is stamped with; tests fix it.
-extern std::function<TDateTime()> XmlExportClock;
-
 // The file pickers of the dialog: folder to start in, title and filter ("text|pattern|..."); they
 // answer the chosen path or empty. Tests replace them.
 extern std::function<QString(const QString& folder, const QString& title, const QString& filter)>

@@ -38,8 +38,6 @@
 #include "platform/ui/DirectoryEdit.h"
 #include "widgets/VnDBGrids.h"
 
-std::function<TDateTime()> BackupClock = [] { return Now(); };
-
 namespace {
 
 const char* const kCaption = "Zálohování";
@@ -455,7 +453,7 @@ bool TfrmZalohovani::CreateBackup() {
         return true;
     }
     bool allTaken = false;
-    const TDateTime now = BackupClock();
+    const TDateTime now = Now();
     const QString archive = NextBackupFileName(folder, CurrentFirm, now, allTaken);
     if (allTaken && !AskQuestion(Text(kOverwriteLast).arg(archive))) return true;
 

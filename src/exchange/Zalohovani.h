@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
@@ -32,9 +31,6 @@ inline constexpr int kMaxBackupNumber = 999;
 // The description member, written first into every archive.
 inline constexpr const char* kBackupInfoName = "info.ini";
 inline constexpr const char* kBackupInfoSection = "MAIN";
-
-// What the backup takes the day and time of its archive from; tests put a fixed clock in its place.
-extern std::function<TDateTime()> BackupClock;
 
 // The backup window (create true) or the restore window (create false), with the station's
 // connections closed around it. True when it stopped before showing the window (no right, another

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <optional>
 
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
@@ -20,6 +21,7 @@
 #include "exchange/ZalObnov.h"
 #include "exchange/Zalohovani.h"
 #include "platform/data/Field.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "pricelist/PriceListFixture.h"
 #include "widgets/VnDBGrids.h"
@@ -34,18 +36,17 @@ protected:
             TScriptedDialogs dialogs;
             StartWithDemo();
         }
-        clock_ = BackupClock;
-        BackupClock = [] { return DateTimeToOle(QDate(2024, 3, 5), QTime(8, 15)); };
+        clock_.emplace(QDateTime(QDate(2024, 3, 5), QTime(8, 15)));
     }
     void TearDown() override {
-        BackupClock = clock_;
+        clock_.reset();
         WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     int Count(const QString& sql) { return main_->ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
     bool BothConnected() const { return main_->ADOConAgenda.Connected() && main_->ADOConGlobal.Connected(); }
 
-    std::function<TDateTime()> clock_;
+    std::optional<TFixedClock> clock_;
 };
 
 }  // namespace

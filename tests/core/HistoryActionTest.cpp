@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
@@ -19,6 +20,7 @@
 #include "core/PurchasePrices.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/MemTableStream.h"
+#include "platform/text/Clock.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -33,9 +35,8 @@ protected:
     void SetUp() override {
         savedUser_ = CurrentUser;
         savedShow_ = ShowPurchasePrices;
-        savedClock_ = HistoryClock;
         savedCurrency_ = CurrencySymbol;
-        HistoryClock = [] { return kEntryTime; };
+        clock_.emplace(OleToQDateTime(kEntryTime));
         CurrentUser = TUser();
         CurrentUser.UzivID = CurrentUser.ID = 12;
         CurrentUser.Jmeno = "Jana Nováková";
@@ -47,7 +48,7 @@ protected:
         main_.reset();
         CurrentUser = savedUser_;
         ShowPurchasePrices = savedShow_;
-        HistoryClock = savedClock_;
+        clock_.reset();
         CurrencySymbol = savedCurrency_;
     }
 
@@ -110,7 +111,7 @@ protected:
 private:
     TUser savedUser_;
     bool savedShow_ = true;
-    std::function<TDateTime()> savedClock_;
+    std::optional<TFixedClock> clock_;
     QString savedCurrency_;
 };
 

@@ -15,6 +15,7 @@
 #include "core/FirmFolderTest.h"
 #include "core/Locks.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/text/Clock.h"
 
 namespace {
 
@@ -199,30 +200,29 @@ TEST_F(LocksTest, StampFileIsLittleEndianOleDate) {
     file.close();
     EXPECT_EQ(TableChangeStamp(tsRead, "zasoby"), DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
 
-    const TDateTime before = Now();
+    // Written at that moment, the file holds the same bytes again.
+    ASSERT_TRUE(QFile::remove(path));
+    const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     TableChangeStamp(tsWrite, "ZASOBY");
-    const QByteArray written = Bytes(path);
-    ASSERT_EQ(written.size(), 8);
-    const TDateTime stamp = TableChangeStamp(tsRead, "Zasoby");
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, Now());
-    EXPECT_EQ(LastSeenStamp[1], stamp);
+    EXPECT_EQ(Bytes(path), expected);
+    EXPECT_EQ(LastSeenStamp[1], DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
 }
 
 TEST_F(LocksTest, StampReadOfMissingOrDamagedFileIsNow) {
     const QString path = ChangeStampPath("Adresar");
-    const TDateTime before = Now();
+    TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
     const TDateTime created = TableChangeStamp(tsRead, "Adresar");
-    EXPECT_GE(created, before);
+    EXPECT_EQ(created, DateTimeToOle(QDate(2024, 3, 5), QTime(8, 0)));
     EXPECT_EQ(Bytes(path).size(), 8) << "a missing stamp is created";
-    EXPECT_EQ(TableChangeStamp(tsRead, "Adresar"), created);
+    clock.Set(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    EXPECT_EQ(TableChangeStamp(tsRead, "Adresar"), created) << "an existing stamp is read, not the clock";
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1234567");
     file.close();
     const TDateTime damaged = TableChangeStamp(tsRead, "Adresar");
-    EXPECT_GE(damaged, created);
+    EXPECT_EQ(damaged, DateTimeToOle(QDate(2024, 3, 5), QTime(9, 0)));
     EXPECT_EQ(Bytes(path), "1234567") << "a damaged stamp is not rewritten by a read";
 
     TableChangeStamp(tsDelete, "");

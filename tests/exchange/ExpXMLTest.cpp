@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTime>
+#include <optional>
 
 #include "addressbook/Adresar.h"
 #include "common/FakeProgramLauncher.h"
@@ -29,6 +30,7 @@
 #include "offers/OfferFixture.h"
 #include "offers/RozpisIdentif.h"
 #include "platform/files/FileUtils.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/ModalHelper.h"
@@ -70,8 +72,7 @@ protected:
         }
         savedLogo_ = FirmLogoData;
         FirmLogoData = QByteArray("\x89PNG", 4);
-        savedClock_ = XmlExportClock;
-        XmlExportClock = [] { return DateTimeToOle(QDate(2026, 12, 11), QTime(8, 5, 9)); };
+        clock_.emplace(QDateTime(QDate(2026, 12, 11), QTime(8, 5, 9)));
         // A message nobody expects fails the test instead of waiting for a user.
         quiet_ = std::make_unique<TScriptedDialogs>();
     }
@@ -79,7 +80,7 @@ protected:
         quiet_.reset();
         for (auto& [value, old] : saved_) *value = old;
         FirmLogoData = savedLogo_;
-        XmlExportClock = savedClock_;
+        clock_.reset();
         if (TfrmNabidky* list = TfrmNabidky::Existing()) list->grNabidky->MarkedRows().ClearMarks();
         OfferFixture::TearDown();
     }
@@ -144,7 +145,7 @@ protected:
 
     std::vector<std::pair<QString*, QString>> saved_;
     QByteArray savedLogo_;
-    std::function<TDateTime()> savedClock_;
+    std::optional<TFixedClock> clock_;
     std::unique_ptr<TScriptedDialogs> quiet_;
 };
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/FilePermissions.h"
@@ -26,6 +27,7 @@
 #include "platform/files/FileSwap.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/ZipArchive.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/ModalHelper.h"
 
@@ -49,12 +51,11 @@ protected:
             TScriptedDialogs dialogs;
             StartWithDemo();
         }
-        clock_ = BackupClock;
-        BackupClock = [] { return DateTimeToOle(QDate(2024, 3, 5), QTime(14, 30, 15)); };
+        clock_.emplace(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
         WorkingCancelled = false;
     }
     void TearDown() override {
-        BackupClock = clock_;
+        clock_.reset();
         WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
@@ -64,7 +65,7 @@ protected:
         TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
         window.chckProvestSpolecne->setChecked(common);
         bool allTaken = false;
-        const QString archive = NextBackupFileName(BackupFolder, CurrentFirm, BackupClock(), allTaken);
+        const QString archive = NextBackupFileName(BackupFolder, CurrentFirm, Now(), allTaken);
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(kCreated + "\r\rByl vytvořen záložní soubor " + archive);
         EXPECT_FALSE(window.CreateBackup());
@@ -158,7 +159,7 @@ protected:
                QDir(PrintFolder).entryList({"*~*"}, QDir::Files);
     }
 
-    std::function<TDateTime()> clock_;
+    std::optional<TFixedClock> clock_;
 };
 
 // What a killed program does at a step of the file exchange: nothing more.
@@ -185,7 +186,7 @@ TEST(KilledBackupStation, Run) {
     QDir().mkpath(PrivateTempFolder);
     CurrentFirm = "DEMO";
     BackupToStandardFolder = true;
-    BackupClock = [] { return DateTimeToOle(QDate(2024, 3, 5), QTime(14, 30, 15)); };
+    const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
 
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
     window.chckProvestSpolecne->setChecked(true);

@@ -13,6 +13,7 @@
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
+#include "platform/text/Clock.h"
 #include "platform/text/NumberFormat.h"
 
 namespace {
@@ -298,12 +299,13 @@ TEST_F(NabidkaDataTest, ACopyIsANewOfferWithTheSourcesItemsAndSharedDocuments) {
     VatBasicRate = 21;
     const int items = Count("NabPolozky", "CisloNab = 3");
     StandOn(3);
+    const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
     CardDoes([](TOfferDocument& doc) {
         EXPECT_EQ(doc.EditedOfferID, 0);
         EXPECT_FALSE(doc.ReadOnlyView);
         EXPECT_EQ(doc.Header.IDStav, 0);
         EXPECT_FALSE(doc.Header.DatVyrizeni.has_value());
-        EXPECT_EQ(doc.Header.DatVystaveni.value_or(0), Date());
+        EXPECT_EQ(doc.Header.DatVystaveni.value_or(0), DateTimeToOle(QDate(2024, 3, 5)));
         return true;
     });
     TScriptedDialogs dialogs;

@@ -13,6 +13,7 @@
 #include "core/Locks.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/text/Clock.h"
 #include "pricelist/HromadneTexty.h"
 
 namespace {
@@ -136,7 +137,8 @@ TEST_F(HromadneTextyTest, TickedColumnsAreWrittenAndPricesAndTheErrorFlagAreLeft
     wizard_->cbxDostupnost->setCurrentIndex(2);
     // Typed, but not ticked: not written.
     wizard_->edtZkratka->setText("NE");
-    const TDateTime before = Now();
+    const QDateTime runTime(QDate(2024, 3, 5), QTime(10, 15));
+    const TFixedClock clock(runTime);
     Run();
     EXPECT_EQ(Text(item, "Popis"), "Kabel CYKY 3x1,5 'kruh'");
     // An empty entry clears its column.
@@ -149,10 +151,11 @@ TEST_F(HromadneTextyTest, TickedColumnsAreWrittenAndPricesAndTheErrorFlagAreLeft
     EXPECT_EQ(Text(item, "PLU"), "12");
     EXPECT_EQ(Int(QString("SELECT Chyba FROM Zasoby WHERE ID = %1").arg(item)), 1);
     EXPECT_DOUBLE_EQ(Value(QString("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(item)).toDouble(), 150);
-    EXPECT_GE(Value(QString("SELECT Znacka FROM Zasoby WHERE ID = %1").arg(item)).toDouble(), before - 1e-6);
+    EXPECT_DOUBLE_EQ(Value(QString("SELECT Znacka FROM Zasoby WHERE ID = %1").arg(item)).toDouble(),
+                     QDateTimeToOle(runTime));
     // The stamps are written again after the run, and no longer held back.
     EXPECT_FALSE(ChangeStampsSuspended);
-    EXPECT_GE(TableChangeStamp(tsRead, "ZASOBY"), before - 1e-6);
+    EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
 }
 
 TEST_F(HromadneTextyTest, WithNothingTickedEveryChosenItemStillGetsTheRunsMark) {
@@ -306,10 +309,11 @@ TEST_F(HromadneTextyTest, ARunThatFailsPartWayStillReleasesAndWritesTheStamps) {
                      .toUtf8()
                      .constData(),
                  nullptr, nullptr, nullptr);
-    const TDateTime before = Now();
+    const QDateTime runTime(QDate(2024, 3, 5), QTime(10, 15));
+    const TFixedClock clock(runTime);
     EXPECT_THROW(wizard_->SetItemTexts(), EDatabaseError);
     // Other stations learn of the rows written before the failure, and this one stamps again.
     EXPECT_FALSE(ChangeStampsSuspended);
-    EXPECT_GE(TableChangeStamp(tsRead, "ZASOBY"), before - 1e-6);
+    EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 1);
 }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/text/Clock.h"
 #include "platform/text/JetText.h"
 #include "platform/text/OleDate.h"
 
@@ -87,7 +88,7 @@ int SecondOf(double d) { return OleToTime(d).second(); }
 void DateFn(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, Date()); }
 void NowFn(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, Now()); }
 void TimeFn(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_double(ctx, DateTimeToOle(QDate(1899, 12, 30), QTime::currentTime()));
+    sqlite3_result_double(ctx, DateTimeToOle(QDate(1899, 12, 30), ClockNow().time()));
 }
 
 void DateSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {

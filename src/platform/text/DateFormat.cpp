@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/text/Clock.h"
+
 namespace {
 
 QString Pad(int value, int width) { return QString::number(value).rightJustified(width, '0'); }
@@ -197,7 +199,7 @@ QString DateOrder(const QString& format) {
 int ExpandYear(int year, int digits) {
     if (digits > 2) return year;
     // Two-digit years fall within fifty years either side of today.
-    const int threshold = QDate::currentDate().year() - 50;
+    const int threshold = ClockToday().year() - 50;
     year += threshold / 100 * 100;
     if (year < threshold) year += 100;
     return year;
@@ -220,7 +222,7 @@ bool ScanDate(Scanner& s, QDate& date, const TFormatSettings& fs) {
         s.SkipBlanks();
     }
     if (count < 2) return false;
-    int day = 0, month = 0, year = QDate::currentDate().year();
+    int day = 0, month = 0, year = ClockToday().year();
     int yearDigits = 4;
     if (count == 3) {
         for (int k = 0; k < 3; ++k) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/text/Clock.h"
+
 namespace {
 
 // 30.12.1899 as a constant, so that dates built by other files' static initialisers are right too.
@@ -45,6 +47,6 @@ QTime OleToTime(TDateTime value) {
 
 QDateTime OleToQDateTime(TDateTime value) { return QDateTime(OleToDate(value), OleToTime(value)); }
 
-TDateTime Now() { return QDateTimeToOle(QDateTime::currentDateTime()); }
+TDateTime Now() { return QDateTimeToOle(ClockNow()); }
 
-TDateTime Date() { return DateTimeToOle(QDate::currentDate()); }
+TDateTime Date() { return DateTimeToOle(ClockToday()); }

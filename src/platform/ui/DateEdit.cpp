@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/text/Clock.h"
 #include "platform/text/DateFormat.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/VnDialog.h"
@@ -105,7 +106,7 @@ bool TDateEdit::PopupCalendar() {
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(true);
     const QDate current = ParseText(text());
-    calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
+    calendar->setSelectedDate(current.isValid() ? current : ClockToday());
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QString::fromUtf8(kButtonOk), QDialogButtonBox::AcceptRole);

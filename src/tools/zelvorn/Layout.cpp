@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "platform/files/FileUtils.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/RichText.h"
 
 namespace {
@@ -271,7 +272,7 @@ QString Expand(const QString& text, const TContext& context) {
         } else if (name == u"PAGES") {
             out += kPagesMark;
         } else if (name == u"TODAY") {
-            out += QDate::currentDate().toString("d.M.yyyy");
+            out += ClockToday().toString("d.M.yyyy");
         } else {
             QString type;
             bool found = false;

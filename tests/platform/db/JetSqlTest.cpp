@@ -4,6 +4,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/JetSql.h"
+#include "platform/text/Clock.h"
 #include "platform/text/OleDate.h"
 
 namespace {
@@ -85,11 +86,11 @@ TEST_F(JetSqlTest, ExpressionsGiveJetResults) {
 }
 
 TEST_F(JetSqlTest, DateFunctionsFollowTheClock) {
-    const double today = Date();
-    EXPECT_DOUBLE_EQ(Scalar("SELECT Date()").toDouble(), today);
-    const double now = Scalar("SELECT Now()").toDouble();
-    EXPECT_GE(now, today);
-    EXPECT_LT(now, today + 1.0);
+    const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Date()").toDouble(), DateTimeToOle(QDate(2024, 3, 5)));
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Now()").toDouble(), DateTimeToOle(QDate(2024, 3, 5), QTime(14, 30, 15)));
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Time()").toDouble(),
+                     DateTimeToOle(QDate(1899, 12, 30), QTime(14, 30, 15)));
 }
 
 TEST_F(JetSqlTest, IdentityIsTheLastRowOfThisConnection) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/Clock.h"
 #include "platform/text/DateFormat.h"
 
 namespace {
@@ -58,7 +59,8 @@ TEST(FormatDateTime, FormatsOfTheProgram) {
 }
 
 TEST(StrToDate, ReadsDaysMonthsAndYears) {
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = 2026;
+    const TFixedClock clock(QDateTime(QDate(thisYear, 6, 14), QTime(9, 30)));
     struct Case {
         const char* text;
         QDate date;  // invalid: not a date
@@ -90,9 +92,16 @@ TEST(StrToDate, ReadsDaysMonthsAndYears) {
             EXPECT_THROW(StrToDate(QString::fromUtf8(c.text)), EConvertError);
         }
     }
-    // Two-digit years land within fifty years of today.
-    const QDate two = OleToDate(StrToDate(QString("1.1.%1").arg(thisYear % 100, 2, 10, QChar('0'))));
-    EXPECT_EQ(two.year(), thisYear);
+    // Two-digit years land within fifty years of today: from 1976 to 2075 in 2026.
+    const struct {
+        const char* text;
+        int year;
+    } kTwoDigits[] = {
+        {"1.1.26", 2026}, {"1.1.76", 1976}, {"1.1.75", 2075}, {"1.1.00", 2000}, {"1.1.99", 1999}};
+    for (const auto& c : kTwoDigits) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(OleToDate(StrToDate(QString::fromUtf8(c.text))).year(), c.year);
+    }
     EXPECT_EQ(OleToDate(StrToDate("05/03/2024", Fixed())), QDate(2024, 3, 5));
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 
+#include "platform/text/Clock.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/ModalHelper.h"
 
@@ -28,6 +29,7 @@ TEST(DateEditTest, EmptyFieldReadsAsZero) {
 }
 
 TEST(DateEditTest, TypedTextAndSetDates) {
+    const TFixedClock clock(QDateTime(QDate(2031, 7, 9), QTime(10, 0)));
     struct Case {
         const char* typed;
         QDate date;     // invalid: the field reads as empty
@@ -39,8 +41,7 @@ TEST(DateEditTest, TypedTextAndSetDates) {
         {" 31.12.2024 ", QDate(2024, 12, 31), "31.12.2024"},
         {"29.2.2024", QDate(2024, 2, 29), "29.2.2024"},
         // a date without its year is in this year
-        {"1.2.", QDate(QDate::currentDate().year(), 2, 1),
-         QString("1.2.%1").arg(QDate::currentDate().year())},
+        {"1.2.", QDate(2031, 2, 1), "1.2.2031"},
         {"   ", QDate(), ""},
     };
     for (const Case& c : kCases) {
@@ -102,10 +103,11 @@ TEST(DateEditTest, CalendarPicksTheDate) {
 }
 
 TEST(DateEditTest, CalendarDefaultsToTodayAndIsTitledInCzech) {
+    const TFixedClock clock(QDateTime(QDate(2031, 7, 9), QTime(23, 59, 59)));
     TDateEdit edit;
     OnNextModal([&](QWidget* window) {
         EXPECT_EQ(window->windowTitle(), "Vyberte datum");
-        EXPECT_EQ(window->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate());
+        EXPECT_EQ(window->findChild<QCalendarWidget*>()->selectedDate(), QDate(2031, 7, 9));
         qobject_cast<QDialog*>(window)->reject();
     });
     EXPECT_FALSE(edit.PopupCalendar());
