@@ -134,20 +134,16 @@ void BM_MinimalWindowStartup(benchmark::State& state) {
 
 // Each start is a process of its own: the fastest of several is the one least held up by whatever
 // else the machine runs.
-BENCHMARK(BM_ProgramStartup)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", RatioMinimum)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_MinimalWindowStartup)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", RatioMinimum)
-    ->ReportAggregatesOnly(true);
+void FastestOfNineStarts(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(9)
+        ->ComputeStatistics("min", RatioMinimum)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ProgramStartup)->Apply(FastestOfNineStarts);
+BENCHMARK(BM_MinimalWindowStartup)->Apply(FastestOfNineStarts);
 
 }  // namespace
 
