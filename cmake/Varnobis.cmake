@@ -128,13 +128,17 @@ function(vn_note_sources target)
     include(${list_file})
 endfunction()
 
-# A library made of every .cpp under the given folders; an interface target while it has none yet.
+# A library made of every .cpp under the given folders, but for the files named by EXCLUDE (paths
+# relative to this folder); an interface target while it has none yet.
 function(vn_add_library target)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         vn_glob(found ${CMAKE_CURRENT_SOURCE_DIR}/${dir} "\\.cpp$" "\\.h$")
         list(APPEND sources ${found})
+    endforeach()
+    foreach(file IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     endforeach()
     set(cpps ${sources})
     list(FILTER cpps INCLUDE REGEX "\\.cpp$")

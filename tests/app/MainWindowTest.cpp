@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/About.h"
+#include "app/UpgradeNeedWarning.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
-#include "core/About.h"
 #include "core/Main.h"
 #include "core/ProgramFixture.h"
-#include "core/UpgradeNeedWarning.h"
 #include "platform/ui/ModalHelper.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/UrlLabel.h"

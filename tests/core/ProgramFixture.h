@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/SeznamFirem.h"
 #include "common/TempDir.h"
 #include "common/UserFolders.h"
 #include "core/DataFolder.h"
@@ -13,7 +14,6 @@
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/SettingsFixture.h"
-#include "core/SeznamFirem.h"
 #include "core/Startup.h"
 #include "demo/DbTemplates.h"
 #include "platform/files/IniFile.h"

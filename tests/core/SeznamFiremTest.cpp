@@ -6,12 +6,12 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/SeznamFirem.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
-#include "core/SeznamFirem.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"

@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QListWidget>
 
+#include "app/DetailUzivatele.h"
+#include "app/SeznamFirem.h"
+#include "app/Uzivatele.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
-#include "core/DetailUzivatele.h"
-#include "core/SeznamFirem.h"
 #include "core/UsersTest.h"
-#include "core/Uzivatele.h"
 #include "offers/PrefiltrNabidky.h"
 #include "platform/db/DatabaseError.h"
 #include "widgets/VnDBGrids.h"

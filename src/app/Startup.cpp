@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "addressbook/Adresar.h"
+#include "app/SeznamFirem.h"
+#include "app/StartupScript.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
@@ -15,9 +17,7 @@
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Poznamky.h"
-#include "core/SeznamFirem.h"
 #include "core/Splash.h"
-#include "core/StartupScript.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"

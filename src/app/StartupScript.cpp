@@ -1,4 +1,4 @@
-#include "core/StartupScript.h"
+#include "app/StartupScript.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "core/About.h"
+#include "app/About.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/UpgradeNeedWarning.h"
+#include "app/UpgradeNeedWarning.h"
 
 #include <QEvent>
 #include <QLabel>

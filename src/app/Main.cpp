@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 #include "addressbook/Adresar.h"
-#include "core/About.h"
+#include "app/About.h"
+#include "app/SeznamFirem.h"
+#include "app/UpgradeNeedWarning.h"
+#include "app/Uzivatele.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
@@ -23,11 +26,8 @@
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
-#include "core/SeznamFirem.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
-#include "core/UpgradeNeedWarning.h"
-#include "core/Uzivatele.h"
 #include "exchange/Synchronization.h"
 #include "exchange/Tisk.h"
 #include "exchange/Zalohovani.h"

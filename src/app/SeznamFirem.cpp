@@ -1,4 +1,4 @@
-#include "core/SeznamFirem.h"
+#include "app/SeznamFirem.h"
 
 #include <QDialog>
 #include <QDir>

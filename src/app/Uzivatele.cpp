@@ -1,11 +1,11 @@
-#include "core/Uzivatele.h"
+#include "app/Uzivatele.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "app/DetailUzivatele.h"
 #include "core/CardProtocol.h"
-#include "core/DetailUzivatele.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/PurchasePrices.h"

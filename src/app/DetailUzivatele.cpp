@@ -1,4 +1,4 @@
-#include "core/DetailUzivatele.h"
+#include "app/DetailUzivatele.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/SeznamFirem.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/PurchasePrices.h"
-#include "core/SeznamFirem.h"
 #include "offers/PrefiltrNabidky.h"
 #include "platform/ui/Dialogs.h"
 
