@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/data/DataSource.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 #include "widgets/VnEditTools.h"
 
@@ -34,7 +35,7 @@ enum class TOfferFlag : int { None = 0, Red = 1, Green = 2, Blue = 3, Grey = 4, 
 // The modal result that asks the caller to open the list again with archived offers shown.
 inline constexpr int kOfferListShowArchived = -999;
 // The modal result of "Zavřít".
-inline constexpr int kOfferListClosed = 2;
+inline constexpr int kOfferListClosed = ModalCode(TModalResult::mrCancel);
 
 inline constexpr const char* kOfferListCaption = "Seznam nabídek";
 inline constexpr const char* kOfferListLoading = "Načítám seznam Nabídek\rprosím čekejte...";

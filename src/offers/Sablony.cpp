@@ -18,6 +18,7 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/RxSpinEdit.h"
 #include "pricelist/PriceListUi.h"
@@ -99,7 +100,7 @@ int PickOfferTemplate(int mode, bool closeAfter, bool show) {
     templates.SetSQL(kTemplateSql);
     templates.Open();
     window.Mode = mode;
-    const int result = show ? window.exec() : 0;
+    const int result = show ? window.exec() : ModalCode(TModalResult::mrNone);
     if (closeAfter) templates.Close();
     return result;
 }

@@ -12,6 +12,7 @@
 #include "platform/shell/Calculator.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalResult.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -142,11 +143,12 @@ bool TfrmUpravaCeny::eventFilter(QObject* watched, QEvent* event) {
 int ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price) {
     if (price == 0) {
         ShowInformation(QString::fromUtf8(kZeroPriceAdjustText));
-        return 2;
+        return ModalCode(TModalResult::mrCancel);
     }
     TfrmUpravaCeny dialog(ApplicationMainWindow());
     dialog.SetOldPrice(priceLabel, price);
-    const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+    const TModalResult result =
+        dialog.exec() == QDialog::Accepted ? TModalResult::mrOk : TModalResult::mrCancel;
     newPrice = dialog.curNova->Value();
-    return result;
+    return ModalCode(result);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QCheckBox;
@@ -32,8 +33,8 @@ enum class TBulkIdentifierAction : int { SetAll = 0, Add = 1, Remove = 2 };
 enum class TBulkTextPage : int { Welcome = 0, Values = 1, Scope = 2, BeforeStart = 3, Working = 4 };
 
 // The modal results of the wizard: ran to its end, or closed.
-inline constexpr int kBulkTextRan = 1;
-inline constexpr int kBulkTextClosed = 2;
+inline constexpr int kBulkTextRan = ModalCode(TModalResult::mrOk);
+inline constexpr int kBulkTextClosed = ModalCode(TModalResult::mrCancel);
 
 class TfrmNastavText : public TVnDialog {
     Q_OBJECT

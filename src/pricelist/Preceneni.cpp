@@ -358,7 +358,7 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
 
     connect(btnDalsi, &QPushButton::clicked, this, [this] { btnDalsiClick(); });
     connect(btnPredchozi, &QPushButton::clicked, this, [this] { btnPredchoziClick(); });
-    connect(btnZavrit, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnZavrit, &QPushButton::clicked, this, [this] { EndModal(*this, TModalResult::mrCancel); });
     connect(btnPrerusit, &QPushButton::clicked, this, [] { WorkingCancelled = true; });
     connect(btnList, &QPushButton::clicked, this, [this] { btnListClick(); });
     connect(btnSkupina, &QPushButton::clicked, this, [this] { btnSkupinaClick(); });
@@ -461,7 +461,7 @@ void TfrmPreceneni::btnDalsiClick() {
             btnPrerusit->setVisible(true);
             ShowPage(pgWorking);
             RepriceItems();
-            done(1);
+            EndModal(*this, TModalResult::mrOk);
             break;
         default:
             break;

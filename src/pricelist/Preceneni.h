@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 #include "pricelist/PriceListUi.h"
 
@@ -111,7 +112,7 @@ public:
     // The run over the chosen items: 0 done, -1 when the price groups are inconsistent.
     int RepriceItems();
 
-    void reject() override { done(2); }
+    void reject() override { EndModal(*this, TModalResult::mrCancel); }
 
 private:
     void ShowPage(int page);

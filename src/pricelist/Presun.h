@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QLabel;
@@ -24,8 +25,8 @@ enum class TMoveMode : int {
 };
 
 // The modal results: the move ran (also when interrupted), or "Storno".
-inline constexpr int kMoveRan = 1;
-inline constexpr int kMoveCancelled = 2;
+inline constexpr int kMoveRan = ModalCode(TModalResult::mrOk);
+inline constexpr int kMoveCancelled = ModalCode(TModalResult::mrCancel);
 
 class TfrmPresunZkopiruj : public TVnDialog {
     Q_OBJECT

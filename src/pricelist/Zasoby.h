@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/data/DataSource.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QAction;
@@ -29,8 +30,8 @@ enum class TPriceListMode : int { Browse = 0, Pick = 1 };
 enum class TPriceListPhase : int { OpenShowClose = 0, OpenShow = 1, CloseOnly = 2 };
 
 // The modal results of the window: an item was picked, or the window was closed.
-inline constexpr int kPriceListPicked = 1;
-inline constexpr int kPriceListClosed = 2;
+inline constexpr int kPriceListPicked = ModalCode(TModalResult::mrOk);
+inline constexpr int kPriceListClosed = ModalCode(TModalResult::mrCancel);
 
 class TfrmZasoby : public TVnDialog {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QBoxLayout;
@@ -23,8 +24,8 @@ class TVnDBGrid;
 // firm; whatever needs the open firm is handed in by the window that uses it.
 
 // The modal results the lists and cards give their callers.
-inline constexpr int kResultOk = 1;
-inline constexpr int kResultCancel = 2;
+inline constexpr int kResultOk = ModalCode(TModalResult::mrOk);
+inline constexpr int kResultCancel = ModalCode(TModalResult::mrCancel);
 
 // A list or card. Esc and the window's close button count as "Storno", so the caller always gets
 // one of the two results above.
@@ -32,7 +33,7 @@ class TFormDialog : public TVnDialog {
     Q_OBJECT
 public:
     explicit TFormDialog(QWidget* parent = nullptr);
-    void reject() override { done(kResultCancel); }
+    void reject() override { EndModal(*this, TModalResult::mrCancel); }
     // Closes with OK, unless the button is disabled (a read-only card).
     void AcceptIfEnabled(QPushButton* okButton);
 };

@@ -348,8 +348,8 @@ void TSchemeButton::DoClick() {
     SetState(0);
     if (OnClick) OnClick();
     // The dialog closes once the click has been handled, as a modal result set on a form does.
-    if (modalResult_ != 0)
-        if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->done(modalResult_);
+    if (modalResult_ != TModalResult::mrNone)
+        if (auto* dialog = qobject_cast<QDialog*>(window())) EndModal(*dialog, modalResult_);
 }
 
 void TSchemeButton::enterEvent(QEnterEvent* event) {

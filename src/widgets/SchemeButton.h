@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/ui/CustomGrid.h"
+#include "platform/ui/ModalResult.h"
 
 enum TColorScheme {
     csNeoDesert,
@@ -102,9 +103,9 @@ public:
     void SetDefault(bool on);
     bool Cancel() const { return cancel_; }
     void SetCancel(bool on);
-    // Closes the dialog the button stands on with this result after a click; 0 closes nothing.
-    int ModalResult() const { return modalResult_; }
-    void SetModalResult(int result) { modalResult_ = result; }
+    // Closes the dialog the button stands on with this result after a click; mrNone closes nothing.
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult result) { modalResult_ = result; }
     bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
 
@@ -148,7 +149,7 @@ private:
     bool hotTrack_ = true;
     bool default_ = false;
     bool cancel_ = false;
-    int modalResult_ = 0;
+    TModalResult modalResult_ = TModalResult::mrNone;
     int state_ = 0;
     bool mouseHeld_ = false;
 };

@@ -315,7 +315,7 @@ TEST(SchemeButtonTest, MouseSpaceAndEnterClick) {
 TEST(SchemeButtonTest, ModalResultClosesTheDialogAfterTheClick) {
     QDialog dialog;
     auto* button = new TSchemeButton(&dialog);
-    button->SetModalResult(2);
+    button->SetModalResult(TModalResult::mrCancel);
     bool openDuringClick = false;
     button->OnClick = [&] { openDuringClick = dialog.isVisible(); };
     dialog.show();
@@ -323,7 +323,7 @@ TEST(SchemeButtonTest, ModalResultClosesTheDialogAfterTheClick) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(openDuringClick);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_EQ(dialog.result(), ModalCode(TModalResult::mrCancel));
 }
 
 TEST(SchemeButtonTest, DefaultTakesEnterAndCancelTakesEscapeFromTheWindow) {
