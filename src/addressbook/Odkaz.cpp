@@ -1,7 +1,6 @@
 #include "addressbook/Odkaz.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +19,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 
 namespace {
 
@@ -31,8 +31,13 @@ constexpr int kPopisLength = 50;
 constexpr int kOdkazLength = 255;
 
 QString ExecFileDialog(QWidget* parent, const QString& folder) {
-    return QFileDialog::getOpenFileName(parent, QString::fromUtf8(kDialogTitle), folder,
-                                        QString::fromUtf8(kDialogFilter), nullptr, QFileDialog::ReadOnly);
+    TFileDialogRequest request;
+    request.Parent = parent;
+    request.Title = QString::fromUtf8(kDialogTitle);
+    request.Start = folder;
+    request.Filter = QString::fromUtf8(kDialogFilter);
+    request.ReadOnly = true;
+    return RunFileDialog(request);
 }
 
 }  // namespace

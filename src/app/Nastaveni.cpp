@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,6 +33,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
+#include "platform/ui/FileDialogs.h"
 
 QString FirmName;
 QString FirmStreet;
@@ -638,7 +638,7 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmNastaveni");
     setWindowTitle(QString::fromUtf8(kCaption));
     ChooseLogoFile = [](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, {}, {}, QString::fromUtf8(kLogoFilter));
+        return OpenFileDialog(owner, {}, {}, QString::fromUtf8(kLogoFilter));
     };
 
     auto* root = new QVBoxLayout(this);

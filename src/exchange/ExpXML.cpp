@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +33,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/RichText.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/SchemeButton.h"
@@ -218,11 +218,11 @@ int ReportSaveFailure(const QString& reason) {
 
 std::function<QString(const QString&, const QString&, const QString&)> XmlExportSaveDialog =
     [](const QString& folder, const QString& title, const QString& filter) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, QtFilter(filter));
+        return SaveFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
     };
 std::function<QString(const QString&, const QString&, const QString&)> XmlExportOpenDialog =
     [](const QString& folder, const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, QtFilter(filter));
+        return OpenFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
     };
 
 QString EscapeXmlValue(const QString& text) {

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -31,6 +30,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "widgets/SchemeButton.h"
 
 namespace {
@@ -265,12 +265,14 @@ void SaveSetting(int number, const QString& value) {
 }
 
 QString ExecFileDialog(QWidget* parent, const QString& current, bool save) {
-    QFileDialog dialog(parent, Text(save ? kSaveTitle : kOpenTitle), current, Text(kFileFilter));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QString::fromLatin1(kDefaultSuffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    TFileDialogRequest request;
+    request.Kind = save ? TFileDialogKind::Save : TFileDialogKind::Open;
+    request.Parent = parent;
+    request.Title = Text(save ? kSaveTitle : kOpenTitle);
+    request.Start = current;
+    request.Filter = Text(kFileFilter);
+    request.DefaultSuffix = QString::fromLatin1(kDefaultSuffix);
+    return RunFileDialog(request);
 }
 
 // A label that answers a click, as the interrupt flag of the working page does.

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +35,7 @@
 #include "platform/files/FileLock.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -227,11 +227,11 @@ std::function<QString()> SystemDefaultPrinterName = [] { return QPrinterInfo::de
 
 std::function<QString(const QString&, const QString&, const QString&)> PrintSaveDialog =
     [](const QString& folder, const QString& title, const QString& filter) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, QtFilter(filter));
+        return SaveFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
     };
 std::function<QString(const QString&, const QString&, const QString&)> PrintOpenDialog =
     [](const QString& folder, const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, QtFilter(filter));
+        return OpenFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
     };
 
 // --- TComboBoxPrinter

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
@@ -75,25 +75,9 @@ const char* const kAllFilesFilter = "Všechny soubory (*.*)|*.*";
 const char* const kSaveTitle = "Uložit do souboru";
 const char* const kSaveFilter = "Textové soubory (*.TXT)|*.TXT|Všechny soubory (*.*)|*.*";
 
-// A "text|pattern|text|pattern" filter as the file dialog wants it.
-QString DialogFilter(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString name = parts[i].section('(', 0, 0).trimmed();
-        filters << name + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    }
-    return filters.join(";;");
-}
-
 QString SaveProtocolDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QString::fromUtf8(kSaveTitle), QString(),
-                       DialogFilter(QString::fromUtf8(kSaveFilter)));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("TXT");
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().front()
-               : QString();
+    return SaveFileDialog(parent, QString::fromUtf8(kSaveTitle), QString(),
+                          FileDialogFilter(QString::fromUtf8(kSaveFilter)), "TXT");
 }
 
 QString RunStamp() {

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +32,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/EditorIdentif.h"
@@ -134,12 +134,7 @@ int RefIndex(const TRefEntry (&refs)[N], const QString& value) {
 QString ItemControlStem(int field) { return field == ifPopis ? QString("PopisPol") : ItemFieldStem(field); }
 
 QString OpenSourceDialog(QWidget* parent, const QString& title, const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].section('(', 0, 0).trimmed() + " (" + QString(parts[i + 1]).replace(';', ' ') +
-                       ")";
-    return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(";;"));
+    return OpenFileDialog(parent, title, QString(), FileDialogFilter(filter));
 }
 
 QComboBox* MakeChoice(QWidget* parent, const QString& name, std::initializer_list<const char*> texts) {

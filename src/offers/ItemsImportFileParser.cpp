@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "platform/text/Cp1250.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 
 namespace {
 
@@ -392,8 +392,8 @@ TfrmItemsImportFileParser::TfrmItemsImportFileParser(TItemsImportFileParser& par
         const bool dbase = cbxZdroj->currentIndex() == static_cast<int>(TKeySource::DBase);
         const QString filter = dbase ? QString::fromUtf8("Soubory dBase (*.dbf);;Všechny soubory (*.*)")
                                      : QString::fromUtf8("Sešity MS Excel (*.xls);;Všechny soubory (*.*)");
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QString::fromUtf8("Vyberte zdrojový soubor"), edtSoubor->text(), filter);
+        const QString chosen =
+            OpenFileDialog(this, QString::fromUtf8("Vyberte zdrojový soubor"), edtSoubor->text(), filter);
         if (!chosen.isEmpty()) edtSoubor->setText(chosen);
         FillColumnLists();
     });

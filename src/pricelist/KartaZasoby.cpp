@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -39,6 +38,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/EditorIdentif.h"
@@ -368,16 +368,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
     picturePage->addWidget(lblObrazekChybi);
     picturePage->addWidget(lblUloziste);
     ChoosePictureFile = [](QWidget* owner) {
-        const QString filter = QString::fromUtf8(kPictureFilter);
-        // The filter lists "text|patterns" pairs with patterns apart by ";"; the dialog wants
-        // "text (patterns)" entries with the patterns apart by blanks.
-        const QStringList parts = filter.split('|');
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2) {
-            const QString name = parts[i].section('(', 0, 0).trimmed();
-            filters << name + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-        }
-        return QFileDialog::getOpenFileName(owner, {}, {}, filters.join(";;"));
+        return OpenFileDialog(owner, {}, {}, FileDialogFilter(QString::fromUtf8(kPictureFilter)));
     };
 
     // --- buttons

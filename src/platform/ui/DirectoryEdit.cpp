@@ -2,15 +2,16 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QStyle>
+
+#include "platform/ui/FileDialogs.h"
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QLineEdit(parent) {
     browseAction_ = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browseAction_->setObjectName("acProchazet");
     connect(browseAction_, &QAction::triggered, this, [this] { Browse(); });
     ChooseFolder = [](QWidget* owner, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+        return FolderDialog(owner, title, start);
     };
 }
 

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <cstdio>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 
 namespace {
 
@@ -198,8 +198,8 @@ void TPreviewWindow::ExportPdf() {
 
 std::function<QString(QWidget*, const QString&)> PdfSaveDialog = [](QWidget* parent,
                                                                     const QString& proposed) {
-    return QFileDialog::getSaveFileName(parent, QString::fromUtf8("Uložit jako PDF"), proposed,
-                                        QString::fromUtf8("Soubory PDF (*.pdf)"));
+    return SaveFileDialog(parent, QString::fromUtf8("Uložit jako PDF"), proposed,
+                          QString::fromUtf8("Soubory PDF (*.pdf)"));
 };
 
 QString PdfFileName(const TReportData& data, const TReportJob& job) {
