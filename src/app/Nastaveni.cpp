@@ -21,11 +21,10 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
-#include "core/DataFolder.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/PurchasePrices.h"
-#include "core/UserSettings.h"
 #include "offers/Sablony.h"
 #include "platform/data/Field.h"
 #include "platform/db/Transaction.h"
@@ -34,40 +33,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileDialogs.h"
-
-QString FirmName;
-QString FirmStreet;
-QString FirmPostalCode;
-QString FirmTown;
-QString FirmCountry;
-QString FirmICO;
-QString FirmDIC;
-QString FirmPhone;
-QString FirmFax;
-QString FirmMobile;
-QString FirmEmail;
-QString FirmWeb;
-double VatBasicRate = 21;
-double VatReducedRate = 15;
-int RoundOfferTotal = 1;
-QString PictureFolder;
-bool LoadPicturesForPrint = true;
-QString CurrencySymbol = "Kč";
-THistoryLevel HistoryLevel = THistoryLevel::Detailed;
-double VatFurtherReducedRate = 0;
-bool StampOfferComments = true;
-TDefaultVatRate DefaultVatRate = TDefaultVatRate::Basic;
-TDefaultPriceType DefaultPriceType = TDefaultPriceType::WithoutVat;
-QString OwnPaymentKinds;
-QString OwnDeliveryKinds;
-
-bool OfferPrintAfterNew = true;
-QString NewOfferTemplate;
-bool AskOnLeavingOffer = true;
-bool BulkAddMarkedItems = false;
-bool HidePurchasePrices = false;
-
-QByteArray FirmLogoData;
 
 std::function<int(TfrmNastaveni& dialog)> ExecSettingsDialog = [](TfrmNastaveni& dialog) {
     return dialog.exec();
@@ -79,9 +44,7 @@ namespace {
 
 const char* const kCaption = "Nastavení";
 const char* const kHelpPage = "pgNastaveni.htm";
-const char* const kDataPathMark = "%DATAPATH%";
 const char* const kSeriesModule = "NB";
-const char* const kLogoDescription = "Logo firmy";
 
 const char* const kMsgFirmName = "Musíte vyplnit název firmy.";
 const char* const kMsgPrefix = "Musíte vyplnit prefix číselné řady.";
@@ -92,8 +55,6 @@ const char* const kMsgReducedRate =
     "Zadaná Snížená sazba DPH %1%2 se již používá u jiné daňové sazby v tomto programu.";
 const char* const kMsgFurtherRate =
     "Zadaná Další snížená sazba DPH %1%2 se již používá u jiné daňové sazby v tomto programu.";
-const char* const kMsgSaveFailed =
-    "Při ukládání záznamu do \"%1\" došlo k chybě: metoda \"Execute\" selhala.";
 const char* const kMsgChangeFolder =
     "Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené uživatele, nedoporučuje se "
     "provádět její změnu.\r\rOpravdu chcete pokračovat?";
@@ -102,61 +63,6 @@ const char* const kLogoNote =
     "Pokud chcete tisknout Vaše grafické logo, použijte obrázek ve formátu BMP s poměrem stran 3:2 (více "
     "informací získáte v nápovědě).";
 const char* const kLogoFilter = "Bitmapy (*.bmp);;Všechny soubory (*.*)";
-
-// Index = setting number.
-const char* const kDescriptions[] = {
-    "",
-    "Firma - název",
-    "Firma - ulice",
-    "Firma - PSČ",
-    "Firma - místo",
-    "Firma - stát",
-    "Firma - IČO",
-    "Firma - DIČ",
-    "Firma - telefon",
-    "Firma - fax",
-    "Firma - mobil",
-    "Firma - e-mail",
-    "Firma - internet",
-    "Základní sazba DPH",
-    "Snížená sazba DPH",
-    "Nabídky - zaokrouhlit cenu celkem",
-    "Úložiště obrázků",
-    "Načítat obr. i při tisku nabídky",
-    "Symbol domácí měny",
-    // Misspelt since the first version; other stations look rows up by number, but the text is
-    // written as it always was.
-    "Hisotire akcí - úroveň logování",
-    "Další snížená sazba DPH",
-    "Vložit značku do komentáře",
-    "Výchozí sazba DPH",
-    "Výchozí typ ceny",
-    "Vlastní zp. platby",
-    "Vlastní doprava",
-};
-constexpr int kSettingCount = 25;
-
-enum TFirmSettingNo : int {
-    fsName = 1,
-    fsWeb = 12,
-    fsBasicRate = 13,
-    fsReducedRate = 14,
-    fsRoundTotal = 15,
-    fsPictureFolder = 16,
-    fsPicturesForPrint = 17,
-    fsCurrency = 18,
-    fsHistoryLevel = 19,
-    fsFurtherRate = 20,
-    fsStampComments = 21,
-    fsDefaultVatRate = 22,
-    fsDefaultPriceType = 23,
-    fsPaymentKinds = 24,
-    fsDeliveryKinds = 25,
-};
-
-// The firm's text settings 1 to 12 in number order.
-QString* const kFirmTexts[] = {&FirmName, &FirmStreet, &FirmPostalCode, &FirmTown,   &FirmCountry, &FirmICO,
-                               &FirmDIC,  &FirmPhone,  &FirmFax,        &FirmMobile, &FirmEmail,   &FirmWeb};
 
 // Field lengths of the dialog.
 constexpr int kFirmTextLengths[] = {50, 30, 10, 40, 20, 10, 20, 30, 30, 30, 50, 50};
@@ -168,254 +74,14 @@ constexpr int kMaxDigits = 5;
 constexpr int kDefaultDigits = 4;
 constexpr int kCurrencyLength = 10;
 
-// ---- conversions ----------------------------------------------------------------------------------------
-
-// Rates are written in the writing station's number format; a row from a station with "." as
-// its decimal point is read as well rather than dropped to the default.
-bool TryStoredFloat(const QString& text, double& value) {
-    if (TryStrToFloat(text.trimmed(), value)) return true;
-    TFormatSettings dot = FormatSettings;
-    dot.DecimalSeparator = '.';
-    dot.ThousandSeparator = ',';
-    return TryStrToFloat(text.trimmed(), value, dot);
-}
-
+// Rates are compared as the station writes them.
 QString RateText(double rate) { return FloatToStr(static_cast<long double>(rate)); }
-
-template <class Enum>
-void LoadEnum(const QString& text, Enum& target, int first, int last) {
-    int value = 0;
-    if (TryStrToInt(text.trimmed(), value) && value >= first && value <= last)
-        target = static_cast<Enum>(value);
-}
-
-QString ExpandPictureFolder(const QString& stored) {
-    QString folder = stored;
-    folder.replace(QLatin1String(kDataPathMark), DataFolder, Qt::CaseInsensitive);
-    return WithTrailingSlash(folder);
-}
-
-QString StoredPictureFolder(const QString& folder) {
-    // Kept relative to the data folder, so the pictures are found again after the folder moves.
-    if (!DataFolder.isEmpty() && folder.startsWith(DataFolder, Qt::CaseInsensitive))
-        return QLatin1String(kDataPathMark) + folder.mid(DataFolder.size());
-    return folder;
-}
-
-void ResetToDefaults() {
-    for (QString* text : kFirmTexts) text->clear();
-    VatBasicRate = 21;
-    VatReducedRate = 15;
-    RoundOfferTotal = 1;
-    PictureFolder = DefaultPictureFolder();
-    LoadPicturesForPrint = true;
-    CurrencySymbol = "Kč";
-    HistoryLevel = THistoryLevel::Detailed;
-    VatFurtherReducedRate = 0;
-    StampOfferComments = true;
-    DefaultVatRate = TDefaultVatRate::Basic;
-    DefaultPriceType = TDefaultPriceType::WithoutVat;
-    OwnPaymentKinds.clear();
-    OwnDeliveryKinds.clear();
-    OfferPrintAfterNew = true;
-    NewOfferTemplate.clear();
-    AskOnLeavingOffer = true;
-    BulkAddMarkedItems = false;
-    HidePurchasePrices = false;
-}
-
-void LoadSetting(int number, const QString& text) {
-    if (number >= fsName && number <= fsWeb) {
-        *kFirmTexts[number - 1] = text;
-        return;
-    }
-    double rate = 0;
-    int integer = 0;
-    bool flag = false;
-    switch (number) {
-        case fsBasicRate:
-            if (TryStoredFloat(text, rate)) VatBasicRate = rate;
-            break;
-        case fsReducedRate:
-            if (TryStoredFloat(text, rate)) VatReducedRate = rate;
-            break;
-        case fsFurtherRate:
-            if (TryStoredFloat(text, rate)) VatFurtherReducedRate = rate;
-            break;
-        case fsRoundTotal:
-            if (TryStrToInt(text.trimmed(), integer)) RoundOfferTotal = integer;
-            break;
-        case fsPictureFolder:
-            PictureFolder = text;
-            break;
-        case fsPicturesForPrint:
-            LoadPicturesForPrint = true;
-            break;
-        case fsCurrency:
-            CurrencySymbol = text;
-            break;
-        case fsHistoryLevel:
-            LoadEnum(text, HistoryLevel, 0, 2);
-            break;
-        case fsStampComments:
-            if (TryStrToBool(text, flag)) StampOfferComments = flag;
-            break;
-        case fsDefaultVatRate:
-            LoadEnum(text, DefaultVatRate, 0, 3);
-            break;
-        case fsDefaultPriceType:
-            LoadEnum(text, DefaultPriceType, 0, 1);
-            break;
-        case fsPaymentKinds:
-            OwnPaymentKinds = text;
-            break;
-        case fsDeliveryKinds:
-            OwnDeliveryKinds = text;
-            break;
-        default:
-            break;
-    }
-}
-
-QString SettingText(int number) {
-    if (number >= fsName && number <= fsWeb) return *kFirmTexts[number - 1];
-    switch (number) {
-        case fsBasicRate:
-            return RateText(VatBasicRate);
-        case fsReducedRate:
-            return RateText(VatReducedRate);
-        case fsFurtherRate:
-            return RateText(VatFurtherReducedRate);
-        case fsRoundTotal:
-            return QString::number(RoundOfferTotal);
-        case fsPictureFolder:
-            return StoredPictureFolder(PictureFolder);
-        case fsPicturesForPrint:
-            return BoolToStoredText(true);
-        case fsCurrency:
-            return CurrencySymbol;
-        case fsHistoryLevel:
-            return QString::number(static_cast<int>(HistoryLevel));
-        case fsStampComments:
-            return BoolToStoredText(StampOfferComments);
-        case fsDefaultVatRate:
-            return QString::number(static_cast<int>(DefaultVatRate));
-        case fsDefaultPriceType:
-            return QString::number(static_cast<int>(DefaultPriceType));
-        case fsPaymentKinds:
-            return OwnPaymentKinds;
-        case fsDeliveryKinds:
-            return OwnDeliveryKinds;
-        default:
-            return {};
-    }
-}
-
-QString LoadedUserValue(int number) {
-    QString text;
-    UserSetting(kLoad, number, {}, text);
-    return text;
-}
-
-void LoadUserFlag(int number, bool& target, bool defaultValue) {
-    if (!TryStrToBool(LoadedUserValue(number), target)) target = defaultValue;
-}
-
-void SaveUserValue(int number, const QString& value) {
-    QString unused;
-    UserSetting(kSave, number, value, unused);
-}
 
 // Closes the scratch query on every way out, so the next user of it finds it free.
 struct TQueryCloser {
     TADOQuery& query;
     ~TQueryCloser() { query.Close(); }
 };
-
-void OpenFree(TADOQuery& query, const QString& sql) {
-    query.Close();
-    query.SetSQL(sql);
-    query.Open();
-}
-
-QByteArray LoadStoredLogo() {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TQueryCloser closer{query};
-    OpenFree(query, "SELECT * FROM ImgData");
-    if (!query.Locate("IDHodnoty", 1)) return {};
-    const QVariant value = query.FieldByName("Hodnota")->Value();
-    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
-}
-
-void LoadStoredSettings() {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TQueryCloser closer{query};
-    OpenFree(query, "SELECT * FROM Nastaveni");
-    for (int number = 1; number <= kSettingCount; ++number)
-        if (query.Locate("IDHodnoty", number)) LoadSetting(number, query.FieldByName("Hodnota")->AsString());
-}
-
-void ApplyPurchasePriceSwitch() {
-    ShowPurchasePrices = !HidePurchasePrices;
-    TogglePurchasePriceDisplay(false);
-}
-
-void SetMainLogo(const QByteArray& data) {
-    FirmLogoData = data;
-    frmMain->imgLogo = QImage::fromData(data);
-}
-
-// ---- saving ---------------------------------------------------------------------------------------------
-
-// False when a command affected no row: the user has been told, and the table is left as far as
-// it got.
-bool SaveFirmSettings() {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TADOCommand& command = frmMain->adcAgenda1;
-    TQueryCloser closer{query};
-    OpenFree(query, "SELECT * FROM Nastaveni");
-    for (int number = 1; number <= kSettingCount; ++number) {
-        // Another station may have added rows since the dialog opened: look again each time.
-        RequeryAndLocate(query);
-        if (query.Locate("IDHodnoty", number)) {
-            command.SetCommandText(
-                "UPDATE Nastaveni SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID "
-                "= " +
-                QString::number(query.FieldByName("ID")->AsLargeInt()));
-        } else {
-            command.SetCommandText(
-                "INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)");
-        }
-        command.Parameters.ParamByName("IDHodnoty")->Value = number;
-        command.Parameters.ParamByName("Popis")->Value = FirmSettingDescription(number);
-        command.Parameters.ParamByName("Hodnota")->Value = SettingText(number);
-        if (command.Execute() == 0) {
-            ShowError(QString::fromUtf8(kMsgSaveFailed).arg("Nastaveni"));
-            return false;
-        }
-    }
-    return true;
-}
-
-void SaveLogo(const QByteArray& data) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TADOCommand& command = frmMain->adcAgenda1;
-    TQueryCloser closer{query};
-    OpenFree(query, "SELECT * FROM ImgData");
-    if (query.Locate("IDHodnoty", 1)) {
-        command.SetCommandText(
-            "UPDATE ImgData SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID = " +
-            QString::number(query.FieldByName("ID")->AsLargeInt()));
-    } else {
-        command.SetCommandText(
-            "INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)");
-    }
-    command.Parameters.ParamByName("IDHodnoty")->Value = 1;
-    command.Parameters.ParamByName("Popis")->Value = QString::fromUtf8(kLogoDescription);
-    // An empty logo is written as an empty picture, not as NULL, as it always was.
-    command.Parameters.ParamByName("Hodnota")->Value = data.isNull() ? QByteArray("") : data;
-    if (command.Execute() == 0) ShowError(QString::fromUtf8(kMsgSaveFailed).arg("ImgData"));
-}
 
 struct TSeries {
     qint64 id = -1;  // -1: the firm has no row of the series yet
@@ -459,7 +125,7 @@ void SaveSeries(const QString& prefix, int next, int digits) {
     command.Parameters.ParamByName("Cislo")->Value = next;
     command.Parameters.ParamByName("PocetMist")->Value = digits;
     command.Parameters.ParamByName("ModulOzn")->Value = QString::fromLatin1(kSeriesModule);
-    if (command.Execute() == 0) ShowError(QString::fromUtf8(kMsgSaveFailed).arg("CisRady"));
+    if (command.Execute() == 0) ShowError(SettingsSaveFailedMessage("CisRady"));
 }
 
 // ---- the dialog's data ----------------------------------------------------------------------------------
@@ -472,30 +138,34 @@ void SetWindowColour(QWidget* widget, bool editable) {
 }
 
 void FillDialog(TfrmNastaveni& d) {
+    const TFirmSettings& s = FirmSettings();
     QLineEdit* const texts[] = {d.edNazev, d.edUlice,   d.edPSC, d.edMisto, d.edStat,  d.edICO,
                                 d.edDIC,   d.edTelefon, d.edFax, d.edMobil, d.edEmail, d.edInternet};
-    for (size_t i = 0; i < std::size(texts); ++i) texts[i]->setText(*kFirmTexts[i]);
-    d.curZakladni->SetValue(VatBasicRate);
-    d.curSnizena->SetValue(VatReducedRate);
-    d.chckDalsiSnizena->setChecked(VatFurtherReducedRate != 0);
-    d.curDalsiSnizena->SetValue(VatFurtherReducedRate);
-    d.chckZaokrouhlit->setChecked(RoundOfferTotal == 1);
-    d.cbxLogovani->setCurrentIndex(static_cast<int>(HistoryLevel));
-    d.cbxVychoziSazba->setCurrentIndex(static_cast<int>(DefaultVatRate));
-    d.cbxVychoziTypCeny->setCurrentIndex(static_cast<int>(DefaultPriceType));
-    d.chckKomentar->setChecked(StampOfferComments);
-    d.edMena->setText(CurrencySymbol);
-    d.chckPlatba->setChecked(!OwnPaymentKinds.isEmpty());
-    d.edPlatba->setText(OwnPaymentKinds);
-    d.chckDoprava->setChecked(!OwnDeliveryKinds.isEmpty());
-    d.edDoprava->setText(OwnDeliveryKinds);
-    d.dirObrazky->setText(PictureFolder);
-    d.chckTisk->setChecked(OfferPrintAfterNew);
-    d.chckSablona->setChecked(!NewOfferTemplate.isEmpty());
-    d.edSablona->setText(NewOfferTemplate);
-    d.chckDotaz->setChecked(AskOnLeavingOffer);
-    d.chckHromadne->setChecked(BulkAddMarkedItems);
-    d.chckNezobrazovatNC->setChecked(HidePurchasePrices);
+    const QString* const values[] = {&s.FirmName,    &s.FirmStreet, &s.FirmPostalCode, &s.FirmTown,
+                                     &s.FirmCountry, &s.FirmICO,    &s.FirmDIC,        &s.FirmPhone,
+                                     &s.FirmFax,     &s.FirmMobile, &s.FirmEmail,      &s.FirmWeb};
+    for (size_t i = 0; i < std::size(texts); ++i) texts[i]->setText(*values[i]);
+    d.curZakladni->SetValue(s.VatBasicRate);
+    d.curSnizena->SetValue(s.VatReducedRate);
+    d.chckDalsiSnizena->setChecked(s.VatFurtherReducedRate != 0);
+    d.curDalsiSnizena->SetValue(s.VatFurtherReducedRate);
+    d.chckZaokrouhlit->setChecked(s.RoundOfferTotal == 1);
+    d.cbxLogovani->setCurrentIndex(static_cast<int>(s.HistoryLevel));
+    d.cbxVychoziSazba->setCurrentIndex(static_cast<int>(s.DefaultVatRate));
+    d.cbxVychoziTypCeny->setCurrentIndex(static_cast<int>(s.DefaultPriceType));
+    d.chckKomentar->setChecked(s.StampOfferComments);
+    d.edMena->setText(s.CurrencySymbol);
+    d.chckPlatba->setChecked(!s.OwnPaymentKinds.isEmpty());
+    d.edPlatba->setText(s.OwnPaymentKinds);
+    d.chckDoprava->setChecked(!s.OwnDeliveryKinds.isEmpty());
+    d.edDoprava->setText(s.OwnDeliveryKinds);
+    d.dirObrazky->setText(s.PictureFolder);
+    d.chckTisk->setChecked(s.OfferPrintAfterNew);
+    d.chckSablona->setChecked(!s.NewOfferTemplate.isEmpty());
+    d.edSablona->setText(s.NewOfferTemplate);
+    d.chckDotaz->setChecked(s.AskOnLeavingOffer);
+    d.chckHromadne->setChecked(s.BulkAddMarkedItems);
+    d.chckNezobrazovatNC->setChecked(s.HidePurchasePrices);
 
     const TSeries series = LoadSeries();
     d.edPrefix->setText(series.prefix);
@@ -504,30 +174,34 @@ void FillDialog(TfrmNastaveni& d) {
 }
 
 void TakeDialog(const TfrmNastaveni& d) {
+    TFirmSettings& s = FirmSettings();
     const QLineEdit* const texts[] = {d.edNazev, d.edUlice,   d.edPSC, d.edMisto, d.edStat,  d.edICO,
                                       d.edDIC,   d.edTelefon, d.edFax, d.edMobil, d.edEmail, d.edInternet};
-    for (size_t i = 0; i < std::size(texts); ++i) *kFirmTexts[i] = texts[i]->text();
-    VatBasicRate = static_cast<double>(d.curZakladni->Value());
-    VatReducedRate = static_cast<double>(d.curSnizena->Value());
-    VatFurtherReducedRate =
+    QString* const values[] = {&s.FirmName,    &s.FirmStreet, &s.FirmPostalCode, &s.FirmTown,
+                               &s.FirmCountry, &s.FirmICO,    &s.FirmDIC,        &s.FirmPhone,
+                               &s.FirmFax,     &s.FirmMobile, &s.FirmEmail,      &s.FirmWeb};
+    for (size_t i = 0; i < std::size(texts); ++i) *values[i] = texts[i]->text();
+    s.VatBasicRate = static_cast<double>(d.curZakladni->Value());
+    s.VatReducedRate = static_cast<double>(d.curSnizena->Value());
+    s.VatFurtherReducedRate =
         d.chckDalsiSnizena->isChecked() ? static_cast<double>(d.curDalsiSnizena->Value()) : 0;
-    RoundOfferTotal = d.chckZaokrouhlit->isChecked() ? 1 : 0;
-    HistoryLevel = static_cast<THistoryLevel>(d.cbxLogovani->currentIndex());
-    DefaultVatRate = static_cast<TDefaultVatRate>(d.cbxVychoziSazba->currentIndex());
+    s.RoundOfferTotal = d.chckZaokrouhlit->isChecked() ? 1 : 0;
+    s.HistoryLevel = static_cast<THistoryLevel>(d.cbxLogovani->currentIndex());
+    s.DefaultVatRate = static_cast<TDefaultVatRate>(d.cbxVychoziSazba->currentIndex());
     // A firm without a further reduced rate cannot start items at it.
-    if (DefaultVatRate == TDefaultVatRate::FurtherReduced && VatFurtherReducedRate == 0)
-        DefaultVatRate = TDefaultVatRate::Basic;
-    DefaultPriceType = static_cast<TDefaultPriceType>(d.cbxVychoziTypCeny->currentIndex());
-    StampOfferComments = d.chckKomentar->isChecked();
-    CurrencySymbol = d.edMena->text();
-    OwnPaymentKinds = d.chckPlatba->isChecked() ? d.edPlatba->text() : QString();
-    OwnDeliveryKinds = d.chckDoprava->isChecked() ? d.edDoprava->text() : QString();
-    PictureFolder = WithTrailingSlash(d.dirObrazky->text().trimmed());
-    OfferPrintAfterNew = d.chckTisk->isChecked();
-    NewOfferTemplate = d.chckSablona->isChecked() ? d.edSablona->text() : QString();
-    AskOnLeavingOffer = d.chckDotaz->isChecked();
-    BulkAddMarkedItems = d.chckHromadne->isChecked();
-    HidePurchasePrices = d.chckNezobrazovatNC->isChecked();
+    if (s.DefaultVatRate == TDefaultVatRate::FurtherReduced && s.VatFurtherReducedRate == 0)
+        s.DefaultVatRate = TDefaultVatRate::Basic;
+    s.DefaultPriceType = static_cast<TDefaultPriceType>(d.cbxVychoziTypCeny->currentIndex());
+    s.StampOfferComments = d.chckKomentar->isChecked();
+    s.CurrencySymbol = d.edMena->text();
+    s.OwnPaymentKinds = d.chckPlatba->isChecked() ? d.edPlatba->text() : QString();
+    s.OwnDeliveryKinds = d.chckDoprava->isChecked() ? d.edDoprava->text() : QString();
+    s.PictureFolder = WithTrailingSlash(d.dirObrazky->text().trimmed());
+    s.OfferPrintAfterNew = d.chckTisk->isChecked();
+    s.NewOfferTemplate = d.chckSablona->isChecked() ? d.edSablona->text() : QString();
+    s.AskOnLeavingOffer = d.chckDotaz->isChecked();
+    s.BulkAddMarkedItems = d.chckHromadne->isChecked();
+    s.HidePurchasePrices = d.chckNezobrazovatNC->isChecked();
 }
 
 void SaveDialog(const TfrmNastaveni& d) {
@@ -536,38 +210,14 @@ void SaveDialog(const TfrmNastaveni& d) {
         // Every value of the dialog lives in the firm database and is stored as one unit: a save
         // cut short never leaves half of the settings new and half old.
         TTransaction transaction(frmMain->ADOConAgenda);
-        SaveFirmSettings();
-        SaveUserValue(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
-        SaveUserValue(usOfferTemplate, NewOfferTemplate);
-        SaveUserValue(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
-        SaveUserValue(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
-        SaveUserValue(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
-        SaveLogo(d.LogoData);
+        FirmSettings().Save(d.LogoData);
         SaveSeries(d.edPrefix->text().trimmed(), d.spCislo->value(), d.spPocetMist->value());
         transaction.Commit();
     }
     // The windows show the new settings only once they are stored.
-    if (frmMain->lblAgendaName) frmMain->lblAgendaName->setText(FirmName);
-    ApplyPurchasePriceSwitch();
-    SetMainLogo(d.LogoData);
-}
-
-// Puts the firm's stored settings into the program's values; answers the stored logo (empty when
-// the firm has none).
-QByteArray LoadFirmSettings() {
-    ResetToDefaults();
-    const QByteArray logo = LoadStoredLogo();
-    SetMainLogo(logo.isEmpty() ? QByteArray() : logo);
-    LoadStoredSettings();
-    PictureFolder = ExpandPictureFolder(PictureFolder);
-
-    LoadUserFlag(usOfferPrintAfterNew, OfferPrintAfterNew, true);
-    NewOfferTemplate = LoadedUserValue(usOfferTemplate);
-    LoadUserFlag(usAskOnLeavingOffer, AskOnLeavingOffer, true);
-    LoadUserFlag(usBulkAddMarkedItems, BulkAddMarkedItems, false);
-    LoadUserFlag(usHidePurchasePrices, HidePurchasePrices, false);
-    ApplyPurchasePriceSwitch();
-    return logo.isEmpty() ? QByteArray() : logo;
+    if (frmMain->lblAgendaName) frmMain->lblAgendaName->setText(FirmSettings().FirmName);
+    ApplyPurchasePriceChoice();
+    ApplyFirmLogo(d.LogoData);
 }
 
 QWidget* Labelled(const char* text, QWidget* field, QWidget* parent) {
@@ -604,17 +254,11 @@ QCheckBox* Check(const char* name, const char* text, QWidget* parent) {
 
 // ---- public ---------------------------------------------------------------------------------------------
 
-QString FirmSettingDescription(int number) {
-    if (number < 1 || number > kSettingCount) return {};
-    return QString::fromUtf8(kDescriptions[number]);
-}
-
-QString DefaultPictureFolder() { return DataFolder + "DOKUMENTY/" + CurrentFirm + "/OBRAZKY/"; }
-
 int FirmSettings(bool show) {
     auto dialog = std::make_unique<TfrmNastaveni>(frmMain);
     dialog->pcNastaveni->setCurrentIndex(0);
-    dialog->SetLogo(LoadFirmSettings());
+    FirmSettings().Load();
+    dialog->SetLogo(FirmSettings().FirmLogoData);
     if (!show) return 0;
 
     FillDialog(*dialog);
@@ -629,7 +273,7 @@ int FirmSettings(bool show) {
     // the program goes on with the settings that are stored.
     while (ExecSettingsDialog(*dialog) == QDialog::Accepted) {
         if (SaveKeepingCardOpen([&] { SaveDialog(*dialog); })) break;
-        LoadFirmSettings();
+        FirmSettings().Load();
     }
     return 0;
 }

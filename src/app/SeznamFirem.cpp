@@ -13,6 +13,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
+#include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
@@ -219,7 +220,7 @@ bool ConnectAndLoadFirm(TADOConnection& con, const QString& path) {
     EnsureFirstSheet();
     LoadSessionState();
     FirmSettings(false);
-    frmMain->lblAgendaName->setText(FirmName);
+    frmMain->lblAgendaName->setText(FirmSettings().FirmName);
     return true;
 }
 

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/ui/Dialogs.h"
@@ -63,7 +63,7 @@ QString FieldText(TDataSet* data, const char* name) {
 QString MoneyText(TDataSet* data, const char* name) {
     const TField* field = data->FindField(QLatin1String(name));
     const Currency value = field ? field->AsCurrency() : Currency();
-    return QStringLiteral("%1 %2").arg(FormatMoney(value), CurrencySymbol);
+    return QStringLiteral("%1 %2").arg(FormatMoney(value), FirmSettings().CurrencySymbol);
 }
 
 QLineEdit* ReadOnlyField(const char* name, QWidget* parent, bool rightAligned = false) {

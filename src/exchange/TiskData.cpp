@@ -15,9 +15,9 @@
 
 #include "addressbook/Adresar.h"
 #include "core/DataFolder.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -130,7 +130,7 @@ void BuildOfferListPrintData() {
             const double net = list.FieldByName("CelkemBDPH")->AsFloat();
             rows.FieldByName("CelkemSDPH")->SetAsFloat(total);
             rows.FieldByName("CelkemBDPH")->SetAsFloat(net);
-            rows.FieldByName("Mena")->SetAsString(CurrencySymbol);
+            rows.FieldByName("Mena")->SetAsString(FirmSettings().CurrencySymbol);
             rows.Post();
             withVat += total;
             withoutVat += net;
@@ -140,11 +140,11 @@ void BuildOfferListPrintData() {
     }
     TMemTable& head = data.mtHlavNab;
     head.Append();
-    head.FieldByName("FaNazev")->SetAsString(FirmName);
+    head.FieldByName("FaNazev")->SetAsString(FirmSettings().FirmName);
     head.FieldByName("CelkemSDPH")->SetAsFloat(withVat);
     head.FieldByName("CelkemBDPH")->SetAsFloat(withoutVat);
     head.FieldByName("Uzivatel")->SetAsString(CurrentUser.Jmeno);
-    head.FieldByName("SymbolMeny")->SetAsString(CurrencySymbol);
+    head.FieldByName("SymbolMeny")->SetAsString(FirmSettings().CurrencySymbol);
     head.Post();
 }
 

@@ -24,9 +24,9 @@
 #include <optional>
 
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -129,7 +129,7 @@ void MakeTable(TMemTable& table, const TFieldSpec (&fields)[N]) {
 }
 
 QByteArray LogoBytes() {
-    if (!FirmLogoData.isEmpty()) return FirmLogoData;
+    if (!FirmSettings().FirmLogoData.isEmpty()) return FirmSettings().FirmLogoData;
     if (!frmMain || frmMain->imgLogo.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -775,10 +775,12 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     for (int k = 0; k < kDealerColumns; ++k)
         head.FieldByName(QString("Nadpis%1").arg(k + 1))->SetAsString(edtNadpis[k]->text());
     const std::pair<const char*, QString> firm[] = {
-        {"DodNazev", FirmName},  {"DodUlice", FirmStreet}, {"DodPSC", FirmPostalCode},
-        {"DodMisto", FirmTown},  {"DodICO", FirmICO},      {"DodDIC", FirmDIC},
-        {"DodTel", FirmPhone},   {"DodFax", FirmFax},      {"DodMobil", FirmMobile},
-        {"DodEmail", FirmEmail}, {"DodWWW", FirmWeb},      {"DodStat", FirmCountry}};
+        {"DodNazev", FirmSettings().FirmName},     {"DodUlice", FirmSettings().FirmStreet},
+        {"DodPSC", FirmSettings().FirmPostalCode}, {"DodMisto", FirmSettings().FirmTown},
+        {"DodICO", FirmSettings().FirmICO},        {"DodDIC", FirmSettings().FirmDIC},
+        {"DodTel", FirmSettings().FirmPhone},      {"DodFax", FirmSettings().FirmFax},
+        {"DodMobil", FirmSettings().FirmMobile},   {"DodEmail", FirmSettings().FirmEmail},
+        {"DodWWW", FirmSettings().FirmWeb},        {"DodStat", FirmSettings().FirmCountry}};
     for (const auto& [field, value] : firm) head.FieldByName(field)->SetAsString(value);
     const QByteArray logo = LogoBytes();
     if (!logo.isEmpty()) head.FieldByName("Logo")->SetValue(logo);
@@ -843,7 +845,8 @@ int TfrmTiskExpCeniku::FillPriceListData() {
                 items.FieldByName(QString("Cena%1").arg(k + 1))
                     ->SetAsFloat(o.Dealer ? DealerColumnPrice(o.Columns[k], o.BaseFallback, q) : 0.0);
             const QString picture = q.FieldByName("Obrazek")->AsString();
-            if (!picture.isEmpty()) items.FieldByName("Obrazek")->SetAsString(PictureFolder + picture);
+            if (!picture.isEmpty())
+                items.FieldByName("Obrazek")->SetAsString(FirmSettings().PictureFolder + picture);
             items.Post();
         }
         return true;

@@ -12,9 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/Working.h"
 #include "offers/PolozkaNab.h"
 #include "platform/db/ADOCommand.h"
@@ -152,7 +152,7 @@ int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
     Set(c, "SazDPHSniz", Number(h.Value("SazbaDPH1")));
     // The document brings no further reduced rate; the offer card reads a number here.
     Set(c, "SazDPHDalsiSniz", 0.0);
-    Set(c, "NabZaok", RoundOfferTotal);
+    Set(c, "NabZaok", FirmSettings().RoundOfferTotal);
     Set(c, "Celkem", withPrices ? Number(h.Value("Celkem")) : 0.0);
     Set(c, "CelkemBDPH",
         withPrices ? Number(h.Value("Zaklad0")) + Number(h.Value("Zaklad5")) + Number(h.Value("Zaklad22"))

@@ -10,9 +10,9 @@
 #include <exception>
 
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -89,7 +89,7 @@ bool TCommentUpdater::Save() {
 
 bool TCommentUpdater::Execute() {
     if (!Load() || !CheckAllowed()) return false;
-    if (StampOfferComments) AppendStamp();
+    if (FirmSettings().StampOfferComments) AppendStamp();
     TfrmCommentUpdater window;
     // The memo shows lines; the stored text keeps CR LF.
     window.memTextKomentare->setPlainText(QString(Comment).replace("\r\n", "\n"));

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "offers/ItemsImportFileParser.h"
@@ -107,7 +107,7 @@ void TfrmNabidkaKart::btnPridatSklPolClick() {
     TBookmarkList& marks = list->grZasoby->MarkedRows();
     bool fromMarks = false;
     for (;;) {
-        const bool showCard = !(BulkAddMarkedItems && marks.MarkCount() > 0);
+        const bool showCard = !(FirmSettings().BulkAddMarkedItems && marks.MarkCount() > 0);
         EditOfferItem(true, true, showCard, false, 0);
         marks.SetCurrentRowMarked(false);
         if (marks.MarkCount() > 0) {

@@ -11,11 +11,11 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/Working.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
@@ -117,10 +117,10 @@ private:
 
 void ResetCard(TOfferDocument& doc) {
     doc.Reset();
-    OfferRateBasic = VatBasicRate;
-    OfferRateReduced = VatReducedRate;
-    OfferRateFurtherReduced = VatFurtherReducedRate;
-    OfferRoundTotals = RoundOfferTotal;
+    OfferRateBasic = FirmSettings().VatBasicRate;
+    OfferRateReduced = FirmSettings().VatReducedRate;
+    OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+    OfferRoundTotals = FirmSettings().RoundOfferTotal;
 }
 
 void LoadHeader(TOfferDocument& doc, const TDataSet& row, bool isCopy) {
@@ -216,11 +216,11 @@ void LoadDocuments(TOfferDocument& doc, int offerId, bool isCopy) {
 
 // A new offer takes the heading, the texts and the validity of the user's default template.
 void ApplyDefaultTemplate(TOfferDocument& doc) {
-    if (NewOfferTemplate.isEmpty()) return;
+    if (FirmSettings().NewOfferTemplate.isEmpty()) return;
     TADOQuery& q = frmMain->adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT * FROM NabSablony WHERE Zkratka = :Zkratka");
-    q.Parameters().ParamByName("Zkratka")->Value = NewOfferTemplate;
+    q.Parameters().ParamByName("Zkratka")->Value = FirmSettings().NewOfferTemplate;
     q.Open();
     if (!q.IsEmpty()) {
         doc.Header.Nadpis = q.FieldByName("Nadpis")->AsString();
@@ -407,9 +407,9 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
 }
 
 void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
-    if (HistoryLevel == THistoryLevel::Off) return;
+    if (FirmSettings().HistoryLevel == THistoryLevel::Off) return;
     std::unique_ptr<TMemTable> header, items;
-    if (HistoryLevel == THistoryLevel::Detailed) {
+    if (FirmSettings().HistoryLevel == THistoryLevel::Detailed) {
         TADOQuery& q = frmMain->adqAgendaFree1;
         TAdoQuery2MemTableBuilder builder;
         q.Close();
@@ -425,10 +425,10 @@ void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
         items = builder.TakeTable();
         q.Close();
     }
-    const QString description =
-        QString::fromUtf8(kOfferHistoryText)
-            .arg(OfferStateName(static_cast<unsigned>(doc.Header.IDStav)),
-                 FormatFloat(",0.00;-,0.00", doc.Totals.CelkemZaDokladSDPH), CurrencySymbol.trimmed());
+    const QString description = QString::fromUtf8(kOfferHistoryText)
+                                    .arg(OfferStateName(static_cast<unsigned>(doc.Header.IDStav)),
+                                         FormatFloat(",0.00;-,0.00", doc.Totals.CelkemZaDokladSDPH),
+                                         FirmSettings().CurrencySymbol.trimmed());
     THistoryAction history;
     history.Add(isNewOffer ? THistoryActionType::Added : THistoryActionType::Changed,
                 THistoryObjectType::Offer, offerId, description, header.get(), items.get());
@@ -615,14 +615,16 @@ TOfferCardHooks& OfferCardHooks() {
 }
 
 QStringList OfferPaymentKinds() {
-    if (!OwnPaymentKinds.isEmpty()) return *SplitToStringList(";", OwnPaymentKinds);
+    if (!FirmSettings().OwnPaymentKinds.isEmpty())
+        return *SplitToStringList(";", FirmSettings().OwnPaymentKinds);
     QStringList kinds;
     for (const char* k : kDefaultPaymentKinds) kinds << QString::fromUtf8(k);
     return kinds;
 }
 
 QStringList OfferDeliveryKinds() {
-    if (!OwnDeliveryKinds.isEmpty()) return *SplitToStringList(";", OwnDeliveryKinds);
+    if (!FirmSettings().OwnDeliveryKinds.isEmpty())
+        return *SplitToStringList(";", FirmSettings().OwnDeliveryKinds);
     QStringList kinds;
     for (const char* k : kDefaultDeliveryKinds) kinds << QString::fromUtf8(k);
     return kinds;
@@ -768,8 +770,9 @@ bool EditOffer(bool isNew, bool isCopy) {
     }
     ShowWorking(false);
 
-    if (isCopy && (OfferRateBasic != VatBasicRate || OfferRateReduced != VatReducedRate ||
-                   OfferRateFurtherReduced != VatFurtherReducedRate))
+    if (isCopy &&
+        (OfferRateBasic != FirmSettings().VatBasicRate || OfferRateReduced != FirmSettings().VatReducedRate ||
+         OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate))
         ChangeOfferVatRates();
     if (doc.OfferLocked && !doc.ReadOnlyView) {
         ShowInformation(QString::fromUtf8(kOfferLockedText));
@@ -793,7 +796,7 @@ bool EditOffer(bool isNew, bool isCopy) {
     opening.Finish();
     if (confirmed) {
         returnId = list.Active() && !list.IsEmpty() ? list.FieldByName("ID")->AsInteger() : offerId;
-        if (newOffer && OfferPrintAfterNew && hooks.PrintNewOffer) hooks.PrintNewOffer();
+        if (newOffer && FirmSettings().OfferPrintAfterNew && hooks.PrintNewOffer) hooks.PrintNewOffer();
     }
     if (list.Active()) list.Locate("ID", returnId);
     if (hooks.UpdateOfferListButtons) hooks.UpdateOfferListButtons();

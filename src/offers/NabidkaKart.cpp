@@ -26,9 +26,9 @@
 #include "addressbook/Adresar.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
@@ -884,7 +884,7 @@ void TfrmNabidkaKart::WriteToDocument() {
 
 void TfrmNabidkaKart::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
-    for (QLabel* label : currencyLabels) label->setText("  " + CurrencySymbol);
+    for (QLabel* label : currencyLabels) label->setText("  " + FirmSettings().CurrencySymbol);
     ShowOfferState();
     ShowOfferPriceLevel();
     UpdateMarkLabel();
@@ -964,7 +964,7 @@ void TfrmNabidkaKart::btnOKClick() {
 }
 
 bool TfrmNabidkaKart::AskToLeave() {
-    if (document_ == nullptr || !document_->Modified || !AskOnLeavingOffer) return true;
+    if (document_ == nullptr || !document_->Modified || !FirmSettings().AskOnLeavingOffer) return true;
     return AskQuestion(QString::fromUtf8(kLeaveUnsavedQuestion));
 }
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "offers/PolozkaNab.h"
 #include "platform/data/Field.h"
@@ -199,9 +199,9 @@ QString MarkedSumFooterText(double value) { return FormatFloat(kRateFormat, valu
 void AdoptCurrentVatRates(TOfferDocument& document) {
     const double oldBasic = OfferRateBasic, oldReduced = OfferRateReduced,
                  oldFurther = OfferRateFurtherReduced;
-    OfferRateReduced = VatReducedRate;
-    OfferRateBasic = VatBasicRate;
-    OfferRateFurtherReduced = VatFurtherReducedRate;
+    OfferRateReduced = FirmSettings().VatReducedRate;
+    OfferRateBasic = FirmSettings().VatBasicRate;
+    OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
     TMemTable& items = document.mtTmpPolozky;
     if (!items.IsEmpty()) {
         const TBookmark current = items.GetBookmark();
@@ -217,14 +217,15 @@ void AdoptCurrentVatRates(TOfferDocument& document) {
             double newRate = rate;
             switch (OfferVatClass(rate, oldBasic, oldReduced, oldFurther)) {
                 case TVatClass::Basic:
-                    newRate = VatBasicRate;
+                    newRate = FirmSettings().VatBasicRate;
                     break;
                 case TVatClass::Reduced:
-                    newRate = VatReducedRate;
+                    newRate = FirmSettings().VatReducedRate;
                     break;
                 case TVatClass::FurtherReduced:
                     // A firm without a further reduced rate leaves such items as they are.
-                    if (VatFurtherReducedRate != 0) newRate = VatFurtherReducedRate;
+                    if (FirmSettings().VatFurtherReducedRate != 0)
+                        newRate = FirmSettings().VatFurtherReducedRate;
                     break;
                 case TVatClass::Zero:
                 case TVatClass::None:
@@ -298,15 +299,16 @@ TfrmDPH::TfrmDPH(QWidget* parent) : TVnDialog(parent) {
 
 void TfrmDPH::Fill() {
     curSnizDoklad->SetValue(OfferRateReduced);
-    curSnizGlobal->SetValue(VatReducedRate);
+    curSnizGlobal->SetValue(FirmSettings().VatReducedRate);
     curZaklDoklad->SetValue(OfferRateBasic);
-    curZaklGlobal->SetValue(VatBasicRate);
+    curZaklGlobal->SetValue(FirmSettings().VatBasicRate);
     curDalsiSnizDoklad->SetValue(OfferRateFurtherReduced);
-    curDalsiSnizGlobal->SetValue(VatFurtherReducedRate);
-    const bool further = VatFurtherReducedRate != 0 || OfferRateFurtherReduced != 0;
+    curDalsiSnizGlobal->SetValue(FirmSettings().VatFurtherReducedRate);
+    const bool further = FirmSettings().VatFurtherReducedRate != 0 || OfferRateFurtherReduced != 0;
     for (QWidget* w : furtherRow_) w->setVisible(further);
-    const bool differ = OfferRateReduced != VatReducedRate || OfferRateBasic != VatBasicRate ||
-                        OfferRateFurtherReduced != VatFurtherReducedRate;
+    const bool differ = OfferRateReduced != FirmSettings().VatReducedRate ||
+                        OfferRateBasic != FirmSettings().VatBasicRate ||
+                        OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate;
     lblInfoText->setText(differ ? QString::fromUtf8(kVatRatesDifferText) : QString());
 }
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
@@ -248,20 +248,20 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
     set("SnizSazbaDPH", number("SazDPHSniz"));
     set("DalsiSnizSazbaDPH", number("SazDPHDalsiSniz"));
 
-    set("DodNazev", FirmName);
-    set("DodUlice", FirmStreet);
-    set("DodPSC", FirmPostalCode);
-    set("DodMisto", FirmTown);
-    set("DodICO", FirmICO);
-    set("DodDIC", FirmDIC);
-    set("DodTel", FirmPhone);
-    set("DodFax", FirmFax);
-    set("DodMobil", FirmMobile);
-    set("DodEmail", FirmEmail);
-    set("DodWWW", FirmWeb);
-    set("DodStat", FirmCountry);
-    set("Mena", CurrencySymbol);
-    if (!FirmLogoData.isEmpty()) set("Logo", FirmLogoData);
+    set("DodNazev", FirmSettings().FirmName);
+    set("DodUlice", FirmSettings().FirmStreet);
+    set("DodPSC", FirmSettings().FirmPostalCode);
+    set("DodMisto", FirmSettings().FirmTown);
+    set("DodICO", FirmSettings().FirmICO);
+    set("DodDIC", FirmSettings().FirmDIC);
+    set("DodTel", FirmSettings().FirmPhone);
+    set("DodFax", FirmSettings().FirmFax);
+    set("DodMobil", FirmSettings().FirmMobile);
+    set("DodEmail", FirmSettings().FirmEmail);
+    set("DodWWW", FirmSettings().FirmWeb);
+    set("DodStat", FirmSettings().FirmCountry);
+    set("Mena", FirmSettings().CurrencySymbol);
+    if (!FirmSettings().FirmLogoData.isEmpty()) set("Logo", FirmSettings().FirmLogoData);
     set("Uzivatel", CurrentUser.Jmeno);
     set("KontaktVytvoril", CurrentUser.GetUserInfo(offer.FieldByName("VytvorID")->AsInteger()));
 
@@ -304,7 +304,7 @@ void AddItemRow(TMemTable& items, TDataSet& row, long double& discountNet, long 
     set("IDSkupiny", source("CisloSkup")->AsInteger());
     set("Nadpisova", source("Nadpisova")->AsBoolean());
     set("Textova", source("Textova")->AsBoolean());
-    set("Mena", CurrencySymbol);
+    set("Mena", FirmSettings().CurrencySymbol);
     set("Obrazek", QString());
 
     const TItemDiscount discount = OfferItemDiscount(row);
@@ -353,7 +353,7 @@ void AddToRecap(TRecap& recap, TDataSet& row, double basic, double reduced, doub
 }
 
 void SetPictures(TMemTable& items, TScratchQuery& scratch) {
-    if (!LoadPicturesForPrint) return;
+    if (!FirmSettings().LoadPicturesForPrint) return;
     for (items.First(); !items.Eof(); items.Next()) {
         const int card = items.FieldByName("IDKarty")->AsInteger();
         if (card == 0) continue;
@@ -362,7 +362,7 @@ void SetPictures(TMemTable& items, TScratchQuery& scratch) {
             scratch.Query.IsEmpty() ? QString() : scratch.Query.FieldByName("Obrazek")->AsString();
         if (picture.isEmpty()) continue;
         items.Edit();
-        items.FieldByName("Obrazek")->SetAsString(PictureFolder + picture);
+        items.FieldByName("Obrazek")->SetAsString(FirmSettings().PictureFolder + picture);
         items.Post();
     }
     scratch.Query.Close();

@@ -24,8 +24,8 @@
 #include <iterator>
 
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
@@ -139,9 +139,11 @@ QString VatRateText(double rate) { return FloatToStr(rate); }
 QStringList OfferItemVatRates(const double* ownRate) {
     QStringList rates{VatRateText(0), VatRateText(OfferRateBasic), VatRateText(OfferRateReduced)};
     if (OfferRateFurtherReduced != 0) rates << VatRateText(OfferRateFurtherReduced);
-    if (VatBasicRate != OfferRateBasic) rates << VatRateText(VatBasicRate);
-    if (VatReducedRate != OfferRateReduced) rates << VatRateText(VatReducedRate);
-    if (VatFurtherReducedRate != OfferRateFurtherReduced) rates << VatRateText(VatFurtherReducedRate);
+    if (FirmSettings().VatBasicRate != OfferRateBasic) rates << VatRateText(FirmSettings().VatBasicRate);
+    if (FirmSettings().VatReducedRate != OfferRateReduced)
+        rates << VatRateText(FirmSettings().VatReducedRate);
+    if (FirmSettings().VatFurtherReducedRate != OfferRateFurtherReduced)
+        rates << VatRateText(FirmSettings().VatFurtherReducedRate);
     if (ownRate && *ownRate != 0 && *ownRate != OfferRateBasic && *ownRate != OfferRateReduced &&
         *ownRate != OfferRateFurtherReduced)
         rates << VatRateText(*ownRate);
@@ -242,11 +244,12 @@ void SelectStoredLevel(TOfferItemEditor& e, const QString& code, double price, i
 void ResetEditor(TOfferItemEditor& e, bool fromPriceList) {
     TOfferItemCalc& c = e.Calc;
     c.VatRates = OfferItemVatRates(nullptr);
-    int position = static_cast<int>(DefaultVatRate);
+    int position = static_cast<int>(FirmSettings().DefaultVatRate);
     // Without a further reduced rate on the offer, that position would name another rate.
-    if (DefaultVatRate == TDefaultVatRate::FurtherReduced && OfferRateFurtherReduced == 0) position = 0;
+    if (FirmSettings().DefaultVatRate == TDefaultVatRate::FurtherReduced && OfferRateFurtherReduced == 0)
+        position = 0;
     c.VatIndex = position < c.VatRates.size() ? position : 0;
-    c.WithVat = DefaultPriceType == TDefaultPriceType::WithVat;
+    c.WithVat = FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat;
     c.Zaok = ZaokNone;
     e.Popis.clear();
     e.Katalog.clear();
@@ -362,7 +365,7 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
 
 void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardShown) {
     doc.Modified = true;
-    if (cardShown) OfferRoundTotals = RoundOfferTotal;
+    if (cardShown) OfferRoundTotals = FirmSettings().RoundOfferTotal;
     TMemTable& items = doc.mtTmpPolozky;
     const TOfferItemCalc& c = e.Calc;
     const bool indexed = items.IndexesActive();
@@ -968,7 +971,7 @@ void TfrmPolozkaNab::TogglePicture() {
         imgObrazek->clear();
         lblObrazekInfo->clear();
         if (!edtObrazek->text().isEmpty()) {
-            const QString path = PictureFolder + edtObrazek->text();
+            const QString path = FirmSettings().PictureFolder + edtObrazek->text();
             if (!QFileInfo::exists(path))
                 lblObrazekInfo->setText(QString::fromUtf8(kPictureMissingText));
             else
@@ -982,7 +985,7 @@ void TfrmPolozkaNab::TogglePicture() {
 
 void TfrmPolozkaNab::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
-    for (QLabel* currency : currencyLabels_) currency->setText(CurrencySymbol);
+    for (QLabel* currency : currencyLabels_) currency->setText(FirmSettings().CurrencySymbol);
     ToEditor();
     OfferItemEditor().Calc.RecalcDiscount();
     ShowValues();

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "platform/ui/CurrencyEdit.h"
 
 namespace {
@@ -42,7 +42,7 @@ TfrmReCalcDiscount::TfrmReCalcDiscount(QWidget* parent) : TVnDialog(parent) {
     curCelkem->SetDecimalPlaces(4);
     curCelkem->SetDisplayFormat(",0.0000;-,0.0000");
     row->addWidget(curCelkem);
-    lblMena = new QLabel(CurrencySymbol, this);
+    lblMena = new QLabel(FirmSettings().CurrencySymbol, this);
     lblMena->setObjectName("lblMena");
     row->addWidget(lblMena);
     cbxTypCeny = new QComboBox(this);

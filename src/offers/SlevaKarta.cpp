@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"

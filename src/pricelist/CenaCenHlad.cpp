@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberFormat.h"
@@ -117,8 +117,8 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
     lblSazbaDPH->setText(VatRateText(vatRate));
     lblCena1Typ->setText(QString::fromUtf8(firstWithVat_ ? kWithVat : kWithoutVat));
     lblCena2Typ->setText(QString::fromUtf8(firstWithVat_ ? kWithoutVat : kWithVat));
-    lblCena1Mena->setText(CurrencySymbol);
-    lblCena2Mena->setText(CurrencySymbol);
+    lblCena1Mena->setText(FirmSettings().CurrencySymbol);
+    lblCena2Mena->setText(FirmSettings().CurrencySymbol);
     curCena1->SetValue(level.FieldByName(firstWithVat_ ? "PrCenaSDPH" : "PrCenaBDPH")->AsFloat());
     curCena2->SetValue(level.FieldByName(firstWithVat_ ? "PrCenaBDPH" : "PrCenaSDPH")->AsFloat());
     curCena1->setReadOnly(!fixed_);

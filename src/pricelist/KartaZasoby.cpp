@@ -25,10 +25,10 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -126,8 +126,10 @@ void ColourProfit(TCurrencyEdit* field, long double value) {
 QString VatRateText(long double rate) { return FloatToStr(rate); }
 
 QStringList VatRateChoices() {
-    QStringList choices = {VatRateText(0), VatRateText(VatBasicRate), VatRateText(VatReducedRate)};
-    if (VatFurtherReducedRate != 0) choices << VatRateText(VatFurtherReducedRate);
+    QStringList choices = {VatRateText(0), VatRateText(FirmSettings().VatBasicRate),
+                           VatRateText(FirmSettings().VatReducedRate)};
+    if (FirmSettings().VatFurtherReducedRate != 0)
+        choices << VatRateText(FirmSettings().VatFurtherReducedRate);
     return choices;
 }
 
@@ -466,12 +468,12 @@ bool TfrmKartaZasoby::SelectVatRate(long double rate) {
 
 void TfrmKartaZasoby::SelectDefaultVatRate() {
     const QStringList choices = VatRateChoices();
-    int index = static_cast<int>(DefaultVatRate);
+    int index = static_cast<int>(FirmSettings().DefaultVatRate);
     // A further reduced rate the firm does not have is no choice; the first one stands instead.
     if (index < 0 || index >= choices.size()) index = 0;
     cbxSazbaDPH->setCurrentIndex(index);
     Calc.SazbaDPH = NumberOfText(choices[index], 4).value_or(0);
-    Calc.SDPH = DefaultPriceType == TDefaultPriceType::WithVat;
+    Calc.SDPH = FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat;
 }
 
 void TfrmKartaZasoby::SetReadOnly(bool readOnly) {
@@ -619,7 +621,7 @@ void TfrmKartaZasoby::UpdateItemProfit() {
     const long double atBase = Calc.ProfitAtBase(n);
     curZiskProdCena->SetValue(atBase);
     ColourProfit(curZiskProdCena, curZiskProdCena->Value());
-    lblZiskProdCenaMena->setText(CurrencySymbol);
+    lblZiskProdCenaMena->setText(FirmSettings().CurrencySymbol);
     TMemTable& rows = Calc.mtSezCenHlad;
     const bool levels = rows.Active() && !rows.IsEmpty();
     for (QWidget* w : {static_cast<QWidget*>(lblZiskResp), static_cast<QWidget*>(curZiskHladina),
@@ -628,7 +630,7 @@ void TfrmKartaZasoby::UpdateItemProfit() {
     if (!levels) return;
     curZiskHladina->SetValue(Calc.ProfitAtLevel(n, rows.FieldByName("PrCenaBDPH")->AsFloat()));
     ColourProfit(curZiskHladina, curZiskHladina->Value());
-    lblZiskHladinaMena->setText(CurrencySymbol + " z");
+    lblZiskHladinaMena->setText(FirmSettings().CurrencySymbol + " z");
     lblZiskHladina->setText(rows.FieldByName("Zkratka")->AsString());
 }
 
@@ -655,7 +657,7 @@ void TfrmKartaZasoby::keyPressEvent(QKeyEvent* event) {
 void TfrmKartaZasoby::showEvent(QShowEvent* event) {
     TPriceListDialog::showEvent(event);
     for (QLabel* label : {lblNakCenaMena, lblProdCenaMena, lblPrCenaDruhaMena})
-        label->setText(CurrencySymbol);
+        label->setText(FirmSettings().CurrencySymbol);
     ApplyPurchasePriceDisplay(this, ShowPurchasePrices);
     Calc.RecalcFromFixedMargin(false);
     Calc.RecalcFromFixedRabat(false);

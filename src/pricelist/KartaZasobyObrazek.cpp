@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 
 QString PictureStoreFolder() {
-    QString folder = PictureFolder.isEmpty() ? DefaultPictureFolder() : PictureFolder;
+    QString folder =
+        FirmSettings().PictureFolder.isEmpty() ? DefaultPictureFolder() : FirmSettings().PictureFolder;
     if (!folder.endsWith('/')) folder += '/';
     return folder;
 }

@@ -22,9 +22,9 @@
 #include "addressbook/Adresar.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "offers/ItemsImportFileParser.h"
@@ -86,17 +86,17 @@ protected:
         StartWithDemo();
         ExecAgenda("DELETE FROM Nabidky");
         ExecAgenda("DELETE FROM NabPolozky");
-        savedBulkAdd_ = BulkAddMarkedItems;
-        savedAsk_ = AskOnLeavingOffer;
-        savedPrint_ = OfferPrintAfterNew;
-        BulkAddMarkedItems = false;
+        savedBulkAdd_ = FirmSettings().BulkAddMarkedItems;
+        savedAsk_ = FirmSettings().AskOnLeavingOffer;
+        savedPrint_ = FirmSettings().OfferPrintAfterNew;
+        FirmSettings().BulkAddMarkedItems = false;
         // The print window a new offer may bring up is the print tests' concern.
-        OfferPrintAfterNew = false;
+        FirmSettings().OfferPrintAfterNew = false;
     }
     void TearDown() override {
-        BulkAddMarkedItems = savedBulkAdd_;
-        AskOnLeavingOffer = savedAsk_;
-        OfferPrintAfterNew = savedPrint_;
+        FirmSettings().BulkAddMarkedItems = savedBulkAdd_;
+        FirmSettings().AskOnLeavingOffer = savedAsk_;
+        FirmSettings().OfferPrintAfterNew = savedPrint_;
         ProgramFixture::TearDown();
     }
 
@@ -208,7 +208,7 @@ TEST_F(OfferCardPriceListTest, AnOfferForAFirmFromTheAddressBookWithPriceListIte
 TEST_F(OfferCardPriceListTest, MarkedItemsGoInWithoutTheCardAndRepricingListsWhatItCannotChange) {
     // An item whose recalculation did not finish cannot be picked, nor repriced later.
     ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'SPD12'");
-    BulkAddMarkedItems = true;
+    FirmSettings().BulkAddMarkedItems = true;
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
     TModalDriver driver;
@@ -316,7 +316,7 @@ TEST_F(OfferCardPriceListTest, TheVatRateOfItemsMustBeOneOfTheOffersAndBulkDisco
         EXPECT_GT(discount, 20);
         items.Last();
         EXPECT_DOUBLE_EQ(items.FieldByName("Sleva")->AsFloat(), discount);
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
     });
     PickItem(driver, "ZAS2B");
@@ -370,7 +370,7 @@ TEST_F(OfferCardPriceListTest, KeysFromTheClipboardAddTheirItemsAndListWhatCanno
             added.emplace_back(items.FieldByName("Katalog")->AsString(),
                                items.FieldByName("PocetMJ")->AsFloat());
         EXPECT_EQ(added, (std::vector<std::pair<QString, double>>{{"ZAS1B", 3}, {"CYKY315", 2.5}}));
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
     });
     driver.On("frmItemsImportFileParser", [](QWidget* w) {
@@ -429,7 +429,7 @@ TEST_F(OfferCardPriceListTest, TheIdentifierBreakdownSumsTheItemsAndMarksThoseOf
         marked.sort();
         EXPECT_EQ(marked, (QStringList{"CYKY315", "CYKY525"}));
         EXPECT_FALSE(card->lblOznaceni->isHidden());
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
     });
     driver.On("frmZasoby", [](QWidget* w) {
@@ -509,7 +509,7 @@ TEST_F(OfferCardPriceListTest, BulkMarginSkipsItemsWithoutPurchasePriceAndTheDis
         card->findChild<QAction*>("acDopocitatSlevu")->trigger();
         EXPECT_DOUBLE_EQ(value("ZAS1B", "Sleva"), 15);
         EXPECT_DOUBLE_EQ(value("M-ZAS", "Sleva"), 0);
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
     });
     driver.On("frmItemsImportFileParser", [](QWidget* w) {
@@ -577,7 +577,7 @@ TEST_F(OfferCardPriceListTest, MarksLeftInTheClosedPriceListAreAddedNextTimeAndA
         EXPECT_LT(items.FieldByName("ProdCena")->AsFloat(), basePrice);
         // The detail shows the linked firm's card for reading only.
         card->btnDetailAdresy->click();
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
     });
     driver.On("frmZasoby", [](QWidget* w) {

@@ -15,7 +15,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "core/UserSettings.h"
 #include "exchange/ExpXML.h"
 #include "exchange/PoslatMail.h"
@@ -61,17 +61,17 @@ class OfferFiguresTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        savedPrint_ = OfferPrintAfterNew;
-        savedRound_ = RoundOfferTotal;
-        savedBulk_ = BulkAddMarkedItems;
-        OfferPrintAfterNew = false;
-        BulkAddMarkedItems = false;
-        RoundOfferTotal = 1;
+        savedPrint_ = FirmSettings().OfferPrintAfterNew;
+        savedRound_ = FirmSettings().RoundOfferTotal;
+        savedBulk_ = FirmSettings().BulkAddMarkedItems;
+        FirmSettings().OfferPrintAfterNew = false;
+        FirmSettings().BulkAddMarkedItems = false;
+        FirmSettings().RoundOfferTotal = 1;
     }
     void TearDown() override {
-        OfferPrintAfterNew = savedPrint_;
-        RoundOfferTotal = savedRound_;
-        BulkAddMarkedItems = savedBulk_;
+        FirmSettings().OfferPrintAfterNew = savedPrint_;
+        FirmSettings().RoundOfferTotal = savedRound_;
+        FirmSettings().BulkAddMarkedItems = savedBulk_;
         PrintFixture::TearDown();
     }
 

@@ -16,6 +16,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/Nastaveni.h"
@@ -51,7 +52,7 @@ void OnWindow(std::function<void(TWindow*)> handle) {
         handle(window);
         if (window && window->isVisible()) {
             ADD_FAILURE() << "The handler left the window open";
-            AskOnLeavingOffer = false;
+            FirmSettings().AskOnLeavingOffer = false;
             window->close();
         }
     });
@@ -240,7 +241,7 @@ TEST_F(OfferTextsAndOrdersTest, TheSettingsPickANewTemplateThatEveryNewOfferThen
         settings->btnOK->click();
     });
     main_->Nastaveniprogramu1->trigger();
-    EXPECT_EQ(NewOfferTemplate, "SERVIS");
+    EXPECT_EQ(FirmSettings().NewOfferTemplate, "SERVIS");
 
     QString heading;
     OnWindow<TfrmNabidky>([&](TfrmNabidky* list) {
@@ -248,14 +249,14 @@ TEST_F(OfferTextsAndOrdersTest, TheSettingsPickANewTemplateThatEveryNewOfferThen
         OnWindow<TfrmNabidkaKart>([&](TfrmNabidkaKart* card) {
             ASSERT_NE(card, nullptr);
             heading = card->edtNadpis->text();
-            AskOnLeavingOffer = false;
+            FirmSettings().AskOnLeavingOffer = false;
             card->btnStorno->click();
         });
         list->btnPridat->click();
         list->btnStorno->click();
     });
     main_->btnNabidky->click();
-    AskOnLeavingOffer = true;
+    FirmSettings().AskOnLeavingOffer = true;
     EXPECT_EQ(heading, QString::fromUtf8("Nabídka servisu"));
 }
 
@@ -320,8 +321,8 @@ TEST_F(OfferTextsAndOrdersTest, AnOrderIsAddedFromTheOfferCardPickedAndOpenedAga
         }
         EXPECT_TRUE(caption.endsWith(QString::fromUtf8(kOrderViewSuffix)));
         EXPECT_FALSE(okShown);
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card->btnStorno->click();
-        AskOnLeavingOffer = true;
+        FirmSettings().AskOnLeavingOffer = true;
     });
 }

@@ -25,11 +25,11 @@
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "exchange/Tisk.h"
@@ -78,7 +78,7 @@ void OnWindow(std::function<void(TWindow*)> handle) {
         handle(window);
         if (window && window->isVisible()) {
             ADD_FAILURE() << "The handler left the window open";
-            AskOnLeavingOffer = false;
+            FirmSettings().AskOnLeavingOffer = false;
             window->close();
         }
     });
@@ -807,7 +807,7 @@ TEST_F(OffersTest, MarkedOffersAreArchivedAndBroughtBackFromTheMenu) {
 TEST_F(OffersTest, ACommentGetsAStampLineAndALockedOfferRefusesIt) {
     EXPECT_EQ(CommentStampLine(DateTimeToOle(QDate(2026, 3, 5), QTime(9, 7)), "Novák"),
               QString::fromUtf8("=== 5.3.2026 (09:07 hod) Novák ==="));
-    StampOfferComments = true;
+    FirmSettings().StampOfferComments = true;
     CurrentUser.Jmeno = QString::fromUtf8("Novák");
     struct Case {
         const char* number;

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/UserSettings.h"
 #include "exchange/PrintFixture.h"
 #include "exchange/Tisk.h"
@@ -199,7 +200,7 @@ TEST_F(PriceListPrintOptionsTest, TheDemoPriceListIsExportedToAWorkbookThatXlrdR
     ASSERT_GT(rows.size(), 10) << rows.join(QChar(10)).toStdString();
     EXPECT_EQ(rows[0], QString::fromUtf8("Ceník"));
     EXPECT_EQ(rows[1], QString::fromUtf8("Ceník"));
-    EXPECT_EQ(rows[2], FirmName);
+    EXPECT_EQ(rows[2], FirmSettings().FirmName);
     EXPECT_EQ(rows[5], QString::fromUtf8("Popis|Základní cena|Stálí zákazníci|Velkoodběratelé"));
     EXPECT_EQ(rows[6], "Elektroinstalace");
     EXPECT_TRUE(rows.contains(QString::fromUtf8("Kabel CYKY-J 3x2,5|34.50|33.00|32.00|0.00")))

@@ -13,10 +13,10 @@
 #include "common/TempDir.h"
 #include "core/AdoQuery2MemTableBuilder.h"
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/MemTableStream.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         savedUser_ = CurrentUser;
         savedShow_ = ShowPurchasePrices;
-        savedCurrency_ = CurrencySymbol;
+        savedCurrency_ = FirmSettings().CurrencySymbol;
         clock_.emplace(OleToQDateTime(kEntryTime));
         CurrentUser = TUser();
         CurrentUser.UzivID = CurrentUser.ID = 12;
@@ -49,7 +49,7 @@ protected:
         CurrentUser = savedUser_;
         ShowPurchasePrices = savedShow_;
         clock_.reset();
-        CurrencySymbol = savedCurrency_;
+        FirmSettings().CurrencySymbol = savedCurrency_;
     }
 
     TADOConnection& Firm() { return main_->ADOConAgenda; }
@@ -266,7 +266,7 @@ TEST_F(HistoryActionTest, WindowOpensOnTheNewestEntryAndFollowsTheList) {
     ShowPurchasePrices = false;
     CurrentUser.NakupniCeny_AR = true;
     // The firm's own currency, not the station's.
-    CurrencySymbol = "EUR";
+    FirmSettings().CurrencySymbol = "EUR";
 
     WithHistoryWindow(offer, [&](TfrmHistoryAction& w) {
         TDataSet* list = w.grList->DataSource()->DataSet();

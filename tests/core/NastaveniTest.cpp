@@ -13,6 +13,7 @@
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/Nastaveni.h"
 #include "core/SettingsFixture.h"
 #include "offers/Sablony.h"
@@ -62,33 +63,33 @@ protected:
 };
 
 TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
-    VatBasicRate = 1;
-    CurrencySymbol = "EUR";
-    HistoryLevel = THistoryLevel::Off;
-    StampOfferComments = false;
-    FirmName = "Stará firma";
-    HidePurchasePrices = true;
+    FirmSettings().VatBasicRate = 1;
+    FirmSettings().CurrencySymbol = "EUR";
+    FirmSettings().HistoryLevel = THistoryLevel::Off;
+    FirmSettings().StampOfferComments = false;
+    FirmSettings().FirmName = "Stará firma";
+    FirmSettings().HidePurchasePrices = true;
     EXPECT_EQ(FirmSettings(false), 0);
 
-    EXPECT_EQ(FirmName, "");
-    EXPECT_EQ(VatBasicRate, 21);
-    EXPECT_EQ(VatReducedRate, 15);
-    EXPECT_EQ(VatFurtherReducedRate, 0);
-    EXPECT_EQ(CurrencySymbol, QString::fromUtf8("Kč"));
-    EXPECT_EQ(HistoryLevel, THistoryLevel::Detailed);
-    EXPECT_EQ(RoundOfferTotal, 1);
-    EXPECT_EQ(DefaultVatRate, TDefaultVatRate::Basic);
-    EXPECT_EQ(DefaultPriceType, TDefaultPriceType::WithoutVat);
-    EXPECT_TRUE(StampOfferComments);
-    EXPECT_TRUE(LoadPicturesForPrint);
-    EXPECT_EQ(PictureFolder, Folder() + "DOKUMENTY/FIRMA/OBRAZKY/");
-    EXPECT_TRUE(OfferPrintAfterNew);
-    EXPECT_EQ(NewOfferTemplate, "");
-    EXPECT_TRUE(AskOnLeavingOffer);
-    EXPECT_FALSE(BulkAddMarkedItems);
-    EXPECT_FALSE(HidePurchasePrices);
+    EXPECT_EQ(FirmSettings().FirmName, "");
+    EXPECT_EQ(FirmSettings().VatBasicRate, 21);
+    EXPECT_EQ(FirmSettings().VatReducedRate, 15);
+    EXPECT_EQ(FirmSettings().VatFurtherReducedRate, 0);
+    EXPECT_EQ(FirmSettings().CurrencySymbol, QString::fromUtf8("Kč"));
+    EXPECT_EQ(FirmSettings().HistoryLevel, THistoryLevel::Detailed);
+    EXPECT_EQ(FirmSettings().RoundOfferTotal, 1);
+    EXPECT_EQ(FirmSettings().DefaultVatRate, TDefaultVatRate::Basic);
+    EXPECT_EQ(FirmSettings().DefaultPriceType, TDefaultPriceType::WithoutVat);
+    EXPECT_TRUE(FirmSettings().StampOfferComments);
+    EXPECT_TRUE(FirmSettings().LoadPicturesForPrint);
+    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "DOKUMENTY/FIRMA/OBRAZKY/");
+    EXPECT_TRUE(FirmSettings().OfferPrintAfterNew);
+    EXPECT_EQ(FirmSettings().NewOfferTemplate, "");
+    EXPECT_TRUE(FirmSettings().AskOnLeavingOffer);
+    EXPECT_FALSE(FirmSettings().BulkAddMarkedItems);
+    EXPECT_FALSE(FirmSettings().HidePurchasePrices);
     EXPECT_TRUE(ShowPurchasePrices);
-    EXPECT_TRUE(FirmLogoData.isEmpty());
+    EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
     EXPECT_TRUE(main_->imgLogo.isNull());
     // Loading writes nothing.
     EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
@@ -101,18 +102,20 @@ TEST_F(NastaveniTest, StoredValuesConvertOrKeepTheirDefault) {
         std::function<bool()> check;
     };
     const Case kCases[] = {
-        {13, "19,5", [] { return VatBasicRate == 19.5; }},
-        {14, "10.5", [] { return VatReducedRate == 10.5; }},  // written by a station with "." decimals
-        {20, "snad", [] { return VatFurtherReducedRate == 0; }},
-        {15, "0", [] { return RoundOfferTotal == 0; }},
-        {17, "0", [] { return LoadPicturesForPrint; }},  // always on, whatever is stored
-        {18, "EUR", [] { return CurrencySymbol == "EUR"; }},
-        {19, "1", [] { return HistoryLevel == THistoryLevel::Basic; }},
-        {21, "0", [] { return !StampOfferComments; }},
-        {22, "9", [] { return DefaultVatRate == TDefaultVatRate::Basic; }},  // no such rate
-        {23, "1", [] { return DefaultPriceType == TDefaultPriceType::WithVat; }},
-        {24, "hotově;kartou", [] { return OwnPaymentKinds == QString::fromUtf8("hotově;kartou"); }},
-        {16, "%datapath%Obrazky", [] { return PictureFolder == DataFolder + "Obrazky/"; }},
+        {13, "19,5", [] { return FirmSettings().VatBasicRate == 19.5; }},
+        {14, "10.5",
+         [] { return FirmSettings().VatReducedRate == 10.5; }},  // written by a station with "." decimals
+        {20, "snad", [] { return FirmSettings().VatFurtherReducedRate == 0; }},
+        {15, "0", [] { return FirmSettings().RoundOfferTotal == 0; }},
+        {17, "0", [] { return FirmSettings().LoadPicturesForPrint; }},  // always on, whatever is stored
+        {18, "EUR", [] { return FirmSettings().CurrencySymbol == "EUR"; }},
+        {19, "1", [] { return FirmSettings().HistoryLevel == THistoryLevel::Basic; }},
+        {21, "0", [] { return !FirmSettings().StampOfferComments; }},
+        {22, "9", [] { return FirmSettings().DefaultVatRate == TDefaultVatRate::Basic; }},  // no such rate
+        {23, "1", [] { return FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat; }},
+        {24, "hotově;kartou",
+         [] { return FirmSettings().OwnPaymentKinds == QString::fromUtf8("hotově;kartou"); }},
+        {16, "%datapath%Obrazky", [] { return FirmSettings().PictureFolder == DataFolder + "Obrazky/"; }},
     };
     for (const Case& c : kCases) Store(c.number, QString::fromUtf8(c.stored));
     FirmSettings(false);
@@ -233,8 +236,8 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     EXPECT_EQ(series->Value(0, 1).toInt(), 120);
     EXPECT_EQ(series->Value(0, 2).toInt(), 5);
 
-    EXPECT_EQ(FirmName, "Nová firma s.r.o.");
-    EXPECT_EQ(NewOfferTemplate, "");
+    EXPECT_EQ(FirmSettings().FirmName, "Nová firma s.r.o.");
+    EXPECT_EQ(FirmSettings().NewOfferTemplate, "");
     EXPECT_FALSE(ShowPurchasePrices);
     QString value;
     UserSetting(kLoad, usHidePurchasePrices, {}, value);
@@ -271,7 +274,7 @@ TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {
     EXPECT_EQ(Stored(16), "%DATAPATH%Obrazky/");
     DataFolder = "/srv/jinde/data/";
     FirmSettings(false);
-    EXPECT_EQ(PictureFolder, "/srv/jinde/data/Obrazky/");
+    EXPECT_EQ(FirmSettings().PictureFolder, "/srv/jinde/data/Obrazky/");
 }
 
 TEST_F(NastaveniTest, CancelKeepsTheLoadedValuesAndWritesNothing) {
@@ -280,7 +283,7 @@ TEST_F(NastaveniTest, CancelKeepsTheLoadedValuesAndWritesNothing) {
         d.edNazev->setText("Neuložená");
         return false;
     });
-    EXPECT_EQ(FirmName, "Uložená");
+    EXPECT_EQ(FirmSettings().FirmName, "Uložená");
     EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 1);
     EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM CisRady"), 0);
 }
@@ -339,9 +342,9 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
                   ->Value(0, 0)
                   .toByteArray(),
               bytes);
-    FirmLogoData.clear();
+    FirmSettings().FirmLogoData.clear();
     FirmSettings(false);
-    EXPECT_EQ(FirmLogoData, bytes);
+    EXPECT_EQ(FirmSettings().FirmLogoData, bytes);
     EXPECT_EQ(main_->imgLogo.pixelColor(5, 5), QColor(200, 10, 10));
 
     RunDialog([](TfrmNastaveni& d) {
@@ -350,7 +353,7 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
         return true;
     });
     FirmSettings(false);
-    EXPECT_TRUE(FirmLogoData.isEmpty());
+    EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
     EXPECT_TRUE(main_->imgLogo.isNull());
 }
 
@@ -441,7 +444,7 @@ TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogCom
             d.edPrefix->setText("NB");
         } else {
             shownAgain = d.edNazev->text() + "/" + d.edPrefix->text();
-            nameMeanwhile = FirmName;
+            nameMeanwhile = FirmSettings().FirmName;
             EXPECT_EQ(main_->lblAgendaName->text(), label);
             EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
             EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
@@ -460,6 +463,6 @@ TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogCom
     EXPECT_EQ(shownAgain, typed + "/NB");
     EXPECT_EQ(nameMeanwhile, QString()) << "a fresh firm has no name stored";
     EXPECT_EQ(Stored(1), typed);
-    EXPECT_EQ(FirmName, typed);
+    EXPECT_EQ(FirmSettings().FirmName, typed);
     EXPECT_EQ(main_->lblAgendaName->text(), typed);
 }

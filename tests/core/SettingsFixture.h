@@ -4,9 +4,9 @@
 
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
@@ -28,12 +28,7 @@ private:
         f(PriceListItemSort), f(PriceListGroupPanelWidth), f(LastImportDefinitionID), f(BackupUserFolder);
         f(BackupToStandardFolder), f(BackupCommonData), f(LastDocumentBrowseFolder), f(LastNoteID);
         f(SumMarkedItems);
-        f(FirmName), f(FirmStreet), f(FirmPostalCode), f(FirmTown), f(FirmCountry), f(FirmICO), f(FirmDIC);
-        f(FirmPhone), f(FirmFax), f(FirmMobile), f(FirmEmail), f(FirmWeb), f(VatBasicRate), f(VatReducedRate);
-        f(RoundOfferTotal), f(PictureFolder), f(LoadPicturesForPrint), f(CurrencySymbol), f(HistoryLevel);
-        f(VatFurtherReducedRate), f(StampOfferComments), f(DefaultVatRate), f(DefaultPriceType);
-        f(OwnPaymentKinds), f(OwnDeliveryKinds), f(OfferPrintAfterNew), f(NewOfferTemplate);
-        f(AskOnLeavingOffer), f(BulkAddMarkedItems), f(HidePurchasePrices), f(FirmLogoData);
+        f(FirmSettings());
         f(DataFolder), f(CurrentFirm), f(CurrentUser), f(ShowPurchasePrices);
     }
     void Take() {

@@ -20,8 +20,8 @@
 #include "common/FakeProgramLauncher.h"
 #include "common/FilePermissions.h"
 #include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "core/UserSettings.h"
 #include "exchange/ExpXML.h"
 #include "exchange/Tisk.h"
@@ -51,27 +51,27 @@ protected:
     void SetUp() override {
         OfferFixture::SetUp();
         const TFirmData kFirm[] = {
-            {&FirmName, "Elektro Světlo s.r.o."},
-            {&FirmStreet, "Masarykova 12"},
-            {&FirmPostalCode, "602 00"},
-            {&FirmTown, "Brno"},
-            {&FirmICO, "12345678"},
-            {&FirmDIC, "CZ12345678"},
-            {&FirmPhone, "545 000 111"},
-            {&FirmFax, ""},
-            {&FirmMobile, "602 111 222"},
-            {&FirmEmail, "info@svetlo.cz"},
-            {&FirmWeb, "www.svetlo.cz"},
-            {&FirmCountry, "Česko"},
-            {&CurrencySymbol, "Kč"},
+            {&FirmSettings().FirmName, "Elektro Světlo s.r.o."},
+            {&FirmSettings().FirmStreet, "Masarykova 12"},
+            {&FirmSettings().FirmPostalCode, "602 00"},
+            {&FirmSettings().FirmTown, "Brno"},
+            {&FirmSettings().FirmICO, "12345678"},
+            {&FirmSettings().FirmDIC, "CZ12345678"},
+            {&FirmSettings().FirmPhone, "545 000 111"},
+            {&FirmSettings().FirmFax, ""},
+            {&FirmSettings().FirmMobile, "602 111 222"},
+            {&FirmSettings().FirmEmail, "info@svetlo.cz"},
+            {&FirmSettings().FirmWeb, "www.svetlo.cz"},
+            {&FirmSettings().FirmCountry, "Česko"},
+            {&FirmSettings().CurrencySymbol, "Kč"},
             {&CurrentUser.Jmeno, "Jana Malá"},
         };
         for (const TFirmData& f : kFirm) {
             saved_.emplace_back(f.value, *f.value);
             *f.value = QString::fromUtf8(f.fixed);
         }
-        savedLogo_ = FirmLogoData;
-        FirmLogoData = QByteArray("\x89PNG", 4);
+        savedLogo_ = FirmSettings().FirmLogoData;
+        FirmSettings().FirmLogoData = QByteArray("\x89PNG", 4);
         clock_.emplace(QDateTime(QDate(2026, 12, 11), QTime(8, 5, 9)));
         // A message nobody expects fails the test instead of waiting for a user.
         quiet_ = std::make_unique<TScriptedDialogs>();
@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         quiet_.reset();
         for (auto& [value, old] : saved_) *value = old;
-        FirmLogoData = savedLogo_;
+        FirmSettings().FirmLogoData = savedLogo_;
         clock_.reset();
         if (TfrmNabidky* list = TfrmNabidky::Existing()) list->grNabidky->MarkedRows().ClearMarks();
         OfferFixture::TearDown();

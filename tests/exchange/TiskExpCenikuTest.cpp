@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
 #include "core/StationWait.h"
@@ -258,7 +259,7 @@ TEST_F(TiskExpCenikuTest, SheetsGroupsAndTitleFollowTheChoice) {
     ASSERT_EQ(w->FillPriceListData(), 0);
     EXPECT_EQ(Column(w->mtTiskSklady, "Nazev"), QStringList({"Elektroinstalace"}));
     EXPECT_EQ(w->mtTiskHlavicka.FieldByName("NadpisCen")->AsString(), QString::fromUtf8("Ceník"));
-    EXPECT_EQ(w->mtTiskHlavicka.FieldByName("DodNazev")->AsString(), FirmName);
+    EXPECT_EQ(w->mtTiskHlavicka.FieldByName("DodNazev")->AsString(), FirmSettings().FirmName);
     // Each group shows only its own items once the tables are linked.
     w->mtTiskSkupiny.Locate("Kod", "VYP");
     EXPECT_EQ(w->mtTiskZasoby.RecordCount(), 6);

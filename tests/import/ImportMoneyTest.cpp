@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "core/Working.h"
 #include "import/ImportMoney.h"
@@ -158,7 +158,7 @@ TEST_F(ImportMoneyTest, TheHeaderCarriesTheDocumentAndTheCurrentUser) {
     EXPECT_EQ(h.value("Nadpis").toString(), QString::fromUtf8(kMoneyOfferHeading));
     EXPECT_DOUBLE_EQ(h.value("SazDPHZakl").toDouble(), 21);
     EXPECT_DOUBLE_EQ(h.value("SazDPHSniz").toDouble(), 12);
-    EXPECT_EQ(h.value("NabZaok").toInt(), RoundOfferTotal);
+    EXPECT_EQ(h.value("NabZaok").toInt(), FirmSettings().RoundOfferTotal);
     EXPECT_DOUBLE_EQ(h.value("Celkem").toDouble(), 4105.45);
     EXPECT_DOUBLE_EQ(h.value("CelkemBDPH").toDouble(), 3100.5);
     EXPECT_EQ(h.value("VytvorID").toInt(), CurrentUser.UzivID);

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Main.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
@@ -65,13 +65,13 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        savedAsk_ = AskOnLeavingOffer;
-        AskOnLeavingOffer = false;
+        savedAsk_ = FirmSettings().AskOnLeavingOffer;
+        FirmSettings().AskOnLeavingOffer = false;
         ExecAgenda("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'DOPRAVA'");
         customer_ = main_->ADOConAgenda.OpenRowset("SELECT MIN(ID) FROM Adresar")->Value(0, 0).toInt();
     }
     void TearDown() override {
-        AskOnLeavingOffer = savedAsk_;
+        FirmSettings().AskOnLeavingOffer = savedAsk_;
         main_->adqZasoby.Close();
         ProgramFixture::TearDown();
     }

@@ -5,10 +5,10 @@
 
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "core/StationWait.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -50,8 +50,8 @@ protected:
 };
 
 TEST_F(NabidkaDataTest, ANewOfferTakesTheNextNumberOnlyWhenSaved) {
-    HistoryLevel = THistoryLevel::Basic;
-    OfferPrintAfterNew = true;
+    FirmSettings().HistoryLevel = THistoryLevel::Basic;
+    FirmSettings().OfferPrintAfterNew = true;
     int printed = 0;
     OfferCardHooks().PrintNewOffer = [&] { ++printed; };
     const int next = NextNumber();
@@ -137,7 +137,7 @@ TEST_F(NabidkaDataTest, AnOfferWhoseNumberCannotBeDrawnIsSavedWithoutANumber) {
          }},
         {"no number series", [this] { Firm().Execute("DELETE FROM CisRady"); }},
     };
-    HistoryLevel = THistoryLevel::Basic;
+    FirmSettings().HistoryLevel = THistoryLevel::Basic;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         c.arrange();
@@ -162,7 +162,7 @@ TEST_F(NabidkaDataTest, AnOfferWhoseNumberCannotBeDrawnIsSavedWithoutANumber) {
 // A row that cannot be written undoes the whole save: the stored offer stays as it was, header,
 // items and history alike, instead of keeping the new header with the items as far as they got.
 TEST_F(NabidkaDataTest, ASaveThatFailsHalfwayStoresNothingOfIt) {
-    HistoryLevel = THistoryLevel::Basic;
+    FirmSettings().HistoryLevel = THistoryLevel::Basic;
     StandOn(1);
     const QString popis = Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString();
     const int items = Count("NabPolozky", "CisloNab = 1");
@@ -211,7 +211,7 @@ TEST_F(NabidkaDataTest, ANewOfferWhoseSaveFailsLeavesNoTrace) {
 }
 
 TEST_F(NabidkaDataTest, AnEditedOfferIsWrittenByDifferenceDeletesFirst) {
-    HistoryLevel = THistoryLevel::Detailed;
+    FirmSettings().HistoryLevel = THistoryLevel::Detailed;
     StandOn(1);
     const int stored = Count("NabPolozky", "CisloNab = 1");
     ASSERT_GE(stored, 4);
@@ -274,7 +274,7 @@ TEST_F(NabidkaDataTest, HistoryLevelsDecideTheEntry) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.level));
         Firm().Execute("DELETE FROM Akce");
-        HistoryLevel = c.level;
+        FirmSettings().HistoryLevel = c.level;
         StandOn(2);
         TScriptedDialogs dialogs;
         EXPECT_FALSE(EditOffer(false, false));
@@ -295,8 +295,8 @@ TEST_F(NabidkaDataTest, ACopyIsANewOfferWithTheSourcesItemsAndSharedDocuments) {
     Firm().Execute("INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Foto', '" + outside +
                    "', 3)");
     Firm().Execute("UPDATE Nabidky SET Zamek = True, FlagID = 4, TextKomentare = 'x' WHERE ID = 3");
-    VatReducedRate = 12;
-    VatBasicRate = 21;
+    FirmSettings().VatReducedRate = 12;
+    FirmSettings().VatBasicRate = 21;
     const int items = Count("NabPolozky", "CisloNab = 3");
     StandOn(3);
     const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));

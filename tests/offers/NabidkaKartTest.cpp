@@ -21,7 +21,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFontDialog.h"
 #include "core/CommonUtils.h"
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "core/ProgramFixture.h"
 #include "offers/EditTRtf.h"
 #include "offers/NabidkaData.h"
@@ -52,11 +52,11 @@ protected:
         StartWithDemo();
         card_ = TfrmNabidkaKart::Instance();
         doc().Reset();
-        savedAsk_ = AskOnLeavingOffer;
-        AskOnLeavingOffer = true;
+        savedAsk_ = FirmSettings().AskOnLeavingOffer;
+        FirmSettings().AskOnLeavingOffer = true;
     }
     void TearDown() override {
-        AskOnLeavingOffer = savedAsk_;
+        FirmSettings().AskOnLeavingOffer = savedAsk_;
         TNadpisovaPol::ExecHook = nullptr;
         TfrmNabidkaKart::LinkCardHandler = nullptr;
         TfrmNabidkaKart::OpenDocumentHandler = nullptr;
@@ -92,7 +92,7 @@ protected:
         OnNextModal([&](QWidget*) {
             script(*card_);
             if (card_->isVisible()) {
-                AskOnLeavingOffer = false;
+                FirmSettings().AskOnLeavingOffer = false;
                 card_->btnStorno->click();
             }
         });
@@ -250,7 +250,7 @@ TEST_F(NabidkaKartTest, LeavingAChangedCardAsksWhenTheUserWantsIt) {
     });
     // The setting off: no question.
     Show([&](TfrmNabidkaKart& card) {
-        AskOnLeavingOffer = false;
+        FirmSettings().AskOnLeavingOffer = false;
         card.edtPopisDokl->setText(QString::fromUtf8("Změna"));
         TScriptedDialogs dialogs;
         card.btnStorno->click();

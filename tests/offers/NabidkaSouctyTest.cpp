@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
@@ -202,9 +202,9 @@ TEST_F(NabidkaSouctyRatesTest, AdoptingTheCurrentRatesMovesEachItemByItsOldClass
         OfferRateBasic = c.oldBasic;
         OfferRateReduced = c.oldReduced;
         OfferRateFurtherReduced = c.oldFurther;
-        VatBasicRate = c.newBasic;
-        VatReducedRate = c.newReduced;
-        VatFurtherReducedRate = c.newFurther;
+        FirmSettings().VatBasicRate = c.newBasic;
+        FirmSettings().VatReducedRate = c.newReduced;
+        FirmSettings().VatFurtherReducedRate = c.newFurther;
         Fill(doc.mtTmpPolozky, {{Price, c.itemRate, 100, 0}});
         doc.mtTmpPolozky.First();
         doc.mtTmpPolozky.Edit();
@@ -228,9 +228,9 @@ TEST_F(NabidkaSouctyRatesTest, TheVatDialogShowsBothColumnsAndAdoptsOnRequest) {
     OfferRateBasic = 21;
     OfferRateReduced = 15;
     OfferRateFurtherReduced = 0;
-    VatBasicRate = 21;
-    VatReducedRate = 12;
-    VatFurtherReducedRate = 0;
+    FirmSettings().VatBasicRate = 21;
+    FirmSettings().VatReducedRate = 12;
+    FirmSettings().VatFurtherReducedRate = 0;
     QString info;
     bool furtherShown = true;
     OnNextModal([&](QWidget* modal) {
@@ -259,8 +259,8 @@ protected:
     void SetUp() override {
         OfferFixture::SetUp();
         savedSum_ = SumMarkedItems;
-        savedAsk_ = AskOnLeavingOffer;
-        AskOnLeavingOffer = false;
+        savedAsk_ = FirmSettings().AskOnLeavingOffer;
+        FirmSettings().AskOnLeavingOffer = false;
         card_ = TfrmNabidkaKart::Instance();
         Doc().Reset();
         OfferRateBasic = 21;
@@ -270,7 +270,7 @@ protected:
     }
     void TearDown() override {
         SumMarkedItems = savedSum_;
-        AskOnLeavingOffer = savedAsk_;
+        FirmSettings().AskOnLeavingOffer = savedAsk_;
         OfferFixture::TearDown();
     }
     static TOfferDocument& Doc() { return OfferCardData(); }

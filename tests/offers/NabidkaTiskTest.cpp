@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/Artifacts.h"
+#include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/NabidkaTisk.h"
 #include "offers/OfferFixture.h"
@@ -312,9 +312,9 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
     EXPECT_EQ(text("AdrStat"), QString::fromUtf8("Česko"));
     EXPECT_EQ(text("AdrTelefon"), "545 111 222");
     EXPECT_EQ(text("AdrEANKod"), "8590000000001");
-    EXPECT_EQ(text("DodNazev"), FirmName);
-    EXPECT_EQ(text("DodMisto"), FirmTown);
-    EXPECT_EQ(text("Mena"), CurrencySymbol);
+    EXPECT_EQ(text("DodNazev"), FirmSettings().FirmName);
+    EXPECT_EQ(text("DodMisto"), FirmSettings().FirmTown);
+    EXPECT_EQ(text("Mena"), FirmSettings().CurrencySymbol);
     EXPECT_EQ(text("Uzivatel"), CurrentUser.Jmeno);
     EXPECT_EQ(text("TextPred"), QString::fromUtf8("Na základě Vaší poptávky Vám nabízíme:"));
     EXPECT_EQ(h.FieldByName("ZaklSazbaDPH")->AsFloat(), 21);
@@ -336,8 +336,8 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
     EXPECT_EQ(Items().RecordCount(), Count("NabPolozky", "CisloNab = " + QString::number(id)));
     EXPECT_EQ(Subtotals().RecordCount(), 2);
     ASSERT_TRUE(Items().Locate("IDKarty", card));
-    EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), PictureFolder + "kabel.jpg");
-    EXPECT_EQ(Items().FieldByName("Mena")->AsString(), CurrencySymbol);
+    EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), FirmSettings().PictureFolder + "kabel.jpg");
+    EXPECT_EQ(Items().FieldByName("Mena")->AsString(), FirmSettings().CurrencySymbol);
 }
 
 TEST_F(NabidkaTiskTest, TheBreakdownOfThePrintDataSumsThePrintedItemsPerShownIdentifier) {

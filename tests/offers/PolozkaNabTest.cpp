@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
 #include "offers/PolozkaNab.h"
@@ -248,9 +248,9 @@ protected:
 TEST_F(PolozkaNabTest, TheRateListOfAnItem) {
     OfferRateBasic = 21;
     OfferRateReduced = 15;
-    VatBasicRate = 21;
-    VatReducedRate = 12;
-    VatFurtherReducedRate = 0;
+    FirmSettings().VatBasicRate = 21;
+    FirmSettings().VatReducedRate = 12;
+    FirmSettings().VatFurtherReducedRate = 0;
     EXPECT_EQ(OfferItemVatRates(nullptr), QStringList({"0", "21", "15", "12"}));
     const double old = 10;
     const QStringList withOwn = OfferItemVatRates(&old);
@@ -324,7 +324,7 @@ TEST_F(PolozkaNabTest, ANewItemAfterTheCurrentOneGetsAnOrderOfItsOwn) {
 
 TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
     const int id = PickFromPriceList("LP6040");
-    RoundOfferTotal = 1;
+    FirmSettings().RoundOfferTotal = 1;
     OfferRoundTotals = 0;
     TScriptedDialogs dialogs;
     QString caption;
@@ -529,7 +529,7 @@ TEST_F(PolozkaNabTest, ThePicturePageTheCurrencyAndTheNoteLines) {
     Firm().Execute("UPDATE Zasoby SET Obrazek = 'zasuvka.png', Poznamka = :Poznamka WHERE Katalog = 'ZAS1B'",
                    note);
     PickFromPriceList("ZAS1B");
-    PictureFolder = Folder() + "obrazky/";
+    FirmSettings().PictureFolder = Folder() + "obrazky/";
     TScriptedDialogs dialogs;
     QString pictureInfo, currency, backCaption;
     OnNextModal([&](QWidget* modal) {
@@ -544,7 +544,7 @@ TEST_F(PolozkaNabTest, ThePicturePageTheCurrencyAndTheNoteLines) {
         card->btnOK->click();
     });
     EditOfferItem(true, true, true, false, 0);
-    EXPECT_EQ(currency, CurrencySymbol);
+    EXPECT_EQ(currency, FirmSettings().CurrencySymbol);
     EXPECT_EQ(pictureInfo, kPictureMissingText);
     EXPECT_EQ(backCaption, "Obrázek (F2)");
     Items().First();

@@ -9,7 +9,7 @@
 
 #include "PriceListFixture.h"
 #include "common/FilePermissions.h"
-#include "core/Nastaveni.h"
+#include "core/FirmSettings.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/KartaZasobyObrazek.h"
 
@@ -19,12 +19,12 @@ class KartaZasobyObrazekTest : public PriceListTest {
 protected:
     void SetUp() override {
         PriceListTest::SetUp();
-        savedFolder_ = PictureFolder;
-        PictureFolder = Folder() + "DOKUMENTY/FIRMA/OBRAZKY/";
+        savedFolder_ = FirmSettings().PictureFolder;
+        FirmSettings().PictureFolder = Folder() + "DOKUMENTY/FIRMA/OBRAZKY/";
         QDir().mkpath(Folder() + "src");
     }
     void TearDown() override {
-        PictureFolder = savedFolder_;
+        FirmSettings().PictureFolder = savedFolder_;
         PriceListTest::TearDown();
     }
     // A small picture file in the source folder.

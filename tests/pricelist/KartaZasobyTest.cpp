@@ -14,8 +14,8 @@
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
+#include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Nastaveni.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"
 #include "demo/DemoPriceList.h"
@@ -365,15 +365,16 @@ class KartaZasobyCardTest : public KartaZasobyTest {
 protected:
     void SetUp() override {
         KartaZasobyTest::SetUp();
-        savedRates_ = {VatBasicRate, VatReducedRate, VatFurtherReducedRate};
-        VatBasicRate = 21;
-        VatReducedRate = 15;
-        VatFurtherReducedRate = 0;
+        savedRates_ = {FirmSettings().VatBasicRate, FirmSettings().VatReducedRate,
+                       FirmSettings().VatFurtherReducedRate};
+        FirmSettings().VatBasicRate = 21;
+        FirmSettings().VatReducedRate = 15;
+        FirmSettings().VatFurtherReducedRate = 0;
     }
     void TearDown() override {
-        VatBasicRate = savedRates_[0];
-        VatReducedRate = savedRates_[1];
-        VatFurtherReducedRate = savedRates_[2];
+        FirmSettings().VatBasicRate = savedRates_[0];
+        FirmSettings().VatReducedRate = savedRates_[1];
+        FirmSettings().VatFurtherReducedRate = savedRates_[2];
         KartaZasobyTest::TearDown();
     }
     TADOQuery& List(int standOn = 0) {

@@ -1,0 +1,360 @@
+#include "core/FirmSettings.h"
+
+#include <QImage>
+
+#include "core/DataFolder.h"
+#include "core/Main.h"
+#include "core/PurchasePrices.h"
+#include "core/UserSettings.h"
+#include "platform/data/Field.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/DirectoryEdit.h"
+#include "widgets/ListDialog.h"
+
+// The stored form is shared with every station and every earlier version: numbers in the writing
+// station's format, booleans as "-1" and "0", the picture folder relative to the data folder.
+// Nothing here may change how a row is written.
+
+namespace {
+
+const char* const kDataPathMark = "%DATAPATH%";
+const char* const kLogoDescription = "Logo firmy";
+const char* const kMsgSaveFailed =
+    "Při ukládání záznamu do \"%1\" došlo k chybě: metoda \"Execute\" selhala.";
+
+// Index = setting number.
+const char* const kDescriptions[] = {
+    "",
+    "Firma - název",
+    "Firma - ulice",
+    "Firma - PSČ",
+    "Firma - místo",
+    "Firma - stát",
+    "Firma - IČO",
+    "Firma - DIČ",
+    "Firma - telefon",
+    "Firma - fax",
+    "Firma - mobil",
+    "Firma - e-mail",
+    "Firma - internet",
+    "Základní sazba DPH",
+    "Snížená sazba DPH",
+    "Nabídky - zaokrouhlit cenu celkem",
+    "Úložiště obrázků",
+    "Načítat obr. i při tisku nabídky",
+    "Symbol domácí měny",
+    // Misspelt since the first version; other stations look rows up by number, but the text is
+    // written as it always was.
+    "Hisotire akcí - úroveň logování",
+    "Další snížená sazba DPH",
+    "Vložit značku do komentáře",
+    "Výchozí sazba DPH",
+    "Výchozí typ ceny",
+    "Vlastní zp. platby",
+    "Vlastní doprava",
+};
+constexpr int kSettingCount = 25;
+
+enum TFirmSettingNo : int {
+    fsName = 1,
+    fsWeb = 12,
+    fsBasicRate = 13,
+    fsReducedRate = 14,
+    fsRoundTotal = 15,
+    fsPictureFolder = 16,
+    fsPicturesForPrint = 17,
+    fsCurrency = 18,
+    fsHistoryLevel = 19,
+    fsFurtherRate = 20,
+    fsStampComments = 21,
+    fsDefaultVatRate = 22,
+    fsDefaultPriceType = 23,
+    fsPaymentKinds = 24,
+    fsDeliveryKinds = 25,
+};
+
+// The firm's text settings 1 to 12 in number order.
+QString TFirmSettings::*const kFirmTexts[] = {
+    &TFirmSettings::FirmName,   &TFirmSettings::FirmStreet,  &TFirmSettings::FirmPostalCode,
+    &TFirmSettings::FirmTown,   &TFirmSettings::FirmCountry, &TFirmSettings::FirmICO,
+    &TFirmSettings::FirmDIC,    &TFirmSettings::FirmPhone,   &TFirmSettings::FirmFax,
+    &TFirmSettings::FirmMobile, &TFirmSettings::FirmEmail,   &TFirmSettings::FirmWeb};
+
+// ---- conversions ----------------------------------------------------------------------------------------
+
+// Rates are written in the writing station's number format; a row from a station with "." as
+// its decimal point is read as well rather than dropped to the default.
+bool TryStoredFloat(const QString& text, double& value) {
+    if (TryStrToFloat(text.trimmed(), value)) return true;
+    TFormatSettings dot = FormatSettings;
+    dot.DecimalSeparator = '.';
+    dot.ThousandSeparator = ',';
+    return TryStrToFloat(text.trimmed(), value, dot);
+}
+
+QString RateText(double rate) { return FloatToStr(static_cast<long double>(rate)); }
+
+template <class Enum>
+void LoadEnum(const QString& text, Enum& target, int first, int last) {
+    int value = 0;
+    if (TryStrToInt(text.trimmed(), value) && value >= first && value <= last)
+        target = static_cast<Enum>(value);
+}
+
+QString ExpandPictureFolder(const QString& stored) {
+    QString folder = stored;
+    folder.replace(QLatin1String(kDataPathMark), DataFolder, Qt::CaseInsensitive);
+    return WithTrailingSlash(folder);
+}
+
+QString StoredPictureFolder(const QString& folder) {
+    // Kept relative to the data folder, so the pictures are found again after the folder moves.
+    if (!DataFolder.isEmpty() && folder.startsWith(DataFolder, Qt::CaseInsensitive))
+        return QLatin1String(kDataPathMark) + folder.mid(DataFolder.size());
+    return folder;
+}
+
+void LoadSetting(TFirmSettings& s, int number, const QString& text) {
+    if (number >= fsName && number <= fsWeb) {
+        s.*kFirmTexts[number - 1] = text;
+        return;
+    }
+    double rate = 0;
+    int integer = 0;
+    bool flag = false;
+    switch (number) {
+        case fsBasicRate:
+            if (TryStoredFloat(text, rate)) s.VatBasicRate = rate;
+            break;
+        case fsReducedRate:
+            if (TryStoredFloat(text, rate)) s.VatReducedRate = rate;
+            break;
+        case fsFurtherRate:
+            if (TryStoredFloat(text, rate)) s.VatFurtherReducedRate = rate;
+            break;
+        case fsRoundTotal:
+            if (TryStrToInt(text.trimmed(), integer)) s.RoundOfferTotal = integer;
+            break;
+        case fsPictureFolder:
+            s.PictureFolder = text;
+            break;
+        case fsPicturesForPrint:
+            s.LoadPicturesForPrint = true;
+            break;
+        case fsCurrency:
+            s.CurrencySymbol = text;
+            break;
+        case fsHistoryLevel:
+            LoadEnum(text, s.HistoryLevel, 0, 2);
+            break;
+        case fsStampComments:
+            if (TryStrToBool(text, flag)) s.StampOfferComments = flag;
+            break;
+        case fsDefaultVatRate:
+            LoadEnum(text, s.DefaultVatRate, 0, 3);
+            break;
+        case fsDefaultPriceType:
+            LoadEnum(text, s.DefaultPriceType, 0, 1);
+            break;
+        case fsPaymentKinds:
+            s.OwnPaymentKinds = text;
+            break;
+        case fsDeliveryKinds:
+            s.OwnDeliveryKinds = text;
+            break;
+        default:
+            break;
+    }
+}
+
+QString SettingText(const TFirmSettings& s, int number) {
+    if (number >= fsName && number <= fsWeb) return s.*kFirmTexts[number - 1];
+    switch (number) {
+        case fsBasicRate:
+            return RateText(s.VatBasicRate);
+        case fsReducedRate:
+            return RateText(s.VatReducedRate);
+        case fsFurtherRate:
+            return RateText(s.VatFurtherReducedRate);
+        case fsRoundTotal:
+            return QString::number(s.RoundOfferTotal);
+        case fsPictureFolder:
+            return StoredPictureFolder(s.PictureFolder);
+        case fsPicturesForPrint:
+            return BoolToStoredText(true);
+        case fsCurrency:
+            return s.CurrencySymbol;
+        case fsHistoryLevel:
+            return QString::number(static_cast<int>(s.HistoryLevel));
+        case fsStampComments:
+            return BoolToStoredText(s.StampOfferComments);
+        case fsDefaultVatRate:
+            return QString::number(static_cast<int>(s.DefaultVatRate));
+        case fsDefaultPriceType:
+            return QString::number(static_cast<int>(s.DefaultPriceType));
+        case fsPaymentKinds:
+            return s.OwnPaymentKinds;
+        case fsDeliveryKinds:
+            return s.OwnDeliveryKinds;
+        default:
+            return {};
+    }
+}
+
+QString LoadedUserValue(int number) {
+    QString text;
+    UserSetting(kLoad, number, {}, text);
+    return text;
+}
+
+void LoadUserFlag(int number, bool& target, bool defaultValue) {
+    if (!TryStrToBool(LoadedUserValue(number), target)) target = defaultValue;
+}
+
+void SaveUserValue(int number, const QString& value) {
+    QString unused;
+    UserSetting(kSave, number, value, unused);
+}
+
+// Closes the scratch query on every way out, so the next user of it finds it free.
+struct TQueryCloser {
+    TADOQuery& query;
+    ~TQueryCloser() { query.Close(); }
+};
+
+void OpenFree(TADOQuery& query, const QString& sql) {
+    query.Close();
+    query.SetSQL(sql);
+    query.Open();
+}
+
+QByteArray LoadStoredLogo() {
+    TADOQuery& query = frmMain->adqAgendaFree1;
+    TQueryCloser closer{query};
+    OpenFree(query, "SELECT * FROM ImgData");
+    if (!query.Locate("IDHodnoty", 1)) return {};
+    const QVariant value = query.FieldByName("Hodnota")->Value();
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+// All rows come with one query; the first row of a number counts, as a look-up by number finds it.
+void LoadStoredSettings(TFirmSettings& s) {
+    TADOQuery& query = frmMain->adqAgendaFree1;
+    TQueryCloser closer{query};
+    OpenFree(query, "SELECT * FROM Nastaveni");
+    for (int number = 1; number <= kSettingCount; ++number)
+        if (query.Locate("IDHodnoty", number))
+            LoadSetting(s, number, query.FieldByName("Hodnota")->AsString());
+}
+
+// False when a command affected no row: the user has been told, and the table is left as far as
+// it got.
+bool SaveStoredSettings(const TFirmSettings& s) {
+    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOCommand& command = frmMain->adcAgenda1;
+    TQueryCloser closer{query};
+    OpenFree(query, "SELECT * FROM Nastaveni");
+    for (int number = 1; number <= kSettingCount; ++number) {
+        // Another station may have added rows since the dialog opened: look again each time.
+        RequeryAndLocate(query);
+        if (query.Locate("IDHodnoty", number)) {
+            command.SetCommandText(
+                "UPDATE Nastaveni SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID "
+                "= " +
+                QString::number(query.FieldByName("ID")->AsLargeInt()));
+        } else {
+            command.SetCommandText(
+                "INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)");
+        }
+        command.Parameters.ParamByName("IDHodnoty")->Value = number;
+        command.Parameters.ParamByName("Popis")->Value = FirmSettingDescription(number);
+        command.Parameters.ParamByName("Hodnota")->Value = SettingText(s, number);
+        if (command.Execute() == 0) {
+            ShowError(SettingsSaveFailedMessage("Nastaveni"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ShowLogo(const QByteArray& data) { frmMain->imgLogo = QImage::fromData(data); }
+
+void ApplyPurchasePriceSwitch(bool hide) {
+    ShowPurchasePrices = !hide;
+    TogglePurchasePriceDisplay(false);
+}
+
+void SaveStoredLogo(const QByteArray& data) {
+    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOCommand& command = frmMain->adcAgenda1;
+    TQueryCloser closer{query};
+    OpenFree(query, "SELECT * FROM ImgData");
+    if (query.Locate("IDHodnoty", 1)) {
+        command.SetCommandText(
+            "UPDATE ImgData SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID = " +
+            QString::number(query.FieldByName("ID")->AsLargeInt()));
+    } else {
+        command.SetCommandText(
+            "INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)");
+    }
+    command.Parameters.ParamByName("IDHodnoty")->Value = 1;
+    command.Parameters.ParamByName("Popis")->Value = QString::fromUtf8(kLogoDescription);
+    // An empty logo is written as an empty picture, not as NULL, as it always was.
+    command.Parameters.ParamByName("Hodnota")->Value = data.isNull() ? QByteArray("") : data;
+    if (command.Execute() == 0) ShowError(SettingsSaveFailedMessage("ImgData"));
+}
+
+}  // namespace
+
+// ---- public ---------------------------------------------------------------------------------------------
+
+TFirmSettings& FirmSettings() {
+    static TFirmSettings settings;
+    return settings;
+}
+
+void TFirmSettings::Load() {
+    *this = TFirmSettings();
+    PictureFolder = DefaultPictureFolder();
+    const QByteArray logo = LoadStoredLogo();
+    if (!logo.isEmpty()) FirmLogoData = logo;
+    ShowLogo(FirmLogoData);
+    LoadStoredSettings(*this);
+    PictureFolder = ExpandPictureFolder(PictureFolder);
+
+    LoadUserFlag(usOfferPrintAfterNew, OfferPrintAfterNew, true);
+    NewOfferTemplate = LoadedUserValue(usOfferTemplate);
+    LoadUserFlag(usAskOnLeavingOffer, AskOnLeavingOffer, true);
+    LoadUserFlag(usBulkAddMarkedItems, BulkAddMarkedItems, false);
+    LoadUserFlag(usHidePurchasePrices, HidePurchasePrices, false);
+    ApplyPurchasePriceSwitch(HidePurchasePrices);
+}
+
+void TFirmSettings::Save(const QByteArray& logo) const {
+    SaveStoredSettings(*this);
+    SaveUserValue(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
+    SaveUserValue(usOfferTemplate, NewOfferTemplate);
+    SaveUserValue(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
+    SaveUserValue(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
+    SaveUserValue(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
+    SaveStoredLogo(logo);
+}
+
+void ApplyFirmLogo(const QByteArray& data) {
+    FirmSettings().FirmLogoData = data;
+    ShowLogo(data);
+}
+
+void ApplyPurchasePriceChoice() { ApplyPurchasePriceSwitch(FirmSettings().HidePurchasePrices); }
+
+QString FirmSettingDescription(int number) {
+    if (number < 1 || number > kSettingCount) return {};
+    return QString::fromUtf8(kDescriptions[number]);
+}
+
+QString DefaultPictureFolder() { return DataFolder + "DOKUMENTY/" + CurrentFirm + "/OBRAZKY/"; }
+
+QString SettingsSaveFailedMessage(const QString& table) {
+    return QString::fromUtf8(kMsgSaveFailed).arg(table);
+}
