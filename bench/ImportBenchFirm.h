@@ -12,6 +12,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "import/ImportRun.h"
 #include "platform/db/ADOConnection.h"
@@ -56,8 +57,9 @@ public:
         CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder_ + "FIRMA.MDB");
         previous_ = SetDialogService(&dialogs_);
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        TADOConnection& con = main_->ADOConAgenda;
+        TADOConnection& con = MainData().ADOConAgenda;
         con.Open(folder_ + "FIRMA.MDB");
         con.Execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Elektroinstalace', 1)");
         con.Execute("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, 'Kabely a vodiče', False)");
@@ -100,12 +102,13 @@ public:
     ~ImportFirm() {
         main_->CloseFirmDatasets();
         main_.reset();
+        data_.reset();
         SetDialogService(previous_);
     }
     QString CsvPath() const { return folder_ + "cenik.csv"; }
     QString FirmPath() const { return folder_ + "FIRMA.MDB"; }
 
-    void ClearItems() { main_->ADOConAgenda.Execute("DELETE FROM Zasoby"); }
+    void ClearItems() { MainData().ADOConAgenda.Execute("DELETE FROM Zasoby"); }
     int Import() {
         ChangeStampsSuspended = true;
         g_clock.start();
@@ -120,6 +123,8 @@ private:
     QString folder_;
     TSilentDialogs dialogs_;
     IDialogService* previous_ = nullptr;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
     TImportDefinition def_;
 };

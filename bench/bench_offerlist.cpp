@@ -22,6 +22,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"
@@ -44,8 +45,9 @@ public:
     explicit OfferFirm(int offers) {
         path_ = dir_.path() + "/BENCH.MDB";
         BuildEmptyFirmTemplate(path_);
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        TADOConnection& con = main_->ADOConAgenda;
+        TADOConnection& con = MainData().ADOConAgenda;
         con.Open(path_);
         // Filling the firm is no part of the measure: each statement would write the table's change
         // stamp to disk.
@@ -78,15 +80,16 @@ public:
     }
     ~OfferFirm() {
         main_->CloseFirmDatasets();
-        main_->ADOConAgenda.Close();
+        MainData().ADOConAgenda.Close();
     }
 
     TfrmNabidky& Window() { return *window_; }
-    TfrmMain& Main() { return *main_; }
 
 private:
     QTemporaryDir dir_;
     QString path_;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
     TfrmNabidky* window_ = nullptr;
 };
@@ -96,7 +99,7 @@ private:
 void BM_RawSelect(benchmark::State& state) {
     OfferFirm firm(kManyOffers);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(firm.Main().ADOConAgenda.Handle(), "SELECT * FROM Nabidky WHERE (Archivovano = 0)", -1,
+    sqlite3_prepare_v2(MainData().ADOConAgenda.Handle(), "SELECT * FROM Nabidky WHERE (Archivovano = 0)", -1,
                        &stmt, nullptr);
     std::vector<QVariant> values;
     for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -39,8 +40,9 @@ public:
         QDir().mkpath(LockFolder);
         CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        TADOConnection& con = main_->ADOConAgenda;
+        TADOConnection& con = MainData().ADOConAgenda;
         con.Open(folder + "FIRMA.MDB");
         // Filling the firm is no part of the measure: each statement would write the table's change
         // stamp to disk.
@@ -74,6 +76,7 @@ public:
         sqlite3_finalize(select_);
         main_->CloseFirmDatasets();
         main_.reset();
+        data_.reset();
     }
 
     // An opening of the window, shown until the grid of items has painted its first screen. False
@@ -90,6 +93,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
     TfrmZasoby* window_ = nullptr;
     // The hand-read rows' statement, prepared once, and the rows, kept from run to run as a list

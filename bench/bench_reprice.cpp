@@ -26,6 +26,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
@@ -90,8 +91,9 @@ public:
         CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
         previous_ = SetDialogService(&dialogs_);
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        TADOConnection& con = main_->ADOConAgenda;
+        TADOConnection& con = MainData().ADOConAgenda;
         con.Open(folder + "FIRMA.MDB");
         // Filling the firm is no part of the measure: each statement would write the table's
         // change stamp to disk.
@@ -132,6 +134,7 @@ public:
     ~RepriceFirm() {
         main_->CloseFirmDatasets();
         main_.reset();
+        data_.reset();
         SetDialogService(previous_);
     }
 
@@ -146,16 +149,16 @@ public:
         wizard.curNakCena->SetValue(1);
         int ruleReads = 0;
         if (countRuleReads)
-            sqlite3_trace_v2(main_->ADOConAgenda.Handle(), SQLITE_TRACE_STMT, TraceRuleReads, &ruleReads);
+            sqlite3_trace_v2(MainData().ADOConAgenda.Handle(), SQLITE_TRACE_STMT, TraceRuleReads, &ruleReads);
         wizard.RepriceItems();
-        sqlite3_trace_v2(main_->ADOConAgenda.Handle(), 0, nullptr, nullptr);
+        sqlite3_trace_v2(MainData().ADOConAgenda.Handle(), 0, nullptr, nullptr);
         return ruleReads;
     }
     // The same job by hand on the same connection: the price groups and their rules read once, then
     // one pass over the items that adds 1 to the purchase price, prices the item and writes what
     // the run writes (the item card's price columns, the mark and the cleared flag).
     void HandWritten() {
-        sqlite3* db = main_->ADOConAgenda.Handle();
+        sqlite3* db = MainData().ADOConAgenda.Handle();
         std::vector<TPriceGroupRow> groups;
         std::vector<std::vector<TItemLevel>> rules;
         {
@@ -282,6 +285,8 @@ private:
     QTemporaryDir dir_;
     TSilentDialogs dialogs_;
     IDialogService* previous_ = nullptr;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
 };
 

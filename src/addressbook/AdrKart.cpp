@@ -27,6 +27,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
@@ -85,7 +86,7 @@ constexpr int kFieldRows = 8;
 const char* const kContactTextColumns[] = {"TitulPred", "TitulZa", "Prijmeni", "Jmeno", "Ulice",    "PSC",
                                            "Misto",     "Telefon", "Mobil",    "Email", "Poznamka", "Funkce"};
 
-TADOQuery& Addresses() { return frmMain->adqAdresar; }
+TADOQuery& Addresses() { return MainData().adqAdresar; }
 
 // The memo keeps CR LF in the database; the edit shows plain line breaks.
 QString MemoToEdit(const QString& stored) {
@@ -106,7 +107,7 @@ void OpenRowsOf(TADOQuery& query, const QString& sql, int id) {
 }
 
 void LoadContacts(TfrmAdrKart& card, int firmId, bool copy) {
-    TADOQuery& stored = frmMain->adqAgendaFree1;
+    TADOQuery& stored = MainData().adqAgendaFree1;
     OpenRowsOf(stored, "SELECT * FROM Kontakty WHERE CisloAdr = :ID", firmId);
     TMemTable& contacts = card.mtTmpKontakty;
     for (stored.First(); !stored.Eof(); stored.Next()) {
@@ -124,7 +125,7 @@ void LoadContacts(TfrmAdrKart& card, int firmId, bool copy) {
 }
 
 void LoadDocuments(TfrmAdrKart& card, int firmId, bool copy) {
-    TADOQuery& stored = frmMain->adqAgendaFree1;
+    TADOQuery& stored = MainData().adqAgendaFree1;
     OpenRowsOf(stored, "SELECT * FROM Dokumenty WHERE CisloAdr = :ID", firmId);
     TMemTable& documents = card.mtTmpDokumenty;
     for (stored.First(); !stored.Eof(); stored.Next()) {
@@ -140,7 +141,7 @@ void LoadDocuments(TfrmAdrKart& card, int firmId, bool copy) {
 
 // The keys that a firm's child table stores now, read before the card's rows are written.
 std::vector<int> StoredChildIds(const QString& table, int firmId) {
-    TADOQuery& stored = frmMain->adqAgendaFree1;
+    TADOQuery& stored = MainData().adqAgendaFree1;
     OpenRowsOf(stored, QString("SELECT ID FROM %1 WHERE CisloAdr = :ID").arg(table), firmId);
     std::vector<int> ids;
     for (stored.First(); !stored.Eof(); stored.Next()) ids.push_back(stored.FieldByName("ID")->AsInteger());
@@ -626,9 +627,9 @@ void TfrmAdrKart::btnOKClick() {
 }
 
 void TfrmAdrKart::btnVyberCenHladClick() {
-    if (ShowPriceLevelList(1, QString(), false, false) == kResultOk && !frmMain->adqCenHlad.IsEmpty())
-        edtCenHlad->setText(frmMain->adqCenHlad.FieldByName("Zkratka")->AsString());
-    frmMain->adqCenHlad.Close();
+    if (ShowPriceLevelList(1, QString(), false, false) == kResultOk && !MainData().adqCenHlad.IsEmpty())
+        edtCenHlad->setText(MainData().adqCenHlad.FieldByName("Zkratka")->AsString());
+    MainData().adqCenHlad.Close();
 }
 
 void TfrmAdrKart::btnZrusitCenHladClick() { edtCenHlad->clear(); }
@@ -740,7 +741,7 @@ int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
             std::vector<TPendingCopy> copies;
             QString failure;
             {
-                TTransaction transaction(frmMain->ADOConAgenda);
+                TTransaction transaction(MainData().ADOConAgenda);
                 // The list is requeried inside the unit to stand on the saved firm.
                 transaction.AfterRollback = [&list] {
                     if (list.Active()) RequeryAndLocate(list);

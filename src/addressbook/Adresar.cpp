@@ -20,6 +20,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -63,7 +64,7 @@ const TExportField kExportFields[] = {
 
 TfrmAdresar* g_addressList = nullptr;
 
-TADOQuery& Addresses() { return frmMain->adqAdresar; }
+TADOQuery& Addresses() { return MainData().adqAdresar; }
 
 TAccessLevel AddressLevel() { return CurrentUser.Adresar_AR; }
 
@@ -74,7 +75,7 @@ int CurrentAddressId() { return HasRows() ? Addresses().FieldByName("ID")->AsInt
 void DeleteAddressRows(int id) {
     // The firm's files in the shared document folder stay: other programs may still use them. Its
     // rows go together: a firm is never left without the contacts it had, nor contacts without it.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     ExecAgenda("DELETE FROM Adresar WHERE ID = :ID", {{"ID", id}});
     ExecAgenda("DELETE FROM Dokumenty WHERE CisloAdr = :ID", {{"ID", id}});
     ExecAgenda("DELETE FROM Kontakty WHERE CisloAdr = :ID", {{"ID", id}});

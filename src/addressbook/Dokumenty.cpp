@@ -10,7 +10,7 @@
 
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/files/FileUtils.h"
@@ -42,11 +42,11 @@ QString GetDocumentFolder(TDocumentFolderMode mode) {
     const QString firmFolder = DataFolder + "Dokumenty/" + CurrentFirm + "/";
     switch (mode) {
         case TDocumentFolderMode::Firm: {
-            const QString id = RecordId(frmMain->adqAdresar);
+            const QString id = RecordId(MainData().adqAdresar);
             return id.isEmpty() ? QString() : firmFolder + id + "/";
         }
         case TDocumentFolderMode::Offer: {
-            const QString id = RecordId(frmMain->adqNabidky);
+            const QString id = RecordId(MainData().adqNabidky);
             return id.isEmpty() ? QString() : firmFolder + "Nabidky/" + id + "/";
         }
     }

@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Startup.h"
 #include "platform/data/Field.h"
@@ -30,7 +31,7 @@ constexpr int kMistoColumnWidth = 360;
 constexpr int kSearchEditShrink = 12;
 constexpr int kSearchHintGap = 5;
 
-TADOQuery& PostalCodes() { return frmMain->adqGlobalFree1; }
+TADOQuery& PostalCodes() { return MainData().adqGlobalFree1; }
 
 }  // namespace
 
@@ -132,7 +133,7 @@ void TfrmPsc::btnVyjmoutClick() {
     int standOn = -1;
     // The table is everybody's, but deleting one code is no bulk change: it goes without a question.
     if (PrepareRecordDelete(list, GlobalRecordLockPath("Mista", id), standOn)) {
-        TADOCommand& command = frmMain->adcGlobal1;
+        TADOCommand& command = MainData().adcGlobal1;
         command.SetCommandText("DELETE FROM Mista WHERE ID = :ID");
         command.Parameters.ParamByName("ID")->Value = id;
         command.Execute();

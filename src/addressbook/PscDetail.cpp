@@ -10,6 +10,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -73,7 +74,7 @@ namespace {
 // Writes the code the card shows; answers the rows written, and for a new code its key (-1 when
 // none could be read back).
 int WritePostalCode(const TfrmPscDetail& card, bool adding, int id, int& newId) {
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     command.SetCommandText(adding ? "INSERT INTO Mista (PSC, Misto) VALUES (:Psc, :Misto)"
                                   : "UPDATE Mista SET PSC = :PSC, Misto = :Misto WHERE ID = :ID");
     command.Parameters.ParamByName("PSC")->Value = card.edtPsc->text();
@@ -94,7 +95,7 @@ int WritePostalCode(const TfrmPscDetail& card, bool adding, int id, int& newId) 
 }  // namespace
 
 int EditPostalCode(bool adding) {
-    TADOQuery& list = frmMain->adqGlobalFree1;
+    TADOQuery& list = MainData().adqGlobalFree1;
     // A new code needs no current row, so only an edited one that has gone stops the card.
     if (RequeryAndLocate(list) != 0 && !adding) {
         ShowWarning(QString::fromUtf8(kRecordVanishedText));

@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/PrefiltrNabidky.h"
 #include "platform/ui/Dialogs.h"
@@ -102,7 +103,7 @@ void FillCardFromRow(TfrmDetailUzivatele& card, const TDataSet& row) {
 
 // The next free user number: one above the highest, 1 for the first user.
 int ProposedUserNumber() {
-    TADOQuery& query = frmMain->adqGlobalFree2;
+    TADOQuery& query = MainData().adqGlobalFree2;
     query.Close();
     query.SetSQL(QString::fromLatin1(kUsersSql));
     query.Open();
@@ -119,7 +120,7 @@ int ProposedUserNumber() {
 bool CheckAgainstTable(const TfrmDetailUzivatele& card, bool isNew, const QString& storedPassword) {
     const QString typed = card.edtHeslo->text();
     const int number = card.edtIDUziv->Value();
-    TADOQuery& query = frmMain->adqGlobalFree2;
+    TADOQuery& query = MainData().adqGlobalFree2;
     query.Close();
     query.SetSQL(QString::fromLatin1(kUsersSql));
     query.Open();
@@ -316,7 +317,7 @@ int WriteUser(TfrmDetailUzivatele& card, bool isNew, int rowId) {
     const QStringList columns = UserColumns();
     QStringList marks;
     for (const QString& c : columns) marks << ":" + c;
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     if (isNew) {
         command.SetCommandText(
             QStringLiteral("INSERT INTO Login (%1) VALUES (%2)").arg(columns.join(", "), marks.join(", ")));
@@ -344,7 +345,7 @@ int WriteUser(TfrmDetailUzivatele& card, bool isNew, int rowId) {
 }  // namespace
 
 int EditUser(bool isNew) {
-    TADOQuery& users = frmMain->adqGlobalFree1;
+    TADOQuery& users = MainData().adqGlobalFree1;
     const bool located = users.Active() && RequeryAndLocate(users) == 0;
     if (!located && !isNew) {
         ShowWarning(QString::fromUtf8(kRecordVanishedText));
@@ -380,7 +381,7 @@ int EditUser(bool isNew) {
         ShowInformation(QString::fromUtf8(kUserChangedText));
         return 0;
     }
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     command.SetCommandText(QStringLiteral("SELECT @@IDENTITY"));
     const int newId = command.OpenRowset()->Value(0, 0).toInt();
     // Without an open list there is no row to stand on.

@@ -23,6 +23,7 @@
 #include "core/DbSchema.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
@@ -94,20 +95,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     Q_ASSERT(frmMain == nullptr);
     frmMain = this;
     setObjectName("frmMain");
-    adcGlobal1.Connection = &ADOConGlobal;
-    adcAgenda1.Connection = &ADOConAgenda;
-    adcAgenda2.Connection = &ADOConAgenda;
-    // Every change made on the firm connection stamps its table for the other stations.
-    HookChangeStamps(ADOConAgenda);
-    ADOConAgenda.ColumnDisplayFormat = FirmColumnDisplayFormat;
-    // Whoever uses the firm's scratch query next must not inherit a filter set by the last user.
-    adqAgendaFree1.AfterClose = [this](TDataSet*) {
-        adqAgendaFree1.SetFiltered(false);
-        adqAgendaFree1.SetFilter(QString());
-    };
-    // The price rules work on the lists and memory tables held here.
-    CreatePriceRuleTables(mtCenSkupPol, mtCenSkup);
-    SetPriceRuleData({&adqAgendaFree1, &adqCenHlad, &adqCenSkup, &mtCenSkupPol, &mtCenSkup});
+    // The price rules work on the lists and memory tables of the data layer.
+    TMainData& data = MainData();
+    CreatePriceRuleTables(data.mtCenSkupPol, data.mtCenSkup);
+    SetPriceRuleData(
+        {&data.adqAgendaFree1, &data.adqCenHlad, &data.adqCenSkup, &data.mtCenSkupPol, &data.mtCenSkup});
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     resize(800, 560);
 
@@ -119,9 +111,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         HelpRouter1->ShowHelpTopic(ProgramFolder + QString::fromLatin1(kApplicationHelpFile), page);
     });
 
-    CreateNoteListFields(mtPoznSeznam);
-    mtPoznSeznam.Close();
-    dsPoznSeznam.SetDataSet(&mtPoznSeznam);
     ilMain.AddMasked(NoteImage(false), clNone);
     ilMain.AddMasked(NoteImage(true), clNone);
     BuildWindow();
@@ -131,6 +120,8 @@ TfrmMain::~TfrmMain() {
     // The grid goes before the table and the source it shows.
     delete grPoznSeznam;
     grPoznSeznam = nullptr;
+    // The data layer outlives the window; nothing of it may call back into a window that is gone.
+    MainData().dsPoznSeznam.OnDataChange = nullptr;
     DestroyAddressListWindow();
     SetPriceRuleData(TPriceRuleData());
     SetHelpTopicHandler(nullptr);
@@ -257,7 +248,7 @@ void TfrmMain::BuildNotes() {
     grPoznSeznam->setObjectName("grPoznSeznam");
     grPoznSeznam->SetReadOnly(true);
     grPoznSeznam->SetOptions((grPoznSeznam->Options() | dgRowSelect | dgUserRowHeight) & ~dgEditing);
-    grPoznSeznam->SetDataSource(&dsPoznSeznam);
+    grPoznSeznam->SetDataSource(&MainData().dsPoznSeznam);
     grPoznSeznam->SetDefaultRowHeight(kNoteRowHeight);
     grPoznSeznam->setCursor(Qt::PointingHandCursor);
     grPoznSeznam->Columns().Clear();
@@ -279,7 +270,7 @@ void TfrmMain::BuildNotes() {
     grPoznSeznam->OnCellDblClick = [this](TColumn*) {
         if (btnOpravitPozn->isEnabled()) btnOpravitPozn->click();
     };
-    dsPoznSeznam.OnDataChange = [this](TDataSource*, TField* field) {
+    MainData().dsPoznSeznam.OnDataChange = [this](TDataSource*, TField* field) {
         if (field == nullptr) UpdateNoteText();
     };
 
@@ -320,8 +311,8 @@ void TfrmMain::BuildNotes() {
 
 void TfrmMain::DrawNoteCell(QPainter& canvas, const TRect& rect, int dataColumn, TColumn* column,
                             TGridDrawState state) {
-    const bool settled =
-        mtPoznSeznam.Active() && !mtPoznSeznam.IsEmpty() && mtPoznSeznam.FieldByName("Vyrizeno")->AsBoolean();
+    const TMemTable& notes = MainData().mtPoznSeznam;
+    const bool settled = notes.Active() && !notes.IsEmpty() && notes.FieldByName("Vyrizeno")->AsBoolean();
     if (settled) {
         if (state & gdSelected) {
             canvas.setBrush(kSettledGreen);
@@ -390,7 +381,8 @@ void TfrmMain::ShowFirmListFromMenu() {
 }
 
 void TfrmMain::UpdateNoteButtons() {
-    const bool enabled = !mtPoznSeznam.Active() || !mtPoznSeznam.IsEmpty();
+    const TMemTable& notes = MainData().mtPoznSeznam;
+    const bool enabled = !notes.Active() || !notes.IsEmpty();
     btnOpravitPozn->setEnabled(enabled);
     btnVyjmoutPozn->setEnabled(enabled);
     btnTiskPozn->setEnabled(enabled);
@@ -398,16 +390,19 @@ void TfrmMain::UpdateNoteButtons() {
 }
 
 void TfrmMain::UpdateNoteText() {
-    if (!mtPoznSeznam.Active() || mtPoznSeznam.IsEmpty()) {
+    TMemTable& notes = MainData().mtPoznSeznam;
+    if (!notes.Active() || notes.IsEmpty()) {
         rePoznPlocha->clear();
         return;
     }
-    LoadRichText(mtPoznSeznam.FieldByName("Detail")->AsString(), rePoznPlocha);
+    LoadRichText(notes.FieldByName("Detail")->AsString(), rePoznPlocha);
 }
 
 void TfrmMain::CloseFirmDatasets() {
-    for (TADOQuery* query : {&adqAdresar, &adqNabidky, &adqSklady, &adqSkupiny, &adqZasoby, &adqCenSkup,
-                             &adqCenHlad, &adqNabSablony, &adqAgendaFree1, &adqAgendaFree2})
+    TMainData& data = MainData();
+    for (TADOQuery* query : {&data.adqAdresar, &data.adqNabidky, &data.adqSklady, &data.adqSkupiny,
+                             &data.adqZasoby, &data.adqCenSkup, &data.adqCenHlad, &data.adqNabSablony,
+                             &data.adqAgendaFree1, &data.adqAgendaFree2})
         query->Close();
 }
 

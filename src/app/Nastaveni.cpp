@@ -24,6 +24,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/Sablony.h"
 #include "platform/data/Field.h"
@@ -91,7 +92,7 @@ struct TSeries {
 };
 
 TSeries LoadSeries() {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     TQueryCloser closer{query};
     query.Close();
     query.SetSQL("SELECT * FROM CisRady WHERE ModulOzn=:ModulOzn");
@@ -109,7 +110,7 @@ TSeries LoadSeries() {
 
 void SaveSeries(const QString& prefix, int next, int digits) {
     const TSeries stored = LoadSeries();
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     if (stored.id < 0) {
         command.SetCommandText(
             "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, :Cislo, "
@@ -209,7 +210,7 @@ void SaveDialog(const TfrmNastaveni& d) {
     {
         // Every value of the dialog lives in the firm database and is stored as one unit: a save
         // cut short never leaves half of the settings new and half old.
-        TTransaction transaction(frmMain->ADOConAgenda);
+        TTransaction transaction(MainData().ADOConAgenda);
         FirmSettings().Save(d.LogoData);
         SaveSeries(d.edPrefix->text().trimmed(), d.spCislo->value(), d.spPocetMist->value());
         transaction.Commit();
@@ -524,8 +525,8 @@ void TfrmNastaveni::UnlockPictureFolder() {
 
 void TfrmNastaveni::PickTemplate() {
     if (PickOfferTemplate(kTemplatePick, false, true) == kResultOk)
-        edSablona->setText(frmMain->adqNabSablony.FieldByName("Zkratka")->AsString());
-    frmMain->adqNabSablony.Close();
+        edSablona->setText(MainData().adqNabSablony.FieldByName("Zkratka")->AsString());
+    MainData().adqNabSablony.Close();
 }
 
 bool TfrmNastaveni::Validate() {

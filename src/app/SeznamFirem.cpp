@@ -17,6 +17,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
@@ -120,7 +121,7 @@ QStringList FirmFiles() {
 // The firm's display name read through the import connection; false when the file is no firm
 // database this program can open.
 bool ReadFirmName(const QString& file, QString& name) {
-    TADOConnection& con = frmMain->ADOConImport;
+    TADOConnection& con = MainData().ADOConImport;
     con.Close();
     try {
         con.Open(FindFileCaseInsensitive(DataFolder, file), FirmDbPassword);
@@ -155,7 +156,7 @@ bool CopyFirmTemplate(const QString& templateName, const QString& target) {
 // A new firm gets its offer number series and its name row when it is first opened, after the
 // structure check.
 void SeedNewFirm() {
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     command.SetCommandText(
         "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, :Cislo, :PocetMist, "
         ":ModulOzn)");
@@ -174,12 +175,12 @@ void SeedNewFirm() {
 }
 
 void EnsureFirstSheet() {
-    TADOQuery& sheets = frmMain->adqSklady;
+    TADOQuery& sheets = MainData().adqSklady;
     sheets.Close();
     sheets.SetSQL("SELECT * FROM Sklady ORDER BY Poradi");
     sheets.Open();
     if (sheets.IsEmpty()) {
-        TADOCommand& command = frmMain->adcAgenda1;
+        TADOCommand& command = MainData().adcAgenda1;
         command.SetCommandText("INSERT INTO Sklady (Poradi, Nazev, RepID) VALUES(:Poradi, :Nazev, :RepID)");
         command.Parameters.ParamByName("Poradi")->Value = 1;
         command.Parameters.ParamByName("Nazev")->Value = QString::fromUtf8(kFirstSheetName);
@@ -236,7 +237,7 @@ int OpenFirmDatabase() {
     // the stamps the stations before them wrote.
     if (!ProbePresence(PresenceFileOf(path))) TableChangeStamp(tsDelete, QString());
 
-    TADOConnection& con = frmMain->ADOConAgenda;
+    TADOConnection& con = MainData().ADOConAgenda;
     frmMain->CloseFirmDatasets();
     con.Close();
     // A firm that fails half-way (a damaged file, an upgrade the engine breaks off) is not left
@@ -400,7 +401,7 @@ void TfrmSeznamFirem::FillList() {
     bool demoPresent = false;
     for (const QString& file : FirmFiles()) {
         QString name;
-        if (file == OpenFirmFile() && frmMain->ADOConAgenda.Connected()) {
+        if (file == OpenFirmFile() && MainData().ADOConAgenda.Connected()) {
             // The open firm is not opened a second time.
             name = frmMain->lblAgendaName->text();
         } else if (!ReadFirmName(file, name)) {

@@ -16,6 +16,7 @@
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Poznamky.h"
 #include "core/Splash.h"
 #include "core/TemplateFiles.h"
@@ -87,7 +88,7 @@ bool CopyTemplate(const QString& templatePath, const QString& target, bool showW
 }
 
 bool ConnectMainDatabase() {
-    TADOConnection& con = frmMain->ADOConGlobal;
+    TADOConnection& con = MainData().ADOConGlobal;
     con.Close();
     try {
         con.Open(DataFolder + "Global.MDB", MainDbPassword);
@@ -107,7 +108,7 @@ QString CurrentFirmFile() { return FindFileCaseInsensitive(DataFolder, CurrentFi
 bool OpenLastFirm() {
     if (CurrentFirmFile().isEmpty()) {
         QString unused;
-        if (ShowFirmList(false, unused) != kFirmListOk || !frmMain->ADOConAgenda.Connected()) {
+        if (ShowFirmList(false, unused) != kFirmListOk || !MainData().ADOConAgenda.Connected()) {
             if (ProgramTerminating()) return true;
             ShowInformation(QString::fromUtf8(kNoFirmChosen));
             return true;
@@ -151,7 +152,7 @@ bool RunStartupSteps() {
     if (!ConnectMainDatabase()) return true;
     // The structure upgrade looks for other stations with this station's own presence gone.
     presence.Close();
-    if (UpgradeMainDatabase(frmMain->ADOConGlobal)) return true;
+    if (UpgradeMainDatabase(MainData().ADOConGlobal)) return true;
 
     QApplication::processEvents();
     // A cancelled password prompt ends the start without a word.
@@ -197,7 +198,7 @@ void CheckWindowsVersion() {
 }
 
 int ReadBackupCounter() {
-    TADOQuery& query = frmMain->adqGlobalFree1;
+    TADOQuery& query = MainData().adqGlobalFree1;
     query.Close();
     query.SetSQL("SELECT * FROM KonfigTab");
     query.Open();
@@ -207,13 +208,13 @@ int ReadBackupCounter() {
 }
 
 int SaveBackupCounter() {
-    TADOQuery& query = frmMain->adqGlobalFree1;
+    TADOQuery& query = MainData().adqGlobalFree1;
     query.Close();
     query.SetSQL("SELECT * FROM KonfigTab");
     query.Open();
     const int id = query.IsEmpty() ? 0 : query.FieldByName("ID")->AsInteger();
     query.Close();
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     command.SetCommandText("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = " + QString::number(id));
     command.Parameters.ParamByName("IDZalohy")->Value = BackupCounter;
     command.Execute();
@@ -262,9 +263,9 @@ void SaveUserProfileAndExit() {
     g_terminating = true;
     ShowWorking(true, QString::fromUtf8(kSavingProfile));
     SaveStep(QString::fromUtf8(kIniNotSaved).arg(ProgramIniPath()), [] { WriteProgramIni(); });
-    if (frmMain->ADOConAgenda.Connected())
+    if (MainData().ADOConAgenda.Connected())
         SaveStep(QString::fromUtf8(kSessionNotSaved), [] { SaveSessionState(); });
-    if (frmMain->ADOConGlobal.Connected()) {
+    if (MainData().ADOConGlobal.Connected()) {
         SaveStep(QString::fromUtf8(kGeometryNotSaved), [] { SaveWindowGeometry(); });
         SaveStep(QString::fromUtf8(kCounterNotSaved), [] { SaveBackupCounter(); });
     }
@@ -277,6 +278,9 @@ int RunProgram() {
     const auto removeTemp = qScopeGuard([] { RemovePrivateTempFolder(); });
     // The program's own files lie beside its executable; found here, before anything reads them.
     ProgramFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+    // The data layer before the window over it: the window and every other goes first, and the
+    // connections close while the application still stands.
+    TMainData data;
     TfrmMain mainWindow;
     // The station works with Czech settings whatever the machine says; the Czech locale's own date
     // separator is what the format is cleaned with.

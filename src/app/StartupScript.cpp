@@ -16,6 +16,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/ui/Dialogs.h"
@@ -153,7 +154,7 @@ void RunMainWindowScript(TfrmMain& window) {
             } else if (action == "status") {
                 std::fprintf(stderr, "status firm: %s\n", window.lblAgendaName->text().toUtf8().constData());
                 std::fprintf(stderr, "status notes: %d\n",
-                             window.mtPoznSeznam.Active() ? window.mtPoznSeznam.RecordCount() : 0);
+                             MainData().mtPoznSeznam.Active() ? MainData().mtPoznSeznam.RecordCount() : 0);
                 // Gone once the program has ended, so only the program can tell how it stood.
                 std::fprintf(stderr, "status temp: %s %s\n", PrivateTempFolder.toUtf8().constData(),
                              IsOwnPrivateFolder(PrivateTempFolder) ? "private" : "open");

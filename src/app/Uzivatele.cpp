@@ -8,6 +8,7 @@
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
@@ -81,7 +82,7 @@ TfrmUzivatele::TfrmUzivatele(int mode, QWidget* parent) : TVnDialog(parent), tag
     connect(btnZavrit, &QPushButton::clicked, this, [this] { done(ulrClosed); });
     AddPurchasePriceAction(this);
 
-    dsGlobalFree1_.SetDataSet(&frmMain->adqGlobalFree1);
+    dsGlobalFree1_.SetDataSet(&MainData().adqGlobalFree1);
     grUzivatele->SetDataSource(&dsGlobalFree1_);
     UpdateButtons();
 }
@@ -89,7 +90,7 @@ TfrmUzivatele::TfrmUzivatele(int mode, QWidget* parent) : TVnDialog(parent), tag
 TfrmUzivatele::~TfrmUzivatele() { grUzivatele->SetDataSource(nullptr); }
 
 void TfrmUzivatele::UpdateButtons() {
-    const TADOQuery& users = frmMain->adqGlobalFree1;
+    const TADOQuery& users = MainData().adqGlobalFree1;
     const bool hasRow = users.Active() && !users.IsEmpty();
     btnOK->setEnabled(hasRow);
     btnOpravit->setEnabled(hasRow);
@@ -107,7 +108,7 @@ void TfrmUzivatele::btnPridatClick() {
 }
 
 void TfrmUzivatele::btnVyjmoutClick() {
-    TADOQuery& users = frmMain->adqGlobalFree1;
+    TADOQuery& users = MainData().adqGlobalFree1;
     if (RequeryAndLocate(users) != 0) {
         ShowWarning(QString::fromUtf8(kRecordVanishedText));
         UpdateButtons();
@@ -119,7 +120,7 @@ void TfrmUzivatele::btnVyjmoutClick() {
     }
     if (!AskQuestion(QString::fromUtf8(kDeleteUserQuestion))) return;
     const int standOn = GetIDAfterDelete(users, "ID");
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     command.SetCommandText(
         QStringLiteral("DELETE FROM Login WHERE ID = %1").arg(users.FieldByName("ID")->AsInteger()));
     command.Execute();
@@ -149,7 +150,7 @@ int ShowUserList(int mode) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
-    TADOQuery& users = frmMain->adqGlobalFree1;
+    TADOQuery& users = MainData().adqGlobalFree1;
     users.Close();
     users.SetSQL(QString::fromLatin1(kUsersSql));
     users.Open();

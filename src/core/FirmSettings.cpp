@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "core/DataFolder.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
@@ -230,7 +230,7 @@ void OpenFree(TADOQuery& query, const QString& sql) {
 }
 
 QByteArray LoadStoredLogo() {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     TQueryCloser closer{query};
     OpenFree(query, "SELECT * FROM ImgData");
     if (!query.Locate("IDHodnoty", 1)) return {};
@@ -240,7 +240,7 @@ QByteArray LoadStoredLogo() {
 
 // All rows come with one query; the first row of a number counts, as a look-up by number finds it.
 void LoadStoredSettings(TFirmSettings& s) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     TQueryCloser closer{query};
     OpenFree(query, "SELECT * FROM Nastaveni");
     for (int number = 1; number <= kSettingCount; ++number)
@@ -251,8 +251,8 @@ void LoadStoredSettings(TFirmSettings& s) {
 // False when a command affected no row: the user has been told, and the table is left as far as
 // it got.
 bool SaveStoredSettings(const TFirmSettings& s) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOQuery& query = MainData().adqAgendaFree1;
+    TADOCommand& command = MainData().adcAgenda1;
     TQueryCloser closer{query};
     OpenFree(query, "SELECT * FROM Nastaveni");
     for (int number = 1; number <= kSettingCount; ++number) {
@@ -278,7 +278,7 @@ bool SaveStoredSettings(const TFirmSettings& s) {
     return true;
 }
 
-void ShowLogo(const QByteArray& data) { frmMain->imgLogo = QImage::fromData(data); }
+void ShowLogo(const QByteArray& data) { MainData().imgLogo = QImage::fromData(data); }
 
 void ApplyPurchasePriceSwitch(bool hide) {
     ShowPurchasePrices = !hide;
@@ -286,8 +286,8 @@ void ApplyPurchasePriceSwitch(bool hide) {
 }
 
 void SaveStoredLogo(const QByteArray& data) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOQuery& query = MainData().adqAgendaFree1;
+    TADOCommand& command = MainData().adcAgenda1;
     TQueryCloser closer{query};
     OpenFree(query, "SELECT * FROM ImgData");
     if (query.Locate("IDHodnoty", 1)) {

@@ -13,6 +13,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/ui/Dialogs.h"
@@ -86,7 +87,7 @@ TColumn* AddColumn(TVnDBGrid* grid, const char* field, const char* caption, int 
 
 // ---- the history ---------------------------------------------------------------------------------------
 
-THistoryAction::THistoryAction() : list_(std::make_unique<TADOQuery>(&frmMain->ADOConAgenda)) {}
+THistoryAction::THistoryAction() : list_(std::make_unique<TADOQuery>(&MainData().ADOConAgenda)) {}
 
 THistoryAction::~THistoryAction() = default;
 
@@ -94,7 +95,7 @@ bool THistoryAction::Add(THistoryActionType actionType, THistoryObjectType objec
                          const QString& description, TMemTable* snapshot1, TMemTable* snapshot2) {
     const QString data1 = SnapshotText(snapshot1);
     const QString data2 = SnapshotText(snapshot2);
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     command.Parameters.Clear();
     command.SetCommandText(QString::fromLatin1(kInsertSql));
     TParameters& p = command.Parameters;
@@ -128,7 +129,7 @@ bool THistoryAction::OpenList(THistoryObjectType objectType, int objectID) {
 void THistoryAction::LoadSnapshots(int entryID) {
     snapshot1_.reset();
     snapshot2_.reset();
-    TADOQuery query(&frmMain->ADOConAgenda);
+    TADOQuery query(&MainData().ADOConAgenda);
     query.SetSQL(QString::fromLatin1(kSnapshotsSql).arg(entryID));
     query.Open();
     if (query.IsEmpty()) return;

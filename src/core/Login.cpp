@@ -5,6 +5,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Splash.h"
 #include "platform/ui/Dialogs.h"
 
@@ -118,7 +119,7 @@ QString TUser::AddCreatorFilter(const QString& sqlText) const {
 
 QString TUser::GetUserInfo(int uzivID) const {
     if (uzivID == 0) return {};
-    TADOQuery& query = frmMain->adqGlobalFree2;
+    TADOQuery& query = MainData().adqGlobalFree2;
     query.Close();
     query.SetSQL(QStringLiteral("SELECT * FROM Login WHERE UzivID = %1").arg(uzivID));
     query.Open();
@@ -138,7 +139,7 @@ void TUser::ShowReadOnlyMessage() { ShowInformation(QString::fromUtf8(kReadOnlyT
 
 int LoginUser() {
     CurrentUser = TUser();
-    TADOQuery& users = frmMain->adqGlobalFree1;
+    TADOQuery& users = MainData().adqGlobalFree1;
     users.Close();
     users.SetSQL(QString::fromLatin1(kUsersSql));
     users.Open();

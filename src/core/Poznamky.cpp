@@ -18,6 +18,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "platform/files/IniFile.h"
@@ -49,7 +50,7 @@ const char* const kIndexSection = "RPO";
 constexpr int kProgramNoteBase = -1000;
 constexpr int kTitleLength = 50;
 
-TMemTable& List() { return frmMain->mtPoznSeznam; }
+TMemTable& List() { return MainData().mtPoznSeznam; }
 
 TAccessLevel NoteRight() { return CurrentUser.Poznamky_AR; }
 
@@ -116,7 +117,7 @@ void LoadProgramNotes() {
 }
 
 void LoadDatabaseNotes() {
-    TADOQuery& query = frmMain->adqGlobalFree1;
+    TADOQuery& query = MainData().adqGlobalFree1;
     query.Close();
     query.SetSQL("SELECT * FROM Poznamky");
     query.Open();
@@ -159,7 +160,7 @@ TNoteValues NoteValuesOf(const TfrmKartaPozn& card, int vytvorId) {
 // Writes the note; answers the rows written, and for a new note its key. A database error escapes
 // before the list is touched, so the list goes on showing what is stored.
 int WriteNote(bool isNew, int id, const TNoteValues& v, QVariant& newId) {
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     const QString columns =
         "Nazev = :Nazev, Detail = :Detail, Firma = :Firma, ZobrazOst = :ZobrazOst, "
         "VytvorID = :VytvorID, Vyrizeno = :Vyrizeno";
@@ -341,7 +342,7 @@ void DeleteDesktopNote() {
         // then on.
         QFile::remove(DataFolder + file);
     } else {
-        TADOCommand& command = frmMain->adcGlobal1;
+        TADOCommand& command = MainData().adcGlobal1;
         command.SetCommandText("DELETE FROM Poznamky WHERE ID = " + QString::number(id));
         command.Execute();
     }

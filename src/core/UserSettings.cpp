@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
@@ -502,17 +502,17 @@ QString UserWindowSettingDescription(int number) {
 QString SettingsProfile() { return CurrentUser.Konfigurace; }
 
 void UserSetting(const QString& action, int number, const QString& value, QString& result) {
-    ProfileValue(frmMain->adqAgendaFree1, frmMain->adcAgenda1, "Uzivatelske", action, number,
+    ProfileValue(MainData().adqAgendaFree1, MainData().adcAgenda1, "Uzivatelske", action, number,
                  UserSettingDescription(number), value, result);
 }
 
 void UserMemoSetting(const QString& action, int number, const QString& value, QString& result) {
-    ProfileValue(frmMain->adqAgendaFree1, frmMain->adcAgenda1, "UzivMemo", action, number,
+    ProfileValue(MainData().adqAgendaFree1, MainData().adcAgenda1, "UzivMemo", action, number,
                  UserMemoSettingDescription(number), value, result);
 }
 
 void UserWindowSetting(const QString& action, int number, const QString& value, QString& result) {
-    ProfileValue(frmMain->adqGlobalFree1, frmMain->adcGlobal1, "Uzivatelske", action, number,
+    ProfileValue(MainData().adqGlobalFree1, MainData().adcGlobal1, "Uzivatelske", action, number,
                  UserWindowSettingDescription(number), value, result);
 }
 
@@ -542,8 +542,8 @@ void SetSessionWindow(TSessionWindow which, QWidget* window) {
 QWidget* SessionWindow(TSessionWindow which) { return Windows()[static_cast<size_t>(which)].data(); }
 
 void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& storedLayout) {
-    TMemTable& builtIn = frmMain->mtGridFields;
-    TMemTable& stored = frmMain->mtGridUserFields;
+    TMemTable& builtIn = MainData().mtGridFields;
+    TMemTable& stored = MainData().mtGridUserFields;
     PrepareGridFields(builtIn);
     const TBuiltInLayout layout = BuiltInLayout(which);
     for (size_t i = 0; i < layout.count; ++i) {
@@ -594,7 +594,7 @@ void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& s
 }
 
 QString GridLayoutText(TSessionGrid which, TVnCustomDBGrid* grid) {
-    TMemTable& stored = frmMain->mtGridUserFields;
+    TMemTable& stored = MainData().mtGridUserFields;
     PrepareGridUserFields(stored);
     for (int i = FirstLayoutColumn(which, grid); i < grid->Columns().Count(); ++i) {
         const TColumn* column = grid->Columns().ColumnAt(i);
@@ -639,10 +639,10 @@ void LoadSessionState() {
     LoadGridLayout(TSessionGrid::PriceListItems);
     PriceListItemSort = CheckedSortField(TSessionGrid::PriceListItems, Loaded(usPriceListItemSort), "POPIS");
 
-    PrepareSheetPositions(frmMain->mtSkladPos);
-    LoadPositions(frmMain->mtSkladPos, 6);
-    PrepareGroupPositions(frmMain->mtSkupinaPos);
-    LoadPositions(frmMain->mtSkupinaPos, 7);
+    PrepareSheetPositions(MainData().mtSkladPos);
+    LoadPositions(MainData().mtSkladPos, 6);
+    PrepareGroupPositions(MainData().mtSkupinaPos);
+    LoadPositions(MainData().mtSkupinaPos, 7);
 
     LastImportDefinitionID = LoadedInt(usLastImportDefinition, 1);
     OfferListLegendShown = LoadedBool(usOfferListLegend, true);
@@ -657,13 +657,13 @@ void LoadSessionState() {
 int SaveSessionState() {
     // The note list is the one value kept by a window of the core itself: its current row is the
     // note to come back to.
-    TMemTable& notes = frmMain->mtPoznSeznam;
+    TMemTable& notes = MainData().mtPoznSeznam;
     if (notes.Active() && !notes.IsEmpty() && notes.FindField("ID"))
         LastNoteID = notes.FieldByName("ID")->AsInteger();
 
     // The working state is stored as one unit (and with one wait for the disk, not one per value):
     // a program ended halfway through keeps the whole state of its last run.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     Save(usOfferListLegend, BoolToStoredText(OfferListLegendShown));
     Save(usCurrentSheet, QString::number(CurrentSheetId));
     Save(usPriceListGroupsShown, BoolToStoredText(PriceListGroupsShown));
@@ -688,8 +688,9 @@ int SaveSessionState() {
         TVnCustomDBGrid* grid = SessionGrid(which);
         if (grid) SaveMemo(static_cast<int>(which), GridLayoutText(which, grid));
     }
-    if (frmMain->mtSkladPos.Active()) SaveMemo(6, SaveTableToString(frmMain->mtSkladPos, mtfSaveData));
-    if (frmMain->mtSkupinaPos.Active()) SaveMemo(7, SaveTableToString(frmMain->mtSkupinaPos, mtfSaveData));
+    if (MainData().mtSkladPos.Active()) SaveMemo(6, SaveTableToString(MainData().mtSkladPos, mtfSaveData));
+    if (MainData().mtSkupinaPos.Active())
+        SaveMemo(7, SaveTableToString(MainData().mtSkupinaPos, mtfSaveData));
     transaction.Commit();
     return 0;
 }
@@ -716,7 +717,7 @@ int LoadWindowGeometry() {
 }
 
 int SaveWindowGeometry() {
-    TTransaction transaction(frmMain->ADOConGlobal);
+    TTransaction transaction(MainData().ADOConGlobal);
     for (int w = 0; w < static_cast<int>(Windows().size()); ++w) {
         const auto which = static_cast<TSessionWindow>(w);
         QWidget* window = SessionWindow(which);

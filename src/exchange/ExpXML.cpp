@@ -19,6 +19,7 @@
 #include "addressbook/Adresar.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "exchange/Tisk.h"
@@ -286,7 +287,7 @@ bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error)
 }
 
 int ExportOffersXml(const QString& path) {
-    TADOQuery& list = frmMain->adqNabidky;
+    TADOQuery& list = MainData().adqNabidky;
     const QString listName = QStringLiteral("SeznamNabidek");
     QString error;
     try {

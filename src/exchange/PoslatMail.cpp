@@ -19,6 +19,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Working.h"
 #include "exchange/Tisk.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kPathLength = 255;
 
-TADOQuery& Offers() { return frmMain->adqNabidky; }
+TADOQuery& Offers() { return MainData().adqNabidky; }
 
 bool HasOffer() { return Offers().Active() && !Offers().IsEmpty(); }
 
@@ -130,7 +131,7 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     const int offerId = Offers().FieldByName("ID")->AsInteger();
     const int customer = Offers().FieldByName("AdrCislo")->AsInteger();
     if (customer != 0) {
-        TADOQuery& q = frmMain->adqAgendaFree1;
+        TADOQuery& q = MainData().adqAgendaFree1;
         q.Close();
         q.SetSQL("SELECT * FROM Adresar");
         q.Open();
@@ -144,7 +145,7 @@ int SendOfferByEmail(TfrmTisk& dialog) {
 
     TWorkingShown working(QString::fromUtf8(kGeneratingMail));
     if (window.chckPripojDoc->isChecked()) {
-        TADOQuery& q = frmMain->adqAgendaFree1;
+        TADOQuery& q = MainData().adqAgendaFree1;
         q.Close();
         q.SetSQL("SELECT * FROM DokumentyNab WHERE CisloNab = :ID");
         q.Parameters().ParamByName("ID")->Value = offerId;
@@ -201,7 +202,7 @@ int MarkOfferSent() {
     }
     if (!AskQuestion(QString::fromUtf8(kMarkSentQuestion).arg(list.FieldByName("Doklad")->AsString())))
         return 0;
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     command.SetCommandText("UPDATE Nabidky SET IDStav = 1 WHERE ID = :ID");
     command.Parameters.ParamByName("ID")->Value = id;
     command.Execute();

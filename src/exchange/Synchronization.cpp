@@ -22,6 +22,7 @@
 #include "core/DbSchema.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -297,7 +298,7 @@ std::function<QString(QWidget*, const QString&)> ChooseTransferImportFile =
 // ---- TSynchronization ---------------------------------------------------------------------------
 
 TSynchronization::TSynchronization(bool import)
-    : Firm(frmMain ? &frmMain->ADOConAgenda : nullptr), import_(import) {}
+    : Firm(frmMain ? &MainData().ADOConAgenda : nullptr), import_(import) {}
 
 TSynchronization::~TSynchronization() = default;
 

@@ -25,6 +25,7 @@
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -478,7 +479,7 @@ void TfrmTisk::Prepare(const QString& filter) {
         if (!ok) printerIndex = -1;
     }
 
-    TADOQuery& q = frmMain->adqGlobalFree1;
+    TADOQuery& q = MainData().adqGlobalFree1;
     q.Close();
     q.SetSQL("SELECT * FROM Sestavy WHERE IDModulu=" + QString::number(module_));
     q.Open();
@@ -684,7 +685,7 @@ void TfrmTisk::WriteDefinitions() {
     // Every user row counts, also those the opening's filter hides.
     const bool filtered = mtSestava.Filtered();
     mtSestava.SetFiltered(false);
-    TADOCommand& command = frmMain->adcGlobal1;
+    TADOCommand& command = MainData().adcGlobal1;
     auto exec = [&](const QString& sql, const std::vector<std::pair<QString, QVariant>>& params) {
         command.SetCommandText(sql);
         for (const auto& [name, value] : params) command.Parameters.ParamByName(name)->Value = value;

@@ -17,7 +17,7 @@
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -93,7 +93,7 @@ void AddPriceListTables(TMemTable2DotNetBuilder& builder, TfrmTiskExpCeniku& opt
 
 }  // namespace
 
-void PrepareNotePrintTable() { MakeTable(frmMain->mtPoznTisk, kPoznTisk); }
+void PrepareNotePrintTable() { MakeTable(MainData().mtPoznTisk, kPoznTisk); }
 
 // ---- the offer-list report
 
@@ -104,7 +104,7 @@ void BuildOfferListPrintData() {
     for (const auto& [field, label] : kHlavNabLabels)
         data.mtHlavNab.FieldByName(field)->SetDisplayLabel(QString::fromUtf8(label));
     double withVat = 0, withoutVat = 0;
-    TADOQuery& list = frmMain->adqNabidky;
+    TADOQuery& list = MainData().adqNabidky;
     TfrmNabidky* window = TfrmNabidky::Existing();
     TBookmarkList* marks = window ? &window->grNabidky->MarkedRows() : nullptr;
     const bool marked = marks && marks->MarkCount() > 0;
@@ -211,9 +211,9 @@ void TfrmTisk::FillReportData(TMemTable2DotNetBuilder& builder) {
         case pmNote:
             if (kind == TReportKind::Record) {
                 PrepareNotePrintTable();
-                TMemTable& note = frmMain->mtPoznTisk;
+                TMemTable& note = MainData().mtPoznTisk;
                 Reopen(note);
-                TMemTable& notes = frmMain->mtPoznSeznam;
+                TMemTable& notes = MainData().mtPoznSeznam;
                 if (notes.Active() && !notes.IsEmpty()) {
                     note.Append();
                     note.FieldByName("Nazev")->SetAsString(notes.FieldByName("Nazev")->AsString());
@@ -314,7 +314,7 @@ void TfrmTisk::Finish() {
             AddressListWindow()->mtSeznamAdres.Close();
             break;
         case pmNote:
-            frmMain->mtPoznTisk.Close();
+            MainData().mtPoznTisk.Close();
             break;
         default:
             break;

@@ -27,6 +27,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -130,11 +131,11 @@ void MakeTable(TMemTable& table, const TFieldSpec (&fields)[N]) {
 
 QByteArray LogoBytes() {
     if (!FirmSettings().FirmLogoData.isEmpty()) return FirmSettings().FirmLogoData;
-    if (!frmMain || frmMain->imgLogo.isNull()) return {};
+    if (!frmMain || MainData().imgLogo.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    frmMain->imgLogo.save(&buffer, "PNG");
+    MainData().imgLogo.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -476,7 +477,7 @@ void TfrmTiskExpCeniku::btnStandardClick() {
 }
 
 void TfrmTiskExpCeniku::FillFilterTables() {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     mtFiltrSkladu.Close();
     mtFiltrSkladu.Open();
     mtFiltrSkupin.Close();
@@ -515,7 +516,7 @@ void TfrmTiskExpCeniku::Prepare() {
         TWorkingShown working(QString::fromUtf8(kPreparing));
         ResetToStandard();
         FillFilterTables();
-        const TADOQuery& items = frmMain->adqZasoby;
+        const TADOQuery& items = MainData().adqZasoby;
         const bool filtered = items.Filtered() && !items.Filter().trimmed().isEmpty();
         lblFiltrPol->setText(QString::fromUtf8(filtered ? kItemFilterOn : kItemFilterOff));
         QFont font = lblFiltrPol->font();
@@ -666,7 +667,7 @@ void TfrmTiskExpCeniku::LoadPriceListFilter(int id) {
     if (id == -1) {
         UserMemoSetting(kLoad, kLastUsedMemo, {}, text);
     } else {
-        TADOQuery& q = frmMain->adqAgendaFree1;
+        TADOQuery& q = MainData().adqAgendaFree1;
         q.Close();
         q.SetSQL("SELECT * FROM Filtry WHERE ID = :ID");
         q.Parameters().ParamByName("ID")->Value = id;
@@ -787,7 +788,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     head.FieldByName("NadpisCen")->SetAsString(o.CustomTitle ? o.TitleText : QString::fromUtf8("Ceník"));
     head.Post();
 
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     QString where;
     switch (o.Sheets) {
         case TSheetChoice::Current:
@@ -814,7 +815,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     }
     q.Close();
 
-    const TADOQuery& priceItems = frmMain->adqZasoby;
+    const TADOQuery& priceItems = MainData().adqZasoby;
     const QString itemOrder = OrderBy(priceItems.Sort());
     int read = 0;
     // Items of one sheet or group; false when the user interrupted.
@@ -864,7 +865,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     };
 
     if (groups) {
-        const QString groupOrder = OrderBy(frmMain->adqSkupiny.Sort());
+        const QString groupOrder = OrderBy(MainData().adqSkupiny.Sort());
         for (mtTiskSklady.First(); !mtTiskSklady.Eof(); mtTiskSklady.Next()) {
             const int sheet = mtTiskSklady.FieldByName("ID")->AsInteger();
             q.Close();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -87,7 +88,7 @@ void TfrmVyberDealerCeny::UpdateState() { btnVyberCenHlad->setEnabled(rbCenHlad-
 
 void TfrmVyberDealerCeny::btnVyberCenHladClick() {
     if (!btnVyberCenHlad->isEnabled()) return;
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     if (ShowPriceLevelList(TPriceCodeList::kModePick, edtCenHlad->text(), false, false) == kResultOk &&
         levels.Active() && !levels.IsEmpty()) {
         levelId_ = levels.FieldByName("ID")->AsInteger();

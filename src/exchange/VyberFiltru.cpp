@@ -12,6 +12,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -20,7 +21,7 @@
 
 namespace {
 TfrmVyberFiltru* g_picker = nullptr;
-TADOQuery& List() { return frmMain->adqAgendaFree1; }
+TADOQuery& List() { return MainData().adqAgendaFree1; }
 }  // namespace
 
 TfrmVyberFiltru::TfrmVyberFiltru(QWidget* parent) : TVnDialog(parent) {

@@ -22,6 +22,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -132,13 +133,13 @@ bool IsDatabaseWithTables(const QString& path, const QStringList& tables) {
 class TClosedConnections {
 public:
     TClosedConnections() {
-        for (TADOConnection* connection : {&frmMain->ADOConAgenda, &frmMain->ADOConGlobal})
+        for (TADOConnection* connection : {&MainData().ADOConAgenda, &MainData().ADOConGlobal})
             if (connection->Connected())
                 open_.push_back({connection, connection->FileName(), connection->Password()});
         frmMain->CloseFirmDatasets();
-        frmMain->ADOConAgenda.Close();
-        frmMain->ADOConGlobal.Close();
-        frmMain->ADOConImport.Close();
+        MainData().ADOConAgenda.Close();
+        MainData().ADOConGlobal.Close();
+        MainData().ADOConImport.Close();
     }
     ~TClosedConnections() { Reopen(); }
     TClosedConnections(const TClosedConnections&) = delete;
@@ -230,7 +231,7 @@ bool ShowBackupDialog(bool create) {
     // open; with our own connection closed, a presence that remains is another station's.
     TRecordLock exclusive;
     const QString lockPath = LockFolder + kProgramLockName;
-    switch (TakeExclusiveAccess(exclusive, frmMain->ADOConGlobal.PresenceFileName())) {
+    switch (TakeExclusiveAccess(exclusive, MainData().ADOConGlobal.PresenceFileName())) {
         case TExclusiveAccess::Granted:
             break;
         case TExclusiveAccess::OtherStation:

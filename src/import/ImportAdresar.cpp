@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
@@ -55,10 +55,9 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
     line(u(kAddressRunHeading), TProtocolKind::Bold);
     std::unique_ptr<TImportRows> rows;
     if (!OpenRunSource(def, protocol, rows)) return -1;
-    TfrmMain& main = *frmMain;
     struct TCloseAtEnd {
         ~TCloseAtEnd() {
-            frmMain->adqAgendaFree2.Close();
+            MainData().adqAgendaFree2.Close();
             ImportConnection().Close();
         }
     } closeAtEnd;
@@ -66,7 +65,7 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
     // The address book searched, first address of a value first.
     QHash<QString, int> searched;
     if (def.Porovnavat) {
-        TADOQuery& q = main.adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL("SELECT * FROM Adresar");
         q.Open();
@@ -104,7 +103,7 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
         if (levelOnUpdate) updateSql += ", CenHladina = :CenHladina";
         updateSql += " WHERE ID = :IDZaznamu";
         TADOCommand insert, update;
-        insert.Connection = update.Connection = &main.ADOConAgenda;
+        insert.Connection = update.Connection = &MainData().ADOConAgenda;
         insert.SetCommandText(QString::fromLatin1(kInsertSql));
         update.SetCommandText(updateSql);
 

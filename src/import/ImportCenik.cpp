@@ -12,7 +12,7 @@
 #include <QHash>
 
 #include "core/Locks.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
@@ -186,7 +186,7 @@ private:
 class TRunStatement {
 public:
     explicit TRunStatement(const QString& sql) {
-        command_.Connection = &frmMain->ADOConAgenda;
+        command_.Connection = &MainData().ADOConAgenda;
         command_.SetCommandText(sql);
     }
     // The parameter of a name, found once per run rather than once per row.
@@ -285,7 +285,7 @@ bool TItemImportRun::CheckTargets() {
 }
 
 void TItemImportRun::LoadSearchedItems() {
-    TADOQuery& q = frmMain->adqAgendaFree2;
+    TADOQuery& q = MainData().adqAgendaFree2;
     q.Close();
     QString sql = "SELECT * FROM Zasoby";
     if (def_.CheckHledatPouzeV) {
@@ -566,7 +566,7 @@ bool TItemImportRun::PhaseTwo() {
         protocol_.SetProgressMax(0);
         return true;
     }
-    TADOQuery& q = frmMain->adqAgendaFree2;
+    TADOQuery& q = MainData().adqAgendaFree2;
     q.Close();
     // Each row is recalculated as the silent item card recalculates it, by one run that reads the
     // groups and their rules once; the query reads only the columns the recalculation needs.
@@ -606,14 +606,13 @@ int TItemImportRun::Run() {
     if (!CheckTargets()) return -1;
     if (!OpenRunSource(def_, protocol_, rows_)) return -1;
 
-    TfrmMain& main = *frmMain;
     QString unused;
     GetPriceGroupAbbrev(0, false, unused);
     LoadPriceGroupRules(0);
     struct TCloseAtEnd {
         ~TCloseAtEnd() {
-            frmMain->adqAgendaFree2.Close();
-            frmMain->adqCenSkup.Close();
+            MainData().adqAgendaFree2.Close();
+            MainData().adqCenSkup.Close();
             ImportConnection().Close();
         }
     } closeAtEnd;
@@ -621,7 +620,7 @@ int TItemImportRun::Run() {
     if (Matching()) LoadSearchedItems();
     Line(QString(), TProtocolKind::RemoveLast);
 
-    TRunTransaction transaction(main.ADOConAgenda);
+    TRunTransaction transaction(MainData().ADOConAgenda);
     bool cancelled = false;
     const int count = rows_->RecordCount();
     if (count == 0) {

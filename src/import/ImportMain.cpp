@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -98,7 +99,7 @@ std::function<QString(QWidget* parent)> ChooseProtocolFile = SaveProtocolDialog;
 TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmImportMain");
     setWindowTitle(QString::fromUtf8(kImportCaption));
-    adqImportDef.SetConnection(&frmMain->ADOConAgenda);
+    adqImportDef.SetConnection(&MainData().ADOConAgenda);
     auto* layout = new QVBoxLayout(this);
     auto* header = WrappedLabel(QString::fromUtf8(kHeader), this);
     header->setObjectName("lblHlavicka");
@@ -521,7 +522,7 @@ bool ShowImportWizard() {
     TfrmImportMain wizard(ApplicationMainWindow());
     // Another station in the main database only slows the import down; the user is told, no more.
     bool othersPresent = false;
-    TADOConnection& global = frmMain->ADOConGlobal;
+    TADOConnection& global = MainData().ADOConGlobal;
     if (global.Connected()) {
         const QString path = global.FileName();
         const QString password = global.Password();

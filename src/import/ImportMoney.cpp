@@ -14,7 +14,7 @@
 
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "offers/PolozkaNab.h"
 #include "platform/db/ADOCommand.h"
@@ -110,7 +110,7 @@ QString InsertSql(const char* table, const char* const (&columns)[N]) {
 }
 
 TOfferCommands::TOfferCommands() {
-    TADOConnection* con = &frmMain->ADOConAgenda;
+    TADOConnection* con = &MainData().ADOConAgenda;
     existing.Connection = header.Connection = sums.Connection = item.Connection = con;
     // Jet compares text without regard to case, so "n-12" is the document "N-12" already there.
     existing.SetCommandText("SELECT COUNT(*) FROM Nabidky WHERE Doklad = :Doklad");
@@ -169,7 +169,7 @@ int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
     Set(c, "UpravID", CurrentUser.UzivID);
     Set(c, "Vytvoril", CurrentUser.Jmeno);
     c.Execute();
-    return frmMain->ADOConAgenda.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
+    return MainData().ADOConAgenda.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
 }
 
 // The purchase price of an item: the last one of its stock card, 0 without a card.

@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "import/DBTabulky.h"
 #include "import/ImportMain.h"
@@ -343,13 +344,13 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
             [this] { PickGroup(IDListuHledatV, edtHledatSkup, IDSkupHledatV, kSheetFirstFilter); });
     connect(btnCenSkup, &QPushButton::clicked, this, [this] {
         if (ShowPriceGroupList(1, IDCenSkup, false) == kResultOk) {
-            TADOQuery& groups = frmMain->adqCenSkup;
+            TADOQuery& groups = MainData().adqCenSkup;
             if (groups.Active() && !groups.IsEmpty()) {
                 IDCenSkup = groups.FieldByName("ID")->AsInteger();
                 edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
             }
         }
-        frmMain->adqCenSkup.Close();
+        MainData().adqCenSkup.Close();
     });
     connect(btnCenSkupX, &QPushButton::clicked, this, [this] {
         edtCenSkup->clear();
@@ -423,13 +424,13 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
         connect(b, &QAbstractButton::toggled, this, update);
     connect(btnCenHladAdr, &QPushButton::clicked, this, [this] {
         if (ShowPriceLevelList(1, edtCenHladAdr->text(), false, false) == kResultOk) {
-            TADOQuery& levels = frmMain->adqCenHlad;
+            TADOQuery& levels = MainData().adqCenHlad;
             if (levels.Active() && !levels.IsEmpty()) {
                 IDCenHlad = levels.FieldByName("ID")->AsInteger();
                 edtCenHladAdr->setText(levels.FieldByName("Zkratka")->AsString());
             }
         }
-        frmMain->adqCenHlad.Close();
+        MainData().adqCenHlad.Close();
     });
     connect(btnCenHladAdrX, &QPushButton::clicked, this, [this] {
         edtCenHladAdr->clear();
@@ -929,7 +930,7 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
 
 void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
     if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk) {
-        TADOQuery& sheets = frmMain->adqSklady;
+        TADOQuery& sheets = MainData().adqSklady;
         if (sheets.Active() && !sheets.IsEmpty()) {
             id = sheets.FieldByName("ID")->AsInteger();
             edit->setText(sheets.FieldByName("Nazev")->AsString());
@@ -937,7 +938,7 @@ void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEd
             groupEdit->clear();
         }
     }
-    frmMain->adqSklady.Close();
+    MainData().adqSklady.Close();
 }
 
 void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const char* sheetFirst) {
@@ -946,13 +947,13 @@ void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const
         return;
     }
     if (ShowGroupPicker(sheetId) == kResultOk) {
-        TADOQuery& groups = frmMain->adqAgendaFree1;
+        TADOQuery& groups = MainData().adqAgendaFree1;
         if (groups.Active() && !groups.IsEmpty()) {
             id = groups.FieldByName("ID")->AsInteger();
             edit->setText(groups.FieldByName("Nazev")->AsString());
         }
     }
-    frmMain->adqAgendaFree1.Close();
+    MainData().adqAgendaFree1.Close();
 }
 
 void TfrmImportNastaveni::btnOkClick() {

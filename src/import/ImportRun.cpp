@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 
@@ -15,7 +15,7 @@ namespace {
 // Reads the rows with the given IDs: the first is found in "SELECT * FROM <table>".
 void FindRows(const QString& table, std::initializer_list<int*> ids, std::initializer_list<QString*> names,
               std::initializer_list<int*> sheets = {}) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT * FROM " + table);
     q.Open();

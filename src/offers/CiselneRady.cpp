@@ -1,6 +1,6 @@
 #include "offers/CiselneRady.h"
 
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 
 std::function<void()> NumberSeriesAfterRead;
@@ -20,7 +20,7 @@ QString FormatDocumentNumber(const QString& prefix, qint64 number, int digits) {
 }
 
 bool NumberSeriesExists(const QString& series) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     query.Close();
     query.SetSQL("SELECT ID FROM CisRady WHERE ModulOzn = :ModulOzn");
     query.Parameters().ParamByName("ModulOzn")->Value = series;
@@ -32,8 +32,8 @@ bool NumberSeriesExists(const QString& series) {
 
 void NextDocumentNumber(const QString& series, QString& prefix, int& number, QString& text) {
     text.clear();
-    TADOQuery& query = frmMain->adqAgendaFree1;
-    TADOCommand& command = frmMain->adcAgenda2;
+    TADOQuery& query = MainData().adqAgendaFree1;
+    TADOCommand& command = MainData().adcAgenda2;
     for (int attempt = 0; attempt < kDrawAttempts; ++attempt) {
         query.Close();
         query.SetSQL("SELECT * FROM CisRady WHERE ModulOzn = :ModulOzn");

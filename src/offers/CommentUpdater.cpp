@@ -13,6 +13,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -29,7 +30,7 @@ bool TCommentUpdater::Load() {
     const QString table = CommentTargetTable(kind_);
     const QString columns = kind_ == kOfferComment ? "TextKomentare, Zamek" : "TextKomentare";
     try {
-        TADOQuery q{&frmMain->ADOConAgenda};
+        TADOQuery q{&MainData().ADOConAgenda};
         q.SetSQL(QString("SELECT %1 FROM %2 WHERE ID = :ID").arg(columns, table));
         q.Parameters().ParamByName("ID")->Value = recordId_;
         q.Open();
@@ -71,7 +72,7 @@ void TCommentUpdater::AppendStamp(TDateTime now) {
 bool TCommentUpdater::Save() {
     try {
         TADOCommand command;
-        command.Connection = &frmMain->ADOConAgenda;
+        command.Connection = &MainData().ADOConAgenda;
         command.SetCommandText(QString("UPDATE %1 SET TextKomentare = :TextKomentare WHERE ID = :ID")
                                    .arg(CommentTargetTable(kind_)));
         command.Parameters.ParamByName("TextKomentare")->Value = Comment;

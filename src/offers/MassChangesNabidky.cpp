@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/ui/DateEdit.h"
@@ -62,7 +63,7 @@ QString TMassChangesNabidky::ArchiveSql() const {
 bool TMassChangesNabidky::ArchiveOlderThan() {
     try {
         TADOCommand command;
-        command.Connection = &frmMain->ADOConAgenda;
+        command.Connection = &MainData().ADOConAgenda;
         command.SetCommandText(ArchiveSql());
         command.Parameters.ParamByName("Archivovano")->Value = true;
         command.Execute();

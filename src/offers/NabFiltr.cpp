@@ -18,6 +18,7 @@
 #include "addressbook/Adresar.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "offers/NabidkaData.h"
 #include "offers/Nabidky.h"
 #include "offers/ZakazkaList.h"
@@ -248,7 +249,7 @@ void TfrmNabFiltr::btnOKClick() {
 
 void TfrmNabFiltr::btnVyberAdresuClick() {
     const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == kResultOk;
-    TADOQuery& address = frmMain->adqAdresar;
+    TADOQuery& address = MainData().adqAdresar;
     if (chosen && address.Active() && !address.IsEmpty()) {
         edtNazevFirmy->setProperty("Tag", address.FieldByName("ID")->AsInteger());
         edtNazevFirmy->setText(address.FieldByName("Nazev")->AsString());

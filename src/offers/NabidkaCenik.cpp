@@ -14,6 +14,7 @@
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "offers/ItemsImportFileParser.h"
@@ -68,7 +69,7 @@ bool TfrmNabidkaKart::TakeOldestPriceListMark() {
     TfrmZasoby* list = TfrmZasoby::Existing();
     if (list == nullptr) return false;
     TBookmarkList& marks = list->grZasoby->MarkedRows();
-    TADOQuery& items = frmMain->adqZasoby;
+    TADOQuery& items = MainData().adqZasoby;
     while (marks.MarkCount() > 0) {
         const TBookmark oldest = marks.MarkAt(marks.MarkCount() - 1);
         if (!items.BookmarkValid(oldest)) {
@@ -95,7 +96,7 @@ bool TfrmNabidkaKart::EnterPriceListAgain() {
 void TfrmNabidkaKart::btnPridatSklPolClick() {
     if (!btnPridatSklPol->isEnabled()) return;
     bool picked = false;
-    if (!frmMain->adqZasoby.Active())
+    if (!MainData().adqZasoby.Active())
         picked = ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow) == kPriceListPicked;
     else
         picked = EnterPriceListAgain();
@@ -145,7 +146,7 @@ QString LevelQuestion(const QString& levelLine) {
 }  // namespace
 
 void TfrmNabidkaKart::btnVyberCenHladClick() {
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     const bool chosen =
         ShowPriceLevelList(1, QString(), false, false) == kResultOk && levels.Active() && !levels.IsEmpty();
     if (chosen) {
@@ -208,7 +209,7 @@ int TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ign
     items.DisableControls();
     document_->SuppressMarkSums = true;
     const QString offerLevel = edtCenHlad->text();
-    TADOQuery& q = frmMain->adqAgendaFree2;
+    TADOQuery& q = MainData().adqAgendaFree2;
     for (const TBookmark& row : rows) {
         items.GotoBookmark(row);
         ShowWorking(true, QString::fromUtf8(kRepriceWorking) + items.FieldByName("Popis")->AsString());
@@ -371,7 +372,7 @@ void TfrmNabidkaKart::PridatPolozkyZeSouboruClick() {
     if (!parser.Execute()) return;
     parser.SaveSettings();
     // The lookups take the price list's item query over; an opening of the price list ends first.
-    TADOQuery& zasoby = frmMain->adqZasoby;
+    TADOQuery& zasoby = MainData().adqZasoby;
     if (zasoby.Active()) ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::CloseOnly);
     QStringList lines{QString::fromUtf8(kImportHeading)};
     const int headingLines = lines.size();

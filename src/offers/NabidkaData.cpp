@@ -15,7 +15,7 @@
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
@@ -164,7 +164,7 @@ void LoadHeader(TOfferDocument& doc, const TDataSet& row, bool isCopy) {
 
 void LoadCustomerPriceLevel(TOfferDocument& doc) {
     if (doc.Header.AdrCislo == kTypedCustomer) return;
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT CenHladina FROM Adresar WHERE ID = :ID");
     q.Parameters().ParamByName("ID")->Value = doc.Header.AdrCislo;
@@ -175,7 +175,7 @@ void LoadCustomerPriceLevel(TOfferDocument& doc) {
 }
 
 void LoadItems(TOfferDocument& doc, int offerId, bool isCopy) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL(QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = %1").arg(offerId));
     q.Open();
@@ -194,7 +194,7 @@ void LoadItems(TOfferDocument& doc, int offerId, bool isCopy) {
 }
 
 void LoadDocuments(TOfferDocument& doc, int offerId, bool isCopy) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL(QStringLiteral("SELECT * FROM DokumentyNab WHERE CisloNab = %1").arg(offerId));
     q.Open();
@@ -217,7 +217,7 @@ void LoadDocuments(TOfferDocument& doc, int offerId, bool isCopy) {
 // A new offer takes the heading, the texts and the validity of the user's default template.
 void ApplyDefaultTemplate(TOfferDocument& doc) {
     if (FirmSettings().NewOfferTemplate.isEmpty()) return;
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT * FROM NabSablony WHERE Zkratka = :Zkratka");
     q.Parameters().ParamByName("Zkratka")->Value = FirmSettings().NewOfferTemplate;
@@ -280,7 +280,7 @@ void SetHeaderParams(TParameters& p, const TOfferDocument& doc, bool isNewOffer)
 
 // The stored rows of an offer that no card row claims any more.
 std::vector<int> VanishedRows(const QString& table, int offerId, const QSet<int>& kept) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL(QStringLiteral("SELECT ID FROM %1 WHERE CisloNab = %2").arg(table).arg(offerId));
     q.Open();
@@ -300,7 +300,7 @@ QString SaveItems(TOfferDocument& doc, int offerId, bool existing) {
     items.CheckBrowseMode();
     const QString oldIndex = items.IndexName();
     items.SetIndexName("LockID");
-    TADOCommand& cmd = frmMain->adcAgenda1;
+    TADOCommand& cmd = MainData().adcAgenda1;
     if (existing) {
         QSet<int> kept;
         for (items.First(); !items.Eof(); items.Next()) kept.insert(items.FieldByName("LockID")->AsInteger());
@@ -353,7 +353,7 @@ QString SaveDocuments(TOfferDocument& doc, int offerId, bool existing, std::vect
     docs.CheckBrowseMode();
     const QString oldIndex = docs.IndexName();
     docs.SetIndexName("ID");
-    TADOCommand& cmd = frmMain->adcAgenda1;
+    TADOCommand& cmd = MainData().adcAgenda1;
     if (existing) {
         QSet<int> kept;
         for (docs.First(); !docs.Eof(); docs.Next()) kept.insert(docs.FieldByName("ID")->AsInteger());
@@ -394,7 +394,7 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
     // New rows all carry the key -1, so they are found again by their place, not by a bookmark.
     const QString oldIndex = docs.IndexName();
     docs.SetIndexName("ID");
-    TADOCommand& cmd = frmMain->adcAgenda1;
+    TADOCommand& cmd = MainData().adcAgenda1;
     for (const TPendingCopy& copy : copies) {
         docs.SetRecNo(copy.recNo);
         if (!CopyOfferDocument(docs, offerId)) continue;
@@ -410,7 +410,7 @@ void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
     if (FirmSettings().HistoryLevel == THistoryLevel::Off) return;
     std::unique_ptr<TMemTable> header, items;
     if (FirmSettings().HistoryLevel == THistoryLevel::Detailed) {
-        TADOQuery& q = frmMain->adqAgendaFree1;
+        TADOQuery& q = MainData().adqAgendaFree1;
         TAdoQuery2MemTableBuilder builder;
         q.Close();
         q.SetSQL(QStringLiteral("SELECT * FROM Nabidky WHERE ID = %1").arg(offerId));
@@ -438,7 +438,7 @@ void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
 // (whose key the child rows carry), the items, the documents, the history entry.
 QString WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer,
                    std::vector<TPendingCopy>& copies) {
-    TADOCommand& cmd = frmMain->adcAgenda1;
+    TADOCommand& cmd = MainData().adcAgenda1;
     QStringList columns;
     for (const char* c : kHeaderColumns)
         if (newOffer || !IsCreatorColumn(c)) columns << c;
@@ -489,7 +489,7 @@ bool SaveOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer
     std::vector<TPendingCopy> copies;
     QString failure;
     {
-        TTransaction transaction(frmMain->ADOConAgenda);
+        TTransaction transaction(MainData().ADOConAgenda);
         // The list is requeried inside the unit to stand on the saved offer.
         transaction.AfterRollback = [&list] {
             if (list.Active()) RequeryAndLocate(list);
@@ -694,7 +694,7 @@ bool CopyOfferDocument(TDataSet& row, int offerId) {
 bool EditOffer(bool isNew, bool isCopy) {
     TOfferDocument& doc = OfferCardData();
     TOfferCardHooks& hooks = OfferCardHooks();
-    TADOQuery& list = frmMain->adqNabidky;
+    TADOQuery& list = MainData().adqNabidky;
     const bool newOffer = isNew || isCopy;
 
     bool readOnly = false;
@@ -800,6 +800,6 @@ bool EditOffer(bool isNew, bool isCopy) {
     }
     if (list.Active()) list.Locate("ID", returnId);
     if (hooks.UpdateOfferListButtons) hooks.UpdateOfferListButtons();
-    if (frmMain->adqZasoby.Active() && hooks.ClosePriceList) hooks.ClosePriceList();
+    if (MainData().adqZasoby.Active() && hooks.ClosePriceList) hooks.ClosePriceList();
     return false;
 }

@@ -29,6 +29,7 @@
 #include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
@@ -99,7 +100,7 @@ QString Money(double value) { return FormatMoney(Currency::FromDouble(value)); }
 
 // The contact the offer names for a firm: the first of its contacts shown on documents.
 QString ShownContactOf(int addressId) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT * FROM Kontakty WHERE CisloAdr = :ID");
     q.Parameters().ParamByName("ID")->Value = addressId;
@@ -1010,7 +1011,7 @@ void TfrmNabidkaKart::PickCustomer() {
         edtAdrNazev->setFocus();
     }
     const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == kResultOk;
-    TADOQuery& address = frmMain->adqAdresar;
+    TADOQuery& address = MainData().adqAdresar;
     QString name;
     QString message;
     const bool taken = chosen && address.Active() && !address.IsEmpty();

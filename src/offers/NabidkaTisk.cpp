@@ -6,7 +6,7 @@
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
@@ -436,8 +436,8 @@ const QStringList& LastOfferPrintProblems() { return g_problems; }
 
 int BuildOfferPrintData() {
     TOfferPrintTables& t = OfferPrintTables();
-    TDataSet& offer = frmMain->adqNabidky;
-    TScratchQuery scratch{frmMain->adqAgendaFree1};
+    TDataSet& offer = MainData().adqNabidky;
+    TScratchQuery scratch{MainData().adqAgendaFree1};
     g_problems.clear();
 
     FillHeader(t.mtHlavickaNab, offer, scratch);

@@ -21,6 +21,7 @@
 #include "core/HistoryAction.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -144,7 +145,7 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : TVnDialog(parent) {
     ilMain.AddMasked(CommentCorner(), clNone);
     ilMain.AddMasked(LockPicture(), clNone);
     for (const TFlagItem& flag : kFlags) ilMain.AddMasked(FlagPicture(flag.colour), clNone);
-    dsNabidky.SetDataSet(&frmMain->adqNabidky);
+    dsNabidky.SetDataSet(&MainData().adqNabidky);
     BuildWindow();
     BuildMenus();
     BuildCommentPanel();
@@ -183,7 +184,7 @@ TfrmNabidky* TfrmNabidky::Instance() {
 
 TfrmNabidky* TfrmNabidky::Existing() { return theList; }
 
-TADOQuery& TfrmNabidky::List() const { return frmMain->adqNabidky; }
+TADOQuery& TfrmNabidky::List() const { return MainData().adqNabidky; }
 
 void TfrmNabidky::BuildWindow() {
     auto* layout = new QVBoxLayout(this);
@@ -596,7 +597,7 @@ bool TfrmNabidky::DeleteOne(int id) {
         return false;
     }
     // The offer goes with its items, documents and history, or not at all.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     ExecAgenda("DELETE FROM Nabidky WHERE ID = :ID", {{"ID", id}});
     ExecAgenda("DELETE FROM NabPolozky WHERE CisloNab = :ID", {{"ID", id}});
     ExecAgenda("DELETE FROM DokumentyNab WHERE CisloNab = :ID", {{"ID", id}});

@@ -26,6 +26,7 @@
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
@@ -313,7 +314,7 @@ void FillFromRow(TOfferItemEditor& e, const TDataSet& row) {
 // stored level: never the levels of the item shown before.
 void LoadLevelsOfStoredItem(TOfferItemEditor& e, const TDataSet& row) {
     ShowWorking(true, QString::fromUtf8(kLoadingPriceListItemText));
-    TADOQuery& q = frmMain->adqAgendaFree2;
+    TADOQuery& q = MainData().adqAgendaFree2;
     q.Close();
     q.SetSQL(QStringLiteral("SELECT * FROM Zasoby WHERE ID = %1").arg(e.CisloKarty));
     q.Open();
@@ -492,7 +493,7 @@ int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, in
     }
     e.FocusQuantity = isNew && fromPriceList;
     if (isNew && fromPriceList && !isCopy)
-        FillFromPriceList(e, frmMain->adqZasoby, doc.EffectivePriceLevel());
+        FillFromPriceList(e, MainData().adqZasoby, doc.EffectivePriceLevel());
 
     bool write = true;
     if (showCard) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 
@@ -24,7 +25,7 @@ const char* const kPrefilterNote =
 }  // namespace
 
 TADOQuery& TPrefiltrNabidky::LoadUsers() {
-    TADOQuery& users = frmMain->adqGlobalFree2;
+    TADOQuery& users = MainData().adqGlobalFree2;
     users.Close();
     users.SetSQL("SELECT * FROM Login");
     users.Open();

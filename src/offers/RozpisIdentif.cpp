@@ -15,6 +15,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
@@ -160,7 +161,7 @@ void TfrmRozpisIdentif::Build(TDataSet& items) {
     mtRozpisIdentif.EmptyTable();
     if (items.Active() && !items.IsEmpty()) {
         chckSouctovat->setChecked(SumMarkedItems);
-        TADOQuery& catalogue = frmMain->adqAgendaFree1;
+        TADOQuery& catalogue = MainData().adqAgendaFree1;
         catalogue.Close();
         catalogue.SetSQL("SELECT * FROM SezIdentif");
         catalogue.Open();

@@ -9,6 +9,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/NabidkaKart.h"
 #include "offers/SablonyDetail.h"
@@ -35,13 +36,13 @@ constexpr int kRowHeight = 17;
 // The card's "Šablony" asks before overwriting texts at most once per opening of the offer.
 constexpr const char* kQuestionAskedProperty = "templateTag";
 
-TADOQuery& Templates() { return frmMain->adqNabSablony; }
+TADOQuery& Templates() { return MainData().adqNabSablony; }
 
 QString RichTextOf(const QTextEdit* edit) { return QString::fromLatin1(DocumentToRtf(*edit->document())); }
 
 // Another template with the code. The code is bound, so a quote in it reaches no other row.
 bool TemplateCodeTaken(const QString& code, int ownId) {
-    TADOQuery& q = frmMain->adqAgendaFree1;
+    TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL("SELECT ID FROM NabSablony WHERE Zkratka = :Zkratka AND ID <> :ID");
     q.Parameters().ParamByName("Zkratka")->Value = code;

@@ -1,6 +1,6 @@
 #include "offers/StoredRecord.h"
 
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/ui/Dialogs.h"
 
@@ -14,7 +14,7 @@ bool TStoredRecord::LoadOrTell(int id) {
 bool TStoredRecord::DeleteRow(const char* table, int id, const char* failedText) {
     if (!LoadOrTell(id)) return false;
     TADOCommand command;
-    command.Connection = &frmMain->ADOConAgenda;
+    command.Connection = &MainData().ADOConAgenda;
     command.SetCommandText(QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(id));
     if (command.Execute() != 1) {
         ErrorText = QString::fromUtf8(failedText);

@@ -17,6 +17,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -263,7 +264,7 @@ QString TSummaryReportNabidky::ReportSql() const {
 
 bool TSummaryReportNabidky::Compute() {
     Result.EmptyTable();
-    TADOQuery offers{&frmMain->ADOConAgenda};
+    TADOQuery offers{&MainData().ADOConAgenda};
     try {
         offers.SetSQL(ReportSql());
         offers.Open();
@@ -307,7 +308,7 @@ bool TSummaryReportNabidky::Compute() {
     offers.Close();
 
     const bool byNumber = !IsJobReport(kind) && Filter->CustomerGrouping == TCustomerGrouping::InternalNumber;
-    TADOQuery jobs{&frmMain->ADOConAgenda};
+    TADOQuery jobs{&MainData().ADOConAgenda};
     for (Result.First(); !Result.Eof(); Result.Next()) {
         const QString key = Result.FieldByName("SumKey")->AsString();
         const bool empty = byNumber ? key == "0" : key.isEmpty();

@@ -11,6 +11,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
@@ -29,7 +30,7 @@ constexpr const char* kCaption = "Volný text";
 bool TVolnyText::Load(int id) {
     IsNew = false;
     ErrorShown = false;
-    TADOQuery query(&frmMain->ADOConAgenda);
+    TADOQuery query(&MainData().ADOConAgenda);
     try {
         query.SetSQL(QStringLiteral("SELECT ID, Nazev, MemoText FROM VolnyText WHERE ID = %1").arg(id));
         query.Open();
@@ -54,7 +55,7 @@ bool TVolnyText::Save() {
         return false;
     }
     TADOCommand command;
-    command.Connection = &frmMain->ADOConAgenda;
+    command.Connection = &MainData().ADOConAgenda;
     command.SetCommandText(
         IsNew ? QStringLiteral("INSERT INTO VolnyText (Nazev, MemoText) VALUES (:Nazev, :MemoText)")
               : QStringLiteral("UPDATE VolnyText SET Nazev = :Nazev, MemoText = :MemoText "

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/VolnyText.h"
 #include "platform/data/Field.h"
@@ -24,7 +24,7 @@ constexpr int kNameWidth = 624;
 
 }  // namespace
 
-TVolnyTextList::TVolnyTextList() : query_(std::make_unique<TADOQuery>(&frmMain->ADOConAgenda)) {}
+TVolnyTextList::TVolnyTextList() : query_(std::make_unique<TADOQuery>(&MainData().ADOConAgenda)) {}
 
 TVolnyTextList::~TVolnyTextList() = default;
 

@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
@@ -42,7 +43,7 @@ TAccessLevel OrderLevel() { return CurrentUser.Zakazky_AR; }
 bool TZakazka::Load(int id) {
     IsNew = false;
     ErrorShown = false;
-    TADOQuery query(&frmMain->ADOConAgenda);
+    TADOQuery query(&MainData().ADOConAgenda);
     try {
         query.SetSQL(QString::fromLatin1(kSelectOrder).arg(id));
         query.Open();
@@ -69,7 +70,7 @@ bool TZakazka::Load(int id) {
 
 int TZakazka::FindIdByZkratka(const QString& code) {
     // The code is bound: a quote in it cannot end the literal, and Jet compares it without case.
-    TADOQuery query(&frmMain->ADOConAgenda);
+    TADOQuery query(&MainData().ADOConAgenda);
     query.SetSQL("SELECT ID FROM Zakazka WHERE Zkratka = :Zkratka");
     query.Parameters().ParamByName("Zkratka")->Value = code;
     query.Open();
@@ -97,7 +98,7 @@ bool TZakazka::Save() {
     ErrorShown = false;
     if (!Validate()) return false;
     TADOCommand command;
-    command.Connection = &frmMain->ADOConAgenda;
+    command.Connection = &MainData().ADOConAgenda;
     command.SetCommandText(
         IsNew ? QStringLiteral(
                     "INSERT INTO Zakazka (Zkratka, Nazev, Poznamka, Uzavrena, DatumPlanZahajeni, "

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 
 #include "core/Login.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/Zakazka.h"
 #include "platform/data/Field.h"
@@ -21,7 +21,7 @@ constexpr int kDateWidth = 95;
 
 }  // namespace
 
-TZakazkaList::TZakazkaList() : query_(std::make_unique<TADOQuery>(&frmMain->ADOConAgenda)) {}
+TZakazkaList::TZakazkaList() : query_(std::make_unique<TADOQuery>(&MainData().ADOConAgenda)) {}
 
 TZakazkaList::~TZakazkaList() = default;
 

@@ -7,6 +7,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
@@ -97,7 +98,7 @@ void TPriceCodeList::btnObnovitClick() {
 }
 
 TfrmCenHlad::TfrmCenHlad(int mode, QWidget* parent)
-    : TPriceCodeList(mode, frmMain->adqCenHlad, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
+    : TPriceCodeList(mode, MainData().adqCenHlad, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
                      parent) {
     setObjectName("frmCenHlad");
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -118,7 +119,7 @@ void TfrmCenHlad::DeleteCurrent() {
     if (!AskQuestion(QString::fromUtf8(kConfirmLevelDelete).arg(code))) return;
     {
         // The level goes with every group's rule for it, or not at all.
-        TTransaction transaction(frmMain->ADOConAgenda);
+        TTransaction transaction(MainData().ADOConAgenda);
         ExecAgenda("DELETE FROM CenHlad WHERE ID = :ID", {{"ID", id}});
         // Every group loses its rule for the level; the code is bound, so a quote in it cannot reach
         // other rows.
@@ -134,7 +135,7 @@ int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool
         TUser::ShowNoRightsMessage();
         return -1;
     }
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     levels.Close();
     levels.SetSQL("SELECT * FROM CenHlad");
     levels.Open();

@@ -13,6 +13,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -46,7 +47,7 @@ const char* const kFourthFixed =
 // follow its new values. Only a level that becomes fixed can do that.
 QString GroupOverFixedLimit(const QString& oldCode, bool fixed) {
     if (!fixed || oldCode.isEmpty()) return QString();
-    const std::unique_ptr<TRowset> rows = frmMain->ADOConAgenda.OpenRowset(
+    const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
         "SELECT g.Zkratka, "
         "(SELECT COUNT(*) FROM CenSkupPol r WHERE r.IDCenSkup = g.ID AND "
         "((r.Zkratka = :Code AND r.Prevzato = True) OR (NOT (r.Zkratka = :Code AND r.Prevzato = True) AND "
@@ -200,7 +201,7 @@ namespace {
 // told); a database error escapes with nothing stored and the list back on what is stored.
 int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int id, const QString& oldCode,
               const QString& code, bool withAddresses) {
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     const TLevelValues v = window.Values();
     TParamValues values = {{"Zkratka", code},
                            {"Popis", window.edtPopis->text()},
@@ -213,7 +214,7 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
     // The level and everything that follows its code are stored as one unit: a save cut short never
     // leaves items, rules or customers naming a code that no level has, nor a level renamed while
     // the customers the user wanted moved along stay behind.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     transaction.AfterRollback = [&levels] {
         if (levels.Active()) RequeryAndLocate(levels);
     };
@@ -272,7 +273,7 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
 
 int EditPriceLevel(bool add) {
     const TAccessLevel level = CenikLevel();
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     if (!PrepareCodeCard(levels, "SELECT * FROM CenHlad", level, add)) return -1;
 
     TCardSession card;

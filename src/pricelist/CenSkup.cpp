@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "core/CardProtocol.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
@@ -24,7 +24,7 @@ const char* const kHelpText =
 }  // namespace
 
 TfrmCenSkup::TfrmCenSkup(int mode, QWidget* parent)
-    : TPriceCodeList(mode, frmMain->adqCenSkup, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
+    : TPriceCodeList(mode, MainData().adqCenSkup, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
                      parent) {
     setObjectName("frmCenSkup");
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -45,7 +45,7 @@ void TfrmCenSkup::DeleteCurrent() {
     if (!AskQuestion(QString::fromUtf8(kConfirmGroupDelete).arg(code))) return;
     {
         // The group goes with its rules, or not at all.
-        TTransaction transaction(frmMain->ADOConAgenda);
+        TTransaction transaction(MainData().ADOConAgenda);
         ExecAgenda("DELETE FROM CenSkup WHERE ID = :ID", {{"ID", id}});
         ExecAgenda("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
         transaction.Commit();
@@ -59,7 +59,7 @@ int ShowPriceGroupList(int mode, int groupId, bool closeAfter) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
-    TADOQuery& groups = frmMain->adqCenSkup;
+    TADOQuery& groups = MainData().adqCenSkup;
     groups.Close();
     groups.SetSQL("SELECT * FROM CenSkup");
     groups.Open();

@@ -14,6 +14,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
@@ -245,7 +246,7 @@ bool TfrmCenSkupDetail::CopyLevelIntoRule() {
         return false;
     }
     mtCenHladAdd.Edit();
-    SetRuleValues(mtCenHladAdd, TLevelValues::Of(frmMain->adqCenHlad));
+    SetRuleValues(mtCenHladAdd, TLevelValues::Of(MainData().adqCenHlad));
     mtCenHladAdd.Post();
     return true;
 }
@@ -253,7 +254,7 @@ bool TfrmCenSkupDetail::CopyLevelIntoRule() {
 void TfrmCenSkupDetail::btnPridatHlClick() {
     const QString current =
         mtCenHladAdd.IsEmpty() ? QString() : mtCenHladAdd.FieldByName("Zkratka")->AsString();
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     if (ShowPriceLevelList(TPriceCodeList::kModePick, current, false, true) == kResultOk &&
         !levels.IsEmpty()) {
         const QString code = levels.FieldByName("Zkratka")->AsString();
@@ -282,7 +283,7 @@ void TfrmCenSkupDetail::btnUpravitHlClick() {
         ShowInformation(QString::fromUtf8(kLevelGone));
         return;
     }
-    TADOQuery& levels = frmMain->adqCenHlad;
+    TADOQuery& levels = MainData().adqCenHlad;
     TfrmCenHladDetail card(true, this);
     card.edtZkratka->setText(levels.FieldByName("Zkratka")->AsString());
     card.edtPopis->setText(levels.FieldByName("Popis")->AsString());
@@ -314,7 +315,8 @@ void TfrmCenSkupDetail::btnUpravitPuvodniClick() {
     if (EditPriceLevel(false) != kResultOk) return;
     // The level may have a new code by now; the rule follows it.
     mtCenHladAdd.Edit();
-    mtCenHladAdd.FieldByName("Zkratka")->SetAsString(frmMain->adqCenHlad.FieldByName("Zkratka")->AsString());
+    mtCenHladAdd.FieldByName("Zkratka")->SetAsString(
+        MainData().adqCenHlad.FieldByName("Zkratka")->AsString());
     mtCenHladAdd.Post();
     if (mtCenHladAdd.FieldByName("Prevzato")->AsBoolean()) CopyLevelIntoRule();
 }
@@ -344,7 +346,7 @@ void TfrmCenSkupDetail::btnOKClick() {
             changed = true;
             continue;
         }
-        const TLevelValues level = TLevelValues::Of(frmMain->adqCenHlad);
+        const TLevelValues level = TLevelValues::Of(MainData().adqCenHlad);
         if (mtCenHladAdd.FieldByName("Prevzato")->AsBoolean() && !(TLevelValues::Of(mtCenHladAdd) == level)) {
             mtCenHladAdd.Edit();
             SetRuleValues(mtCenHladAdd, level);
@@ -383,7 +385,7 @@ namespace {
 // stored and the list back on what is stored.
 int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, const QString& oldCode,
               const QString& code) {
-    TADOQuery& groups = frmMain->adqCenSkup;
+    TADOQuery& groups = MainData().adqCenSkup;
     TWorkingShown working(QString::fromUtf8(kWait));
     TParamValues values = {{"Popis", window.edtPopis->text()},
                            {"Marze", static_cast<double>(window.edtMarze->Value())},
@@ -396,7 +398,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
                            {"TypHodnoty", window.cmbTypHodnoty->currentIndex()}};
     // The group, its rules and the items that follow its code are stored as one unit: a save cut
     // short never leaves a group with part of its rules, or items naming a code no group has.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     transaction.AfterRollback = [&groups] {
         if (groups.Active()) RequeryAndLocate(groups);
     };
@@ -424,7 +426,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     // rest rewritten.
     TMemTable& rules = window.mtCenHladAdd;
     if (!add) {
-        TADOQuery& stored = frmMain->adqAgendaFree1;
+        TADOQuery& stored = MainData().adqAgendaFree1;
         stored.Close();
         stored.SetSQL("SELECT ID FROM CenSkupPol WHERE IDCenSkup = :ID");
         stored.Parameters().ParamByName("ID")->Value = id;
@@ -484,7 +486,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
 
 int EditPriceGroup(bool add) {
     const TAccessLevel level = CenikLevel();
-    TADOQuery& groups = frmMain->adqCenSkup;
+    TADOQuery& groups = MainData().adqCenSkup;
     if (!PrepareCodeCard(groups, "SELECT * FROM CenSkup", level, add)) return -1;
 
     TCardSession card;
@@ -506,7 +508,7 @@ int EditPriceGroup(bool add) {
         window.edtRabat->SetValue(groups.FieldByName("Rabat")->AsFloat());
         window.chckVlastni->setChecked(groups.FieldByName("Vlastni")->AsBoolean());
 
-        TADOQuery& stored = frmMain->adqAgendaFree1;
+        TADOQuery& stored = MainData().adqAgendaFree1;
         stored.Close();
         stored.SetSQL("SELECT * FROM CenSkupPol WHERE IDCenSkup = :ID ORDER BY ID");
         stored.Parameters().ParamByName("ID")->Value = id;

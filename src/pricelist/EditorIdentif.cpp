@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -155,7 +156,7 @@ void TfrmEditorIdentif::btnVyjmoutClick() {
 }
 
 void TfrmEditorIdentif::btnPridatClick() {
-    TADOQuery& catalogue = frmMain->adqAgendaFree1;
+    TADOQuery& catalogue = MainData().adqAgendaFree1;
     if (ShowIdentifierCatalogue(TfrmSezIdentif::kModePick, false) == kResultOk && !catalogue.IsEmpty()) {
         const QString code = catalogue.FieldByName("Zkratka")->AsString();
         const bool listed = Codes().contains(code, Qt::CaseInsensitive);

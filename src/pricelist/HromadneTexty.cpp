@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -68,7 +69,7 @@ constexpr int kTextMJLength = 10;
 // often enough to answer the user, rarely enough not to slow the run.
 constexpr int kPumpEvery = 5;
 
-TADOQuery& Sheets() { return frmMain->adqSklady; }
+TADOQuery& Sheets() { return MainData().adqSklady; }
 
 QLabel* Text(QWidget* parent, const char* text, bool wrap = true) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -84,7 +85,7 @@ public:
         merging_ = w.chckIdentif->isChecked() && action_ != TBulkIdentifierAction::SetAll;
         QString sql = "UPDATE Zasoby SET Znacka = :Znacka";
         TParameters& p = command_.Parameters;
-        command_.Connection = &frmMain->ADOConAgenda;
+        command_.Connection = &MainData().ADOConAgenda;
         auto add = [&](QCheckBox* box, const char* column, const QVariant& value) {
             if (!box->isChecked()) return;
             sql += QString(", %1 = :%1").arg(QString::fromLatin1(column));
@@ -164,7 +165,7 @@ private:
 // Whether another station has the main database open: the run only gets slower then. Our own
 // connection is closed for the probe and opened again.
 bool OtherStationPresent() {
-    TADOConnection& con = frmMain->ADOConGlobal;
+    TADOConnection& con = MainData().ADOConGlobal;
     if (!con.Connected()) return false;
     const QString path = con.FileName();
     const QString password = con.Password();
@@ -502,7 +503,7 @@ void TfrmNastavText::btnSkupinaClick() {
         ShowInformation(QString::fromUtf8(kBulkTextSheetFirst));
         return;
     }
-    TADOQuery& groups = frmMain->adqAgendaFree1;
+    TADOQuery& groups = MainData().adqAgendaFree1;
     if (ShowGroupPicker(sheetId_) == kResultOk && groups.Active() && !groups.IsEmpty())
         SetGroup(groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString());
     groups.Close();
@@ -550,7 +551,7 @@ void TfrmNastavText::SetItemTexts() {
     };
 
     TfrmZasoby* list = TfrmZasoby::Existing();
-    TADOQuery& items = frmMain->adqZasoby;
+    TADOQuery& items = MainData().adqZasoby;
     if (kind_ == TBulkTextSelection::MarkedItems && list) {
         TBookmarkList& marks = list->grZasoby->MarkedRows();
         pbWorking->setMaximum(std::max(marks.MarkCount(), 1));
@@ -562,7 +563,7 @@ void TfrmNastavText::SetItemTexts() {
             each(items);
         }
     } else if (kind_ == TBulkTextSelection::MarkedGroups && list) {
-        TADOQuery& groups = frmMain->adqSkupiny;
+        TADOQuery& groups = MainData().adqSkupiny;
         TBookmarkList& marks = list->grSkupiny->MarkedRows();
         for (int i = 0; i < marks.MarkCount() && !stop; ++i) {
             const TBookmark mark = marks.MarkAt(i);
@@ -580,7 +581,7 @@ void TfrmNastavText::SetItemTexts() {
             sql += " WHERE Skupina = " + QString::number(groupId_);
         else if (!chckProvestVse->isChecked())
             sql += " WHERE Sklad = " + QString::number(sheetId_);
-        TADOQuery& rows = frmMain->adqAgendaFree1;
+        TADOQuery& rows = MainData().adqAgendaFree1;
         rows.Close();
         rows.SetSQL(sql);
         rows.Open();
@@ -614,8 +615,8 @@ int ShowBulkSetWizard(TBulkTextSelection kind) {
 void BulkSetFromPriceList(TfrmZasoby& window) {
     const int kind = window.CheckMarkedSelection(true);
     if (kind < 0) return;
-    TADOQuery& groups = frmMain->adqSkupiny;
-    TADOQuery& items = frmMain->adqZasoby;
+    TADOQuery& groups = MainData().adqSkupiny;
+    TADOQuery& items = MainData().adqZasoby;
     const int item = items.Active() && !items.IsEmpty() ? items.FieldByName("ID")->AsInteger() : 0;
     const int group = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
     const auto selection = kind == 1 ? TBulkTextSelection::MarkedGroups : TBulkTextSelection::MarkedItems;

@@ -29,6 +29,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -563,7 +564,7 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
 
 void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     TakeFieldValues();
-    TADOQuery& groups = frmMain->adqAgendaFree1;
+    TADOQuery& groups = MainData().adqAgendaFree1;
     groups.Close();
     groups.SetSQL("SELECT * FROM CenSkup");
     groups.Open();
@@ -584,7 +585,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     }
     groups.Close();
 
-    TADOQuery& rules = frmMain->adqAgendaFree1;
+    TADOQuery& rules = MainData().adqAgendaFree1;
     rules.SetSQL("SELECT * FROM CenSkupPol WHERE IDCenSkup = " + QString::number(groupId) + " ORDER BY ID");
     rules.Open();
     Calc.MergeLevelRows(rules);
@@ -595,11 +596,11 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (ShowPriceGroupList(1, 0, false) == kResultOk) {
-        TADOQuery& groups = frmMain->adqCenSkup;
+        TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         if (id != 0) LoadItemPriceGroup(id);
     }
-    frmMain->adqCenSkup.Close();
+    MainData().adqCenSkup.Close();
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() { LoadItemPriceGroup(0); }
@@ -755,7 +756,7 @@ int FindItemGroup(TDataSet& groups, const QString& code) {
 // group panel is shown, else the sheet's basic group.
 int NewItemGroup() {
     const bool panel = PriceListWindowLinks.GroupPanelShown && PriceListWindowLinks.GroupPanelShown();
-    TADOQuery& groups = frmMain->adqSkupiny;
+    TADOQuery& groups = MainData().adqSkupiny;
     if (panel && groups.Active() && !groups.IsEmpty()) return groups.FieldByName("ID")->AsInteger();
     return GetBasicGroupId(CurrentSheetId);
 }
@@ -767,7 +768,7 @@ void UpdateListButtons() {
 // The silent recalculation of one item: a run of its own.
 int RecalculateItem(TDataSet& item) {
     // Loading the missing rules goes through the scratch query, which must not hold the caller's rows.
-    if (!PriceRuleData().mtCenSkupPol->Active() && &item == &frmMain->adqAgendaFree1)
+    if (!PriceRuleData().mtCenSkupPol->Active() && &item == &MainData().adqAgendaFree1)
         throw std::logic_error("the silent item recalculation needs the price group rules loaded");
     // Kept from call to call like the card itself: a caller that recalculates item after item this
     // way pays for the price model and the statement once.
@@ -911,7 +912,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         card.Calc.LoadPrices(items);
         if (!card.SelectVatRate(card.Calc.SazbaDPH)) ShowWarning(QString::fromUtf8(kItemVatRateChanged));
 
-        TADOQuery& groups = frmMain->adqCenSkup;
+        TADOQuery& groups = MainData().adqCenSkup;
         groups.Close();
         groups.SetSQL("SELECT * FROM CenSkup");
         groups.Open();
@@ -1019,7 +1020,7 @@ int TItemRecalcRun::TState::FindGroup(const QString& code) {
     if (const auto found = groupOfCode.constFind(code); found != groupOfCode.constEnd()) {
         index = *found;
     } else {
-        TADOQuery& list = frmMain->adqCenSkup;
+        TADOQuery& list = MainData().adqCenSkup;
         const int groupId = FindItemGroup(list, code);
         if (groupId != 0) {
             index = static_cast<int>(groups.size());
@@ -1045,7 +1046,7 @@ TItemRecalcRun::TItemRecalcRun() : d_(std::make_unique<TState>()) {
 }
 
 void TItemRecalcRun::Restart() {
-    SaveCommand().Connection = &frmMain->ADOConAgenda;
+    SaveCommand().Connection = &MainData().ADOConAgenda;
     d_->groupOfCode.clear();
     d_->lastCode.clear();
     d_->lastGroup = -1;
@@ -1082,7 +1083,7 @@ namespace {
 // A caller that has not loaded the groups and their rules would make every item lose its group; they
 // are loaded instead.
 void LoadGroupsOnce() {
-    TADOQuery& groupList = frmMain->adqCenSkup;
+    TADOQuery& groupList = MainData().adqCenSkup;
     if (!groupList.Active()) {
         groupList.SetSQL("SELECT * FROM CenSkup");
         groupList.Open();

@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -487,7 +488,7 @@ void TfrmPreceneni::btnPredchoziClick() {
 
 void TfrmPreceneni::btnListClick() {
     if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk) {
-        TADOQuery& sheets = frmMain->adqSklady;
+        TADOQuery& sheets = MainData().adqSklady;
         if (sheets.Active() && !sheets.IsEmpty()) {
             ListID = sheets.FieldByName("ID")->AsInteger();
             edtList->setText(sheets.FieldByName("Nazev")->AsString());
@@ -495,7 +496,7 @@ void TfrmPreceneni::btnListClick() {
             edtSkupina->clear();
         }
     }
-    frmMain->adqSklady.Close();
+    MainData().adqSklady.Close();
 }
 
 void TfrmPreceneni::btnSkupinaClick() {
@@ -504,23 +505,23 @@ void TfrmPreceneni::btnSkupinaClick() {
         return;
     }
     if (ShowGroupPicker(ListID) == kResultOk) {
-        TADOQuery& groups = frmMain->adqAgendaFree1;
+        TADOQuery& groups = MainData().adqAgendaFree1;
         if (groups.Active() && !groups.IsEmpty()) {
             SkupinaID = groups.FieldByName("ID")->AsInteger();
             edtSkupina->setText(groups.FieldByName("Nazev")->AsString());
         }
     }
-    frmMain->adqAgendaFree1.Close();
+    MainData().adqAgendaFree1.Close();
 }
 
 void TfrmPreceneni::btnCenSkupVyberClick() {
     const int current = edtCenSkup->text().isEmpty() ? 0 : FindPriceGroupId(edtCenSkup->text());
     if (ShowPriceGroupList(1, current > 0 ? current : 0, false) == kResultOk) {
-        TADOQuery& groups = frmMain->adqCenSkup;
+        TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty())
             edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
     }
-    frmMain->adqCenSkup.Close();
+    MainData().adqCenSkup.Close();
 }
 
 void TfrmPreceneni::btnCenSkupZrusClick() { edtCenSkup->clear(); }
@@ -592,7 +593,6 @@ int TfrmPreceneni::RepriceItems() {
     QCoreApplication::processEvents();
     if (CheckPriceGroups()) return -1;
 
-    TfrmMain& main = *frmMain;
     QString unused;
     GetPriceGroupAbbrev(0, false, unused);
     LoadPriceGroupRules(0);
@@ -615,12 +615,12 @@ int TfrmPreceneni::RepriceItems() {
     lblFaze->setText(QString::fromUtf8(phaseOne_ ? kRepricePhaseOne : kRepricePhase));
     // The statement of phase one is parsed once; every row only sets its values.
     TADOCommand update;
-    update.Connection = &main.ADOConAgenda;
+    update.Connection = &MainData().ADOConAgenda;
     update.SetCommandText(PhaseOneSql());
     update.Parameters.ParamByName("Znacka")->Value = znacka;
     update.Parameters.ParamByName("Chyba")->Value = true;
     TParameter* const updateId = update.Parameters.ParamByName("ID");
-    TWriteBatches batches(main.ADOConAgenda);
+    TWriteBatches batches(MainData().ADOConAgenda);
     // What the silent item card does to each item, with the groups and rules looked up once for
     // the run and not once per item: they do not change while it lasts.
     TItemRecalcRun recalc;
@@ -661,7 +661,7 @@ int TfrmPreceneni::RepriceItems() {
     switch (Kind) {
         case TRepriceKind::MarkedItems: {
             if (!list) break;
-            TADOQuery& items = main.adqZasoby;
+            TADOQuery& items = MainData().adqZasoby;
             TBookmarkList& marks = list->grZasoby->MarkedRows();
             pbWorking->setMaximum(marks.MarkCount());
             readRows(items, !phaseOne_);
@@ -676,8 +676,8 @@ int TfrmPreceneni::RepriceItems() {
         }
         case TRepriceKind::MarkedGroups: {
             if (!list) break;
-            TADOQuery& groups = main.adqSkupiny;
-            TADOQuery& items = main.adqZasoby;
+            TADOQuery& groups = MainData().adqSkupiny;
+            TADOQuery& items = MainData().adqZasoby;
             TBookmarkList& marks = list->grSkupiny->MarkedRows();
             for (int i = 0; i < marks.MarkCount() && !interrupted; ++i) {
                 const TBookmark mark = marks.MarkAt(i);
@@ -695,7 +695,7 @@ int TfrmPreceneni::RepriceItems() {
             break;
         }
         case TRepriceKind::Scope: {
-            TADOQuery& rows = main.adqAgendaFree2;
+            TADOQuery& rows = MainData().adqAgendaFree2;
             rows.Close();
             // Only the columns the run reads: the rows of a whole price list are many.
             rows.SetSQL(
@@ -719,7 +719,7 @@ int TfrmPreceneni::RepriceItems() {
         WorkingCancelled = false;
         lblFaze->setText(QString::fromUtf8(kRepricePhaseTwo));
         lblCurrentName->clear();
-        TADOQuery& rows = main.adqAgendaFree2;
+        TADOQuery& rows = MainData().adqAgendaFree2;
         rows.Close();
         rows.SetSQL("SELECT " + TItemRecalcRun::Columns() +
                     " FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka");
@@ -748,7 +748,7 @@ int TfrmPreceneni::RepriceItems() {
     batches.Commit();
 
     pbWorking->setValue(pbWorking->maximum());
-    main.adqCenSkup.Close();
+    MainData().adqCenSkup.Close();
     ChangeStampsSuspended = false;
     TableChangeStamp(tsWrite, "ZASOBY");
     TableChangeStamp(tsWrite, "SKUPINY");
@@ -764,7 +764,7 @@ int ShowRepriceWizard(TRepriceKind kind) {
     TfrmPreceneni wizard(ApplicationMainWindow());
     // Another station in the main database only slows the run down; the user is told, nothing more.
     bool othersPresent = false;
-    TADOConnection& global = frmMain->ADOConGlobal;
+    TADOConnection& global = MainData().ADOConGlobal;
     if (global.Connected()) {
         const QString path = global.FileName();
         const QString password = global.Password();

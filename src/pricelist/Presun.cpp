@@ -15,6 +15,7 @@
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -31,9 +32,9 @@ namespace {
 // Every so many marked items the window is kept alive and an interruption honoured.
 constexpr int kPumpEvery = 5;
 
-TADOQuery& Sheets() { return frmMain->adqSklady; }
-TADOQuery& Groups() { return frmMain->adqSkupiny; }
-TADOQuery& Items() { return frmMain->adqZasoby; }
+TADOQuery& Sheets() { return MainData().adqSklady; }
+TADOQuery& Groups() { return MainData().adqSkupiny; }
+TADOQuery& Items() { return MainData().adqZasoby; }
 
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
@@ -149,7 +150,7 @@ void TfrmPresunZkopiruj::btnVyberSkupinyClick() {
         ShowInformation(QString::fromUtf8(kMoveSheetFirst));
         return;
     }
-    TADOQuery& groups = frmMain->adqAgendaFree1;
+    TADOQuery& groups = MainData().adqAgendaFree1;
     if (ShowGroupPicker(sheetId_) == kResultOk && groups.Active() && !groups.IsEmpty())
         SetGroup(groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString());
     groups.Close();
@@ -241,7 +242,7 @@ void TfrmPresunZkopiruj::MoveGroups() {
             } else {
                 // A group moves with its items or not at all: never items under a group that
                 // stands on another sheet. The run may stop between groups, not inside one.
-                TTransaction transaction(frmMain->ADOConAgenda);
+                TTransaction transaction(MainData().ADOConAgenda);
                 ExecAgenda("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = :ID",
                            {{"Sklad", sheetId_}, {"ID", id}});
                 ExecAgenda("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = :ID",

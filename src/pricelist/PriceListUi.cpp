@@ -10,7 +10,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -61,7 +61,7 @@ bool CodeTaken(TADOQuery& list, int id, const QString& code) {
 }
 
 int ExecAgenda(const QString& sql, const TParamValues& params) {
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     // Bulk runs (the silent recalculation of thousands of items) send the same statement row after
     // row. While the command still holds the parameters of its last parse, they are reused with
     // their values dropped, as a new parse would leave them; anyone who changed them meanwhile
@@ -88,7 +88,7 @@ int ExecAgenda(const QString& sql, const TParamValues& params) {
 }
 
 int LastInsertedId() {
-    TADOCommand& command = frmMain->adcAgenda1;
+    TADOCommand& command = MainData().adcAgenda1;
     command.SetCommandText("SELECT @@IDENTITY");
     const std::unique_ptr<TRowset> rows = command.OpenRowset();
     return rows && rows->RowCount() > 0 ? rows->Value(0, 0).toInt() : 0;

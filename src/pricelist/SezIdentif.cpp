@@ -9,6 +9,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -99,7 +100,7 @@ void TfrmSezIdentif::DoubleClick() {
 
 void TfrmSezIdentif::btnVyjmoutClick() {
     if (!btnVyjmout->isEnabled()) return;
-    TADOQuery& list = frmMain->adqAgendaFree1;
+    TADOQuery& list = MainData().adqAgendaFree1;
     const int id = list.IsEmpty() ? 0 : list.FieldByName("ID")->AsInteger();
     int standOn = -1;
     if (!PrepareRecordDelete(list, RecordLockPath("SezIdentif", id), standOn)) {
@@ -115,7 +116,7 @@ void TfrmSezIdentif::btnVyjmoutClick() {
 }
 
 int ShowIdentifierCatalogue(int mode, bool closeQuery) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     TfrmSezIdentif window(mode, ApplicationMainWindow());
     query.Close();
     query.SetSQL(kSelectAll);
@@ -132,7 +133,7 @@ namespace {
 // Whether another code of the catalogue already reads as code. Read from a query of its own, so
 // the catalogue keeps its position.
 bool CodeTaken(const QString& code) {
-    TADOQuery& other = frmMain->adqAgendaFree2;
+    TADOQuery& other = MainData().adqAgendaFree2;
     other.Close();
     other.SetSQL(kSelectAll);
     other.Open();
@@ -145,7 +146,7 @@ bool CodeTaken(const QString& code) {
 }  // namespace
 
 int EditIdentifier(bool add) {
-    TADOQuery& list = frmMain->adqAgendaFree1;
+    TADOQuery& list = MainData().adqAgendaFree1;
     TCardSession card;
     if (!card.Begin(true, &list, QString(), add)) {
         RefreshCatalogueButtons();

@@ -6,6 +6,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -50,7 +51,7 @@ TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TFormDialog(paren
     buttons->addStretch();
     btnOK->setDefault(true);
 
-    TADOQuery& groups = frmMain->adqAgendaFree1;
+    TADOQuery& groups = MainData().adqAgendaFree1;
     connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
     connect(btnStorno, &QPushButton::clicked, this, &TfrmSklSkupiny::reject);
     connect(btnPridat, &QPushButton::clicked, this, [this, &groups] {
@@ -89,7 +90,7 @@ int ShowGroupPicker(int sheetId) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
-    TADOQuery& groups = frmMain->adqAgendaFree1;
+    TADOQuery& groups = MainData().adqAgendaFree1;
     groups.Close();
     groups.SetSQL("SELECT * FROM Skupiny WHERE Sklad = :Sklad");
     groups.Parameters().ParamByName("Sklad")->Value = sheetId;
@@ -102,7 +103,7 @@ int ShowGroupPicker(int sheetId) {
 }
 
 int DeleteGroup() {
-    TADOQuery& groups = frmMain->adqSkupiny;
+    TADOQuery& groups = MainData().adqSkupiny;
     if (!groups.Active() || groups.IsEmpty()) return -1;
     if (!AskQuestion(QString::fromUtf8(kConfirmGroupDelete))) return -1;
     const int id = groups.FieldByName("ID")->AsInteger();
@@ -124,7 +125,7 @@ int DeleteGroup() {
 
     ShowWorking(true, QString::fromUtf8(kDeletingGroup));
     const int standOn = GetIDAfterDelete(groups, "ID");
-    TADOQuery& items = frmMain->adqAgendaFree1;
+    TADOQuery& items = MainData().adqAgendaFree1;
     items.Close();
     items.SetSQL("SELECT * FROM Zasoby WHERE Skupina = :ID");
     items.Parameters().ParamByName("ID")->Value = id;
@@ -139,7 +140,7 @@ int DeleteGroup() {
     if (!held) {
         {
             // The group goes with its items or not at all: never items left under no group.
-            TTransaction transaction(frmMain->ADOConAgenda);
+            TTransaction transaction(MainData().ADOConAgenda);
             if (hasItems) ExecAgenda("DELETE FROM Zasoby WHERE Skupina = :ID", {{"ID", id}});
             ExecAgenda("DELETE FROM Skupiny WHERE ID = :ID", {{"ID", id}});
             transaction.Commit();
@@ -150,7 +151,7 @@ int DeleteGroup() {
     }
     ShowWorking(false);
     if (held) ShowWarning(QString::fromUtf8(kGroupDeleteStopped));
-    if (frmMain->adqZasoby.Active()) RequeryAndLocate(frmMain->adqZasoby);
+    if (MainData().adqZasoby.Active()) RequeryAndLocate(MainData().adqZasoby);
     UpdatePriceListButtons();
     return result;
 }

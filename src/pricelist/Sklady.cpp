@@ -11,6 +11,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -46,7 +47,7 @@ constexpr int kTabHeight = 28;
 
 TfrmSklady* g_sheetList = nullptr;
 
-TADOQuery& Sheets() { return frmMain->adqSklady; }
+TADOQuery& Sheets() { return MainData().adqSklady; }
 
 void OpenSheetsIfClosed() {
     TADOQuery& sheets = Sheets();
@@ -72,7 +73,7 @@ void OpenRows(TADOQuery& query, const QString& sql, int id) {
 
 void AfterSheetChange() {
     RefreshSheetTabs();
-    if (frmMain->adqZasoby.Active() && PriceListWindowLinks.LoadSheetContents)
+    if (MainData().adqZasoby.Active() && PriceListWindowLinks.LoadSheetContents)
         PriceListWindowLinks.LoadSheetContents();
     UpdateSheetListButtons();
 }
@@ -237,7 +238,7 @@ namespace {
 bool SaveSheet(const TfrmKartaSkladu& window, TCardSession& card, bool add, int id, const QString& repId) {
     TADOQuery& sheets = Sheets();
     // A new sheet is stored with its basic group or not at all: items need a group to stand in.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     transaction.AfterRollback = [&sheets] {
         if (sheets.Active()) RequeryAndLocate(sheets);
     };
@@ -302,7 +303,7 @@ void RenumberSheets() {
     std::vector<int> ids;
     for (sheets.First(); !sheets.Eof(); sheets.Next()) ids.push_back(sheets.FieldByName("ID")->AsInteger());
     // Cut short, a renumbering would leave two sheets on one place.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     for (int id : ids)
         ExecAgenda("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID", {{"Poradi", ++poradi}, {"ID", id}});
     transaction.Commit();
@@ -324,7 +325,7 @@ void MoveSheet(int step) {
     sheets.EnableControls();
     // Orders written by hand or by older versions may have gaps or repeats; a swap is only a move
     // once the order runs 1..n. The move is one step: renumbered and swapped, or as it was.
-    TTransaction transaction(frmMain->ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     RenumberSheets();
 
     sheets.Locate("ID", currentId);
@@ -390,8 +391,8 @@ int DeleteSheet(int sheetId) {
     }
     bool stopped = false;
     {
-        TADOQuery& items = frmMain->adqAgendaFree1;
-        TADOQuery& groups = frmMain->adqAgendaFree2;
+        TADOQuery& items = MainData().adqAgendaFree1;
+        TADOQuery& groups = MainData().adqAgendaFree2;
         ShowWorking(true, QString::fromUtf8(kDeletingSheet));
         const auto done = qScopeGuard([&] {
             ShowWorking(false);
@@ -405,7 +406,7 @@ int DeleteSheet(int sheetId) {
         stopped = AnyRecordHeld(items, "Zasoby") || AnyRecordHeld(groups, "Skupiny");
         if (!stopped) {
             // The three deletes are one change: a failure in any of them leaves the whole sheet.
-            TTransaction transaction(frmMain->ADOConAgenda);
+            TTransaction transaction(MainData().ADOConAgenda);
             if (!items.IsEmpty()) ExecAgenda("DELETE FROM Zasoby WHERE Sklad = :ID", {{"ID", sheetId}});
             ExecAgenda("DELETE FROM Skupiny WHERE Sklad = :ID", {{"ID", sheetId}});
             ExecAgenda("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sheetId}});
@@ -430,7 +431,7 @@ int CreateBasicGroup(int sheetId) {
 }
 
 int GetBasicGroupId(int sheetId) {
-    TADOQuery& query = frmMain->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     OpenRows(query, "SELECT * FROM Skupiny WHERE (Sklad = :ID) AND (Zakladni = True)", sheetId);
     const int id = query.IsEmpty() ? 0 : query.FieldByName("ID")->AsInteger();
     query.Close();

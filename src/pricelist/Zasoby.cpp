@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "exchange/TiskExpCeniku.h"
@@ -62,9 +63,9 @@ const QColor kMarkedBrush(0x80, 0x80, 0x80);
 
 TfrmZasoby* g_window = nullptr;
 
-TADOQuery& Sheets() { return frmMain->adqSklady; }
-TADOQuery& Groups() { return frmMain->adqSkupiny; }
-TADOQuery& Items() { return frmMain->adqZasoby; }
+TADOQuery& Sheets() { return MainData().adqSklady; }
+TADOQuery& Groups() { return MainData().adqSkupiny; }
+TADOQuery& Items() { return MainData().adqZasoby; }
 
 int CurrentId(TDataSet& query) {
     if (!query.Active() || query.IsEmpty()) return 0;
@@ -498,7 +499,7 @@ void TfrmZasoby::GroupsAfterScroll() {
 void TfrmZasoby::LoadSheetContents() {
     TADOQuery& groups = Groups();
     TADOQuery& items = Items();
-    TMemTable& sheetPos = frmMain->mtSkladPos;
+    TMemTable& sheetPos = MainData().mtSkladPos;
     if (GroupPanelShown()) {
         ++groupScrollSuppressed_;
         groups.Close();
@@ -511,8 +512,8 @@ void TfrmZasoby::LoadSheetContents() {
         if (FindPosition(sheetPos, "IDSkladu", CurrentSheetId)) {
             group = sheetPos.FieldByName("IDSkupiny")->AsInteger();
             item = sheetPos.FieldByName("IDZasoby")->AsInteger();
-            if (FindPosition(frmMain->mtSkupinaPos, "IDSkupiny", group))
-                item = frmMain->mtSkupinaPos.FieldByName("IDZasoby")->AsInteger();
+            if (FindPosition(MainData().mtSkupinaPos, "IDSkupiny", group))
+                item = MainData().mtSkupinaPos.FieldByName("IDZasoby")->AsInteger();
         }
         if (item != -1) groups.Locate("ID", group);
         --groupScrollSuppressed_;
@@ -541,8 +542,8 @@ void TfrmZasoby::ReloadGroupItems() {
     items.Open();
     loadedGroupId_ = group;
     UpdatePriceListButtons();
-    if (FindPosition(frmMain->mtSkupinaPos, "IDSkupiny", group))
-        items.Locate("ID", frmMain->mtSkupinaPos.FieldByName("IDZasoby")->AsInteger());
+    if (FindPosition(MainData().mtSkupinaPos, "IDSkupiny", group))
+        items.Locate("ID", MainData().mtSkupinaPos.FieldByName("IDZasoby")->AsInteger());
 }
 
 void TfrmZasoby::RememberListPosition(int sheetId) {
@@ -556,8 +557,8 @@ void TfrmZasoby::RememberListPosition(int sheetId) {
         group = loadedGroupId_;
     else if (!items.IsEmpty())
         group = items.FieldByName("Skupina")->AsInteger();
-    StorePosition(frmMain->mtSkladPos, "IDSkladu", sheetId, {{"IDZasoby", item}, {"IDSkupiny", group}});
-    StorePosition(frmMain->mtSkupinaPos, "IDSkupiny", group, {{"IDZasoby", item}});
+    StorePosition(MainData().mtSkladPos, "IDSkladu", sheetId, {{"IDZasoby", item}, {"IDSkupiny", group}});
+    StorePosition(MainData().mtSkupinaPos, "IDSkupiny", group, {{"IDZasoby", item}});
 }
 
 void TfrmZasoby::ShowGroupPanel(bool show) {

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -209,7 +210,7 @@ void TfrmZasobyFiltr::btnOKClick() {
 }
 
 void TfrmZasobyFiltr::btnCenSkupClick() {
-    TADOQuery& groups = frmMain->adqCenSkup;
+    TADOQuery& groups = MainData().adqCenSkup;
     if (ShowPriceGroupList(TPriceCodeList::kModePick, priceGroupId_, false) == kResultOk && groups.Active() &&
         !groups.IsEmpty()) {
         edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
@@ -231,7 +232,7 @@ void TfrmZasobyFiltr::btnIdentifClick() {
 int TfrmZasobyFiltr::ApplyItemFilter() {
     chckFiltrAktivni->setChecked(true);
     if (exec() != kResultOk) return -1;
-    TADOQuery& items = frmMain->adqZasoby;
+    TADOQuery& items = MainData().adqZasoby;
     if (PriceListWindowLinks.ClearItemMarks) PriceListWindowLinks.ClearItemMarks();
     if (!chckFiltrAktivni->isChecked()) {
         items.SetFilter(QString());

@@ -13,6 +13,7 @@
 #include "addressbook/Adresar.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
@@ -57,15 +58,15 @@ protected:
         StartWithDemo();
     }
 
-    size_t Count(const QString& sql) { return main_->ADOConAgenda.OpenRowset(sql)->RowCount(); }
+    size_t Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->RowCount(); }
     QVariant Value(const QString& sql) {
-        const auto rows = main_->ADOConAgenda.OpenRowset(sql);
+        const auto rows = MainData().ADOConAgenda.OpenRowset(sql);
         return rows->RowCount() > 0 ? rows->Value(0, 0) : QVariant();
     }
     int IdOf(const QString& name) {
         return Value(QString("SELECT ID FROM Adresar WHERE Nazev = '%1'").arg(name)).toInt();
     }
-    TADOQuery& List() { return main_->adqAdresar; }
+    TADOQuery& List() { return MainData().adqAdresar; }
     QString CurrentName() { return List().FieldByName("Nazev")->AsString(); }
 
     // Opens the list as the main window's button does and hands it to the handler, which must

@@ -53,11 +53,12 @@ int SaveAddresses(const QStringList& arguments) {
     ProgramFolder = arguments.value(0);
     const int stopAt = arguments.value(1).toInt();
     TScriptedDialogs noMessageExpected;
+    TMainData data;
     TfrmMain main;
     if (RunStartup()) return 4;
-    main.adqAdresar.SetSQL("SELECT * FROM Adresar");
-    main.adqAdresar.Open();
-    if (!main.adqAdresar.Locate("Nazev", QString::fromUtf8(kEditedFirm))) return 5;
+    data.adqAdresar.SetSQL("SELECT * FROM Adresar");
+    data.adqAdresar.Open();
+    if (!data.adqAdresar.Locate("Nazev", QString::fromUtf8(kEditedFirm))) return 5;
     int writes = 0;
     StopAtWrite(stopAt, writes);
     OnWindow<TfrmAdrKart>([](TfrmAdrKart& card) { FillCard(card, QString::fromUtf8(kEditedName)); });

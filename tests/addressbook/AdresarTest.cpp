@@ -117,7 +117,7 @@ TEST_F(AdresarTest, AnEmptyAddressBookOffersOnlyAddingAndTheListOpensOnItsFirstF
     LastAddressID = 987654;
     WithList([&](TfrmAdresar&) { EXPECT_EQ(CurrentName(), QString::fromUtf8("Autoservis Dvořák")); });
 
-    main_->ADOConAgenda.Execute("DELETE FROM Adresar");
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
     WithList([&](TfrmAdresar& list) {
         for (QPushButton* b :
              {list.btnAdrOpravit, list.btnAdrVyjmout, list.btnAdrKopirovat, list.btnAdrTisk, list.btnOstatni})
@@ -208,7 +208,7 @@ TEST(DemoAddressesTest, IdentificationNumbersAreCheckedByTheirLastDigit) {
 }
 
 TEST_F(AdresarTest, TheDemonstrationFirmsHaveValidNumbersAndAtMostOnePrimaryContact) {
-    const auto firms = main_->ADOConAgenda.OpenRowset("SELECT ID, ICO, DIC, Psc FROM Adresar");
+    const auto firms = MainData().ADOConAgenda.OpenRowset("SELECT ID, ICO, DIC, Psc FROM Adresar");
     ASSERT_GE(firms->RowCount(), 12u);
     for (size_t row = 0; row < firms->RowCount(); ++row) {
         const QString ico = firms->Value(row, 1).toString();

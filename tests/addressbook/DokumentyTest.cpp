@@ -12,6 +12,7 @@
 #include "core/CommonUtils.h"
 #include "core/FirmFolderTest.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/Field.h"
@@ -27,13 +28,14 @@ protected:
     void SetUp() override {
         FirmFolderTest::SetUp();
         BuildEmptyFirmTemplate(Folder() + "FIRMA.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConAgenda.Open(Folder() + "FIRMA.MDB");
-        main_->ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Alfa')");
-        main_->ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Beta')");
-        main_->adqAdresar.SetSQL("SELECT * FROM Adresar");
-        main_->adqAdresar.Open();
-        main_->adqAdresar.Last();
+        MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
+        MainData().ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Alfa')");
+        MainData().ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Beta')");
+        MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
+        MainData().adqAdresar.Open();
+        MainData().adqAdresar.Last();
         savedBrowseFolder_ = LastDocumentBrowseFolder;
         savedChooser_ = ChooseDocumentFile;
         savedShell_ = ShellOpenLauncher;
@@ -46,6 +48,7 @@ protected:
         ShellOpenLauncher = savedShell_;
         DocumentFolderMode = TDocumentFolderMode::Firm;
         main_.reset();
+        data_.reset();
     }
 
     QString FirmFolder() const { return Folder() + "Dokumenty/FIRMA/2/"; }
@@ -76,7 +79,8 @@ protected:
                         (documents_.FieldByName("CopyFile")->AsBoolean() ? " +copy" : "");
         return rows;
     }
-
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
     TMemTable documents_;
 
@@ -90,9 +94,9 @@ private:
 
 TEST_F(DokumentyTest, TheSharedFolderOfTheCurrentRecordAndTheToken) {
     EXPECT_EQ(GetDocumentFolder(TDocumentFolderMode::Firm), FirmFolder());
-    main_->ADOConAgenda.Execute("INSERT INTO Nabidky (Doklad) VALUES ('NB00001')");
-    main_->adqNabidky.SetSQL("SELECT * FROM Nabidky");
-    main_->adqNabidky.Open();
+    MainData().ADOConAgenda.Execute("INSERT INTO Nabidky (Doklad) VALUES ('NB00001')");
+    MainData().adqNabidky.SetSQL("SELECT * FROM Nabidky");
+    MainData().adqNabidky.Open();
     EXPECT_EQ(GetDocumentFolder(TDocumentFolderMode::Offer), Folder() + "Dokumenty/FIRMA/Nabidky/1/");
 
     struct Case {
@@ -116,7 +120,7 @@ TEST_F(DokumentyTest, TheSharedFolderOfTheCurrentRecordAndTheToken) {
     // Nothing is made on disk by asking.
     EXPECT_FALSE(QDir(Folder() + "Dokumenty").exists());
     // No current record, no folder.
-    main_->adqAdresar.Close();
+    MainData().adqAdresar.Close();
     EXPECT_EQ(GetDocumentFolder(TDocumentFolderMode::Firm), "");
 }
 

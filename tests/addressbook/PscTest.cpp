@@ -28,7 +28,7 @@ protected:
         TScriptedDialogs dialogs;
         StartWithDemo();
     }
-    TADOConnection& Global() { return main_->ADOConGlobal; }
+    TADOConnection& Global() { return MainData().ADOConGlobal; }
     QString Column(const QString& sql) {
         const std::unique_ptr<TRowset> rows = Global().OpenRowset(sql);
         QStringList values;
@@ -43,7 +43,7 @@ protected:
     }
     // Opens the list the way the list window does, standing on the code.
     void OpenListOn(const QString& code) {
-        TADOQuery& list = main_->adqGlobalFree1;
+        TADOQuery& list = MainData().adqGlobalFree1;
         list.Close();
         list.SetSQL("SELECT * FROM Mista");
         list.Open();
@@ -72,7 +72,7 @@ TEST_F(PscTest, TheDemonstrationFirmWritesItsPostalCodesAsTheTableKeepsThem) {
     const QRegularExpression kStored("^[0-9]{5}$");
     for (const char* sql : kColumns) {
         SCOPED_TRACE(sql);
-        const std::unique_ptr<TRowset> rows = main_->ADOConAgenda.OpenRowset(sql);
+        const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(sql);
         int filled = 0;
         for (size_t i = 0; i < rows->RowCount(); ++i) {
             const QString code = rows->Value(i, 0).toString();
@@ -113,7 +113,7 @@ TEST_F(PscTest, TheTownIsLookedUpByTheCodeWithoutItsBlanks) {
         EXPECT_EQ(LookupTownByPostalCode(QString::fromUtf8(c.typed)), QString::fromUtf8(c.town));
     }
     EXPECT_EQ(Count(), before);
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 
     // Leaving a card's field looks the town up only while the town is empty.
     QLineEdit code, town;
@@ -163,7 +163,7 @@ TEST_F(PscTest, ThePickerOpensAtTheTypedCode) {
         OnNextModal([&](QWidget* modal) {
             auto* list = qobject_cast<TfrmPsc*>(modal);
             ASSERT_NE(list, nullptr);
-            standsOn = main_->adqGlobalFree1.FieldByName("PSC")->AsString();
+            standsOn = MainData().adqGlobalFree1.FieldByName("PSC")->AsString();
             list->btnStorno->click();
         });
         PickPostalCode(&code, &town);
@@ -194,7 +194,7 @@ TEST_F(PscTest, ANewCodeIsStoredWithoutBlanksAndBothFieldsAreRequired) {
     EXPECT_EQ(EditPostalCode(true), 0);
     EXPECT_EQ(Column("SELECT Misto FROM Mista WHERE PSC = '78961'"), "Bludov");
     // The list stands on the new row.
-    EXPECT_EQ(main_->adqGlobalFree1.FieldByName("PSC")->AsString(), "78961");
+    EXPECT_EQ(MainData().adqGlobalFree1.FieldByName("PSC")->AsString(), "78961");
 }
 
 TEST_F(PscTest, EditingACodeUnderItsLock) {
@@ -236,7 +236,7 @@ TEST_F(PscTest, EditingACodeUnderItsLock) {
 TEST_F(PscTest, DeletingIsRefusedWhileAnotherStationHasTheCodeOpenAndOtherwiseAsksNothing) {
     TfrmPsc window;
     OpenListOn("77900");
-    window.dsGlobalFree1.SetDataSet(&main_->adqGlobalFree1);
+    window.dsGlobalFree1.SetDataSet(&MainData().adqGlobalFree1);
     window.UpdatePostalCodeButtons();
     const int id = IdOf("77900");
     {
@@ -252,7 +252,7 @@ TEST_F(PscTest, DeletingIsRefusedWhileAnotherStationHasTheCodeOpenAndOtherwiseAs
     window.btnVyjmout->click();
     EXPECT_EQ(Count(), before - 1);
     EXPECT_EQ(Count(QString("ID = %1").arg(id)), 0);
-    EXPECT_NE(main_->adqGlobalFree1.FieldByName("ID")->AsInteger(), id);
+    EXPECT_NE(MainData().adqGlobalFree1.FieldByName("ID")->AsInteger(), id);
     window.dsGlobalFree1.SetDataSet(nullptr);
 }
 
@@ -267,7 +267,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     }
     EXPECT_EQ(code.text(), "111");
     EXPECT_EQ(town.text(), "x");
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 
     // It opens on the remembered row, sorted by the remembered column; typing searches by it.
     LastPostalCodeSort = "MISTO";
@@ -276,7 +276,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     OnNextModal([](QWidget* modal) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
         ASSERT_NE(window, nullptr);
-        TADOQuery& list = frmMain->adqGlobalFree1;
+        TADOQuery& list = MainData().adqGlobalFree1;
         EXPECT_EQ(window->Tag, TfrmPsc::kModePick);
         EXPECT_EQ(list.FieldByName("Misto")->AsString(), QString::fromUtf8("Hradec Králové"));
         EXPECT_EQ(window->grPsc->Columns().ColumnAt(1)->IndexStyle(), idxAscending);
@@ -304,7 +304,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     LastPostalCodeSort = "NEZNAMY";
     OnNextModal([&](QWidget* modal) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
-        TADOQuery& list = frmMain->adqGlobalFree1;
+        TADOQuery& list = MainData().adqGlobalFree1;
         EXPECT_EQ(list.FieldByName("PSC")->AsString(), "77900");
         window->SortByColumn(window->grPsc->Columns().ColumnAt(0));
         EXPECT_EQ(list.Sort(), "PSC");
@@ -315,7 +315,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     result = ShowPostalCodeList(TfrmPsc::kModeBrowse, true);
     EXPECT_EQ(result, kResultCancel);
     EXPECT_EQ(LastPostalCodeSort, "PSC");
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(PscTest, ACodeTheDatabaseRefusesComesBackAsTypedAndIsSavedOnTheNextOk) {

@@ -12,6 +12,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -37,7 +38,7 @@ protected:
         WorkingCancelled = false;
         money_ = std::make_unique<TMoneyData>(Folder() + "money");
         // The demonstration definition, pointed at this computer's copy of the accounting data.
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("UPDATE Import SET Nastaveni = :Nastaveni WHERE TypOperace = 10");
         q.Parameters().ParamByName("Nastaveni")->Value =
             "YearPath=" + money_->year + "\r\nAgendaPath=" + money_->agenda + "\r\nImportPC=-1\r\nDruhDokl=N";
@@ -49,7 +50,7 @@ protected:
         ProgramFixture::TearDown();
     }
     QVariant Value(const QString& sql) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL(sql);
         q.Open();
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();

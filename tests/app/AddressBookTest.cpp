@@ -117,7 +117,7 @@ TEST_F(AddressBookTest, AFirmAddedFromTheListIsStoredWithItsFirstContactAsPrimar
 }
 
 TEST_F(AddressBookTest, ANewFirmWhoseKeyCannotBeReadBackIsReportedAndNothingIsFiledUnderNoFirm) {
-    TADOConnection& con = main_->ADOConAgenda;
+    TADOConnection& con = MainData().ADOConAgenda;
     // Right after the firm's row is written, the engine's last key becomes 0, as when the key
     // cannot be read back.
     sqlite3_exec(con.Handle(), "CREATE TEMP TABLE KeyZero (x INTEGER)", nullptr, nullptr, nullptr);
@@ -225,7 +225,7 @@ TEST_F(AddressBookTest, ACopiedFirmGetsNewContactsAndNewIdentities) {
 
 TEST_F(AddressBookTest, DeletingOneFirmRemovesItsContactsAndDocumentsAndStandsOnTheNextFirm) {
     const int id = IdOf(QString::fromUtf8(kElmont));
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         QString("INSERT INTO Dokumenty (Popis, Soubor, CisloAdr) VALUES ('Smlouva', '/tmp/smlouva.pdf', %1)")
             .arg(id));
     TScriptedDialogs dialogs;
@@ -351,9 +351,9 @@ TEST_F(AddressBookTest, RightsDecideWhatTheListAndTheCardAllow) {
 
 TEST_F(AddressBookTest, TheCardWritesItsDocumentLinksByDifferenceAndKeepsAnEmptyIdentityEmpty) {
     const int id = IdOf(QString::fromUtf8("Truhlářství Procházka"));
-    main_->ADOConAgenda.Execute(QString("UPDATE Adresar SET RepID = '' WHERE ID = %1").arg(id));
+    MainData().ADOConAgenda.Execute(QString("UPDATE Adresar SET RepID = '' WHERE ID = %1").arg(id));
     for (const char* popis : {"Nabídka 2024", "Výkres dílny"})
-        main_->ADOConAgenda.Execute(
+        MainData().ADOConAgenda.Execute(
             QString("INSERT INTO Dokumenty (Popis, Soubor, CisloAdr) VALUES ('%1', '/data/%1.pdf', %2)")
                 .arg(QString::fromUtf8(popis))
                 .arg(id));
@@ -380,7 +380,7 @@ TEST_F(AddressBookTest, TheCardWritesItsDocumentLinksByDifferenceAndKeepsAnEmpty
         });
         list.btnAdrOpravit->click();
     });
-    const auto rows = main_->ADOConAgenda.OpenRowset(documents);
+    const auto rows = MainData().ADOConAgenda.OpenRowset(documents);
     ASSERT_EQ(rows->RowCount(), 2u);
     EXPECT_EQ(rows->Value(0, 0).toString(), "Smlouva");
     EXPECT_EQ(rows->Value(1, 0).toString(), QString::fromUtf8("Výkres dílny 2"));
@@ -415,7 +415,7 @@ TEST_F(AddressBookTest, ThePriceLevelOfAFirmIsPickedFromThePriceLevelListAndCanB
             });
             card.btnVyberCenHlad->click();
             EXPECT_EQ(card.edtCenHlad->text(), "VO");
-            EXPECT_FALSE(frmMain->adqCenHlad.Active());
+            EXPECT_FALSE(MainData().adqCenHlad.Active());
             card.btnOK->click();
         });
         list.btnAdrOpravit->click();
@@ -471,7 +471,7 @@ TEST_F(AddressBookTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     const int id = IdOf(QString::fromUtf8(kElmont));
     const QString street = QString("SELECT Ulice FROM Adresar WHERE ID = %1").arg(id);
     const QVariant stored = Value(street);
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Adresar BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
     TScriptedDialogs dialogs;
     dialogs.ExpectError(
@@ -485,7 +485,7 @@ TEST_F(AddressBookTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
             keptOpen = card.isVisible() && card.edtUlice->text() == QString::fromUtf8("Nádražní 114");
             EXPECT_EQ(Value(street), stored);
             EXPECT_TRUE(QFile::exists(AddressLockPath(id))) << "the card still holds the firm";
-            main_->ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
+            MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
             card.btnOK->click();
         });
         list.btnAdrOpravit->click();

@@ -201,7 +201,7 @@ TEST_F(AddressCardServicesTest, ThePostalCodeFieldFindsItsTownAndThePickerFillsB
 
         OnModal<TfrmPsc>([](TfrmPsc& list_) {
             auto* list = &list_;
-            ASSERT_TRUE(frmMain->adqGlobalFree1.Locate("PSC", "37001"));
+            ASSERT_TRUE(MainData().adqGlobalFree1.Locate("PSC", "37001"));
             list->btnOK->click();
         });
         card.btnVyberPsc->click();
@@ -222,7 +222,7 @@ TEST_F(AddressCardServicesTest, ThePostalCodeFieldFindsItsTownAndThePickerFillsB
     const int id = IdOf(QString::fromUtf8(kFirm));
     EXPECT_EQ(FirmValue(id, "Psc"), "37001");
     EXPECT_EQ(FirmValue(id, "Misto"), QString::fromUtf8("České Budějovice"));
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(AddressCardServicesTest, AFirmAddedFromTheRegisterIsSavedWithExactlyTheRegistersValues) {
@@ -283,9 +283,9 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("smlouva");
     }
-    main_->ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
-                                        "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
-                                    .arg(source));
+    MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
+                                            "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
+                                        .arg(source));
     TScriptedDialogs dialogs;
     WithList([&](TfrmAdresar& list) {
         ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));

@@ -15,6 +15,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Startup.h"
 #include "core/Working.h"
@@ -43,8 +44,10 @@ protected:
         WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
-    int Count(const QString& sql) { return main_->ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
-    bool BothConnected() const { return main_->ADOConAgenda.Connected() && main_->ADOConGlobal.Connected(); }
+    int Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
+    bool BothConnected() const {
+        return MainData().ADOConAgenda.Connected() && MainData().ADOConGlobal.Connected();
+    }
 
     std::optional<TFixedClock> clock_;
 };
@@ -67,8 +70,8 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
             EXPECT_EQ(w->lblAgendaName->text(), main_->lblAgendaName->text());
             EXPECT_EQ(w->edtProvestSlozka->text(), BackupFolder);
             // While the window is up the station has no connection, and other stations cannot start.
-            EXPECT_FALSE(main_->ADOConAgenda.Connected());
-            EXPECT_FALSE(main_->ADOConGlobal.Connected());
+            EXPECT_FALSE(MainData().ADOConAgenda.Connected());
+            EXPECT_FALSE(MainData().ADOConGlobal.Connected());
             EXPECT_TRUE(TestRecordLock(programLock));
             w->chckProvestSpolecne->setChecked(true);
             w->btnOk->click();
@@ -80,8 +83,8 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
     EXPECT_FALSE(QFile::exists(programLock));
     EXPECT_EQ(terminations_, 0);
 
-    main_->ADOConAgenda.Execute("DELETE FROM NabPolozky");
-    main_->ADOConAgenda.Execute("DELETE FROM Nabidky");
+    MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky");
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
     ASSERT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), 0);
     {
         TScriptedDialogs dialogs;

@@ -20,6 +20,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -58,7 +59,7 @@ protected:
         return PathOf(name);
     }
     QVariant Value(const QString& sql) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL(sql);
         q.Open();
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();
@@ -164,7 +165,7 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
             })
         .On("frmSklady",
             [&](QWidget* w) {
-                ASSERT_TRUE(main_->adqSklady.Locate("Nazev", QString::fromUtf8("Elektroinstalace")));
+                ASSERT_TRUE(MainData().adqSklady.Locate("Nazev", QString::fromUtf8("Elektroinstalace")));
                 TModalDriver::Click(w, "btnOK");
                 QTimer::singleShot(0, [] {
                     auto* e = qobject_cast<TfrmImportNastaveni*>(QApplication::activeModalWidget());
@@ -174,7 +175,7 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
                 });
             })
         .On("frmSklSkupiny", [&](QWidget* w) {
-            ASSERT_TRUE(main_->adqAgendaFree1.Locate("Kod", "KAB"));
+            ASSERT_TRUE(MainData().adqAgendaFree1.Locate("Kod", "KAB"));
             TModalDriver::Click(w, "btnOK");
             QTimer::singleShot(0, [] {
                 auto* e = qobject_cast<TfrmImportNastaveni*>(QApplication::activeModalWidget());
@@ -305,7 +306,7 @@ TEST_F(ImportTest, AccountingDefinitionKeepsItsTypedTextAndACopyIsANewRow) {
 TEST_F(ImportTest, ADefinitionTheDatabaseRefusesStaysInTheEditorAndIsSavedOnTheNextOk) {
     const QString stored = "SELECT Nastaveni FROM Import WHERE TypOperace = 10";
     const QString before = Value(stored).toString();
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Import BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
     TScriptedDialogs dialogs;
     dialogs.ExpectError(
@@ -317,7 +318,7 @@ TEST_F(ImportTest, ADefinitionTheDatabaseRefusesStaysInTheEditorAndIsSavedOnTheN
         e.btnOk->click();
         keptOpen = e.isVisible() && e.memNastaveni->toPlainText().endsWith("NeznamyKlic=zustane");
         storedMeanwhile = Value(stored).toString();
-        main_->ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
+        MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
         e.btnOk->click();
     });
     dialogs.Verify();
@@ -332,7 +333,7 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
                                                             "NOVA2;Nová 2;ks;2\nNOVA3;Nová 3;ks;3\n"));
     // The demonstration definition matches by code and updates the existing cable.
     auto dump = [this] {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("SELECT * FROM Zasoby ORDER BY ID");
         q.Open();
         QStringList rows;

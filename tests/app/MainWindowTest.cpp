@@ -13,6 +13,7 @@
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/ui/ModalHelper.h"
 #include "widgets/SchemeButton.h"
@@ -81,7 +82,7 @@ TEST_F(MainWindowTest, WarningPanelOpensTheWarningWindow) {
 }
 
 TEST_F(MainWindowTest, FirmScratchQueryForgetsItsFilterWhenClosed) {
-    TADOQuery& query = main_->adqAgendaFree1;
+    TADOQuery& query = MainData().adqAgendaFree1;
     query.SetSQL("SELECT * FROM Sklady");
     query.Open();
     const int sheets = query.RecordCount();
@@ -98,7 +99,7 @@ TEST_F(MainWindowTest, FirmScratchQueryForgetsItsFilterWhenClosed) {
 }
 
 TEST_F(MainWindowTest, DesktopWithNotesIsPictured) {
-    TADOConnection& con = main_->ADOConGlobal;
+    TADOConnection& con = MainData().ADOConGlobal;
     con.Execute(
         QString::fromUtf8("INSERT INTO Poznamky (Nazev, Detail, Firma, ZobrazOst, VytvorID, Vyrizeno) "
                           "VALUES ('Objednat dlaždice', 'Do pátku', '', 1, 0, 1)"));

@@ -25,6 +25,7 @@
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "offers/ItemsImportFileParser.h"
@@ -68,7 +69,7 @@ std::vector<TItemView> ItemsOf(TMemTable& items) {
 
 TfrmNabidkaKart* Card(QWidget* w) { return qobject_cast<TfrmNabidkaKart*>(w); }
 TfrmZasoby* PriceList(QWidget* w) { return qobject_cast<TfrmZasoby*>(w); }
-TADOQuery& PriceListItems() { return frmMain->adqZasoby; }
+TADOQuery& PriceListItems() { return MainData().adqZasoby; }
 
 // Marks the price-list items in the order given (the last one is the newest mark).
 void MarkPriceListItems(TfrmZasoby* list, std::initializer_list<const char*> codes) {
@@ -113,7 +114,7 @@ protected:
     // Picks the firm in the address book.
     static void PickFirm(TModalDriver& driver, const char* name) {
         driver.On("frmAdresar", [name](QWidget* w) {
-            ASSERT_TRUE(frmMain->adqAdresar.Locate("Nazev", QString::fromUtf8(name)));
+            ASSERT_TRUE(MainData().adqAdresar.Locate("Nazev", QString::fromUtf8(name)));
             TModalDriver::Click(w, "btnAdrOk");
         });
     }
@@ -257,7 +258,7 @@ TEST_F(OfferCardPriceListTest, MarkedItemsGoInWithoutTheCardAndRepricingListsWha
         PriceList(w)->btnOkClick();
     });
     driver.On("frmCenHlad", [](QWidget* w) {
-        ASSERT_TRUE(frmMain->adqCenHlad.Locate("Zkratka", "VO"));
+        ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", "VO"));
         TModalDriver::Click(w, "btnOK");
     });
     auto report = [](QStringList& lines) {

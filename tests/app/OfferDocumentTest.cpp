@@ -12,6 +12,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/StationWait.h"
 #include "offers/NabidkaData.h"
@@ -35,14 +36,14 @@ TEST_F(OfferDocumentTest, AnItemTypedOnTheItemCardIsSavedWithTheOffer) {
         TScriptedDialogs dialogs;
         StartWithDemo();
     }
-    TADOQuery& list = main_->adqNabidky;
+    TADOQuery& list = MainData().adqNabidky;
     list.SetSQL("SELECT * FROM Nabidky ORDER BY ID");
     list.Open();
     ASSERT_TRUE(list.Locate("Doklad", "NB00002"));
     const int id = list.FieldByName("ID")->AsInteger();
     const auto count = [&] {
-        return main_->ADOConAgenda
-            .OpenRowset(QString("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = %1").arg(id))
+        return MainData()
+            .ADOConAgenda.OpenRowset(QString("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = %1").arg(id))
             ->Value(0, 0)
             .toInt();
     };
@@ -67,7 +68,7 @@ TEST_F(OfferDocumentTest, AnItemTypedOnTheItemCardIsSavedWithTheOffer) {
     TScriptedDialogs dialogs;
     EXPECT_FALSE(EditOffer(false, false));
     EXPECT_EQ(count(), before + 1);
-    const auto row = main_->ADOConAgenda.OpenRowset(
+    const auto row = MainData().ADOConAgenda.OpenRowset(
         QString(
             "SELECT PCBDPHPOL, Poradi FROM NabPolozky WHERE CisloNab = %1 AND Popis = 'Montáž čidla pohybu'")
             .arg(id));
@@ -75,7 +76,8 @@ TEST_F(OfferDocumentTest, AnItemTypedOnTheItemCardIsSavedWithTheOffer) {
     EXPECT_DOUBLE_EQ(row->Value(0, 0).toDouble(), 900);
     EXPECT_EQ(row->Value(0, 1).toInt(), before + 1);
     EXPECT_DOUBLE_EQ(
-        main_->ADOConAgenda.OpenRowset(QString("SELECT Celkem FROM Nabidky WHERE ID = %1").arg(id))
+        MainData()
+            .ADOConAgenda.OpenRowset(QString("SELECT Celkem FROM Nabidky WHERE ID = %1").arg(id))
             ->Value(0, 0)
             .toDouble(),
         totalOnCard);
@@ -89,13 +91,15 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
         StartWithDemo();
     }
     TfrmNabidkaKart* card = TfrmNabidkaKart::Instance();
-    TADOQuery& list = main_->adqNabidky;
+    TADOQuery& list = MainData().adqNabidky;
     list.SetSQL("SELECT * FROM Nabidky ORDER BY ID");
     list.Open();
     ASSERT_TRUE(list.Locate("Doklad", "NB00002"));
     const int id = list.FieldByName("ID")->AsInteger();
     const QString description = QString("SELECT Popis FROM Nabidky WHERE ID = %1").arg(id);
-    const auto value = [&](const QString& sql) { return main_->ADOConAgenda.OpenRowset(sql)->Value(0, 0); };
+    const auto value = [&](const QString& sql) {
+        return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0);
+    };
     const QVariant stored = value(description);
     std::unique_ptr<TImportNotWaitedFor> importing;
     struct Case {
@@ -107,20 +111,20 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     const Case kCases[] = {
         {"the user stops waiting for another station's import",
          [&] {
-             importing = std::make_unique<TImportNotWaitedFor>(main_->ADOConAgenda.FileName(),
+             importing = std::make_unique<TImportNotWaitedFor>(MainData().ADOConAgenda.FileName(),
                                                                "UPDATE Zasoby SET Poznamka = 'import'");
              return TImportNotWaitedFor::Error();
          },
          [&] { importing->Finish(); }},
         {"the database refuses the offer",
          [&] {
-             main_->ADOConAgenda.Execute(
+             MainData().ADOConAgenda.Execute(
                  "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Nabidky BEGIN SELECT RAISE(ABORT, 'zapis "
                  "odmitnut'); "
                  "END");
              return EDatabaseError("zapis odmitnut");
          },
-         [&] { main_->ADOConAgenda.Execute("DROP TRIGGER Odmitnout"); }},
+         [&] { MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout"); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

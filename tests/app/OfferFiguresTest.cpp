@@ -154,7 +154,7 @@ TEST_F(OfferFiguresTest, TheCardThePdfAndTheXmlShowTheSameDiscountVatAndTotals) 
     });
     for (const TOfferLine& line : kLines) {
         driver.On("frmZasoby", [line](QWidget* w) {
-            ASSERT_TRUE(frmMain->adqZasoby.Locate("Katalog", QString::fromUtf8(line.code))) << line.code;
+            ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", QString::fromUtf8(line.code))) << line.code;
             qobject_cast<TfrmZasoby*>(w)->btnOkClick();
         });
         ItemCard(driver, line);

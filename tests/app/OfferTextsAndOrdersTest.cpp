@@ -19,6 +19,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "offers/NabidkaData.h"
@@ -95,7 +96,8 @@ protected:
     }
 
     QVariant Stored(const QString& column, const QString& number) {
-        return main_->ADOConAgenda
+        return MainData()
+            .ADOConAgenda
             .OpenRowset(QString("SELECT %1 FROM Nabidky WHERE Doklad = '%2'").arg(column, number))
             ->Value(0, 0);
     }
@@ -177,7 +179,7 @@ TEST_F(OfferTextsAndOrdersTest, FreeTextsGoIntoTheTextPagesAndTheNoteOfAnOffer) 
     EXPECT_TRUE(Stored("Poznamka", "NB00001")
                     .toString()
                     .endsWith(QString::fromUtf8("Parkování zajistí objednatel.")));
-    const auto textItems = main_->ADOConAgenda.OpenRowset(QString::fromUtf8(
+    const auto textItems = MainData().ADOConAgenda.OpenRowset(QString::fromUtf8(
         "SELECT COUNT(*) FROM NabPolozky WHERE Textova = True AND Popis = 'Platební podmínky'"));
     EXPECT_EQ(textItems->Value(0, 0).toInt(), 1);
 }
@@ -189,7 +191,7 @@ TEST_F(OfferTextsAndOrdersTest, ATemplateChosenOnTheCardOverwritesTheTextsAfterO
         auto pick = [](const char* code) {
             OnWindow<TfrmSablony>([code](TfrmSablony* list) {
                 ASSERT_NE(list, nullptr);
-                ASSERT_TRUE(frmMain->adqNabSablony.Locate("Zkratka", code));
+                ASSERT_TRUE(MainData().adqNabSablony.Locate("Zkratka", code));
                 list->btnOK->click();
             });
         };
@@ -201,7 +203,7 @@ TEST_F(OfferTextsAndOrdersTest, ATemplateChosenOnTheCardOverwritesTheTextsAfterO
             card->btnVyberSablony->click();
         }
         EXPECT_EQ(card->edtNadpis->text(), QString::fromUtf8(kDefaultOfferHeading));
-        EXPECT_FALSE(frmMain->adqNabSablony.Active());
+        EXPECT_FALSE(MainData().adqNabSablony.Active());
 
         pick("ELEKTRO");
         card->btnVyberSablony->click();
@@ -291,12 +293,12 @@ TEST_F(OfferTextsAndOrdersTest, AnOrderIsAddedFromTheOfferCardPickedAndOpenedAga
     });
     EXPECT_EQ(Stored("Zakazka", "NB00003").toString(), "SKOLA");
     EXPECT_EQ(
-        main_->ADOConAgenda.OpenRowset("SELECT Nazev FROM Zakazka WHERE Zkratka = 'SKOLA'")->Value(0, 0),
+        MainData().ADOConAgenda.OpenRowset("SELECT Nazev FROM Zakazka WHERE Zkratka = 'SKOLA'")->Value(0, 0),
         QString::fromUtf8("ZŠ Komenského - tělocvična a šatny"));
 
     // Deleted by another station meanwhile: the detail says so and the field keeps its code; a user
     // who may only read gets the order's card for viewing.
-    main_->ADOConAgenda.Execute("DELETE FROM Zakazka WHERE Zkratka = 'SKOLA'");
+    MainData().ADOConAgenda.Execute("DELETE FROM Zakazka WHERE Zkratka = 'SKOLA'");
     CurrentUser.Zakazky_AR = TAccessLevel::ReadOnly;
     OnOffer("NB00003", [&](TfrmNabidkaKart* card) {
         {

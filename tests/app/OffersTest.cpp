@@ -30,6 +30,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "exchange/Tisk.h"
@@ -149,7 +150,7 @@ protected:
     }
 
     static int Count(const QString& sql, int id) {
-        TADOQuery& q = frmMain->adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL(sql);
         q.Parameters().ParamByName("ID")->Value = id;
@@ -160,7 +161,7 @@ protected:
     }
 
     static QVariant Stored(const QString& field, int id) {
-        TADOQuery& q = frmMain->adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL(QString("SELECT %1 FROM Nabidky WHERE ID = :ID").arg(field));
         q.Parameters().ParamByName("ID")->Value = id;
@@ -202,7 +203,7 @@ TEST_F(OffersTest, TheMainWindowOpensTheListOfOffersSortedByNumberWithoutArchive
     // The list remembers where it stood, and the main window's query is closed again.
     EXPECT_EQ(OfferListLastID, ids_[2]);
     EXPECT_EQ(OfferListSortField, "DOKLAD");
-    EXPECT_FALSE(main_->adqNabidky.Active());
+    EXPECT_FALSE(MainData().adqNabidky.Active());
 
     WithList([&](TfrmNabidky& list) { EXPECT_EQ(list.List().FieldByName("Doklad")->AsString(), "NB00002"); });
 }
@@ -571,7 +572,7 @@ TEST_F(OffersTest, LinksIntoTheOffersSharedFolderAreCheckedThereAndLoadWithTheir
 }
 
 TEST_F(OffersTest, ScrollingToTheEndOfALongListReadsOnlyTheRowsOnScreen) {
-    TADOConnection& con = main_->ADOConAgenda;
+    TADOConnection& con = MainData().ADOConAgenda;
     con.BeginTrans();
     for (int i = 0; i < 3000; ++i)
         ExecAgenda(

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -33,12 +33,12 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    TADOQuery& Items() { return main_->adqZasoby; }
-    TADOQuery& Groups() { return main_->adqSkupiny; }
+    TADOQuery& Items() { return MainData().adqZasoby; }
+    TADOQuery& Groups() { return MainData().adqSkupiny; }
 
     // The first column of the statement's first row; null when it has no rows.
     QVariant Value(const QString& sql) {
-        TADOQuery& q = main_->adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL(sql);
         q.Open();

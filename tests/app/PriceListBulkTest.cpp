@@ -11,6 +11,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
@@ -41,7 +42,7 @@ protected:
     int GroupId(const char* kod) { return Id(QString("SELECT ID FROM Skupiny WHERE Kod = '%1'").arg(kod)); }
     // "katalog=value|..." of every item of the group, in catalogue order.
     QString GroupItems(const char* kod, const char* column) {
-        TADOQuery& q = main_->adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL(QString("SELECT Katalog, %1 FROM Zasoby WHERE Skupina = %2 ORDER BY Katalog")
                      .arg(QString::fromLatin1(column))
@@ -98,8 +99,8 @@ TEST_F(PriceListBulkTest, TheMainMenuSetsTextsOnTheItemsOfAChosenGroup) {
                 static_cast<TfrmEditorIdentif*>(w)->Fill({"AKCE"});
                 TModalDriver::Click(w, "btnOK");
             })
-        .On("frmSklady", Pick(main_->adqSklady, "Nazev", QString::fromUtf8("Služby")))
-        .On("frmSklSkupiny", Pick(main_->adqAgendaFree1, "Kod", "REV"));
+        .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Služby")))
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "REV"));
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kBulkTextDone));
     EXPECT_EQ(main_->Hromadnenastaveni1->text(), QString::fromUtf8("Hromadné nastavení údajů na položkách"));
@@ -112,8 +113,8 @@ TEST_F(PriceListBulkTest, TheMainMenuSetsTextsOnTheItemsOfAChosenGroup) {
               "R-BYT=_REVIZE_AKCE_|R-HROM=_REVIZE_AKCE_|R-RD=_REVIZE_AKCE_|R-SPOT=_REVIZE_AKCE_");
     // The rest of the sheet is untouched, and the sheet query opened for the picker is closed again.
     EXPECT_EQ(GroupItems("MON", "Dostupnost"), before);
-    EXPECT_FALSE(main_->adqSklady.Active());
-    EXPECT_FALSE(main_->adqAgendaFree1.Active());
+    EXPECT_FALSE(MainData().adqSklady.Active());
+    EXPECT_FALSE(MainData().adqAgendaFree1.Active());
     EXPECT_FALSE(ChangeStampsSuspended);
 }
 
@@ -252,7 +253,7 @@ TEST_F(PriceListBulkTest, MarkedItemsMoveToAnotherGroupOfTheSheet) {
                 EXPECT_EQ(d->edtSkupina->text(), QString::fromUtf8("Kabely a vodiče"));
                 d->btnOK->click();
             })
-        .On("frmSklSkupiny", Pick(main_->adqAgendaFree1, "Kod", "KAB"));
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "KAB"));
     TScriptedDialogs dialogs;
     main_->btnCenik->click();
     const int elektro = SheetId("Elektroinstalace");
@@ -294,7 +295,7 @@ TEST_F(PriceListBulkTest, MarkedGroupsMoveToAnotherSheetWithTheirItemsButTheBasi
                 d->btnVyberListu->click();
                 d->btnOK->click();
             })
-        .On("frmSklady", Pick(main_->adqSklady, "Nazev", QString::fromUtf8("Osvětlení")));
+        .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Osvětlení")));
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kMoveBasicGroupKept));
     main_->btnCenik->click();
@@ -331,9 +332,9 @@ TEST_F(PriceListBulkTest, ItemsToAnotherSheetNeedASheetAndAGroupAndStornoGivesTw
                 EXPECT_EQ(d->GroupId(), 0);
                 d->btnStorno->click();
             })
-        .On("frmSklady", Pick(main_->adqSklady, "Nazev", QString::fromUtf8("Osvětlení")))
-        .On("frmSklSkupiny", Pick(main_->adqAgendaFree1, "Kod", "SVI"))
-        .On("frmSklady", Pick(main_->adqSklady, "Nazev", QString::fromUtf8("Služby")));
+        .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Osvětlení")))
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "SVI"))
+        .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Služby")));
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kMoveSheetMissing))
         .ExpectInformation(QString::fromUtf8(kMoveSheetFirst))
@@ -361,8 +362,8 @@ TEST_F(PriceListBulkTest, MarkedItemsMoveToAGroupOfAnotherSheet) {
                 d->btnVyberSkupiny->click();
                 d->btnOK->click();
             })
-        .On("frmSklady", Pick(main_->adqSklady, "Nazev", QString::fromUtf8("Služby")))
-        .On("frmSklSkupiny", Pick(main_->adqAgendaFree1, "Kod", "MON"));
+        .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Služby")))
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "MON"));
     TScriptedDialogs dialogs;
     main_->btnCenik->click();
     const int sluzby = SheetId(QString::fromUtf8("Služby"));

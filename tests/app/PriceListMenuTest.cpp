@@ -5,6 +5,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ModalHelper.h"
@@ -56,7 +57,7 @@ TEST_F(PriceListMenuTest, TheMainMenuOpensThePriceLevelAndPriceGroupListsOfTheFi
         EXPECT_TRUE(browsing);
         EXPECT_EQ(codes.join('|'), c.codes);
         // Opened to browse, the list is closed again afterwards.
-        EXPECT_FALSE(main_->adqCenHlad.Active());
-        EXPECT_FALSE(main_->adqCenSkup.Active());
+        EXPECT_FALSE(MainData().adqCenHlad.Active());
+        EXPECT_FALSE(MainData().adqCenSkup.Active());
     }
 }

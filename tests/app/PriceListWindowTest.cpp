@@ -19,6 +19,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
@@ -93,7 +94,7 @@ TEST_F(PriceListWindowTest, TheMainWindowsButtonOpensTheWholeSheetToBrowseAndClo
     EXPECT_TRUE(katalog.contains("SPD12"));
     EXPECT_FALSE(Items().Active());
     EXPECT_FALSE(Groups().Active());
-    EXPECT_FALSE(main_->adqSklady.Active());
+    EXPECT_FALSE(MainData().adqSklady.Active());
 }
 
 TEST_F(PriceListWindowTest, GroupsShowTheirItemsAndEverySheetComesBackToItsGroupAndItem) {
@@ -428,13 +429,13 @@ TEST_F(PriceListWindowTest, TheFilterOpensTheIdentifierEditorWithItsCatalogueAnd
             })
         .On("frmCenSkup",
             [](QWidget* w) {
-                EXPECT_TRUE(frmMain->adqCenSkup.Locate("Zkratka", "STD"));
+                EXPECT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "STD"));
                 TModalDriver::Click(w, "btnOK");
             })
         .Press("frmEditorIdentif", "btnPridat")
         .On("frmSezIdentif",
             [](QWidget* w) {
-                EXPECT_TRUE(frmMain->adqAgendaFree1.Locate("Zkratka", "DATA"));
+                EXPECT_TRUE(MainData().adqAgendaFree1.Locate("Zkratka", "DATA"));
                 TModalDriver::Click(w, "btnOK");
             })
         .Press("frmEditorIdentif", "btnOK");
@@ -442,7 +443,7 @@ TEST_F(PriceListWindowTest, TheFilterOpensTheIdentifierEditorWithItsCatalogueAnd
     EXPECT_EQ(group, "STD");
     EXPECT_EQ(identifiers, "_DATA_");
     // The picker's query is closed once the code is taken.
-    EXPECT_FALSE(main_->adqCenSkup.Active());
+    EXPECT_FALSE(MainData().adqCenSkup.Active());
 }
 
 TEST_F(PriceListWindowTest, NewEditAndCopyOfAnItemGoThroughTheItemCard) {

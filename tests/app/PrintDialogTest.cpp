@@ -16,6 +16,7 @@
 #include "addressbook/Adresar.h"
 #include "common/Artifacts.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
@@ -70,7 +71,7 @@ TEST_F(PrintDialogTest, TheNoteButtonPrintsTheCurrentNote) {
     });
     TScriptedDialogs dialogs;
     ASSERT_TRUE(main_->btnTiskPozn->isEnabled());
-    const QString note = main_->mtPoznSeznam.FieldByName("Nazev")->AsString();
+    const QString note = MainData().mtPoznSeznam.FieldByName("Nazev")->AsString();
     main_->btnTiskPozn->click();
     EXPECT_EQ(files, QStringList({"_POZN"}));
     ASSERT_EQ(program.jobs.size(), 1u);
@@ -80,7 +81,7 @@ TEST_F(PrintDialogTest, TheNoteButtonPrintsTheCurrentNote) {
     EXPECT_EQ(Values(job.Table("mtPoznTisk"), "Nazev"), QStringList({note}));
     EXPECT_EQ(job.Table("mtPoznTisk")->Captions.value("Detail"), QString::fromUtf8("Text poznámky"));
     // The print table is closed again with the dialog.
-    EXPECT_FALSE(main_->mtPoznTisk.Active());
+    EXPECT_FALSE(MainData().mtPoznTisk.Active());
 }
 
 TEST_F(PrintDialogTest, TheAddressBookPrintsItsMarkedFirmsOrAllOfThem) {
@@ -97,7 +98,7 @@ TEST_F(PrintDialogTest, TheAddressBookPrintsItsMarkedFirmsOrAllOfThem) {
     driver.On("frmAdresar", [&](QWidget* w) {
         auto* list = static_cast<TfrmAdresar*>(w);
         // Two marked firms are all that is printed.
-        TADOQuery& q = main_->adqAdresar;
+        TADOQuery& q = MainData().adqAdresar;
         q.First();
         list->grAdresar->MarkedRows().SetCurrentRowMarked(true);
         q.Next();
@@ -175,7 +176,7 @@ TEST_F(PrintDialogTest, TheOfferListPrintsTheMarkedOffersWithTheirSums) {
     bool mailShownForOffer = false, mailShownForList = true;
     driver.On("frmNabidky", [&](QWidget* w) {
         auto* list = static_cast<TfrmNabidky*>(w);
-        TADOQuery& q = main_->adqNabidky;
+        TADOQuery& q = MainData().adqNabidky;
         ASSERT_GE(q.RecordCount(), 2);
         q.First();
         for (int i = 0; i < 2; ++i, q.Next()) {
@@ -216,7 +217,7 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     int id = 0;
     driver.On("frmNabidky", [&](QWidget* w) {
         auto* list = static_cast<TfrmNabidky*>(w);
-        TADOQuery& q = main_->adqNabidky;
+        TADOQuery& q = MainData().adqNabidky;
         ASSERT_TRUE(q.Locate("AdrNazev", QString::fromUtf8("Hotel Zlatá Hvězda s.r.o.")));
         id = q.FieldByName("ID")->AsInteger();
         number = q.FieldByName("Doklad")->AsString();
@@ -303,16 +304,16 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
         ASSERT_EQ(program.jobs.size(), before + 1) << module;
         data[module] = program.jobs.back().report;
     };
-    TADOQuery& offers = main_->adqNabidky;
+    TADOQuery& offers = MainData().adqNabidky;
     offers.SetSQL("SELECT * FROM Nabidky");
     offers.Open();
     ASSERT_TRUE(offers.Locate("AdrNazev", QString::fromUtf8("Hotel Zlatá Hvězda s.r.o.")));
     capture(pmOffer);
     offers.Close();
-    main_->adqAdresar.SetSQL("SELECT * FROM Adresar");
-    main_->adqAdresar.Open();
+    MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
+    MainData().adqAdresar.Open();
     capture(pmAddresses);
-    main_->adqAdresar.Close();
+    MainData().adqAdresar.Close();
     capture(pmNote);
     for (const bool groups : {false, true}) {
         PriceListGroupsShown = groups;

@@ -13,6 +13,7 @@
 #include "app/PriceListAppFixture.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -111,11 +112,11 @@ TEST_F(RepricingTest, TheMainMenuRepricesTheGroupChosenOnTheScopePage) {
             })
         .On("frmSklady",
             [&](QWidget* w) {
-                ASSERT_TRUE(main_->adqSklady.Locate("Nazev", QString::fromUtf8("Elektroinstalace")));
+                ASSERT_TRUE(MainData().adqSklady.Locate("Nazev", QString::fromUtf8("Elektroinstalace")));
                 TModalDriver::Click(w, "btnOK");
             })
         .On("frmSklSkupiny", [&](QWidget* w) {
-            ASSERT_TRUE(main_->adqAgendaFree1.Locate("Kod", "KAB"));
+            ASSERT_TRUE(MainData().adqAgendaFree1.Locate("Kod", "KAB"));
             TModalDriver::Click(w, "btnOK");
         });
     entry->trigger();
@@ -133,7 +134,7 @@ TEST_F(RepricingTest, TheMainMenuRepricesTheGroupChosenOnTheScopePage) {
               "z.Znacka IS NULL"),
         0);
     EXPECT_DOUBLE_EQ(Number("SELECT SUM(NakCena) FROM Zasoby WHERE Katalog = 'ZAS1B'"), otherBefore);
-    EXPECT_FALSE(main_->adqSklady.Active());
+    EXPECT_FALSE(MainData().adqSklady.Active());
 }
 
 TEST_F(RepricingTest, ThePriceListRepricesTheMarkedItemsOrEveryItemOfTheMarkedGroups) {
@@ -179,11 +180,12 @@ TEST_F(RepricingTest, ThePriceListRepricesTheMarkedItemsOrEveryItemOfTheMarkedGr
                     auto* z = static_cast<TfrmZasoby*>(window);
                     if (c.groups) {
                         if (!z->GroupPanelShown()) z->btnZobrazitSkupiny->click();
-                        for (const char* code : c.marked) Mark(main_->adqSkupiny, z->grSkupiny, "Kod", code);
+                        for (const char* code : c.marked)
+                            Mark(MainData().adqSkupiny, z->grSkupiny, "Kod", code);
                     } else {
                         if (z->GroupPanelShown()) z->btnSkryt->click();
                         for (const char* code : c.marked)
-                            Mark(main_->adqZasoby, z->grZasoby, "Katalog", code);
+                            Mark(MainData().adqZasoby, z->grZasoby, "Katalog", code);
                     }
                     z->Preceneni1->trigger();
                     marksAfter =
@@ -233,17 +235,17 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
                     auto* z = static_cast<TfrmZasoby*>(window);
                     if (c.groups) {
                         if (!z->GroupPanelShown()) z->btnZobrazitSkupiny->click();
-                        Mark(main_->adqSkupiny, z->grSkupiny, "Kod", "KAB");
+                        Mark(MainData().adqSkupiny, z->grSkupiny, "Kod", "KAB");
                     } else {
                         if (z->GroupPanelShown()) z->btnSkryt->click();
                         for (const char* code : {"CYKY315", "CYKY325", "CYKY525", "CY6ZZ", "UTP6", "TO25"})
-                            Mark(main_->adqZasoby, z->grZasoby, "Katalog", code);
+                            Mark(MainData().adqZasoby, z->grZasoby, "Katalog", code);
                     }
                     z->Preceneni1->trigger();
                     // Picked into an offer, a flagged item is refused.
                     z->SetMode(TPriceListMode::Pick);
                     z->FocusGrid(z->grZasoby);
-                    TADOQuery& items = main_->adqZasoby;
+                    TADOQuery& items = MainData().adqZasoby;
                     for (items.First(); !items.Eof() && !items.FieldByName("Chyba")->AsBoolean();
                          items.Next()) {
                     }

@@ -18,6 +18,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -47,7 +48,7 @@ protected:
         WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
-    TADOConnection& Firm() { return main_->ADOConAgenda; }
+    TADOConnection& Firm() { return MainData().ADOConAgenda; }
     QVariant Value(const QString& sql) {
         const auto rows = Firm().OpenRowset(sql);
         return rows->RowCount() == 0 ? QVariant() : rows->Value(0, 0);

@@ -10,7 +10,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "common/TestChild.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/db/ADOConnection.h"
 
@@ -23,7 +23,7 @@
 // The child's side: counts the firm connection's writes from now on; at write number stopAt it
 // writes "stop" and waits to be killed (its input closing, the test gone, ends it just as hard).
 inline void StopAtWrite(int stopAt, int& writes) {
-    TADOConnection& firm = frmMain->ADOConAgenda;
+    TADOConnection& firm = MainData().ADOConAgenda;
     auto previous = firm.OnExecuteComplete;
     firm.OnExecuteComplete = [previous, stopAt, &writes](const QString& sql, int rows) {
         if (previous) previous(sql, rows);
@@ -54,9 +54,10 @@ protected:
             TScriptedDialogs dialogs;
             StartWithDemo();
         }
-        firmFile_ = main_->ADOConAgenda.FileName();
+        firmFile_ = MainData().ADOConAgenda.FileName();
         // Only the children work on the firm; this process looks at it between them.
         main_.reset();
+        data_.reset();
         pristine_ = Folder() + "pristine.MDB";
         ASSERT_TRUE(QFile::copy(firmFile_, pristine_));
     }

@@ -17,6 +17,7 @@
 #include "core/HistoryAction.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/MemTableStream.h"
@@ -41,18 +42,20 @@ protected:
         CurrentUser.UzivID = CurrentUser.ID = 12;
         CurrentUser.Jmeno = "Jana Nováková";
         BuildEmptyFirmTemplate(Folder() + "FIRMA.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConAgenda.Open(Folder() + "FIRMA.MDB");
+        MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
     }
     void TearDown() override {
         main_.reset();
+        data_.reset();
         CurrentUser = savedUser_;
         ShowPurchasePrices = savedShow_;
         clock_.reset();
         FirmSettings().CurrencySymbol = savedCurrency_;
     }
 
-    TADOConnection& Firm() { return main_->ADOConAgenda; }
+    TADOConnection& Firm() { return MainData().ADOConAgenda; }
 
     int AddOffer(const QString& doklad, const QString& popis, double total) {
         TParameters p;
@@ -87,7 +90,7 @@ protected:
     bool LogOffer(int offer, THistoryActionType type, const QString& description, bool detailed = true) {
         std::unique_ptr<TMemTable> header, items;
         if (detailed) {
-            TADOQuery& q = main_->adqAgendaFree1;
+            TADOQuery& q = MainData().adqAgendaFree1;
             TAdoQuery2MemTableBuilder builder;
             q.SetSQL(QString("SELECT * FROM Nabidky WHERE ID = %1").arg(offer));
             q.Open();
@@ -106,6 +109,8 @@ protected:
 
     int LastEntryId() { return Firm().OpenRowset("SELECT MAX(ID) FROM Akce")->Value(0, 0).toInt(); }
 
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
 
 private:

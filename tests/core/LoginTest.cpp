@@ -97,7 +97,7 @@ TEST_F(LoginTest, EmptyTableGivesTheDefaultUserWithoutAPrompt) {
     EXPECT_TRUE(CurrentUser.Administrator_AR);
     EXPECT_EQ(CurrentUser.Cenik_AR, TAccessLevel::Full);
     EXPECT_EQ(nameLabel_->text(), "");
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(LoginTest, FirstMatchingRowInUserNumberOrderLogsIn) {
@@ -124,7 +124,7 @@ TEST_F(LoginTest, FirstMatchingRowInUserNumberOrderLogsIn) {
     EXPECT_EQ(CurrentUser.Telefon, "777 111 222");
     EXPECT_EQ(CurrentUser.PrefiltrNabidkyVytvorID_AR, "4;9");
     EXPECT_EQ(nameLabel_->text(), "Čtvrtý");
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(LoginTest, WrongPasswordRepeatsThePromptUntilItMatches) {
@@ -148,7 +148,7 @@ TEST_F(LoginTest, CancelledPromptAnswersMinusOne) {
     EXPECT_EQ(LoginUser(), -1);
     EXPECT_EQ(prompts.Shown(), 2);
     EXPECT_EQ(CurrentUser.UzivID, 0);
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(LoginTest, EmptyPasswordLogsInItsUser) {
@@ -225,7 +225,7 @@ TEST_F(LoginTest, GetUserInfoJoinsTheContactsTheUserHas) {
         SCOPED_TRACE(c.uzivID);
         EXPECT_EQ(CurrentUser.GetUserInfo(c.uzivID), c.info);
     }
-    EXPECT_FALSE(main_->adqGlobalFree2.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree2.Active());
 }
 
 TEST_F(LoginTest, CreatorFilterRunsOnTheDatabase) {

@@ -8,6 +8,7 @@
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "platform/shell/HelpViewer.h"
 #include "platform/shell/HtmlHelp.h"
 #include "widgets/HelpRouter.h"
@@ -41,6 +42,7 @@ TEST_F(MainHelpTest, HelpRequestsOfTheWindowsOpenPagesOfTheProgramsHelpFile) {
     TRecordingEngine::targets.clear();
     ProgramFolder = "/opt/varnobis/";
     {
+        TMainData data;
         TfrmMain frmMain;
         ASSERT_NE(frmMain.HelpRouter1, nullptr);
         EXPECT_EQ(THelpRouter::Instance(), frmMain.HelpRouter1);
@@ -61,6 +63,7 @@ TEST_F(MainHelpTest, HelpRequestsOfTheWindowsOpenPagesOfTheProgramsHelpFile) {
 TEST_F(MainHelpTest, ShippedPageOfTheDataFolderDialogIsShown) {
     // The program folder as the build lays it out, with the help pages copied from the sources.
     ProgramFolder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/";
+    TMainData data;
     TfrmMain frmMain;
     ShowHelpTopic("pgSitovyProvoz.htm");
     THelpViewer* viewer = nullptr;

@@ -47,13 +47,13 @@ protected:
     }
 
     QString Stored(int number) {
-        const auto rows = main_->ADOConAgenda.OpenRowset(
+        const auto rows = MainData().ADOConAgenda.OpenRowset(
             QString("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = %1").arg(number));
         return rows->RowCount() ? rows->Value(0, 0).toString() : QString("<none>");
     }
 
     void Store(int number, const QString& value) {
-        main_->ADOConAgenda.Execute(
+        MainData().ADOConAgenda.Execute(
             QString("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (%1, 'x', '%2')")
                 .arg(number)
                 .arg(value));
@@ -90,9 +90,9 @@ TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
     EXPECT_FALSE(FirmSettings().HidePurchasePrices);
     EXPECT_TRUE(ShowPurchasePrices);
     EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
-    EXPECT_TRUE(main_->imgLogo.isNull());
+    EXPECT_TRUE(MainData().imgLogo.isNull());
     // Loading writes nothing.
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
 }
 
 TEST_F(NastaveniTest, StoredValuesConvertOrKeepTheirDefault) {
@@ -213,7 +213,7 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
         return true;
     });
 
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 25);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 25);
     EXPECT_EQ(Stored(1), "Nová firma s.r.o.");
     EXPECT_EQ(Stored(4), "Brno");
     EXPECT_EQ(Stored(13), "21");
@@ -226,10 +226,11 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     EXPECT_EQ(Stored(22), "1");
     EXPECT_EQ(Stored(24), "");
     EXPECT_EQ(Stored(25), QString::fromUtf8("osobně;poštou"));
-    const auto described = main_->ADOConAgenda.OpenRowset("SELECT Popis FROM Nastaveni WHERE IDHodnoty = 19");
+    const auto described =
+        MainData().ADOConAgenda.OpenRowset("SELECT Popis FROM Nastaveni WHERE IDHodnoty = 19");
     EXPECT_EQ(described->Value(0, 0).toString(), QString::fromUtf8("Hisotire akcí - úroveň logování"));
 
-    const auto series = main_->ADOConAgenda.OpenRowset(
+    const auto series = MainData().ADOConAgenda.OpenRowset(
         "SELECT PrefixOzn, Cislo, PocetMist FROM CisRady WHERE ModulOzn = 'NB'");
     ASSERT_EQ(series->RowCount(), 1u);
     EXPECT_EQ(series->Value(0, 0).toString(), "NB");
@@ -244,7 +245,7 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     EXPECT_EQ(value, "-1");
     UserSetting(kLoad, usOfferPrintAfterNew, {}, value);
     EXPECT_EQ(value, "0");
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM ImgData WHERE IDHodnoty = 1"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM ImgData WHERE IDHodnoty = 1"), 1);
 
     // A second OK updates the same rows.
     RunDialog([](TfrmNastaveni& d) {
@@ -253,8 +254,8 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
         d.edNazev->setText("Jiná");
         return true;
     });
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 25);
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM CisRady"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 25);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM CisRady"), 1);
     EXPECT_EQ(Stored(1), "Jiná");
 }
 
@@ -284,8 +285,8 @@ TEST_F(NastaveniTest, CancelKeepsTheLoadedValuesAndWritesNothing) {
         return false;
     });
     EXPECT_EQ(FirmSettings().FirmName, "Uložená");
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 1);
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM CisRady"), 0);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM CisRady"), 0);
 }
 
 TEST_F(NastaveniTest, TabsFollowRightsAndHiddenTabsAreWrittenUnchanged) {
@@ -302,7 +303,7 @@ TEST_F(NastaveniTest, TabsFollowRightsAndHiddenTabsAreWrittenUnchanged) {
         d.edPrefix->setText("XY");
         return true;
     });
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM CisRady"), 0);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM CisRady"), 0);
 
     Store(1, "Firma");
     RunDialog([](TfrmNastaveni& d) {
@@ -312,7 +313,7 @@ TEST_F(NastaveniTest, TabsFollowRightsAndHiddenTabsAreWrittenUnchanged) {
     });
     EXPECT_EQ(Stored(2), "Hlavní 1");
     EXPECT_EQ(Stored(18), "EUR");
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni WHERE IDHodnoty = 1"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni WHERE IDHodnoty = 1"), 1);
 }
 
 TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
@@ -338,14 +339,15 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
         EXPECT_FALSE(d.imgLogo->pixmap().isNull());
         return true;
     });
-    EXPECT_EQ(main_->ADOConAgenda.OpenRowset("SELECT Hodnota FROM ImgData WHERE IDHodnoty = 1")
+    EXPECT_EQ(MainData()
+                  .ADOConAgenda.OpenRowset("SELECT Hodnota FROM ImgData WHERE IDHodnoty = 1")
                   ->Value(0, 0)
                   .toByteArray(),
               bytes);
     FirmSettings().FirmLogoData.clear();
     FirmSettings(false);
     EXPECT_EQ(FirmSettings().FirmLogoData, bytes);
-    EXPECT_EQ(main_->imgLogo.pixelColor(5, 5), QColor(200, 10, 10));
+    EXPECT_EQ(MainData().imgLogo.pixelColor(5, 5), QColor(200, 10, 10));
 
     RunDialog([](TfrmNastaveni& d) {
         EXPECT_FALSE(d.LogoData.isEmpty());
@@ -354,12 +356,12 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
     });
     FirmSettings(false);
     EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
-    EXPECT_TRUE(main_->imgLogo.isNull());
+    EXPECT_TRUE(MainData().imgLogo.isNull());
 }
 
 TEST_F(NastaveniTest, WriteThatAffectsNoRowIsReportedAndTheRestGoesOn) {
     // A trigger that silently drops the row: the statement succeeds and changes nothing.
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER zahodit BEFORE INSERT ON Nastaveni WHEN NEW.IDHodnoty = 3 BEGIN SELECT "
         "RAISE(IGNORE); END");
     TScriptedDialogs dialogs;
@@ -369,9 +371,10 @@ TEST_F(NastaveniTest, WriteThatAffectsNoRowIsReportedAndTheRestGoesOn) {
         d.edPrefix->setText("NB");
         return true;
     });
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 2);  // 1 and 2 written, then it stopped
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM CisRady"), 1);
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM ImgData"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"),
+              2);  // 1 and 2 written, then it stopped
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM CisRady"), 1);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM ImgData"), 1);
 }
 
 TEST_F(NastaveniTest, DialogPicture) {
@@ -396,7 +399,7 @@ TEST_F(NastaveniTest, DialogPicture) {
 namespace {
 
 TEST_F(NastaveniTest, MainWindowMenuOpensTheDialogAndTheNewNameShows) {
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO NabSablony (Zkratka, Nazev, Nadpis) VALUES ('SERVIS', 'Servisní zásah', 'Nabídka "
         "servisu')");
     bool opened = false;
@@ -407,12 +410,12 @@ TEST_F(NastaveniTest, MainWindowMenuOpensTheDialogAndTheNewNameShows) {
         OnNextModal([](QWidget* modal) {
             auto* list = qobject_cast<TfrmSablony*>(modal);
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(frmMain->adqNabSablony.Locate("Zkratka", "SERVIS"));
+            ASSERT_TRUE(MainData().adqNabSablony.Locate("Zkratka", "SERVIS"));
             list->btnOK->click();
         });
         d.btnSablona->click();
         EXPECT_EQ(d.edSablona->text(), "SERVIS");
-        EXPECT_FALSE(frmMain->adqNabSablony.Active());
+        EXPECT_FALSE(MainData().adqNabSablony.Active());
         d.edNazev->setText(QString::fromUtf8("Firma z menu"));
         d.edPrefix->setText("NB");
         d.btnOK->click();
@@ -431,7 +434,7 @@ TEST_F(NastaveniTest, MainWindowMenuOpensTheDialogAndTheNewNameShows) {
 // back as the user left it while the program goes on with the stored values, and the next OK
 // stores them.
 TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogComesBack) {
-    main_->ADOConAgenda.Execute(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER odmitnout BEFORE INSERT ON CisRady BEGIN SELECT RAISE(ABORT, 'plný disk'); END");
     const QString typed = QString::fromUtf8("Nová firma s.r.o.");
     const QString label = main_->lblAgendaName->text();
@@ -446,10 +449,10 @@ TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogCom
             shownAgain = d.edNazev->text() + "/" + d.edPrefix->text();
             nameMeanwhile = FirmSettings().FirmName;
             EXPECT_EQ(main_->lblAgendaName->text(), label);
-            EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
-            EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
-            EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM ImgData"), 0);
-            main_->ADOConAgenda.Execute("DROP TRIGGER odmitnout");
+            EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
+            EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 0);
+            EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM ImgData"), 0);
+            MainData().ADOConAgenda.Execute("DROP TRIGGER odmitnout");
         }
         d.btnOK->click();
         return d.result();

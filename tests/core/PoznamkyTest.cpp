@@ -63,7 +63,7 @@ protected:
     }
 
     int AddNote(const QString& title, const QString& firm, bool showOthers, int creator, bool done) {
-        TADOConnection& con = main_->ADOConGlobal;
+        TADOConnection& con = MainData().ADOConGlobal;
         TParameters p;
         p.AddParameter("Nazev")->Value = title;
         p.AddParameter("Firma")->Value = firm;
@@ -86,7 +86,7 @@ protected:
 
     QStringList Titles() {
         QStringList titles;
-        TMemTable& list = main_->mtPoznSeznam;
+        TMemTable& list = MainData().mtPoznSeznam;
         for (list.First(); !list.Eof(); list.Next()) titles << list.FieldByName("Nazev")->AsString();
         return titles;
     }
@@ -119,7 +119,7 @@ TEST_F(PoznamkyTest, ListShowsTheNotesOfThisFirmAndUserOnly) {
 TEST_F(PoznamkyTest, ProgramNotesComeFromTheIndexAndSkipMissingFiles) {
     WriteText(DataFolder + "index.rpo", "[RPO]\nFILE1=chybi.rpo\nFILE2=tip1.rpo\nFILE3=\nFILE4=tip2.rpo\n");
     LoadDesktopNotes(-1002);
-    TMemTable& list = main_->mtPoznSeznam;
+    TMemTable& list = MainData().mtPoznSeznam;
     EXPECT_EQ(list.RecordCount(), 1);
     EXPECT_EQ(list.FieldByName("ID")->AsInteger(), -1002);
     EXPECT_EQ(list.FieldByName("RPOSoubor")->AsString(), "tip1.rpo");
@@ -139,7 +139,7 @@ TEST_F(PoznamkyTest, ProgramNoteIsNotEditedButItsDeletionRemovesItsFile) {
     dialogs.ExpectQuestion(QString::fromUtf8("Vyjmutí poznámky je nevratná operace"), true);
     main_->btnVyjmoutPozn->click();
     EXPECT_FALSE(QFile::exists(DataFolder + "tip1.rpo"));
-    EXPECT_TRUE(main_->mtPoznSeznam.IsEmpty());
+    EXPECT_TRUE(MainData().mtPoznSeznam.IsEmpty());
     EXPECT_FALSE(main_->btnOpravitPozn->isEnabled());
     // The question for a program note has no tip about settling it.
     EXPECT_FALSE(dialogs.Shown().back().text.contains("Tip:"));
@@ -157,10 +157,10 @@ TEST_F(PoznamkyTest, NewNoteIsWrittenAndASettledOneLeavesTheList) {
     };
     TScriptedDialogs dialogs;
     main_->btnPridatPozn->click();
-    TMemTable& list = main_->mtPoznSeznam;
+    TMemTable& list = MainData().mtPoznSeznam;
     const int id = list.FieldByName("ID")->AsInteger();
     EXPECT_GT(id, 0);
-    const auto row = main_->ADOConGlobal.OpenRowset(
+    const auto row = MainData().ADOConGlobal.OpenRowset(
         "SELECT Nazev, Firma, ZobrazOst, VytvorID, Detail FROM "
         "Poznamky WHERE ID = " +
         QString::number(id));
@@ -201,7 +201,7 @@ TEST_F(PoznamkyTest, NoteHeldByAnotherStationOpensReadOnlyAndIsNotDeleted) {
     dialogs.ExpectWarning(
         QString::fromUtf8("Záznam není možné smazat - je právě používán jiným uživatelem."));
     main_->btnVyjmoutPozn->click();
-    EXPECT_TRUE(main_->mtPoznSeznam.Locate("ID", id));
+    EXPECT_TRUE(MainData().mtPoznSeznam.Locate("ID", id));
 }
 
 TEST_F(PoznamkyTest, DatabaseNoteIsDeletedAfterTheQuestionWithItsTip) {
@@ -211,11 +211,12 @@ TEST_F(PoznamkyTest, DatabaseNoteIsDeletedAfterTheQuestionWithItsTip) {
     dialogs.ExpectQuestion(QString::fromUtf8("Tip: chcete-li pouze vypnout zobrazování této poznámky"),
                            false);
     main_->btnVyjmoutPozn->click();
-    EXPECT_TRUE(main_->mtPoznSeznam.Locate("ID", id));
+    EXPECT_TRUE(MainData().mtPoznSeznam.Locate("ID", id));
     dialogs.ExpectQuestion(QString::fromUtf8("Vyjmutí poznámky je nevratná operace"), true);
     main_->btnVyjmoutPozn->click();
-    EXPECT_FALSE(main_->mtPoznSeznam.Locate("ID", id));
-    EXPECT_EQ(main_->ADOConGlobal.OpenRowset("SELECT * FROM Poznamky WHERE ID = " + QString::number(id))
+    EXPECT_FALSE(MainData().mtPoznSeznam.Locate("ID", id));
+    EXPECT_EQ(MainData()
+                  .ADOConGlobal.OpenRowset("SELECT * FROM Poznamky WHERE ID = " + QString::number(id))
                   ->RowCount(),
               0u);
 }
@@ -234,7 +235,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
     // No access: an empty desktop, and the card and deleting refuse.
     CurrentUser.Poznamky_AR = TAccessLevel::NoAccess;
     EXPECT_EQ(LoadDesktopNotes(id), -1);
-    EXPECT_TRUE(main_->mtPoznSeznam.IsEmpty());
+    EXPECT_TRUE(MainData().mtPoznSeznam.IsEmpty());
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(noRights);
     main_->btnPridatPozn->click();
@@ -257,7 +258,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
     EXPECT_TRUE(okEnabled);
     dialogs.ExpectInformation(noRights);
     main_->btnVyjmoutPozn->click();
-    EXPECT_TRUE(main_->mtPoznSeznam.Locate("ID", id));
+    EXPECT_TRUE(MainData().mtPoznSeznam.Locate("ID", id));
 }
 
 TEST_F(PoznamkyTest, PismoOnTheCardSetsTheColourOfTheSelection) {
@@ -305,7 +306,7 @@ TEST_F(PoznamkyTest, ANoteTheDatabaseRefusesComesBackOnTheCardAndIsSavedOnTheNex
         {"a new note", &TfrmMain::btnPridatPozn, "INSERT"},
         {"an edited note", &TfrmMain::btnOpravitPozn, "UPDATE"},
     };
-    TADOConnection& global = main_->ADOConGlobal;
+    TADOConnection& global = MainData().ADOConGlobal;
     const QString stored = "SELECT Nazev FROM Poznamky ORDER BY ID";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +315,7 @@ TEST_F(PoznamkyTest, ANoteTheDatabaseRefusesComesBackOnTheCardAndIsSavedOnTheNex
                            .arg(c.statement));
         const QString storedBefore = Column(global, stored);
         LoadDesktopNotes(id);
-        TMemTable& list = main_->mtPoznSeznam;
+        TMemTable& list = MainData().mtPoznSeznam;
         const int rowsBefore = list.RecordCount();
         int shown = 0;
         ExecNoteCard = [&](TfrmKartaPozn& card) {
@@ -339,7 +340,7 @@ TEST_F(PoznamkyTest, ANoteTheDatabaseRefusesComesBackOnTheCardAndIsSavedOnTheNex
         EXPECT_EQ(shown, 2);
         EXPECT_EQ(list.FieldByName("Nazev")->AsString(), "Objednat kabely");
         EXPECT_TRUE(Column(global, stored).contains("Objednat kabely"));
-        EXPECT_GT(main_->mtPoznSeznam.FieldByName("ID")->AsInteger(), 0) << "the saved note has its key";
+        EXPECT_GT(MainData().mtPoznSeznam.FieldByName("ID")->AsInteger(), 0) << "the saved note has its key";
         EXPECT_FALSE(QFile::exists(GlobalRecordLockPath("Poznamky", id)));
     }
     EXPECT_EQ(Column(global, "SELECT COUNT(*) FROM Poznamky WHERE Nazev = 'Objednat kabely'"), "2");

@@ -11,6 +11,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/SettingsFixture.h"
@@ -42,6 +43,7 @@ protected:
     // A fresh program folder, data folder and main window, as at a first start with the ini file.
     void Arrange() {
         main_.reset();
+        data_.reset();
         QDir(Folder()).removeRecursively();
         QDir().mkpath(Folder());
         ResetProgramTermination();
@@ -57,11 +59,13 @@ protected:
         WriteIni("PATH", "DataPath", DataFolder);
         RequestTermination = [this] { ++terminations_; };
         ResetProgramTermination();
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
     }
 
     void TearDown() override {
         main_.reset();
+        data_.reset();
         Restore();
     }
 
@@ -85,9 +89,11 @@ protected:
     // Runs the start-up up to the open DEMO firm, the way a second start finds things.
     void StartWithDemo() {
         ASSERT_FALSE(RunStartup());
-        ASSERT_TRUE(main_->ADOConAgenda.Connected());
+        ASSERT_TRUE(MainData().ADOConAgenda.Connected());
     }
 
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
     int terminations_ = 0;
 

@@ -7,6 +7,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
@@ -53,14 +54,19 @@ protected:
         BuildMainTemplate(Folder() + "Global.MDB");
         OpenMain();
     }
-    void TearDown() override { main_.reset(); }
+    void TearDown() override {
+        main_.reset();
+        data_.reset();
+    }
 
     // A fresh main window, as at the next start of the program.
     void OpenMain() {
         main_.reset();
+        data_.reset();
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConAgenda.Open(Folder() + "FIRMA.MDB");
-        main_->ADOConGlobal.Open(Folder() + "Global.MDB");
+        MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
+        MainData().ADOConGlobal.Open(Folder() + "Global.MDB");
     }
 
     int Count(TADOConnection& con, const QString& sql) {
@@ -68,5 +74,7 @@ protected:
     }
 
     TSettingsSnapshot snapshot_;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
 };

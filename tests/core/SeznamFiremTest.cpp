@@ -110,7 +110,7 @@ TEST_F(SeznamFiremTest, NewFirmTakesTheFirstFreeNumberAndIsSeededWhenOpened) {
     EXPECT_EQ(main_->lblAgendaName->text(), QString::fromUtf8("<bez názvu>"));
     EXPECT_EQ(settingsShown, 1);
 
-    TADOConnection& con = main_->ADOConAgenda;
+    TADOConnection& con = MainData().ADOConAgenda;
     const auto series = con.OpenRowset("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady");
     ASSERT_EQ(series->RowCount(), 1u);
     EXPECT_EQ(series->Value(0, 0).toString(), "NB");
@@ -189,7 +189,7 @@ TEST_F(SeznamFiremTest, DeletingAFirmNeedsThePhraseAndAFirmNobodyHasOpen) {
 }
 
 TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
-    main_->ADOConAgenda.Close();
+    MainData().ADOConAgenda.Close();
     AddFirm("FIRMA1.MDB", "Alfa");
     CurrentFirm = "FIRMA1";
     ASSERT_EQ(OpenFirmDatabase(), 0);
@@ -288,12 +288,12 @@ TEST_F(SeznamFiremTest, OpeningResetsTheChangeStampsOnlyForTheFirstStation) {
         ASSERT_EQ(OpenFirmDatabase(), 0);
         EXPECT_TRUE(QFile::exists(stamp));
     }
-    main_->ADOConAgenda.Close();
+    MainData().ADOConAgenda.Close();
     TScriptedDialogs dialogs;
     ASSERT_EQ(OpenFirmDatabase(), 0);
     EXPECT_FALSE(QFile::exists(stamp));
     // And from now on the firm connection stamps what it changes.
-    main_->ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Nová')");
+    MainData().ADOConAgenda.Execute("INSERT INTO Adresar (Nazev) VALUES ('Nová')");
     EXPECT_TRUE(QFile::exists(stamp));
 }
 
@@ -336,7 +336,7 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     });
     dialogs.Verify();
     EXPECT_EQ(terminations_, 1);
-    EXPECT_FALSE(main_->ADOConAgenda.Connected());
+    EXPECT_FALSE(MainData().ADOConAgenda.Connected());
     EXPECT_EQ(main_->lblAgendaName->text(), before);
 
     // The same firm at start-up ends the start.
@@ -347,7 +347,7 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     atStart.ExpectError("Sklady");
     EXPECT_TRUE(RunStartup());
     atStart.Verify();
-    EXPECT_FALSE(main_->ADOConAgenda.Connected());
+    EXPECT_FALSE(MainData().ADOConAgenda.Connected());
 }
 
 TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {

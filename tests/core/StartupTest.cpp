@@ -57,14 +57,14 @@ TEST_F(StartupTest, FirstStartMakesTheDatabasesAndOpensTheDemonstrationFirm) {
     EXPECT_FALSE(RunPrgFirst);
     EXPECT_FALSE(RunPrgSetup);
     EXPECT_EQ(CurrentFirm, "DEMO");
-    EXPECT_TRUE(main_->ADOConAgenda.Connected());
+    EXPECT_TRUE(MainData().ADOConAgenda.Connected());
     EXPECT_EQ(main_->lblAgendaName->text(), QString::fromUtf8("DEMO - fiktivní firma"));
     EXPECT_EQ(main_->lblProgramVer->text(), "Verze 3.00");
     EXPECT_EQ(LastPostalCodeID, 1);
     EXPECT_EQ(LastPostalCodeSort, "PSC");
     // The program note for every firm is on the desktop; the one for the firm FIRMA is not.
-    ASSERT_EQ(main_->mtPoznSeznam.RecordCount(), 1);
-    EXPECT_EQ(main_->mtPoznSeznam.FieldByName("ID")->AsInteger(), -1001);
+    ASSERT_EQ(MainData().mtPoznSeznam.RecordCount(), 1);
+    EXPECT_EQ(MainData().mtPoznSeznam.FieldByName("ID")->AsInteger(), -1001);
 
     // The profile saved at the end names the firm, and the next start goes straight to it.
     SaveUserProfileAndExit();
@@ -135,7 +135,7 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
             dialogs.Expect(expected);
             EXPECT_TRUE(RunStartup());
         }
-        EXPECT_FALSE(main_->ADOConAgenda.Connected());
+        EXPECT_FALSE(MainData().ADOConAgenda.Connected());
     }
 }
 
@@ -171,6 +171,8 @@ TEST_F(StartupTest, DemonstrationFirmIsMadeOnlyOnTheFirstRun) {
 
     // Missing with its template gone: the start ends and the first run stays to be done.
     main_.reset();
+    data_.reset();
+    data_ = std::make_unique<TMainData>();
     main_ = std::make_unique<TfrmMain>();
     QFile::remove(DataFolder + "demo.mdb");
     QFile::remove(ProgramFolder + "Res/0003.res");
@@ -193,7 +195,7 @@ TEST_F(StartupTest, MissingLastFirmOpensTheListAndTheChosenFirm) {
     ASSERT_FALSE(RunStartup());
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(CurrentFirm, "DEMO");
-    EXPECT_TRUE(main_->ADOConAgenda.Connected());
+    EXPECT_TRUE(MainData().ADOConAgenda.Connected());
 }
 
 TEST_F(StartupTest, BackupCounterComesFromTheFirstConfigurationRowAndGoesBackAtTheEnd) {
@@ -212,32 +214,32 @@ TEST_F(StartupTest, BackupCounterComesFromTheFirstConfigurationRowAndGoesBackAtT
     EXPECT_EQ(terminations_, 1);
 
     // Without a row the counter is 0 and saving it changes nothing.
-    main_->ADOConGlobal.Execute("DELETE FROM KonfigTab");
+    MainData().ADOConGlobal.Execute("DELETE FROM KonfigTab");
     EXPECT_EQ(ReadBackupCounter(), 0);
     EXPECT_EQ(SaveBackupCounter(), 0);
-    EXPECT_TRUE(main_->ADOConGlobal.OpenRowset("SELECT * FROM KonfigTab")->RowCount() == 0);
+    EXPECT_TRUE(MainData().ADOConGlobal.OpenRowset("SELECT * FROM KonfigTab")->RowCount() == 0);
 }
 
 TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
     struct Case {
         const char* name;
         const char* message;
-        std::function<void(TfrmMain&)> breakIt;
+        std::function<void()> breakIt;
         bool counterSaved;  // the last step, made after the failed one
     };
     const Case kCases[] = {
         {"ini file cannot be written", "Nastavení programu se nepodařilo uložit do souboru ",
-         [](TfrmMain&) { QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true},
+         [] { QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true},
         {"firm database gone", "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.",
-         [](TfrmMain& m) { m.ADOConAgenda.Execute("DROP TABLE Uzivatelske"); }, true},
+         [] { MainData().ADOConAgenda.Execute("DROP TABLE Uzivatelske"); }, true},
         {"backup counter", "Počítadlo záloh se nepodařilo uložit do hlavní databáze.",
-         [](TfrmMain& m) { m.ADOConGlobal.Execute("DROP TABLE KonfigTab"); }, false},
+         [] { MainData().ADOConGlobal.Execute("DROP TABLE KonfigTab"); }, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Arrange();
         StartWithDemo();
-        c.breakIt(*main_);
+        c.breakIt();
         BackupCounter = 77;
         const int terminationsBefore = terminations_;
         {
@@ -268,7 +270,7 @@ TEST_F(StartupTest, CancelledPasswordEndsTheStartWithoutAWord) {
     EXPECT_TRUE(RunStartup());
     EXPECT_TRUE(prompted);
     EXPECT_TRUE(dialogs.Shown().empty());
-    EXPECT_FALSE(main_->ADOConAgenda.Connected());
+    EXPECT_FALSE(MainData().ADOConAgenda.Connected());
 }
 
 TEST(StartupRulesTest, WindowsVersionWarning) {

@@ -100,7 +100,7 @@ TEST_F(UserSettingsTest, EachStoreKeepsOneRowPerProfileAndNumber) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        TADOConnection& con = c.global ? main_->ADOConGlobal : main_->ADOConAgenda;
+        TADOConnection& con = c.global ? MainData().ADOConGlobal : MainData().ADOConAgenda;
         // A profile name with the quotes that broke text spliced into SQL.
         CurrentUser.Konfigurace = "O'\"NEIL";
         EXPECT_EQ(Load(c.store, c.number), "");
@@ -122,11 +122,11 @@ TEST_F(UserSettingsTest, EachStoreKeepsOneRowPerProfileAndNumber) {
         CurrentUser.Konfigurace = "O'\"NEIL";
         EXPECT_EQ(Load(c.store, c.number), QString::fromUtf8("druhá"));
         // The scratch queries are free again for their next user.
-        EXPECT_FALSE(main_->adqAgendaFree1.Active());
-        EXPECT_FALSE(main_->adqGlobalFree1.Active());
+        EXPECT_FALSE(MainData().adqAgendaFree1.Active());
+        EXPECT_FALSE(MainData().adqGlobalFree1.Active());
     }
     // The firm's and the main database's `Uzivatelske` are different tables.
-    EXPECT_EQ(Count(main_->ADOConAgenda, "SELECT * FROM Uzivatelske WHERE IDHodnoty = 14"), 0);
+    EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Uzivatelske WHERE IDHodnoty = 14"), 0);
 }
 
 TEST_F(UserSettingsTest, ProfileWithoutRowsGetsEveryDefault) {
@@ -162,7 +162,7 @@ TEST_F(UserSettingsTest, ProfileWithoutRowsGetsEveryDefault) {
     EXPECT_EQ(Marked(Grid(TSessionGrid::OfferList)), QStringList({"Doklad"}));
     EXPECT_EQ(Marked(Grid(TSessionGrid::AddressList)), QStringList({"Nazev"}));
     EXPECT_EQ(Marked(Grid(TSessionGrid::PriceListItems)), QStringList({"Popis"}));
-    EXPECT_EQ(main_->mtSkladPos.RecordCount(), 0);
+    EXPECT_EQ(MainData().mtSkladPos.RecordCount(), 0);
     for (const auto& window : windows_) EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 }
 
@@ -278,12 +278,12 @@ TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     BackupCommonData = true;
     LastDocumentBrowseFolder = "/doklady/";
     SumMarkedItems = true;
-    main_->mtSkladPos.Append();
-    main_->mtSkladPos.FieldByName("IDSkladu")->SetAsInteger(3);
-    main_->mtSkladPos.FieldByName("IDZasoby")->SetAsInteger(30);
-    main_->mtSkladPos.FieldByName("IDSkupiny")->SetAsInteger(300);
-    main_->mtSkladPos.Post();
-    TMemTable& notes = main_->mtPoznSeznam;
+    MainData().mtSkladPos.Append();
+    MainData().mtSkladPos.FieldByName("IDSkladu")->SetAsInteger(3);
+    MainData().mtSkladPos.FieldByName("IDZasoby")->SetAsInteger(30);
+    MainData().mtSkladPos.FieldByName("IDSkupiny")->SetAsInteger(300);
+    MainData().mtSkladPos.Post();
+    TMemTable& notes = MainData().mtPoznSeznam;
     notes.FieldDefs().Add("ID", ftInteger);
     notes.CreateTable();
     for (int id : {8, 9}) {
@@ -330,9 +330,9 @@ TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     EXPECT_EQ(LastDocumentBrowseFolder, "/doklady/");
     EXPECT_TRUE(SumMarkedItems);
     EXPECT_EQ(LastNoteID, 8);  // the note list's current row
-    ASSERT_EQ(main_->mtSkladPos.RecordCount(), 1);
-    EXPECT_EQ(main_->mtSkladPos.FieldByName("IDSkupiny")->AsInteger(), 300);
-    EXPECT_EQ(main_->mtSkupinaPos.RecordCount(), 0);
+    ASSERT_EQ(MainData().mtSkladPos.RecordCount(), 1);
+    EXPECT_EQ(MainData().mtSkladPos.FieldByName("IDSkupiny")->AsInteger(), 300);
+    EXPECT_EQ(MainData().mtSkupinaPos.RecordCount(), 0);
 
     // A stored size with Max "0" comes back at that place; a maximised one stays maximised.
     EXPECT_FALSE(windows_[1]->windowState() & Qt::WindowMaximized);
@@ -366,7 +366,7 @@ TEST_F(UserSettingsTest, UnreadableStoredValuesGiveDefaults) {
     EXPECT_TRUE(OfferListLegendShown);
     EXPECT_TRUE(PriceListGroupsShown);
     EXPECT_EQ(LastNoteID, -1001);
-    EXPECT_EQ(main_->mtSkladPos.RecordCount(), 0);
+    EXPECT_EQ(MainData().mtSkladPos.RecordCount(), 0);
 }
 
 TEST(UserSettingsConversionTest, BooleansReadAsStoredByAnyStation) {

@@ -13,6 +13,7 @@
 #include "core/DataFolder.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/Splash.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -25,16 +26,18 @@ protected:
         savedUser_ = CurrentUser;
         savedFirm_ = CurrentFirm;
         BuildMainTemplate(Folder() + "Global.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConGlobal.Open(Folder() + "Global.MDB");
+        MainData().ADOConGlobal.Open(Folder() + "Global.MDB");
     }
     void TearDown() override {
         main_.reset();
+        data_.reset();
         CurrentUser = savedUser_;
         CurrentFirm = savedFirm_;
     }
 
-    TADOConnection& Global() { return main_->ADOConGlobal; }
+    TADOConnection& Global() { return MainData().ADOConGlobal; }
 
     // A user with every right and level 0, and the columns given in extra over that.
     void AddUser(int uzivID, const QString& name, const QString& password, const QVariantMap& extra = {}) {
@@ -71,7 +74,8 @@ protected:
     }
 
     int LoginCount() { return Global().OpenRowset("SELECT COUNT(*) FROM Login")->Value(0, 0).toInt(); }
-
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
 
 private:

@@ -47,7 +47,7 @@ protected:
 
     // The list as the user list opens it, for the card alone.
     void OpenList() {
-        TADOQuery& q = main_->adqGlobalFree1;
+        TADOQuery& q = MainData().adqGlobalFree1;
         q.Close();
         q.SetSQL("SELECT * FROM Login ORDER BY UzivID");
         q.Open();
@@ -83,7 +83,7 @@ TEST_F(UzivateleTest, ListShowsTheUsersAndItsButtonsFollowTheRows) {
     });
     EXPECT_EQ(ShowUserList(0), ulrClosed);
     EXPECT_EQ(script.Pending(), 0u);
-    EXPECT_FALSE(main_->adqGlobalFree1.Active());
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(UzivateleTest, DoubleClickEditsAndTheCardOpensItsHelpPage) {
@@ -94,7 +94,7 @@ TEST_F(UzivateleTest, DoubleClickEditsAndTheCardOpensItsHelpPage) {
     script
         .Then("frmUzivatele",
               [this](QWidget* w) {
-                  main_->adqGlobalFree1.Locate("UzivID", 2);
+                  MainData().adqGlobalFree1.Locate("UzivID", 2);
                   List(w).grUzivatele->OnDblClick(List(w).grUzivatele);
               })
         .Then("frmDetailUzivatele",
@@ -167,7 +167,7 @@ TEST_F(UzivateleTest, NewUserFromTheListIsWrittenWithEveryColumn) {
         .Then("frmUzivatele", [this](QWidget* w) {
             TfrmUzivatele& list = List(w);
             // The list stands on the new user.
-            EXPECT_EQ(main_->adqGlobalFree1.FieldByName("Jmeno")->AsString(), "Jan O'Brien");
+            EXPECT_EQ(MainData().adqGlobalFree1.FieldByName("Jmeno")->AsString(), "Jan O'Brien");
             EXPECT_EQ(list.grUzivatele->DataSource()->DataSet()->RecordCount(), 3);
             list.btnZavrit->click();
         });
@@ -228,7 +228,7 @@ TEST_F(UzivateleTest, CardChecksKeepTheCardOpenWithTheirMessage) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         OpenList();
-        main_->adqGlobalFree1.Locate("UzivID", 1);
+        MainData().adqGlobalFree1.Locate("UzivID", 1);
         const int before = LoginCount();
         const QVariantMap adminBefore = LoginRow(Global(), 1);
         TScriptedDialogs dialogs;
@@ -262,7 +262,7 @@ TEST_F(UzivateleTest, CardChecksKeepTheCardOpenWithTheirMessage) {
 TEST_F(UzivateleTest, ExistingUserKeepsHisPasswordAndIsToldWhenChangesApply) {
     AddUser(2, "Petr", "petr", {{"Cenik_AR", 1}});
     OpenList();
-    main_->adqGlobalFree1.Locate("UzivID", 2);
+    MainData().adqGlobalFree1.Locate("UzivID", 2);
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(kUserChangedText);
     TModalScript script;
@@ -280,7 +280,7 @@ TEST_F(UzivateleTest, ExistingUserKeepsHisPasswordAndIsToldWhenChangesApply) {
     dialogs.Verify();
     EXPECT_EQ(LoginRow(Global(), 2)["Jmeno"].toString(), "Petr Veliký");
     EXPECT_EQ(LoginRow(Global(), 2)["Pwd"].toString(), ScramblePassword("petr"));
-    EXPECT_EQ(main_->adqGlobalFree1.FieldByName("UzivID")->AsInteger(), 2);
+    EXPECT_EQ(MainData().adqGlobalFree1.FieldByName("UzivID")->AsInteger(), 2);
 }
 
 // A user the database refuses comes back on the card as typed, the table keeps what it held, and
@@ -301,7 +301,7 @@ TEST_F(UzivateleTest, AUserTheDatabaseRefusesComesBackAsTypedAndIsWrittenOnTheNe
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         OpenList();
-        main_->adqGlobalFree1.Locate("UzivID", 2);
+        MainData().adqGlobalFree1.Locate("UzivID", 2);
         Global().Execute(QString("CREATE TRIGGER Odmitnout BEFORE %1 ON Login BEGIN SELECT RAISE(ABORT, "
                                  "'zapis odmitnut'); END")
                              .arg(c.statement));
@@ -330,7 +330,7 @@ TEST_F(UzivateleTest, AUserTheDatabaseRefusesComesBackAsTypedAndIsWrittenOnTheNe
         EXPECT_EQ(script.Pending(), 0u);
         dialogs.Verify();
         EXPECT_EQ(LoginRow(Global(), c.uzivID)["Jmeno"].toString(), "Jana");
-        EXPECT_EQ(main_->adqGlobalFree1.FieldByName("UzivID")->AsInteger(), c.uzivID);
+        EXPECT_EQ(MainData().adqGlobalFree1.FieldByName("UzivID")->AsInteger(), c.uzivID);
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(UzivateleTest, LimitedUserAlwaysSeesHisOwnOffers) {
         Global().Execute("DELETE FROM Login WHERE UzivID = 7");
         AddUser(7, "Omezený", "o7", {{"PrefiltrNabidkyVytvorID_AR", c.stored}, {"Administrator_AR", false}});
         OpenList();
-        main_->adqGlobalFree1.Locate("UzivID", 7);
+        MainData().adqGlobalFree1.Locate("UzivID", 7);
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(kUserChangedText);
         TModalScript script;
@@ -428,7 +428,7 @@ TEST_F(UzivateleTest, DeletingFromTheList) {
     TModalScript script;
     script.Then("frmUzivatele", [this](QWidget* w) {
         TfrmUzivatele& list = List(w);
-        TADOQuery& q = main_->adqGlobalFree1;
+        TADOQuery& q = MainData().adqGlobalFree1;
         q.Locate("UzivID", 1);  // the logged-in user
         list.btnVyjmout->click();
         q.Locate("UzivID", 2);
@@ -452,7 +452,7 @@ TEST_F(UzivateleTest, DeletingFromTheList) {
 TEST_F(UzivateleTest, EditingAUserThatHasGoneIsRefused) {
     AddUser(2, "Petr", "petr");
     OpenList();
-    main_->adqGlobalFree1.Locate("UzivID", 2);
+    MainData().adqGlobalFree1.Locate("UzivID", 2);
     Global().Execute("DELETE FROM Login WHERE UzivID = 2");
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(kRecordVanishedText);

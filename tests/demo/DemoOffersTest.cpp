@@ -24,7 +24,7 @@ TEST_F(DemoOffersTest, TheDemonstrationFirmHasNumberedOffersWhoseTotalsMatchThei
 
         TMemTable items;
         CreateOfferItemTable(items);
-        TADOQuery& q = main_->adqAgendaFree2;
+        TADOQuery& q = MainData().adqAgendaFree2;
         q.SetSQL(QString("SELECT * FROM NabPolozky WHERE CisloNab = %1 ORDER BY Poradi").arg(id));
         q.Open();
         EXPECT_GE(q.RecordCount(), 3);

@@ -13,8 +13,9 @@ protected:
     void SetUp() override {
         FirmFolderTest::SetUp();
         BuildDemoFirmTemplate(Folder() + "DEMO.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConAgenda.Open(Folder() + "DEMO.MDB");
+        MainData().ADOConAgenda.Open(Folder() + "DEMO.MDB");
     }
 };
 

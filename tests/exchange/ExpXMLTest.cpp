@@ -441,7 +441,7 @@ TEST_F(ExpXMLTest, MarkedAddressesAreWrittenAsTheExactDocumentAndAnEmptyListAsAn
         Params({{"Poznamka", QString::fromUtf8("Volat \"dopoledne\"\r\njen v týdnu")}}));
     const int id = Scalar("SELECT MAX(ID) FROM Adresar").toInt();
     TfrmAdresar* window = AddressListWindow();
-    TADOQuery& addresses = main_->adqAdresar;
+    TADOQuery& addresses = MainData().adqAdresar;
     addresses.Close();
     addresses.SetSQL("SELECT * FROM Adresar ORDER BY Nazev");
     addresses.Open();

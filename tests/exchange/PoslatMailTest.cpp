@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         CurrentUser = user_;
-        main_->adqNabidky.Close();
+        MainData().adqNabidky.Close();
         PrintFixture::TearDown();
     }
 
@@ -44,7 +44,7 @@ protected:
             "('NB00042', 'Odběratel', :IDStav, :Zamek, :AdrCislo, 1210, 1000)",
             {{"IDStav", state}, {"Zamek", locked}, {"AdrCislo", customer}});
         const int id = LastInsertedId();
-        TADOQuery& list = main_->adqNabidky;
+        TADOQuery& list = MainData().adqNabidky;
         list.Close();
         list.SetSQL("SELECT * FROM Nabidky");
         list.Open();
@@ -97,7 +97,7 @@ TEST_F(PoslatMailTest, OnlyAnOfferInPreparationOrCorrectionIsOfferedTheSentMark)
         EXPECT_EQ(MarkOfferSent(), c.result);
         EXPECT_EQ(State(id), c.asked ? 1 : c.state);
         // The list stays on the offer.
-        EXPECT_EQ(main_->adqNabidky.FieldByName("ID")->AsInteger(), id);
+        EXPECT_EQ(MainData().adqNabidky.FieldByName("ID")->AsInteger(), id);
     }
     // Declining keeps the state.
     CurrentUser.Nabidky_AR = TAccessLevel::Full;

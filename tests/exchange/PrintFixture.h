@@ -146,8 +146,8 @@ protected:
         for (size_t i = 0; i < rows->RowCount(); ++i) values << rows->Value(i, 0).toString();
         return values.join('|');
     }
-    QString Global(const QString& sql) { return Column(main_->ADOConGlobal, sql); }
-    QString Firm(const QString& sql) { return Column(main_->ADOConAgenda, sql); }
+    QString Global(const QString& sql) { return Column(MainData().ADOConGlobal, sql); }
+    QString Firm(const QString& sql) { return Column(MainData().ADOConAgenda, sql); }
 
     TFakePrinters printers_{{}, {}};
 };

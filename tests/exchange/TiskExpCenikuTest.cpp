@@ -18,6 +18,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -148,8 +149,8 @@ protected:
         PriceListGroupsShown = groupsShown_;
         CurrentUser.NakupniCeny_AR = purchaseRight_;
         CurrentSheetId = sheet_;
-        main_->adqZasoby.SetFiltered(false);
-        main_->adqZasoby.SetFilter({});
+        MainData().adqZasoby.SetFiltered(false);
+        MainData().adqZasoby.SetFilter({});
         PrintFixture::TearDown();
     }
 
@@ -313,7 +314,7 @@ TEST_F(TiskExpCenikuTest, WithoutGroupsTheItemsHangOnTheirSheets) {
 }
 
 TEST_F(TiskExpCenikuTest, ThePriceListsItemFilterAndSortCarryOver) {
-    TADOQuery& items = main_->adqZasoby;
+    TADOQuery& items = MainData().adqZasoby;
     struct Case {
         const char* filter;
         const char* sort;
@@ -644,7 +645,7 @@ TEST_F(TiskExpCenikuTest, ANamedSetTheDatabaseDoesNotTakeIsToldAndTheChoiceStays
         return Firm("SELECT Hodnota FROM Filtry WHERE ID = " + QString::number(w->PresetId()));
     };
     w->edtVlastniNadpis->setText(QString::fromUtf8("Montáže a revize"));
-    TImportNotWaitedFor importing(main_->ADOConAgenda.FileName(),
+    TImportNotWaitedFor importing(MainData().ADOConAgenda.FileName(),
                                   "INSERT INTO Zasoby (Popis) VALUES ('z importu')");
     dialogs_.ExpectError(
         QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(TImportNotWaitedFor::Error())));

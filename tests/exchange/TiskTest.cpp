@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(d.mtSestava.Locate("Soubor", QString::fromUtf8(soubor))) << soubor;
     }
     void AddStored(const QString& nazev, const QString& soubor, int module, int kind) {
-        TADOCommand& c = main_->adcGlobal1;
+        TADOCommand& c = MainData().adcGlobal1;
         c.SetCommandText(
             "INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, TypSest) VALUES (:N, :S, '', :M, :T)");
         c.Parameters.ParamByName("N")->Value = nazev;

@@ -84,16 +84,16 @@ protected:
     // The station's connections go while files are replaced, as the backup window has them.
     void CloseConnections() {
         main_->CloseFirmDatasets();
-        main_->ADOConAgenda.Close();
-        main_->ADOConGlobal.Close();
+        MainData().ADOConAgenda.Close();
+        MainData().ADOConGlobal.Close();
     }
     void OpenConnections() {
-        main_->ADOConAgenda.Open(DataFolder + CurrentFirm + ".MDB");
-        main_->ADOConGlobal.Open(DataFolder + "Global.MDB");
+        MainData().ADOConAgenda.Open(DataFolder + CurrentFirm + ".MDB");
+        MainData().ADOConGlobal.Open(DataFolder + "Global.MDB");
     }
 
     QVariant FirmValue(const QString& sql) {
-        const auto rows = main_->ADOConAgenda.OpenRowset(sql);
+        const auto rows = MainData().ADOConAgenda.OpenRowset(sql);
         return rows->RowCount() ? rows->Value(0, 0) : QVariant();
     }
 
@@ -146,6 +146,8 @@ protected:
     // file still says that the first run is to be done. The start must go through without a word.
     void Restart(bool firstRun) {
         main_.reset();
+        data_.reset();
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
         ResetProgramTermination();
         WriteIni("CONFIG", "RunPrgFirst", firstRun ? "1" : "0");
@@ -264,8 +266,8 @@ TEST_F(ZalohovaniTest, RestoreKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextS
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     ASSERT_GT(addresses, 0);
     Backup(true);
-    main_->ADOConAgenda.Execute("DELETE FROM Adresar");
-    main_->ADOConGlobal.Execute("UPDATE KonfigTab SET IDZalohy = 777");
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
+    MainData().ADOConGlobal.Execute("UPDATE KonfigTab SET IDZalohy = 777");
     const int backupCounter = 777;
     WriteText(PrintFolder + "MojeNabidka.frx", "stara 1");
     WriteText(PrintFolder + "Vlastni.xls", "stara 2");
@@ -526,8 +528,8 @@ TEST_F(ZalohovaniTest, RestoreBringsBackTheFirmTheMainDatabaseAndTheLayouts) {
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     ASSERT_GT(addresses, 0);
     Backup(true);
-    main_->ADOConAgenda.Execute("DELETE FROM Adresar");
-    main_->ADOConGlobal.Execute("DELETE FROM KonfigTab");
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
+    MainData().ADOConGlobal.Execute("DELETE FROM KonfigTab");
     WriteText(PrintFolder + "MojeNabidka.frx", "verze 2");
     WriteText(PrintFolder + "Dalsi.frx", "jen po záloze");
 
@@ -535,7 +537,7 @@ TEST_F(ZalohovaniTest, RestoreBringsBackTheFirmTheMainDatabaseAndTheLayouts) {
     EXPECT_FALSE(Restore(true, true, true));
     OpenConnections();
     EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
-    EXPECT_EQ(main_->ADOConGlobal.OpenRowset("SELECT COUNT(*) FROM KonfigTab")->Value(0, 0).toInt(), 1);
+    EXPECT_EQ(MainData().ADOConGlobal.OpenRowset("SELECT COUNT(*) FROM KonfigTab")->Value(0, 0).toInt(), 1);
     EXPECT_EQ(ReadAll(PrintFolder + "MojeNabidka.frx"), "verze 1");
     // Layouts the backup did not hold are the user's and stay.
     EXPECT_EQ(ReadAll(PrintFolder + "Dalsi.frx"), QString::fromUtf8("jen po záloze").toUtf8());
@@ -549,7 +551,7 @@ TEST_F(ZalohovaniTest, RestoreBringsBackTheFirmTheMainDatabaseAndTheLayouts) {
 TEST_F(ZalohovaniTest, ALinkPlantedAsTheStagingFolderIsRemovedAndWhatItPointsToStays) {
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     Backup(true);
-    main_->ADOConAgenda.Execute("DELETE FROM Adresar");
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
     const TPlantedLink planted(PathOf("cizi dokumenty"), PrivateTempFolder + "ZALOHA_OBNOVA");
 
     CloseConnections();
@@ -568,7 +570,7 @@ TEST_F(ZalohovaniTest, BackupOfAnotherFirmReplacesTheOpenFirmUnderItsOwnName) {
     BuildEmptyFirmTemplate(DataFolder + "NOVA.MDB");
     CurrentFirm = "NOVA";
     EXPECT_FALSE(Restore(true, false, false));
-    main_->ADOConAgenda.Open(DataFolder + "NOVA.MDB");
+    MainData().ADOConAgenda.Open(DataFolder + "NOVA.MDB");
     EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Zasoby").toInt(), items);
     EXPECT_TRUE(QDir(DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
 }
@@ -652,7 +654,7 @@ TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
 TEST_F(ZalohovaniTest, OneFileThatCannotBeReplacedLeavesEveryFileAsItWas) {
     WriteText(PrintFolder + "MojeNabidka.frx", "verze 1");
     Backup(true);
-    main_->ADOConAgenda.Execute("DELETE FROM Adresar");
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
     WriteText(PrintFolder + "MojeNabidka.frx", "verze 2");
     CloseConnections();
     const QByteArray firmBefore = ReadAll(DataFolder + "DEMO.MDB");

@@ -74,7 +74,7 @@ protected:
         return failed;
     }
     QVariant Value(const QString& sql) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL(sql);
         q.Open();
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();
@@ -82,7 +82,7 @@ protected:
     int Count(const QString& sql) { return Value(sql).toInt(); }
     // One row as column → value.
     QVariantMap Row(const QString& sql) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL(sql);
         q.Open();
         QVariantMap row;
@@ -342,7 +342,7 @@ TEST_F(ImportMoneyTest, AWriteTheDatabaseRefusesEndsTheRunAsAFailureWithTheServe
     money_->Add({2, 1, "Kabel CYKY 3x2,5", 24, 50});
     ASSERT_EQ(
         sqlite3_exec(
-            main_->ADOConAgenda.Handle(),
+            MainData().ADOConAgenda.Handle(),
             "CREATE TRIGGER fail BEFORE INSERT ON NabPolozky BEGIN SELECT RAISE(ABORT, 'disk full'); END",
             nullptr, nullptr, nullptr),
         SQLITE_OK);
@@ -357,7 +357,7 @@ TEST_F(ImportMoneyTest, AWriteTheDatabaseRefusesEndsTheRunAsAFailureWithTheServe
     // What was posted before the refusal stays, as after any failure of this run; nothing after it.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), offers + 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky WHERE Doklad = 'OBJ-002'"), 0);
-    ASSERT_EQ(sqlite3_exec(main_->ADOConAgenda.Handle(), "DROP TRIGGER fail", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(MainData().ADOConAgenda.Handle(), "DROP TRIGGER fail", nullptr, nullptr, nullptr),
               SQLITE_OK);
 }
 

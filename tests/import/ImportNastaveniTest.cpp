@@ -41,7 +41,7 @@ protected:
         return PathOf(name);
     }
     int Id(const QString& table, const QString& name) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("SELECT ID FROM " + table + " WHERE Nazev = '" + name + "'");
         q.Open();
         return q.IsEmpty() ? 0 : q.Fields()[0]->AsInteger();

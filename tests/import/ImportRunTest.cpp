@@ -65,9 +65,9 @@ protected:
     // Every row of every table of the firm, every column, in key order.
     QStringList DumpFirm() {
         QStringList rows;
-        for (const QString& table : main_->ADOConAgenda.GetTableNames()) {
+        for (const QString& table : MainData().ADOConAgenda.GetTableNames()) {
             rows << "[" + table + "]";
-            TADOQuery q(&main_->ADOConAgenda);
+            TADOQuery q(&MainData().ADOConAgenda);
             q.SetSQL("SELECT * FROM " + table);
             q.Open();
             QStringList values;
@@ -83,7 +83,7 @@ protected:
     }
     // Every row of the table, every column, in key order: what "exactly as before" compares.
     QStringList Dump(const QString& table) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("SELECT * FROM " + table + " ORDER BY ID");
         q.Open();
         QStringList rows;
@@ -95,7 +95,7 @@ protected:
         return rows;
     }
     QVariant Value(const QString& sql) {
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL(sql);
         q.Open();
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();
@@ -263,7 +263,7 @@ TEST_F(ImportRunTest, CancelOrErrorInEitherPhaseLeavesThePriceListExactlyAsItWas
         EXPECT_EQ(protocol.lines.contains(QString::fromUtf8(kItemRunRollback)),
                   QString(c.name) == "cancel in phase I");
         EXPECT_FALSE(protocol.lines.contains(QString::fromUtf8("• ceník:")));
-        EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
+        EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
         WorkingCancelled = false;
     }
 }
@@ -359,7 +359,7 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
         ASSERT_TRUE(added.lines.contains(QString::fromUtf8("  + přidáno nových záznamů: 19")));
         {
             // In the order of the source, each with its own name and purchase price.
-            TADOQuery q(&main_->ADOConAgenda);
+            TADOQuery q(&MainData().ADOConAgenda);
             q.SetSQL(QString("SELECT Katalog, Popis, NakCena FROM Zasoby WHERE ID >= %1 ORDER BY ID")
                          .arg(firstNew));
             q.Open();
@@ -377,7 +377,7 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
         ASSERT_EQ(ImportPriceListItems(d, updated), 0);
         ASSERT_TRUE(updated.lines.contains(QString::fromUtf8("  + zaktualizováno záznamů: 19")));
         for (const QString& k : codes) {
-            TADOQuery q(&main_->ADOConAgenda);
+            TADOQuery q(&MainData().ADOConAgenda);
             q.SetSQL("SELECT " + columns + " FROM Zasoby WHERE Katalog = '" + k + "' ORDER BY ID");
             q.Open();
             ASSERT_EQ(q.RecordCount(), 2);
@@ -513,7 +513,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
         ASSERT_TRUE(protocol.lines.contains(
             QString::fromUtf8(c.isNew ? "  + přidáno nových záznamů: 1" : "  + zaktualizováno záznamů: 1")));
-        TADOQuery q(&main_->ADOConAgenda);
+        TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("SELECT PrCenaSDPH, PrCenaBDPH, SDPH, Zaok FROM Zasoby WHERE Katalog = '" + code + "'");
         q.Open();
         ASSERT_EQ(q.RecordCount(), 1);
@@ -563,13 +563,13 @@ TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
     const TImportDefinition d = ItemDefinition(WriteCsv("c.csv", csv));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        sqlite3* db = main_->ADOConAgenda.Handle();
+        sqlite3* db = MainData().ADOConAgenda.Handle();
         ASSERT_EQ(sqlite3_exec(db, c.setup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         const QStringList before = DumpFirm();
         TScriptedDialogs dialogs;
         TRecordedProtocol protocol;
         EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
-        EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
+        EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
         EXPECT_EQ(DumpFirm(), before);
         EXPECT_TRUE(protocol.lines.contains(QString::fromUtf8(kItemRunRestored)));
         bool saidWhy = false;

@@ -12,6 +12,7 @@
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
@@ -68,11 +69,11 @@ protected:
         savedAsk_ = FirmSettings().AskOnLeavingOffer;
         FirmSettings().AskOnLeavingOffer = false;
         ExecAgenda("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'DOPRAVA'");
-        customer_ = main_->ADOConAgenda.OpenRowset("SELECT MIN(ID) FROM Adresar")->Value(0, 0).toInt();
+        customer_ = MainData().ADOConAgenda.OpenRowset("SELECT MIN(ID) FROM Adresar")->Value(0, 0).toInt();
     }
     void TearDown() override {
         FirmSettings().AskOnLeavingOffer = savedAsk_;
-        main_->adqZasoby.Close();
+        MainData().adqZasoby.Close();
         ProgramFixture::TearDown();
     }
 
@@ -84,7 +85,7 @@ protected:
         Doc().Reset();
         TScriptedDialogs dialogs;
         for (const char* code : kCodes) {
-            TADOQuery& q = main_->adqZasoby;
+            TADOQuery& q = MainData().adqZasoby;
             q.Close();
             q.SetSQL("SELECT * FROM Zasoby WHERE Katalog = :K");
             q.Parameters().ParamByName("K")->Value = QString::fromUtf8(code);
@@ -92,7 +93,7 @@ protected:
             ASSERT_FALSE(q.IsEmpty()) << code;
             ASSERT_EQ(EditOfferItem(true, true, false, false, 0), 0);
         }
-        main_->adqZasoby.Close();
+        MainData().adqZasoby.Close();
     }
 
     // Puts a price on every item that no repricing gives, and the level code each item keeps.
@@ -127,7 +128,7 @@ protected:
             case TPath::Choose:
                 windows = [&driver, level] {
                     driver.On("frmCenHlad", [level](QWidget* w) {
-                        ASSERT_TRUE(frmMain->adqCenHlad.Locate("Zkratka", level));
+                        ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", level));
                         TModalDriver::Click(w, "btnOK");
                     });
                 };
@@ -152,7 +153,7 @@ protected:
                            {{"L", level}, {"ID", customer_}});
                 windows = [&driver, this] {
                     driver.On("frmAdresar", [this](QWidget* w) {
-                        ASSERT_TRUE(frmMain->adqAdresar.Locate("ID", customer_));
+                        ASSERT_TRUE(MainData().adqAdresar.Locate("ID", customer_));
                         TModalDriver::Click(w, "btnAdrOk");
                     });
                 };

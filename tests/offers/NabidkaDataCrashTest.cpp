@@ -42,17 +42,18 @@ int SaveOffers(const QStringList& arguments) {
     ProgramFolder = arguments.value(0);
     const int stopAt = arguments.value(1).toInt();
     TScriptedDialogs noMessageExpected;
+    TMainData data;
     TfrmMain main;
     if (RunStartup()) return 4;
-    main.adqNabidky.SetSQL("SELECT * FROM Nabidky ORDER BY ID");
-    main.adqNabidky.Open();
+    data.adqNabidky.SetSQL("SELECT * FROM Nabidky ORDER BY ID");
+    data.adqNabidky.Open();
     int writes = 0;
     StopAtWrite(stopAt, writes);
     OfferCardHooks().ShowCard = [](TOfferDocument& doc) {
         ReplaceItems(doc, kEditedText);
         return doc.Save();
     };
-    if (!main.adqNabidky.Locate("ID", kEditedOffer) || EditOffer(false, false)) return 5;
+    if (!data.adqNabidky.Locate("ID", kEditedOffer) || EditOffer(false, false)) return 5;
     const int first = writes;
     OfferCardHooks().ShowCard = [](TOfferDocument& doc) {
         ReplaceItems(doc, kNewText);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaData.h"
@@ -51,8 +51,8 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    TADOQuery& List() { return main_->adqNabidky; }
-    TADOConnection& Firm() { return main_->ADOConAgenda; }
+    TADOQuery& List() { return MainData().adqNabidky; }
+    TADOConnection& Firm() { return MainData().ADOConAgenda; }
 
     // The first value of a query on the open firm; NULL when it gives no row.
     QVariant Scalar(const QString& sql) {

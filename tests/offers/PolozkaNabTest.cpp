@@ -233,14 +233,14 @@ protected:
     TMemTable& Items() { return OfferCardData().mtTmpPolozky; }
     // Stands the price list's item query on an item, as a pick does.
     int PickFromPriceList(const QString& katalog) {
-        TADOQuery& q = main_->adqZasoby;
+        TADOQuery& q = MainData().adqZasoby;
         q.Close();
         q.SetSQL("SELECT * FROM Zasoby WHERE Katalog = '" + katalog + "'");
         q.Open();
         return q.FieldByName("ID")->AsInteger();
     }
     void TearDown() override {
-        main_->adqZasoby.Close();
+        MainData().adqZasoby.Close();
         OfferFixture::TearDown();
     }
 };

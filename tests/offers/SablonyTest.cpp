@@ -23,11 +23,11 @@ namespace {
 class SablonyTest : public OfferFixture {
 protected:
     void TearDown() override {
-        main_->adqNabSablony.Close();
+        MainData().adqNabSablony.Close();
         OfferFixture::TearDown();
     }
 
-    TADOQuery& Templates() { return main_->adqNabSablony; }
+    TADOQuery& Templates() { return MainData().adqNabSablony; }
 
     // Opens the list in pick mode; the script plays the user and must close it.
     int WithList(const std::function<void(TfrmSablony&)>& script) {

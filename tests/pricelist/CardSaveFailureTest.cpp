@@ -36,20 +36,20 @@ protected:
                  .arg(sheet_));
         sheetGroup_ = LastId();
 
-        main_->adqCenHlad.SetSQL("SELECT * FROM CenHlad");
-        main_->adqCenHlad.Open();
-        EXPECT_TRUE(main_->adqCenHlad.Locate("ID", level));
-        main_->adqCenSkup.SetSQL("SELECT * FROM CenSkup");
-        main_->adqCenSkup.Open();
-        EXPECT_TRUE(main_->adqCenSkup.Locate("ID", group));
-        main_->adqSklady.SetSQL("SELECT * FROM Sklady ORDER BY Poradi");
-        main_->adqSklady.Open();
+        MainData().adqCenHlad.SetSQL("SELECT * FROM CenHlad");
+        MainData().adqCenHlad.Open();
+        EXPECT_TRUE(MainData().adqCenHlad.Locate("ID", level));
+        MainData().adqCenSkup.SetSQL("SELECT * FROM CenSkup");
+        MainData().adqCenSkup.Open();
+        EXPECT_TRUE(MainData().adqCenSkup.Locate("ID", group));
+        MainData().adqSklady.SetSQL("SELECT * FROM Sklady ORDER BY Poradi");
+        MainData().adqSklady.Open();
         PriceListWindowLinks.pgcSklady = &tabs_;
     }
 
     // The sheet's group card as the group picker opens it, on the picker's scratch query.
     int EditSheetGroup() {
-        TADOQuery& picked = main_->adqAgendaFree1;
+        TADOQuery& picked = MainData().adqAgendaFree1;
         picked.Close();
         picked.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheet_));
         picked.Open();

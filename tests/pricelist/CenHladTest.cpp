@@ -40,8 +40,8 @@ protected:
         Exec("INSERT INTO Zasoby (Popis, CenHlad1, CenHlad3) VALUES ('i2', 'ZKRATKA', 'A')");
         Exec("INSERT INTO Adresar (Nazev, CenHladina) VALUES ('c1', 'A')");
         Exec("INSERT INTO Adresar (Nazev, CenHladina) VALUES ('c2', 'ZKRATKA')");
-        main_->adqCenHlad.SetSQL("SELECT * FROM CenHlad");
-        main_->adqCenHlad.Open();
+        MainData().adqCenHlad.SetSQL("SELECT * FROM CenHlad");
+        MainData().adqCenHlad.Open();
     }
 
     int AddGroup(const QString& code) {
@@ -76,7 +76,7 @@ protected:
 }  // namespace
 
 TEST_F(CenHladTest, ARenamedLevelFollowsIntoRulesItemsAndAddressesAfterYes) {
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
         .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
     TModalDriver driver;
@@ -86,11 +86,11 @@ TEST_F(CenHladTest, ARenamedLevelFollowsIntoRulesItemsAndAddressesAfterYes) {
     EXPECT_EQ(Rules(), QString("%1:B=12|%1:ZKRATKA=5|%2:B=3").arg(g1_).arg(g2_));
     EXPECT_EQ(Slots(), "B,ZKRATKA,|ZKRATKA,,B");
     EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "B|ZKRATKA");
-    EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "B");
+    EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "B");
 }
 
 TEST_F(CenHladTest, AddressesKeepTheOldCodeAfterNo) {
-    ASSERT_TRUE(main_->adqCenHlad.Locate("Zkratka", "ZKRATKA"));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", "ZKRATKA"));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku"), true)
         .ExpectQuestion(QString::fromUtf8("v adesáři firem"), false);
     TModalDriver driver;
@@ -106,7 +106,7 @@ TEST_F(CenHladTest, AddressesKeepTheOldCodeAfterNo) {
 // change is refused, the user is told why, nothing of the rename is stored, and the card comes back
 // as typed; the next OK asks again and stores it all.
 TEST_F(CenHladTest, ARenameWhoseAddressesCannotFollowStoresNothingAndComesBack) {
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     Exec(
         "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Adresar BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
     const QString confirm = QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?");
@@ -139,12 +139,12 @@ TEST_F(CenHladTest, ARenameWhoseAddressesCannotFollowStoresNothingAndComesBack) 
     EXPECT_EQ(stored(), QString("B=12|ZKRATKA=5/%1:B=12|%1:ZKRATKA=5|%2:B=3/B,ZKRATKA,|ZKRATKA,,B/B|ZKRATKA")
                             .arg(g1_)
                             .arg(g2_));
-    EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "B");
+    EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "B");
 }
 
 TEST_F(CenHladTest, SavingWithTheSameCodeRewritesTheTakenOverRules) {
     Exec("UPDATE CenSkupPol SET Hodnota = 99 WHERE Zkratka = 'A' AND Prevzato = 1");
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     TModalDriver driver;
     driver.Press("frmCenHladDetail", "btnOK");
     EXPECT_EQ(EditPriceLevel(false), kResultOk);
@@ -152,7 +152,7 @@ TEST_F(CenHladTest, SavingWithTheSameCodeRewritesTheTakenOverRules) {
 }
 
 TEST_F(CenHladTest, NoCodeIsTakenTwiceAndRefusingTheRenameReturnsToTheCard) {
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku"), false)
         .ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku"), true)
         .ExpectInformation(QString::fromUtf8("Zkratka \"ZKRATKA\" již v seznamu existuje, zadejte jinou."));
@@ -211,8 +211,8 @@ TEST_F(CenHladTest, ALevelThatWouldGiveAGroupAFourthFixedRuleIsNotSaved) {
         AddLevel(code, 0, false);
         AddRule(g1_, code, true, 0, false);
     }
-    main_->adqCenHlad.Requery();
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    MainData().adqCenHlad.Requery();
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectInformation(QString::fromUtf8("cenová skupina G1 by obsahovala více než 3 fixní hladiny"));
     TModalDriver driver;
     driver
@@ -249,7 +249,7 @@ TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
                   "CREATE TRIGGER vn_refuse BEFORE UPDATE ON Zasoby BEGIN SELECT RAISE(ABORT, 'full'); END",
                   nullptr, nullptr, nullptr),
               SQLITE_OK);
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
         .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
     dialogs_.ExpectError(
@@ -268,8 +268,8 @@ TEST_F(CenHladTest, ARenameCutShortLeavesTheLevelItsRulesAndItemsAsTheyWere) {
     EXPECT_EQ(Rules(), QString("%1:A=10|%1:ZKRATKA=5|%2:A=3").arg(g1_).arg(g2_));
     EXPECT_EQ(Slots(), "A,ZKRATKA,|ZKRATKA,,A");
     EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "A|ZKRATKA");
-    EXPECT_FALSE(main_->ADOConAgenda.InTransaction());
-    EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "A");
+    EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
+    EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "A");
 }
 
 TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewhere) {
@@ -281,7 +281,7 @@ TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewh
         driver
             .On("frmCenHlad",
                 [this](QWidget* w) {
-                    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+                    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
                     TModalDriver::Click(w, "btnVyjmout");
                 })
             .Press("frmCenHlad", "btnStorno");
@@ -315,8 +315,8 @@ TEST_F(CenHladTest, ThePickerLeavesTheChosenLevelForTheCaller) {
         TModalDriver::Click(w, "btnOK");
     });
     EXPECT_EQ(ShowPriceLevelList(TPriceCodeList::kModePick, "zkratka", false, false), kResultOk);
-    EXPECT_TRUE(main_->adqCenHlad.Active());
-    EXPECT_EQ(main_->adqCenHlad.FieldByName("Zkratka")->AsString(), "ZKRATKA");
+    EXPECT_TRUE(MainData().adqCenHlad.Active());
+    EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "ZKRATKA");
 }
 
 namespace {
@@ -331,7 +331,7 @@ struct TCenikRight {
 }  // namespace
 
 TEST_F(CenHladTest, RightsDecideWhoAddsEditsAndDeletes) {
-    ASSERT_TRUE(main_->adqCenHlad.Locate("ID", level_));
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     {
         SCOPED_TRACE("without deleting: cards work, the delete is refused");
         TCenikRight right(TAccessLevel::NoDelete);

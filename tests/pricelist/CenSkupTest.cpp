@@ -28,9 +28,9 @@ protected:
         AddRule(group_, "V", true, 5, true);
         AddRule(group_, "F1", false, 0, false);
         Exec("INSERT INTO Zasoby (Popis, CenSkupina) VALUES ('i', 'G')");
-        main_->adqCenSkup.SetSQL("SELECT * FROM CenSkup");
-        main_->adqCenSkup.Open();
-        ASSERT_TRUE(main_->adqCenSkup.Locate("ID", group_));
+        MainData().adqCenSkup.SetSQL("SELECT * FROM CenSkup");
+        MainData().adqCenSkup.Open();
+        ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group_));
     }
 
     QString Rules() {
@@ -41,7 +41,7 @@ protected:
     // Adds the level of the code to the card's rules through the level picker.
     static void AddLevelOnCard(TModalDriver& driver, const QString& code) {
         driver.Press("frmCenSkupDetail", "btnPridatHl").On("frmCenHlad", [code](QWidget* w) {
-            ASSERT_TRUE(frmMain->adqCenHlad.Locate("Zkratka", code));
+            ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", code));
             TModalDriver::Click(w, "btnOK");
         });
     }
@@ -176,7 +176,7 @@ TEST_F(CenSkupTest, ANewGroupStartsWithItsOwnItemSettingsAndTheListDeletesItWith
         TModalDriver::Click(w, "btnOK");
     });
     EXPECT_EQ(EditPriceGroup(true), 0);
-    EXPECT_EQ(main_->adqCenSkup.FieldByName("Zkratka")->AsString(), "NOVA");
+    EXPECT_EQ(MainData().adqCenSkup.FieldByName("Zkratka")->AsString(), "NOVA");
     EXPECT_TRUE(Value("SELECT Vlastni FROM CenSkup WHERE Zkratka = 'NOVA'").toBool());
 
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete smazat cenovou skupinu G?"), true);
@@ -205,5 +205,5 @@ TEST_F(CenSkupTest, ARuleThatCannotBeWrittenLeavesTheGroupAsItWas) {
     EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup"), "G");
     EXPECT_EQ(Rules(), "V=5P");
     EXPECT_EQ(Column("SELECT CenSkupina FROM Zasoby"), "G");
-    EXPECT_EQ(main_->adqCenSkup.FieldByName("Zkratka")->AsString(), "G");
+    EXPECT_EQ(MainData().adqCenSkup.FieldByName("Zkratka")->AsString(), "G");
 }

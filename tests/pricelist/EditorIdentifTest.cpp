@@ -146,7 +146,7 @@ TEST_F(EditorIdentifTest, AddingPicksFromTheCatalogueAndRefusesACodeAlreadyListe
     TModalDriver driver;
     const auto pick = [](const char* code) {
         return [code](QWidget* w) {
-            EXPECT_TRUE(frmMain->adqAgendaFree1.Locate("Zkratka", code));
+            EXPECT_TRUE(MainData().adqAgendaFree1.Locate("Zkratka", code));
             TModalDriver::Click(w, "btnOK");
         };
     };
@@ -159,5 +159,5 @@ TEST_F(EditorIdentifTest, AddingPicksFromTheCatalogueAndRefusesACodeAlreadyListe
     // The list holds the code in another letter case: still the same code.
     EXPECT_EQ(EditIdentifierList("_kabel_", edited, true), kResultOk);
     EXPECT_EQ(edited, "_kabel_PRACE_");
-    EXPECT_FALSE(frmMain->adqAgendaFree1.Active());
+    EXPECT_FALSE(MainData().adqAgendaFree1.Active());
 }

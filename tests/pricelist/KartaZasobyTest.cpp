@@ -70,9 +70,9 @@ protected:
 
     // The silent recalculation of one row, with what its callers set up before it.
     int Recalculate(int id) {
-        main_->adqCenSkup.Close();
-        main_->adqCenSkup.SetSQL("SELECT * FROM CenSkup");
-        main_->adqCenSkup.Open();
+        MainData().adqCenSkup.Close();
+        MainData().adqCenSkup.SetSQL("SELECT * FROM CenSkup");
+        MainData().adqCenSkup.Open();
         LoadPriceGroupRules(0);
         TADOQuery items(&Con());
         items.SetSQL(QString("SELECT * FROM Zasoby WHERE ID = %1").arg(id));
@@ -152,8 +152,8 @@ TEST_F(KartaZasobyTest, ACallerThatLoadedNoGroupsDoesNotMakeTheItemLoseItsGroup)
     AddRule(group, "AKCE", false, 0, false);
     const int id =
         AddItem("PrCenaBDPH, SazbaDPH, CenSkupina, CenHlad1, PrCenaBDPH1", "100, 21, 'MAT', 'AKCE', 80");
-    main_->adqCenSkup.Close();
-    main_->mtCenSkupPol.Close();
+    MainData().adqCenSkup.Close();
+    MainData().mtCenSkupPol.Close();
     TADOQuery items(&Con());
     items.SetSQL(QString("SELECT * FROM Zasoby WHERE ID = %1").arg(id));
     items.Open();
@@ -202,9 +202,9 @@ TEST_F(KartaZasobyTest, SilentRecalculationRefusalsAndFailures) {
     EXPECT_EQ(Recalculate(id), 0);
 
     // The row went away under the run: the failed write is reported, not passed over.
-    main_->adqCenSkup.Close();
-    main_->adqCenSkup.SetSQL("SELECT * FROM CenSkup");
-    main_->adqCenSkup.Open();
+    MainData().adqCenSkup.Close();
+    MainData().adqCenSkup.SetSQL("SELECT * FROM CenSkup");
+    MainData().adqCenSkup.Open();
     LoadPriceGroupRules(0);
     TADOQuery items(&Con());
     items.SetSQL(QString("SELECT * FROM Zasoby WHERE ID = %1").arg(id));
@@ -299,11 +299,11 @@ TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
     Con().CommitTrans();
 
     // What the card's model saves for each row.
-    main_->adqCenSkup.Close();
-    main_->adqCenSkup.SetSQL("SELECT * FROM CenSkup");
-    main_->adqCenSkup.Open();
+    MainData().adqCenSkup.Close();
+    MainData().adqCenSkup.SetSQL("SELECT * FROM CenSkup");
+    MainData().adqCenSkup.Open();
     LoadPriceGroupRules(0);
-    TMemTable& rules = main_->mtCenSkupPol;
+    TMemTable& rules = MainData().mtCenSkupPol;
     std::map<int, TParamValues> expected;
     TADOQuery items(&Con());
     items.SetSQL("SELECT * FROM Zasoby ORDER BY ID");
@@ -312,7 +312,7 @@ TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
         TItemPriceCalc calc;
         calc.LoadPrices(items);
         const QString code = items.FieldByName("CenSkupina")->AsString();
-        TADOQuery& groups = main_->adqCenSkup;
+        TADOQuery& groups = MainData().adqCenSkup;
         if (!code.isEmpty() && groups.Locate("Zkratka", code, loCaseInsensitive)) {
             calc.CenSkupina = groups.FieldByName("Zkratka")->AsString();
             calc.CenSkupinaId = groups.FieldByName("ID")->AsInteger();
@@ -378,7 +378,7 @@ protected:
         KartaZasobyTest::TearDown();
     }
     TADOQuery& List(int standOn = 0) {
-        TADOQuery& list = main_->adqZasoby;
+        TADOQuery& list = MainData().adqZasoby;
         list.Close();
         list.SetSQL("SELECT * FROM Zasoby ORDER BY ID");
         list.Open();

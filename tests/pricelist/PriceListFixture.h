@@ -13,6 +13,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/FirmFolderTest.h"
 #include "core/Main.h"
+#include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -88,17 +89,19 @@ protected:
     void SetUp() override {
         FirmFolderTest::SetUp();
         BuildEmptyFirmTemplate(Folder() + "FIRMA.MDB");
+        data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
-        main_->ADOConAgenda.Open(Folder() + "FIRMA.MDB");
+        MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
         savedSheet_ = CurrentSheetId;
     }
     void TearDown() override {
         PriceListWindowLinks = TPriceListWindowLinks();
         CurrentSheetId = savedSheet_;
         main_.reset();
+        data_.reset();
     }
 
-    TADOConnection& Con() { return main_->ADOConAgenda; }
+    TADOConnection& Con() { return MainData().ADOConAgenda; }
     int Exec(const QString& sql) { return Con().Execute(sql); }
     QVariant Value(const QString& sql) {
         const std::unique_ptr<TRowset> rows = Con().OpenRowset(sql);
@@ -136,6 +139,8 @@ protected:
     }
 
     TScriptedDialogs dialogs_;
+    // The data layer is made before the main window and goes after it, as in the program.
+    std::unique_ptr<TMainData> data_;
     std::unique_ptr<TfrmMain> main_;
 
 private:

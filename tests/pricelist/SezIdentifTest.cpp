@@ -57,12 +57,12 @@ TEST_F(SezIdentifTest, ANewCodeIsStoredTrimmedAndSeparatorsAndDuplicatesAreRefus
                 Type("  DATA ", QString::fromUtf8("Datové rozvody"))(w);
             })
         .On("frmSezIdentif", [](QWidget* w) {
-            EXPECT_EQ(frmMain->adqAgendaFree1.FieldByName("Zkratka")->AsString(), "DATA");
+            EXPECT_EQ(MainData().adqAgendaFree1.FieldByName("Zkratka")->AsString(), "DATA");
             TModalDriver::Click(w, "btnStorno");
         });
     EXPECT_EQ(ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true), kResultCancel);
     EXPECT_EQ(Column("SELECT Zkratka FROM SezIdentif ORDER BY ID"), "KABEL|DATA");
-    EXPECT_FALSE(frmMain->adqAgendaFree1.Active());
+    EXPECT_FALSE(MainData().adqAgendaFree1.Active());
 }
 
 TEST_F(SezIdentifTest, AWriteTheDatabaseRefusesBringsTheCardBackAsTheUserLeftIt) {

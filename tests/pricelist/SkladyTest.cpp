@@ -44,7 +44,7 @@ protected:
         PriceListWindowLinks.pgcSklady = &tabs_;
     }
 
-    TADOQuery& Sheets() { return main_->adqSklady; }
+    TADOQuery& Sheets() { return MainData().adqSklady; }
     QString Order() { return Column("SELECT Nazev || Poradi FROM Sklady ORDER BY Poradi"); }
     QString TabTexts() {
         QStringList texts;
@@ -241,7 +241,7 @@ namespace {
 
 class SkupinyTest : public SkladyTest {
 protected:
-    TADOQuery& Picked() { return main_->adqAgendaFree1; }
+    TADOQuery& Picked() { return MainData().adqAgendaFree1; }
 };
 
 }  // namespace
@@ -271,9 +271,9 @@ TEST_F(SkupinyTest, TheBasicGroupIsCopiedAsAnOrdinaryGroupButNeverEditedOrDelete
               1);
     EXPECT_EQ(GetBasicGroupId(sheets_[0]), basic);
 
-    main_->adqSkupiny.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheets_[0]));
-    main_->adqSkupiny.Open();
-    ASSERT_TRUE(main_->adqSkupiny.Locate("ID", basic));
+    MainData().adqSkupiny.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheets_[0]));
+    MainData().adqSkupiny.Open();
+    ASSERT_TRUE(MainData().adqSkupiny.Locate("ID", basic));
     dialogs_.ExpectQuestion(QString::fromUtf8("mazání CELÉ SKUPINY"), true)
         .ExpectInformation(QString::fromUtf8("Skupinu # Nezařazeno # nelze mazat."));
     EXPECT_EQ(DeleteGroup(), -1);
@@ -281,7 +281,7 @@ TEST_F(SkupinyTest, TheBasicGroupIsCopiedAsAnOrdinaryGroupButNeverEditedOrDelete
 }
 
 TEST_F(SkupinyTest, AGroupIsDeletedWithItsItemsUnlessOneIsOpenElsewhere) {
-    TADOQuery& groups = main_->adqSkupiny;
+    TADOQuery& groups = MainData().adqSkupiny;
     groups.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheets_[0]));
     groups.Open();
     ASSERT_TRUE(groups.Locate("ID", groups_[0]));
@@ -322,10 +322,10 @@ TEST_F(SkupinyTest, AGroupOpenElsewhereIsShownReadOnlyFromThePicker) {
 }
 
 TEST_F(SkupinyTest, AGroupOutsideThePickerNeedsTheGroupPanel) {
-    main_->adqSkupiny.SetSQL("SELECT * FROM Skupiny");
-    main_->adqSkupiny.Open();
+    MainData().adqSkupiny.SetSQL("SELECT * FROM Skupiny");
+    MainData().adqSkupiny.Open();
     dialogs_.ExpectInformation(QString::fromUtf8("zapněte nejprve zobrazení skupin"));
-    EXPECT_EQ(EditGroup(true, false, false, sheets_[0], main_->adqSkupiny), -1);
+    EXPECT_EQ(EditGroup(true, false, false, sheets_[0], MainData().adqSkupiny), -1);
 
     bool buttonsUpdated = false;
     PriceListWindowLinks.GroupPanelShown = [] { return true; };
@@ -337,9 +337,9 @@ TEST_F(SkupinyTest, AGroupOutsideThePickerNeedsTheGroupPanel) {
         card->edtNazev->setText("Kabely");
         TModalDriver::Click(w, "btnOK");
     });
-    EXPECT_EQ(EditGroup(true, false, false, sheets_[0], main_->adqSkupiny), 0);
-    EXPECT_EQ(main_->adqSkupiny.FieldByName("Nazev")->AsString(), "Kabely");
-    EXPECT_EQ(main_->adqSkupiny.FieldByName("Sklad")->AsInteger(), sheets_[0]);
-    EXPECT_FALSE(main_->adqSkupiny.FieldByName("Zakladni")->AsBoolean());
+    EXPECT_EQ(EditGroup(true, false, false, sheets_[0], MainData().adqSkupiny), 0);
+    EXPECT_EQ(MainData().adqSkupiny.FieldByName("Nazev")->AsString(), "Kabely");
+    EXPECT_EQ(MainData().adqSkupiny.FieldByName("Sklad")->AsInteger(), sheets_[0]);
+    EXPECT_FALSE(MainData().adqSkupiny.FieldByName("Zakladni")->AsBoolean());
     EXPECT_TRUE(buttonsUpdated);
 }

@@ -51,7 +51,7 @@ protected:
         }
         // An item that never got its texts: its empty values are NULL.
         Con().Execute("INSERT INTO Zasoby (Popis) VALUES ('Revize')");
-        TADOQuery& items = main_->adqZasoby;
+        TADOQuery& items = MainData().adqZasoby;
         items.SetSQL("SELECT * FROM Zasoby");
         items.Open();
         items.SetSort("Popis");
@@ -59,7 +59,7 @@ protected:
 
     // The names of the rows the item query shows, in order.
     QStringList Shown() {
-        TADOQuery& items = main_->adqZasoby;
+        TADOQuery& items = MainData().adqZasoby;
         QStringList names;
         for (items.First(); !items.Eof(); items.Next()) names << items.FieldByName("Popis")->AsString();
         return names;
@@ -156,7 +156,7 @@ TEST_F(ZasobyFiltrTest, AppliedFiltersShowTheMatchingItems) {
             window.btnOK->click();
         });
         EXPECT_EQ(window.ApplyItemFilter(), 0);
-        EXPECT_TRUE(main_->adqZasoby.Filtered());
+        EXPECT_TRUE(MainData().adqZasoby.Filtered());
         EXPECT_EQ(Shown().join('|'), QString::fromUtf8(c.shown));
     }
 }
@@ -185,11 +185,11 @@ TEST_F(ZasobyFiltrTest, PartWithoutTextIsRefusedStornoKeepsTheFilterAndUnticking
     EXPECT_EQ(window.ApplyItemFilter(), 0);
     EXPECT_EQ(Shown().join('|'), QString::fromUtf8("Kabel 'O' plochý|Kabel kulatý"));
     EXPECT_EQ(window.ApplyItemFilter(), -1);
-    EXPECT_TRUE(main_->adqZasoby.Filtered());
+    EXPECT_TRUE(MainData().adqZasoby.Filtered());
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_EQ(window.ApplyItemFilter(), -1);
-    EXPECT_FALSE(main_->adqZasoby.Filtered());
-    EXPECT_TRUE(main_->adqZasoby.Filter().isEmpty());
+    EXPECT_FALSE(MainData().adqZasoby.Filtered());
+    EXPECT_TRUE(MainData().adqZasoby.Filter().isEmpty());
     EXPECT_EQ(Shown().size(), 5);
 }
 

@@ -13,7 +13,7 @@ class TADOConnection;
 // only when the outer transaction commits. So a save may be called alone or as one step of a
 // larger one without knowing which.
 //
-//   TTransaction transaction(frmMain->ADOConAgenda);
+//   TTransaction transaction(MainData().ADOConAgenda);
 //   ... write the header, the child rows, the history ...
 //   transaction.Commit();
 class TTransaction {
