@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "import/ImportRun.h"
@@ -100,7 +100,7 @@ public:
         def_.CheckPrepocitat = true;
     }
     ~ImportFirm() {
-        main_->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         main_.reset();
         data_.reset();
         SetDialogService(previous_);

@@ -19,9 +19,9 @@
 
 #include "ListOpening.h"
 #include "Ratio.h"
+#include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "offers/Nabidky.h"
@@ -79,7 +79,7 @@ public:
         window_->resize(900, 560);
     }
     ~OfferFirm() {
-        main_->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         MainData().ADOConAgenda.Close();
     }
 

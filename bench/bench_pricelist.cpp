@@ -15,9 +15,9 @@
 
 #include "ListOpening.h"
 #include "Ratio.h"
+#include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
@@ -74,7 +74,7 @@ public:
     }
     ~PriceListFirm() {
         sqlite3_finalize(select_);
-        main_->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         main_.reset();
         data_.reset();
     }

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "Ratio.h"
+#include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -132,7 +132,7 @@ public:
         ChangeStampsSuspended = false;
     }
     ~RepriceFirm() {
-        main_->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         main_.reset();
         data_.reset();
         SetDialogService(previous_);

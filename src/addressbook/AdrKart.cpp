@@ -26,7 +26,6 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"

@@ -19,9 +19,9 @@
 #include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/ExpXML.h"
@@ -92,7 +92,7 @@ TfrmAdresar* AddressListWindow() {
 void CreateAddressListWindow() {
     if (g_addressList) return;
     // A child of the main window, so it goes with it.
-    new TfrmAdresar(frmMain);
+    new TfrmAdresar(ShellMainWindow());
 }
 
 void DestroyAddressListWindow() { delete g_addressList; }

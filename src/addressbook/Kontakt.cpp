@@ -13,7 +13,6 @@
 
 #include "addressbook/AdrKart.h"
 #include "addressbook/AdrKartDoc.h"
-#include "core/Main.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
 #include "platform/data/Field.h"

@@ -11,7 +11,6 @@
 #include "addressbook/PscDetail.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Startup.h"

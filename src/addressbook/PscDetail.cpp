@@ -9,7 +9,6 @@
 #include "addressbook/Psc.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/Field.h"

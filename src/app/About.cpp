@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/Main.h"
+#include "app/Main.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "widgets/UrlLabel.h"

@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/Main.h"
 #include "app/SeznamFirem.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/PrefiltrNabidky.h"

@@ -1,4 +1,4 @@
-#include "core/Main.h"
+#include "app/Main.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,6 +27,7 @@
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "exchange/Synchronization.h"
@@ -114,9 +115,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     ilMain.AddMasked(NoteImage(false), clNone);
     ilMain.AddMasked(NoteImage(true), clNone);
     BuildWindow();
+    // What core and the subsystems ask of the main window reaches it here.
+    ShellHooks() = TShellHooks{
+        .UpdateNoteText = [this] { UpdateNoteText(); },
+        .UpdateNoteButtons = [this] { UpdateNoteButtons(); },
+        .FirmCaption = [this] { return lblAgendaName->text(); },
+        // Found by name: the window may not have its label (yet), and then there is nothing to show.
+        .ShowUserName =
+            [this](const QString& name) {
+                if (auto* label = findChild<QLabel*>(QStringLiteral("lblUserName"))) label->setText(name);
+            },
+        .MainWindow = [this]() -> QWidget* { return this; },
+    };
 }
 
 TfrmMain::~TfrmMain() {
+    ShellHooks() = TShellHooks();
     // The grid goes before the table and the source it shows.
     delete grPoznSeznam;
     grPoznSeznam = nullptr;
@@ -396,14 +410,6 @@ void TfrmMain::UpdateNoteText() {
         return;
     }
     LoadRichText(notes.FieldByName("Detail")->AsString(), rePoznPlocha);
-}
-
-void TfrmMain::CloseFirmDatasets() {
-    TMainData& data = MainData();
-    for (TADOQuery* query : {&data.adqAdresar, &data.adqNabidky, &data.adqSklady, &data.adqSkupiny,
-                             &data.adqZasoby, &data.adqCenSkup, &data.adqCenHlad, &data.adqNabSablony,
-                             &data.adqAgendaFree1, &data.adqAgendaFree2})
-        query->Close();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

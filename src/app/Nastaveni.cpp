@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/Main.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/Sablony.h"

@@ -11,12 +11,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/Main.h"
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"
@@ -238,7 +238,7 @@ int OpenFirmDatabase() {
     if (!ProbePresence(PresenceFileOf(path))) TableChangeStamp(tsDelete, QString());
 
     TADOConnection& con = MainData().ADOConAgenda;
-    frmMain->CloseFirmDatasets();
+    MainData().CloseFirmDatasets();
     con.Close();
     // A firm that fails half-way (a damaged file, an upgrade the engine breaks off) is not left
     // connected: the settings, rates and name still loaded are the previous firm's, and anything
@@ -254,7 +254,7 @@ int OpenFirmDatabase() {
         ShowWorking(true, QString());
         return 0;
     }
-    frmMain->CloseFirmDatasets();
+    MainData().CloseFirmDatasets();
     con.Close();
     ShowWorking(false);
     if (error) ShowUncaughtException(error);

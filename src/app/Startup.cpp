@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "addressbook/Adresar.h"
+#include "app/Main.h"
 #include "app/SeznamFirem.h"
 #include "app/StartupScript.h"
 #include "core/CommonUtils.h"
@@ -15,7 +16,6 @@
 #include "core/ExclusiveLock.h"
 #include "core/Informace.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Poznamky.h"
 #include "core/Splash.h"

@@ -14,8 +14,8 @@
 #include <functional>
 #include <utility>
 
+#include "app/Main.h"
 #include "core/DataFolder.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/PrivateFolder.h"

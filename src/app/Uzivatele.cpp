@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/DetailUzivatele.h"
+#include "app/Main.h"
 #include "core/CardProtocol.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/ui/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "core/Main.h"
+#include "app/Main.h"
 
 #include "core/Startup.h"
 #include "platform/ui/Application.h"

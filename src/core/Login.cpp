@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/DataFolder.h"
-#include "core/Main.h"
 #include "core/MainData.h"
+#include "core/ShellHooks.h"
 #include "core/Splash.h"
 #include "platform/ui/Dialogs.h"
 
@@ -68,13 +68,6 @@ void FillUserFromRow(TUser& user, const TDataSet& row, const QString& typedPassw
     user.PrenosNaJinyPCExport_AR = flag("PrenosNaJinyPCExport_AR");
     user.PrenosNaJinyPCImport_AR = flag("PrenosNaJinyPCImport_AR");
     user.PrehlSestavyNab_AR = flag("PrehlSestavyNab_AR");
-}
-
-// The main window shows who is logged in; it may not have its label (yet), and then there is
-// nothing to show.
-void ShowUserName(const QString& name) {
-    if (!frmMain) return;
-    if (auto* label = frmMain->findChild<QLabel*>(QStringLiteral("lblUserName"))) label->setText(name);
 }
 
 // The first row, in the order of the user numbers, whose password is the typed one.
@@ -146,7 +139,7 @@ int LoginUser() {
     TCloseOnExit closer{users};
     if (users.IsEmpty()) {
         users.Close();
-        ShowUserName(CurrentUser.Jmeno);
+        ShellShowUserName(CurrentUser.Jmeno);
         return 0;
     }
 
@@ -173,7 +166,7 @@ int LoginUser() {
     }
     prompt->edtPassword->clear();
     users.Close();
-    ShowUserName(CurrentUser.Jmeno);
+    ShellShowUserName(CurrentUser.Jmeno);
     if (CurrentUser.UseStartDBName) CurrentFirm = CurrentUser.StartDBName;
     return 0;
 }

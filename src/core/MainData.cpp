@@ -36,7 +36,15 @@ TMainData::TMainData() {
 
 TMainData::~TMainData() { g_mainData = nullptr; }
 
+void TMainData::CloseFirmDatasets() {
+    for (TADOQuery* query : {&adqAdresar, &adqNabidky, &adqSklady, &adqSkupiny, &adqZasoby, &adqCenSkup,
+                             &adqCenHlad, &adqNabSablony, &adqAgendaFree1, &adqAgendaFree2})
+        query->Close();
+}
+
 TMainData& MainData() {
     if (!g_mainData) qFatal("MainData: the program's data layer is not there");
     return *g_mainData;
 }
+
+bool MainDataExists() { return g_mainData != nullptr; }

@@ -21,6 +21,9 @@ public:
     TMainData(const TMainData&) = delete;
     TMainData& operator=(const TMainData&) = delete;
 
+    // Closes every dataset of the open firm before its connection goes.
+    void CloseFirmDatasets();
+
     // Connections: the main database, the open firm, and an import source or transfer database.
     // They come first so that every dataset below is gone before its connection.
     TADOConnection ADOConGlobal;
@@ -64,3 +67,5 @@ public:
 // The data layer of the run. Only valid while one exists: asking before start-up made it, or after
 // it went, is a fault of the caller and stops the program rather than hand out a dangling object.
 TMainData& MainData();
+// Whether the data layer stands: what outlives it asks before it lets go of its datasets.
+[[nodiscard]] bool MainDataExists();

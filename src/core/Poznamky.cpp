@@ -17,9 +17,9 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -240,7 +240,7 @@ int LoadDesktopNotes(int locateID) {
     list.Close();
     list.Open();
     if (NoteRight() == TAccessLevel::NoAccess) {
-        frmMain->UpdateNoteText();
+        ShellUpdateNoteText();
         return -1;
     }
     LoadProgramNotes();
@@ -249,7 +249,7 @@ int LoadDesktopNotes(int locateID) {
         list.First();
         list.Locate("ID", locateID);
     }
-    frmMain->UpdateNoteText();
+    ShellUpdateNoteText();
     return 0;
 }
 
@@ -272,7 +272,7 @@ int EditDesktopNote(bool isNew) {
     }
 
     TRecordLock lock;
-    TfrmKartaPozn card(frmMain);
+    TfrmKartaPozn card(ShellMainWindow());
     card.edtNazev->setText(QString::fromUtf8(TfrmKartaPozn::kUntitled));
     if (!isNew) {
         switch (lock.Take(GlobalRecordLockPath("Poznamky", list.FieldByName("ID")->AsInteger()))) {
@@ -313,11 +313,11 @@ int EditDesktopNote(bool isNew) {
             ShowError(QString::fromUtf8(kSaveFailed));
         } else {
             if (values.Vyrizeno && !ShowDoneNotes) list.Delete();
-            frmMain->UpdateNoteText();
+            ShellUpdateNoteText();
         }
     }
     lock.Release();
-    frmMain->UpdateNoteButtons();
+    ShellUpdateNoteButtons();
     return 0;
 }
 
@@ -347,15 +347,15 @@ void DeleteDesktopNote() {
         command.Execute();
     }
     list.Delete();
-    frmMain->UpdateNoteText();
-    frmMain->UpdateNoteButtons();
+    ShellUpdateNoteText();
+    ShellUpdateNoteButtons();
 }
 
 void RefreshDesktopNotes() {
     TMemTable& list = List();
     if (list.Active() && !list.IsEmpty()) LastNoteID = list.FieldByName("ID")->AsInteger();
     LoadDesktopNotes(LastNoteID);
-    frmMain->UpdateNoteButtons();
+    ShellUpdateNoteButtons();
 }
 
 // --- the note card

@@ -18,7 +18,6 @@
 
 #include "addressbook/Adresar.h"
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"

@@ -21,7 +21,6 @@
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
@@ -298,7 +297,7 @@ std::function<QString(QWidget*, const QString&)> ChooseTransferImportFile =
 // ---- TSynchronization ---------------------------------------------------------------------------
 
 TSynchronization::TSynchronization(bool import)
-    : Firm(frmMain ? &MainData().ADOConAgenda : nullptr), import_(import) {}
+    : Firm(MainDataExists() ? &MainData().ADOConAgenda : nullptr), import_(import) {}
 
 TSynchronization::~TSynchronization() = default;
 

@@ -24,7 +24,6 @@
 
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"

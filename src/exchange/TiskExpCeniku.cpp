@@ -26,7 +26,6 @@
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
@@ -131,7 +130,7 @@ void MakeTable(TMemTable& table, const TFieldSpec (&fields)[N]) {
 
 QByteArray LogoBytes() {
     if (!FirmSettings().FirmLogoData.isEmpty()) return FirmSettings().FirmLogoData;
-    if (!frmMain || MainData().imgLogo.isNull()) return {};
+    if (!MainDataExists() || MainData().imgLogo.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -21,8 +21,8 @@
 #include "core/ExclusiveLock.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
+#include "core/ShellHooks.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -136,7 +136,7 @@ public:
         for (TADOConnection* connection : {&MainData().ADOConAgenda, &MainData().ADOConGlobal})
             if (connection->Connected())
                 open_.push_back({connection, connection->FileName(), connection->Password()});
-        frmMain->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         MainData().ADOConAgenda.Close();
         MainData().ADOConGlobal.Close();
         MainData().ADOConImport.Close();
@@ -189,7 +189,7 @@ struct TWorkingShown {
 
 void RestoreFailed(const QString& reason) { ShowError(reason + "\r\r" + Text(kDataUnchanged)); }
 
-QString FirmDisplayName() { return frmMain ? frmMain->lblAgendaName->text() : QString(); }
+QString FirmDisplayName() { return ShellFirmCaption(); }
 
 }  // namespace
 

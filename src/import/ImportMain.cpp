@@ -23,7 +23,6 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"

@@ -23,7 +23,6 @@
 #include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Working.h"
 #include "import/DBTabulky.h"

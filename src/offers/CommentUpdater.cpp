@@ -12,7 +12,6 @@
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"

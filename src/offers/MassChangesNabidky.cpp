@@ -12,7 +12,6 @@
 
 #include "core/CommonUtils.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/db/ADOCommand.h"

@@ -17,7 +17,6 @@
 
 #include "addressbook/Adresar.h"
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "offers/NabidkaData.h"
 #include "offers/Nabidky.h"

@@ -13,7 +13,6 @@
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "platform/data/Field.h"

@@ -28,9 +28,9 @@
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -182,7 +182,7 @@ TfrmNabidkaKart::~TfrmNabidkaKart() {
 TfrmNabidkaKart* TfrmNabidkaKart::Instance() {
     if (theCard == nullptr) {
         // Owned by the main window; the offer document reaches it through its hook.
-        auto* card = new TfrmNabidkaKart(frmMain);
+        auto* card = new TfrmNabidkaKart(ShellMainWindow());
         OfferCardHooks().ShowCard = [card](TOfferDocument& document) { return card->ShowOffer(document); };
         OfferCardHooks().TotalsChanged = [card] { card->ShowTotals(); };
         OfferItemHooks().UpdateOfferItemButtons = [card] { card->UpdateOfferItemButtons(); };

@@ -20,9 +20,9 @@
 #include "core/CommonUtils.h"
 #include "core/HistoryAction.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/ExpXML.h"
@@ -178,7 +178,7 @@ TfrmNabidky::~TfrmNabidky() {
 
 TfrmNabidky* TfrmNabidky::Instance() {
     // Owned by the main window, so it never outlives the query it shows.
-    if (theList == nullptr) new TfrmNabidky(frmMain);
+    if (theList == nullptr) new TfrmNabidky(ShellMainWindow());
     return theList;
 }
 

@@ -10,7 +10,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/Main.h"
 #include "core/PurchasePrices.h"
 #include "offers/VolnyText.h"
 #include "offers/VolnyTextList.h"

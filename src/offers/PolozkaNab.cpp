@@ -25,9 +25,9 @@
 
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -528,7 +528,7 @@ int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, in
 
 TfrmPolozkaNab* OfferItemCard() {
     static QPointer<TfrmPolozkaNab> card;
-    if (!card) card = new TfrmPolozkaNab(frmMain);
+    if (!card) card = new TfrmPolozkaNab(ShellMainWindow());
     return card;
 }
 

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"

@@ -14,9 +14,9 @@
 
 #include "core/CommonUtils.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
@@ -274,7 +274,7 @@ void ReleasePrintBreakdownWindow() { delete g_printBreakdown.data(); }
 
 int ShowIdentifierBreakdown(int source) {
     if (source == 0) {
-        if (!g_printBreakdown) g_printBreakdown = new TfrmRozpisIdentif(frmMain);
+        if (!g_printBreakdown) g_printBreakdown = new TfrmRozpisIdentif(ShellMainWindow());
         g_printBreakdown->Build(OfferPrintTables().mtPolozkyNab);
         return 0;
     }

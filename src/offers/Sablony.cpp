@@ -8,7 +8,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/NabidkaKart.h"

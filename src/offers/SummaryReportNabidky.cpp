@@ -16,7 +16,6 @@
 
 #include "core/CommonUtils.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"

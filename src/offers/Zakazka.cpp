@@ -11,7 +11,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "platform/data/Field.h"

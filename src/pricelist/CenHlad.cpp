@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"

@@ -12,7 +12,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"

@@ -13,7 +13,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"

@@ -28,7 +28,6 @@
 #include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"

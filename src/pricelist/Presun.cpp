@@ -14,7 +14,6 @@
 
 #include "core/CardProtocol.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"

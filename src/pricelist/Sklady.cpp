@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"

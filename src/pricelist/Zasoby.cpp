@@ -23,9 +23,9 @@
 #include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "exchange/TiskExpCeniku.h"
 #include "platform/data/Field.h"
@@ -157,7 +157,7 @@ protected:
 
 TfrmZasoby* TfrmZasoby::Instance() {
     // Start-up makes the window; a test or a tool that has none gets one beside the main window.
-    if (!g_window) new TfrmZasoby(frmMain);
+    if (!g_window) new TfrmZasoby(ShellMainWindow());
     return g_window;
 }
 
@@ -193,7 +193,7 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : TVnDialog(parent) {
 
 TfrmZasoby::~TfrmZasoby() {
     PriceListWindowLinks = TPriceListWindowLinks();
-    if (frmMain) {
+    if (ShellMainWindow()) {
         Groups().BeforeScroll = nullptr;
         Groups().AfterScroll = nullptr;
     }

@@ -14,7 +14,6 @@
 #include <exception>
 #include <iterator>
 
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"

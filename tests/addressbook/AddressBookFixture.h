@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "addressbook/Adresar.h"
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"

@@ -7,11 +7,11 @@
 
 #include "addressbook/Dokumenty.h"
 #include "addressbook/Odkaz.h"
+#include "app/Main.h"
 #include "common/FakeUrlLauncher.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmFolderTest.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"

@@ -10,8 +10,8 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

@@ -11,10 +11,10 @@
 #include <QStackedWidget>
 #include <optional>
 
+#include "app/Main.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Startup.h"

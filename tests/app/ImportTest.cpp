@@ -17,9 +17,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

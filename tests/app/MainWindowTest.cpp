@@ -9,10 +9,10 @@
 #include <QTextEdit>
 
 #include "app/About.h"
+#include "app/Main.h"
 #include "app/UpgradeNeedWarning.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/ui/ModalHelper.h"

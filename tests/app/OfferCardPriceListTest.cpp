@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "addressbook/Adresar.h"
+#include "app/Main.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

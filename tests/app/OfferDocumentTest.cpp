@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/Main.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/StationWait.h"

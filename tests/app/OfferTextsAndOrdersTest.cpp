@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "addressbook/Odkaz.h"
+#include "app/Main.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
@@ -29,7 +30,6 @@
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QPushButton>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "app/Main.h"
 #include "app/PriceListAppFixture.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

@@ -14,8 +14,8 @@
 
 #include "Layout.h"
 #include "addressbook/Adresar.h"
+#include "app/Main.h"
 #include "common/Artifacts.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/UserSettings.h"
 #include "exchange/PoslatMail.h"

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/Main.h"
 #include "app/PriceListAppFixture.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

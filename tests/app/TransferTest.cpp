@@ -15,9 +15,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/UserSettings.h"

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "app/Main.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TempDir.h"
@@ -16,7 +17,6 @@
 #include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "demo/DbTemplates.h"

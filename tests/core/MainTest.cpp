@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "app/Main.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "platform/shell/HelpViewer.h"
 #include "platform/shell/HtmlHelp.h"

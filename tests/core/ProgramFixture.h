@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/Main.h"
 #include "app/SeznamFirem.h"
 #include "common/TempDir.h"
 #include "common/UserFolders.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Nastaveni.h"
 #include "core/Poznamky.h"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "app/Main.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"

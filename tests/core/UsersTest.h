@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/Main.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/Splash.h"
 #include "demo/DbTemplates.h"

@@ -14,10 +14,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/Main.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"

@@ -83,7 +83,7 @@ protected:
 
     // The station's connections go while files are replaced, as the backup window has them.
     void CloseConnections() {
-        main_->CloseFirmDatasets();
+        MainData().CloseFirmDatasets();
         MainData().ADOConAgenda.Close();
         MainData().ADOConGlobal.Close();
     }

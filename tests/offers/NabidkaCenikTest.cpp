@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <functional>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "offers/NabidkaData.h"

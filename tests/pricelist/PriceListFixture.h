@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/Main.h"
 #include "common/ScriptedDialogs.h"
 #include "core/FirmFolderTest.h"
-#include "core/Main.h"
 #include "core/MainData.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"

@@ -94,8 +94,6 @@ public:
     void UpdateNoteButtons();
     // The current note's text on the desktop; empty when there is none.
     void UpdateNoteText();
-    // Closes every dataset of the open firm before its connection goes.
-    void CloseFirmDatasets();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
