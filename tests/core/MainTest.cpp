@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 #include "app/Main.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/MainData.h"
+#include "core/ShellHooks.h"
 #include "platform/shell/HelpViewer.h"
 #include "platform/shell/HtmlHelp.h"
 #include "widgets/HelpRouter.h"
@@ -72,6 +76,44 @@ TEST_F(MainHelpTest, ShippedPageOfTheDataFolderDialogIsShown) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->CurrentPage(), "pgSitovyProvoz.htm");
     EXPECT_TRUE(viewer->browser->toPlainText().contains("Síťový provoz"));
+}
+
+// Core and the subsystems reach the main window only while it stands. The data layer outlives it, so
+// nothing of the data may call back into a window that is gone (a note added after it went would
+// otherwise repaint a dead window).
+TEST(MainShellHooks, TheWindowIsReachedWhileItStandsAndNeverAfter) {
+    TMainData data;
+    auto addNote = [&](const QString& text) {
+        data.mtPoznSeznam.Append();
+        data.mtPoznSeznam.FieldByName("Nazev")->SetAsString(text);
+        data.mtPoznSeznam.FieldByName("Detail")->SetAsString(text);
+        data.mtPoznSeznam.Post();
+    };
+    auto askEverything = [] {
+        ShellUpdateNoteText();
+        ShellUpdateNoteButtons();
+        ShellShowUserName(QString::fromUtf8("Novák"));
+    };
+    askEverything();
+    EXPECT_EQ(ShellMainWindow(), nullptr);
+    EXPECT_EQ(ShellFirmCaption(), QString());
+    {
+        TfrmMain window;
+        EXPECT_EQ(ShellMainWindow(), &window);
+        window.lblAgendaName->setText("FIRMA s.r.o.");
+        EXPECT_EQ(ShellFirmCaption(), "FIRMA s.r.o.");
+        data.mtPoznSeznam.Open();
+        addNote("Zavolat dodavateli");
+        askEverything();
+        EXPECT_EQ(window.rePoznPlocha->toPlainText(), "Zavolat dodavateli");
+        EXPECT_EQ(window.lblUserName->text(), QString::fromUtf8("Novák"));
+        EXPECT_TRUE(window.btnOpravitPozn->isEnabled());
+    }
+    EXPECT_EQ(ShellMainWindow(), nullptr);
+    EXPECT_EQ(ShellFirmCaption(), QString());
+    askEverything();
+    addNote("Po zavření okna");
+    EXPECT_EQ(data.mtPoznSeznam.RecordCount(), 2);
 }
 
 }  // namespace
