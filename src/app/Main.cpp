@@ -15,6 +15,7 @@
 
 #include "addressbook/Adresar.h"
 #include "app/About.h"
+#include "app/Nastaveni.h"
 #include "app/SeznamFirem.h"
 #include "app/UpgradeNeedWarning.h"
 #include "app/Uzivatele.h"
@@ -24,7 +25,6 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
-#include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
 #include "core/ShellHooks.h"

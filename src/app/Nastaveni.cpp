@@ -1,4 +1,4 @@
-#include "core/Nastaveni.h"
+#include "app/Nastaveni.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "app/Main.h"
+#include "app/Nastaveni.h"
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
-#include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
 #include "core/Startup.h"

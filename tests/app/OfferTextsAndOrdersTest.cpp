@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "app/Nastaveni.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"

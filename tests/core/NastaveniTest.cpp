@@ -10,11 +10,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "app/Nastaveni.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
-#include "core/Nastaveni.h"
 #include "core/SettingsFixture.h"
 #include "offers/Sablony.h"
 #include "platform/db/DatabaseError.h"

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "app/Nastaveni.h"
 #include "app/SeznamFirem.h"
 #include "common/TempDir.h"
 #include "common/UserFolders.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
-#include "core/Nastaveni.h"
 #include "core/Poznamky.h"
 #include "core/SettingsFixture.h"
 #include "core/Startup.h"

@@ -6,11 +6,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/Nastaveni.h"
 #include "app/SeznamFirem.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
-#include "core/Nastaveni.h"
 #include "core/ProgramFixture.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
