@@ -13,6 +13,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "demo/DbTemplates.h"
 #include "import/ImportRun.h"
 #include "platform/db/ADOConnection.h"
@@ -51,10 +52,10 @@ public:
     // A firm with one sheet, one group and one price group, and a text file of `items` lines.
     explicit ImportFirm(int items) {
         folder_ = dir_.path() + "/";
-        DataFolder = folder_;
-        LockFolder = folder_ + "LOCK/";
-        QDir().mkpath(LockFolder);
-        CurrentFirm = "FIRMA";
+        Session().DataFolder = folder_;
+        Session().LockFolder = folder_ + "LOCK/";
+        QDir().mkpath(Session().LockFolder);
+        Session().CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder_ + "FIRMA.MDB");
         previous_ = SetDialogService(&dialogs_);
         data_ = std::make_unique<TMainData>();
@@ -110,11 +111,11 @@ public:
 
     void ClearItems() { MainData().ADOConAgenda.Execute("DELETE FROM Zasoby"); }
     int Import() {
-        ChangeStampsSuspended = true;
+        Session().ChangeStampsSuspended = true;
         g_clock.start();
         TNoProtocol protocol;
         const int result = ImportPriceListItems(def_, protocol);
-        ChangeStampsSuspended = false;
+        Session().ChangeStampsSuspended = false;
         return result;
     }
 

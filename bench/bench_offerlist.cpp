@@ -23,6 +23,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "demo/DbTemplates.h"
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"
@@ -51,7 +52,7 @@ public:
         con.Open(path_);
         // Filling the firm is no part of the measure: each statement would write the table's change
         // stamp to disk.
-        ChangeStampsSuspended = true;
+        Session().ChangeStampsSuspended = true;
         con.BeginTrans();
         TParameters params;
         for (const char* name : {"Doklad", "AdrNazev", "Popis", "IDStav", "DatVystaveni", "DatPlatnosti",
@@ -74,7 +75,7 @@ public:
                 params);
         }
         con.CommitTrans();
-        ChangeStampsSuspended = false;
+        Session().ChangeStampsSuspended = false;
         window_ = TfrmNabidky::Instance();
         window_->resize(900, 560);
     }

@@ -19,6 +19,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -35,10 +36,10 @@ class PriceListFirm {
 public:
     PriceListFirm() {
         const QString folder = dir_.path() + "/";
-        DataFolder = folder;
-        LockFolder = folder + "LOCK/";
-        QDir().mkpath(LockFolder);
-        CurrentFirm = "FIRMA";
+        Session().DataFolder = folder;
+        Session().LockFolder = folder + "LOCK/";
+        QDir().mkpath(Session().LockFolder);
+        Session().CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
@@ -46,7 +47,7 @@ public:
         con.Open(folder + "FIRMA.MDB");
         // Filling the firm is no part of the measure: each statement would write the table's change
         // stamp to disk.
-        ChangeStampsSuspended = true;
+        Session().ChangeStampsSuspended = true;
         con.BeginTrans();
         con.Execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)");
         con.Execute("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, '# Nezařazeno #', True)");
@@ -65,9 +66,9 @@ public:
                 params);
         }
         con.CommitTrans();
-        ChangeStampsSuspended = false;
-        CurrentSheetId = 1;
-        PriceListGroupsShown = false;
+        Session().ChangeStampsSuspended = false;
+        Session().CurrentSheetId = 1;
+        Session().PriceListGroupsShown = false;
         window_ = TfrmZasoby::Instance();
         window_->resize(900, 600);
         sqlite3_prepare_v2(con.Handle(), "SELECT * FROM Zasoby WHERE Sklad=1", -1, &select_, nullptr);

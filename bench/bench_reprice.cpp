@@ -27,6 +27,7 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
@@ -85,10 +86,10 @@ class RepriceFirm {
 public:
     RepriceFirm() {
         const QString folder = dir_.path() + "/";
-        DataFolder = folder;
-        LockFolder = folder + "LOCK/";
-        QDir().mkpath(LockFolder);
-        CurrentFirm = "FIRMA";
+        Session().DataFolder = folder;
+        Session().LockFolder = folder + "LOCK/";
+        QDir().mkpath(Session().LockFolder);
+        Session().CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
         previous_ = SetDialogService(&dialogs_);
         data_ = std::make_unique<TMainData>();
@@ -97,7 +98,7 @@ public:
         con.Open(folder + "FIRMA.MDB");
         // Filling the firm is no part of the measure: each statement would write the table's
         // change stamp to disk.
-        ChangeStampsSuspended = true;
+        Session().ChangeStampsSuspended = true;
         con.BeginTrans();
         con.Execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)");
         con.Execute("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, '# Nezařazeno #', True)");
@@ -129,7 +130,7 @@ public:
                 params);
         }
         con.CommitTrans();
-        ChangeStampsSuspended = false;
+        Session().ChangeStampsSuspended = false;
     }
     ~RepriceFirm() {
         MainData().CloseFirmDatasets();

@@ -23,6 +23,7 @@
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "demo/DbTemplates.h"
 #include "exchange/Synchronization.h"
@@ -42,20 +43,20 @@ class TransferFirms {
 public:
     TransferFirms() {
         folder_ = dir_.path() + "/";
-        ProgramFolder = folder_ + "prog/";
-        QDir().mkpath(ProgramFolder + "Res");
+        Session().ProgramFolder = folder_ + "prog/";
+        QDir().mkpath(Session().ProgramFolder + "Res");
         BuildEmptyFirmTemplate(Template());
-        PrivateTempFolder = folder_ + "tmp/";
-        QDir().mkpath(PrivateTempFolder);
-        DataFolder = folder_;
-        LockFolder = folder_ + "LOCK/";
-        QDir().mkpath(LockFolder);
-        CurrentFirm = "FIRMA";
+        Session().PrivateTempFolder = folder_ + "tmp/";
+        QDir().mkpath(Session().PrivateTempFolder);
+        Session().DataFolder = folder_;
+        Session().LockFolder = folder_ + "LOCK/";
+        QDir().mkpath(Session().LockFolder);
+        Session().CurrentFirm = "FIRMA";
 
         const QString remotePath = folder_ + "REMOTE.MDB";
         QFile::copy(Template(), remotePath);
         TADOConnection remote;
-        remote.Open(remotePath, FirmDbPassword);
+        remote.Open(remotePath, Session().FirmDbPassword);
         FillRemote(remote);
         TSynchronization exporter(false);
         exporter.Firm = &remote;
@@ -69,7 +70,9 @@ public:
             std::abort();
     }
 
-    QString Template() const { return ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate); }
+    QString Template() const {
+        return Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
+    }
     QString TransferFile() const { return folder_ + "adresar.dat"; }
     QString Unpacked() const { return folder_ + "unpacked/" + QString::fromLatin1(kSyncDataFileName); }
     QString Firm() const { return folder_ + "FIRMA.MDB"; }
@@ -145,7 +148,7 @@ void BM_ImportTransferFile(benchmark::State& state) {
         state.PauseTiming();
         g_firms->ResetFirm();
         auto firm = std::make_unique<TADOConnection>();
-        firm->Open(g_firms->Firm(), FirmDbPassword);
+        firm->Open(g_firms->Firm(), Session().FirmDbPassword);
         HookChangeStamps(*firm);
         state.ResumeTiming();
         TSynchronization sync(true);

@@ -28,6 +28,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -661,7 +662,7 @@ void TfrmAdrKart::UpdateContactButtons() {
 // ---- opening and saving -------------------------------------------------------------------------------
 
 int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
-    const TAccessLevel level = CurrentUser.Adresar_AR;
+    const TAccessLevel level = Session().CurrentUser.Adresar_AR;
     const bool creating = isNew || copy;
     if (creating ? level >= TAccessLevel::ReadOnly : level == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();

@@ -12,6 +12,7 @@
 #include "addressbook/Kontakt.h"
 #include "addressbook/Odkaz.h"
 #include "addressbook/Psc.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
@@ -74,7 +75,7 @@ TCardDocuments::TCardDocuments(TfrmAdrKart& card) : QObject(&card), card_(card) 
 
 void TCardDocuments::btnOtevritDoc2Click() {
     if (btnOtevritDoc2->isEnabled()) {
-        DocumentFolderMode = TDocumentFolderMode::Firm;
+        Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         OpenDocumentFile(ResolveDocumentPath(card_.mtTmpDokumenty.FieldByName("File")->AsString(),
                                              TDocumentFolderMode::Firm));
     }
@@ -126,7 +127,7 @@ TCardDocuments* CardDocuments(TfrmAdrKart& card) { return card.findChild<TCardDo
 
 void PrepareCardDocuments(TfrmAdrKart& card, bool copy) {
     TMemTable& documents = card.mtTmpDokumenty;
-    DocumentFolderMode = TDocumentFolderMode::Firm;
+    Session().DocumentFolderMode = TDocumentFolderMode::Firm;
     for (documents.First(); !documents.Eof(); documents.Next()) {
         const QString stored = documents.FieldByName("File")->AsString();
         const QString path = ResolveDocumentPath(stored, TDocumentFolderMode::Firm);

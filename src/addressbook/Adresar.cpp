@@ -21,6 +21,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -66,7 +67,7 @@ TfrmAdresar* g_addressList = nullptr;
 
 TADOQuery& Addresses() { return MainData().adqAdresar; }
 
-TAccessLevel AddressLevel() { return CurrentUser.Adresar_AR; }
+TAccessLevel AddressLevel() { return Session().CurrentUser.Adresar_AR; }
 
 bool HasRows() { return Addresses().Active() && !Addresses().IsEmpty(); }
 
@@ -477,19 +478,19 @@ int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
         list.SetSQL("SELECT * FROM Adresar");
     }
     list.Open();
-    LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(tsRead, "Adresar");
+    Session().LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(tsRead, "Adresar");
 
     if (addressId == 0) {
         try {
-            list.SetSort(AddressListSort);
+            list.SetSort(Session().AddressListSort);
         } catch (const EDataSetError&) {
             // A sort field the table no longer has leaves the list in stored order.
-            AddressListSort.clear();
+            Session().AddressListSort.clear();
         }
-        if (!list.Locate("ID", LastAddressID)) list.First();
+        if (!list.Locate("ID", Session().LastAddressID)) list.First();
         window->SetMode(mode);
         window->grAdresar->MarkedRows().ClearMarks();
-        ApplySortField(window->grAdresar, AddressListSort, QString());
+        ApplySortField(window->grAdresar, Session().AddressListSort, QString());
     }
     ShowWorking(false);
 
@@ -501,8 +502,8 @@ int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
             ShowWarning(QString::fromUtf8(kAddressGone));
     } else {
         result = window->exec();
-        if (!list.IsEmpty()) LastAddressID = CurrentAddressId();
-        AddressListSort = list.Sort().section(' ', 0, 0).toUpper();
+        if (!list.IsEmpty()) Session().LastAddressID = CurrentAddressId();
+        Session().AddressListSort = list.Sort().section(' ', 0, 0).toUpper();
     }
     if (closeAfter) list.Close();
     return result;

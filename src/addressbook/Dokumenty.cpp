@@ -11,13 +11,12 @@
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/files/FileUtils.h"
 #include "platform/shell/OpenUrl.h"
 #include "platform/ui/Dialogs.h"
-
-TDocumentFolderMode DocumentFolderMode = TDocumentFolderMode::Firm;
 
 namespace {
 
@@ -39,7 +38,7 @@ QString RecordId(TDataSet& list) {
 }  // namespace
 
 QString GetDocumentFolder(TDocumentFolderMode mode) {
-    const QString firmFolder = DataFolder + "Dokumenty/" + CurrentFirm + "/";
+    const QString firmFolder = Session().DataFolder + "Dokumenty/" + Session().CurrentFirm + "/";
     switch (mode) {
         case TDocumentFolderMode::Firm: {
             const QString id = RecordId(MainData().adqAdresar);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "core/Session.h"
+
 class TMemTable;
 
 // Documents linked to a firm or an offer, and the shared document folder under the data folder in
@@ -12,14 +14,8 @@ class TMemTable;
 // the record's own folder. Nothing here ever deletes a linked document; only a copy that the user
 // agreed to overwrite is replaced.
 
-// Whose documents the helpers resolve: the address card's (the firm of adqAdresar's current row)
-// or the offer card's (the offer of adqNabidky's current row).
-enum class TDocumentFolderMode { Firm = 1, Offer = 2 };
-
-// Set by the card that handles documents: the address card sets Firm, the offer card Offer.
-extern TDocumentFolderMode DocumentFolderMode;
-// The offers know the same setting by this name.
-inline TDocumentFolderMode& DocumentContext = DocumentFolderMode;
+// Whose documents the helpers resolve is Session().DocumentFolderMode, set by the card that
+// handles documents.
 
 // A stored path that begins with it (in any letter case) names a file in the record's folder.
 inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";

@@ -14,6 +14,7 @@
 #include "addressbook/Dokumenty.h"
 #include "core/CommonUtils.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
@@ -101,11 +102,11 @@ void TfrmOdkaz::showEvent(QShowEvent* event) {
 }
 
 void TfrmOdkaz::btnProchazetClick() {
-    const QString chosen = ChooseDocumentFile(this, LastDocumentBrowseFolder);
+    const QString chosen = ChooseDocumentFile(this, Session().LastDocumentBrowseFolder);
     if (!chosen.isEmpty()) {
         edtOdkaz->setText(chosen);
         edtPopis->setText(QFileInfo(chosen).completeBaseName());
-        LastDocumentBrowseFolder = ExtractFilePath(chosen);
+        Session().LastDocumentBrowseFolder = ExtractFilePath(chosen);
     }
     edtPopis->setFocus();
 }
@@ -130,8 +131,8 @@ void TfrmOdkaz::btnOkClick() {
 
 int EditDocumentLink(TMemTable& documents, bool adding) {
     TfrmOdkaz card(ApplicationMainWindow());
-    DocumentFolderMode = TDocumentFolderMode::Firm;
-    card.DocumentFolder = GetDocumentFolder(DocumentFolderMode);
+    Session().DocumentFolderMode = TDocumentFolderMode::Firm;
+    card.DocumentFolder = GetDocumentFolder(Session().DocumentFolderMode);
     card.setWindowTitle(QString::fromUtf8(kAddLinkCaption));
     card.btnProchazet->setEnabled(true);
     card.chckZkopirovat->setVisible(true);

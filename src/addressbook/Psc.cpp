@@ -13,6 +13,7 @@
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -228,21 +229,21 @@ void LocatePostalCode(TADOQuery& list, const QString& typed) {
 int ShowPostalCodeList(int mode, bool closeAfter, const QString& postalCode) {
     TWorkingShown working(QString::fromUtf8(kPostalCodeListLoading));
     TfrmPsc window(ApplicationMainWindow());
-    if (!window.MarkSortColumn(LastPostalCodeSort)) LastPostalCodeSort.clear();
+    if (!window.MarkSortColumn(Session().LastPostalCodeSort)) Session().LastPostalCodeSort.clear();
     TADOQuery& list = PostalCodes();
     list.Close();
     list.SetSQL("SELECT * FROM Mista");
     list.Open();
     window.dsGlobalFree1.SetDataSet(&list);
-    list.SetSort(LastPostalCodeSort);
-    list.Locate("ID", LastPostalCodeID);
+    list.SetSort(Session().LastPostalCodeSort);
+    list.Locate("ID", Session().LastPostalCodeID);
     LocatePostalCode(list, postalCode);
     window.Tag = mode;
     working.Hide();
     const int result = window.exec();
     window.Tag = 0;
-    if (!list.IsEmpty()) LastPostalCodeID = list.FieldByName("ID")->AsInteger();
-    LastPostalCodeSort = list.Sort().toUpper();
+    if (!list.IsEmpty()) Session().LastPostalCodeID = list.FieldByName("ID")->AsInteger();
+    Session().LastPostalCodeSort = list.Sort().toUpper();
     if (closeAfter) list.Close();
     window.dsGlobalFree1.SetDataSet(nullptr);
     return result;

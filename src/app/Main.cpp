@@ -27,6 +27,7 @@
 #include "core/MainData.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
@@ -109,7 +110,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     HelpRouter1->HelpType = htHTMLhelp;
     // The program folder is known only once start-up has run, so the file is found at each request.
     SetHelpTopicHandler([this](const QString& page) {
-        HelpRouter1->ShowHelpTopic(ProgramFolder + QString::fromLatin1(kApplicationHelpFile), page);
+        HelpRouter1->ShowHelpTopic(Session().ProgramFolder + QString::fromLatin1(kApplicationHelpFile), page);
     });
 
     ilMain.AddMasked(NoteImage(false), clNone);
@@ -380,7 +381,7 @@ void TfrmMain::btnKonecClick() {
 }
 
 void TfrmMain::btnFiltrPoznClick() {
-    ShowDoneNotes = !ShowDoneNotes;
+    Session().ShowDoneNotes = !Session().ShowDoneNotes;
     btnRefreshPozn->click();
 }
 
@@ -400,7 +401,7 @@ void TfrmMain::UpdateNoteButtons() {
     btnOpravitPozn->setEnabled(enabled);
     btnVyjmoutPozn->setEnabled(enabled);
     btnTiskPozn->setEnabled(enabled);
-    btnFiltrPozn->setText(QString::fromUtf8(ShowDoneNotes ? kHideDone : kShowDone));
+    btnFiltrPozn->setText(QString::fromUtf8(Session().ShowDoneNotes ? kHideDone : kShowDone));
 }
 
 void TfrmMain::UpdateNoteText() {

@@ -26,6 +26,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "offers/Sablony.h"
 #include "platform/data/Field.h"
 #include "platform/db/Transaction.h"
@@ -264,11 +265,11 @@ int FirmSettings(bool show) {
 
     FillDialog(*dialog);
     dialog->pcNastaveni->setTabVisible(dialog->pcNastaveni->indexOf(dialog->tsFirma),
-                                       CurrentUser.UdajeFirma_AR);
+                                       Session().CurrentUser.UdajeFirma_AR);
     dialog->pcNastaveni->setTabVisible(dialog->pcNastaveni->indexOf(dialog->tsGlobalni),
-                                       CurrentUser.GlobalniNastaveni_AR);
+                                       Session().CurrentUser.GlobalniNastaveni_AR);
     dialog->pcNastaveni->setTabVisible(dialog->pcNastaveni->indexOf(dialog->tsUzivatel),
-                                       CurrentUser.UzivatelskeNastaveni_AR);
+                                       Session().CurrentUser.UzivatelskeNastaveni_AR);
     dialog->edNazev->setFocus();
     // A database error the save cannot wait out brings the dialog back as the user left it, while
     // the program goes on with the settings that are stored.

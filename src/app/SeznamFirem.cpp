@@ -21,6 +21,7 @@
 #include "core/MainData.h"
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
@@ -100,13 +101,13 @@ constexpr TAccessLevel kLevelNone = TAccessLevel::NoAccess;
 
 QString Upper(const QString& text) { return QLocale(QLocale::Czech).toUpper(text); }
 
-QString OpenFirmFile() { return Upper(CurrentFirm) + ".MDB"; }
+QString OpenFirmFile() { return Upper(Session().CurrentFirm) + ".MDB"; }
 
 // The file names of the firm databases in the data folder, upper-cased: "*.MDB" in any case of the
 // extension, hidden files too, the main database left out.
 QStringList FirmFiles() {
     QStringList files;
-    const QDir folder(DataFolder);
+    const QDir folder(Session().DataFolder);
     const QFileInfoList entries =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
@@ -124,7 +125,7 @@ bool ReadFirmName(const QString& file, QString& name) {
     TADOConnection& con = MainData().ADOConImport;
     con.Close();
     try {
-        con.Open(FindFileCaseInsensitive(DataFolder, file), FirmDbPassword);
+        con.Open(FindFileCaseInsensitive(Session().DataFolder, file), Session().FirmDbPassword);
         const auto rows = con.OpenRowset("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1");
         name = rows->RowCount() > 0 ? rows->Value(0, 0).toString() : QString();
     } catch (const EDatabaseError&) {
@@ -137,7 +138,7 @@ bool ReadFirmName(const QString& file, QString& name) {
 
 // Copies a template to a new firm file. False after telling the user why.
 bool CopyFirmTemplate(const QString& templateName, const QString& target) {
-    const QString templatePath = ProgramFolder + "Res/" + templateName;
+    const QString templatePath = Session().ProgramFolder + "Res/" + templateName;
     if (!FileExists(templatePath)) {
         ShowWorking(false);
         ShowError(QString::fromUtf8(kTemplateMissing).arg(templatePath));
@@ -205,7 +206,7 @@ void EnsureFirstSheet() {
 QString NextNewFirmFile() {
     for (int n = 1; n <= kMaxNewFirmNumber; ++n) {
         const QString name = "Firma" + QString::number(n) + ".MDB";
-        if (FindFileCaseInsensitive(DataFolder, name).isEmpty()) return DataFolder + name;
+        if (FindFileCaseInsensitive(Session().DataFolder, name).isEmpty()) return Session().DataFolder + name;
     }
     return {};
 }
@@ -215,7 +216,7 @@ namespace {
 // Connects the firm and loads everything of it the program works with. False when the structure
 // check refused it (it has told the user why); engine errors are raised.
 bool ConnectAndLoadFirm(TADOConnection& con, const QString& path) {
-    con.Open(path, FirmDbPassword);
+    con.Open(path, Session().FirmDbPassword);
     if (UpgradeFirmDatabase(con)) return false;
     ShowWorking(true, QString::fromUtf8(kInitializing));
     EnsureFirstSheet();
@@ -229,10 +230,10 @@ bool ConnectAndLoadFirm(TADOConnection& con, const QString& path) {
 
 int OpenFirmDatabase() {
     ShowWorking(true, QString::fromUtf8(kInitializing));
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
 
-    QString path = FindFileCaseInsensitive(DataFolder, CurrentFirm + ".MDB");
-    if (path.isEmpty()) path = DataFolder + CurrentFirm + ".MDB";
+    QString path = FindFileCaseInsensitive(Session().DataFolder, Session().CurrentFirm + ".MDB");
+    if (path.isEmpty()) path = Session().DataFolder + Session().CurrentFirm + ".MDB";
     // Only the first station to open a firm starts its change stamps afresh; the others keep seeing
     // the stamps the stations before them wrote.
     if (!ProbePresence(PresenceFileOf(path))) TableChangeStamp(tsDelete, QString());
@@ -263,7 +264,7 @@ int OpenFirmDatabase() {
 
 int ShowFirmList(bool pickOnly, QString& fileName) {
     fileName.clear();
-    if (CurrentUser.SeznamAgend_AR == kLevelNone) {
+    if (Session().CurrentUser.SeznamAgend_AR == kLevelNone) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
@@ -280,14 +281,14 @@ int ShowFirmList(bool pickOnly, QString& fileName) {
         fileName = chosen.left(chosen.size() - 4);
         return result;
     }
-    CurrentFirm = chosen.left(chosen.size() - 4);
+    Session().CurrentFirm = chosen.left(chosen.size() - 4);
     if (OpenFirmDatabase() != 0) {
         ShowError(QString::fromUtf8(kOpenFailed));
         TerminateProgram();
         return result;
     }
     ShowWorking(true, QString::fromUtf8(kWaitOnly));
-    LoadDesktopNotes(LastNoteID);
+    LoadDesktopNotes(Session().LastNoteID);
     frmMain->UpdateNoteButtons();
     if (isNew) {
         SeedNewFirm();
@@ -369,7 +370,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(bool pickOnly, QWidget* parent) : TVnDialog(par
     edtSlozkaData = new QLineEdit(bottom);
     edtSlozkaData->setObjectName("edtSlozkaData");
     edtSlozkaData->setReadOnly(true);
-    edtSlozkaData->setText(DataFolder);
+    edtSlozkaData->setText(Session().DataFolder);
     btnVyberDatSlozky = new QPushButton("...", bottom);
     btnVyberDatSlozky->setObjectName("btnVyberDatSlozky");
     btnVyberDatSlozky->setToolTip(QString::fromUtf8("Změnit umístění datové složky"));
@@ -437,7 +438,7 @@ void TfrmSeznamFirem::UpdateButtons() {
 }
 
 bool TfrmSeznamFirem::Allowed(TAccessLevel highestLevel) {
-    if (CurrentUser.SeznamAgend_AR <= highestLevel) return true;
+    if (Session().CurrentUser.SeznamAgend_AR <= highestLevel) return true;
     TUser::ShowNoRightsMessage();
     return false;
 }
@@ -489,7 +490,7 @@ void TfrmSeznamFirem::btnVyjmoutClick() {
         UpdateButtons();
         return;
     }
-    const QString path = FindFileCaseInsensitive(DataFolder, file);
+    const QString path = FindFileCaseInsensitive(Session().DataFolder, file);
     // A file open at another station could be unlinked here all the same and that station would go on
     // writing into a firm nobody can see any more; its presence file says whether anyone has it open.
     const bool inUse = path.isEmpty() || ProbePresence(PresenceFileOf(path));
@@ -504,7 +505,9 @@ void TfrmSeznamFirem::btnVyjmoutClick() {
 void TfrmSeznamFirem::btnPridatDemoClick() {
     if (!Allowed(kLevelAdd)) return;
     ShowWorking(true, QString::fromUtf8(kAddingDemo));
-    if (!CopyFirmTemplate(kDemoFirmTemplate, DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB")) return;
+    if (!CopyFirmTemplate(kDemoFirmTemplate,
+                          Session().DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB"))
+        return;
     mtSeznamFirem.Append();
     mtSeznamFirem.FieldByName("Nazev")->SetAsString(QString::fromUtf8(kDemoName));
     mtSeznamFirem.FieldByName("Soubor")->SetAsString("DEMO.MDB");
@@ -540,7 +543,7 @@ void TfrmSeznamFirem::btnVyberDatSlozkyClick() {
 void TfrmSeznamFirem::btnOpravitDBClick() {
     if (!Allowed(kLevelAdd)) return;
     if (!AskQuestion(QString::fromUtf8(kToolQuestion))) return;
-    if (!StartDatabaseTool(ProgramFolder + kDatabaseTool)) {
+    if (!StartDatabaseTool(Session().ProgramFolder + kDatabaseTool)) {
         ShowWarning(QString::fromUtf8(kToolMissing));
         return;
     }

@@ -18,6 +18,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/Poznamky.h"
+#include "core/Session.h"
 #include "core/Splash.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
@@ -33,12 +34,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/Zasoby.h"
-
-int BackupCounter = 0;
-int LastPostalCodeID = 1;
-QString LastPostalCodeSort = "PSC";
-
-std::function<void()> RequestTermination = [] { QCoreApplication::quit(); };
 
 namespace {
 
@@ -69,7 +64,7 @@ struct TLongLivedWindows {
     std::unique_ptr<TfrmZasoby> frmZasoby;
 };
 
-QString Templates() { return ProgramFolder + "Res/"; }
+QString Templates() { return Session().ProgramFolder + "Res/"; }
 
 // Copies a shipped template to a missing database. True means stop: the user has been told why.
 bool CopyTemplate(const QString& templatePath, const QString& target, bool showWorking) {
@@ -91,7 +86,7 @@ bool ConnectMainDatabase() {
     TADOConnection& con = MainData().ADOConGlobal;
     con.Close();
     try {
-        con.Open(DataFolder + "Global.MDB", MainDbPassword);
+        con.Open(Session().DataFolder + "Global.MDB", Session().MainDbPassword);
     } catch (const EDatabaseError& e) {
         ShowError(QString::fromUtf8(kMainDbFailed) + QString::fromUtf8(e.what()) + "\r\r" +
                   QString::fromUtf8(kMainDbHint)
@@ -103,7 +98,9 @@ bool ConnectMainDatabase() {
 
 // The firm to open: the file of CurrentFirm whatever the case of its name (firms copied from Windows
 // keep theirs), else empty.
-QString CurrentFirmFile() { return FindFileCaseInsensitive(DataFolder, CurrentFirm + ".MDB"); }
+QString CurrentFirmFile() {
+    return FindFileCaseInsensitive(Session().DataFolder, Session().CurrentFirm + ".MDB");
+}
 
 bool OpenLastFirm() {
     if (CurrentFirmFile().isEmpty()) {
@@ -116,7 +113,7 @@ bool OpenLastFirm() {
     } else if (OpenFirmDatabase() != 0) {
         return true;
     }
-    LoadDesktopNotes(LastNoteID);
+    LoadDesktopNotes(Session().LastNoteID);
     frmMain->UpdateNoteButtons();
     ShowWorking(false);
     return false;
@@ -132,7 +129,7 @@ bool RunStartupSteps() {
     // Present before looking at the lock, and kept so until the connection holds its own presence: a
     // backup takes the lock before it looks for stations, so one of the two always sees the other.
     // What a killed backup or restore left is put right next, before anything opens a database.
-    const QString mainDb = DataFolder + "Global.MDB";
+    const QString mainDb = Session().DataFolder + "Global.MDB";
     TPresenceFile presence;
     if (ExclusiveOperationRunning(presence, PresenceFileOf(mainDb))) {
         ShowWarning(QString::fromUtf8(kProgramLocked));
@@ -160,17 +157,17 @@ bool RunStartupSteps() {
     QApplication::processEvents();
     LoadWindowGeometry();
 
-    LastPostalCodeID = 1;
-    LastPostalCodeSort = "PSC";
-    ShowDoneNotes = false;
-    BackupCounter = ReadBackupCounter();
+    Session().LastPostalCodeID = 1;
+    Session().LastPostalCodeSort = "PSC";
+    Session().ShowDoneNotes = false;
+    Session().BackupCounter = ReadBackupCounter();
 
-    if (RunPrgFirst) {
-        const QString demo = DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB";
-        if (FindFileCaseInsensitive(DataFolder, ExtractFileName(demo)).isEmpty() &&
+    if (Session().RunPrgFirst) {
+        const QString demo = Session().DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB";
+        if (FindFileCaseInsensitive(Session().DataFolder, ExtractFileName(demo)).isEmpty() &&
             CopyTemplate(Templates() + kDemoFirmTemplate, demo, false))
             return true;
-        RunPrgFirst = false;
+        Session().RunPrgFirst = false;
     }
 
     return OpenLastFirm();
@@ -216,7 +213,7 @@ int SaveBackupCounter() {
     query.Close();
     TADOCommand& command = MainData().adcGlobal1;
     command.SetCommandText("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = " + QString::number(id));
-    command.Parameters.ParamByName("IDZalohy")->Value = BackupCounter;
+    command.Parameters.ParamByName("IDZalohy")->Value = Session().BackupCounter;
     command.Execute();
     return 0;
 }
@@ -239,7 +236,7 @@ void ResetProgramTermination() { g_terminating = false; }
 
 void TerminateProgram() {
     g_terminating = true;
-    RequestTermination();
+    Session().RequestTermination();
 }
 
 namespace {
@@ -269,7 +266,7 @@ void SaveUserProfileAndExit() {
         SaveStep(QString::fromUtf8(kGeometryNotSaved), [] { SaveWindowGeometry(); });
         SaveStep(QString::fromUtf8(kCounterNotSaved), [] { SaveBackupCounter(); });
     }
-    RequestTermination();
+    Session().RequestTermination();
 }
 
 int RunProgram() {
@@ -277,7 +274,7 @@ int RunProgram() {
     // Whichever way the program ends, what it kept privately goes with it.
     const auto removeTemp = qScopeGuard([] { RemovePrivateTempFolder(); });
     // The program's own files lie beside its executable; found here, before anything reads them.
-    ProgramFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+    Session().ProgramFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
     // The data layer before the window over it: the window and every other goes first, and the
     // connections close while the application still stands.
     TMainData data;

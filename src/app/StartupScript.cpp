@@ -17,6 +17,7 @@
 #include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/ui/Dialogs.h"
@@ -156,8 +157,8 @@ void RunMainWindowScript(TfrmMain& window) {
                 std::fprintf(stderr, "status notes: %d\n",
                              MainData().mtPoznSeznam.Active() ? MainData().mtPoznSeznam.RecordCount() : 0);
                 // Gone once the program has ended, so only the program can tell how it stood.
-                std::fprintf(stderr, "status temp: %s %s\n", PrivateTempFolder.toUtf8().constData(),
-                             IsOwnPrivateFolder(PrivateTempFolder) ? "private" : "open");
+                std::fprintf(stderr, "status temp: %s %s\n", Session().PrivateTempFolder.toUtf8().constData(),
+                             IsOwnPrivateFolder(Session().PrivateTempFolder) ? "private" : "open");
             } else if (action == "close") {
                 window.close();
             } else if (action == "quit") {

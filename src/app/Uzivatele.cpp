@@ -10,6 +10,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
 
@@ -114,7 +115,7 @@ void TfrmUzivatele::btnVyjmoutClick() {
         UpdateButtons();
         return;
     }
-    if (users.FieldByName("UzivID")->AsInteger() == CurrentUser.UzivID) {
+    if (users.FieldByName("UzivID")->AsInteger() == Session().CurrentUser.UzivID) {
         ShowWarning(QString::fromUtf8(kDeleteLoggedInUserText));
         return;
     }
@@ -146,7 +147,7 @@ void TfrmUzivatele::keyPressEvent(QKeyEvent* event) {
 }
 
 int ShowUserList(int mode) {
-    if (!CurrentUser.Administrator_AR) {
+    if (!Session().CurrentUser.Administrator_AR) {
         TUser::ShowNoRightsMessage();
         return -1;
     }

@@ -8,23 +8,13 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
-
-QString ProgramFolder;
-QString DataFolder;
-QString PrintFolder;
-QString LockFolder;
-QString PrivateTempFolder;
-QString BackupFolder;
-QString CurrentFirm;
-bool RunPrgFirst = true;
-bool RunPrgSetup = true;
-bool BuilderMode = false;
 
 std::function<int(TfrmVyberLocNet& window)> ExecDataFolderDialog = [](TfrmVyberLocNet& window) {
     return window.exec();
@@ -83,28 +73,28 @@ QString AskForDataFolder(bool& stop) {
 }
 
 void DeriveFolders() {
-    PrintFolder = DataFolder + "PRINT/";
-    LockFolder = DataFolder + "LOCK/";
-    BackupFolder = StandardBackupFolder();
+    Session().PrintFolder = Session().DataFolder + "PRINT/";
+    Session().LockFolder = Session().DataFolder + "LOCK/";
+    Session().BackupFolder = StandardBackupFolder();
 }
 
 void ReadProgramIni() {
     const TIniFile ini(IniPath());
-    DataFolder = NormalizeFolderPath(ini.ReadString(kSectionPath, "DataPath", QString()));
+    Session().DataFolder = NormalizeFolderPath(ini.ReadString(kSectionPath, "DataPath", QString()));
     // A firm name left empty by hand would name no database at all.
-    CurrentFirm = ini.ReadString(kSectionConfig, "LastDBName", kDefaultFirm).trimmed();
-    if (CurrentFirm.isEmpty()) CurrentFirm = kDefaultFirm;
-    RunPrgFirst = ini.ReadBool(kSectionConfig, "RunPrgFirst", true);
-    RunPrgSetup = ini.ReadBool(kSectionConfig, "RunPrgSetup", true);
-    BuilderMode = ini.ReadBool(kSectionConfig, "BuilderMode", false);
+    Session().CurrentFirm = ini.ReadString(kSectionConfig, "LastDBName", kDefaultFirm).trimmed();
+    if (Session().CurrentFirm.isEmpty()) Session().CurrentFirm = kDefaultFirm;
+    Session().RunPrgFirst = ini.ReadBool(kSectionConfig, "RunPrgFirst", true);
+    Session().RunPrgSetup = ini.ReadBool(kSectionConfig, "RunPrgSetup", true);
+    Session().BuilderMode = ini.ReadBool(kSectionConfig, "BuilderMode", false);
 }
 
 }  // namespace
 
-bool PortableInstall() { return FileExists(ProgramFolder + QString::fromLatin1(kProgramIniName)); }
+bool PortableInstall() { return FileExists(Session().ProgramFolder + QString::fromLatin1(kProgramIniName)); }
 
 QString ProgramIniPath() {
-    if (PortableInstall()) return ProgramFolder + QString::fromLatin1(kProgramIniName);
+    if (PortableInstall()) return Session().ProgramFolder + QString::fromLatin1(kProgramIniName);
     // Made here, with the levels above it, so that every writer of the file finds its folder.
     const QString folder = UserFolder(QStandardPaths::AppConfigLocation);
     ForceDirectories(folder);
@@ -112,22 +102,24 @@ QString ProgramIniPath() {
 }
 
 QString LocalDataFolder() {
-    return (PortableInstall() ? ProgramFolder : UserFolder(QStandardPaths::AppDataLocation)) + "DATA/";
+    return (PortableInstall() ? Session().ProgramFolder : UserFolder(QStandardPaths::AppDataLocation)) +
+           "DATA/";
 }
 
 QString StandardBackupFolder() {
-    return (PortableInstall() ? ProgramFolder : UserFolder(QStandardPaths::AppDataLocation)) + "ZALOHY/";
+    return (PortableInstall() ? Session().ProgramFolder : UserFolder(QStandardPaths::AppDataLocation)) +
+           "ZALOHY/";
 }
 
 bool PreparePrivateTempFolder() {
-    if (IsOwnPrivateFolder(PrivateTempFolder)) return true;
+    if (IsOwnPrivateFolder(Session().PrivateTempFolder)) return true;
     QString error;
     const QString folder = MakePrivateFolder(QString::fromLatin1(kPrivateTempPrefix), &error);
     if (folder.isEmpty()) {
         ReportCannotCreate(error);
         return false;
     }
-    PrivateTempFolder = folder;
+    Session().PrivateTempFolder = folder;
     g_madePrivateTemp = folder;
     return true;
 }
@@ -135,7 +127,7 @@ bool PreparePrivateTempFolder() {
 void RemovePrivateTempFolder() {
     if (g_madePrivateTemp.isEmpty()) return;
     DeleteTree(g_madePrivateTemp);
-    if (PrivateTempFolder == g_madePrivateTemp) PrivateTempFolder.clear();
+    if (Session().PrivateTempFolder == g_madePrivateTemp) Session().PrivateTempFolder.clear();
     g_madePrivateTemp.clear();
 }
 
@@ -168,50 +160,50 @@ bool CopyFilesNoConfirm(const QString& source, const QString& target) {
 
 bool PrepareDataFolder() {
     ReadProgramIni();
-    bool ask = DataFolder.isEmpty();
+    bool ask = Session().DataFolder.isEmpty();
     for (;;) {
         if (ask) {
             bool stop = false;
-            DataFolder = AskForDataFolder(stop);
+            Session().DataFolder = AskForDataFolder(stop);
             if (stop) return true;
         }
         DeriveFolders();
-        if (DirectoryExists(DataFolder)) break;
-        ShowError(QString::fromUtf8(kFolderGone).arg(DataFolder));
+        if (DirectoryExists(Session().DataFolder)) break;
+        ShowError(QString::fromUtf8(kFolderGone).arg(Session().DataFolder));
         if (AskQuestion(QString::fromUtf8(kFolderGoneQuestion))) return true;
         ask = true;
     }
 
-    if (!DirectoryExists(PrintFolder) && !ForceDirectories(PrintFolder))
-        return ReportCannotCreate(PrintFolder);
+    if (!DirectoryExists(Session().PrintFolder) && !ForceDirectories(Session().PrintFolder))
+        return ReportCannotCreate(Session().PrintFolder);
 
-    if (RunPrgSetup) {
-        const QString layouts = ProgramFolder + "Res/FRMRES/";
-        if (!CopyFilesNoConfirm(layouts + "*.*", PrintFolder)) {
-            ShowError(QString::fromUtf8(kCopyLayoutsFailed).arg(layouts, PrintFolder));
+    if (Session().RunPrgSetup) {
+        const QString layouts = Session().ProgramFolder + "Res/FRMRES/";
+        if (!CopyFilesNoConfirm(layouts + "*.*", Session().PrintFolder)) {
+            ShowError(QString::fromUtf8(kCopyLayoutsFailed).arg(layouts, Session().PrintFolder));
             return true;
         }
-        const QString notes = ProgramFolder + "Res/*.rpo";
-        if (!CopyFilesNoConfirm(notes, DataFolder)) {
-            ShowError(QString::fromUtf8(kCopyNotesFailed).arg(notes, DataFolder));
+        const QString notes = Session().ProgramFolder + "Res/*.rpo";
+        if (!CopyFilesNoConfirm(notes, Session().DataFolder)) {
+            ShowError(QString::fromUtf8(kCopyNotesFailed).arg(notes, Session().DataFolder));
             return true;
         }
-        RunPrgSetup = false;
+        Session().RunPrgSetup = false;
     }
 
     // Every level is made: a fallback backup folder in the user's data folder, or a lock folder on a
     // share whose data folder was just made, may lack the levels above it.
-    if (!ForceDirectories(LockFolder)) return ReportCannotCreate(LockFolder);
+    if (!ForceDirectories(Session().LockFolder)) return ReportCannotCreate(Session().LockFolder);
     if (!PreparePrivateTempFolder()) return true;
-    if (!ForceDirectories(BackupFolder)) return ReportCannotCreate(BackupFolder);
+    if (!ForceDirectories(Session().BackupFolder)) return ReportCannotCreate(Session().BackupFolder);
     return false;
 }
 
 bool WriteProgramIni() {
     TIniFile ini(IniPath());
-    ini.WriteString(kSectionPath, "DataPath", DataFolder);
-    ini.WriteString(kSectionConfig, "LastDBName", CurrentFirm);
-    ini.WriteBool(kSectionConfig, "RunPrgFirst", RunPrgFirst);
-    ini.WriteBool(kSectionConfig, "RunPrgSetup", RunPrgSetup);
+    ini.WriteString(kSectionPath, "DataPath", Session().DataFolder);
+    ini.WriteString(kSectionConfig, "LastDBName", Session().CurrentFirm);
+    ini.WriteBool(kSectionConfig, "RunPrgFirst", Session().RunPrgFirst);
+    ini.WriteBool(kSectionConfig, "RunPrgSetup", Session().RunPrgSetup);
     return false;
 }

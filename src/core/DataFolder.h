@@ -5,20 +5,7 @@
 
 class TfrmVyberLocNet;
 
-// The folders the program works in, each ending in "/", set at start-up and kept until the end.
-extern QString ProgramFolder;      // the folder of the executable
-extern QString DataFolder;         // databases, shared by the stations
-extern QString PrintFolder;        // DataFolder + "PRINT/": report layouts and templates
-extern QString LockFolder;         // DataFolder + "LOCK/": lock files and change stamps
-extern QString PrivateTempFolder;  // this process's own temporary folder, closed to other users
-extern QString BackupFolder;       // "ZALOHY/" in the user's data folder, or beside a portable program
-// The firm open (or to open): its database file name without ".MDB".
-extern QString CurrentFirm;
-
-// First-run steps still to do, and whether the shipped report layouts may be edited in place.
-extern bool RunPrgFirst;
-extern bool RunPrgSetup;
-extern bool BuilderMode;
+// The folders the program works in, the firm to open and the first-run flags, kept in Session().
 
 inline constexpr const char* kProgramIniName = "Varnobis.ini";
 inline constexpr const char* kDefaultFirm = "DEMO";

@@ -7,6 +7,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
@@ -32,7 +33,7 @@ const char* const kLogLeftovers = "Odstraněny zbytky přerušené zálohy nebo 
 // meets that moment tries again, as a connection does.
 constexpr int kPresenceTries = 50;
 
-QString BackupNotePath() { return DataFolder + kBackupNoteName; }
+QString BackupNotePath() { return Session().DataFolder + kBackupNoteName; }
 
 // What the archive library leaves beside an archive it was writing when it was killed: the archive's
 // name with a dot and six characters of its own. The archive itself stays: once it has its name it
@@ -60,7 +61,7 @@ void CleanBackupNote() {
 
 bool AnythingLeft() {
     return QFileInfo::exists(RestoreJournalPath()) || QFileInfo::exists(BackupNotePath()) ||
-           HasFileSwapLeftovers(DataFolder) || HasFileSwapLeftovers(PrintFolder);
+           HasFileSwapLeftovers(Session().DataFolder) || HasFileSwapLeftovers(Session().PrintFolder);
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ bool ExclusiveOperationRunning(TPresenceFile& presence, const QString& presenceF
     // Held exclusively on and on: someone keeps probing for stations, which only a backup or a
     // restore does for that long.
     const bool probedOnAndOn = !presence.IsOpen() && presence.Failure() == TFileLock::TFailure::InUse;
-    if (probedOnAndOn || TestRecordLock(LockFolder + kProgramLockName)) {
+    if (probedOnAndOn || TestRecordLock(Session().LockFolder + kProgramLockName)) {
         presence.Close();
         return true;
     }
@@ -84,7 +85,7 @@ bool ExclusiveOperationRunning(TPresenceFile& presence, const QString& presenceF
 }
 
 TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceFile) {
-    switch (lock.Take(LockFolder + kProgramLockName)) {
+    switch (lock.Take(Session().LockFolder + kProgramLockName)) {
         case TRecordLock::Taken:
             break;
         case TRecordLock::InUse:
@@ -99,7 +100,7 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
     return TExclusiveAccess::Granted;
 }
 
-QString RestoreJournalPath() { return DataFolder + kRestoreJournalName; }
+QString RestoreJournalPath() { return Session().DataFolder + kRestoreJournalName; }
 
 TBackupNote::TBackupNote(const QString& archive) {
     WriteFileDurably(BackupNotePath(), QDir::cleanPath(QFileInfo(archive).absoluteFilePath()).toUtf8());
@@ -111,7 +112,7 @@ TRecovery RecoverInterruptedOperations() {
     if (!AnythingLeft()) return TRecovery::Ready;
     // Two stations starting together must not both put the same files in place.
     TRecordLock exclusive;
-    switch (exclusive.Take(LockFolder + kProgramLockName)) {
+    switch (exclusive.Take(Session().LockFolder + kProgramLockName)) {
         case TRecordLock::Taken:
             break;
         case TRecordLock::InUse:
@@ -130,11 +131,11 @@ TRecovery RecoverInterruptedOperations() {
             LogLine(QString::fromUtf8(kLogUndone).arg(files.join(", ")));
             break;
         case TSwapRecovery::Failed:
-            ShowError(QString::fromUtf8(kRecoveryFailed).arg(DataFolder));
+            ShowError(QString::fromUtf8(kRecoveryFailed).arg(Session().DataFolder));
             return TRecovery::Failed;
     }
     CleanBackupNote();
-    for (const QString& folder : {DataFolder, PrintFolder}) {
+    for (const QString& folder : {Session().DataFolder, Session().PrintFolder}) {
         const QStringList removed = RemoveFileSwapLeftovers(folder);
         if (!removed.isEmpty()) LogLine(QString::fromUtf8(kLogLeftovers).arg(folder, removed.join(", ")));
     }

@@ -5,6 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberFormat.h"
@@ -104,14 +105,14 @@ void LoadEnum(const QString& text, Enum& target, int first, int last) {
 
 QString ExpandPictureFolder(const QString& stored) {
     QString folder = stored;
-    folder.replace(QLatin1String(kDataPathMark), DataFolder, Qt::CaseInsensitive);
+    folder.replace(QLatin1String(kDataPathMark), Session().DataFolder, Qt::CaseInsensitive);
     return WithTrailingSlash(folder);
 }
 
 QString StoredPictureFolder(const QString& folder) {
     // Kept relative to the data folder, so the pictures are found again after the folder moves.
-    if (!DataFolder.isEmpty() && folder.startsWith(DataFolder, Qt::CaseInsensitive))
-        return QLatin1String(kDataPathMark) + folder.mid(DataFolder.size());
+    if (!Session().DataFolder.isEmpty() && folder.startsWith(Session().DataFolder, Qt::CaseInsensitive))
+        return QLatin1String(kDataPathMark) + folder.mid(Session().DataFolder.size());
     return folder;
 }
 
@@ -281,7 +282,7 @@ bool SaveStoredSettings(const TFirmSettings& s) {
 void ShowLogo(const QByteArray& data) { MainData().imgLogo = QImage::fromData(data); }
 
 void ApplyPurchasePriceSwitch(bool hide) {
-    ShowPurchasePrices = !hide;
+    Session().ShowPurchasePrices = !hide;
     TogglePurchasePriceDisplay(false);
 }
 
@@ -353,7 +354,9 @@ QString FirmSettingDescription(int number) {
     return QString::fromUtf8(kDescriptions[number]);
 }
 
-QString DefaultPictureFolder() { return DataFolder + "DOKUMENTY/" + CurrentFirm + "/OBRAZKY/"; }
+QString DefaultPictureFolder() {
+    return Session().DataFolder + "DOKUMENTY/" + Session().CurrentFirm + "/OBRAZKY/";
+}
 
 QString SettingsSaveFailedMessage(const QString& table) {
     return QString::fromUtf8(kMsgSaveFailed).arg(table);

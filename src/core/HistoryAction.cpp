@@ -14,6 +14,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
@@ -101,8 +102,8 @@ bool THistoryAction::Add(THistoryActionType actionType, THistoryObjectType objec
     p.ParamByName("ObjectType")->Value = static_cast<int>(objectType);
     p.ParamByName("ObjectID")->Value = objectID;
     p.ParamByName("ActionType")->Value = static_cast<int>(actionType);
-    p.ParamByName("UserID")->Value = CurrentUser.ID;
-    p.ParamByName("UserName")->Value = CurrentUser.Jmeno;
+    p.ParamByName("UserID")->Value = Session().CurrentUser.ID;
+    p.ParamByName("UserName")->Value = Session().CurrentUser.Jmeno;
     TParameter* date = p.ParamByName("ActionDate");
     date->DataType = ftDateTime;
     date->Value = Now();
@@ -401,5 +402,5 @@ void TfrmHistoryAction::FillOfferPage() {
 
 void TfrmHistoryAction::ApplyPurchasePrices() {
     for (QWidget* w : std::initializer_list<QWidget*>{lblCelkemNC, edtCelkemNC, lblZisk, edtZisk})
-        w->setVisible(ShowPurchasePrices);
+        w->setVisible(Session().ShowPurchasePrices);
 }

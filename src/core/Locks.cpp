@@ -7,12 +7,10 @@
 #include <cstring>
 
 #include "core/DataFolder.h"
+#include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
-
-bool ChangeStampsSuspended = false;
-std::array<TDateTime, kStampedTableCount> LastSeenStamp = {0, 0, 0};
 
 namespace {
 
@@ -46,7 +44,7 @@ bool ReadStampFile(const QString& path, TDateTime& stamp) {
 }
 
 QString StampPath(int index) {
-    return LockFolder + QString::fromLatin1(kStampPrefixes[index]) + CurrentFirm + ".tsf";
+    return Session().LockFolder + QString::fromLatin1(kStampPrefixes[index]) + Session().CurrentFirm + ".tsf";
 }
 
 bool IsBlank(QChar c) { return c.isSpace(); }
@@ -54,11 +52,12 @@ bool IsBlank(QChar c) { return c.isSpace(); }
 }  // namespace
 
 QString RecordLockPath(const QString& table, int id) {
-    return LockFolder + "~" + CurrentFirm + "~" + table + "~" + QString::number(id) + ".lck";
+    return Session().LockFolder + "~" + Session().CurrentFirm + "~" + table + "~" + QString::number(id) +
+           ".lck";
 }
 
 QString GlobalRecordLockPath(const QString& table, int id) {
-    return LockFolder + "~Global~" + table + "~" + QString::number(id) + ".lck";
+    return Session().LockFolder + "~Global~" + table + "~" + QString::number(id) + ".lck";
 }
 
 bool TestRecordLock(const QString& path) {
@@ -115,9 +114,10 @@ TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
     switch (op) {
         case tsWrite: {
             const int index = ChangeStampIndex(tableName);
-            if (ChangeStampsSuspended || index < 0) return 0;
+            if (Session().ChangeStampsSuspended || index < 0) return 0;
             const TDateTime now = Now();
-            if (WriteStampFile(StampPath(index), now)) LastSeenStamp[static_cast<size_t>(index)] = now;
+            if (WriteStampFile(StampPath(index), now))
+                Session().LastSeenStamp[static_cast<size_t>(index)] = now;
             return 0;
         }
         case tsRead: {
@@ -143,7 +143,7 @@ bool ChangeStampDiffers(const QString& tableName) {
     const int index = ChangeStampIndex(tableName);
     if (index < 0) return true;
     const TDateTime stamp = TableChangeStamp(tsRead, tableName);
-    TDateTime& seen = LastSeenStamp[static_cast<size_t>(index)];
+    TDateTime& seen = Session().LastSeenStamp[static_cast<size_t>(index)];
     // Compared bit for bit: any other value means someone wrote the file since we last looked,
     // even when their clock is behind ours.
     if (std::memcmp(&stamp, &seen, sizeof stamp) == 0) return false;
@@ -177,7 +177,7 @@ QString ChangedTableOfStatement(const QString& sql) {
 
 void StampChangedTable(const QString& sql) {
     // A suspended stamp is written by no statement; bulk runs need not even find the table.
-    if (ChangeStampsSuspended) return;
+    if (Session().ChangeStampsSuspended) return;
     const QString table = ChangedTableOfStatement(sql);
     if (!table.isEmpty()) TableChangeStamp(tsWrite, table);
 }

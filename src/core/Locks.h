@@ -57,11 +57,6 @@ int ChangeStampIndex(const QString& table);
 // LockFolder + "01"/"02"/"03" + CurrentFirm + ".tsf"; empty for a table without a stamp.
 QString ChangeStampPath(const QString& table);
 
-// While set, writing a stamp does nothing (bulk runs stamp their tables themselves).
-extern bool ChangeStampsSuspended;
-// Per stamped table: the stamp this station last read or wrote.
-extern std::array<TDateTime, kStampedTableCount> LastSeenStamp;
-
 enum TStampOp { tsWrite = 1, tsRead = 2, tsDelete = 3 };
 // Write: stamps the table with the current local time. Read: the table's stamp; a missing file is
 // made with the current time, and a file that cannot be read or has the wrong size reads as now.

@@ -5,11 +5,10 @@
 
 #include "core/DataFolder.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/Splash.h"
 #include "platform/ui/Dialogs.h"
-
-TUser CurrentUser;
 
 namespace {
 
@@ -131,7 +130,7 @@ void TUser::ShowNoRightsMessage() { ShowInformation(QString::fromUtf8(kNoRightsT
 void TUser::ShowReadOnlyMessage() { ShowInformation(QString::fromUtf8(kReadOnlyText)); }
 
 int LoginUser() {
-    CurrentUser = TUser();
+    Session().CurrentUser = TUser();
     TADOQuery& users = MainData().adqGlobalFree1;
     users.Close();
     users.SetSQL(QString::fromLatin1(kUsersSql));
@@ -139,7 +138,7 @@ int LoginUser() {
     TCloseOnExit closer{users};
     if (users.IsEmpty()) {
         users.Close();
-        ShellShowUserName(CurrentUser.Jmeno);
+        ShellShowUserName(Session().CurrentUser.Jmeno);
         return 0;
     }
 
@@ -158,7 +157,7 @@ int LoginUser() {
         if (prompt->exec() != QDialog::Accepted) return -1;
         const QString typed = prompt->edtPassword->text();
         if (FindUserByPassword(users, typed)) {
-            FillUserFromRow(CurrentUser, users, typed);
+            FillUserFromRow(Session().CurrentUser, users, typed);
             break;
         }
         ShowWarning(QString::fromUtf8(kWrongPasswordText));
@@ -166,7 +165,7 @@ int LoginUser() {
     }
     prompt->edtPassword->clear();
     users.Close();
-    ShellShowUserName(CurrentUser.Jmeno);
-    if (CurrentUser.UseStartDBName) CurrentFirm = CurrentUser.StartDBName;
+    ShellShowUserName(Session().CurrentUser.Jmeno);
+    if (Session().CurrentUser.UseStartDBName) Session().CurrentFirm = Session().CurrentUser.StartDBName;
     return 0;
 }

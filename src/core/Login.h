@@ -77,10 +77,6 @@ public:
     static void ShowReadOnlyMessage();
 };
 
-// The logged-in user, from the login to the end of the program. Before any login it is the
-// default user.
-extern TUser CurrentUser;
-
 // The reversible scrambling of stored passwords: the same call scrambles and unscrambles.
 QString ScramblePassword(const QString& text);
 

@@ -19,6 +19,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "platform/files/IniFile.h"
@@ -27,8 +28,6 @@
 #include "platform/ui/RichText.h"
 
 std::function<int(TfrmKartaPozn& card)> ExecNoteCard = [](TfrmKartaPozn& card) { return card.exec(); };
-
-bool ShowDoneNotes = false;
 
 namespace {
 
@@ -52,12 +51,12 @@ constexpr int kTitleLength = 50;
 
 TMemTable& List() { return MainData().mtPoznSeznam; }
 
-TAccessLevel NoteRight() { return CurrentUser.Poznamky_AR; }
+TAccessLevel NoteRight() { return Session().CurrentUser.Poznamky_AR; }
 
 bool SameFirm(const QString& noteFirm) {
     // Firm names are file names typed on Windows, where letter case never told two firms apart.
-    return noteFirm.isEmpty() ||
-           QLocale(QLocale::Czech).toUpper(noteFirm) == QLocale(QLocale::Czech).toUpper(CurrentFirm);
+    return noteFirm.isEmpty() || QLocale(QLocale::Czech).toUpper(noteFirm) ==
+                                     QLocale(QLocale::Czech).toUpper(Session().CurrentFirm);
 }
 
 QString LineName(const QString& line) {
@@ -104,11 +103,11 @@ QStringList ReadLines(const QString& path) {
 }
 
 void LoadProgramNotes() {
-    const TIniFile index(DataFolder + kIndexFile);
+    const TIniFile index(Session().DataFolder + kIndexFile);
     for (int n = 1;; ++n) {
         const QString file = index.ReadString(kIndexSection, "FILE" + QString::number(n), QString());
         if (file.isEmpty()) break;
-        const QString path = DataFolder + file;
+        const QString path = Session().DataFolder + file;
         if (!QFile::exists(path)) continue;
         const TProgramNote note = ReadProgramNote(ReadLines(path));
         if (!SameFirm(note.Firm)) continue;
@@ -121,14 +120,14 @@ void LoadDatabaseNotes() {
     query.Close();
     query.SetSQL("SELECT * FROM Poznamky");
     query.Open();
-    const int user = CurrentUser.UzivID;
+    const int user = Session().CurrentUser.UzivID;
     for (query.First(); !query.Eof(); query.Next()) {
         const bool showOthers = query.FieldByName("ZobrazOst")->AsBoolean();
         const bool done = query.FieldByName("Vyrizeno")->AsBoolean();
         const QString firm = query.FieldByName("Firma")->AsString();
         if (!(showOthers || query.FieldByName("VytvorID")->AsInteger() == user)) continue;
         if (!SameFirm(firm)) continue;
-        if (done && !ShowDoneNotes) continue;
+        if (done && !Session().ShowDoneNotes) continue;
         AppendNote(query.FieldByName("ID")->AsInteger(), query.FieldByName("Nazev")->AsString(),
                    query.FieldByName("Detail")->AsString(), showOthers,
                    query.FieldByName("VytvorID")->AsInteger(), firm.isEmpty(), QString(), done);
@@ -173,7 +172,7 @@ int WriteNote(bool isNew, int id, const TNoteValues& v, QVariant& newId) {
     params.ParamByName("Nazev")->Value = v.Nazev;
     params.ParamByName("Detail")->Value = v.Detail;
     params.ParamByName("Firma")->Value =
-        v.Viditelna ? QString() : QLocale(QLocale::Czech).toUpper(CurrentFirm);
+        v.Viditelna ? QString() : QLocale(QLocale::Czech).toUpper(Session().CurrentFirm);
     params.ParamByName("ZobrazOst")->Value = v.ZobrazOst;
     params.ParamByName("VytvorID")->Value = v.VytvorID;
     params.ParamByName("Vyrizeno")->Value = v.Vyrizeno;
@@ -294,7 +293,7 @@ int EditDesktopNote(bool isNew) {
     card.SetReadOnly(readOnly);
 
     const int id = isNew ? 0 : list.FieldByName("ID")->AsInteger();
-    const int vytvorId = isNew ? CurrentUser.UzivID : list.FieldByName("VytvorID")->AsInteger();
+    const int vytvorId = isNew ? Session().CurrentUser.UzivID : list.FieldByName("VytvorID")->AsInteger();
     // The note is written before its row changes: a database error the write cannot wait out
     // brings the card back as the user left it, and the list still shows what is stored.
     int rows = 0;
@@ -312,7 +311,7 @@ int EditDesktopNote(bool isNew) {
         if (rows == 0) {
             ShowError(QString::fromUtf8(kSaveFailed));
         } else {
-            if (values.Vyrizeno && !ShowDoneNotes) list.Delete();
+            if (values.Vyrizeno && !Session().ShowDoneNotes) list.Delete();
             ShellUpdateNoteText();
         }
     }
@@ -340,7 +339,7 @@ void DeleteDesktopNote() {
     if (!file.isEmpty()) {
         // Deleting the file hides the note at every station; its entry in the index is skipped from
         // then on.
-        QFile::remove(DataFolder + file);
+        QFile::remove(Session().DataFolder + file);
     } else {
         TADOCommand& command = MainData().adcGlobal1;
         command.SetCommandText("DELETE FROM Poznamky WHERE ID = " + QString::number(id));
@@ -353,8 +352,8 @@ void DeleteDesktopNote() {
 
 void RefreshDesktopNotes() {
     TMemTable& list = List();
-    if (list.Active() && !list.IsEmpty()) LastNoteID = list.FieldByName("ID")->AsInteger();
-    LoadDesktopNotes(LastNoteID);
+    if (list.Active() && !list.IsEmpty()) Session().LastNoteID = list.FieldByName("ID")->AsInteger();
+    LoadDesktopNotes(Session().LastNoteID);
     ShellUpdateNoteButtons();
 }
 

@@ -17,9 +17,8 @@ class TMemTable;
 // station and firm) and the read-only program notes shipped as files in the data folder, listed on the
 // main window in `mtPoznSeznam`. A note is written only through its card, under its record lock.
 
-// Settled notes are listed too while this is on; off at every start.
-extern bool ShowDoneNotes;
-// The note the list last stood on is LastNoteID of the working state; before the user's setting is
+// Settled notes are listed too while Session().ShowDoneNotes is on; off at every start.
+// The note the list last stood on is Session().LastNoteID of the working state; before the user's setting is
 // read it is the first program note.
 inline constexpr int kFirstProgramNoteID = -1001;
 

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/Login.h"
+#include "core/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
-
-bool ShowPurchasePrices = true;
 
 namespace {
 
@@ -91,18 +90,18 @@ void ApplyPurchasePriceDisplay(QWidget* window, bool visible) {
 }
 
 int TogglePurchasePriceDisplay(bool ask) {
-    if (CurrentUser.NakupniCeny_AR) {
+    if (Session().CurrentUser.NakupniCeny_AR) {
         if (ask) {
             const char* question =
-                ShowPurchasePrices ? kHidePurchasePricesQuestion : kShowPurchasePricesQuestion;
+                Session().ShowPurchasePrices ? kHidePurchasePricesQuestion : kShowPurchasePricesQuestion;
             if (!AskQuestion(QString::fromUtf8(question))) return -1;
-            ShowPurchasePrices = !ShowPurchasePrices;
+            Session().ShowPurchasePrices = !Session().ShowPurchasePrices;
         }
     } else {
-        ShowPurchasePrices = false;
+        Session().ShowPurchasePrices = false;
     }
     for (QWidget* window : QApplication::topLevelWidgets())
-        ApplyPurchasePriceDisplay(window, ShowPurchasePrices);
+        ApplyPurchasePriceDisplay(window, Session().ShowPurchasePrices);
     return 0;
 }
 

@@ -12,8 +12,7 @@ class TColumn;
 // again from the user's profile, and Ctrl+Q flips it in between. A user without the right to see
 // purchase prices never gets it on.
 
-// True means shown.
-extern bool ShowPurchasePrices;
+// The switch itself is Session().ShowPurchasePrices; true means shown.
 
 // With ask, the user confirms the flip first (-1 when he declines, nothing changed); without it
 // the current value is only applied. Without the right the switch goes off without a question.

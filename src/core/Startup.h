@@ -9,13 +9,6 @@ struct TFormatSettings;
 // windows, the start-up steps up to the open firm, and the orderly end that saves the user's profile.
 // Nothing here runs a second time in one program run.
 
-// The number the next backup archive takes; read from the main database at start, written at exit.
-extern int BackupCounter;
-// Where the postal-code list stands when it opens next: the `Mista` row and its sort column (upper
-// case). Start-up puts it on the first row sorted by postal code.
-extern int LastPostalCodeID;
-extern QString LastPostalCodeSort;
-
 // The whole run of the program after the application object exists: the entry sequence, the start-up
 // steps and the message loop. Answers the program's exit code.
 int RunProgram();
@@ -49,8 +42,6 @@ void SaveUserProfileAndExit();
 void TerminateProgram();
 // True once either way out has begun.
 bool ProgramTerminating();
-// What ending the program does; tests put a recorder in its place and restore it.
-extern std::function<void()> RequestTermination;
 // Forgets that the program was ending; for tests that run the way out more than once.
 void ResetProgramTermination();
 

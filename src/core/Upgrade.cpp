@@ -2,15 +2,13 @@
 
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileUtils.h"
 #include "platform/text/Guid.h"
 #include "platform/ui/Dialogs.h"
-
-QString MainDbPassword;
-QString FirmDbPassword;
 
 namespace {
 
@@ -155,8 +153,8 @@ QString UnscrambleStoredString(const QByteArray& stored) {
 }
 
 void BuildDatabasePasswords() {
-    MainDbPassword = UnscrambleStoredString(reinterpret_cast<const char*>(kStoredMainPassword));
-    FirmDbPassword = UnscrambleStoredString(reinterpret_cast<const char*>(kStoredFirmPassword));
+    Session().MainDbPassword = UnscrambleStoredString(reinterpret_cast<const char*>(kStoredMainPassword));
+    Session().FirmDbPassword = UnscrambleStoredString(reinterpret_cast<const char*>(kStoredFirmPassword));
 }
 
 QString NewGuidString() { return NewGuidText(); }
@@ -192,7 +190,7 @@ bool UpgradeMainDatabase(TADOConnection& connection) {
 }
 
 bool UpgradeFirmDatabase(TADOConnection& connection) {
-    return UpgradeDatabase(connection,
-                           {ExpectedFirmDbVersion, FirmDbUpgradeSteps(), FirmDbTables(),
-                            [](int verId) { return NewerFirmDatabaseMessage(CurrentFirm, verId); }});
+    return UpgradeDatabase(
+        connection, {ExpectedFirmDbVersion, FirmDbUpgradeSteps(), FirmDbTables(),
+                     [](int verId) { return NewerFirmDatabaseMessage(Session().CurrentFirm, verId); }});
 }

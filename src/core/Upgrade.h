@@ -9,9 +9,7 @@ class TADOConnection;
 inline constexpr const char* ProgramVersion = "3.00";
 inline constexpr const char* kDownloadAddress = "www.varnobis.cz";
 
-// The database passwords, built from their stored form by BuildDatabasePasswords at start-up.
-extern QString MainDbPassword;
-extern QString FirmDbPassword;
+// Builds the database passwords of Session() from their stored form, at start-up.
 void BuildDatabasePasswords();
 
 // Every byte of the stored text complemented, up to its first zero byte.

@@ -6,28 +6,11 @@
 
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "widgets/VnDBGrids.h"
-
-bool OfferListLegendShown = true;
-int CurrentSheetId = 1;
-bool PriceListGroupsShown = false;
-int LastAddressID = 1;
-QString AddressListSort = "NAZEV";
-int OfferListLastID = 1;
-QString OfferListSortField = "DOKLAD";
-QString PriceListGroupSort = "NAZEV";
-QString PriceListItemSort = "POPIS";
-int PriceListGroupPanelWidth = 161;
-int LastImportDefinitionID = 1;
-QString BackupUserFolder;
-bool BackupToStandardFolder = true;
-bool BackupCommonData = false;
-QString LastDocumentBrowseFolder;
-int LastNoteID = -1001;
-bool SumMarkedItems = false;
 
 namespace {
 
@@ -499,7 +482,7 @@ QString UserWindowSettingDescription(int number) {
            QString::fromLatin1(kGeometryParts[index % kGeometryRowsPerWindow]);
 }
 
-QString SettingsProfile() { return CurrentUser.Konfigurace; }
+QString SettingsProfile() { return Session().CurrentUser.Konfigurace; }
 
 void UserSetting(const QString& action, int number, const QString& value, QString& result) {
     ProfileValue(MainData().adqAgendaFree1, MainData().adcAgenda1, "Uzivatelske", action, number,
@@ -619,39 +602,41 @@ QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QStri
 }
 
 void LoadSessionState() {
-    CurrentSheetId = LoadedInt(usCurrentSheet, 1);
-    PriceListGroupsShown = LoadedBool(usPriceListGroupsShown, false);
-    PriceListGroupPanelWidth = LoadedInt(usPriceListGroupPanelWidth, 161);
+    Session().CurrentSheetId = LoadedInt(usCurrentSheet, 1);
+    Session().PriceListGroupsShown = LoadedBool(usPriceListGroupsShown, false);
+    Session().PriceListGroupPanelWidth = LoadedInt(usPriceListGroupPanelWidth, 161);
 
     LoadGridLayout(TSessionGrid::AddressList);
-    LastAddressID = LoadedInt(usLastAddress, 1);
-    AddressListSort = CheckedSortField(TSessionGrid::AddressList, Loaded(usAddressSort), "NAZEV");
+    Session().LastAddressID = LoadedInt(usLastAddress, 1);
+    Session().AddressListSort = CheckedSortField(TSessionGrid::AddressList, Loaded(usAddressSort), "NAZEV");
 
     LoadGridLayout(TSessionGrid::OfferList);
-    OfferListLastID = LoadedInt(usOfferListLastId, 1);
-    OfferListSortField = CheckedSortField(TSessionGrid::OfferList, Loaded(usOfferListSort), "DOKLAD");
+    Session().OfferListLastID = LoadedInt(usOfferListLastId, 1);
+    Session().OfferListSortField =
+        CheckedSortField(TSessionGrid::OfferList, Loaded(usOfferListSort), "DOKLAD");
 
     LoadGridLayout(TSessionGrid::OfferItems);
 
     LoadGridLayout(TSessionGrid::PriceListGroups);
-    PriceListGroupSort =
+    Session().PriceListGroupSort =
         CheckedSortField(TSessionGrid::PriceListGroups, Loaded(usPriceListGroupSort), "NAZEV");
     LoadGridLayout(TSessionGrid::PriceListItems);
-    PriceListItemSort = CheckedSortField(TSessionGrid::PriceListItems, Loaded(usPriceListItemSort), "POPIS");
+    Session().PriceListItemSort =
+        CheckedSortField(TSessionGrid::PriceListItems, Loaded(usPriceListItemSort), "POPIS");
 
     PrepareSheetPositions(MainData().mtSkladPos);
     LoadPositions(MainData().mtSkladPos, 6);
     PrepareGroupPositions(MainData().mtSkupinaPos);
     LoadPositions(MainData().mtSkupinaPos, 7);
 
-    LastImportDefinitionID = LoadedInt(usLastImportDefinition, 1);
-    OfferListLegendShown = LoadedBool(usOfferListLegend, true);
-    SumMarkedItems = LoadedBool(usSumMarkedItems, false);
-    BackupUserFolder = Loaded(usBackupUserFolder);
-    BackupToStandardFolder = LoadedBool(usBackupToStandardFolder, true);
-    BackupCommonData = LoadedBool(usBackupCommonData, false);
-    LastDocumentBrowseFolder = Loaded(usLastDocumentFolder);
-    LastNoteID = LoadedInt(usLastNote, -1001);
+    Session().LastImportDefinitionID = LoadedInt(usLastImportDefinition, 1);
+    Session().OfferListLegendShown = LoadedBool(usOfferListLegend, true);
+    Session().SumMarkedItems = LoadedBool(usSumMarkedItems, false);
+    Session().BackupUserFolder = Loaded(usBackupUserFolder);
+    Session().BackupToStandardFolder = LoadedBool(usBackupToStandardFolder, true);
+    Session().BackupCommonData = LoadedBool(usBackupCommonData, false);
+    Session().LastDocumentBrowseFolder = Loaded(usLastDocumentFolder);
+    Session().LastNoteID = LoadedInt(usLastNote, -1001);
 }
 
 int SaveSessionState() {
@@ -659,28 +644,28 @@ int SaveSessionState() {
     // note to come back to.
     TMemTable& notes = MainData().mtPoznSeznam;
     if (notes.Active() && !notes.IsEmpty() && notes.FindField("ID"))
-        LastNoteID = notes.FieldByName("ID")->AsInteger();
+        Session().LastNoteID = notes.FieldByName("ID")->AsInteger();
 
     // The working state is stored as one unit (and with one wait for the disk, not one per value):
     // a program ended halfway through keeps the whole state of its last run.
     TTransaction transaction(MainData().ADOConAgenda);
-    Save(usOfferListLegend, BoolToStoredText(OfferListLegendShown));
-    Save(usCurrentSheet, QString::number(CurrentSheetId));
-    Save(usPriceListGroupsShown, BoolToStoredText(PriceListGroupsShown));
-    Save(usLastAddress, QString::number(LastAddressID));
-    Save(usAddressSort, AddressListSort);
-    Save(usOfferListLastId, QString::number(OfferListLastID));
-    Save(usOfferListSort, OfferListSortField);
-    Save(usPriceListGroupSort, PriceListGroupSort);
-    Save(usPriceListItemSort, PriceListItemSort);
-    Save(usPriceListGroupPanelWidth, QString::number(PriceListGroupPanelWidth));
-    Save(usLastImportDefinition, QString::number(LastImportDefinitionID));
-    Save(usBackupUserFolder, BackupUserFolder);
-    Save(usBackupToStandardFolder, BoolToStoredText(BackupToStandardFolder));
-    Save(usBackupCommonData, BoolToStoredText(BackupCommonData));
-    Save(usLastDocumentFolder, LastDocumentBrowseFolder);
-    Save(usLastNote, QString::number(LastNoteID));
-    Save(usSumMarkedItems, BoolToStoredText(SumMarkedItems));
+    Save(usOfferListLegend, BoolToStoredText(Session().OfferListLegendShown));
+    Save(usCurrentSheet, QString::number(Session().CurrentSheetId));
+    Save(usPriceListGroupsShown, BoolToStoredText(Session().PriceListGroupsShown));
+    Save(usLastAddress, QString::number(Session().LastAddressID));
+    Save(usAddressSort, Session().AddressListSort);
+    Save(usOfferListLastId, QString::number(Session().OfferListLastID));
+    Save(usOfferListSort, Session().OfferListSortField);
+    Save(usPriceListGroupSort, Session().PriceListGroupSort);
+    Save(usPriceListItemSort, Session().PriceListItemSort);
+    Save(usPriceListGroupPanelWidth, QString::number(Session().PriceListGroupPanelWidth));
+    Save(usLastImportDefinition, QString::number(Session().LastImportDefinitionID));
+    Save(usBackupUserFolder, Session().BackupUserFolder);
+    Save(usBackupToStandardFolder, BoolToStoredText(Session().BackupToStandardFolder));
+    Save(usBackupCommonData, BoolToStoredText(Session().BackupCommonData));
+    Save(usLastDocumentFolder, Session().LastDocumentBrowseFolder);
+    Save(usLastNote, QString::number(Session().LastNoteID));
+    Save(usSumMarkedItems, BoolToStoredText(Session().SumMarkedItems));
 
     for (TSessionGrid which : {TSessionGrid::OfferList, TSessionGrid::AddressList, TSessionGrid::OfferItems,
                                TSessionGrid::PriceListGroups, TSessionGrid::PriceListItems}) {

@@ -62,25 +62,7 @@ enum TUserSettingNo : int {
     usBulkAddMarkedItems = 44,
 };
 
-// The working state: process-wide values from the opening of a firm to the end of the program.
-// The lists and cards that own them read and update them while they are open.
-extern bool OfferListLegendShown;         // 5
-extern int CurrentSheetId;                // 6
-extern bool PriceListGroupsShown;         // 7: whether the price list shows its group panel
-extern int LastAddressID;                 // 8
-extern QString AddressListSort;           // 9, upper case
-extern int OfferListLastID;               // 10
-extern QString OfferListSortField;        // 11, upper case
-extern QString PriceListGroupSort;        // 12, upper case
-extern QString PriceListItemSort;         // 13, upper case
-extern int PriceListGroupPanelWidth;      // 14, the width of `panZasobySkupiny` in pixels
-extern int LastImportDefinitionID;        // 15
-extern QString BackupUserFolder;          // 23
-extern bool BackupToStandardFolder;       // 24
-extern bool BackupCommonData;             // 25
-extern QString LastDocumentBrowseFolder;  // 28
-extern int LastNoteID;                    // 29
-extern bool SumMarkedItems;               // 39
+// The working state itself (numbers 5 to 39 above) is kept in Session().
 
 // The grids whose column layouts are kept per profile, and the memo number each is kept under.
 enum class TSessionGrid : int {

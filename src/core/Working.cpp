@@ -7,9 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/Session.h"
 #include "platform/db/ADOConnection.h"
-
-bool WorkingCancelled = false;
 
 namespace {
 
@@ -79,7 +78,7 @@ TfrmWorking* TfrmWorking::Instance() {
     return g_instance;
 }
 
-void TfrmWorking::lblPrerusitClick() { WorkingCancelled = true; }
+void TfrmWorking::lblPrerusitClick() { Session().WorkingCancelled = true; }
 
 bool TfrmWorking::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblPrerusit && event->type() == QEvent::MouseButtonRelease &&
@@ -127,8 +126,8 @@ void BeginWait() {
     g_wait.interruptible = !window->lblPrerusit->isHidden();
     // The user's click during the wait means "stop waiting"; an interrupt he asked of the running
     // operation before stays asked.
-    g_wait.cancelled = WorkingCancelled;
-    WorkingCancelled = false;
+    g_wait.cancelled = Session().WorkingCancelled;
+    Session().WorkingCancelled = false;
     // While the window pumps messages nothing else may be clicked: the card whose save waits
     // would otherwise take a second OK into a save that is still running.
     window->hide();
@@ -140,7 +139,7 @@ void EndWait() {
     TfrmWorking* window = TfrmWorking::Instance();
     window->hide();
     window->setWindowModality(Qt::NonModal);
-    WorkingCancelled = g_wait.cancelled;
+    Session().WorkingCancelled = g_wait.cancelled;
     // Given back as it was, without pumping: the statement that waited has not returned yet.
     window->lblInfo->setText(g_wait.text);
     window->lblPrerusit->setVisible(g_wait.interruptible);
@@ -159,7 +158,7 @@ bool DatabaseWait(TBusyWait event) {
             return true;
     }
     QCoreApplication::processEvents();
-    return !WorkingCancelled;
+    return !Session().WorkingCancelled;
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-// The one cancel flag of the program. Set only by the user (the working window's "<zrušit>" and
-// the "Přerušit" buttons of the bulk windows); every interruptible operation clears it before it
-// starts and after it has handled an interruption.
-extern bool WorkingCancelled;
+// The one cancel flag of the program is Session().WorkingCancelled.
 
 // The borderless window a long operation shows while it runs.
 class TfrmWorking : public QWidget {

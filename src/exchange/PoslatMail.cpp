@@ -20,6 +20,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "exchange/Tisk.h"
 #include "offers/NabidkaData.h"
@@ -77,7 +78,7 @@ std::function<TMailResult(const TMailMessage&)> MailSender = [](const TMailMessa
     }
 };
 
-QString OfferPdfPath() { return PrivateTempFolder + "nabidka.pdf"; }
+QString OfferPdfPath() { return Session().PrivateTempFolder + "nabidka.pdf"; }
 
 TfrmPoslatMail::TfrmPoslatMail(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmPoslatMail");
@@ -182,7 +183,8 @@ int SendOfferByEmail(TfrmTisk& dialog) {
 
 int MarkOfferSent() {
     if (!HasOffer()) return -1;
-    if (CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly || CurrentUser.Nabidky_AR == TAccessLevel::NoAccess)
+    if (Session().CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly ||
+        Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess)
         return -1;
     TADOQuery& list = Offers();
     if (list.FieldByName("Zamek")->AsBoolean()) return -1;

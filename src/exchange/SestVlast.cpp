@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/DataFolder.h"
+#include "core/Session.h"
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
@@ -112,8 +113,9 @@ void TfrmSestVlast::btnOKClick() {
 
 void TfrmSestVlast::btnVyberSouboruClick() {
     const QString ext = edtKoncovka->text();
-    const QString chosen = PrintOpenDialog(PrintFolder, QString::fromUtf8("Vyberte formulářový soubor"),
-                                           QString::fromUtf8("Formulářové soubory (*%1)|*%1").arg(ext));
+    const QString chosen =
+        PrintOpenDialog(Session().PrintFolder, QString::fromUtf8("Vyberte formulářový soubor"),
+                        QString::fromUtf8("Formulářové soubory (*%1)|*%1").arg(ext));
     if (!chosen.isEmpty()) edtNazevSouboru->setText(QFileInfo(chosen).completeBaseName());
 }
 
@@ -123,7 +125,8 @@ QString CopyFileNameProposal(const QString& source, const QString& extension, in
     if (bracket >= 0) name = name.left(bracket);
     number = 2;
     while (number <= kLastCopyNumber &&
-           !FindFileCaseInsensitive(PrintFolder, name + "[" + QString::number(number) + "]" + extension)
+           !FindFileCaseInsensitive(Session().PrintFolder,
+                                    name + "[" + QString::number(number) + "]" + extension)
                 .isEmpty())
         ++number;
     // With every number taken the file stays at the last one tried (its overwrite is asked), while
@@ -163,10 +166,11 @@ int TfrmTisk::EditReportProperties(bool copy, bool add) {
     }
     for (;;) {
         if (window.exec() != QDialog::Accepted) return -1;
-        const QString target = PrintFolder + window.edtNazevSouboru->text() + ext;
+        const QString target = Session().PrintFolder + window.edtNazevSouboru->text() + ext;
         // A file of the same name in another case is the same layout to the user: it is asked
         // about and replaced, not left beside a second one.
-        const QString existing = FindFileCaseInsensitive(PrintFolder, window.edtNazevSouboru->text() + ext);
+        const QString existing =
+            FindFileCaseInsensitive(Session().PrintFolder, window.edtNazevSouboru->text() + ext);
         if (!copy) {
             if (existing.isEmpty()) {
                 ShowWarning(QString::fromUtf8(kLayoutMissing).arg(target));
@@ -175,8 +179,8 @@ int TfrmTisk::EditReportProperties(bool copy, bool add) {
             break;
         }
         if (!existing.isEmpty() && !AskQuestion(QString::fromUtf8(kOverwriteLayout).arg(existing))) continue;
-        QString source = FindFileCaseInsensitive(PrintFolder, sourceName + ext);
-        if (source.isEmpty()) source = PrintFolder + sourceName + ext;
+        QString source = FindFileCaseInsensitive(Session().PrintFolder, sourceName + ext);
+        if (source.isEmpty()) source = Session().PrintFolder + sourceName + ext;
         // Removing the target must never remove the layout it is to be a copy of.
         if (!existing.isEmpty() && SameFileName(existing, source)) break;
         if (!existing.isEmpty()) QFile::remove(existing);

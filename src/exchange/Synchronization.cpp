@@ -22,6 +22,7 @@
 #include "core/DbSchema.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -282,7 +283,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) WorkingCancelled = true;
+        if (event->button() == Qt::LeftButton) Session().WorkingCancelled = true;
         QLabel::mousePressEvent(event);
     }
 };
@@ -302,11 +303,12 @@ TSynchronization::TSynchronization(bool import)
 TSynchronization::~TSynchronization() = default;
 
 QString TSynchronization::WorkingFileName() {
-    return IncludeTrailingPathDelimiter(PrivateTempFolder) + QString::fromLatin1(kSyncDataFileName);
+    return IncludeTrailingPathDelimiter(Session().PrivateTempFolder) + QString::fromLatin1(kSyncDataFileName);
 }
 
 bool TSynchronization::Execute() {
-    const bool allowed = import_ ? CurrentUser.PrenosNaJinyPCImport_AR : CurrentUser.PrenosNaJinyPCExport_AR;
+    const bool allowed = import_ ? Session().CurrentUser.PrenosNaJinyPCImport_AR
+                                 : Session().CurrentUser.PrenosNaJinyPCExport_AR;
     if (!allowed) {
         TUser::ShowNoRightsMessage();
         return false;
@@ -332,7 +334,7 @@ void TSynchronization::StepProgress(int position) {
 }
 
 bool TSynchronization::PrepareWorkingFile() {
-    ForceDirectories(PrivateTempFolder);
+    ForceDirectories(Session().PrivateTempFolder);
     const QString working = WorkingFileName();
     // A link left under the name is removed itself: writing through it would put the firm's data
     // wherever it points.
@@ -342,7 +344,7 @@ bool TSynchronization::PrepareWorkingFile() {
 
 bool TSynchronization::ConnectWorkingFile() {
     try {
-        adoConnection_.Open(WorkingFileName(), FirmDbPassword);
+        adoConnection_.Open(WorkingFileName(), Session().FirmDbPassword);
     } catch (const EDatabaseError& e) {
         return Fail(Text(kSyncConnectError) + e.Message());
     }
@@ -358,7 +360,7 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
         adoConnection_.Close();
     });
     if (!PrepareWorkingFile()) return false;
-    const QString source = ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
+    const QString source = Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
     const QString working = WorkingFileName();
     CopyFileKeepDate(source, working);
     if (!FileExists(working)) return Fail(Text(kSyncCopyFailed).arg(source, working));
@@ -390,7 +392,7 @@ bool TSynchronization::CopyTable(const QString& table) {
             return Fail(Text(kSyncExportWriteFailed));
         if ((r + 1) % kRowsPerStep == 0) {
             StepProgress(r + 1);
-            if (WorkingCancelled) return Fail(Text(kSyncCancelled));
+            if (Session().WorkingCancelled) return Fail(Text(kSyncCancelled));
         }
     }
     return true;
@@ -404,7 +406,8 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     TZipError error;
     // Only the member we read is unpacked: the temporary folder is no place for whatever else a
     // file from outside may carry.
-    if (ZipExtract(fileName, PrivateTempFolder, {QString::fromLatin1(kSyncDataFileName)}, &error) < 0)
+    if (ZipExtract(fileName, Session().PrivateTempFolder, {QString::fromLatin1(kSyncDataFileName)}, &error) <
+        0)
         return Fail(Text(kSyncUnzipFailed).arg(fileName, QString::number(error.code), error.message));
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
     if (!ConnectWorkingFile()) return false;
@@ -811,7 +814,7 @@ void TfrmSynchronization::btnOKClick() {
 void TfrmSynchronization::Run() {
     const bool import = owner_.IsImport();
     const int optionsPage = pgcMain->currentIndex();
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     lblWorkingText->setText(Text(import ? kSyncImporting : kSyncExporting));
     lblCancelFlag->setVisible(!import);
     pbWorkingProgress->setValue(0);
@@ -825,7 +828,7 @@ void TfrmSynchronization::Run() {
             pgcMain->setCurrentIndex(optionsPage);
             btnOK->setEnabled(true);
             btnCancel->setEnabled(true);
-            WorkingCancelled = false;
+            Session().WorkingCancelled = false;
         });
         done = import ? owner_.ImportFromFile(owner_.ImportFileName, pbWorkingProgress)
                       : owner_.ExportToFile(owner_.ExportFileName, pbWorkingProgress);

@@ -26,6 +26,7 @@
 #include "core/DataFolder.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/PoslatMail.h"
@@ -585,9 +586,9 @@ void TfrmTisk::btnExportClick() {
         SetSheetReportDataModule(*FCReport, TfrmTiskExpCeniku::Existing());
     if (!EnsureExportFolder(file)) return;
     const QString name = CurrentSoubor() + ReportFileExtension(module_);
-    QString workbookTemplate = FindFileCaseInsensitive(PrintFolder, name);
+    QString workbookTemplate = FindFileCaseInsensitive(Session().PrintFolder, name);
     if (workbookTemplate.isEmpty()) {
-        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(PrintFolder + name) +
+        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
                     (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
         return;
     }
@@ -638,16 +639,16 @@ void TfrmTisk::SetDefaultReport() {
 
 void TfrmTisk::btnOpravitSestavuClick() {
     if (!btnOpravitSestavu->isEnabled() || mtSestava.IsEmpty()) return;
-    if (CurrentOriginal() && !BuilderMode) {
+    if (CurrentOriginal() && !Session().BuilderMode) {
         ShowInformation(QString::fromUtf8(kBuiltInNotEditable));
         return;
     }
     if (IsExportModule(module_)) {
         // A copy is written as ".XLS" and the shipped templates as ".xls": either is the template.
         const QString name = CurrentSoubor() + ".xls";
-        const QString workbookTemplate = FindFileCaseInsensitive(PrintFolder, name);
+        const QString workbookTemplate = FindFileCaseInsensitive(Session().PrintFolder, name);
         if (workbookTemplate.isEmpty()) {
-            ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(PrintFolder + name) +
+            ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
                         (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
             return;
         }

@@ -18,6 +18,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -143,7 +144,7 @@ void BuildOfferListPrintData() {
     head.FieldByName("FaNazev")->SetAsString(FirmSettings().FirmName);
     head.FieldByName("CelkemSDPH")->SetAsFloat(withVat);
     head.FieldByName("CelkemBDPH")->SetAsFloat(withoutVat);
-    head.FieldByName("Uzivatel")->SetAsString(CurrentUser.Jmeno);
+    head.FieldByName("Uzivatel")->SetAsString(Session().CurrentUser.Jmeno);
     head.FieldByName("SymbolMeny")->SetAsString(FirmSettings().CurrencySymbol);
     head.Post();
 }
@@ -171,7 +172,7 @@ std::function<TReportProgramEnd(const QString&, const QStringList&)> ReportProgr
         return end;
     };
 
-QString ReportProgramPath() { return ProgramFolder + "zelvorn"; }
+QString ReportProgramPath() { return Session().ProgramFolder + "zelvorn"; }
 
 bool TfrmTisk::SaveReportDataFile(TMemTable2DotNetBuilder& builder, const QString& path) {
     if (builder.SaveToFile(path)) return true;
@@ -231,17 +232,17 @@ void TfrmTisk::FillReportData(TMemTable2DotNetBuilder& builder) {
 int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exportFile) {
     if (mtSestava.IsEmpty()) return -1;
     const QString name = CurrentSoubor() + ".FRX";
-    QString layout = FindFileCaseInsensitive(PrintFolder, name);
+    QString layout = FindFileCaseInsensitive(Session().PrintFolder, name);
     if (layout.isEmpty()) {
-        layout = PrintFolder + name;
+        layout = Session().PrintFolder + name;
         ShowWarning(QString::fromUtf8(kLayoutNotFound).arg(layout) +
                     (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
         return -1;
     }
     TWorkingShown working(QString::fromUtf8(kPreparingReport));
-    QDir().mkpath(PrivateTempFolder);
-    SystemDataFile = PrivateTempFolder + NewGuidString();
-    ReportDataFile = PrivateTempFolder + NewGuidString();
+    QDir().mkpath(Session().PrivateTempFolder);
+    SystemDataFile = Session().PrivateTempFolder + NewGuidString();
+    ReportDataFile = Session().PrivateTempFolder + NewGuidString();
     RegisterTempFile(SystemDataFile);
     RegisterTempFile(ReportDataFile);
 

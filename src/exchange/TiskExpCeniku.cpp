@@ -28,6 +28,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/SheetExport.h"
@@ -140,7 +141,7 @@ QByteArray LogoBytes() {
 
 bool PriceListShowsGroups() {
     TfrmZasoby* priceList = TfrmZasoby::Existing();
-    return priceList ? priceList->GroupPanelShown() : PriceListGroupsShown;
+    return priceList ? priceList->GroupPanelShown() : Session().PriceListGroupsShown;
 }
 
 // An ORDER BY clause of the price list's sort, none for an empty sort: the list then shows the
@@ -759,7 +760,7 @@ void TfrmTiskExpCeniku::LinkTables(bool groups) {
 }
 
 int TfrmTiskExpCeniku::FillPriceListData() {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     const TPriceListPrintOptions o = Options();
     const bool groups = GroupsOn();
     const bool selectedGroups = o.Groups == TGroupChoice::Selected;
@@ -791,7 +792,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     QString where;
     switch (o.Sheets) {
         case TSheetChoice::Current:
-            where = " WHERE ID = " + QString::number(CurrentSheetId);
+            where = " WHERE ID = " + QString::number(Session().CurrentSheetId);
             break;
         case TSheetChoice::Selected: {
             QStringList ids;
@@ -828,7 +829,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
         for (q.First(); !q.Eof(); q.Next()) {
             if (++read % kItemsPerCheck == 0) {
                 QApplication::processEvents();
-                if (WorkingCancelled) return false;
+                if (Session().WorkingCancelled) return false;
             }
             if (q.FieldByName("Nakladova")->AsBoolean()) continue;
             TMemTable& items = mtTiskZasoby;
@@ -840,7 +841,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
             for (const char* f : {"PrCenaSDPH", "PrCenaBDPH", "SazbaDPH"})
                 items.FieldByName(f)->SetAsFloat(q.FieldByName(f)->AsFloat());
             items.FieldByName("NakCena")->SetAsFloat(
-                CurrentUser.NakupniCeny_AR ? q.FieldByName("NakCena")->AsFloat() : 0.0);
+                Session().CurrentUser.NakupniCeny_AR ? q.FieldByName("NakCena")->AsFloat() : 0.0);
             for (int k = 0; k < kDealerColumns; ++k)
                 items.FieldByName(QString("Cena%1").arg(k + 1))
                     ->SetAsFloat(o.Dealer ? DealerColumnPrice(o.Columns[k], o.BaseFallback, q) : 0.0);
@@ -859,7 +860,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
     auto interrupted = [&] {
         finishQuery();
         CloseTables();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         return -1;
     };
 

@@ -22,6 +22,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
@@ -219,18 +220,18 @@ QStringList UserLayoutFiles(const QString& printFolder) {
 }
 
 bool ShowBackupDialog(bool create) {
-    if (!(create ? CurrentUser.VytvoreniZalohy_AR : CurrentUser.ObnoveniZalohy_AR)) {
+    if (!(create ? Session().CurrentUser.VytvoreniZalohy_AR : Session().CurrentUser.ObnoveniZalohy_AR)) {
         TUser::ShowNoRightsMessage();
         return true;
     }
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     TClosedConnections closed;
     // The lock first, held for the whole window, and only then the look for other stations: a station
     // that starts meanwhile makes its presence known before it looks at the lock, so either it sees
     // the lock and stays away or this look sees it. Every running station holds the main database
     // open; with our own connection closed, a presence that remains is another station's.
     TRecordLock exclusive;
-    const QString lockPath = LockFolder + kProgramLockName;
+    const QString lockPath = Session().LockFolder + kProgramLockName;
     switch (TakeExclusiveAccess(exclusive, MainData().ADOConGlobal.PresenceFileName())) {
         case TExclusiveAccess::Granted:
             break;
@@ -338,12 +339,12 @@ void TfrmZalohovani::BuildBackupPage(QWidget* page) {
 
     chckProvestSpolecne = new QCheckBox(Text("provést také zálohu společných dat"), page);
     chckProvestSpolecne->setObjectName("chckProvestSpolecne");
-    chckProvestSpolecne->setChecked(BackupCommonData);
+    chckProvestSpolecne->setChecked(Session().BackupCommonData);
     layout->addWidget(chckProvestSpolecne);
 
     chckProvestdoStand = new QCheckBox(Text("zálohu provést do standardní složky"), page);
     chckProvestdoStand->setObjectName("chckProvestdoStand");
-    chckProvestdoStand->setChecked(BackupToStandardFolder);
+    chckProvestdoStand->setChecked(Session().BackupToStandardFolder);
     layout->addWidget(chckProvestdoStand);
 
     layout->addWidget(new QLabel(Text("Složka pro zálohování"), page));
@@ -361,7 +362,7 @@ void TfrmZalohovani::BuildRestorePage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     chckObnovitZeStand = new QCheckBox(Text("záložní soubory načítat ze standardní složky"), page);
     chckObnovitZeStand->setObjectName("chckObnovitZeStand");
-    chckObnovitZeStand->setChecked(BackupToStandardFolder);
+    chckObnovitZeStand->setChecked(Session().BackupToStandardFolder);
     layout->addWidget(chckObnovitZeStand);
 
     layout->addWidget(new QLabel(Text("Záložní soubory načítat ze složky"), page));
@@ -400,21 +401,21 @@ void TfrmZalohovani::BuildRestorePage(QWidget* page) {
     // Typed or browsed, a folder of one's own is remembered and listed at once.
     connect(edtObnovitSlozka, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (settingFolder_) return;
-        BackupUserFolder = text;
+        Session().BackupUserFolder = text;
         RefreshList();
     });
 }
 
 void TfrmZalohovani::UpdateBackupFolder() {
     const bool standard = chckProvestdoStand->isChecked();
-    edtProvestSlozka->setText(standard ? BackupFolder : BackupUserFolder);
+    edtProvestSlozka->setText(standard ? Session().BackupFolder : Session().BackupUserFolder);
     edtProvestSlozka->setEnabled(!standard);
 }
 
 void TfrmZalohovani::UpdateRestoreFolder() {
     const bool standard = chckObnovitZeStand->isChecked();
     settingFolder_ = true;
-    edtObnovitSlozka->setText(standard ? BackupFolder : BackupUserFolder);
+    edtObnovitSlozka->setText(standard ? Session().BackupFolder : Session().BackupUserFolder);
     settingFolder_ = false;
     edtObnovitSlozka->setEnabled(!standard);
 }
@@ -432,11 +433,11 @@ void TfrmZalohovani::showEvent(QShowEvent* event) {
 bool TfrmZalohovani::OnZipProgress(int percent) {
     pbZaloha->setValue(percent);
     QApplication::processEvents();
-    return !WorkingCancelled;
+    return !Session().WorkingCancelled;
 }
 
 void TfrmZalohovani::btnOkClick() {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     success_ = true;
     btnOk->setEnabled(false);
     const bool stay = page_ == tsVytvoreni ? CreateBackup() : RestoreBackup();
@@ -455,19 +456,19 @@ bool TfrmZalohovani::CreateBackup() {
     }
     bool allTaken = false;
     const TDateTime now = Now();
-    const QString archive = NextBackupFileName(folder, CurrentFirm, now, allTaken);
+    const QString archive = NextBackupFileName(folder, Session().CurrentFirm, now, allTaken);
     if (allTaken && !AskQuestion(Text(kOverwriteLast).arg(archive))) return true;
 
-    BackupToStandardFolder = chckProvestdoStand->isChecked();
-    BackupCommonData = chckProvestSpolecne->isChecked();
-    if (!BackupToStandardFolder) BackupUserFolder = edtProvestSlozka->text();
+    Session().BackupToStandardFolder = chckProvestdoStand->isChecked();
+    Session().BackupCommonData = chckProvestSpolecne->isChecked();
+    if (!Session().BackupToStandardFolder) Session().BackupUserFolder = edtProvestSlozka->text();
 
     QFile::remove(archive);
     if (QFileInfo::exists(archive)) {
         ShowError(Text(kCannotOverwriteArchive) + archive);
         return true;
     }
-    const QString info = PrivateTempFolder + kBackupInfoName;
+    const QString info = Session().PrivateTempFolder + kBackupInfoName;
     QFile::remove(info);
     if (QFileInfo::exists(info)) {
         ShowError(Text(kCannotMakeTemp) + info);
@@ -482,22 +483,22 @@ bool TfrmZalohovani::CreateBackup() {
         TIniFile ini(info);
         ini.WriteString(section, "Program", QString::fromLatin1(kBackupProgram));
         ini.WriteString(section, "FullPath", archive);
-        ini.WriteString(section, "AgendaFile", CurrentFirm + kFirmExtension);
+        ini.WriteString(section, "AgendaFile", Session().CurrentFirm + kFirmExtension);
         ini.WriteInteger(section, "Global", common ? 1 : 0);
         ini.WriteInteger(section, "FRM", common ? 1 : 0);
         ini.WriteString(section, "Name", FirmDisplayName());
-        ini.WriteString(section, "Creator", CurrentUser.Jmeno);
+        ini.WriteString(section, "Creator", Session().CurrentUser.Jmeno);
         ini.WriteString(section, "DateTime", DateToStr(now) + " " + TimeToStr(now));
         ini.WriteString(section, "Version", QString::fromLatin1(ProgramVersion));
-        ini.WriteInteger(section, "ID", BackupCounter);
-        ++BackupCounter;
+        ini.WriteInteger(section, "ID", Session().BackupCounter);
+        ++Session().BackupCounter;
 
-        QList<TZipMember> members = {
-            {kBackupInfoName, info},
-            {CurrentFirm + kFirmExtension, FileIn(DataFolder, CurrentFirm + kFirmExtension)}};
+        QList<TZipMember> members = {{kBackupInfoName, info},
+                                     {Session().CurrentFirm + kFirmExtension,
+                                      FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension)}};
         if (common) {
-            members.append({kMainDatabaseName, FileIn(DataFolder, kMainDatabaseName)});
-            for (const QString& layout : UserLayoutFiles(PrintFolder))
+            members.append({kMainDatabaseName, FileIn(Session().DataFolder, kMainDatabaseName)});
+            for (const QString& layout : UserLayoutFiles(Session().PrintFolder))
                 members.append({ExtractFileName(layout), layout});
         }
         TZipError error;
@@ -526,7 +527,7 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
     } else {
         TWorkingShown working;
         ShowWorking(true, Text(kListing));
-        const QString info = PrivateTempFolder + kBackupInfoName;
+        const QString info = Session().PrivateTempFolder + kBackupInfoName;
         const QString section = QString::fromLatin1(kBackupInfoSection);
         const QStringList archives = QDir(path).entryList({QString("*") + kBackupExtension}, QDir::Files,
                                                           QDir::Name | QDir::IgnoreCase);
@@ -538,7 +539,8 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
                 break;
             }
             TZipError error;
-            const int extracted = ZipExtract(path + name, PrivateTempFolder, {kBackupInfoName}, &error);
+            const int extracted =
+                ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName}, &error);
             if (extracted < 0) {
                 // A damaged archive is named by the library's error and left out.
                 ShowError(error.message);
@@ -584,7 +586,7 @@ bool TfrmZalohovani::RestoreBackup() {
 
     // Everything is unpacked and checked away from the data first; only then are the files
     // exchanged, all of them or none.
-    TScratchFolder staging(PrivateTempFolder + kStagingFolder);
+    TScratchFolder staging(Session().PrivateTempFolder + kStagingFolder);
     TWorkingShown working;
     TFileSwap swap(RestoreJournalPath());
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
@@ -615,7 +617,7 @@ bool TfrmZalohovani::RestoreBackup() {
         }
         // The backup's firm takes the open firm's place under the open firm's name, whichever firm
         // it was made of.
-        swap.Add(staged, FileIn(DataFolder, CurrentFirm + kFirmExtension));
+        swap.Add(staged, FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension));
     }
     if (global) {
         ShowWorking(true, Text(kRestoringGlobal), true);
@@ -625,7 +627,7 @@ bool TfrmZalohovani::RestoreBackup() {
             RestoreFailed(Text(kNotMainDatabase).arg(kMainDatabaseName));
             return true;
         }
-        swap.Add(staged, FileIn(DataFolder, kMainDatabaseName));
+        swap.Add(staged, FileIn(Session().DataFolder, kMainDatabaseName));
     }
     if (layouts) {
         ShowWorking(true, Text(kRestoringLayouts), true);
@@ -637,7 +639,7 @@ bool TfrmZalohovani::RestoreBackup() {
             return true;
         }
         for (const QString& name : QDir(folder).entryList(QDir::Files))
-            swap.Add(folder + name, FileIn(PrintFolder, name));
+            swap.Add(folder + name, FileIn(Session().PrintFolder, name));
     }
 
     if (firm) ShowWorking(true, Text(kRestoringFirmEnd));

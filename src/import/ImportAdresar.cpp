@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
@@ -167,12 +168,12 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                 ++(isNew ? added : updated);
             }
             RunStepDone(protocol, row + 1);
-            if (WorkingCancelled) {
+            if (Session().WorkingCancelled) {
                 if (AskQuestion(u(kRunConfirmStop))) {
                     cancelled = true;
                     break;
                 }
-                WorkingCancelled = false;
+                Session().WorkingCancelled = false;
             }
         }
     }

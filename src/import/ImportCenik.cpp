@@ -13,6 +13,7 @@
 
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
@@ -587,12 +588,12 @@ bool TItemImportRun::PhaseTwo() {
             break;
         }
         RunStepDone(protocol_, ++counter);
-        if (WorkingCancelled) {
+        if (Session().WorkingCancelled) {
             if (AskQuestion(QString::fromUtf8(kItemRunConfirmStopPhaseTwo))) {
                 keep = false;
                 break;
             }
-            WorkingCancelled = false;
+            Session().WorkingCancelled = false;
         }
     }
     q.Close();
@@ -652,19 +653,19 @@ int TItemImportRun::Run() {
         for (int row = 0; row < count; ++row) {
             if (!ImportRow(row)) return failed();
             RunStepDone(protocol_, row + 1);
-            if (WorkingCancelled) {
+            if (Session().WorkingCancelled) {
                 if (AskQuestion(QString::fromUtf8(kItemRunConfirmStop))) {
                     cancelled = true;
                     break;
                 }
-                WorkingCancelled = false;
+                Session().WorkingCancelled = false;
             }
         }
         // What is left of the last batch of new items.
         if (!cancelled && !WriteNewItems()) return failed();
         if (cancelled) {
             Line(kItemRunRollback);
-            WorkingCancelled = false;
+            Session().WorkingCancelled = false;
             transaction.Rollback();
             Line(kItemRunRestored);
         } else if (!PhaseTwo()) {
@@ -673,7 +674,7 @@ int TItemImportRun::Run() {
             cancelled = result_ == 0;
         }
     }
-    if (cancelled) WorkingCancelled = true;
+    if (cancelled) Session().WorkingCancelled = true;
     if (!cancelled && result_ == 0) {
         transaction.Commit();
         Line(QString::fromUtf8(kRunSourceCount) + QString::number(count));

@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -238,7 +239,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     btnDalsi = AddButton(this, foot, "btnDalsi", QString::fromUtf8("Další >"));
     btnZavrit = AddButton(this, foot, "btnZavrit", QString::fromUtf8("Zavřít"));
     layout->addLayout(foot);
-    connect(btnPrerusit, &QPushButton::clicked, this, [] { WorkingCancelled = true; });
+    connect(btnPrerusit, &QPushButton::clicked, this, [] { Session().WorkingCancelled = true; });
     connect(btnZpet, &QPushButton::clicked, this, [this] { btnZpetClick(); });
     connect(btnDalsi, &QPushButton::clicked, this, [this] { btnDalsiClick(); });
     connect(btnZavrit, &QPushButton::clicked, this, [this] { accept(); });
@@ -298,7 +299,7 @@ void TfrmImportMain::btnDalsiClick() {
     switch (pgcMain->currentIndex()) {
         case tsWelcome:
             LoadDefinitionList();
-            if (!adqImportDef.Locate("ID", LastImportDefinitionID)) adqImportDef.First();
+            if (!adqImportDef.Locate("ID", Session().LastImportDefinitionID)) adqImportDef.First();
             lblNacitani->hide();
             btnZpet->show();
             ShowPage(tsVyberDef);
@@ -311,13 +312,13 @@ void TfrmImportMain::btnDalsiClick() {
             }
             const int type = adqImportDef.FieldByName("TypOperace")->AsInteger();
             TAccessLevel needed = TAccessLevel::Full;
-            if (type == int(TImportType::Items)) needed = CurrentUser.Cenik_AR;
-            if (type == int(TImportType::Addresses)) needed = CurrentUser.Adresar_AR;
+            if (type == int(TImportType::Items)) needed = Session().CurrentUser.Cenik_AR;
+            if (type == int(TImportType::Addresses)) needed = Session().CurrentUser.Adresar_AR;
             if (needed >= TAccessLevel::ReadOnly) {
                 TUser::ShowNoRightsMessage();
                 return;
             }
-            LastImportDefinitionID = adqImportDef.FieldByName("ID")->AsInteger();
+            Session().LastImportDefinitionID = adqImportDef.FieldByName("ID")->AsInteger();
             if (type == int(TImportType::Items) || type == int(TImportType::Addresses)) {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
@@ -386,12 +387,12 @@ bool TfrmImportMain::RunImport() {
     struct TStamps {
         QStringList tables;
         explicit TStamps(QStringList t) : tables(std::move(t)) {
-            ChangeStampsSuspended = false;
+            Session().ChangeStampsSuspended = false;
             for (const QString& table : tables) TableChangeStamp(tsWrite, table);
-            ChangeStampsSuspended = true;
+            Session().ChangeStampsSuspended = true;
         }
         ~TStamps() {
-            ChangeStampsSuspended = false;
+            Session().ChangeStampsSuspended = false;
             for (const QString& table : tables) TableChangeStamp(tsWrite, table);
         }
     };
@@ -410,7 +411,7 @@ bool TfrmImportMain::RunImport() {
     // A run that came to its end shows a full bar, not the empty one it started with; a cancelled
     // one stopped short and shows none. Either way the closing line tells that nothing runs any
     // more.
-    if (!WorkingCancelled) pbImport->setValue(pbImport->maximum());
+    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
     AddProtocolLine(QString(), TProtocolKind::Plain);
     AddProtocolLine(QString::fromUtf8(kImportRunDone) + RunStamp(), TProtocolKind::Bold);
     btnZavrit->show();
@@ -431,7 +432,7 @@ int TfrmImportMain::RunAccountingImport() {
     const bool failed = ImportAccountingDocuments(def, MoneyTables, *this);
     btnZavrit->show();
     if (failed) return -1;
-    if (!WorkingCancelled) pbImport->setValue(pbImport->maximum());
+    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
     AddProtocolLine(QString(), TProtocolKind::Plain);
     AddProtocolLine(QString::fromUtf8(kMoneyRunDone) + RunStamp(), TProtocolKind::Bold);
     AddProtocolLine(QString(), TProtocolKind::Plain);
@@ -442,7 +443,7 @@ int TfrmImportMain::RunAccountingImport() {
 
 void TfrmImportMain::btnVyjmoutClick() {
     if (!btnVyjmout->isEnabled()) return;
-    if (CurrentUser.Import_AR != TAccessLevel::Full) {
+    if (Session().CurrentUser.Import_AR != TAccessLevel::Full) {
         TUser::ShowNoRightsMessage();
         return;
     }
@@ -514,7 +515,7 @@ void TfrmImportMain::SetProgress(int position) {
 int TfrmImportMain::ProgressMax() const { return pbImport->maximum(); }
 
 bool ShowImportWizard() {
-    if (CurrentUser.Import_AR == TAccessLevel::NoAccess) {
+    if (Session().CurrentUser.Import_AR == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return true;
     }
@@ -535,10 +536,10 @@ bool ShowImportWizard() {
     wizard.btnZavrit->show();
     wizard.btnZpet->hide();
     wizard.btnPrerusit->hide();
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     struct TThaw {
         ~TThaw() {
-            ChangeStampsSuspended = false;
+            Session().ChangeStampsSuspended = false;
             ImportConnection().Close();
         }
     } thaw;

@@ -15,6 +15,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "offers/PolozkaNab.h"
 #include "platform/db/ADOCommand.h"
@@ -165,9 +166,9 @@ int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
     Set(c, "CenHladina", QString());
     Set(c, "TextKomentare", QString());
     Set(c, "FlagID", 0);
-    Set(c, "VytvorID", CurrentUser.UzivID);
-    Set(c, "UpravID", CurrentUser.UzivID);
-    Set(c, "Vytvoril", CurrentUser.Jmeno);
+    Set(c, "VytvorID", Session().CurrentUser.UzivID);
+    Set(c, "UpravID", Session().CurrentUser.UzivID);
+    Set(c, "Vytvoril", Session().CurrentUser.Jmeno);
     c.Execute();
     return MainData().ADOConAgenda.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
 }
@@ -300,7 +301,7 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
         protocol.AddProtocolLine(text, kind);
     };
     auto u = [](const char* text) { return QString::fromUtf8(text); };
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     line(u(kMoneyHeading), TProtocolKind::Bold);
     line(u(kMoneyCheckingFiles));
 
@@ -399,7 +400,7 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
                 if (position % kMoneyEventStep == 0) {
                     QCoreApplication::processEvents();
                     protocol.SetProgress(position);
-                    if (WorkingCancelled) break;
+                    if (Session().WorkingCancelled) break;
                 }
                 more = headers.Next() != kBFEndPassed;
             }
@@ -410,7 +411,7 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
         return true;
     }
     // The cancel has been handled: the documents so far stay and the run ends as a success.
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     protocol.SetProgress(0);
     line(u(kMoneyImported) + QString::number(imported));
     return false;

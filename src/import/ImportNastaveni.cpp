@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "import/DBTabulky.h"
 #include "import/ImportMain.h"
@@ -1010,7 +1011,7 @@ void TfrmImportNastaveni::btnOkClick() {
 }
 
 int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy) {
-    const TAccessLevel level = CurrentUser.Import_AR;
+    const TAccessLevel level = Session().CurrentUser.Import_AR;
     const bool inserts = isNew || copy;
     if (level >= (inserts ? TAccessLevel::ReadOnly : TAccessLevel::NoAccess)) {
         TUser::ShowNoRightsMessage();

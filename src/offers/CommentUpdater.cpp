@@ -13,6 +13,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -52,7 +53,7 @@ bool TCommentUpdater::CheckAllowed() {
         ShowInformation(QString::fromUtf8(kCommentLocked));
         return false;
     }
-    if (kind_ == kOfferComment && CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
+    if (kind_ == kOfferComment && Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
         TUser::ShowNoRightsMessage();
         return false;
     }
@@ -65,7 +66,7 @@ QString CommentStampLine(TDateTime now, const QString& user) {
 
 void TCommentUpdater::AppendStamp(TDateTime now) {
     if (!Comment.isEmpty()) Comment += "\r\n";
-    Comment += CommentStampLine(now, CurrentUser.Jmeno) + "\r\n";
+    Comment += CommentStampLine(now, Session().CurrentUser.Jmeno) + "\r\n";
 }
 
 bool TCommentUpdater::Save() {

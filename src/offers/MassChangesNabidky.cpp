@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/ui/DateEdit.h"
@@ -33,7 +34,7 @@ const char* const kExecuteFailedPrefix = "Metoda \"Execute\" selhala. ";
 TMassChangesNabidky::TMassChangesNabidky(int kind) : kind_(kind) {}
 
 bool TMassChangesNabidky::CheckRights() {
-    if (CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
+    if (Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
         TUser::ShowNoRightsMessage();
         return false;
     }
@@ -56,7 +57,7 @@ QString TMassChangesNabidky::ArchiveSql() const {
     QString sql = QString("UPDATE Nabidky SET Archivovano = :Archivovano WHERE (DatVystaveni < %1)")
                       .arg(JetDateLiteral(ArchiveDate.value_or(0)));
     if (OnlySettled) sql += " AND (DatVyrizeni IS NOT NULL)";
-    return CurrentUser.AddCreatorFilter(sql);
+    return Session().CurrentUser.AddCreatorFilter(sql);
 }
 
 bool TMassChangesNabidky::ArchiveOlderThan() {

@@ -14,6 +14,7 @@
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "offers/ItemsImportFileParser.h"
@@ -284,8 +285,9 @@ void TfrmNabidkaKart::acZmenitDPHClick() {
     for (;;) {
         long double value = 0;
         if (ShowBulkPriceDialog(static_cast<int>(TBulkKind::VatRate), value) == -1) return;
-        const bool valid = value == 0 || SameRate(value, OfferRateReduced) ||
-                           SameRate(value, OfferRateBasic) || SameRate(value, OfferRateFurtherReduced);
+        const bool valid = value == 0 || SameRate(value, Session().OfferRateReduced) ||
+                           SameRate(value, Session().OfferRateBasic) ||
+                           SameRate(value, Session().OfferRateFurtherReduced);
         if (!valid) {
             ShowWarning(QString::fromUtf8(kInvalidVatRate));
             continue;
@@ -362,7 +364,7 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
 // -------------------------------------------------------------------------
 
 void TfrmNabidkaKart::PridatPolozkyZeSouboruClick() {
-    if (CurrentUser.Cenik_AR >= TAccessLevel::NoAccess) {
+    if (Session().CurrentUser.Cenik_AR >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return;
     }

@@ -16,6 +16,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
@@ -25,11 +26,6 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/VnScopeGuard.h"
-
-double OfferRateBasic = 0;
-double OfferRateReduced = 0;
-double OfferRateFurtherReduced = 0;
-int OfferRoundTotals = 1;
 
 namespace {
 
@@ -117,19 +113,19 @@ private:
 
 void ResetCard(TOfferDocument& doc) {
     doc.Reset();
-    OfferRateBasic = FirmSettings().VatBasicRate;
-    OfferRateReduced = FirmSettings().VatReducedRate;
-    OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
-    OfferRoundTotals = FirmSettings().RoundOfferTotal;
+    Session().OfferRateBasic = FirmSettings().VatBasicRate;
+    Session().OfferRateReduced = FirmSettings().VatReducedRate;
+    Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+    Session().OfferRoundTotals = FirmSettings().RoundOfferTotal;
 }
 
 void LoadHeader(TOfferDocument& doc, const TDataSet& row, bool isCopy) {
     TOfferHeader& h = doc.Header;
     auto text = [&](const char* name) { return row.FieldByName(name)->AsString(); };
-    OfferRateBasic = row.FieldByName("SazDPHZakl")->AsFloat();
-    OfferRateReduced = row.FieldByName("SazDPHSniz")->AsFloat();
-    OfferRateFurtherReduced = row.FieldByName("SazDPHDalsiSniz")->AsFloat();
-    OfferRoundTotals = row.FieldByName("NabZaok")->AsInteger();
+    Session().OfferRateBasic = row.FieldByName("SazDPHZakl")->AsFloat();
+    Session().OfferRateReduced = row.FieldByName("SazDPHSniz")->AsFloat();
+    Session().OfferRateFurtherReduced = row.FieldByName("SazDPHDalsiSniz")->AsFloat();
+    Session().OfferRoundTotals = row.FieldByName("NabZaok")->AsInteger();
     h.Popis = text("Popis");
     h.Nadpis = text("Nadpis");
     h.ZpPlatby = text("ZpPlatby");
@@ -256,20 +252,20 @@ void SetHeaderParams(TParameters& p, const TOfferDocument& doc, bool isNewOffer)
     set("TextZa", h.TextZa);
     set("Poznamka", h.Poznamka);
     set("AdrKontakt", h.AdrKontakt);
-    set("SazDPHZakl", OfferRateBasic);
-    set("SazDPHSniz", OfferRateReduced);
-    set("SazDPHDalsiSniz", OfferRateFurtherReduced);
-    set("NabZaok", OfferRoundTotals);
+    set("SazDPHZakl", Session().OfferRateBasic);
+    set("SazDPHSniz", Session().OfferRateReduced);
+    set("SazDPHDalsiSniz", Session().OfferRateFurtherReduced);
+    set("NabZaok", Session().OfferRoundTotals);
     set("Celkem", t.CelkemZaDokladSDPH);
     set("CelkemBDPH", t.CelkemZaDokladBDPH);
     set("Zisk", t.ZiskCelkem);
     set("CelkemNC", t.NCBDPHCelkem);
     set("CenHladAdr", h.CenHladAdr);
     set("CenHladina", doc.OfferPriceLevel);
-    set("UpravID", CurrentUser.UzivID);
+    set("UpravID", Session().CurrentUser.UzivID);
     if (isNewOffer) {
-        set("VytvorID", CurrentUser.UzivID);
-        set("Vytvoril", CurrentUser.Jmeno);
+        set("VytvorID", Session().CurrentUser.UzivID);
+        set("Vytvoril", Session().CurrentUser.Jmeno);
     }
     set("Zamek", doc.OfferLocked);
     set("Archivovano", doc.OfferArchived);
@@ -631,7 +627,8 @@ QStringList OfferDeliveryKinds() {
 }
 
 QString OfferDocumentFolder(int offerId) {
-    return DataFolder + "Dokumenty/" + CurrentFirm + "/Nabidky/" + QString::number(offerId) + "/";
+    return Session().DataFolder + "Dokumenty/" + Session().CurrentFirm + "/Nabidky/" +
+           QString::number(offerId) + "/";
 }
 
 QString OfferDocumentFullPath(const QString& stored, int offerId) {
@@ -698,12 +695,12 @@ bool EditOffer(bool isNew, bool isCopy) {
     const bool newOffer = isNew || isCopy;
 
     bool readOnly = false;
-    if (newOffer ? CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly
-                 : CurrentUser.Nabidky_AR == TAccessLevel::NoAccess) {
+    if (newOffer ? Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly
+                 : Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return true;
     }
-    if (!newOffer && CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly) {
+    if (!newOffer && Session().CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly) {
         readOnly = true;
         TUser::ShowReadOnlyMessage();
     }
@@ -724,7 +721,7 @@ bool EditOffer(bool isNew, bool isCopy) {
     if (!list.Active() || list.IsEmpty()) returnId = -1;
     opening.SwitchFilterOff();
     if (list.Active()) list.Locate("ID", returnId);
-    DocumentContext = TDocumentFolderMode::Offer;
+    Session().DocumentFolderMode = TDocumentFolderMode::Offer;
 
     ResetCard(doc);
     doc.ReadOnlyView = readOnly;
@@ -770,9 +767,9 @@ bool EditOffer(bool isNew, bool isCopy) {
     }
     ShowWorking(false);
 
-    if (isCopy &&
-        (OfferRateBasic != FirmSettings().VatBasicRate || OfferRateReduced != FirmSettings().VatReducedRate ||
-         OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate))
+    if (isCopy && (Session().OfferRateBasic != FirmSettings().VatBasicRate ||
+                   Session().OfferRateReduced != FirmSettings().VatReducedRate ||
+                   Session().OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate))
         ChangeOfferVatRates();
     if (doc.OfferLocked && !doc.ReadOnlyView) {
         ShowInformation(QString::fromUtf8(kOfferLockedText));

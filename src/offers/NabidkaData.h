@@ -31,13 +31,6 @@ inline constexpr int kOfferStateCount = 7;
 // Only a settled offer (accepted and beyond) keeps a date of settlement.
 inline bool IsSettledOfferState(int state) { return state >= static_cast<int>(TOfferState::Accepted); }
 
-// The VAT rates and the rounding of totals of the offer open in the card. The card is one for the
-// whole run, so they are too: the totals, the item calculators and the VAT dialog read them.
-extern double OfferRateBasic;
-extern double OfferRateReduced;
-extern double OfferRateFurtherReduced;  // 0: the offer has no further reduced rate
-extern int OfferRoundTotals;            // 1: the two document totals are rounded to whole units
-
 // Where the value of a customer link means "typed by hand".
 inline constexpr int kTypedCustomer = 0;
 // `LockID` and the documents' `ID` of a card row not stored yet.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
+#include "core/Session.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "platform/data/Field.h"
@@ -118,7 +119,7 @@ QString TfrmNabidkaKart::ResolveLink(const QString& link) const {
 
 void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
     TMemTable& docs = Documents();
-    DocumentContext = TDocumentFolderMode::Offer;
+    Session().DocumentFolderMode = TDocumentFolderMode::Offer;
     TLinkCardData card;
     card.DocumentFolder = OfferDocumentFolder(document_->EditedOfferID);
     card.Caption = QString::fromUtf8(kOfferAddLinkCaption);

@@ -30,6 +30,7 @@
 #include "core/HistoryAction.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
@@ -781,7 +782,7 @@ bool TfrmNabidkaKart::ShowOffer(TOfferDocument& document) {
     FillFromDocument();
     closingWithOk_ = false;
     const int result = exec();
-    SumMarkedItems = chckSouctovat->isChecked();
+    Session().SumMarkedItems = chckSouctovat->isChecked();
     return result == QDialog::Accepted;
 }
 
@@ -837,7 +838,7 @@ void TfrmNabidkaKart::FillFromDocument() {
     edtPolozkyFind->clear();
     panPolozkyFind->hide();
     grPolozky->MarkedRows().ClearMarks();
-    chckSouctovat->setChecked(SumMarkedItems);
+    chckSouctovat->setChecked(Session().SumMarkedItems);
     btnOK->setEnabled(!doc.ReadOnlyView);
     ApplySortField(grPolozky, "Poradi", "PORADI");
     UpdateOfferItemButtons();
@@ -1005,7 +1006,7 @@ void TfrmNabidkaKart::ClearCustomerAddress() {
 void TfrmNabidkaKart::PickCustomer() {
     if (CustomerLink() != kTypedCustomer) {
         if (!AskQuestion(QString::fromUtf8(kReplaceCustomerQuestion))) return;
-        LastAddressID = CustomerLink();
+        Session().LastAddressID = CustomerLink();
         ClearCustomerAddress();
         ShowOfferPriceLevel();
         edtAdrNazev->setFocus();

@@ -10,6 +10,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "offers/PolozkaNab.h"
 #include "platform/data/Field.h"
 #include "platform/text/Currency.h"
@@ -165,9 +166,9 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
 
 void RecalcOfferTotals() {
     TOfferDocument& doc = OfferCardData();
-    doc.Totals =
-        ComputeOfferTotals(doc.mtTmpPolozky, OfferRateBasic, OfferRateReduced, OfferRateFurtherReduced,
-                           OfferRoundTotals, CurrentUser.NakupniCeny_AR, &doc.mtNadpisoveSoucty);
+    doc.Totals = ComputeOfferTotals(doc.mtTmpPolozky, Session().OfferRateBasic, Session().OfferRateReduced,
+                                    Session().OfferRateFurtherReduced, Session().OfferRoundTotals,
+                                    Session().CurrentUser.NakupniCeny_AR, &doc.mtNadpisoveSoucty);
     if (OfferCardHooks().TotalsChanged) OfferCardHooks().TotalsChanged();
 }
 
@@ -197,11 +198,11 @@ TMarkedItemSums SumMarkedOfferItems(TDataSet& items, const std::vector<TBookmark
 QString MarkedSumFooterText(double value) { return FormatFloat(kRateFormat, value) + " "; }
 
 void AdoptCurrentVatRates(TOfferDocument& document) {
-    const double oldBasic = OfferRateBasic, oldReduced = OfferRateReduced,
-                 oldFurther = OfferRateFurtherReduced;
-    OfferRateReduced = FirmSettings().VatReducedRate;
-    OfferRateBasic = FirmSettings().VatBasicRate;
-    OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+    const double oldBasic = Session().OfferRateBasic, oldReduced = Session().OfferRateReduced,
+                 oldFurther = Session().OfferRateFurtherReduced;
+    Session().OfferRateReduced = FirmSettings().VatReducedRate;
+    Session().OfferRateBasic = FirmSettings().VatBasicRate;
+    Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
     TMemTable& items = document.mtTmpPolozky;
     if (!items.IsEmpty()) {
         const TBookmark current = items.GetBookmark();
@@ -298,17 +299,17 @@ TfrmDPH::TfrmDPH(QWidget* parent) : TVnDialog(parent) {
 }
 
 void TfrmDPH::Fill() {
-    curSnizDoklad->SetValue(OfferRateReduced);
+    curSnizDoklad->SetValue(Session().OfferRateReduced);
     curSnizGlobal->SetValue(FirmSettings().VatReducedRate);
-    curZaklDoklad->SetValue(OfferRateBasic);
+    curZaklDoklad->SetValue(Session().OfferRateBasic);
     curZaklGlobal->SetValue(FirmSettings().VatBasicRate);
-    curDalsiSnizDoklad->SetValue(OfferRateFurtherReduced);
+    curDalsiSnizDoklad->SetValue(Session().OfferRateFurtherReduced);
     curDalsiSnizGlobal->SetValue(FirmSettings().VatFurtherReducedRate);
-    const bool further = FirmSettings().VatFurtherReducedRate != 0 || OfferRateFurtherReduced != 0;
+    const bool further = FirmSettings().VatFurtherReducedRate != 0 || Session().OfferRateFurtherReduced != 0;
     for (QWidget* w : furtherRow_) w->setVisible(further);
-    const bool differ = OfferRateReduced != FirmSettings().VatReducedRate ||
-                        OfferRateBasic != FirmSettings().VatBasicRate ||
-                        OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate;
+    const bool differ = Session().OfferRateReduced != FirmSettings().VatReducedRate ||
+                        Session().OfferRateBasic != FirmSettings().VatBasicRate ||
+                        Session().OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate;
     lblInfoText->setText(differ ? QString::fromUtf8(kVatRatesDifferText) : QString());
 }
 

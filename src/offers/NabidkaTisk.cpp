@@ -7,6 +7,7 @@
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
@@ -241,7 +242,7 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
         set(name, DateText(offer.FieldByName(QString::fromUtf8(name))));
     set("Celkem", number("Celkem"));
     set("CelkemBDPH", number("CelkemBDPH"));
-    const bool purchase = CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
     set("CelkemNC", purchase ? number("CelkemNC") : 0.0);
     set("Zisk", purchase ? number("Zisk") : 0.0);
     set("ZaklSazbaDPH", number("SazDPHZakl"));
@@ -262,8 +263,8 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
     set("DodStat", FirmSettings().FirmCountry);
     set("Mena", FirmSettings().CurrencySymbol);
     if (!FirmSettings().FirmLogoData.isEmpty()) set("Logo", FirmSettings().FirmLogoData);
-    set("Uzivatel", CurrentUser.Jmeno);
-    set("KontaktVytvoril", CurrentUser.GetUserInfo(offer.FieldByName("VytvorID")->AsInteger()));
+    set("Uzivatel", Session().CurrentUser.Jmeno);
+    set("KontaktVytvoril", Session().CurrentUser.GetUserInfo(offer.FieldByName("VytvorID")->AsInteger()));
 
     // A typed customer, or one deleted from the address book since, leaves the address fields empty.
     scratch.Open(QStringLiteral("SELECT * FROM Adresar WHERE ID = %1")
@@ -283,7 +284,7 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
 }
 
 void AddItemRow(TMemTable& items, TDataSet& row, long double& discountNet, long double& discountGross) {
-    const bool purchase = CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
     auto source = [&](const char* name) { return row.FieldByName(QString::fromUtf8(name)); };
     items.Append();
     auto set = [&](const char* name, const QVariant& value) {
@@ -371,7 +372,7 @@ void SetPictures(TMemTable& items, TScratchQuery& scratch) {
 void FillSubtotals(TMemTable& subtotals, TMemTable& items) {
     subtotals.Close();
     subtotals.Open();
-    const bool purchase = CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
     bool headingRow = false;
     for (items.First(); !items.Eof(); items.Next()) {
         auto value = [&](const char* name) { return items.FieldByName(QString::fromUtf8(name))->AsFloat(); };

@@ -22,6 +22,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -134,7 +135,7 @@ QPixmap Picture(const TImageList& images, int index) { return QPixmap::fromImage
 QString OfferListSql(bool showArchived) {
     QString sql = "SELECT * FROM Nabidky";
     if (!showArchived) sql = QString("%1 WHERE (Archivovano = False)").arg(sql);
-    return CurrentUser.AddCreatorFilter(sql);
+    return Session().CurrentUser.AddCreatorFilter(sql);
 }
 
 // ---- the window ---------------------------------------------------------------------------------------
@@ -458,7 +459,7 @@ void TfrmNabidky::showEvent(QShowEvent* event) {
 }
 
 void TfrmNabidky::closeEvent(QCloseEvent* event) {
-    OfferListLegendShown = chckLegenda->isChecked();
+    Session().OfferListLegendShown = chckLegenda->isChecked();
     TVnDialog::closeEvent(event);
 }
 
@@ -551,9 +552,9 @@ bool TfrmNabidky::SetOfferField(const QString& fieldName, const QVariant& value)
 
 void TfrmNabidky::SetMarkedOffersField(const QString& fieldName, const QVariant& value, bool clearMarks,
                                        const QString& workingText) {
-    const TAccessLevel level = CurrentUser.Nabidky_AR;
-    if ((fieldName.toUpper() == "ZAMEK" && !CurrentUser.Zamky_AR) || level == TAccessLevel::ReadOnly ||
-        level == TAccessLevel::NoAccess) {
+    const TAccessLevel level = Session().CurrentUser.Nabidky_AR;
+    if ((fieldName.toUpper() == "ZAMEK" && !Session().CurrentUser.Zamky_AR) ||
+        level == TAccessLevel::ReadOnly || level == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return;
     }
@@ -608,7 +609,7 @@ bool TfrmNabidky::DeleteOne(int id) {
 }
 
 void TfrmNabidky::btnVyjmoutClick() {
-    if (CurrentUser.Nabidky_AR != TAccessLevel::Full) {
+    if (Session().CurrentUser.Nabidky_AR != TAccessLevel::Full) {
         TUser::ShowNoRightsMessage();
         return;
     }
@@ -798,19 +799,19 @@ void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived) {
     // The order is set before the rows come, so they are sorted once, not in the last opening's
     // order first and then again in this one's.
     const QString sort =
-        ApplySortField(window.grNabidky, OfferListSortField, QString::fromLatin1(kSortDefault));
+        ApplySortField(window.grNabidky, Session().OfferListSortField, QString::fromLatin1(kSortDefault));
     list.SetSort(sort.isEmpty() ? QString::fromLatin1(kSortDefault) : sort);
     list.Open();
-    if (!list.Locate("ID", OfferListLastID)) list.First();
+    if (!list.Locate("ID", Session().OfferListLastID)) list.First();
     window.SetMode(mode);
     // Every opening starts without a filter; the window is made when "Filtr" is first pressed.
     window.frmNabFiltr.reset();
     window.grNabidky->MarkedRows().ClearMarks();
-    window.chckLegenda->setChecked(OfferListLegendShown);
+    window.chckLegenda->setChecked(Session().OfferListLegendShown);
 }
 
 int OpenOfferList(int mode, bool closeAfter, bool showArchived) {
-    if (CurrentUser.Nabidky_AR == TAccessLevel::NoAccess) {
+    if (Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
@@ -821,10 +822,10 @@ int OpenOfferList(int mode, bool closeAfter, bool showArchived) {
         PrepareOfferList(*window, mode, showArchived);
     }
     const int result = window->exec();
-    OfferListLegendShown = window->chckLegenda->isChecked();
+    Session().OfferListLegendShown = window->chckLegenda->isChecked();
     window->SetMode(0);
-    if (list.Active() && !list.IsEmpty()) OfferListLastID = list.FieldByName("ID")->AsInteger();
-    OfferListSortField = list.Sort().toUpper();
+    if (list.Active() && !list.IsEmpty()) Session().OfferListLastID = list.FieldByName("ID")->AsInteger();
+    Session().OfferListSortField = list.Sort().toUpper();
     if (closeAfter) list.Close();
     window->frmNabFiltr.reset();
     return result;

@@ -27,6 +27,7 @@
 #include "core/FirmSettings.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
@@ -138,15 +139,17 @@ void TOfferItemCalc::RecalcRabat(bool forward) {
 QString VatRateText(double rate) { return FloatToStr(rate); }
 
 QStringList OfferItemVatRates(const double* ownRate) {
-    QStringList rates{VatRateText(0), VatRateText(OfferRateBasic), VatRateText(OfferRateReduced)};
-    if (OfferRateFurtherReduced != 0) rates << VatRateText(OfferRateFurtherReduced);
-    if (FirmSettings().VatBasicRate != OfferRateBasic) rates << VatRateText(FirmSettings().VatBasicRate);
-    if (FirmSettings().VatReducedRate != OfferRateReduced)
+    QStringList rates{VatRateText(0), VatRateText(Session().OfferRateBasic),
+                      VatRateText(Session().OfferRateReduced)};
+    if (Session().OfferRateFurtherReduced != 0) rates << VatRateText(Session().OfferRateFurtherReduced);
+    if (FirmSettings().VatBasicRate != Session().OfferRateBasic)
+        rates << VatRateText(FirmSettings().VatBasicRate);
+    if (FirmSettings().VatReducedRate != Session().OfferRateReduced)
         rates << VatRateText(FirmSettings().VatReducedRate);
-    if (FirmSettings().VatFurtherReducedRate != OfferRateFurtherReduced)
+    if (FirmSettings().VatFurtherReducedRate != Session().OfferRateFurtherReduced)
         rates << VatRateText(FirmSettings().VatFurtherReducedRate);
-    if (ownRate && *ownRate != 0 && *ownRate != OfferRateBasic && *ownRate != OfferRateReduced &&
-        *ownRate != OfferRateFurtherReduced)
+    if (ownRate && *ownRate != 0 && *ownRate != Session().OfferRateBasic &&
+        *ownRate != Session().OfferRateReduced && *ownRate != Session().OfferRateFurtherReduced)
         rates << VatRateText(*ownRate);
     return rates;
 }
@@ -247,7 +250,8 @@ void ResetEditor(TOfferItemEditor& e, bool fromPriceList) {
     c.VatRates = OfferItemVatRates(nullptr);
     int position = static_cast<int>(FirmSettings().DefaultVatRate);
     // Without a further reduced rate on the offer, that position would name another rate.
-    if (FirmSettings().DefaultVatRate == TDefaultVatRate::FurtherReduced && OfferRateFurtherReduced == 0)
+    if (FirmSettings().DefaultVatRate == TDefaultVatRate::FurtherReduced &&
+        Session().OfferRateFurtherReduced == 0)
         position = 0;
     c.VatIndex = position < c.VatRates.size() ? position : 0;
     c.WithVat = FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat;
@@ -366,7 +370,7 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
 
 void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardShown) {
     doc.Modified = true;
-    if (cardShown) OfferRoundTotals = FirmSettings().RoundOfferTotal;
+    if (cardShown) Session().OfferRoundTotals = FirmSettings().RoundOfferTotal;
     TMemTable& items = doc.mtTmpPolozky;
     const TOfferItemCalc& c = e.Calc;
     const bool indexed = items.IndexesActive();
@@ -796,7 +800,7 @@ void TfrmPolozkaNab::BuildWindow() {
     AddPurchasePriceAction(this, [this] {
         for (QWidget* w :
              std::initializer_list<QWidget*>{curNakCena, curMarze, curRabat, curZiskZaMj, curZiskZaPol})
-            w->setVisible(ShowPurchasePrices);
+            w->setVisible(Session().ShowPurchasePrices);
     });
     memPoznamka->installEventFilter(this);
 }
@@ -993,7 +997,7 @@ void TfrmPolozkaNab::showEvent(QShowEvent* event) {
     ApplyCostLook();
     for (QWidget* w :
          std::initializer_list<QWidget*>{curNakCena, curMarze, curRabat, curZiskZaMj, curZiskZaPol})
-        w->setVisible(ShowPurchasePrices);
+        w->setVisible(Session().ShowPurchasePrices);
     if (OfferItemEditor().FocusQuantity)
         curPocetMj->setFocus();
     else

@@ -16,6 +16,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
@@ -160,12 +161,12 @@ void TfrmRozpisIdentif::Build(TDataSet& items) {
     mtRozpisIdentif.SetFiltered(false);
     mtRozpisIdentif.EmptyTable();
     if (items.Active() && !items.IsEmpty()) {
-        chckSouctovat->setChecked(SumMarkedItems);
+        chckSouctovat->setChecked(Session().SumMarkedItems);
         TADOQuery& catalogue = MainData().adqAgendaFree1;
         catalogue.Close();
         catalogue.SetSQL("SELECT * FROM SezIdentif");
         catalogue.Open();
-        const bool prices = CurrentUser.NakupniCeny_AR;
+        const bool prices = Session().CurrentUser.NakupniCeny_AR;
         const TBookmark here = items.GetBookmark();
         items.DisableControls();
         for (items.First(); !items.Eof(); items.Next()) {
@@ -257,7 +258,7 @@ void TfrmRozpisIdentif::ApplyPurchasePrices() {
     for (int i = 0; i < grRozpisIdentif->Columns().Count(); ++i) {
         TColumn* column = grRozpisIdentif->Columns().ColumnAt(i);
         if (column->FieldName() == "NakCena" || column->FieldName() == "Zisk")
-            column->SetVisible(ShowPurchasePrices);
+            column->SetVisible(Session().ShowPurchasePrices);
     }
 }
 
@@ -284,7 +285,7 @@ int ShowIdentifierBreakdown(int source) {
     TfrmRozpisIdentif window(card);
     window.Build(items);
     const bool mark = window.exec() == QDialog::Accepted;
-    SumMarkedItems = window.chckSouctovat->isChecked();
+    Session().SumMarkedItems = window.chckSouctovat->isChecked();
     if (!mark || window.mtRozpisIdentif.IsEmpty()) return 0;
     TBookmarkList& chosen = window.grRozpisIdentif->MarkedRows();
     if (chosen.MarkCount() == 0) chosen.SetCurrentRowMarked(true);

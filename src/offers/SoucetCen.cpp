@@ -11,6 +11,7 @@
 
 #include "core/CommonUtils.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
 #include "offers/Nabidky.h"
@@ -129,8 +130,8 @@ void TfrmSoucetCen::ShowOfferSumRow() {
 }
 
 void TfrmSoucetCen::ApplyPurchasePrices() {
-    lblZiskTitle->setVisible(ShowPurchasePrices);
-    lblZiskCelkem->setVisible(ShowPurchasePrices);
+    lblZiskTitle->setVisible(Session().ShowPurchasePrices);
+    lblZiskCelkem->setVisible(Session().ShowPurchasePrices);
 }
 
 int SumOfferList(TfrmNabidky& list) {

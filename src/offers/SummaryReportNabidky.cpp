@@ -17,6 +17,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -208,7 +209,7 @@ void TfrmSummaryReportFilterNabidky::btnOKClick() {
     int kind = 0;
     for (int i = 0; i < 4; ++i)
         if (rbKind[i]->isChecked()) kind = i;
-    if (IsProfitReport(static_cast<TSummaryReportKind>(kind)) && !CurrentUser.NakupniCeny_AR) {
+    if (IsProfitReport(static_cast<TSummaryReportKind>(kind)) && !Session().CurrentUser.NakupniCeny_AR) {
         ShowInformation(QString::fromUtf8(kProfitReportRefused));
         return;
     }
@@ -258,7 +259,7 @@ QString TSummaryReportNabidky::ReportSql() const {
                    .arg(JetDateLiteral(Filter->IssueDateFrom.value_or(0)),
                         JetDateLiteral(Filter->IssueDateTo.value_or(0)));
     if (!Filter->IncludeArchived) sql += " AND (Archivovano = False)";
-    return CurrentUser.AddCreatorFilter(sql);
+    return Session().CurrentUser.AddCreatorFilter(sql);
 }
 
 bool TSummaryReportNabidky::Compute() {
@@ -273,7 +274,7 @@ bool TSummaryReportNabidky::Compute() {
     }
     const TSummaryReportKind kind = Filter->ReportKind;
     const TGroupingFields fields = FieldsOf(kind, Filter->CustomerGrouping);
-    const bool profit = CurrentUser.NakupniCeny_AR;
+    const bool profit = Session().CurrentUser.NakupniCeny_AR;
     static const QRegularExpression kBlanks("\\s");
     for (offers.First(); !offers.Eof(); offers.Next()) {
         const QString original = offers.FieldByName(fields.key)->AsString();
@@ -345,7 +346,7 @@ bool TSummaryReportNabidky::SelectAndCompute() {
 }
 
 bool TSummaryReportNabidky::Execute() {
-    if (!CurrentUser.PrehlSestavyNab_AR) {
+    if (!Session().CurrentUser.PrehlSestavyNab_AR) {
         TUser::ShowNoRightsMessage();
         return false;
     }
@@ -423,7 +424,7 @@ void TfrmSummaryReportNabidky::ShowReport() {
     lblReportHumanName->setText(name);
     for (int i = 0; i < grReport->Columns().Count(); ++i) {
         TColumn* column = grReport->Columns().ColumnAt(i);
-        if (column->FieldName() == "Zisk") column->SetVisible(CurrentUser.NakupniCeny_AR);
+        if (column->FieldName() == "Zisk") column->SetVisible(Session().CurrentUser.NakupniCeny_AR);
     }
     grReport->viewport()->update();
 }

@@ -13,6 +13,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -35,7 +36,7 @@ QVariant DateParam(TDateTime date) { return date != 0 ? QVariant(date) : QVarian
 
 TDateTime DateOf(const TField* field) { return field->IsNull() ? 0 : field->AsDateTime(); }
 
-TAccessLevel OrderLevel() { return CurrentUser.Zakazky_AR; }
+TAccessLevel OrderLevel() { return Session().CurrentUser.Zakazky_AR; }
 
 }  // namespace
 

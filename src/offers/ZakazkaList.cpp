@@ -6,6 +6,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "offers/Zakazka.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -26,7 +27,7 @@ TZakazkaList::TZakazkaList() : query_(std::make_unique<TADOQuery>(&MainData().AD
 TZakazkaList::~TZakazkaList() = default;
 
 bool TZakazkaList::ShowDialog() {
-    if (CurrentUser.Zakazky_AR == TAccessLevel::NoAccess) {
+    if (Session().CurrentUser.Zakazky_AR == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return false;
     }
@@ -81,7 +82,7 @@ int TfrmZakazkaList::CopyRecord(int id) {
 }
 
 bool TfrmZakazkaList::MayDelete() {
-    if (CurrentUser.Zakazky_AR == TAccessLevel::Full) return true;
+    if (Session().CurrentUser.Zakazky_AR == TAccessLevel::Full) return true;
     TUser::ShowNoRightsMessage();
     return false;
 }

@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -143,12 +144,12 @@ private:
 class TFrozenStamps {
 public:
     TFrozenStamps() {
-        ChangeStampsSuspended = false;
+        Session().ChangeStampsSuspended = false;
         Stamp();
-        ChangeStampsSuspended = true;
+        Session().ChangeStampsSuspended = true;
     }
     ~TFrozenStamps() {
-        ChangeStampsSuspended = false;
+        Session().ChangeStampsSuspended = false;
         Stamp();
     }
     TFrozenStamps(const TFrozenStamps&) = delete;
@@ -347,7 +348,7 @@ void TfrmNastavText::Reset(TBulkTextSelection kind) {
     btnDalsi->show();
     btnPredchozi->hide();
     btnPrerusit->hide();
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     lblTipHrOperace->setVisible(kind != TBulkTextSelection::Scope);
     for (QCheckBox* box : {chckPopisPol, chckKatalog, chckBarCode, chckPLU, chckPoznamka, chckZkratka,
                            chckTextMJ, chckIdentif, chckDostupnost})
@@ -477,12 +478,12 @@ void TfrmNastavText::btnPredchoziClick() {
     }
 }
 
-void TfrmNastavText::btnPrerusitClick() { WorkingCancelled = true; }
+void TfrmNastavText::btnPrerusitClick() { Session().WorkingCancelled = true; }
 
 void TfrmNastavText::reject() {
     // The run cannot be walked away from; it is interrupted between rows instead.
     if (running_) {
-        WorkingCancelled = true;
+        Session().WorkingCancelled = true;
         return;
     }
     done(kBulkTextClosed);
@@ -516,7 +517,7 @@ void TfrmNastavText::btnIdentifClick() {
 // ---- the run ------------------------------------------------------------------------------------------
 
 void TfrmNastavText::SetItemTexts() {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     std::optional<TFrozenStamps> frozen;
     frozen.emplace();
     pbWorking->setValue(0);
@@ -545,7 +546,7 @@ void TfrmNastavText::SetItemTexts() {
         if (counter % kPumpEvery == 0) {
             QApplication::processEvents();
             pbWorking->setValue(counter);
-            stop = WorkingCancelled;
+            stop = Session().WorkingCancelled;
         }
     };
 
@@ -599,7 +600,7 @@ void TfrmNastavText::SetItemTexts() {
 }
 
 int ShowBulkSetWizard(TBulkTextSelection kind) {
-    if (CenikLevel() >= TAccessLevel::ReadOnly || !CurrentUser.HromadneNastaveni_AR) {
+    if (CenikLevel() >= TAccessLevel::ReadOnly || !Session().CurrentUser.HromadneNastaveni_AR) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
@@ -607,7 +608,7 @@ int ShowBulkSetWizard(TBulkTextSelection kind) {
     wizard.lblNetUpozorneni->setVisible(OtherStationPresent());
     wizard.Reset(kind);
     const int result = wizard.exec();
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
     return result == kBulkTextRan ? 0 : -1;
 }
 

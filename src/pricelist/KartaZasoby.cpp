@@ -30,6 +30,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
@@ -658,7 +659,7 @@ void TfrmKartaZasoby::showEvent(QShowEvent* event) {
     TPriceListDialog::showEvent(event);
     for (QLabel* label : {lblNakCenaMena, lblProdCenaMena, lblPrCenaDruhaMena})
         label->setText(FirmSettings().CurrencySymbol);
-    ApplyPurchasePriceDisplay(this, ShowPurchasePrices);
+    ApplyPurchasePriceDisplay(this, Session().ShowPurchasePrices);
     Calc.RecalcFromFixedMargin(false);
     Calc.RecalcFromFixedRabat(false);
     ShowPrices();
@@ -757,7 +758,7 @@ int NewItemGroup() {
     const bool panel = PriceListWindowLinks.GroupPanelShown && PriceListWindowLinks.GroupPanelShown();
     TADOQuery& groups = MainData().adqSkupiny;
     if (panel && groups.Active() && !groups.IsEmpty()) return groups.FieldByName("ID")->AsInteger();
-    return GetBasicGroupId(CurrentSheetId);
+    return GetBasicGroupId(Session().CurrentSheetId);
 }
 
 void UpdateListButtons() {
@@ -793,7 +794,7 @@ int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id,
     int rows = 0;
     const bool insert = mode != TItemCardMode::Edit;
     if (insert) {
-        params.push_back({"Sklad", CurrentSheetId});
+        params.push_back({"Sklad", Session().CurrentSheetId});
         params.push_back({"Skupina", NewItemGroup()});
         names = QStringList{"Sklad", "Skupina"} + names;
         rows = ExecAgenda("INSERT INTO Zasoby (" + names.join(", ") + ") VALUES (:" + names.join(", :") + ")",

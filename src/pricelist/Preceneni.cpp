@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -359,7 +360,7 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     connect(btnDalsi, &QPushButton::clicked, this, [this] { btnDalsiClick(); });
     connect(btnPredchozi, &QPushButton::clicked, this, [this] { btnPredchoziClick(); });
     connect(btnZavrit, &QPushButton::clicked, this, [this] { EndModal(*this, TModalResult::mrCancel); });
-    connect(btnPrerusit, &QPushButton::clicked, this, [] { WorkingCancelled = true; });
+    connect(btnPrerusit, &QPushButton::clicked, this, [] { Session().WorkingCancelled = true; });
     connect(btnList, &QPushButton::clicked, this, [this] { btnListClick(); });
     connect(btnSkupina, &QPushButton::clicked, this, [this] { btnSkupinaClick(); });
     connect(btnCenSkupVyber, &QPushButton::clicked, this, [this] { btnCenSkupVyberClick(); });
@@ -410,7 +411,7 @@ void TfrmPreceneni::UpdateControls() {
 
 void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
     Kind = kind;
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     chckNastavit->setChecked(false);
     lblTipHrOperace->setVisible(kind != TRepriceKind::Scope);
     chckProvestVse->setChecked(true);
@@ -595,15 +596,15 @@ int TfrmPreceneni::RepriceItems() {
     QString unused;
     GetPriceGroupAbbrev(0, false, unused);
     LoadPriceGroupRules(0);
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
     TableChangeStamp(tsWrite, "ZASOBY");
     TableChangeStamp(tsWrite, "SKUPINY");
-    ChangeStampsSuspended = true;
+    Session().ChangeStampsSuspended = true;
     // A database error ends the run through the program's handler; the stamps must not stay frozen.
     struct TStampsThaw {
-        ~TStampsThaw() { ChangeStampsSuspended = false; }
+        ~TStampsThaw() { Session().ChangeStampsSuspended = false; }
     } thaw;
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     const TDateTime znacka = Now();
     pbWorking->setValue(0);
 
@@ -651,7 +652,7 @@ int TfrmPreceneni::RepriceItems() {
         if (counter % kProgressStep != 0) return false;
         QCoreApplication::processEvents();
         pbWorking->setValue(counter);
-        return WorkingCancelled;
+        return Session().WorkingCancelled;
     };
 
     bool interrupted = false;
@@ -715,7 +716,7 @@ int TfrmPreceneni::RepriceItems() {
     // A scope run recalculates what it has marked so far.
     const bool toPhaseTwo = phaseOne_ && (!interrupted || Kind == TRepriceKind::Scope);
     if (toPhaseTwo) {
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         lblFaze->setText(QString::fromUtf8(kRepricePhaseTwo));
         lblCurrentName->clear();
         TADOQuery& rows = MainData().adqAgendaFree2;
@@ -733,13 +734,13 @@ int TfrmPreceneni::RepriceItems() {
             recalc.Recalculate(priceRow->Id(), priceRow->Read());
             QCoreApplication::processEvents();
             pbWorking->setValue(++done);
-            if (WorkingCancelled) {
+            if (Session().WorkingCancelled) {
                 batches.Commit();
                 if (AskQuestion(QString::fromUtf8(kRepriceConfirmStop))) {
                     interrupted = true;
                     break;
                 }
-                WorkingCancelled = false;
+                Session().WorkingCancelled = false;
             }
         }
         rows.Close();
@@ -748,7 +749,7 @@ int TfrmPreceneni::RepriceItems() {
 
     pbWorking->setValue(pbWorking->maximum());
     MainData().adqCenSkup.Close();
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
     TableChangeStamp(tsWrite, "ZASOBY");
     TableChangeStamp(tsWrite, "SKUPINY");
     if (!interrupted) ShowInformation(QString::fromUtf8(kRepriceDone));
@@ -756,7 +757,8 @@ int TfrmPreceneni::RepriceItems() {
 }
 
 int ShowRepriceWizard(TRepriceKind kind) {
-    if (CurrentUser.Cenik_AR >= TAccessLevel::ReadOnly || !CurrentUser.HromadnePreceneni_AR) {
+    if (Session().CurrentUser.Cenik_AR >= TAccessLevel::ReadOnly ||
+        !Session().CurrentUser.HromadnePreceneni_AR) {
         TUser::ShowNoRightsMessage();
         return -1;
     }
@@ -773,6 +775,6 @@ int ShowRepriceWizard(TRepriceKind kind) {
     wizard.lblNetUpozorneni->setVisible(othersPresent);
     wizard.ResetWizard(kind);
     const int result = wizard.exec();
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
     return result == 1 ? 0 : -1;
 }

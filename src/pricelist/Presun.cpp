@@ -15,6 +15,7 @@
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -107,7 +108,7 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
     connect(btnVyberSkupiny, &QPushButton::clicked, this, [this] { btnVyberSkupinyClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnStorno, &QPushButton::clicked, this, [this] { done(kMoveCancelled); });
-    connect(btnPrerusit, &QPushButton::clicked, this, [] { WorkingCancelled = true; });
+    connect(btnPrerusit, &QPushButton::clicked, this, [] { Session().WorkingCancelled = true; });
 
     switch (mode) {
         case TMoveMode::ItemsToGroup:
@@ -186,14 +187,14 @@ void TfrmPresunZkopiruj::btnOKClick() {
 void TfrmPresunZkopiruj::reject() {
     // A move under way cannot be walked away from; it is interrupted between rows instead.
     if (running_) {
-        WorkingCancelled = true;
+        Session().WorkingCancelled = true;
         return;
     }
     done(kMoveCancelled);
 }
 
 void TfrmPresunZkopiruj::MoveItems() {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     TfrmZasoby* list = TfrmZasoby::Existing();
     if (!list) return;
     TADOQuery& items = Items();
@@ -216,14 +217,14 @@ void TfrmPresunZkopiruj::MoveItems() {
         if (i % kPumpEvery == 0) {
             QApplication::processEvents();
             pbWorking->setValue(i + 1);
-            if (WorkingCancelled) break;
+            if (Session().WorkingCancelled) break;
         }
     }
     pbWorking->setValue(pbWorking->maximum());
 }
 
 void TfrmPresunZkopiruj::MoveGroups() {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     TfrmZasoby* list = TfrmZasoby::Existing();
     if (!list) return;
     TADOQuery& groups = Groups();
@@ -251,7 +252,7 @@ void TfrmPresunZkopiruj::MoveGroups() {
         }
         QApplication::processEvents();
         pbWorking->setValue(i + 1);
-        if (WorkingCancelled) break;
+        if (Session().WorkingCancelled) break;
     }
     pbWorking->setValue(pbWorking->maximum());
     if (basicSkipped) ShowInformation(QString::fromUtf8(kMoveBasicGroupKept));
@@ -285,19 +286,21 @@ void MoveToGroupFromPriceList(TfrmZasoby& window) {
     const int kind = window.CheckMarkedSelection(false);
     if (kind == 1) ShowInformation(QString::fromUtf8(kNotForGroups));
     if (kind != 2) return;
-    if (ShowMoveDialog(TMoveMode::ItemsToGroup, CurrentSheetId) == kMoveRan) AfterItemsMoved(window);
+    if (ShowMoveDialog(TMoveMode::ItemsToGroup, Session().CurrentSheetId) == kMoveRan)
+        AfterItemsMoved(window);
 }
 
 void MoveToSheetFromPriceList(TfrmZasoby& window) {
     if (!MayMove()) return;
     const int kind = window.CheckMarkedSelection(false);
     if (kind == 1) {
-        if (ShowMoveDialog(TMoveMode::GroupsToSheet, CurrentSheetId) != kMoveRan) return;
+        if (ShowMoveDialog(TMoveMode::GroupsToSheet, Session().CurrentSheetId) != kMoveRan) return;
         window.grSkupiny->MarkedRows().ClearMarks();
         window.grZasoby->MarkedRows().ClearMarks();
         Requery(Groups());
         window.UpdatePriceListButtons();
     } else if (kind == 2) {
-        if (ShowMoveDialog(TMoveMode::ItemsToSheet, CurrentSheetId) == kMoveRan) AfterItemsMoved(window);
+        if (ShowMoveDialog(TMoveMode::ItemsToSheet, Session().CurrentSheetId) == kMoveRan)
+            AfterItemsMoved(window);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Login.h"
+#include "core/Session.h"
 #include "widgets/FormKit.h"
 
 class QPushButton;
@@ -28,7 +29,7 @@ int ExecAgenda(const QString& sql, const TParamValues& params = {});
 int LastInsertedId();
 
 // The logged-in user's level in the price list, its sheets, groups, levels and price groups.
-inline TAccessLevel CenikLevel() { return CurrentUser.Cenik_AR; }
+inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }
 
 // Before a card of a code list opens: the user's right for adding or editing, the list opened with
 // sql when closed, and its current row found again. False means stop: the user has been told.

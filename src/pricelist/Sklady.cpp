@@ -11,6 +11,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -213,16 +214,16 @@ int ShowSheetList(int mode, bool manage) {
     }
     OpenSheetsIfClosed();
     TADOQuery& sheets = Sheets();
-    const int shownSheet = CurrentSheetId;
+    const int shownSheet = Session().CurrentSheetId;
     int result = 0;
     {
         TfrmSklady window(mode, manage, ApplicationMainWindow());
-        sheets.Locate("ID", CurrentSheetId);
+        sheets.Locate("ID", Session().CurrentSheetId);
         result = window.exec();
     }
     if (result == kResultOk && manage && !sheets.IsEmpty()) {
         if (PriceListWindowLinks.RememberListPosition) PriceListWindowLinks.RememberListPosition(shownSheet);
-        CurrentSheetId = sheets.FieldByName("ID")->AsInteger();
+        Session().CurrentSheetId = sheets.FieldByName("ID")->AsInteger();
         BuildSheetTabs();
         SelectSheetTab();
         if (PriceListWindowLinks.LoadSheetContents) PriceListWindowLinks.LoadSheetContents();
@@ -369,12 +370,12 @@ int SelectSheetTab() {
     if (!tabs || tabs->count() == 0) return -1;
     int index = tabs->count() - 1;
     for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabData(i).toInt() == CurrentSheetId) {
+        if (tabs->tabData(i).toInt() == Session().CurrentSheetId) {
             index = i;
             break;
         }
     }
-    CurrentSheetId = tabs->tabData(index).toInt();
+    Session().CurrentSheetId = tabs->tabData(index).toInt();
     const QSignalBlocker quiet(tabs);
     tabs->setCurrentIndex(index);
     const QColor plain = tabs->palette().color(QPalette::WindowText);

@@ -16,7 +16,7 @@ class TVnDBGrid;
 // The tree of the price list: sheets (table Sklady), their groups (Skupiny) and items (Zasoby).
 // Every sheet has exactly one basic group, and the price list never loses its last sheet.
 // Deletes cascade down the tree only while no other station holds a record of it. The active
-// sheet is CurrentSheetId, kept with the user's working state.
+// sheet is Session().CurrentSheetId, kept with the user's working state.
 
 // What the sheet and group functions need of the price-list window; it fills these in when it is
 // made and clears them when it goes. Unset, they do nothing (a group outside the group picker can

@@ -25,6 +25,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "exchange/TiskExpCeniku.h"
@@ -458,7 +459,7 @@ void TfrmZasoby::SortByTitle(TVnDBGrid* grid, int dataColumn) {
     ApplySortField(grid, field, field);
     data->SetSort(field);
     // The items of the next group or sheet keep the order the user chose, not the one stored.
-    (groups ? PriceListGroupSort : PriceListItemSort) = field.toUpper();
+    (groups ? Session().PriceListGroupSort : Session().PriceListItemSort) = field.toUpper();
     if (!kept.isEmpty() && data->BookmarkValid(kept)) data->GotoBookmark(kept);
     if (groups) --groupScrollSuppressed_;
     grid->SetCol(grid->DataToRawColumn(0));
@@ -487,7 +488,7 @@ void TfrmZasoby::Guarded(QPushButton* button, const std::function<void()>& actio
 
 void TfrmZasoby::GroupsBeforeScroll() {
     if (groupScrollSuppressed_ > 0 || !GroupPanelShown() || !Items().Active()) return;
-    RememberListPosition(CurrentSheetId);
+    RememberListPosition(Session().CurrentSheetId);
 }
 
 void TfrmZasoby::GroupsAfterScroll() {
@@ -503,13 +504,13 @@ void TfrmZasoby::LoadSheetContents() {
     if (GroupPanelShown()) {
         ++groupScrollSuppressed_;
         groups.Close();
-        groups.SetSQL("SELECT * FROM Skupiny WHERE Sklad=" + QString::number(CurrentSheetId));
+        groups.SetSQL("SELECT * FROM Skupiny WHERE Sklad=" + QString::number(Session().CurrentSheetId));
         // The order is set before the rows come, so they are sorted once.
-        ApplySort(groups, grSkupiny, PriceListGroupSort, kGroupSortDefault);
+        ApplySort(groups, grSkupiny, Session().PriceListGroupSort, kGroupSortDefault);
         groups.Open();
         int group = -1;
         int item = -1;
-        if (FindPosition(sheetPos, "IDSkladu", CurrentSheetId)) {
+        if (FindPosition(sheetPos, "IDSkladu", Session().CurrentSheetId)) {
             group = sheetPos.FieldByName("IDSkupiny")->AsInteger();
             item = sheetPos.FieldByName("IDZasoby")->AsInteger();
             if (FindPosition(MainData().mtSkupinaPos, "IDSkupiny", group))
@@ -522,10 +523,10 @@ void TfrmZasoby::LoadSheetContents() {
         groups.Close();
         loadedGroupId_ = -1;
         items.Close();
-        items.SetSQL("SELECT * FROM Zasoby WHERE Sklad=" + QString::number(CurrentSheetId));
-        ApplySort(items, grZasoby, PriceListItemSort, kItemSortDefault);
+        items.SetSQL("SELECT * FROM Zasoby WHERE Sklad=" + QString::number(Session().CurrentSheetId));
+        ApplySort(items, grZasoby, Session().PriceListItemSort, kItemSortDefault);
         items.Open();
-        if (FindPosition(sheetPos, "IDSkladu", CurrentSheetId))
+        if (FindPosition(sheetPos, "IDSkladu", Session().CurrentSheetId))
             items.Locate("ID", sheetPos.FieldByName("IDZasoby")->AsInteger());
     }
     grZasoby->MarkedRows().ClearMarks();
@@ -538,7 +539,7 @@ void TfrmZasoby::ReloadGroupItems() {
     const int group = Groups().Active() && !Groups().IsEmpty() ? CurrentId(Groups()) : -1;
     items.Close();
     items.SetSQL("SELECT * FROM Zasoby WHERE Skupina = " + QString::number(group));
-    ApplySort(items, grZasoby, PriceListItemSort, kItemSortDefault);
+    ApplySort(items, grZasoby, Session().PriceListItemSort, kItemSortDefault);
     items.Open();
     loadedGroupId_ = group;
     UpdatePriceListButtons();
@@ -565,20 +566,20 @@ void TfrmZasoby::ShowGroupPanel(bool show) {
     panZasobySkupiny->setVisible(show);
     btnSkryt->setVisible(show);
     btnZobrazitSkupiny->setVisible(!show);
-    PriceListGroupsShown = show;
+    Session().PriceListGroupsShown = show;
     if (!show) FocusGrid(grZasoby);
     LoadSheetContents();
 }
 
 void TfrmZasoby::ToggleGroupPanel() {
-    RememberListPosition(CurrentSheetId);
+    RememberListPosition(Session().CurrentSheetId);
     ShowGroupPanel(!GroupPanelShown());
 }
 
 void TfrmZasoby::TabChanged(int index) {
     if (index < 0) return;
-    RememberListPosition(CurrentSheetId);
-    CurrentSheetId = pgcSklady->tabData(index).toInt();
+    RememberListPosition(Session().CurrentSheetId);
+    Session().CurrentSheetId = pgcSklady->tabData(index).toInt();
     SelectSheetTab();
     LoadSheetContents();
 }
@@ -631,7 +632,7 @@ void TfrmZasoby::EditItem(bool add, bool copy) {
 void TfrmZasoby::btnPridatPolozkuClick() { EditItem(true, false); }
 
 void TfrmZasoby::btnPridatSkupinuClick() {
-    EditGroup(true, false, false, CurrentSheetId, Groups());
+    EditGroup(true, false, false, Session().CurrentSheetId, Groups());
     UpdatePriceListButtons();
 }
 
@@ -649,7 +650,7 @@ void TfrmZasoby::btnOpravitClick() {
     if (!btnOpravit->isEnabled()) return;
     Guarded(btnOpravit, [this] {
         if (GroupGridActive())
-            EditGroup(false, false, false, CurrentSheetId, Groups());
+            EditGroup(false, false, false, Session().CurrentSheetId, Groups());
         else
             EditItem(false, false);
     });
@@ -659,7 +660,7 @@ void TfrmZasoby::btnKopirovatClick() {
     if (!btnKopirovat->isEnabled()) return;
     Guarded(btnKopirovat, [this] {
         if (GroupGridActive())
-            EditGroup(false, true, false, CurrentSheetId, Groups());
+            EditGroup(false, true, false, Session().CurrentSheetId, Groups());
         else
             EditItem(false, true);
     });
@@ -796,7 +797,7 @@ void TfrmZasoby::showEvent(QShowEvent* event) {
 }
 
 void TfrmZasoby::hideEvent(QHideEvent* event) {
-    PriceListGroupsShown = GroupPanelShown();
+    Session().PriceListGroupsShown = GroupPanelShown();
     CloseSearch(grSkupiny, panSkupinyHledat, edtSkupinyHledat);
     CloseSearch(grZasoby, panZasobyHledat, edtZasobyHledat);
     TVnDialog::hideEvent(event);
@@ -820,10 +821,10 @@ void TfrmZasoby::OpenPriceList(TPriceListMode mode) {
     Items().SetSQL(kNoItemsQuery);
     Items().Open();
     // The width remembered for the user, as the firm's profile gave it when the firm opened.
-    panZasobySkupiny->setFixedWidth(std::max(0, PriceListGroupPanelWidth));
-    ShowGroupPanel(PriceListGroupsShown);
-    LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(tsRead, "ZASOBY");
-    LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(tsRead, "SKUPINY");
+    panZasobySkupiny->setFixedWidth(std::max(0, Session().PriceListGroupPanelWidth));
+    ShowGroupPanel(Session().PriceListGroupsShown);
+    Session().LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(tsRead, "ZASOBY");
+    Session().LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(tsRead, "SKUPINY");
     SetMode(mode);
     grZasoby->MarkedRows().ClearMarks();
     FocusGrid(grZasoby);
@@ -832,9 +833,9 @@ void TfrmZasoby::OpenPriceList(TPriceListMode mode) {
 namespace {
 
 void CloseOpening(TfrmZasoby* window, bool closeQueries) {
-    window->RememberListPosition(CurrentSheetId);
-    if (!Groups().Sort().isEmpty()) PriceListGroupSort = SortKeyField(Groups().Sort()).toUpper();
-    PriceListItemSort = SortKeyField(Items().Sort()).toUpper();
+    window->RememberListPosition(Session().CurrentSheetId);
+    if (!Groups().Sort().isEmpty()) Session().PriceListGroupSort = SortKeyField(Groups().Sort()).toUpper();
+    Session().PriceListItemSort = SortKeyField(Items().Sort()).toUpper();
     if (closeQueries) {
         Sheets().Close();
         Groups().Close();

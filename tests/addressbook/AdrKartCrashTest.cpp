@@ -8,6 +8,7 @@
 #include "addressbook/AddressBookFixture.h"
 #include "addressbook/AdrKart.h"
 #include "core/CrashFixture.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 
@@ -50,7 +51,7 @@ void FillCard(TfrmAdrKart& card, const QString& name) {
 
 // The child: saves the edited firm, then a new firm with as many contacts and documents.
 int SaveAddresses(const QStringList& arguments) {
-    ProgramFolder = arguments.value(0);
+    Session().ProgramFolder = arguments.value(0);
     const int stopAt = arguments.value(1).toInt();
     TScriptedDialogs noMessageExpected;
     TMainData data;

@@ -14,6 +14,7 @@
 #include "addressbook/AresOvereni.h"
 #include "common/Artifacts.h"
 #include "common/LoopbackHttpServer.h"
+#include "core/Session.h"
 #include "demo/DemoAddresses.h"
 #include "widgets/VnDBGrids.h"
 
@@ -109,12 +110,12 @@ TEST_F(AdresarTest, SortingByATitleMovesTheColumnToTheFrontAndKeepsTheRow) {
         EXPECT_EQ(List().FieldByName("Misto")->AsString(), "Brno");
     });
     // The next opening (and the next start) sorts by town.
-    EXPECT_EQ(AddressListSort, "MISTO");
+    EXPECT_EQ(Session().AddressListSort, "MISTO");
 }
 
 TEST_F(AdresarTest, AnEmptyAddressBookOffersOnlyAddingAndTheListOpensOnItsFirstFirmWhenTheLastIsGone) {
     TScriptedDialogs dialogs;
-    LastAddressID = 987654;
+    Session().LastAddressID = 987654;
     WithList([&](TfrmAdresar&) { EXPECT_EQ(CurrentName(), QString::fromUtf8("Autoservis Dvořák")); });
 
     MainData().ADOConAgenda.Execute("DELETE FROM Adresar");

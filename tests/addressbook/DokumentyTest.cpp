@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/FirmFolderTest.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/Field.h"
@@ -36,17 +37,17 @@ protected:
         MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
         MainData().adqAdresar.Open();
         MainData().adqAdresar.Last();
-        savedBrowseFolder_ = LastDocumentBrowseFolder;
+        savedBrowseFolder_ = Session().LastDocumentBrowseFolder;
         savedChooser_ = ChooseDocumentFile;
         savedShell_ = ShellOpenLauncher;
-        DocumentFolderMode = TDocumentFolderMode::Firm;
+        Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         PrepareDocumentTable(documents_);
     }
     void TearDown() override {
-        LastDocumentBrowseFolder = savedBrowseFolder_;
+        Session().LastDocumentBrowseFolder = savedBrowseFolder_;
         ChooseDocumentFile = savedChooser_;
         ShellOpenLauncher = savedShell_;
-        DocumentFolderMode = TDocumentFolderMode::Firm;
+        Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         main_.reset();
         data_.reset();
     }
@@ -257,7 +258,7 @@ TEST_F(DokumentyTest, AFolderThatCannotBeMadeFailsTheRow) {
 TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
     const QString file = Folder() + "podklady/Výkres 12.pdf";
     Write(file, "pdf");
-    LastDocumentBrowseFolder = Folder();
+    Session().LastDocumentBrowseFolder = Folder();
     static QString startedIn;
     ChooseDocumentFile = [file](QWidget*, const QString& folder) {
         startedIn = folder;
@@ -276,7 +277,7 @@ TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
     TScriptedDialogs dialogs;
     EXPECT_EQ(EditDocumentLink(documents_, true), kResultOk);
     EXPECT_EQ(startedIn, Folder());
-    EXPECT_EQ(LastDocumentBrowseFolder, Folder() + "podklady/");
+    EXPECT_EQ(Session().LastDocumentBrowseFolder, Folder() + "podklady/");
     EXPECT_EQ(Rows(), QStringList{file + " +copy"});
     EXPECT_EQ(documents_.FieldByName("ID")->AsInteger(), -1);
     EXPECT_FALSE(documents_.FieldByName("SmallIcon")->AsString().isEmpty());

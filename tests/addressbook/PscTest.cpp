@@ -11,6 +11,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "demo/PscData.h"
 #include "platform/data/Field.h"
@@ -132,15 +133,15 @@ TEST_F(PscTest, TheTownIsLookedUpByTheCodeWithoutItsBlanks) {
 TEST_F(PscTest, ThePickerOpensAtTheTypedCode) {
     Global().Execute("INSERT INTO Mista (PSC, Misto) VALUES ('789 01', 'Zábřeh')");
     struct TRestore {
-        int id = LastPostalCodeID;
-        QString sort = LastPostalCodeSort;
+        int id = Session().LastPostalCodeID;
+        QString sort = Session().LastPostalCodeSort;
         ~TRestore() {
-            LastPostalCodeID = id;
-            LastPostalCodeSort = sort;
+            Session().LastPostalCodeID = id;
+            Session().LastPostalCodeSort = sort;
         }
     } restore;
-    LastPostalCodeSort = "PSC";
-    LastPostalCodeID = IdOf("77900");
+    Session().LastPostalCodeSort = "PSC";
+    Session().LastPostalCodeID = IdOf("77900");
     struct Case {
         const char* typed;
         const char* standsOn;  // the code of the row the list opens at
@@ -170,8 +171,8 @@ TEST_F(PscTest, ThePickerOpensAtTheTypedCode) {
         EXPECT_EQ(standsOn, QString::fromUtf8(c.standsOn));
         // Storno leaves the fields, and the list opens where it was left next time.
         EXPECT_EQ(code.text(), QString::fromUtf8(c.typed));
-        LastPostalCodeID = IdOf("77900");
-        LastPostalCodeSort = "PSC";
+        Session().LastPostalCodeID = IdOf("77900");
+        Session().LastPostalCodeSort = "PSC";
     }
 }
 
@@ -270,8 +271,8 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 
     // It opens on the remembered row, sorted by the remembered column; typing searches by it.
-    LastPostalCodeSort = "MISTO";
-    LastPostalCodeID = IdOf("50002");
+    Session().LastPostalCodeSort = "MISTO";
+    Session().LastPostalCodeID = IdOf("50002");
     int result = 0;
     OnNextModal([](QWidget* modal) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
@@ -296,12 +297,12 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     }
     EXPECT_EQ(code.text(), "77900");
     EXPECT_EQ(town.text(), "Olomouc");
-    EXPECT_EQ(LastPostalCodeID, IdOf("77900"));
-    EXPECT_EQ(LastPostalCodeSort, "MISTO");
+    EXPECT_EQ(Session().LastPostalCodeID, IdOf("77900"));
+    EXPECT_EQ(Session().LastPostalCodeSort, "MISTO");
 
     // A title click sorts by that column and keeps the row; a remembered sort no column shows is
     // dropped.
-    LastPostalCodeSort = "NEZNAMY";
+    Session().LastPostalCodeSort = "NEZNAMY";
     OnNextModal([&](QWidget* modal) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
         TADOQuery& list = MainData().adqGlobalFree1;
@@ -314,7 +315,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     TScriptedDialogs dialogs;
     result = ShowPostalCodeList(TfrmPsc::kModeBrowse, true);
     EXPECT_EQ(result, kResultCancel);
-    EXPECT_EQ(LastPostalCodeSort, "PSC");
+    EXPECT_EQ(Session().LastPostalCodeSort, "PSC");
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 

@@ -14,6 +14,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "import/ImportMain.h"
@@ -34,8 +35,8 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        lastDefinition_ = LastImportDefinitionID;
-        WorkingCancelled = false;
+        lastDefinition_ = Session().LastImportDefinitionID;
+        Session().WorkingCancelled = false;
         money_ = std::make_unique<TMoneyData>(Folder() + "money");
         // The demonstration definition, pointed at this computer's copy of the accounting data.
         TADOQuery q(&MainData().ADOConAgenda);
@@ -45,8 +46,8 @@ protected:
         q.ExecSQL();
     }
     void TearDown() override {
-        LastImportDefinitionID = lastDefinition_;
-        WorkingCancelled = false;
+        Session().LastImportDefinitionID = lastDefinition_;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     QVariant Value(const QString& sql) {

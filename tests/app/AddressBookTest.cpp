@@ -17,6 +17,7 @@
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "platform/db/DatabaseError.h"
 #include "pricelist/CenHlad.h"
 #include "widgets/VnDBGrids.h"
@@ -61,8 +62,8 @@ TEST_F(AddressBookTest, TheMainWindowOpensTheListOfDemoFirmsSortedByNameAndClose
     EXPECT_EQ(names, kSorted);
     EXPECT_FALSE(List().Active());
     // The list opens on that firm next time.
-    EXPECT_EQ(LastAddressID, IdOf(QString::fromUtf8(kElmont)));
-    EXPECT_EQ(AddressListSort, "NAZEV");
+    EXPECT_EQ(Session().LastAddressID, IdOf(QString::fromUtf8(kElmont)));
+    EXPECT_EQ(Session().AddressListSort, "NAZEV");
 }
 
 TEST_F(AddressBookTest, AFirmAddedFromTheListIsStoredWithItsFirstContactAsPrimary) {
@@ -326,13 +327,13 @@ TEST_F(AddressBookTest, PickingLeavesTheQueryOnTheChosenFirmAndTheDetailShowsItR
 
 TEST_F(AddressBookTest, RightsDecideWhatTheListAndTheCardAllow) {
     TScriptedDialogs dialogs;
-    CurrentUser.Adresar_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Adresar_AR = TAccessLevel::NoAccess;
     dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
     main_->btnAdresar->click();
     dialogs.Verify();
 
     // Read only: no new firm, no delete, and an edited firm opens for viewing.
-    CurrentUser.Adresar_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Adresar_AR = TAccessLevel::ReadOnly;
     dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
     dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
     dialogs.ExpectInformation(QString::fromUtf8(kReadOnlyText));

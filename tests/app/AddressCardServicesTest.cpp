@@ -24,6 +24,7 @@
 #include "common/FakeUrlLauncher.h"
 #include "common/LoopbackHttpServer.h"
 #include "core/CommonUtils.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "widgets/VnDBGrids.h"
 
@@ -62,12 +63,12 @@ protected:
         AresAddress =
             QString::fromLatin1("http://" + server_.HostAndPort() + "/cgi-bin/ares/darv_std.cgi?ico=");
         savedChooser_ = ChooseDocumentFile;
-        savedBrowse_ = LastDocumentBrowseFolder;
+        savedBrowse_ = Session().LastDocumentBrowseFolder;
     }
     void TearDown() override {
         AresAddress = savedAddress_;
         ChooseDocumentFile = savedChooser_;
-        LastDocumentBrowseFolder = savedBrowse_;
+        Session().LastDocumentBrowseFolder = savedBrowse_;
         AddressBookFixture::TearDown();
     }
 
@@ -141,8 +142,8 @@ TEST_F(AddressCardServicesTest, ALinkedDocumentIsCopiedIntoTheFirmsSharedFolderO
         EXPECT_TRUE(Button(&card, "btnOtevritDoc2")->isEnabled());
         card.btnOK->click();
     });
-    const QString copy =
-        DataFolder + QString("Dokumenty/DEMO/%1/").arg(id) + QString::fromUtf8("Nabídka střechy.pdf");
+    const QString copy = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(id) +
+                         QString::fromUtf8("Nabídka střechy.pdf");
     EXPECT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(QFile::exists(source)) << "the original stays where it was";
     EXPECT_EQ(Value(QString("SELECT Soubor FROM Dokumenty WHERE CisloAdr = %1").arg(id)).toString(),
@@ -276,7 +277,7 @@ TEST_F(AddressCardServicesTest, TheRegisterButtonVerifiesAFilledCardAndTheWebBut
 
 TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSourceFirmsFolder) {
     const int source = IdOf(QString::fromUtf8(kFirm));
-    const QString sourceFolder = DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
+    const QString sourceFolder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
     QDir().mkpath(sourceFolder);
     {
         QFile file(sourceFolder + "smlouva.pdf");
@@ -297,7 +298,7 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
     });
     const int copy = IdOf(QString::fromUtf8("Stavby Novák - pobočka"));
     ASSERT_GT(copy, 0);
-    QFile copied(DataFolder + QString("Dokumenty/DEMO/%1/smlouva.pdf").arg(copy));
+    QFile copied(Session().DataFolder + QString("Dokumenty/DEMO/%1/smlouva.pdf").arg(copy));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "smlouva");
     EXPECT_TRUE(QFile::exists(sourceFolder + "smlouva.pdf"));

@@ -17,6 +17,7 @@
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "core/Working.h"
 #include "exchange/ZalObnov.h"
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override {
         clock_.reset();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     int Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
@@ -57,8 +58,8 @@ protected:
 TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) {
     const int offers = Count("SELECT COUNT(*) FROM Nabidky");
     ASSERT_GT(offers, 0);
-    const QString archive = BackupFolder + "05-03-2024_DEMO_1.zbf";
-    const QString programLock = LockFolder + kProgramLockName;
+    const QString archive = Session().BackupFolder + "05-03-2024_DEMO_1.zbf";
+    const QString programLock = Session().LockFolder + kProgramLockName;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor ") + archive);
@@ -68,7 +69,7 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->pgcZalohovani->currentIndex(), TfrmZalohovani::tsVytvoreni);
             EXPECT_EQ(w->lblAgendaName->text(), main_->lblAgendaName->text());
-            EXPECT_EQ(w->edtProvestSlozka->text(), BackupFolder);
+            EXPECT_EQ(w->edtProvestSlozka->text(), Session().BackupFolder);
             // While the window is up the station has no connection, and other stations cannot start.
             EXPECT_FALSE(MainData().ADOConAgenda.Connected());
             EXPECT_FALSE(MainData().ADOConGlobal.Connected());
@@ -128,7 +129,7 @@ TEST_F(BackupTest, RefusalsBeforeTheWindowLeaveTheConnectionsOpen) {
     };
     const Case kCases[] = {{"backup", true}, {"restore", false}};
     // Another station holds the main database.
-    LockHolder station(DataFolder + "Global.ldb", false);
+    LockHolder station(Session().DataFolder + "Global.ldb", false);
     ASSERT_TRUE(station.Start());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +144,8 @@ TEST_F(BackupTest, RefusalsBeforeTheWindowLeaveTheConnectionsOpen) {
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        (c.create ? CurrentUser.VytvoreniZalohy_AR : CurrentUser.ObnoveniZalohy_AR) = false;
+        (c.create ? Session().CurrentUser.VytvoreniZalohy_AR : Session().CurrentUser.ObnoveniZalohy_AR) =
+            false;
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
         EXPECT_TRUE(ShowBackupDialog(c.create));
@@ -156,8 +158,8 @@ TEST_F(BackupTest, RefusalsBeforeTheWindowLeaveTheConnectionsOpen) {
 TEST_F(BackupTest, RestoreWindowListsTheChosenFolderAndOnlyThenOffersOk) {
     const QString own = PathOf("moje-zalohy/");
     QDir().mkpath(own);
-    BackupToStandardFolder = true;
-    BackupUserFolder = own;
+    Session().BackupToStandardFolder = true;
+    Session().BackupUserFolder = own;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8("Vytvoření záložní kopie proběhlo úspěšně."));
@@ -171,10 +173,10 @@ TEST_F(BackupTest, RestoreWindowListsTheChosenFolderAndOnlyThenOffersOk) {
         });
         main_->Vytvorenizalohy1->trigger();
     }
-    EXPECT_FALSE(BackupToStandardFolder);
+    EXPECT_FALSE(Session().BackupToStandardFolder);
     EXPECT_TRUE(QFile::exists(own + "05-03-2024_DEMO_1.zbf"));
 
-    BackupToStandardFolder = true;
+    Session().BackupToStandardFolder = true;
     TScriptedDialogs dialogs;
     TModalDriver driver;
     driver.On("frmZalohovani", [&](QWidget* window) {
@@ -192,7 +194,7 @@ TEST_F(BackupTest, RestoreWindowListsTheChosenFolderAndOnlyThenOffersOk) {
         w->edtObnovitSlozka->setText(PathOf("neni/"));
         EXPECT_TRUE(w->mtZalSoubory.IsEmpty());
         EXPECT_FALSE(w->btnOk->isEnabled());
-        EXPECT_EQ(BackupUserFolder, PathOf("neni/"));
+        EXPECT_EQ(Session().BackupUserFolder, PathOf("neni/"));
         w->btnStorno->click();
     });
     main_->Obnovenidatzezalohy1->trigger();

@@ -22,6 +22,7 @@
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "import/ImportMain.h"
@@ -42,14 +43,14 @@ protected:
         StartWithDemo();
         chooseFile_ = ChooseImportFile;
         chooseProtocol_ = ChooseProtocolFile;
-        lastDefinition_ = LastImportDefinitionID;
-        WorkingCancelled = false;
+        lastDefinition_ = Session().LastImportDefinitionID;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
         ChooseImportFile = chooseFile_;
         ChooseProtocolFile = chooseProtocol_;
-        LastImportDefinitionID = lastDefinition_;
-        WorkingCancelled = false;
+        Session().LastImportDefinitionID = lastDefinition_;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     QString WriteCsv(const QString& name, const QString& text) {
@@ -197,7 +198,7 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
     const QString stored = Value("SELECT Nastaveni FROM Import ORDER BY ID DESC").toString();
     EXPECT_EQ(stored.split("\r\n").size(), 63);
     EXPECT_TRUE(stored.contains("\r\nValueSazbaDPH=21\r\n"));
-    EXPECT_EQ(LastImportDefinitionID, Value("SELECT MAX(ID) FROM Import").toInt());
+    EXPECT_EQ(Session().LastImportDefinitionID, Value("SELECT MAX(ID) FROM Import").toInt());
     ASSERT_GE(protocol.size(), 4);
     EXPECT_TRUE(protocol.front().startsWith(QString::fromUtf8("Import dat - Start ")));
     EXPECT_TRUE(protocol.contains(QString::fromUtf8("  + zaktualizováno záznamů: 1")));
@@ -206,7 +207,7 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()).split("\r\n", Qt::SkipEmptyParts).size(),
               static_cast<int>(protocol.size()) - 2);  // the two empty lines are no lines of text
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
 
 TEST_F(ImportTest, TheDemonstrationAddressDefinitionRunsOnTheFileGivenOnTheLastPage) {
@@ -252,19 +253,19 @@ TEST_F(ImportTest, TheDemonstrationAddressDefinitionRunsOnTheFileGivenOnTheLastP
 }
 
 TEST_F(ImportTest, RightsDecideWhoOpensTheWizardAndRunsADefinition) {
-    const TUser saved = CurrentUser;
+    const TUser saved = Session().CurrentUser;
     struct TRestore {
         TUser user;
-        ~TRestore() { CurrentUser = user; }
+        ~TRestore() { Session().CurrentUser = user; }
     } restore{saved};
-    CurrentUser.Import_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Import_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
         EXPECT_TRUE(ShowImportWizard());
     }
-    CurrentUser.Import_AR = TAccessLevel::Full;
-    CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Import_AR = TAccessLevel::Full;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
     TModalDriver driver;
@@ -379,5 +380,5 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
     EXPECT_EQ(protocol[protocol.size() - 3], QString::fromUtf8(kRunCancelled));
     EXPECT_EQ(protocol[protocol.size() - 2], "");
     EXPECT_TRUE(protocol.last().startsWith(QString::fromUtf8(kImportRunDone)));
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
 }

@@ -15,6 +15,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "platform/ui/ModalHelper.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/UrlLabel.h"
@@ -103,7 +104,7 @@ TEST_F(MainWindowTest, DesktopWithNotesIsPictured) {
     con.Execute(
         QString::fromUtf8("INSERT INTO Poznamky (Nazev, Detail, Firma, ZobrazOst, VytvorID, Vyrizeno) "
                           "VALUES ('Objednat dlaždice', 'Do pátku', '', 1, 0, 1)"));
-    ShowDoneNotes = true;
+    Session().ShowDoneNotes = true;
     LoadDesktopNotes(kFirstProgramNoteID);
     main_->UpdateNoteButtons();
     main_->resize(900, 600);

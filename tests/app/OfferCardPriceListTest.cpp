@@ -27,6 +27,7 @@
 #include "core/Informace.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "offers/ItemsImportFileParser.h"
 #include "offers/NabidkaData.h"
@@ -295,7 +296,7 @@ TEST_F(OfferCardPriceListTest, TheVatRateOfItemsMustBeOneOfTheOffersAndBulkDisco
         card->findChild<QAction*>("acZmenitDPH")->trigger();
         dialogs.Verify();
         for (items.First(); !items.Eof(); items.Next())
-            EXPECT_DOUBLE_EQ(items.FieldByName("SazbaDPH")->AsFloat(), OfferRateReduced);
+            EXPECT_DOUBLE_EQ(items.FieldByName("SazbaDPH")->AsFloat(), Session().OfferRateReduced);
 
         // A discount set on the one marked item leaves the other alone.
         ASSERT_TRUE(items.Locate("Katalog", "ZAS2B"));
@@ -334,7 +335,7 @@ TEST_F(OfferCardPriceListTest, TheVatRateOfItemsMustBeOneOfTheOffersAndBulkDisco
         });
     };
     bulk(false, 10);
-    bulk(false, OfferRateReduced);
+    bulk(false, Session().OfferRateReduced);
     bulk(true, 10);
     driver.On("frmReCalcDiscount", [](QWidget* w) {
         auto* dialog = qobject_cast<TfrmReCalcDiscount*>(w);

@@ -16,6 +16,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/ExpXML.h"
 #include "exchange/PoslatMail.h"
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(OfferFiguresTest, TheCardThePdfAndTheXmlShowTheSameDiscountVatAndTotals) {
     ASSERT_TRUE(QFile::exists(BuiltReportProgram())) << qPrintable(BuiltReportProgram());
-    ASSERT_TRUE(QFile::link(BuiltReportProgram(), ProgramFolder + "zelvorn"));
+    ASSERT_TRUE(QFile::link(BuiltReportProgram(), Session().ProgramFolder + "zelvorn"));
     ExecAgenda("DELETE FROM Nabidky");
     ExecAgenda("DELETE FROM NabPolozky");
     // One item of the sheet the price list opens on is sold at the reduced rate.

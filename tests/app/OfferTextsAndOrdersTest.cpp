@@ -22,6 +22,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "offers/Nabidky.h"
@@ -75,7 +76,7 @@ protected:
         StartWithDemo();
     }
     void TearDown() override {
-        CurrentUser.Zakazky_AR = TAccessLevel::Full;
+        Session().CurrentUser.Zakazky_AR = TAccessLevel::Full;
         ProgramFixture::TearDown();
     }
 
@@ -299,7 +300,7 @@ TEST_F(OfferTextsAndOrdersTest, AnOrderIsAddedFromTheOfferCardPickedAndOpenedAga
     // Deleted by another station meanwhile: the detail says so and the field keeps its code; a user
     // who may only read gets the order's card for viewing.
     MainData().ADOConAgenda.Execute("DELETE FROM Zakazka WHERE Zkratka = 'SKOLA'");
-    CurrentUser.Zakazky_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Zakazky_AR = TAccessLevel::ReadOnly;
     OnOffer("NB00003", [&](TfrmNabidkaKart* card) {
         {
             TScriptedDialogs dialogs;

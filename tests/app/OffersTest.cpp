@@ -32,6 +32,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/Tisk.h"
 #include "offers/CommentUpdater.h"
@@ -201,8 +202,8 @@ TEST_F(OffersTest, TheMainWindowOpensTheListOfOffersSortedByNumberWithoutArchive
     EXPECT_EQ(numbers.join('|'), "NB00001|NB00002|NB00003");
     EXPECT_TRUE(buttons);
     // The list remembers where it stood, and the main window's query is closed again.
-    EXPECT_EQ(OfferListLastID, ids_[2]);
-    EXPECT_EQ(OfferListSortField, "DOKLAD");
+    EXPECT_EQ(Session().OfferListLastID, ids_[2]);
+    EXPECT_EQ(Session().OfferListSortField, "DOKLAD");
     EXPECT_FALSE(MainData().adqNabidky.Active());
 
     WithList([&](TfrmNabidky& list) { EXPECT_EQ(list.List().FieldByName("Doklad")->AsString(), "NB00002"); });
@@ -240,8 +241,8 @@ TEST_F(OffersTest, AskingForArchivedOffersReopensTheListWithThemUntilItIsClosed)
 TEST_F(OffersTest, TheCreatorPrefilterLimitsTheListUnlessTheUserSeesAllOffers) {
     ExecAgenda("UPDATE Nabidky SET VytvorID = 3 WHERE Doklad = 'NB00003'");
     ExecAgenda("UPDATE Nabidky SET VytvorID = 1 WHERE Doklad = 'NB00001'");
-    CurrentUser.VsechnyNabidky_AR = false;
-    CurrentUser.PrefiltrNabidkyVytvorID_AR = "1;3";
+    Session().CurrentUser.VsechnyNabidky_AR = false;
+    Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "1;3";
     EXPECT_EQ(OfferListSql(false),
               "SELECT * FROM Nabidky WHERE (Archivovano = False) AND (VytvorID IN (1,3))");
     EXPECT_EQ(OfferListSql(true), "SELECT * FROM Nabidky WHERE (VytvorID IN (1,3))");
@@ -249,10 +250,10 @@ TEST_F(OffersTest, TheCreatorPrefilterLimitsTheListUnlessTheUserSeesAllOffers) {
     WithList([&](TfrmNabidky& list) { numbers = Numbers(list); });
     EXPECT_EQ(numbers.join('|'), "NB00001|NB00003");
 
-    CurrentUser.VsechnyNabidky_AR = true;
+    Session().CurrentUser.VsechnyNabidky_AR = true;
     EXPECT_EQ(OfferListSql(false), "SELECT * FROM Nabidky WHERE (Archivovano = False)");
 
-    CurrentUser.Nabidky_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Nabidky_AR = TAccessLevel::NoAccess;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kAccessDeniedText));
     main_->btnNabidky->click();
@@ -299,7 +300,7 @@ TEST_F(OffersTest, DeletingRefusesLockedOffersAndOffersOpenOnAnotherStation) {
     EXPECT_EQ(Count("SELECT ID FROM Nabidky WHERE ID = :ID", ids_[1]), 1);
     EXPECT_EQ(Count("SELECT ID FROM Nabidky WHERE ID = :ID", ids_[2]), 1);
 
-    CurrentUser.Nabidky_AR = TAccessLevel::NoDelete;
+    Session().CurrentUser.Nabidky_AR = TAccessLevel::NoDelete;
     WithList([&](TfrmNabidky& list) {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kAccessDeniedText));
@@ -326,7 +327,7 @@ TEST_F(OffersTest, FlagsAndLocksGoOnTheMarkedOffersOrTheCurrentOne) {
     EXPECT_FALSE(Stored("Zamek", ids_[2]).toBool());
 
     // Without the right to locks nothing is written; a flag on a read-only list neither.
-    CurrentUser.Zamky_AR = false;
+    Session().CurrentUser.Zamky_AR = false;
     WithList([&](TfrmNabidky& list) {
         ASSERT_TRUE(list.List().Locate("Doklad", "NB00002"));
         TScriptedDialogs dialogs;
@@ -376,7 +377,7 @@ TEST_F(OffersTest, SortingByATitleAndTypingFindTheOfferByItsFirm) {
         EXPECT_FALSE(list.panNabidkyFind->isVisible());
         EXPECT_TRUE(list.edtNabidkyFind->text().isEmpty());
     });
-    EXPECT_EQ(OfferListSortField, "ADRNAZEV");
+    EXPECT_EQ(Session().OfferListSortField, "ADRNAZEV");
 }
 
 TEST_F(OffersTest, TheHistoryOfTheCurrentOfferOpensFromTheList) {
@@ -762,8 +763,8 @@ TEST_F(OffersTest, ArchivingByDateTakesOffersIssuedStrictlyBeforeTheDay) {
     // A user limited to his own offers archives only those.
     ExecAgenda("UPDATE Nabidky SET Archivovano = False, VytvorID = 0");
     ExecAgenda("UPDATE Nabidky SET VytvorID = 7 WHERE Doklad = 'NB00003'");
-    CurrentUser.VsechnyNabidky_AR = false;
-    CurrentUser.PrefiltrNabidkyVytvorID_AR = "7";
+    Session().CurrentUser.VsechnyNabidky_AR = false;
+    Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "7";
     TMassChangesNabidky changes(0);
     changes.ArchiveDate = DateTimeToOle(QDate(2026, 3, 1));
     changes.OnlySettled = false;
@@ -809,7 +810,7 @@ TEST_F(OffersTest, ACommentGetsAStampLineAndALockedOfferRefusesIt) {
     EXPECT_EQ(CommentStampLine(DateTimeToOle(QDate(2026, 3, 5), QTime(9, 7)), "Novák"),
               QString::fromUtf8("=== 5.3.2026 (09:07 hod) Novák ==="));
     FirmSettings().StampOfferComments = true;
-    CurrentUser.Jmeno = QString::fromUtf8("Novák");
+    Session().CurrentUser.Jmeno = QString::fromUtf8("Novák");
     struct Case {
         const char* number;
         int offer;  // index into ids_
@@ -924,14 +925,14 @@ TEST_F(OffersTest, SummaryReportsRankAcceptedOffersByCustomerOrJob) {
     filter.UseIssueDate = true;
     filter.IssueDateFrom = DateTimeToOle(QDate(2026, 11, 1));
     filter.IssueDateTo = DateTimeToOle(QDate(2026, 11, 30));
-    CurrentUser.VsechnyNabidky_AR = false;
-    CurrentUser.PrefiltrNabidkyVytvorID_AR = "1;3";
+    Session().CurrentUser.VsechnyNabidky_AR = false;
+    Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "1;3";
     EXPECT_EQ(
         report.ReportSql(),
         "SELECT AdrCislo, AdrNazev, AdrPSC, AdrMisto, AdrICO, CelkemBDPH, Zisk, Zakazka FROM Nabidky WHERE "
         "(IDStav = 3) AND ((DatVystaveni >= #2026-11-1#) AND (DatVystaveni <= #2026-11-30#)) AND "
         "(Archivovano = False) AND (VytvorID IN (1,3))");
-    CurrentUser.VsechnyNabidky_AR = true;
+    Session().CurrentUser.VsechnyNabidky_AR = true;
 
     // From the list: the choice, then the result, ranked by profit.
     WithList([&](TfrmNabidky& list) {

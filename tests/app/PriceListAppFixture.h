@@ -8,6 +8,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -22,14 +23,14 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        groupsShown_ = PriceListGroupsShown;
-        sheet_ = CurrentSheetId;
-        WorkingCancelled = false;
+        groupsShown_ = Session().PriceListGroupsShown;
+        sheet_ = Session().CurrentSheetId;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
-        WorkingCancelled = false;
-        PriceListGroupsShown = groupsShown_;
-        CurrentSheetId = sheet_;
+        Session().WorkingCancelled = false;
+        Session().PriceListGroupsShown = groupsShown_;
+        Session().CurrentSheetId = sheet_;
         ProgramFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "pricelist/EditorIdentif.h"
@@ -115,7 +116,7 @@ TEST_F(PriceListBulkTest, TheMainMenuSetsTextsOnTheItemsOfAChosenGroup) {
     EXPECT_EQ(GroupItems("MON", "Dostupnost"), before);
     EXPECT_FALSE(MainData().adqSklady.Active());
     EXPECT_FALSE(MainData().adqAgendaFree1.Active());
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
 
 TEST_F(PriceListBulkTest, ThePriceListSetsTextsOnItsMarkedItemsAndStandsWhereItStood) {
@@ -207,21 +208,21 @@ TEST_F(PriceListBulkTest, MarkedGroupsTakeOnlyTheItemsTheFilterLetsThrough) {
 }
 
 TEST_F(PriceListBulkTest, TheWizardNeedsTheRightToChangeThePriceListInBulk) {
-    const TUser saved = CurrentUser;
-    CurrentUser.HromadneNastaveni_AR = false;
+    const TUser saved = Session().CurrentUser;
+    Session().CurrentUser.HromadneNastaveni_AR = false;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
         main_->Hromadnenastaveni1->trigger();
     }
-    CurrentUser = saved;
-    CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser = saved;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
         EXPECT_EQ(ShowBulkSetWizard(TBulkTextSelection::Scope), -1);
     }
-    CurrentUser = saved;
+    Session().CurrentUser = saved;
     // Closed at the first page: nothing ran.
     TModalDriver driver;
     driver.Press("frmNastavText", "btnZavrit");

@@ -16,6 +16,7 @@
 
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/PrintFixture.h"
 #include "exchange/Tisk.h"
@@ -60,7 +61,7 @@ class PriceListPrintOptionsTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        groupsShown_ = PriceListGroupsShown;
+        groupsShown_ = Session().PriceListGroupsShown;
         savedShell_ = ShellOpenLauncher;
         ShellOpenLauncher = [](const QString& path) {
             opened_ << path;
@@ -70,7 +71,7 @@ protected:
     }
     void TearDown() override {
         ShellOpenLauncher = savedShell_;
-        PriceListGroupsShown = groupsShown_;
+        Session().PriceListGroupsShown = groupsShown_;
         PrintFixture::TearDown();
     }
     static TfrmTiskExpCeniku& Options(QWidget* w) { return *static_cast<TfrmTiskExpCeniku*>(w); }
@@ -78,7 +79,7 @@ protected:
 
     // The price list opened from the main window, its "Tisk" pressed, and closed again after.
     void FromThePriceList(TModalDriver& driver, bool groups) {
-        PriceListGroupsShown = groups;
+        Session().PriceListGroupsShown = groups;
         driver.On("frmZasoby", [](QWidget* w) { static_cast<TfrmZasoby*>(w)->btnTisk->click(); });
     }
     void CloseThePriceList(TModalDriver& driver) { driver.Press("frmZasoby", "btnStorno"); }
@@ -134,7 +135,7 @@ TEST_F(PriceListPrintOptionsTest, ADealerPriceListChosenInTheWindowsReachesTheRe
 
     ASSERT_EQ(program.jobs.size(), 1u);
     const TCapturedJob& job = program.jobs[0];
-    EXPECT_EQ(job.Info("ReportFileName"), PrintFolder + "_CEND4SK.FRX");
+    EXPECT_EQ(job.Info("ReportFileName"), Session().PrintFolder + "_CEND4SK.FRX");
     EXPECT_EQ(job.Table("mtTiskHlavicka")->Rows.front().value("Nadpis1"), QString::fromUtf8("Velkoodběr"));
     // The whole tables reach the report program, not only the rows under the current group.
     EXPECT_EQ(job.Table("mtTiskZasoby")->Rows.size(), 18u);

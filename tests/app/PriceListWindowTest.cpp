@@ -21,6 +21,7 @@
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "pricelist/EditorIdentif.h"
@@ -103,7 +104,7 @@ TEST_F(PriceListWindowTest, GroupsShowTheirItemsAndEverySheetComesBackToItsGroup
         TfrmZasoby* z = Window(w);
         z->btnZobrazitSkupiny->click();
         ASSERT_FALSE(z->panZasobySkupiny->isHidden());
-        EXPECT_TRUE(PriceListGroupsShown);
+        EXPECT_TRUE(Session().PriceListGroupsShown);
         EXPECT_EQ(Groups().RecordCount(), 4);
         ASSERT_TRUE(Groups().Locate("Kod", "VYP"));
         EXPECT_EQ(Items().RecordCount(), 6);
@@ -133,7 +134,7 @@ TEST_F(PriceListWindowTest, GroupsShowTheirItemsAndEverySheetComesBackToItsGroup
     });
     TScriptedDialogs dialogs;
     main_->btnCenik->click();
-    EXPECT_FALSE(PriceListGroupsShown);
+    EXPECT_FALSE(Session().PriceListGroupsShown);
 }
 
 TEST_F(PriceListWindowTest, TheGroupPanelTakesTheWidthRememberedForTheUser) {
@@ -142,7 +143,7 @@ TEST_F(PriceListWindowTest, TheGroupPanelTakesTheWidthRememberedForTheUser) {
         QString unused;
         UserSetting("SAVE", usPriceListGroupPanelWidth, QString::number(width), unused);
         LoadSessionState();
-        PriceListGroupsShown = true;
+        Session().PriceListGroupsShown = true;
         int shown = -1;
         TModalDriver driver;
         driver.On("frmZasoby", [&](QWidget* w) {
@@ -273,7 +274,7 @@ TEST_F(PriceListWindowTest, TitleClickSortsPutsTheColumnFirstAndTypingSearchesIt
     TScriptedDialogs dialogs;
     main_->btnCenik->click();
     // The chosen field is the stored sort of the items from now on.
-    EXPECT_EQ(PriceListItemSort, "KATALOG");
+    EXPECT_EQ(Session().PriceListItemSort, "KATALOG");
 }
 
 TEST_F(PriceListWindowTest, AMultiDeleteStoppedByAHeldItemKeepsTheRestAndStillRefreshesTheList) {
@@ -538,15 +539,15 @@ TEST_F(PriceListWindowTest, PictureOfThePriceListWithTheItemCardOverIt) {
 }
 
 TEST_F(PriceListWindowTest, RightsKeepUsersOutOfThePriceListAndFromDeletingAndMovingItems) {
-    const TUser saved = CurrentUser;
-    CurrentUser.Cenik_AR = TAccessLevel::NoAccess;
+    const TUser saved = Session().CurrentUser;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
         main_->btnCenik->click();
         EXPECT_FALSE(Items().Active());
     }
-    CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText))
@@ -562,6 +563,6 @@ TEST_F(PriceListWindowTest, RightsKeepUsersOutOfThePriceListAndFromDeletingAndMo
         });
         main_->btnCenik->click();
     }
-    CurrentUser = saved;
+    Session().CurrentUser = saved;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'JB10'"), 1);
 }

@@ -17,6 +17,7 @@
 #include "app/Main.h"
 #include "common/Artifacts.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
@@ -37,10 +38,10 @@ class PrintDialogTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        groupsShown_ = PriceListGroupsShown;
+        groupsShown_ = Session().PriceListGroupsShown;
     }
     void TearDown() override {
-        PriceListGroupsShown = groupsShown_;
+        Session().PriceListGroupsShown = groupsShown_;
         PrintFixture::TearDown();
     }
     static TfrmTisk& Dialog(QWidget* w) { return *static_cast<TfrmTisk*>(w); }
@@ -76,7 +77,7 @@ TEST_F(PrintDialogTest, TheNoteButtonPrintsTheCurrentNote) {
     EXPECT_EQ(files, QStringList({"_POZN"}));
     ASSERT_EQ(program.jobs.size(), 1u);
     const TCapturedJob& job = program.jobs[0];
-    EXPECT_EQ(job.Info("ReportFileName"), PrintFolder + "_POZN.FRX");
+    EXPECT_EQ(job.Info("ReportFileName"), Session().PrintFolder + "_POZN.FRX");
     ASSERT_NE(job.Table("mtPoznTisk"), nullptr);
     EXPECT_EQ(Values(job.Table("mtPoznTisk"), "Nazev"), QStringList({note}));
     EXPECT_EQ(job.Table("mtPoznTisk")->Captions.value("Detail"), QString::fromUtf8("Text poznámky"));
@@ -130,7 +131,7 @@ TEST_F(PrintDialogTest, ThePriceListPrintsTheShownSheetWithOrWithoutItsGroups) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.groups);
-        PriceListGroupsShown = c.groups;
+        Session().PriceListGroupsShown = c.groups;
         TFakeReportProgram program;
         TModalDriver driver;
         QString first;
@@ -200,7 +201,7 @@ TEST_F(PrintDialogTest, TheOfferListPrintsTheMarkedOffersWithTheirSums) {
     EXPECT_FALSE(mailShownForList);
     ASSERT_EQ(program.jobs.size(), 1u);
     const TCapturedJob& job = program.jobs[0];
-    EXPECT_EQ(job.Info("ReportFileName"), PrintFolder + "_NABSZ.FRX");
+    EXPECT_EQ(job.Info("ReportFileName"), Session().PrintFolder + "_NABSZ.FRX");
     EXPECT_EQ(Values(job.Table("mtSeznamNab"), "Doklad"), marked);
     ASSERT_EQ(job.Table("mtHlavNab")->Rows.size(), 1u);
     EXPECT_DOUBLE_EQ(job.Table("mtHlavNab")->Rows[0].value("CelkemSDPH").toDouble(), withVat);
@@ -210,7 +211,7 @@ TEST_F(PrintDialogTest, TheOfferListPrintsTheMarkedOffersWithTheirSums) {
 
 TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealReportProgram) {
     ASSERT_TRUE(QFile::exists(BuiltReportProgram())) << qPrintable(BuiltReportProgram());
-    ASSERT_TRUE(QFile::link(BuiltReportProgram(), ProgramFolder + "zelvorn"));
+    ASSERT_TRUE(QFile::link(BuiltReportProgram(), Session().ProgramFolder + "zelvorn"));
     TFakeMailer mailer;
     TModalDriver driver;
     QString number, customer, total, item;
@@ -316,7 +317,7 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
     MainData().adqAdresar.Close();
     capture(pmNote);
     for (const bool groups : {false, true}) {
-        PriceListGroupsShown = groups;
+        Session().PriceListGroupsShown = groups;
         TfrmTiskExpCeniku options;
         options.Prepare();
         ASSERT_EQ(options.FillPriceListData(), 0);
@@ -346,7 +347,8 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
             const TReportData& source = report.Kind == TReportKind::List ? offerList : data[module];
             TLayout layout;
             QString error;
-            ASSERT_TRUE(layout.Load(PrintFolder + report.Soubor + ".FRX", error)) << qPrintable(error);
+            ASSERT_TRUE(layout.Load(Session().PrintFolder + report.Soubor + ".FRX", error))
+                << qPrintable(error);
             const std::vector<TPage> pages = BuildPages(layout, source);
             ASSERT_FALSE(pages.empty());
             int texts = 0;

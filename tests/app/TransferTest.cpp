@@ -20,6 +20,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/Synchronization.h"
@@ -40,12 +41,12 @@ protected:
         StartWithDemo();
         chooseExport_ = ChooseTransferExportFile;
         chooseImport_ = ChooseTransferImportFile;
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
         ChooseTransferExportFile = chooseExport_;
         ChooseTransferImportFile = chooseImport_;
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     TADOConnection& Firm() { return MainData().ADOConAgenda; }
@@ -240,7 +241,7 @@ TEST_F(TransferTest, ClickingInterruptOnTheWorkingPageEndsTheExportWithoutAFile)
         });
         w->btnOK->click();
         EXPECT_EQ(w->pgcMain->currentIndex(), TfrmSynchronization::tsExport);
-        EXPECT_FALSE(WorkingCancelled);
+        EXPECT_FALSE(Session().WorkingCancelled);
         w->btnCancel->click();
     });
     main_->Exportovatnajinypocitac1->trigger();
@@ -249,16 +250,16 @@ TEST_F(TransferTest, ClickingInterruptOnTheWorkingPageEndsTheExportWithoutAFile)
 }
 
 TEST_F(TransferTest, EachDirectionNeedsItsOwnRight) {
-    const bool exportRight = CurrentUser.PrenosNaJinyPCExport_AR;
-    const bool importRight = CurrentUser.PrenosNaJinyPCImport_AR;
-    CurrentUser.PrenosNaJinyPCExport_AR = false;
-    CurrentUser.PrenosNaJinyPCImport_AR = false;
+    const bool exportRight = Session().CurrentUser.PrenosNaJinyPCExport_AR;
+    const bool importRight = Session().CurrentUser.PrenosNaJinyPCImport_AR;
+    Session().CurrentUser.PrenosNaJinyPCExport_AR = false;
+    Session().CurrentUser.PrenosNaJinyPCImport_AR = false;
     for (QAction* action : {main_->Exportovatnajinypocitac1, main_->Importovatzjinehopocitace1}) {
         SCOPED_TRACE(action->objectName().toStdString());
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(U(kNoRightsText));
         action->trigger();
     }
-    CurrentUser.PrenosNaJinyPCExport_AR = exportRight;
-    CurrentUser.PrenosNaJinyPCImport_AR = importRight;
+    Session().CurrentUser.PrenosNaJinyPCExport_AR = exportRight;
+    Session().CurrentUser.PrenosNaJinyPCImport_AR = importRight;
 }

@@ -8,6 +8,7 @@
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
 #include "core/FirmFolderTest.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -85,7 +86,7 @@ TEST_F(CardProtocolTest, StampedListIsRequeriedOnlyWhenItsStampChanged) {
     }
     // The other station stamps the table with its own clock, which is behind ours.
     {
-        const TDateTime older = LastSeenStamp[0] - 1.0;
+        const TDateTime older = Session().LastSeenStamp[0] - 1.0;
         QFile stamp(ChangeStampPath("Adresar"));
         ASSERT_TRUE(stamp.open(QIODevice::WriteOnly));
         stamp.write(reinterpret_cast<const char*>(&older), sizeof older);

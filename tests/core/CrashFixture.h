@@ -12,6 +12,7 @@
 #include "common/TestChild.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 
 // Saves killed halfway, as a crash or a power cut ends them. A child process (TestChild.h) starts
@@ -73,7 +74,7 @@ protected:
     void RunToEnd(const QString& child, int& first, int& all) {
         RestoreFirm();
         TTestChildProcess process;
-        ASSERT_TRUE(process.Start(child, {ProgramFolder, "0"}));
+        ASSERT_TRUE(process.Start(child, {Session().ProgramFolder, "0"}));
         const QStringList counts = process.ReadLine().split(' ');
         ASSERT_EQ(process.Finish(), 0);
         ASSERT_EQ(counts.size(), 3);
@@ -94,7 +95,7 @@ protected:
     void KillAt(const QString& child, int point) {
         RestoreFirm();
         TTestChildProcess process;
-        ASSERT_TRUE(process.Start(child, {ProgramFolder, QString::number(point)}));
+        ASSERT_TRUE(process.Start(child, {Session().ProgramFolder, QString::number(point)}));
         ASSERT_EQ(process.ReadLine(), "stop");
         process.Kill();
     }

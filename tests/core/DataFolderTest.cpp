@@ -21,6 +21,7 @@
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/ProgramStateGuard.h"
+#include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
@@ -48,11 +49,11 @@ protected:
     TUserFoldersIn userFolders_{Folder()};
 
     void SetUp() override {
-        ProgramFolder = Folder() + "prog/";
-        WriteFile(ProgramFolder + "Res/FRMRES/Nabidka.frx", "layout");
-        WriteFile(ProgramFolder + "Res/FRMRES/sub/Cenik.xls", "template");
-        WriteFile(ProgramFolder + "Res/index.rpo", "notes");
-        WriteFile(ProgramFolder + "Res/0001.res", "not a note");
+        Session().ProgramFolder = Folder() + "prog/";
+        WriteFile(Session().ProgramFolder + "Res/FRMRES/Nabidka.frx", "layout");
+        WriteFile(Session().ProgramFolder + "Res/FRMRES/sub/Cenik.xls", "template");
+        WriteFile(Session().ProgramFolder + "Res/index.rpo", "notes");
+        WriteFile(Session().ProgramFolder + "Res/0001.res", "not a note");
         previousExec_ = ExecDataFolderDialog;
         ExecDataFolderDialog = [this](TfrmVyberLocNet& window) {
             ++dialogShown_;
@@ -67,16 +68,16 @@ protected:
     }
 
     // The ini file beside the program: a portable install.
-    QString IniPath() const { return ProgramFolder + "Varnobis.ini"; }
+    QString IniPath() const { return Session().ProgramFolder + "Varnobis.ini"; }
     QString UserConfig() const { return userFolders_.Config(); }
     QString UserData() const { return userFolders_.Data(); }
     // Every file under the program folder other than what it was shipped with.
     QStringList WrittenIntoProgramFolder() const {
         QStringList found;
-        QDirIterator it(ProgramFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator it(Session().ProgramFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString path = QDir(ProgramFolder).relativeFilePath(it.next());
+            const QString path = QDir(Session().ProgramFolder).relativeFilePath(it.next());
             if (!path.startsWith("Res")) found << path;
         }
         return found;
@@ -102,25 +103,26 @@ TEST_F(DataFolderTest, FirstStartAsksAndSetsUpLocalFolder) {
     ASSERT_FALSE(PrepareDataFolder());
     EXPECT_EQ(dialogShown_, 1);
     EXPECT_TRUE(localWasChecked);
-    EXPECT_EQ(DataFolder, UserData() + "DATA/");
-    EXPECT_EQ(PrintFolder, DataFolder + "PRINT/");
-    EXPECT_EQ(LockFolder, DataFolder + "LOCK/");
-    EXPECT_EQ(BackupFolder, UserData() + "ZALOHY/");
-    EXPECT_TRUE(IsOwnPrivateFolder(PrivateTempFolder)) << PrivateTempFolder.toStdString();
-    EXPECT_EQ(CurrentFirm, "DEMO");
-    EXPECT_TRUE(RunPrgFirst);
-    EXPECT_FALSE(RunPrgSetup);
-    EXPECT_FALSE(BuilderMode);
-    EXPECT_EQ(ReadFile(PrintFolder + "Nabidka.frx"), "layout");
-    EXPECT_EQ(ReadFile(PrintFolder + "sub/Cenik.xls"), "template");
-    EXPECT_EQ(ReadFile(DataFolder + "index.rpo"), "notes");
-    EXPECT_FALSE(QFile::exists(DataFolder + "0001.res"));
-    for (const QString& folder : {LockFolder, PrivateTempFolder, BackupFolder})
+    EXPECT_EQ(Session().DataFolder, UserData() + "DATA/");
+    EXPECT_EQ(Session().PrintFolder, Session().DataFolder + "PRINT/");
+    EXPECT_EQ(Session().LockFolder, Session().DataFolder + "LOCK/");
+    EXPECT_EQ(Session().BackupFolder, UserData() + "ZALOHY/");
+    EXPECT_TRUE(IsOwnPrivateFolder(Session().PrivateTempFolder)) << Session().PrivateTempFolder.toStdString();
+    EXPECT_EQ(Session().CurrentFirm, "DEMO");
+    EXPECT_TRUE(Session().RunPrgFirst);
+    EXPECT_FALSE(Session().RunPrgSetup);
+    EXPECT_FALSE(Session().BuilderMode);
+    EXPECT_EQ(ReadFile(Session().PrintFolder + "Nabidka.frx"), "layout");
+    EXPECT_EQ(ReadFile(Session().PrintFolder + "sub/Cenik.xls"), "template");
+    EXPECT_EQ(ReadFile(Session().DataFolder + "index.rpo"), "notes");
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + "0001.res"));
+    for (const QString& folder : {Session().LockFolder, Session().PrivateTempFolder, Session().BackupFolder})
         EXPECT_TRUE(QDir(folder).exists());
     // The choice reaches the ini file only at shutdown, and then in the user's configuration folder.
     EXPECT_FALSE(QFile::exists(UserConfig() + "Varnobis.ini"));
     EXPECT_FALSE(WriteProgramIni());
-    EXPECT_EQ(TIniFile(UserConfig() + "Varnobis.ini").ReadString("PATH", "DataPath", ""), DataFolder);
+    EXPECT_EQ(TIniFile(UserConfig() + "Varnobis.ini").ReadString("PATH", "DataPath", ""),
+              Session().DataFolder);
     EXPECT_EQ(WrittenIntoProgramFolder(), QStringList());
 }
 
@@ -134,14 +136,14 @@ TEST_F(DataFolderTest, IniValuesAreNormalizedAndJunkTakesDefaults) {
     TScriptedDialogs dialogs;
     ASSERT_FALSE(PrepareDataFolder());
     EXPECT_EQ(dialogShown_, 0);
-    EXPECT_EQ(DataFolder, data + "/");
-    EXPECT_EQ(CurrentFirm, "FIRMA");
-    EXPECT_TRUE(RunPrgFirst);
-    EXPECT_FALSE(RunPrgSetup);
-    EXPECT_TRUE(BuilderMode);
+    EXPECT_EQ(Session().DataFolder, data + "/");
+    EXPECT_EQ(Session().CurrentFirm, "FIRMA");
+    EXPECT_TRUE(Session().RunPrgFirst);
+    EXPECT_FALSE(Session().RunPrgSetup);
+    EXPECT_TRUE(Session().BuilderMode);
     // No first setup was due, so nothing was copied.
-    EXPECT_FALSE(QFile::exists(PrintFolder + "Nabidka.frx"));
-    EXPECT_TRUE(QDir(PrintFolder).exists());
+    EXPECT_FALSE(QFile::exists(Session().PrintFolder + "Nabidka.frx"));
+    EXPECT_TRUE(QDir(Session().PrintFolder).exists());
 }
 
 TEST_F(DataFolderTest, NetworkFolderMustExistAndGetsTrailingSlash) {
@@ -160,7 +162,7 @@ TEST_F(DataFolderTest, NetworkFolderMustExistAndGetsTrailingSlash) {
         w.acBtnOK->trigger();
     };
     ASSERT_FALSE(PrepareDataFolder());
-    EXPECT_EQ(DataFolder, share + "/");
+    EXPECT_EQ(Session().DataFolder, share + "/");
 }
 
 TEST_F(DataFolderTest, VanishedDataFolderAsksAgainOrEnds) {
@@ -175,8 +177,8 @@ TEST_F(DataFolderTest, VanishedDataFolderAsksAgainOrEnds) {
         answer_ = [](TfrmVyberLocNet& w) { w.acBtnOK->trigger(); };
         EXPECT_FALSE(PrepareDataFolder());
         EXPECT_EQ(dialogShown_, 1);
-        EXPECT_EQ(DataFolder, ProgramFolder + "DATA/");
-        EXPECT_EQ(LockFolder, ProgramFolder + "DATA/LOCK/");
+        EXPECT_EQ(Session().DataFolder, Session().ProgramFolder + "DATA/");
+        EXPECT_EQ(Session().LockFolder, Session().ProgramFolder + "DATA/LOCK/");
     }
     {
         SCOPED_TRACE("Yes: the program ends");
@@ -200,20 +202,20 @@ TEST_F(DataFolderTest, FailedSetupCopyEndsAndIsRetriedNextStart) {
     const QString data = Folder() + "data/";
     QDir().mkpath(data);
     WriteFile(IniPath(), ("[PATH]\nDataPath=" + data + "\n").toUtf8());
-    const QString layouts = ProgramFolder + "Res/FRMRES/";
+    const QString layouts = Session().ProgramFolder + "Res/FRMRES/";
     QDir(layouts).removeRecursively();
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectError(QString::fromUtf8("Nastala chyba při kopírování adresáře ") + layouts + " do " +
                             data + "PRINT/");
         EXPECT_TRUE(PrepareDataFolder());
-        EXPECT_TRUE(RunPrgSetup);
+        EXPECT_TRUE(Session().RunPrgSetup);
         EXPECT_FALSE(QFile::exists(data + "index.rpo"));
     }
     WriteFile(layouts + "Nabidka.frx", "layout");
     TScriptedDialogs dialogs;
     EXPECT_FALSE(PrepareDataFolder());
-    EXPECT_FALSE(RunPrgSetup);
+    EXPECT_FALSE(Session().RunPrgSetup);
     EXPECT_EQ(ReadFile(data + "PRINT/Nabidka.frx"), "layout");
     EXPECT_EQ(ReadFile(data + "index.rpo"), "notes");
 }
@@ -229,13 +231,13 @@ TEST_F(DataFolderTest, UncreatableLocalFolderEnds) {
 
 TEST_F(DataFolderTest, WriteProgramIniKeepsHandTypedBuilderMode) {
     WriteFile(IniPath(), "[CONFIG]\nBuilderMode=1\n; ruční poznámka\n");
-    DataFolder = Folder() + "data/";
-    CurrentFirm = "FIRMA";
-    RunPrgFirst = false;
-    RunPrgSetup = false;
+    Session().DataFolder = Folder() + "data/";
+    Session().CurrentFirm = "FIRMA";
+    Session().RunPrgFirst = false;
+    Session().RunPrgSetup = false;
     EXPECT_FALSE(WriteProgramIni());
     const TIniFile ini(IniPath());
-    EXPECT_EQ(ini.ReadString("PATH", "DataPath", ""), DataFolder);
+    EXPECT_EQ(ini.ReadString("PATH", "DataPath", ""), Session().DataFolder);
     EXPECT_EQ(ini.ReadString("CONFIG", "LastDBName", ""), "FIRMA");
     EXPECT_EQ(ini.ReadString("CONFIG", "RunPrgFirst", ""), "0");
     EXPECT_EQ(ini.ReadString("CONFIG", "RunPrgSetup", ""), "0");
@@ -249,7 +251,7 @@ TEST_F(DataFolderTest, NormalizeFolderPath) {
 }
 
 TEST_F(DataFolderTest, NetworkEditFollowsTheRadioButtons) {
-    TfrmVyberLocNet window(ProgramFolder);
+    TfrmVyberLocNet window(Session().ProgramFolder);
     const QColor face = QApplication::palette().color(QPalette::Button);
     const QColor base = QApplication::palette().color(QPalette::Base);
     EXPECT_EQ(window.edtLocSlozkaData->palette().color(QPalette::Base), face);
@@ -264,7 +266,7 @@ TEST_F(DataFolderTest, NetworkEditFollowsTheRadioButtons) {
 TEST_F(DataFolderTest, HelpButtonAsksForItsPage) {
     QString asked;
     SetHelpTopicHandler([&](const QString& page) { asked = page; });
-    TfrmVyberLocNet window(ProgramFolder);
+    TfrmVyberLocNet window(Session().ProgramFolder);
     window.btnNapoveda->click();
     SetHelpTopicHandler(nullptr);
     EXPECT_EQ(asked, "pgSitovyProvoz.htm");
@@ -285,13 +287,13 @@ TEST_F(DataFolderTest, OnlyAnIniFileBesideTheProgramKeepsTheFilesBesideTheProgra
         SCOPED_TRACE(c.name);
         QFile::remove(IniPath());
         if (c.iniBeside) WriteFile(IniPath(), "[CONFIG]\nLastDBName=DEMO\n");
-        ::chmod(QFile::encodeName(ProgramFolder).constData(), c.programReadOnly ? 0555 : 0755);
-        const QString base = c.iniBeside ? ProgramFolder : UserData();
-        EXPECT_EQ(ProgramIniPath(), (c.iniBeside ? ProgramFolder : UserConfig()) + "Varnobis.ini");
+        ::chmod(QFile::encodeName(Session().ProgramFolder).constData(), c.programReadOnly ? 0555 : 0755);
+        const QString base = c.iniBeside ? Session().ProgramFolder : UserData();
+        EXPECT_EQ(ProgramIniPath(), (c.iniBeside ? Session().ProgramFolder : UserConfig()) + "Varnobis.ini");
         EXPECT_EQ(LocalDataFolder(), base + "DATA/");
         EXPECT_EQ(StandardBackupFolder(), base + "ZALOHY/");
         EXPECT_EQ(PortableInstall(), c.iniBeside);
-        ::chmod(QFile::encodeName(ProgramFolder).constData(), 0755);
+        ::chmod(QFile::encodeName(Session().ProgramFolder).constData(), 0755);
     }
 }
 
@@ -302,17 +304,17 @@ TEST_F(DataFolderTest, ReadOnlyProgramFolderWithANetworkDataFolderStarts) {
     QDir().mkpath(share);
     QDir().mkpath(UserConfig());
     WriteFile(UserConfig() + "Varnobis.ini", ("[PATH]\nDataPath=" + share + "\n").toUtf8());
-    ::chmod(QFile::encodeName(ProgramFolder).constData(), 0555);
+    ::chmod(QFile::encodeName(Session().ProgramFolder).constData(), 0555);
     {
         TFilePermissionsApply asAUser;
         TScriptedDialogs dialogs;
         EXPECT_FALSE(PrepareDataFolder());
     }
-    ::chmod(QFile::encodeName(ProgramFolder).constData(), 0755);
+    ::chmod(QFile::encodeName(Session().ProgramFolder).constData(), 0755);
     EXPECT_EQ(dialogShown_, 0);
-    EXPECT_EQ(DataFolder, share);
-    EXPECT_EQ(BackupFolder, UserData() + "ZALOHY/");
-    for (const QString& folder : {LockFolder, PrintFolder, BackupFolder})
+    EXPECT_EQ(Session().DataFolder, share);
+    EXPECT_EQ(Session().BackupFolder, UserData() + "ZALOHY/");
+    for (const QString& folder : {Session().LockFolder, Session().PrintFolder, Session().BackupFolder})
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     EXPECT_EQ(ReadFile(share + "index.rpo"), "notes");
     EXPECT_EQ(WrittenIntoProgramFolder(), QStringList());
@@ -326,15 +328,15 @@ TEST_F(DataFolderTest, PrivateTemporaryFolderIsThisProcesssOwnAndGoesWithoutFoll
     const QString open = Folder() + "otevrena/";
     QDir().mkpath(open);
     ::chmod(QFile::encodeName(open).constData(), 0755);
-    PrivateTempFolder = open;
+    Session().PrivateTempFolder = open;
     TScriptedDialogs dialogs;
     ASSERT_FALSE(PrepareDataFolder());
-    const QString made = PrivateTempFolder;
+    const QString made = Session().PrivateTempFolder;
     EXPECT_NE(made, open);
     EXPECT_TRUE(IsOwnPrivateFolder(made));
     // A second preparation keeps the folder this process made.
     ASSERT_FALSE(PrepareDataFolder());
-    EXPECT_EQ(PrivateTempFolder, made);
+    EXPECT_EQ(Session().PrivateTempFolder, made);
 
     const TPlantedLink planted(Folder() + "cizi", made + "ZALOHA_OBNOVA");
     WriteFile(made + "nabidka.pdf", "pdf");

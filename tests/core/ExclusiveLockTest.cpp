@@ -20,6 +20,7 @@
 #include "core/DataFolder.h"
 #include "core/ExclusiveLock.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileLock.h"
 
@@ -93,12 +94,12 @@ TEST(ExclusiveRaceSide, Run) {
     const QString spec = qEnvironmentVariable(kRaceEnv);
     if (spec.isEmpty()) GTEST_SKIP() << "runs only as one side of the backup and start-up race";
     const bool backup = spec.section(' ', 0, 0) == "backup";
-    const QString savedData = DataFolder, savedLock = LockFolder;
-    DataFolder = spec.section(' ', 1);
-    LockFolder = DataFolder + "LOCK/";
-    const QString presenceFile = PresenceFileOf(DataFolder + "Global.MDB");
+    const QString savedData = Session().DataFolder, savedLock = Session().LockFolder;
+    Session().DataFolder = spec.section(' ', 1);
+    Session().LockFolder = Session().DataFolder + "LOCK/";
+    const QString presenceFile = PresenceFileOf(Session().DataFolder + "Global.MDB");
     RunOnOwnProcessor(backup ? 0 : 1);
-    TBarrier barrier(DataFolder + kBarrierName);
+    TBarrier barrier(Session().DataFolder + kBarrierName);
     ASSERT_TRUE(barrier.Valid());
     Answer("ready");
     char line[64];
@@ -115,8 +116,8 @@ TEST(ExclusiveRaceSide, Run) {
         }
         Answer("done");
     }
-    DataFolder = savedData;
-    LockFolder = savedLock;
+    Session().DataFolder = savedData;
+    Session().LockFolder = savedLock;
 }
 
 class ExclusiveLockTest : public TempDirTest {

@@ -19,6 +19,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "demo/DbTemplates.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/text/Clock.h"
@@ -34,13 +35,13 @@ const TDateTime kEntryTime = DateTimeToOle(QDate(2024, 3, 5), QTime(14, 7));
 class HistoryActionTest : public TempDirTest {
 protected:
     void SetUp() override {
-        savedUser_ = CurrentUser;
-        savedShow_ = ShowPurchasePrices;
+        savedUser_ = Session().CurrentUser;
+        savedShow_ = Session().ShowPurchasePrices;
         savedCurrency_ = FirmSettings().CurrencySymbol;
         clock_.emplace(OleToQDateTime(kEntryTime));
-        CurrentUser = TUser();
-        CurrentUser.UzivID = CurrentUser.ID = 12;
-        CurrentUser.Jmeno = "Jana Nováková";
+        Session().CurrentUser = TUser();
+        Session().CurrentUser.UzivID = Session().CurrentUser.ID = 12;
+        Session().CurrentUser.Jmeno = "Jana Nováková";
         BuildEmptyFirmTemplate(Folder() + "FIRMA.MDB");
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
@@ -49,8 +50,8 @@ protected:
     void TearDown() override {
         main_.reset();
         data_.reset();
-        CurrentUser = savedUser_;
-        ShowPurchasePrices = savedShow_;
+        Session().CurrentUser = savedUser_;
+        Session().ShowPurchasePrices = savedShow_;
         clock_.reset();
         FirmSettings().CurrencySymbol = savedCurrency_;
     }
@@ -268,8 +269,8 @@ TEST_F(HistoryActionTest, WindowOpensOnTheNewestEntryAndFollowsTheList) {
     ASSERT_TRUE(LogOffer(offer, THistoryActionType::Changed, "Stav: odeslaná"));
     const int other = AddOffer("NB0011", "jiná", 1);
     ASSERT_TRUE(LogOffer(other, THistoryActionType::Added, "jiná nabídka"));
-    ShowPurchasePrices = false;
-    CurrentUser.NakupniCeny_AR = true;
+    Session().ShowPurchasePrices = false;
+    Session().CurrentUser.NakupniCeny_AR = true;
     // The firm's own currency, not the station's.
     FirmSettings().CurrencySymbol = "EUR";
 
@@ -330,7 +331,7 @@ TEST_F(HistoryActionTest, WindowOpensOnTheNewestEntryAndFollowsTheList) {
         EXPECT_EQ(w.grNabidkaItems->GetCellText(w.grNabidkaItems->Columns().ColumnAt(1)), "2,50");
         w.grab().save(ArtifactPath("history_window.png"));
     });
-    EXPECT_TRUE(ShowPurchasePrices);
+    EXPECT_TRUE(Session().ShowPurchasePrices);
 }
 
 TEST_F(HistoryActionTest, WindowOfAnOfferWithoutEntriesShowsNoPreview) {

@@ -14,6 +14,7 @@
 #include "core/DataFolder.h"
 #include "core/FirmFolderTest.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/text/Clock.h"
 
@@ -32,11 +33,11 @@ protected:
 };
 
 TEST_F(LocksTest, LockPaths) {
-    EXPECT_EQ(RecordLockPath("NabSablony", 17), LockFolder + "~FIRMA~NabSablony~17.lck");
-    EXPECT_EQ(GlobalRecordLockPath("Poznamky", 3), LockFolder + "~Global~Poznamky~3.lck");
-    EXPECT_EQ(ChangeStampPath("adresar"), LockFolder + "01FIRMA.tsf");
-    EXPECT_EQ(ChangeStampPath("Zasoby"), LockFolder + "02FIRMA.tsf");
-    EXPECT_EQ(ChangeStampPath("SKUPINY"), LockFolder + "03FIRMA.tsf");
+    EXPECT_EQ(RecordLockPath("NabSablony", 17), Session().LockFolder + "~FIRMA~NabSablony~17.lck");
+    EXPECT_EQ(GlobalRecordLockPath("Poznamky", 3), Session().LockFolder + "~Global~Poznamky~3.lck");
+    EXPECT_EQ(ChangeStampPath("adresar"), Session().LockFolder + "01FIRMA.tsf");
+    EXPECT_EQ(ChangeStampPath("Zasoby"), Session().LockFolder + "02FIRMA.tsf");
+    EXPECT_EQ(ChangeStampPath("SKUPINY"), Session().LockFolder + "03FIRMA.tsf");
     EXPECT_EQ(ChangeStampPath("Nabidky"), QString());
 }
 
@@ -97,7 +98,7 @@ TEST_F(LocksTest, HeldRecordLockIsSeenByOthersAndReleasedOnEveryWayOut) {
 }
 
 TEST_F(LocksTest, LockFileThatCannotBeMadeFailsWithMessage) {
-    LockFolder = Folder() + "missing/";
+    Session().LockFolder = Folder() + "missing/";
     const QString path = RecordLockPath("Adresar", 2);
     TScriptedDialogs dialogs;
     dialogs.ExpectError(QString::fromUtf8("Nelze vytvořit pomocný soubor ") + path);
@@ -205,7 +206,7 @@ TEST_F(LocksTest, StampFileIsLittleEndianOleDate) {
     const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     TableChangeStamp(tsWrite, "ZASOBY");
     EXPECT_EQ(Bytes(path), expected);
-    EXPECT_EQ(LastSeenStamp[1], DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
+    EXPECT_EQ(Session().LastSeenStamp[1], DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
 }
 
 TEST_F(LocksTest, StampReadOfMissingOrDamagedFileIsNow) {
@@ -254,7 +255,7 @@ TEST_F(LocksTest, StatementsStampTheirTable) {
         TableChangeStamp(tsDelete, "");
         StampChangedTable(c.sql);
         for (int i = 0; i < kStampedTableCount; ++i) {
-            const QString path = LockFolder + QString("0%1FIRMA.tsf").arg(i + 1);
+            const QString path = Session().LockFolder + QString("0%1FIRMA.tsf").arg(i + 1);
             EXPECT_EQ(QFile::exists(path), i == c.stamp) << path.toStdString();
         }
     }
@@ -264,13 +265,13 @@ TEST_F(LocksTest, NothingIsStampedWhileSuspended) {
     const QString path = ChangeStampPath("Zasoby");
     TableChangeStamp(tsWrite, "Zasoby");
     const QByteArray before = Bytes(path);
-    const TDateTime seen = LastSeenStamp[1];
-    ChangeStampsSuspended = true;
+    const TDateTime seen = Session().LastSeenStamp[1];
+    Session().ChangeStampsSuspended = true;
     StampChangedTable("UPDATE Zasoby SET Chyba = 1 WHERE ID = 1");
     TableChangeStamp(tsWrite, "Zasoby");
-    ChangeStampsSuspended = false;
+    Session().ChangeStampsSuspended = false;
     EXPECT_EQ(Bytes(path), before);
-    EXPECT_EQ(LastSeenStamp[1], seen);
+    EXPECT_EQ(Session().LastSeenStamp[1], seen);
 }
 
 TEST_F(LocksTest, AnyDifferentStampMeansRequery) {
@@ -286,7 +287,7 @@ TEST_F(LocksTest, AnyDifferentStampMeansRequery) {
     // Another station whose clock is behind ours: an older stamp is still a change.
     writeStamp(44999.0);
     EXPECT_TRUE(ChangeStampDiffers("Skupiny"));
-    EXPECT_EQ(LastSeenStamp[2], 44999.0);
+    EXPECT_EQ(Session().LastSeenStamp[2], 44999.0);
 }
 
 }  // namespace
@@ -303,7 +304,7 @@ TEST_F(LocksTest, FirmConnectionStampsWhatItChanges) {
     con.Execute("insert into zasoby (Popis) VALUES ('a')");
     EXPECT_TRUE(QFile::exists(ChangeStampPath("Zasoby")));
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Adresar")));
-    EXPECT_NE(LastSeenStamp[1], 0.0);
+    EXPECT_NE(Session().LastSeenStamp[1], 0.0);
 }
 
 }  // namespace

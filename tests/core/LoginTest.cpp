@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "common/ScriptedDialogs.h"
+#include "core/Session.h"
 #include "core/UsersTest.h"
 
 namespace {
@@ -88,14 +89,14 @@ protected:
 };
 
 TEST_F(LoginTest, EmptyTableGivesTheDefaultUserWithoutAPrompt) {
-    CurrentUser.Jmeno = "someone before";
-    CurrentUser.Administrator_AR = false;
+    Session().CurrentUser.Jmeno = "someone before";
+    Session().CurrentUser.Administrator_AR = false;
     TPromptScript prompts({});
     EXPECT_EQ(LoginUser(), 0);
     EXPECT_EQ(prompts.Shown(), 0);
-    EXPECT_EQ(CurrentUser.Jmeno, "");
-    EXPECT_TRUE(CurrentUser.Administrator_AR);
-    EXPECT_EQ(CurrentUser.Cenik_AR, TAccessLevel::Full);
+    EXPECT_EQ(Session().CurrentUser.Jmeno, "");
+    EXPECT_TRUE(Session().CurrentUser.Administrator_AR);
+    EXPECT_EQ(Session().CurrentUser.Cenik_AR, TAccessLevel::Full);
     EXPECT_EQ(nameLabel_->text(), "");
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
@@ -114,15 +115,15 @@ TEST_F(LoginTest, FirstMatchingRowInUserNumberOrderLogsIn) {
     EXPECT_EQ(LoginUser(), 0);
     EXPECT_EQ(prompts.Shown(), 1);
     EXPECT_TRUE(prompts.LayoutWasPasswordMode());
-    EXPECT_EQ(CurrentUser.UzivID, 4);
-    EXPECT_EQ(CurrentUser.ID, 4);
-    EXPECT_EQ(CurrentUser.Jmeno, "Čtvrtý");
-    EXPECT_EQ(CurrentUser.Pwd, "spolecne");
-    EXPECT_EQ(CurrentUser.Cenik_AR, TAccessLevel::ReadOnly);
-    EXPECT_FALSE(CurrentUser.NakupniCeny_AR);
-    EXPECT_TRUE(CurrentUser.Zamky_AR);
-    EXPECT_EQ(CurrentUser.Telefon, "777 111 222");
-    EXPECT_EQ(CurrentUser.PrefiltrNabidkyVytvorID_AR, "4;9");
+    EXPECT_EQ(Session().CurrentUser.UzivID, 4);
+    EXPECT_EQ(Session().CurrentUser.ID, 4);
+    EXPECT_EQ(Session().CurrentUser.Jmeno, "Čtvrtý");
+    EXPECT_EQ(Session().CurrentUser.Pwd, "spolecne");
+    EXPECT_EQ(Session().CurrentUser.Cenik_AR, TAccessLevel::ReadOnly);
+    EXPECT_FALSE(Session().CurrentUser.NakupniCeny_AR);
+    EXPECT_TRUE(Session().CurrentUser.Zamky_AR);
+    EXPECT_EQ(Session().CurrentUser.Telefon, "777 111 222");
+    EXPECT_EQ(Session().CurrentUser.PrefiltrNabidkyVytvorID_AR, "4;9");
     EXPECT_EQ(nameLabel_->text(), "Čtvrtý");
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
@@ -136,7 +137,7 @@ TEST_F(LoginTest, WrongPasswordRepeatsThePromptUntilItMatches) {
     EXPECT_EQ(LoginUser(), 0);
     EXPECT_EQ(prompts.Shown(), 3);
     EXPECT_TRUE(prompts.LayoutWasPasswordMode());
-    EXPECT_EQ(CurrentUser.Jmeno, "Jana");
+    EXPECT_EQ(Session().CurrentUser.Jmeno, "Jana");
     dialogs.Verify();
 }
 
@@ -147,7 +148,7 @@ TEST_F(LoginTest, CancelledPromptAnswersMinusOne) {
     TPromptScript prompts({"spatne", QString()});
     EXPECT_EQ(LoginUser(), -1);
     EXPECT_EQ(prompts.Shown(), 2);
-    EXPECT_EQ(CurrentUser.UzivID, 0);
+    EXPECT_EQ(Session().CurrentUser.UzivID, 0);
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
@@ -156,7 +157,7 @@ TEST_F(LoginTest, EmptyPasswordLogsInItsUser) {
     AddUser(2, "Bez hesla", "");
     TPromptScript prompts({""});
     EXPECT_EQ(LoginUser(), 0);
-    EXPECT_EQ(CurrentUser.UzivID, 2);
+    EXPECT_EQ(Session().CurrentUser.UzivID, 2);
 }
 
 TEST_F(LoginTest, StartFirmReplacesTheLastFirm) {
@@ -169,10 +170,10 @@ TEST_F(LoginTest, StartFirmReplacesTheLastFirm) {
     const Case kCases[] = {{"a", "ZAPAD"}, {"b", "DEMO"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.password);
-        CurrentFirm = "DEMO";
+        Session().CurrentFirm = "DEMO";
         TPromptScript prompts({c.password});
         EXPECT_EQ(LoginUser(), 0);
-        EXPECT_EQ(CurrentFirm, c.firm);
+        EXPECT_EQ(Session().CurrentFirm, c.firm);
     }
 }
 
@@ -197,11 +198,11 @@ TEST_F(LoginTest, StoredLevelNoCardWritesRefusesTheArea) {
             {{"Cenik_AR", 7}, {"Adresar_AR", -1}, {"Nabidky_AR", 3}, {"Import_AR", QVariant()}});
     TPromptScript prompts({"a"});
     ASSERT_EQ(LoginUser(), 0);
-    EXPECT_EQ(CurrentUser.Cenik_AR, TAccessLevel::NoAccess);
-    EXPECT_EQ(CurrentUser.Adresar_AR, TAccessLevel::NoAccess);
-    EXPECT_EQ(CurrentUser.Nabidky_AR, TAccessLevel::NoAccess);
+    EXPECT_EQ(Session().CurrentUser.Cenik_AR, TAccessLevel::NoAccess);
+    EXPECT_EQ(Session().CurrentUser.Adresar_AR, TAccessLevel::NoAccess);
+    EXPECT_EQ(Session().CurrentUser.Nabidky_AR, TAccessLevel::NoAccess);
     // An empty column reads as level 0, as the table's default for a new column.
-    EXPECT_EQ(CurrentUser.Import_AR, TAccessLevel::Full);
+    EXPECT_EQ(Session().CurrentUser.Import_AR, TAccessLevel::Full);
 }
 
 TEST_F(LoginTest, GetUserInfoJoinsTheContactsTheUserHas) {
@@ -223,7 +224,7 @@ TEST_F(LoginTest, GetUserInfoJoinsTheContactsTheUserHas) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.uzivID);
-        EXPECT_EQ(CurrentUser.GetUserInfo(c.uzivID), c.info);
+        EXPECT_EQ(Session().CurrentUser.GetUserInfo(c.uzivID), c.info);
     }
     EXPECT_FALSE(MainData().adqGlobalFree2.Active());
 }

@@ -12,6 +12,7 @@
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "platform/shell/HelpViewer.h"
 #include "platform/shell/HtmlHelp.h"
@@ -30,9 +31,9 @@ struct TRecordingEngine final : IHtmlHelp {
 
 class MainHelpTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedFolder_ = ProgramFolder; }
+    void SetUp() override { savedFolder_ = Session().ProgramFolder; }
     void TearDown() override {
-        ProgramFolder = savedFolder_;
+        Session().ProgramFolder = savedFolder_;
         LoadHtmlHelpLibrary = savedLoad_;
     }
 
@@ -44,7 +45,7 @@ private:
 TEST_F(MainHelpTest, HelpRequestsOfTheWindowsOpenPagesOfTheProgramsHelpFile) {
     LoadHtmlHelpLibrary = TRecordingEngine::Load;
     TRecordingEngine::targets.clear();
-    ProgramFolder = "/opt/varnobis/";
+    Session().ProgramFolder = "/opt/varnobis/";
     {
         TMainData data;
         TfrmMain frmMain;
@@ -66,7 +67,7 @@ TEST_F(MainHelpTest, HelpRequestsOfTheWindowsOpenPagesOfTheProgramsHelpFile) {
 
 TEST_F(MainHelpTest, ShippedPageOfTheDataFolderDialogIsShown) {
     // The program folder as the build lays it out, with the help pages copied from the sources.
-    ProgramFolder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/";
+    Session().ProgramFolder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/";
     TMainData data;
     TfrmMain frmMain;
     ShowHelpTopic("pgSitovyProvoz.htm");

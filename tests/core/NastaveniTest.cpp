@@ -15,6 +15,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "core/SettingsFixture.h"
 #include "offers/Sablony.h"
 #include "platform/db/DatabaseError.h"
@@ -28,7 +29,7 @@ class NastaveniTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        CurrentUser = TUser();
+        Session().CurrentUser = TUser();
         previousExec_ = ExecSettingsDialog;
     }
     void TearDown() override {
@@ -88,7 +89,7 @@ TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
     EXPECT_TRUE(FirmSettings().AskOnLeavingOffer);
     EXPECT_FALSE(FirmSettings().BulkAddMarkedItems);
     EXPECT_FALSE(FirmSettings().HidePurchasePrices);
-    EXPECT_TRUE(ShowPurchasePrices);
+    EXPECT_TRUE(Session().ShowPurchasePrices);
     EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
     EXPECT_TRUE(MainData().imgLogo.isNull());
     // Loading writes nothing.
@@ -115,7 +116,8 @@ TEST_F(NastaveniTest, StoredValuesConvertOrKeepTheirDefault) {
         {23, "1", [] { return FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat; }},
         {24, "hotově;kartou",
          [] { return FirmSettings().OwnPaymentKinds == QString::fromUtf8("hotově;kartou"); }},
-        {16, "%datapath%Obrazky", [] { return FirmSettings().PictureFolder == DataFolder + "Obrazky/"; }},
+        {16, "%datapath%Obrazky",
+         [] { return FirmSettings().PictureFolder == Session().DataFolder + "Obrazky/"; }},
     };
     for (const Case& c : kCases) Store(c.number, QString::fromUtf8(c.stored));
     FirmSettings(false);
@@ -239,7 +241,7 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
 
     EXPECT_EQ(FirmSettings().FirmName, "Nová firma s.r.o.");
     EXPECT_EQ(FirmSettings().NewOfferTemplate, "");
-    EXPECT_FALSE(ShowPurchasePrices);
+    EXPECT_FALSE(Session().ShowPurchasePrices);
     QString value;
     UserSetting(kLoad, usHidePurchasePrices, {}, value);
     EXPECT_EQ(value, "-1");
@@ -273,7 +275,7 @@ TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {
         return true;
     });
     EXPECT_EQ(Stored(16), "%DATAPATH%Obrazky/");
-    DataFolder = "/srv/jinde/data/";
+    Session().DataFolder = "/srv/jinde/data/";
     FirmSettings(false);
     EXPECT_EQ(FirmSettings().PictureFolder, "/srv/jinde/data/Obrazky/");
 }
@@ -290,8 +292,8 @@ TEST_F(NastaveniTest, CancelKeepsTheLoadedValuesAndWritesNothing) {
 }
 
 TEST_F(NastaveniTest, TabsFollowRightsAndHiddenTabsAreWrittenUnchanged) {
-    CurrentUser.UdajeFirma_AR = false;
-    CurrentUser.UzivatelskeNastaveni_AR = false;
+    Session().CurrentUser.UdajeFirma_AR = false;
+    Session().CurrentUser.UzivatelskeNastaveni_AR = false;
     Store(2, "Hlavní 1");
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation("Musíte vyplnit název firmy.");

@@ -16,6 +16,7 @@
 #include "core/Login.h"
 #include "core/Poznamky.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
 #include "widgets/VnDBGrids.h"
@@ -93,7 +94,7 @@ protected:
 };
 
 TEST_F(PoznamkyTest, ListShowsTheNotesOfThisFirmAndUserOnly) {
-    const int me = CurrentUser.UzivID;
+    const int me = Session().CurrentUser.UzivID;
     AddNote("cizí soukromá", "", false, me + 1, false);
     AddNote("cizí sdílená", "", true, me + 1, false);
     AddNote("moje soukromá", "", false, me, false);
@@ -104,12 +105,12 @@ TEST_F(PoznamkyTest, ListShowsTheNotesOfThisFirmAndUserOnly) {
     ASSERT_EQ(LoadDesktopNotes(kFirstProgramNoteID), 0);
     EXPECT_EQ(Titles(), QStringList({QString::fromUtf8("Vítejte"), QString::fromUtf8("cizí sdílená"),
                                      QString::fromUtf8("moje soukromá"), "pro demo"}));
-    ShowDoneNotes = true;
+    Session().ShowDoneNotes = true;
     LoadDesktopNotes(kFirstProgramNoteID);
     EXPECT_TRUE(Titles().contains(QString::fromUtf8("vyřízená")));
 
     // The program note for FIRMA shows in that firm, named in any case.
-    CurrentFirm = "firma";
+    Session().CurrentFirm = "firma";
     LoadDesktopNotes(kFirstProgramNoteID);
     EXPECT_TRUE(Titles().contains("Jen pro FIRMA"));
     EXPECT_TRUE(Titles().contains("pro jinou firmu"));
@@ -117,7 +118,8 @@ TEST_F(PoznamkyTest, ListShowsTheNotesOfThisFirmAndUserOnly) {
 }
 
 TEST_F(PoznamkyTest, ProgramNotesComeFromTheIndexAndSkipMissingFiles) {
-    WriteText(DataFolder + "index.rpo", "[RPO]\nFILE1=chybi.rpo\nFILE2=tip1.rpo\nFILE3=\nFILE4=tip2.rpo\n");
+    WriteText(Session().DataFolder + "index.rpo",
+              "[RPO]\nFILE1=chybi.rpo\nFILE2=tip1.rpo\nFILE3=\nFILE4=tip2.rpo\n");
     LoadDesktopNotes(-1002);
     TMemTable& list = MainData().mtPoznSeznam;
     EXPECT_EQ(list.RecordCount(), 1);
@@ -138,7 +140,7 @@ TEST_F(PoznamkyTest, ProgramNoteIsNotEditedButItsDeletionRemovesItsFile) {
 
     dialogs.ExpectQuestion(QString::fromUtf8("Vyjmutí poznámky je nevratná operace"), true);
     main_->btnVyjmoutPozn->click();
-    EXPECT_FALSE(QFile::exists(DataFolder + "tip1.rpo"));
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + "tip1.rpo"));
     EXPECT_TRUE(MainData().mtPoznSeznam.IsEmpty());
     EXPECT_FALSE(main_->btnOpravitPozn->isEnabled());
     // The question for a program note has no tip about settling it.
@@ -167,7 +169,7 @@ TEST_F(PoznamkyTest, NewNoteIsWrittenAndASettledOneLeavesTheList) {
     ASSERT_EQ(row->RowCount(), 1u);
     EXPECT_EQ(row->Value(0, 0).toString(), "Zavolat dodavateli");
     EXPECT_EQ(row->Value(0, 1).toString(), "DEMO");
-    EXPECT_EQ(row->Value(0, 3).toInt(), CurrentUser.UzivID);
+    EXPECT_EQ(row->Value(0, 3).toInt(), Session().CurrentUser.UzivID);
     EXPECT_TRUE(row->Value(0, 4).toString().startsWith("{\\rtf"));
 
     // Settled while settled notes are hidden: gone from the list, back with the filter.
@@ -187,7 +189,7 @@ TEST_F(PoznamkyTest, NewNoteIsWrittenAndASettledOneLeavesTheList) {
 TEST_F(PoznamkyTest, NoteHeldByAnotherStationOpensReadOnlyAndIsNotDeleted) {
     const int id = AddNote("sdílená", "", true, 0, false);
     LoadDesktopNotes(id);
-    LockHolder station(LockFolder + "~Global~Poznamky~" + QString::number(id) + ".lck", true);
+    LockHolder station(Session().LockFolder + "~Global~Poznamky~" + QString::number(id) + ".lck", true);
     ASSERT_TRUE(station.Start());
     bool okEnabled = true;
     ExecNoteCard = [&](TfrmKartaPozn& card) {
@@ -233,7 +235,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
     };
 
     // No access: an empty desktop, and the card and deleting refuse.
-    CurrentUser.Poznamky_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Poznamky_AR = TAccessLevel::NoAccess;
     EXPECT_EQ(LoadDesktopNotes(id), -1);
     EXPECT_TRUE(MainData().mtPoznSeznam.IsEmpty());
     TScriptedDialogs dialogs;
@@ -241,7 +243,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
     main_->btnPridatPozn->click();
 
     // Read only: no new note, an existing one opens for viewing, no deleting.
-    CurrentUser.Poznamky_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Poznamky_AR = TAccessLevel::ReadOnly;
     LoadDesktopNotes(id);
     dialogs.ExpectInformation(noRights);
     main_->btnPridatPozn->click();
@@ -253,7 +255,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
     main_->btnVyjmoutPozn->click();
 
     // Without deleting: new notes and edits, still no deleting.
-    CurrentUser.Poznamky_AR = TAccessLevel::NoDelete;
+    Session().CurrentUser.Poznamky_AR = TAccessLevel::NoDelete;
     main_->btnOpravitPozn->click();
     EXPECT_TRUE(okEnabled);
     dialogs.ExpectInformation(noRights);
@@ -296,7 +298,7 @@ TEST_F(PoznamkyTest, TitleFieldOfTheCardShowsSettledNotesInGreen) {
 // A note the database refuses comes back on the card as typed, the list and the table keep what
 // was stored, and the next OK saves it.
 TEST_F(PoznamkyTest, ANoteTheDatabaseRefusesComesBackOnTheCardAndIsSavedOnTheNextOk) {
-    const int id = AddNote("nákup", "", true, CurrentUser.UzivID, false);
+    const int id = AddNote("nákup", "", true, Session().CurrentUser.UzivID, false);
     struct Case {
         const char* name;
         QPushButton* TfrmMain::*button;

@@ -14,6 +14,7 @@
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/Poznamky.h"
+#include "core/Session.h"
 #include "core/SettingsFixture.h"
 #include "core/Startup.h"
 #include "demo/DbTemplates.h"
@@ -47,17 +48,18 @@ protected:
         QDir(Folder()).removeRecursively();
         QDir().mkpath(Folder());
         ResetProgramTermination();
-        ProgramFolder = Folder() + "prog/";
-        QDir().mkpath(ProgramFolder + "Res/FRMRES");
+        Session().ProgramFolder = Folder() + "prog/";
+        QDir().mkpath(Session().ProgramFolder + "Res/FRMRES");
         for (const char* name : {kEmptyFirmTemplate, kMainTemplate, kDemoFirmTemplate})
-            QFile::copy(templates_->path() + "/" + name, ProgramFolder + "Res/" + name);
-        WriteText(ProgramFolder + "Res/index.rpo", "[RPO]\nFILE1=tip1.rpo\nFILE2=tip2.rpo\n");
-        WriteText(ProgramFolder + "Res/tip1.rpo", "#VAL1=Vítejte\n#VAL2=\nPrvní řádek\nDruhý řádek\n");
-        WriteText(ProgramFolder + "Res/tip2.rpo", "#VAL1=Jen pro FIRMA\n#VAL2=FIRMA\nText\n");
-        DataFolder = Folder() + "data/";
-        QDir().mkpath(DataFolder);
-        WriteIni("PATH", "DataPath", DataFolder);
-        RequestTermination = [this] { ++terminations_; };
+            QFile::copy(templates_->path() + "/" + name, Session().ProgramFolder + "Res/" + name);
+        WriteText(Session().ProgramFolder + "Res/index.rpo", "[RPO]\nFILE1=tip1.rpo\nFILE2=tip2.rpo\n");
+        WriteText(Session().ProgramFolder + "Res/tip1.rpo",
+                  "#VAL1=Vítejte\n#VAL2=\nPrvní řádek\nDruhý řádek\n");
+        WriteText(Session().ProgramFolder + "Res/tip2.rpo", "#VAL1=Jen pro FIRMA\n#VAL2=FIRMA\nText\n");
+        Session().DataFolder = Folder() + "data/";
+        QDir().mkpath(Session().DataFolder);
+        WriteIni("PATH", "DataPath", Session().DataFolder);
+        Session().RequestTermination = [this] { ++terminations_; };
         ResetProgramTermination();
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
@@ -76,7 +78,7 @@ public:
         file.write(text);
     }
     void WriteIni(const QString& section, const QString& key, const QString& value) {
-        TIniFile(ProgramFolder + kProgramIniName).WriteString(section, key, value);
+        TIniFile(Session().ProgramFolder + kProgramIniName).WriteString(section, key, value);
     }
     // The ini file where the program reads it: beside the program, or in the user's configuration folder.
     QString ReadIni(const QString& section, const QString& key) {
@@ -100,42 +102,44 @@ protected:
 private:
     void Save() {
         userFolders_ = std::make_unique<TUserFoldersIn>(Folder());
-        saved_ = {ProgramFolder,     DataFolder,   PrintFolder, LockFolder,
-                  PrivateTempFolder, BackupFolder, CurrentFirm};
-        flags_ = {RunPrgFirst, RunPrgSetup, BuilderMode, ShowDoneNotes, ChangeStampsSuspended};
-        lastNote_ = LastNoteID;
-        backupCounter_ = BackupCounter;
+        saved_ = {Session().ProgramFolder, Session().DataFolder,        Session().PrintFolder,
+                  Session().LockFolder,    Session().PrivateTempFolder, Session().BackupFolder,
+                  Session().CurrentFirm};
+        flags_ = {Session().RunPrgFirst, Session().RunPrgSetup, Session().BuilderMode,
+                  Session().ShowDoneNotes, Session().ChangeStampsSuspended};
+        lastNote_ = Session().LastNoteID;
+        backupCounter_ = Session().BackupCounter;
         execDataFolder_ = ExecDataFolderDialog;
         execFirmList_ = ExecFirmListDialog;
         execNoteCard_ = ExecNoteCard;
         startTool_ = StartDatabaseTool;
-        terminate_ = RequestTermination;
+        terminate_ = Session().RequestTermination;
         execSettings_ = ExecSettingsDialog;
     }
     void Restore() {
         userFolders_.reset();
-        ProgramFolder = saved_[0];
-        DataFolder = saved_[1];
-        PrintFolder = saved_[2];
-        LockFolder = saved_[3];
-        PrivateTempFolder = saved_[4];
-        BackupFolder = saved_[5];
-        CurrentFirm = saved_[6];
-        RunPrgFirst = flags_[0];
-        RunPrgSetup = flags_[1];
-        BuilderMode = flags_[2];
-        ShowDoneNotes = flags_[3];
-        ChangeStampsSuspended = flags_[4];
-        LastNoteID = lastNote_;
-        BackupCounter = backupCounter_;
-        LastPostalCodeID = 1;
-        LastPostalCodeSort = "PSC";
-        LastSeenStamp = {0, 0, 0};
+        Session().ProgramFolder = saved_[0];
+        Session().DataFolder = saved_[1];
+        Session().PrintFolder = saved_[2];
+        Session().LockFolder = saved_[3];
+        Session().PrivateTempFolder = saved_[4];
+        Session().BackupFolder = saved_[5];
+        Session().CurrentFirm = saved_[6];
+        Session().RunPrgFirst = flags_[0];
+        Session().RunPrgSetup = flags_[1];
+        Session().BuilderMode = flags_[2];
+        Session().ShowDoneNotes = flags_[3];
+        Session().ChangeStampsSuspended = flags_[4];
+        Session().LastNoteID = lastNote_;
+        Session().BackupCounter = backupCounter_;
+        Session().LastPostalCodeID = 1;
+        Session().LastPostalCodeSort = "PSC";
+        Session().LastSeenStamp = {0, 0, 0};
         ExecDataFolderDialog = execDataFolder_;
         ExecFirmListDialog = execFirmList_;
         ExecNoteCard = execNoteCard_;
         StartDatabaseTool = startTool_;
-        RequestTermination = terminate_;
+        Session().RequestTermination = terminate_;
         ExecSettingsDialog = execSettings_;
         ResetProgramTermination();
     }

@@ -5,6 +5,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 
 // Keeps the program-wide folders, firm, start-up flags and change-stamp memory as they were
 // before a test and puts them back after it, so that no test leans on what an earlier one left
@@ -12,31 +13,31 @@
 class TProgramStateGuard {
 public:
     TProgramStateGuard()
-        : programFolder_(ProgramFolder),
-          dataFolder_(DataFolder),
-          printFolder_(PrintFolder),
-          lockFolder_(LockFolder),
-          privateTempFolder_(PrivateTempFolder),
-          backupFolder_(BackupFolder),
-          currentFirm_(CurrentFirm),
-          runPrgFirst_(RunPrgFirst),
-          runPrgSetup_(RunPrgSetup),
-          builderMode_(BuilderMode),
-          stampsSuspended_(ChangeStampsSuspended),
-          lastSeenStamp_(LastSeenStamp) {}
+        : programFolder_(Session().ProgramFolder),
+          dataFolder_(Session().DataFolder),
+          printFolder_(Session().PrintFolder),
+          lockFolder_(Session().LockFolder),
+          privateTempFolder_(Session().PrivateTempFolder),
+          backupFolder_(Session().BackupFolder),
+          currentFirm_(Session().CurrentFirm),
+          runPrgFirst_(Session().RunPrgFirst),
+          runPrgSetup_(Session().RunPrgSetup),
+          builderMode_(Session().BuilderMode),
+          stampsSuspended_(Session().ChangeStampsSuspended),
+          lastSeenStamp_(Session().LastSeenStamp) {}
     ~TProgramStateGuard() {
-        ProgramFolder = programFolder_;
-        DataFolder = dataFolder_;
-        PrintFolder = printFolder_;
-        LockFolder = lockFolder_;
-        PrivateTempFolder = privateTempFolder_;
-        BackupFolder = backupFolder_;
-        CurrentFirm = currentFirm_;
-        RunPrgFirst = runPrgFirst_;
-        RunPrgSetup = runPrgSetup_;
-        BuilderMode = builderMode_;
-        ChangeStampsSuspended = stampsSuspended_;
-        LastSeenStamp = lastSeenStamp_;
+        Session().ProgramFolder = programFolder_;
+        Session().DataFolder = dataFolder_;
+        Session().PrintFolder = printFolder_;
+        Session().LockFolder = lockFolder_;
+        Session().PrivateTempFolder = privateTempFolder_;
+        Session().BackupFolder = backupFolder_;
+        Session().CurrentFirm = currentFirm_;
+        Session().RunPrgFirst = runPrgFirst_;
+        Session().RunPrgSetup = runPrgSetup_;
+        Session().BuilderMode = builderMode_;
+        Session().ChangeStampsSuspended = stampsSuspended_;
+        Session().LastSeenStamp = lastSeenStamp_;
     }
     TProgramStateGuard(const TProgramStateGuard&) = delete;
     TProgramStateGuard& operator=(const TProgramStateGuard&) = delete;

@@ -12,6 +12,7 @@
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/data/MemTable.h"
 #include "widgets/VnDBGrids.h"
 
@@ -21,12 +22,12 @@ namespace {
 class PurchasePricesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedUser_ = CurrentUser;
-        savedShow_ = ShowPurchasePrices;
+        savedUser_ = Session().CurrentUser;
+        savedShow_ = Session().ShowPurchasePrices;
     }
     void TearDown() override {
-        CurrentUser = savedUser_;
-        ShowPurchasePrices = savedShow_;
+        Session().CurrentUser = savedUser_;
+        Session().ShowPurchasePrices = savedShow_;
     }
 
 private:
@@ -58,12 +59,12 @@ TEST_F(PurchasePricesTest, SwitchFollowsTheRightAndTheAnswer) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        CurrentUser.NakupniCeny_AR = c.right;
-        ShowPurchasePrices = c.before;
+        Session().CurrentUser.NakupniCeny_AR = c.right;
+        Session().ShowPurchasePrices = c.before;
         TScriptedDialogs dialogs;
         if (c.question) dialogs.ExpectQuestion(c.question, c.yes);
         EXPECT_EQ(TogglePurchasePriceDisplay(c.ask), c.result);
-        EXPECT_EQ(ShowPurchasePrices, c.after);
+        EXPECT_EQ(Session().ShowPurchasePrices, c.after);
         dialogs.Verify();
     }
 }
@@ -123,8 +124,8 @@ TEST_F(PurchasePricesTest, HiddenColumnsKeepTheirPlaceAndShowBlanks) {
     const QString shownProfit = CellText(windows.grNabidky, 1);
     ASSERT_FALSE(shownProfit.trimmed().isEmpty());
 
-    CurrentUser.NakupniCeny_AR = true;
-    ShowPurchasePrices = true;
+    Session().CurrentUser.NakupniCeny_AR = true;
+    Session().ShowPurchasePrices = true;
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(kHidePurchasePricesQuestion, true)
         .ExpectQuestion(kShowPurchasePricesQuestion, true);
@@ -154,7 +155,7 @@ TEST_F(PurchasePricesTest, HiddenTitleIsPaintedInItsOwnColour) {
     TFakeWindows windows;
     TVnDBGrid* grid = windows.grNabidky;
     grid->resize(300, 80);
-    CurrentUser.NakupniCeny_AR = false;
+    Session().CurrentUser.NakupniCeny_AR = false;
     ASSERT_EQ(TogglePurchasePriceDisplay(true), 0);
     const QImage hidden = grid->viewport()->grab().toImage();
     hidden.save(ArtifactPath("purchase_prices_hidden.png"));
@@ -171,8 +172,8 @@ TEST_F(PurchasePricesTest, HiddenTitleIsPaintedInItsOwnColour) {
 }
 
 TEST_F(PurchasePricesTest, CtrlQInTheInformationWindowAsks) {
-    CurrentUser.NakupniCeny_AR = true;
-    ShowPurchasePrices = true;
+    Session().CurrentUser.NakupniCeny_AR = true;
+    Session().ShowPurchasePrices = true;
     TfrmInformace window;
     auto* action = window.findChild<QAction*>("acSHNC");
     ASSERT_NE(action, nullptr);
@@ -190,7 +191,7 @@ TEST_F(PurchasePricesTest, CtrlQInTheInformationWindowAsks) {
     QObject::connect(&fallback, &QTimer::timeout, &window, [&window] { window.reject(); });
     fallback.start(3000);
     window.ShowModal();
-    EXPECT_FALSE(ShowPurchasePrices);
+    EXPECT_FALSE(Session().ShowPurchasePrices);
     dialogs.Verify();
 }
 

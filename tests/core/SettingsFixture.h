@@ -9,6 +9,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "demo/DbTemplates.h"
 
@@ -24,13 +25,18 @@ public:
 private:
     template <class F>
     void Each(F&& f) {
-        f(OfferListLegendShown), f(CurrentSheetId), f(PriceListGroupsShown), f(LastAddressID);
-        f(AddressListSort), f(OfferListLastID), f(OfferListSortField), f(PriceListGroupSort);
-        f(PriceListItemSort), f(PriceListGroupPanelWidth), f(LastImportDefinitionID), f(BackupUserFolder);
-        f(BackupToStandardFolder), f(BackupCommonData), f(LastDocumentBrowseFolder), f(LastNoteID);
-        f(SumMarkedItems);
+        f(Session().OfferListLegendShown), f(Session().CurrentSheetId), f(Session().PriceListGroupsShown),
+            f(Session().LastAddressID);
+        f(Session().AddressListSort), f(Session().OfferListLastID), f(Session().OfferListSortField),
+            f(Session().PriceListGroupSort);
+        f(Session().PriceListItemSort), f(Session().PriceListGroupPanelWidth),
+            f(Session().LastImportDefinitionID), f(Session().BackupUserFolder);
+        f(Session().BackupToStandardFolder), f(Session().BackupCommonData),
+            f(Session().LastDocumentBrowseFolder), f(Session().LastNoteID);
+        f(Session().SumMarkedItems);
         f(FirmSettings());
-        f(DataFolder), f(CurrentFirm), f(CurrentUser), f(ShowPurchasePrices);
+        f(Session().DataFolder), f(Session().CurrentFirm), f(Session().CurrentUser),
+            f(Session().ShowPurchasePrices);
     }
     void Take() {
         values_.clear();
@@ -48,8 +54,8 @@ private:
 class SettingsTest : public TempDirTest {
 protected:
     void SetUp() override {
-        DataFolder = Folder();
-        CurrentFirm = "FIRMA";
+        Session().DataFolder = Folder();
+        Session().CurrentFirm = "FIRMA";
         BuildEmptyFirmTemplate(Folder() + "FIRMA.MDB");
         BuildMainTemplate(Folder() + "Global.MDB");
         OpenMain();

@@ -12,6 +12,7 @@
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
@@ -32,8 +33,8 @@ protected:
 
     // A firm database with its name in the settings.
     void AddFirm(const QString& file, const QString& name) {
-        const QString path = DataFolder + file;
-        QFile::copy(ProgramFolder + "Res/0001.res", path);
+        const QString path = Session().DataFolder + file;
+        QFile::copy(Session().ProgramFolder + "Res/0001.res", path);
         TADOConnection con;
         con.Open(path);
         TParameters p;
@@ -65,8 +66,8 @@ protected:
 TEST_F(SeznamFiremTest, ListsTheFirmDatabasesByNameWhateverTheCaseOfTheirFiles) {
     AddFirm("firma1.mdb", "Alfa stavby s.r.o.");
     AddFirm("Zeta.MDB", "Beta obchod");
-    WriteText(DataFolder + "ROZBITA.MDB", QByteArray(4096, 'x'));
-    WriteText(DataFolder + "poznamka.txt", "no firm");
+    WriteText(Session().DataFolder + "ROZBITA.MDB", QByteArray(4096, 'x'));
+    WriteText(Session().DataFolder + "poznamka.txt", "no firm");
     RunList(false, [&](TfrmSeznamFirem& window) {
         EXPECT_EQ(Files(window), QStringList({"FIRMA1.MDB", "ZETA.MDB", "DEMO.MDB"}));
         // The open firm is the current row, and DEMO is there, so its button is not.
@@ -105,8 +106,8 @@ TEST_F(SeznamFiremTest, NewFirmTakesTheFirstFreeNumberAndIsSeededWhenOpened) {
                           return window.result();
                       }),
               kFirmListOk);
-    EXPECT_TRUE(QFile::exists(DataFolder + "Firma3.MDB"));
-    EXPECT_EQ(CurrentFirm, "FIRMA3");
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "Firma3.MDB"));
+    EXPECT_EQ(Session().CurrentFirm, "FIRMA3");
     EXPECT_EQ(main_->lblAgendaName->text(), QString::fromUtf8("<bez názvu>"));
     EXPECT_EQ(settingsShown, 1);
 
@@ -173,7 +174,8 @@ TEST_F(SeznamFiremTest, DeletingAFirmNeedsThePhraseAndAFirmNobodyHasOpen) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<LockHolder> station;
         if (c.holdOpen) {
-            station = std::make_unique<LockHolder>(PresenceFileOf(DataFolder + "FIRMA1.MDB"), false);
+            station =
+                std::make_unique<LockHolder>(PresenceFileOf(Session().DataFolder + "FIRMA1.MDB"), false);
             ASSERT_TRUE(station->Start());
         }
         TScriptedDialogs dialogs;
@@ -184,16 +186,16 @@ TEST_F(SeznamFiremTest, DeletingAFirmNeedsThePhraseAndAFirmNobodyHasOpen) {
             EXPECT_EQ(window.mtSeznamFirem.Locate("Soubor", c.row), !c.deleted);
             return static_cast<int>(QDialog::Rejected);
         });
-        EXPECT_EQ(QFile::exists(DataFolder + c.row), !c.deleted);
+        EXPECT_EQ(QFile::exists(Session().DataFolder + c.row), !c.deleted);
     }
 }
 
 TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
     MainData().ADOConAgenda.Close();
     AddFirm("FIRMA1.MDB", "Alfa");
-    CurrentFirm = "FIRMA1";
+    Session().CurrentFirm = "FIRMA1";
     ASSERT_EQ(OpenFirmDatabase(), 0);
-    QFile::remove(DataFolder + "DEMO.MDB");
+    QFile::remove(Session().DataFolder + "DEMO.MDB");
     TScriptedDialogs dialogs;
     RunList(false, [&](TfrmSeznamFirem& window) {
         EXPECT_FALSE(window.btnPridatDemo->isHidden());
@@ -202,7 +204,7 @@ TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
         EXPECT_EQ(Files(window), QStringList({"FIRMA1.MDB", "DEMO.MDB"}));
         return static_cast<int>(QDialog::Rejected);
     });
-    EXPECT_TRUE(QFile::exists(DataFolder + "DEMO.MDB"));
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
 }
 
 TEST_F(SeznamFiremTest, PickModeOnlyNamesTheChosenFirm) {
@@ -223,7 +225,7 @@ TEST_F(SeznamFiremTest, PickModeOnlyNamesTheChosenFirm) {
         &name);
     EXPECT_EQ(result, kFirmListOk);
     EXPECT_EQ(name, "FIRMA1");
-    EXPECT_EQ(CurrentFirm, "DEMO");
+    EXPECT_EQ(Session().CurrentFirm, "DEMO");
 }
 
 TEST_F(SeznamFiremTest, RedirectingTheDataFolderWritesOnlyThePathAndEnds) {
@@ -269,20 +271,21 @@ TEST_F(SeznamFiremTest, DatabaseToolStartsOnlyWhenInstalledAndThenEndsTheProgram
     installed = true;
     dialogs.ExpectQuestion(question, true);
     RunList(false, press);
-    EXPECT_EQ(started, QStringList({ProgramFolder + "meldran", ProgramFolder + "meldran"}));
+    EXPECT_EQ(started,
+              QStringList({Session().ProgramFolder + "meldran", Session().ProgramFolder + "meldran"}));
     EXPECT_EQ(terminations_, 1);
     EXPECT_EQ(ReadIni("CONFIG", "LastDBName"), "DEMO");
 }
 
 TEST_F(SeznamFiremTest, OpeningResetsTheChangeStampsOnlyForTheFirstStation) {
     AddFirm("FIRMA1.MDB", "Alfa");
-    CurrentFirm = "FIRMA1";
+    Session().CurrentFirm = "FIRMA1";
     const QString stamp = ChangeStampPath("Adresar");
     auto writeStamp = [&] { WriteText(stamp, QByteArray(8, '\1')); };
 
     writeStamp();
     {
-        LockHolder station(PresenceFileOf(DataFolder + "FIRMA1.MDB"), false);
+        LockHolder station(PresenceFileOf(Session().DataFolder + "FIRMA1.MDB"), false);
         ASSERT_TRUE(station.Start());
         TScriptedDialogs dialogs;
         ASSERT_EQ(OpenFirmDatabase(), 0);
@@ -298,7 +301,7 @@ TEST_F(SeznamFiremTest, OpeningResetsTheChangeStampsOnlyForTheFirstStation) {
 }
 
 TEST_F(SeznamFiremTest, AFirmThatCannotBeOpenedEndsTheProgram) {
-    WriteText(DataFolder + "ROZBITA.MDB", QByteArray(4096, 'x'));
+    WriteText(Session().DataFolder + "ROZBITA.MDB", QByteArray(4096, 'x'));
     // Listed names come from the files that open; this one is put into the list by hand, as if it
     // broke while the list was shown.
     TScriptedDialogs dialogs;
@@ -320,10 +323,10 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     const auto addBrokenFirm = [this] {
         AddFirm("POLOVICNI.MDB", QString::fromUtf8("Poloviční"));
         TADOConnection con;
-        con.Open(DataFolder + "POLOVICNI.MDB");
+        con.Open(Session().DataFolder + "POLOVICNI.MDB");
         con.Execute("DROP TABLE Sklady");
         con.Close();
-        ProbePresence(PresenceFileOf(DataFolder + "POLOVICNI.MDB"));
+        ProbePresence(PresenceFileOf(Session().DataFolder + "POLOVICNI.MDB"));
     };
     addBrokenFirm();
     const QString before = main_->lblAgendaName->text();
@@ -353,7 +356,7 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
 TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {
     const QString noRights = QString::fromUtf8(kNoRightsText);
     AddFirm("FIRMA1.MDB", "Alfa");
-    CurrentUser.SeznamAgend_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.SeznamAgend_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(noRights);
@@ -362,7 +365,7 @@ TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {
         EXPECT_EQ(shown, 0);
     }
     // Without the right to delete: adding is allowed, deleting and redirecting are not.
-    CurrentUser.SeznamAgend_AR = TAccessLevel::NoDelete;
+    Session().CurrentUser.SeznamAgend_AR = TAccessLevel::NoDelete;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(noRights);
     dialogs.ExpectInformation(noRights);
@@ -374,17 +377,17 @@ TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {
         window.btnPridat->click();
         return static_cast<int>(QDialog::Rejected);
     });
-    EXPECT_TRUE(QFile::exists(DataFolder + "FIRMA1.MDB"));
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "FIRMA1.MDB"));
 }
 
 TEST(NextNewFirmFileTest, SkipsNumbersTakenInAnyLetterCase) {
     QTemporaryDir folder;
-    const QString saved = DataFolder;
-    DataFolder = folder.path() + "/";
+    const QString saved = Session().DataFolder;
+    Session().DataFolder = folder.path() + "/";
     for (const char* name : {"Firma1.MDB", "FIRMA2.mdb", "firma4.MDB"})
-        QFile(DataFolder + name).open(QIODevice::WriteOnly);
-    EXPECT_EQ(NextNewFirmFile(), DataFolder + "Firma3.MDB");
-    DataFolder = saved;
+        QFile(Session().DataFolder + name).open(QIODevice::WriteOnly);
+    EXPECT_EQ(NextNewFirmFile(), Session().DataFolder + "Firma3.MDB");
+    Session().DataFolder = saved;
 }
 
 }  // namespace

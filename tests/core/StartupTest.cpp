@@ -12,6 +12,7 @@
 #include "core/ExclusiveLock.h"
 #include "core/Login.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "core/VyberLocNet.h"
@@ -30,16 +31,18 @@ class StartupTest : public ProgramFixture {
 public:
     void SetKonfig(const QString& sql) {
         TADOConnection con;
-        con.Open(DataFolder + "Global.MDB");
+        con.Open(Session().DataFolder + "Global.MDB");
         con.Execute(sql);
         con.Close();
-        ProbePresence(PresenceFileOf(DataFolder + "Global.MDB"));
+        ProbePresence(PresenceFileOf(Session().DataFolder + "Global.MDB"));
     }
-    void CopyMainDatabase() { QFile::copy(ProgramFolder + "Res/0002.res", DataFolder + "Global.MDB"); }
+    void CopyMainDatabase() {
+        QFile::copy(Session().ProgramFolder + "Res/0002.res", Session().DataFolder + "Global.MDB");
+    }
 };
 
 TEST_F(StartupTest, FirstStartMakesTheDatabasesAndOpensTheDemonstrationFirm) {
-    QFile::remove(ProgramFolder + kProgramIniName);
+    QFile::remove(Session().ProgramFolder + kProgramIniName);
     int asked = 0;
     ExecDataFolderDialog = [&](TfrmVyberLocNet& window) {
         ++asked;
@@ -49,19 +52,19 @@ TEST_F(StartupTest, FirstStartMakesTheDatabasesAndOpensTheDemonstrationFirm) {
     TScriptedDialogs dialogs;
     ASSERT_FALSE(RunStartup());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(DataFolder, UserData() + "DATA/");
-    EXPECT_EQ(BackupFolder, UserData() + "ZALOHY/");
-    EXPECT_TRUE(QFile::exists(DataFolder + "Global.MDB"));
-    EXPECT_TRUE(QFile::exists(DataFolder + "DEMO.MDB"));
-    EXPECT_TRUE(QFile::exists(DataFolder + "index.rpo"));
-    EXPECT_FALSE(RunPrgFirst);
-    EXPECT_FALSE(RunPrgSetup);
-    EXPECT_EQ(CurrentFirm, "DEMO");
+    EXPECT_EQ(Session().DataFolder, UserData() + "DATA/");
+    EXPECT_EQ(Session().BackupFolder, UserData() + "ZALOHY/");
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "Global.MDB"));
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + "index.rpo"));
+    EXPECT_FALSE(Session().RunPrgFirst);
+    EXPECT_FALSE(Session().RunPrgSetup);
+    EXPECT_EQ(Session().CurrentFirm, "DEMO");
     EXPECT_TRUE(MainData().ADOConAgenda.Connected());
     EXPECT_EQ(main_->lblAgendaName->text(), QString::fromUtf8("DEMO - fiktivní firma"));
     EXPECT_EQ(main_->lblProgramVer->text(), "Verze 3.00");
-    EXPECT_EQ(LastPostalCodeID, 1);
-    EXPECT_EQ(LastPostalCodeSort, "PSC");
+    EXPECT_EQ(Session().LastPostalCodeID, 1);
+    EXPECT_EQ(Session().LastPostalCodeSort, "PSC");
     // The program note for every firm is on the desktop; the one for the firm FIRMA is not.
     ASSERT_EQ(MainData().mtPoznSeznam.RecordCount(), 1);
     EXPECT_EQ(MainData().mtPoznSeznam.FieldByName("ID")->AsInteger(), -1001);
@@ -73,7 +76,7 @@ TEST_F(StartupTest, FirstStartMakesTheDatabasesAndOpensTheDemonstrationFirm) {
     EXPECT_EQ(ReadIni("CONFIG", "RunPrgFirst"), "0");
     EXPECT_EQ(ReadIni("PATH", "DataPath"), UserData() + "DATA/");
     EXPECT_EQ(ProgramIniPath(), Folder() + "home/.config/Varnobis/" + kProgramIniName);
-    EXPECT_FALSE(QFile::exists(ProgramFolder + kProgramIniName));
+    EXPECT_FALSE(QFile::exists(Session().ProgramFolder + kProgramIniName));
 }
 
 // Each way the start ends early: what the user is told, and that the program goes no further.
@@ -84,7 +87,8 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
         TExpectedDialog expected;
     };
     const Case kCases[] = {
-        {"main template missing", [](StartupTest&) { QFile::remove(ProgramFolder + "Res/0002.res"); },
+        {"main template missing",
+         [](StartupTest&) { QFile::remove(Session().ProgramFolder + "Res/0002.res"); },
          TExpectedDialog::Error(QString::fromUtf8("Nebyl nalezen zdrojový soubor ") + "%prog%Res/0002.res" +
                                 QString::fromUtf8(" Proveďte reinstalaci programu!"))},
         {"main database newer than the program",
@@ -94,7 +98,7 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
          },
          TExpectedDialog::Warning(NewerMainDatabaseMessage(7))},
         {"main database unreadable",
-         [](StartupTest&) { WriteText(DataFolder + "Global.MDB", QByteArray(4096, 'x')); },
+         [](StartupTest&) { WriteText(Session().DataFolder + "Global.MDB", QByteArray(4096, 'x')); },
          TExpectedDialog::Error(
              QString::fromUtf8("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r"))},
         {"last firm missing, no firm chosen",
@@ -106,12 +110,12 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
         {"a killed restore that cannot be finished",
          [](StartupTest& t) {
              t.CopyMainDatabase();
-             QFile::copy(ProgramFolder + "Res/0003.res", DataFolder + "DEMO.MDB");
-             QFile::copy(ProgramFolder + "Res/0001.res", DataFolder + "nova");
+             QFile::copy(Session().ProgramFolder + "Res/0003.res", Session().DataFolder + "DEMO.MDB");
+             QFile::copy(Session().ProgramFolder + "Res/0001.res", Session().DataFolder + "nova");
              // Killed once its journal was written, before the firm was set aside; a folder now
              // stands where the firm would go aside, so the start cannot finish the exchange.
              TFileSwap swap(RestoreJournalPath());
-             swap.Add(DataFolder + "nova", DataFolder + "DEMO.MDB");
+             swap.Add(Session().DataFolder + "nova", Session().DataFolder + "DEMO.MDB");
              int steps = 0;
              TFileSwap::BeforeStep = [&] {
                  if (++steps == 2) throw std::runtime_error("killed");
@@ -119,7 +123,7 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
              QString failed;
              EXPECT_THROW(swap.Run(failed), std::runtime_error);
              TFileSwap::BeforeStep = nullptr;
-             QDir().mkpath(DataFolder + "DEMO.MDB" + kSwapKeptSuffix + "/x");
+             QDir().mkpath(Session().DataFolder + "DEMO.MDB" + kSwapKeptSuffix + "/x");
          },
          TExpectedDialog::Error(QString::fromUtf8("Obnovu dat ze záložní kopie, která byla přerušena, nelze "
                                                   "dokončit"))},
@@ -129,7 +133,7 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
         Arrange();
         c.arrange(*this);
         TExpectedDialog expected = c.expected;
-        expected.fragment.replace("%prog%", ProgramFolder);
+        expected.fragment.replace("%prog%", Session().ProgramFolder);
         {
             TScriptedDialogs dialogs;
             dialogs.Expect(expected);
@@ -140,15 +144,15 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
 }
 
 TEST_F(StartupTest, TheExclusiveLockStopsOnlyWhileAnotherStationHoldsIt) {
-    const QString lock = DataFolder + "LOCK/~program.lck";
-    QDir().mkpath(DataFolder + "LOCK");
+    const QString lock = Session().DataFolder + "LOCK/~program.lck";
+    QDir().mkpath(Session().DataFolder + "LOCK");
     {
         LockHolder station(lock, true);
         ASSERT_TRUE(station.Start());
         TScriptedDialogs dialogs;
         dialogs.ExpectWarning(kProgramLocked);
         EXPECT_TRUE(RunStartup());
-        EXPECT_FALSE(QFile::exists(DataFolder + "Global.MDB"));
+        EXPECT_FALSE(QFile::exists(Session().DataFolder + "Global.MDB"));
     }
     // The station has ended and left its file behind: the start deletes it and goes on.
     ASSERT_TRUE(QFile::exists(lock));
@@ -160,13 +164,13 @@ TEST_F(StartupTest, TheExclusiveLockStopsOnlyWhileAnotherStationHoldsIt) {
 TEST_F(StartupTest, DemonstrationFirmIsMadeOnlyOnTheFirstRun) {
     // Present already: nothing is copied over it, and the first run is over all the same.
     WriteIni("CONFIG", "LastDBName", "DEMO");
-    QFile::copy(ProgramFolder + "Res/0001.res", DataFolder + "demo.mdb");
+    QFile::copy(Session().ProgramFolder + "Res/0001.res", Session().DataFolder + "demo.mdb");
     {
         TScriptedDialogs dialogs;
         ASSERT_FALSE(RunStartup());
     }
-    EXPECT_FALSE(RunPrgFirst);
-    EXPECT_FALSE(QFile::exists(DataFolder + "DEMO.MDB"));
+    EXPECT_FALSE(Session().RunPrgFirst);
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
     EXPECT_NE(main_->lblAgendaName->text(), QString::fromUtf8("DEMO - fiktivní firma"));
 
     // Missing with its template gone: the start ends and the first run stays to be done.
@@ -174,13 +178,14 @@ TEST_F(StartupTest, DemonstrationFirmIsMadeOnlyOnTheFirstRun) {
     data_.reset();
     data_ = std::make_unique<TMainData>();
     main_ = std::make_unique<TfrmMain>();
-    QFile::remove(DataFolder + "demo.mdb");
-    QFile::remove(ProgramFolder + "Res/0003.res");
-    RunPrgFirst = true;
+    QFile::remove(Session().DataFolder + "demo.mdb");
+    QFile::remove(Session().ProgramFolder + "Res/0003.res");
+    Session().RunPrgFirst = true;
     TScriptedDialogs dialogs;
-    dialogs.ExpectError(QString::fromUtf8("Nebyl nalezen zdrojový soubor ") + ProgramFolder + "Res/0003.res");
+    dialogs.ExpectError(QString::fromUtf8("Nebyl nalezen zdrojový soubor ") + Session().ProgramFolder +
+                        "Res/0003.res");
     EXPECT_TRUE(RunStartup());
-    EXPECT_TRUE(RunPrgFirst);
+    EXPECT_TRUE(Session().RunPrgFirst);
 }
 
 TEST_F(StartupTest, MissingLastFirmOpensTheListAndTheChosenFirm) {
@@ -194,7 +199,7 @@ TEST_F(StartupTest, MissingLastFirmOpensTheListAndTheChosenFirm) {
     TScriptedDialogs dialogs;
     ASSERT_FALSE(RunStartup());
     EXPECT_EQ(listed, 1);
-    EXPECT_EQ(CurrentFirm, "DEMO");
+    EXPECT_EQ(Session().CurrentFirm, "DEMO");
     EXPECT_TRUE(MainData().ADOConAgenda.Connected());
 }
 
@@ -205,8 +210,8 @@ TEST_F(StartupTest, BackupCounterComesFromTheFirstConfigurationRowAndGoesBackAtT
         TScriptedDialogs dialogs;
         ASSERT_FALSE(RunStartup());
     }
-    EXPECT_EQ(BackupCounter, 41);
-    BackupCounter = 42;
+    EXPECT_EQ(Session().BackupCounter, 41);
+    Session().BackupCounter = 42;
     SaveUserProfileAndExit();
     EXPECT_EQ(ReadBackupCounter(), 42);
     // A second way out in the same run (the window closing after "Konec") saves nothing again.
@@ -229,7 +234,7 @@ TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
     };
     const Case kCases[] = {
         {"ini file cannot be written", "Nastavení programu se nepodařilo uložit do souboru ",
-         [] { QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true},
+         [] { QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true},
         {"firm database gone", "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.",
          [] { MainData().ADOConAgenda.Execute("DROP TABLE Uzivatelske"); }, true},
         {"backup counter", "Počítadlo záloh se nepodařilo uložit do hlavní databáze.",
@@ -240,7 +245,7 @@ TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
         Arrange();
         StartWithDemo();
         c.breakIt();
-        BackupCounter = 77;
+        Session().BackupCounter = 77;
         const int terminationsBefore = terminations_;
         {
             TFilePermissionsApply asAUser;
@@ -249,7 +254,8 @@ TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
             SaveUserProfileAndExit();
             dialogs.Verify();
         }
-        QFile::setPermissions(ProgramFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(Session().ProgramFolder,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(terminations_, terminationsBefore + 1);
         if (c.counterSaved) {
             EXPECT_EQ(ReadBackupCounter(), 77);

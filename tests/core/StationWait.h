@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/LockHolder.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
@@ -39,7 +40,7 @@ public:
     ~TStationWait() {
         TADOConnection::OnBusyWait = savedHook_;
         TADOConnection::BusyRetryWait = savedPause_;
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
     TStationWait(const TStationWait&) = delete;
     TStationWait& operator=(const TStationWait&) = delete;

@@ -11,6 +11,7 @@
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/ProgramStateGuard.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -70,8 +71,8 @@ protected:
     TProgramStateGuard savedState_;  // made before SetUp changes anything
 
     void SetUp() override {
-        DataFolder = Folder();
-        CurrentFirm = "FIRMA";
+        Session().DataFolder = Folder();
+        Session().CurrentFirm = "FIRMA";
         firmPath_ = Folder() + "FIRMA.MDB";
         mainPath_ = Folder() + "Global.MDB";
     }
@@ -339,9 +340,9 @@ TEST(UpgradeHelpersTest, StoredStringsAndGuids) {
     // Complemented "ab", then a zero byte that ends the text.
     EXPECT_EQ(UnscrambleStoredString(QByteArray("\x9E\x9D\x00\x9C", 4)), "ab");
     BuildDatabasePasswords();
-    EXPECT_EQ(MainDbPassword.size(), 11);
-    EXPECT_EQ(FirmDbPassword.size(), 11);
-    EXPECT_NE(MainDbPassword, FirmDbPassword);
+    EXPECT_EQ(Session().MainDbPassword.size(), 11);
+    EXPECT_EQ(Session().FirmDbPassword.size(), 11);
+    EXPECT_NE(Session().MainDbPassword, Session().FirmDbPassword);
 
     const QString a = NewGuidString();
     EXPECT_EQ(a.size(), 38);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "core/Session.h"
 #include "core/SettingsFixture.h"
 #include "core/UserSettings.h"
 #include "platform/data/MemTableStream.h"
@@ -102,7 +103,7 @@ TEST_F(UserSettingsTest, EachStoreKeepsOneRowPerProfileAndNumber) {
         SCOPED_TRACE(c.name);
         TADOConnection& con = c.global ? MainData().ADOConGlobal : MainData().ADOConAgenda;
         // A profile name with the quotes that broke text spliced into SQL.
-        CurrentUser.Konfigurace = "O'\"NEIL";
+        Session().CurrentUser.Konfigurace = "O'\"NEIL";
         EXPECT_EQ(Load(c.store, c.number), "");
 
         Save(c.store, c.number, "první");
@@ -117,9 +118,9 @@ TEST_F(UserSettingsTest, EachStoreKeepsOneRowPerProfileAndNumber) {
         EXPECT_EQ(rowset->Value(0, 2).toString(), "O'\"NEIL");
 
         // Another profile sees none of it; the same profile under another user shares it.
-        CurrentUser.Konfigurace = "JINY";
+        Session().CurrentUser.Konfigurace = "JINY";
         EXPECT_EQ(Load(c.store, c.number), "");
-        CurrentUser.Konfigurace = "O'\"NEIL";
+        Session().CurrentUser.Konfigurace = "O'\"NEIL";
         EXPECT_EQ(Load(c.store, c.number), QString::fromUtf8("druhá"));
         // The scratch queries are free again for their next user.
         EXPECT_FALSE(MainData().adqAgendaFree1.Active());
@@ -131,28 +132,28 @@ TEST_F(UserSettingsTest, EachStoreKeepsOneRowPerProfileAndNumber) {
 
 TEST_F(UserSettingsTest, ProfileWithoutRowsGetsEveryDefault) {
     MakeWindows();
-    OfferListLegendShown = false;
-    CurrentSheetId = 7;
-    PriceListGroupPanelWidth = 5;
-    OfferListSortField = "X";
+    Session().OfferListLegendShown = false;
+    Session().CurrentSheetId = 7;
+    Session().PriceListGroupPanelWidth = 5;
+    Session().OfferListSortField = "X";
     LoadSessionState();
     LoadWindowGeometry();
 
-    EXPECT_TRUE(OfferListLegendShown);
-    EXPECT_EQ(CurrentSheetId, 1);
-    EXPECT_FALSE(PriceListGroupsShown);
-    EXPECT_EQ(PriceListGroupPanelWidth, 161);
-    EXPECT_EQ(LastAddressID, 1);
-    EXPECT_EQ(AddressListSort, "NAZEV");
-    EXPECT_EQ(OfferListLastID, 1);
-    EXPECT_EQ(OfferListSortField, "DOKLAD");
-    EXPECT_EQ(PriceListGroupSort, "NAZEV");
-    EXPECT_EQ(PriceListItemSort, "POPIS");
-    EXPECT_EQ(LastImportDefinitionID, 1);
-    EXPECT_TRUE(BackupToStandardFolder);
-    EXPECT_FALSE(BackupCommonData);
-    EXPECT_EQ(LastNoteID, -1001);
-    EXPECT_FALSE(SumMarkedItems);
+    EXPECT_TRUE(Session().OfferListLegendShown);
+    EXPECT_EQ(Session().CurrentSheetId, 1);
+    EXPECT_FALSE(Session().PriceListGroupsShown);
+    EXPECT_EQ(Session().PriceListGroupPanelWidth, 161);
+    EXPECT_EQ(Session().LastAddressID, 1);
+    EXPECT_EQ(Session().AddressListSort, "NAZEV");
+    EXPECT_EQ(Session().OfferListLastID, 1);
+    EXPECT_EQ(Session().OfferListSortField, "DOKLAD");
+    EXPECT_EQ(Session().PriceListGroupSort, "NAZEV");
+    EXPECT_EQ(Session().PriceListItemSort, "POPIS");
+    EXPECT_EQ(Session().LastImportDefinitionID, 1);
+    EXPECT_TRUE(Session().BackupToStandardFolder);
+    EXPECT_FALSE(Session().BackupCommonData);
+    EXPECT_EQ(Session().LastNoteID, -1001);
+    EXPECT_FALSE(Session().SumMarkedItems);
 
     EXPECT_EQ(Fields(Grid(TSessionGrid::AddressList)),
               QStringList({"Nazev", "Ulice", "Misto", "Psc", "Stat", "ICO", "Telefon", "Fax", "Email", "WWW",
@@ -240,7 +241,7 @@ TEST_F(UserSettingsTest, SortFieldMarksItsColumnOrIsCleared) {
         SCOPED_TRACE(c.stored);
         Save(UserSetting, usAddressSort, c.stored);
         LoadSessionState();
-        EXPECT_EQ(AddressListSort, c.kept);
+        EXPECT_EQ(Session().AddressListSort, c.kept);
         EXPECT_EQ(Marked(Grid(TSessionGrid::AddressList)),
                   c.marked ? QStringList({c.marked}) : QStringList());
     }
@@ -248,14 +249,14 @@ TEST_F(UserSettingsTest, SortFieldMarksItsColumnOrIsCleared) {
     SetSessionGrid(TSessionGrid::AddressList, nullptr);
     Save(UserSetting, usAddressSort, "ico");
     LoadSessionState();
-    EXPECT_EQ(AddressListSort, "ICO");
+    EXPECT_EQ(Session().AddressListSort, "ICO");
     Save(UserSetting, usAddressSort, "nic");
     LoadSessionState();
-    EXPECT_EQ(AddressListSort, "");
+    EXPECT_EQ(Session().AddressListSort, "");
 }
 
 TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
-    CurrentUser.Konfigurace = "PROFIL";
+    Session().CurrentUser.Konfigurace = "PROFIL";
     MakeWindows();
     LoadSessionState();
     // The user works: moves and widens columns, sorts, walks the lists.
@@ -264,20 +265,20 @@ TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     Column(items, "Popis")->SetWidth(222);
     TVnDBGrid& offers = Grid(TSessionGrid::OfferList);
     offers.Columns().Move(Fields(offers).indexOf("Zakazka"), 2);
-    OfferListSortField = "ZAKAZKA";
-    PriceListItemSort = "KATALOG";
-    CurrentSheetId = 3;
-    PriceListGroupsShown = true;
-    PriceListGroupPanelWidth = 240;
-    LastAddressID = 42;
-    OfferListLastID = 17;
-    OfferListLegendShown = false;
-    LastImportDefinitionID = 5;
-    BackupUserFolder = "/zalohy/";
-    BackupToStandardFolder = false;
-    BackupCommonData = true;
-    LastDocumentBrowseFolder = "/doklady/";
-    SumMarkedItems = true;
+    Session().OfferListSortField = "ZAKAZKA";
+    Session().PriceListItemSort = "KATALOG";
+    Session().CurrentSheetId = 3;
+    Session().PriceListGroupsShown = true;
+    Session().PriceListGroupPanelWidth = 240;
+    Session().LastAddressID = 42;
+    Session().OfferListLastID = 17;
+    Session().OfferListLegendShown = false;
+    Session().LastImportDefinitionID = 5;
+    Session().BackupUserFolder = "/zalohy/";
+    Session().BackupToStandardFolder = false;
+    Session().BackupCommonData = true;
+    Session().LastDocumentBrowseFolder = "/doklady/";
+    Session().SumMarkedItems = true;
     MainData().mtSkladPos.Append();
     MainData().mtSkladPos.FieldByName("IDSkladu")->SetAsInteger(3);
     MainData().mtSkladPos.FieldByName("IDZasoby")->SetAsInteger(30);
@@ -307,7 +308,7 @@ TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     windows_[0].reset(), windows_[1].reset(), windows_[2].reset(), windows_[3].reset();
     OpenMain();
     MakeWindows();
-    LastAddressID = OfferListLastID = CurrentSheetId = LastNoteID = 0;
+    Session().LastAddressID = Session().OfferListLastID = Session().CurrentSheetId = Session().LastNoteID = 0;
     LoadSessionState();
     LoadWindowGeometry();
 
@@ -316,20 +317,20 @@ TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     EXPECT_EQ(Fields(Grid(TSessionGrid::OfferList)), savedOffers);
     EXPECT_EQ(Marked(Grid(TSessionGrid::OfferList)), QStringList({"Zakazka"}));
     EXPECT_EQ(Marked(Grid(TSessionGrid::PriceListItems)), QStringList({"Katalog"}));
-    EXPECT_EQ(OfferListSortField, "ZAKAZKA");
-    EXPECT_EQ(CurrentSheetId, 3);
-    EXPECT_TRUE(PriceListGroupsShown);
-    EXPECT_EQ(PriceListGroupPanelWidth, 240);
-    EXPECT_EQ(LastAddressID, 42);
-    EXPECT_EQ(OfferListLastID, 17);
-    EXPECT_FALSE(OfferListLegendShown);
-    EXPECT_EQ(LastImportDefinitionID, 5);
-    EXPECT_EQ(BackupUserFolder, "/zalohy/");
-    EXPECT_FALSE(BackupToStandardFolder);
-    EXPECT_TRUE(BackupCommonData);
-    EXPECT_EQ(LastDocumentBrowseFolder, "/doklady/");
-    EXPECT_TRUE(SumMarkedItems);
-    EXPECT_EQ(LastNoteID, 8);  // the note list's current row
+    EXPECT_EQ(Session().OfferListSortField, "ZAKAZKA");
+    EXPECT_EQ(Session().CurrentSheetId, 3);
+    EXPECT_TRUE(Session().PriceListGroupsShown);
+    EXPECT_EQ(Session().PriceListGroupPanelWidth, 240);
+    EXPECT_EQ(Session().LastAddressID, 42);
+    EXPECT_EQ(Session().OfferListLastID, 17);
+    EXPECT_FALSE(Session().OfferListLegendShown);
+    EXPECT_EQ(Session().LastImportDefinitionID, 5);
+    EXPECT_EQ(Session().BackupUserFolder, "/zalohy/");
+    EXPECT_FALSE(Session().BackupToStandardFolder);
+    EXPECT_TRUE(Session().BackupCommonData);
+    EXPECT_EQ(Session().LastDocumentBrowseFolder, "/doklady/");
+    EXPECT_TRUE(Session().SumMarkedItems);
+    EXPECT_EQ(Session().LastNoteID, 8);  // the note list's current row
     ASSERT_EQ(MainData().mtSkladPos.RecordCount(), 1);
     EXPECT_EQ(MainData().mtSkladPos.FieldByName("IDSkupiny")->AsInteger(), 300);
     EXPECT_EQ(MainData().mtSkupinaPos.RecordCount(), 0);
@@ -362,10 +363,10 @@ TEST_F(UserSettingsTest, UnreadableStoredValuesGiveDefaults) {
     Save(UserSetting, usLastNote, "");
     Save(UserMemoSetting, 6, "\"IDSkladu\",\"IDZasoby\",\"IDSkupiny\"\r\n\"x\",\"1\",\"2\"\r\n");
     LoadSessionState();
-    EXPECT_EQ(CurrentSheetId, 1);
-    EXPECT_TRUE(OfferListLegendShown);
-    EXPECT_TRUE(PriceListGroupsShown);
-    EXPECT_EQ(LastNoteID, -1001);
+    EXPECT_EQ(Session().CurrentSheetId, 1);
+    EXPECT_TRUE(Session().OfferListLegendShown);
+    EXPECT_TRUE(Session().PriceListGroupsShown);
+    EXPECT_EQ(Session().LastNoteID, -1001);
     EXPECT_EQ(MainData().mtSkladPos.RecordCount(), 0);
 }
 

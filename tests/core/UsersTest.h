@@ -14,6 +14,7 @@
 #include "core/DataFolder.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/Splash.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
@@ -23,8 +24,8 @@
 class UsersTest : public TempDirTest {
 protected:
     void SetUp() override {
-        savedUser_ = CurrentUser;
-        savedFirm_ = CurrentFirm;
+        savedUser_ = Session().CurrentUser;
+        savedFirm_ = Session().CurrentFirm;
         BuildMainTemplate(Folder() + "Global.MDB");
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
@@ -33,8 +34,8 @@ protected:
     void TearDown() override {
         main_.reset();
         data_.reset();
-        CurrentUser = savedUser_;
-        CurrentFirm = savedFirm_;
+        Session().CurrentUser = savedUser_;
+        Session().CurrentFirm = savedFirm_;
     }
 
     TADOConnection& Global() { return MainData().ADOConGlobal; }

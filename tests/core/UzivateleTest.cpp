@@ -10,6 +10,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
+#include "core/Session.h"
 #include "core/UsersTest.h"
 #include "offers/PrefiltrNabidky.h"
 #include "platform/db/DatabaseError.h"
@@ -41,8 +42,8 @@ protected:
         UsersTest::SetUp();
         // The administrator logged in; the list works on the main database's scratch query.
         AddUser(1, "Správce", "admin");
-        CurrentUser = TUser();
-        CurrentUser.UzivID = 1;
+        Session().CurrentUser = TUser();
+        Session().CurrentUser.UzivID = 1;
     }
 
     // The list as the user list opens it, for the card alone.
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefused) {
-    CurrentUser.Administrator_AR = false;
+    Session().CurrentUser.Administrator_AR = false;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(kNoRightsText);
     EXPECT_EQ(ShowUserList(0), -1);
@@ -359,11 +360,11 @@ TEST_F(UzivateleTest, LimitedUserAlwaysSeesHisOwnOffers) {
 }
 
 TEST_F(UzivateleTest, StartFirmIsPickedFromTheFirmList) {
-    const QString savedData = DataFolder, savedLock = LockFolder;
+    const QString savedData = Session().DataFolder, savedLock = Session().LockFolder;
     const auto savedExec = ExecFirmListDialog;
-    DataFolder = Folder();
-    LockFolder = Folder() + "LOCK/";
-    QDir().mkpath(LockFolder);
+    Session().DataFolder = Folder();
+    Session().LockFolder = Folder() + "LOCK/";
+    QDir().mkpath(Session().LockFolder);
     BuildEmptyFirmTemplate(Folder() + "Zapad.mdb");
     bool listWasPickOnly = false;
     ExecFirmListDialog = [&](TfrmSeznamFirem& window) {
@@ -384,8 +385,8 @@ TEST_F(UzivateleTest, StartFirmIsPickedFromTheFirmList) {
     });
     EXPECT_EQ(EditUser(true), 0);
     ExecFirmListDialog = savedExec;
-    DataFolder = savedData;
-    LockFolder = savedLock;
+    Session().DataFolder = savedData;
+    Session().LockFolder = savedLock;
     EXPECT_TRUE(listWasPickOnly);
     const QVariantMap row = LoginRow(Global(), 2);
     EXPECT_TRUE(row["UseStartDBName"].toBool());

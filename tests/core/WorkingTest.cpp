@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/Session.h"
 #include "core/StationWait.h"
 #include "core/Working.h"
 #include "platform/db/ADOConnection.h"
@@ -27,17 +28,17 @@ TEST(WorkingTest, ShowReplacesTextAndInterruptLabel) {
 }
 
 TEST(WorkingTest, ClickOnInterruptLabelOnlySetsTheFlag) {
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
     ShowWorking(true, "Přeceňuji", true);
     TfrmWorking* window = TfrmWorking::Instance();
     QTest::mouseClick(window->lblPrerusit, Qt::LeftButton);
-    EXPECT_TRUE(WorkingCancelled);
+    EXPECT_TRUE(Session().WorkingCancelled);
     EXPECT_TRUE(window->isVisible());
     // Showing the window again does not clear the flag; only the operations do.
     ShowWorking(true, "Další krok", true);
-    EXPECT_TRUE(WorkingCancelled);
+    EXPECT_TRUE(Session().WorkingCancelled);
     ShowWorking(false);
-    WorkingCancelled = false;
+    Session().WorkingCancelled = false;
 }
 
 // A statement that waits for another connection's write takes the working window over while it
@@ -65,12 +66,12 @@ TEST(WorkingTest, AWaitForAnotherStationTakesTheWindowOverAndGivesItBack) {
         SCOPED_TRACE(c.name);
         ShowWorking(c.shownBefore, "Ukládání položky\rprosím čekejte...", false);
         // An interrupt asked of the running operation before the wait stays asked.
-        WorkingCancelled = true;
+        Session().WorkingCancelled = true;
         bool clearedForTheWait = false;
         holder.BeginTrans();
         holder.Execute("INSERT INTO T VALUES (1)");
         TStationWait wait([&] {
-            clearedForTheWait = !WorkingCancelled;
+            clearedForTheWait = !Session().WorkingCancelled;
             if (c.stop)
                 TStationWait::StopWaiting();
             else
@@ -89,12 +90,12 @@ TEST(WorkingTest, AWaitForAnotherStationTakesTheWindowOverAndGivesItBack) {
         }
         EXPECT_TRUE(wait.shownAsWaiting);
         EXPECT_TRUE(clearedForTheWait);
-        EXPECT_TRUE(WorkingCancelled);
+        EXPECT_TRUE(Session().WorkingCancelled);
         EXPECT_EQ(window->isVisible(), c.shownBefore);
         EXPECT_FALSE(window->isModal());
         EXPECT_EQ(window->lblInfo->text(), QString::fromUtf8("Ukládání položky\nprosím čekejte..."));
         EXPECT_FALSE(window->lblPrerusit->isVisibleTo(window));
         ShowWorking(false);
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
 }

@@ -22,6 +22,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/ExpXML.h"
 #include "exchange/Tisk.h"
@@ -64,7 +65,7 @@ protected:
             {&FirmSettings().FirmWeb, "www.svetlo.cz"},
             {&FirmSettings().FirmCountry, "Česko"},
             {&FirmSettings().CurrencySymbol, "Kč"},
-            {&CurrentUser.Jmeno, "Jana Malá"},
+            {&Session().CurrentUser.Jmeno, "Jana Malá"},
         };
         for (const TFirmData& f : kFirm) {
             saved_.emplace_back(f.value, *f.value);

@@ -14,6 +14,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
 #include "offers/NabidkaData.h"
@@ -27,12 +28,12 @@ class PoslatMailTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        user_ = CurrentUser;
+        user_ = Session().CurrentUser;
         ExecAgenda("DELETE FROM Nabidky");
         ExecAgenda("DELETE FROM DokumentyNab");
     }
     void TearDown() override {
-        CurrentUser = user_;
+        Session().CurrentUser = user_;
         MainData().adqNabidky.Close();
         PrintFixture::TearDown();
     }
@@ -90,7 +91,7 @@ TEST_F(PoslatMailTest, OnlyAnOfferInPreparationOrCorrectionIsOfferedTheSentMark)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.locked << " " << static_cast<int>(c.level));
-        CurrentUser.Nabidky_AR = c.level;
+        Session().CurrentUser.Nabidky_AR = c.level;
         const int id = OpenOffer(c.state, c.locked);
         TScriptedDialogs dialogs;
         if (c.asked) dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), true);
@@ -100,7 +101,7 @@ TEST_F(PoslatMailTest, OnlyAnOfferInPreparationOrCorrectionIsOfferedTheSentMark)
         EXPECT_EQ(MainData().adqNabidky.FieldByName("ID")->AsInteger(), id);
     }
     // Declining keeps the state.
-    CurrentUser.Nabidky_AR = TAccessLevel::Full;
+    Session().CurrentUser.Nabidky_AR = TAccessLevel::Full;
     const int id = OpenOffer(2);
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion("NB00042", false);
@@ -206,7 +207,7 @@ TEST_F(PoslatMailTest, AFailedPdfOrRefusedMessageLeavesTheOfferAsItWas) {
         program.startable = false;
         TFakeMailer mailer;
         TScriptedDialogs dialogs;
-        dialogs.ExpectError(QString::fromUtf8(kProgramStartFailed).arg(ProgramFolder + "zelvorn"));
+        dialogs.ExpectError(QString::fromUtf8(kProgramStartFailed).arg(Session().ProgramFolder + "zelvorn"));
         Send(nullptr);
         EXPECT_EQ(result_, -1);
         EXPECT_TRUE(mailer.messages.empty());
@@ -320,7 +321,7 @@ TEST_F(PoslatMailTest, APrintThatFailedIsNoPrintAndOnlyTheUntoldFailureIsShown) 
         TScriptedDialogs dialogs;
         if (c.asked) dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
         if (c.errorShown) {
-            QString text = QString::fromUtf8(kProgramEndedWithError).arg(ProgramFolder + "zelvorn");
+            QString text = QString::fromUtf8(kProgramEndedWithError).arg(Session().ProgramFolder + "zelvorn");
             if (!program.errorText.isEmpty()) text += "\r" + program.errorText;
             dialogs.ExpectError(text);
         }

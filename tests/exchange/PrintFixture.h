@@ -12,6 +12,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/DataFolder.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/Tisk.h"
 
@@ -134,9 +135,9 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        QDir().mkpath(PrintFolder);
+        QDir().mkpath(Session().PrintFolder);
         for (const QFileInfo& f : QDir(ShippedLayouts()).entryInfoList({"*.FRX", "*.xls"}, QDir::Files))
-            QFile::copy(f.absoluteFilePath(), PrintFolder + f.fileName());
+            QFile::copy(f.absoluteFilePath(), Session().PrintFolder + f.fileName());
     }
 
     // The rows of the firm's query, first column, joined by "|".

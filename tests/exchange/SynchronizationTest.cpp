@@ -17,6 +17,7 @@
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/ProgramStateGuard.h"
+#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "demo/DbTemplates.h"
@@ -40,23 +41,24 @@ protected:
     }
 
     void SetUp() override {
-        ProgramFolder = Folder() + "prog/";
-        QDir().mkpath(ProgramFolder + "Res");
-        QFile::copy(templates_->filePath(kEmptyFirmTemplate), ProgramFolder + "Res/" + kEmptyFirmTemplate);
-        PrivateTempFolder = Folder() + "tmp/";
-        WorkingCancelled = false;
+        Session().ProgramFolder = Folder() + "prog/";
+        QDir().mkpath(Session().ProgramFolder + "Res");
+        QFile::copy(templates_->filePath(kEmptyFirmTemplate),
+                    Session().ProgramFolder + "Res/" + kEmptyFirmTemplate);
+        Session().PrivateTempFolder = Folder() + "tmp/";
+        Session().WorkingCancelled = false;
         OpenFirm(remote_, "REMOTE.MDB");
         OpenFirm(local_, "LOCAL.MDB");
     }
     void TearDown() override {
         remote_.Close();
         local_.Close();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
 
     void OpenFirm(TADOConnection& con, const QString& name) {
         QFile::copy(templates_->filePath(kEmptyFirmTemplate), PathOf(name));
-        con.Open(PathOf(name), FirmDbPassword);
+        con.Open(PathOf(name), Session().FirmDbPassword);
     }
 
     static qint64 Insert(TADOConnection& con, const QString& table, const TRow& row) {
@@ -201,7 +203,7 @@ TEST_F(SynchronizationTest, ALinkPlantedAsTheWorkingFileIsReplacedAndWhatItPoint
     Insert(remote_, "Adresar", {{"Nazev", "Elektro Novák s.r.o."}, {"RepID", "{A1}"}});
     const QString dat = PathOf("prenos.dat");
     ASSERT_TRUE(Export(true, false, dat)) << error_.toStdString();
-    const QString working = PrivateTempFolder + kSyncDataFileName;
+    const QString working = Session().PrivateTempFolder + kSyncDataFileName;
 
     struct Case {
         const char* name;
@@ -233,7 +235,7 @@ TEST_F(SynchronizationTest, ALinkPlantedAsTheWorkingFileIsReplacedAndWhatItPoint
 TEST_F(SynchronizationTest, AnInterruptedExportWritesNoArchive) {
     for (int i = 0; i < 25; ++i) Insert(remote_, "Adresar", {{"Nazev", QString("Firma %1").arg(i)}});
     const QString dat = PathOf("prenos.dat");
-    WorkingCancelled = true;
+    Session().WorkingCancelled = true;
     EXPECT_FALSE(Export(true, false, dat));
     EXPECT_EQ(error_, QString::fromUtf8(kSyncCancelled));
     EXPECT_FALSE(QFile::exists(dat));

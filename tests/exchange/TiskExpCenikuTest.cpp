@@ -19,6 +19,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -140,15 +141,15 @@ class TiskExpCenikuTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        groupsShown_ = PriceListGroupsShown;
-        purchaseRight_ = CurrentUser.NakupniCeny_AR;
-        sheet_ = CurrentSheetId;
-        CurrentSheetId = SheetId("Elektroinstalace");
+        groupsShown_ = Session().PriceListGroupsShown;
+        purchaseRight_ = Session().CurrentUser.NakupniCeny_AR;
+        sheet_ = Session().CurrentSheetId;
+        Session().CurrentSheetId = SheetId("Elektroinstalace");
     }
     void TearDown() override {
-        PriceListGroupsShown = groupsShown_;
-        CurrentUser.NakupniCeny_AR = purchaseRight_;
-        CurrentSheetId = sheet_;
+        Session().PriceListGroupsShown = groupsShown_;
+        Session().CurrentUser.NakupniCeny_AR = purchaseRight_;
+        Session().CurrentSheetId = sheet_;
         MainData().adqZasoby.SetFiltered(false);
         MainData().adqZasoby.SetFilter({});
         PrintFixture::TearDown();
@@ -160,7 +161,7 @@ protected:
 
     // A window opened as the price list opens it, with or without the group panel.
     std::unique_ptr<TfrmTiskExpCeniku> Open(bool groups) {
-        PriceListGroupsShown = groups;
+        Session().PriceListGroupsShown = groups;
         auto window = std::make_unique<TfrmTiskExpCeniku>();
         window->Prepare();
         return window;
@@ -238,7 +239,7 @@ TEST_F(TiskExpCenikuTest, WithoutThePurchaseRightPurchasePricesAreZeroButLevelsF
     ExecAgenda("UPDATE Zasoby SET Nakladova = True WHERE Katalog = 'TO25'");
     for (bool right : {true, false}) {
         SCOPED_TRACE(right);
-        CurrentUser.NakupniCeny_AR = right;
+        Session().CurrentUser.NakupniCeny_AR = right;
         auto w = Open(false);
         w->chckDealersky->setChecked(true);
         SetColumn(*w, 0, "NAK", false);
@@ -359,11 +360,11 @@ TEST_F(TiskExpCenikuTest, AnInterruptedBuildingLeavesNoTables) {
     auto w = Open(true);
     w->rbVsechnyListy->setChecked(true);
     // The user presses the interrupt label while the first items are read.
-    QTimer::singleShot(0, [] { WorkingCancelled = true; });
+    QTimer::singleShot(0, [] { Session().WorkingCancelled = true; });
     EXPECT_EQ(w->FillPriceListData(), -1);
     EXPECT_FALSE(w->mtTiskZasoby.Active());
     EXPECT_FALSE(w->mtTiskHlavicka.Active());
-    EXPECT_FALSE(WorkingCancelled);
+    EXPECT_FALSE(Session().WorkingCancelled);
     // The next building starts afresh.
     EXPECT_EQ(w->FillPriceListData(), 0);
 }

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include "core/CommonUtils.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/PrintFixture.h"
 #include "exchange/SestVlast.h"
@@ -124,7 +125,7 @@ TEST_F(TiskTest, AFilteredOpeningStillKeepsTheHiddenUserReportsAndOnlyChangesWha
 }
 
 TEST_F(TiskTest, ACopyOfABuiltInReportTakesTheNextFreeNumberAndItsLayout) {
-    ProgramFixture::WriteText(PrintFolder + "NABKSP[2].FRX", "<report/>");
+    ProgramFixture::WriteText(Session().PrintFolder + "NABKSP[2].FRX", "<report/>");
     TModalDriver driver;
     QString proposedFile, proposedName, kindText;
     bool fileEditable = false;
@@ -150,15 +151,15 @@ TEST_F(TiskTest, ACopyOfABuiltInReportTakesTheNextFreeNumberAndItsLayout) {
     EXPECT_EQ(proposedName, QString::fromUtf8("Nabídka standardní[3]"));
     EXPECT_EQ(kindText, QString::fromUtf8("uživatelská"));
     EXPECT_TRUE(fileEditable);
-    EXPECT_TRUE(QFile::exists(PrintFolder + "NABKSP[3].FRX"));
+    EXPECT_TRUE(QFile::exists(Session().PrintFolder + "NABKSP[3].FRX"));
     EXPECT_EQ(Global("SELECT Nazev FROM Sestavy WHERE IDModulu = 1"),
               QString::fromUtf8("Nabídka standardní[3]"));
     EXPECT_EQ(Global("SELECT Soubor FROM Sestavy WHERE IDModulu = 1"), "NABKSP[3]");
 }
 
 TEST_F(TiskTest, ACopyIsNamedAfterItsSourceWithTheFirstFreeNumber) {
-    ProgramFixture::WriteText(PrintFolder + "NABKSP[2].FRX", "");
-    ProgramFixture::WriteText(PrintFolder + "NABKSP[4].FRX", "");
+    ProgramFixture::WriteText(Session().PrintFolder + "NABKSP[2].FRX", "");
+    ProgramFixture::WriteText(Session().PrintFolder + "NABKSP[4].FRX", "");
     struct Case {
         const char* source;
         const char* proposal;
@@ -177,7 +178,7 @@ TEST_F(TiskTest, ACopyIsNamedAfterItsSourceWithTheFirstFreeNumber) {
     }
     // With every number taken the file stays at the last one and the number runs past it.
     for (int n = 2; n <= 999; ++n)
-        ProgramFixture::WriteText(PrintFolder + QString("PLNO[%1].FRX").arg(n), "");
+        ProgramFixture::WriteText(Session().PrintFolder + QString("PLNO[%1].FRX").arg(n), "");
     int number = 0;
     EXPECT_EQ(CopyFileNameProposal("_PLNO", ".FRX", number), "PLNO[999]");
     EXPECT_EQ(number, 1000);
@@ -234,7 +235,7 @@ TEST_F(TiskTest, BuiltInReportsCanBeNeitherDeletedNorEditedNorChanged) {
     EXPECT_TRUE(program.jobs.empty());
 
     // In builder mode the built-in layout opens in the report program's editor.
-    BuilderMode = true;
+    Session().BuilderMode = true;
     driver.On("frmTisk", [&](QWidget* w) {
         Dialog(w).btnOpravitSestavuClick();
         Dialog(w).reject();
@@ -242,7 +243,7 @@ TEST_F(TiskTest, BuiltInReportsCanBeNeitherDeletedNorEditedNorChanged) {
     ShowPrintDialog(pmAddresses);
     ASSERT_EQ(program.jobs.size(), 1u);
     EXPECT_EQ(program.jobs[0].Info("OperationType"), "EDIT");
-    EXPECT_EQ(program.jobs[0].Info("ReportFileName"), PrintFolder + "_ADRSZ.FRX");
+    EXPECT_EQ(program.jobs[0].Info("ReportFileName"), Session().PrintFolder + "_ADRSZ.FRX");
     EXPECT_EQ(Global("SELECT COUNT(*) FROM Sestavy"), "0");
 }
 
@@ -324,7 +325,7 @@ TEST_F(TiskTest, PreviewInExportModeOnlyExplains) {
 }
 
 TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
-    PrivateTempFolder = Folder() + "temp s mezerou/";
+    Session().PrivateTempFolder = Folder() + "temp s mezerou/";
     TFakeReportProgram program;
     TModalDriver driver;
     QStringList files;
@@ -349,11 +350,11 @@ TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
     ASSERT_EQ(files.size(), 4);
     for (const QString& f : files) EXPECT_FALSE(QFile::exists(f)) << qPrintable(f);
     const TCapturedJob& print = program.jobs[0];
-    EXPECT_EQ(print.program, ProgramFolder + "zelvorn");
+    EXPECT_EQ(print.program, Session().ProgramFolder + "zelvorn");
     // The paths with their blanks arrive whole between the markers.
     EXPECT_EQ(print.arguments, QStringList({"?SYSTEMDATA=" + files[0] + "?SYSTEMDATA",
                                             "?REPORTDATA=" + files[1] + "?REPORTDATA"}));
-    EXPECT_TRUE(files[0].startsWith(PrivateTempFolder + "{"));
+    EXPECT_TRUE(files[0].startsWith(Session().PrivateTempFolder + "{"));
     EXPECT_EQ(QFileInfo(files[0]).fileName().size(), 38);
     EXPECT_EQ(print.Info("OperationType"), "PRINT");
     EXPECT_EQ(program.jobs[1].Info("OperationType"), "PREVIEW");
@@ -369,7 +370,7 @@ TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
 }
 
 TEST_F(TiskTest, AMissingLayoutOrProgramIsReportedAndNothingElseHappens) {
-    QFile::remove(PrintFolder + "_ADRSZ.FRX");
+    QFile::remove(Session().PrintFolder + "_ADRSZ.FRX");
     AddStored("Vlastní", "VLASTNI", pmAddresses, 1);
     TFakeReportProgram program;
     program.startable = false;
@@ -388,10 +389,10 @@ TEST_F(TiskTest, AMissingLayoutOrProgramIsReportedAndNothingElseHappens) {
         EXPECT_TRUE(d.gbxPrinter->isEnabled());
     });
     TScriptedDialogs dialogs;
-    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(PrintFolder + "_ADRSZ.FRX") +
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + "_ADRSZ.FRX") +
                           QString::fromUtf8(kReinstall));
-    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(PrintFolder + "VLASTNI.FRX"));
-    dialogs.ExpectError(QString::fromUtf8(kProgramStartFailed).arg(ProgramFolder + "zelvorn"));
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + "VLASTNI.FRX"));
+    dialogs.ExpectError(QString::fromUtf8(kProgramStartFailed).arg(Session().ProgramFolder + "zelvorn"));
     ShowPrintDialog(pmAddresses);
 }
 
@@ -408,7 +409,7 @@ TEST_F(TiskTest, TheReportProgramsEndIsReadWithItsCodeAndItsReason) {
 }
 
 TEST_F(TiskTest, AReportAddedFromDiskMustNameAnExistingLayout) {
-    ProgramFixture::WriteText(PrintFolder + "MUJ.FRX", "<report/>");
+    ProgramFixture::WriteText(Session().PrintFolder + "MUJ.FRX", "<report/>");
     TModalDriver driver;
     driver.On("frmTisk", [&](QWidget* w) { Dialog(w).btnPridatSestavuClick(); });
     driver.On("frmSestVlast", [&](QWidget* w) {
@@ -427,7 +428,7 @@ TEST_F(TiskTest, AReportAddedFromDiskMustNameAnExistingLayout) {
     });
     driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
     TScriptedDialogs dialogs;
-    dialogs.ExpectWarning(QString::fromUtf8(kLayoutMissing).arg(PrintFolder + "NENI.FRX"));
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutMissing).arg(Session().PrintFolder + "NENI.FRX"));
     ShowPrintDialog(pmOffer);
     EXPECT_EQ(Global("SELECT Nazev FROM Sestavy"), QString::fromUtf8("Můj seznam"));
     EXPECT_EQ(Global("SELECT Soubor FROM Sestavy"), "MUJ");
@@ -441,7 +442,7 @@ protected:
         TiskTest::SetUp();
         savedShell_ = ShellOpenLauncher;
         ShellOpenLauncher = [](const QString&) { return 0; };
-        groupsShown_ = PriceListGroupsShown;
+        groupsShown_ = Session().PriceListGroupsShown;
         options_ = std::make_unique<TfrmTiskExpCeniku>();
         options_->Prepare();
         ASSERT_EQ(options_->FillPriceListData(), 0);
@@ -453,7 +454,7 @@ protected:
         dialog_.reset();
         options_.reset();
         ShellOpenLauncher = savedShell_;
-        PriceListGroupsShown = groupsShown_;
+        Session().PriceListGroupsShown = groupsShown_;
         TiskTest::TearDown();
     }
     // Exports to path, expecting exactly the given messages.
@@ -534,7 +535,7 @@ TEST_F(TiskExportTest, AUsersTemplateIsFoundWhateverTheCaseOfItsName) {
         return 42;
     };
     // A copy another station wrote in lower case holds its number as well.
-    ProgramFixture::WriteText(PrintFolder + "cen[2].xls", "x");
+    ProgramFixture::WriteText(Session().PrintFolder + "cen[2].xls", "x");
     dialog_->chckUpravitSestavu->setChecked(true);
     TModalDriver driver;
     QString proposed;
@@ -550,15 +551,16 @@ TEST_F(TiskExportTest, AUsersTemplateIsFoundWhateverTheCaseOfItsName) {
         dialog_->btnVytvoritKopii->click();
     }
     EXPECT_EQ(proposed, "CEN[3]");
-    ASSERT_TRUE(QFile::exists(PrintFolder + "CEN[3].XLS"));
-    EXPECT_EQ(opened, PrintFolder + "CEN[3].XLS");
+    ASSERT_TRUE(QFile::exists(Session().PrintFolder + "CEN[3].XLS"));
+    EXPECT_EQ(opened, Session().PrintFolder + "CEN[3].XLS");
 
     // A template that has gone is said so, not passed over.
-    QFile::remove(PrintFolder + "CEN[3].XLS");
+    QFile::remove(Session().PrintFolder + "CEN[3].XLS");
     opened.clear();
     {
         TScriptedDialogs dialogs;
-        dialogs.ExpectWarning(QString::fromUtf8(kExportTemplateMissing).arg(PrintFolder + "CEN[3].xls"));
+        dialogs.ExpectWarning(
+            QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + "CEN[3].xls"));
         dialog_->btnOpravitSestavuClick();
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -566,12 +568,12 @@ TEST_F(TiskExportTest, AUsersTemplateIsFoundWhateverTheCaseOfItsName) {
 
 TEST_F(TiskExportTest, AMissingTemplateOrAFailingRunIsTold) {
     const QString file = Folder() + "cenik.xls";
-    QFile::remove(PrintFolder + "_CEN.xls");
-    Export(file,
-           {TExpectedDialog::Warning(QString::fromUtf8(kExportTemplateMissing).arg(PrintFolder + "_CEN.xls") +
-                                     QString::fromUtf8(kReinstall))});
+    QFile::remove(Session().PrintFolder + "_CEN.xls");
+    Export(file, {TExpectedDialog::Warning(
+                     QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + "_CEN.xls") +
+                     QString::fromUtf8(kReinstall))});
     // A template that is no workbook: the engine's own message is shown inside the quotes.
-    ProgramFixture::WriteText(PrintFolder + "_CEN.xls", "toto neni sesit");
+    ProgramFixture::WriteText(Session().PrintFolder + "_CEN.xls", "toto neni sesit");
     Export(file,
            {TExpectedDialog::Error(QString::fromUtf8("Při exportu sestavy došlo k následující chybě: \""))});
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -585,7 +587,7 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
         GTEST_SKIP() << "python3-xlrd is not installed";
     for (const bool groups : {false, true}) {
-        PriceListGroupsShown = groups;
+        Session().PriceListGroupsShown = groups;
         dialog_.reset();
         options_ = std::make_unique<TfrmTiskExpCeniku>();
         options_->Prepare();

@@ -19,6 +19,7 @@
 #include "common/PlantedLink.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/ZalObnov.h"
@@ -52,11 +53,11 @@ protected:
             StartWithDemo();
         }
         clock_.emplace(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
         clock_.reset();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
 
@@ -65,7 +66,8 @@ protected:
         TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
         window.chckProvestSpolecne->setChecked(common);
         bool allTaken = false;
-        const QString archive = NextBackupFileName(BackupFolder, CurrentFirm, Now(), allTaken);
+        const QString archive =
+            NextBackupFileName(Session().BackupFolder, Session().CurrentFirm, Now(), allTaken);
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(kCreated + "\r\rByl vytvořen záložní soubor " + archive);
         EXPECT_FALSE(window.CreateBackup());
@@ -88,8 +90,8 @@ protected:
         MainData().ADOConGlobal.Close();
     }
     void OpenConnections() {
-        MainData().ADOConAgenda.Open(DataFolder + CurrentFirm + ".MDB");
-        MainData().ADOConGlobal.Open(DataFolder + "Global.MDB");
+        MainData().ADOConAgenda.Open(Session().DataFolder + Session().CurrentFirm + ".MDB");
+        MainData().ADOConGlobal.Open(Session().DataFolder + "Global.MDB");
     }
 
     QVariant FirmValue(const QString& sql) {
@@ -102,7 +104,7 @@ protected:
     // RestoreBackup answered.
     bool Restore(bool firm, bool global, bool layouts, const std::vector<TExpectedDialog>& then = {}) {
         TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
-        EXPECT_EQ(window.ListBackups(BackupFolder), 0);
+        EXPECT_EQ(window.ListBackups(Session().BackupFolder), 0);
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(kOverwriteWarning, true).ExpectAll(then);
         OnNextModal([&](QWidget* modal) {
@@ -136,7 +138,7 @@ protected:
             WriteText(file, content);
             list.append({member, file});
         }
-        const QString archive = BackupFolder + name;
+        const QString archive = Session().BackupFolder + name;
         TZipError error;
         EXPECT_TRUE(ZipCreate(archive, list, &error)) << error.message.toStdString();
         return archive;
@@ -157,8 +159,8 @@ protected:
 
     // Files an interrupted exchange of files may leave beside the data and the layouts.
     QStringList SwapLeftovers() const {
-        return QDir(DataFolder).entryList({"*~*"}, QDir::Files) +
-               QDir(PrintFolder).entryList({"*~*"}, QDir::Files);
+        return QDir(Session().DataFolder).entryList({"*~*"}, QDir::Files) +
+               QDir(Session().PrintFolder).entryList({"*~*"}, QDir::Files);
     }
 
     std::optional<TFixedClock> clock_;
@@ -180,14 +182,14 @@ TEST(KilledBackupStation, Run) {
     const QStringList spec = qEnvironmentVariable(kKilledBackupEnv).split('|');
     if (spec.size() != 4) GTEST_SKIP() << "runs only as the station whose backup is killed";
     const int killAt = spec[0].toInt();
-    DataFolder = spec[1];
-    PrintFolder = DataFolder + "PRINT/";
-    LockFolder = DataFolder + "LOCK/";
-    BackupFolder = spec[2];
-    PrivateTempFolder = spec[3];
-    QDir().mkpath(PrivateTempFolder);
-    CurrentFirm = "DEMO";
-    BackupToStandardFolder = true;
+    Session().DataFolder = spec[1];
+    Session().PrintFolder = Session().DataFolder + "PRINT/";
+    Session().LockFolder = Session().DataFolder + "LOCK/";
+    Session().BackupFolder = spec[2];
+    Session().PrivateTempFolder = spec[3];
+    QDir().mkpath(Session().PrivateTempFolder);
+    Session().CurrentFirm = "DEMO";
+    Session().BackupToStandardFolder = true;
     const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
 
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
@@ -205,17 +207,16 @@ TEST(KilledBackupStation, Run) {
 
 TEST_F(ZalohovaniTest, BackupKilledHalfwayLeavesNoArchiveUnderItsNameAndTheNextStartCleansUp) {
     CloseConnections();
-    const QByteArray firm = ReadAll(DataFolder + "DEMO.MDB");
-    const QByteArray mainDb = ReadAll(DataFolder + "Global.MDB");
-    const QString archive = BackupFolder + kBackupDayName;
+    const QByteArray firm = ReadAll(Session().DataFolder + "DEMO.MDB");
+    const QByteArray mainDb = ReadAll(Session().DataFolder + "Global.MDB");
+    const QString archive = Session().BackupFolder + kBackupDayName;
     // Runs the station; true when it was killed. `reports` says how many progress reports came.
     auto runStation = [&](int killAt, int& reports) {
         QProcess station;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(
-            kKilledBackupEnv,
-            QStringList{QString::number(killAt), DataFolder, BackupFolder, PathOf("station-temp/")}.join(
-                '|'));
+        env.insert(kKilledBackupEnv, QStringList{QString::number(killAt), Session().DataFolder,
+                                                 Session().BackupFolder, PathOf("station-temp/")}
+                                         .join('|'));
         station.setProcessEnvironment(env);
         station.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledBackupStation.Run"});
         EXPECT_TRUE(station.waitForFinished(120000));
@@ -237,20 +238,20 @@ TEST_F(ZalohovaniTest, BackupKilledHalfwayLeavesNoArchiveUnderItsNameAndTheNextS
         SCOPED_TRACE(killAt);
         int unused = 0;
         ASSERT_TRUE(runStation(killAt, unused));
-        EXPECT_EQ(ReadAll(DataFolder + "DEMO.MDB"), firm);
-        EXPECT_EQ(ReadAll(DataFolder + "Global.MDB"), mainDb);
+        EXPECT_EQ(ReadAll(Session().DataFolder + "DEMO.MDB"), firm);
+        EXPECT_EQ(ReadAll(Session().DataFolder + "Global.MDB"), mainDb);
         // Under its own name an archive stands whole or not at all.
         if (QFile::exists(archive)) {
             TZipError error;
             EXPECT_EQ(ZipMemberNames(archive, &error), QStringList({"info.ini", "DEMO.MDB", "Global.MDB"}))
                 << error.message.toStdString();
         }
-        QStringList halves = QDir(BackupFolder).entryList(QDir::Files);
+        QStringList halves = QDir(Session().BackupFolder).entryList(QDir::Files);
         halves.removeAll(kBackupDayName);
 
         TLogCapture log;
         Restart(false);
-        QStringList left = QDir(BackupFolder).entryList(QDir::Files);
+        QStringList left = QDir(Session().BackupFolder).entryList(QDir::Files);
         left.removeAll(kBackupDayName);
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
         for (const QString& half : halves) EXPECT_TRUE(log.Mentions(half)) << half.toStdString();
@@ -261,19 +262,20 @@ TEST_F(ZalohovaniTest, BackupKilledHalfwayLeavesNoArchiveUnderItsNameAndTheNextS
 }
 
 TEST_F(ZalohovaniTest, RestoreKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextStart) {
-    WriteText(PrintFolder + "MojeNabidka.frx", "nova 1");
-    WriteText(PrintFolder + "Vlastni.xls", "nova 2");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "nova 1");
+    WriteText(Session().PrintFolder + "Vlastni.xls", "nova 2");
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     ASSERT_GT(addresses, 0);
     Backup(true);
     MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
     MainData().ADOConGlobal.Execute("UPDATE KonfigTab SET IDZalohy = 777");
     const int backupCounter = 777;
-    WriteText(PrintFolder + "MojeNabidka.frx", "stara 1");
-    WriteText(PrintFolder + "Vlastni.xls", "stara 2");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "stara 1");
+    WriteText(Session().PrintFolder + "Vlastni.xls", "stara 2");
     CloseConnections();
-    const QStringList files = {DataFolder + "DEMO.MDB", DataFolder + "Global.MDB",
-                               PrintFolder + "MojeNabidka.frx", PrintFolder + "Vlastni.xls"};
+    const QStringList files = {Session().DataFolder + "DEMO.MDB", Session().DataFolder + "Global.MDB",
+                               Session().PrintFolder + "MojeNabidka.frx",
+                               Session().PrintFolder + "Vlastni.xls"};
     std::vector<QByteArray> old;
     for (const QString& file : files) old.push_back(ReadAll(file));
     // A firm that went missing would open the firm list; nobody is there to choose.
@@ -286,7 +288,7 @@ TEST_F(ZalohovaniTest, RestoreKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextS
         return QStringList{firmAddresses == 0           ? "old"
                            : firmAddresses == addresses ? "new"
                                                         : "?",
-                           BackupCounter == backupCounter ? "old" : "new",
+                           Session().BackupCounter == backupCounter ? "old" : "new",
                            first == "stara 1"  ? "old"
                            : first == "nova 1" ? "new"
                                                : "?",
@@ -363,8 +365,8 @@ TEST_F(ZalohovaniTest, ArchiveTakesTheDayTheFirmAndTheFirstFreeNumber) {
 
 TEST_F(ZalohovaniTest, ArchiveHoldsTheDescriptionTheFirmAndWithCommonDataOnlyTheUsersOwnLayouts) {
     for (const char* name : {"_NABK.frx", "MojeNabidka.frx", "_Cenik.xls", "Vlastni.XLS", "poznamka.txt"})
-        WriteText(PrintFolder + name, QByteArray("layout ") + name);
-    CurrentUser.Jmeno = QString::fromUtf8("Jana Dvořáková");
+        WriteText(Session().PrintFolder + name, QByteArray("layout ") + name);
+    Session().CurrentUser.Jmeno = QString::fromUtf8("Jana Dvořáková");
     struct Case {
         bool common;
         QStringList members;
@@ -376,12 +378,12 @@ TEST_F(ZalohovaniTest, ArchiveHoldsTheDescriptionTheFirmAndWithCommonDataOnlyThe
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.common);
-        BackupCounter = 41;
+        Session().BackupCounter = 41;
         const QString archive = Backup(c.common);
-        EXPECT_EQ(BackupCounter, 42);
+        EXPECT_EQ(Session().BackupCounter, 42);
         TZipError error;
         EXPECT_EQ(ZipMemberNames(archive, &error), c.members);
-        EXPECT_EQ(ReadAll(Unpack(archive, "DEMO.MDB")), ReadAll(DataFolder + "DEMO.MDB"));
+        EXPECT_EQ(ReadAll(Unpack(archive, "DEMO.MDB")), ReadAll(Session().DataFolder + "DEMO.MDB"));
 
         const TIniFile info(Unpack(archive, "info.ini"));
         EXPECT_EQ(info.ReadSection("MAIN"), QStringList({"Program", "FullPath", "AgendaFile", "Global", "FRM",
@@ -400,23 +402,23 @@ TEST_F(ZalohovaniTest, ArchiveHoldsTheDescriptionTheFirmAndWithCommonDataOnlyThe
         };
         for (const auto& [key, value] : kValues) EXPECT_EQ(info.ReadString("MAIN", key, "?"), value) << key;
         // The temporary description does not outlive the backup.
-        EXPECT_FALSE(QFile::exists(PrivateTempFolder + "info.ini"));
+        EXPECT_FALSE(QFile::exists(Session().PrivateTempFolder + "info.ini"));
     }
     EXPECT_FALSE(main_->lblAgendaName->text().isEmpty());
     // The two backups of one day took the numbers 1 and 2.
-    EXPECT_TRUE(QFile::exists(BackupFolder + "05-03-2024_DEMO_2.zbf"));
+    EXPECT_TRUE(QFile::exists(Session().BackupFolder + "05-03-2024_DEMO_2.zbf"));
 }
 
 TEST_F(ZalohovaniTest, ChoicesOfTheBackupPageAreRememberedAndTheFolderFollowsTheStandardChoice) {
-    BackupToStandardFolder = true;
-    BackupUserFolder = PathOf("vlastni/");
-    QDir().mkpath(BackupUserFolder);
+    Session().BackupToStandardFolder = true;
+    Session().BackupUserFolder = PathOf("vlastni/");
+    QDir().mkpath(Session().BackupUserFolder);
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
-    EXPECT_EQ(window.edtProvestSlozka->text(), BackupFolder);
+    EXPECT_EQ(window.edtProvestSlozka->text(), Session().BackupFolder);
     EXPECT_FALSE(window.edtProvestSlozka->isEnabled());
     EXPECT_TRUE(window.btnVyjmout->isHidden());
     window.chckProvestdoStand->click();
-    EXPECT_EQ(window.edtProvestSlozka->text(), BackupUserFolder);
+    EXPECT_EQ(window.edtProvestSlozka->text(), Session().BackupUserFolder);
     EXPECT_TRUE(window.edtProvestSlozka->isEnabled());
     const QString typed = PathOf("jinam/");
     QDir().mkpath(typed);
@@ -426,9 +428,9 @@ TEST_F(ZalohovaniTest, ChoicesOfTheBackupPageAreRememberedAndTheFolderFollowsThe
     dialogs.ExpectInformation(kCreated);
     EXPECT_FALSE(window.CreateBackup());
     EXPECT_TRUE(QFile::exists(typed + "05-03-2024_DEMO_1.zbf"));
-    EXPECT_FALSE(BackupToStandardFolder);
-    EXPECT_TRUE(BackupCommonData);
-    EXPECT_EQ(BackupUserFolder, typed);
+    EXPECT_FALSE(Session().BackupToStandardFolder);
+    EXPECT_TRUE(Session().BackupCommonData);
+    EXPECT_EQ(Session().BackupUserFolder, typed);
 }
 
 TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
@@ -452,19 +454,19 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        BackupToStandardFolder = false;
-        BackupUserFolder = c.folder;
-        BackupCounter = 7;
+        Session().BackupToStandardFolder = false;
+        Session().BackupUserFolder = c.folder;
+        Session().BackupCounter = 7;
         TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
         TScriptedDialogs dialogs;
         dialogs.Expect(c.expected);
         EXPECT_TRUE(window.CreateBackup());
-        EXPECT_EQ(BackupCounter, 7);
+        EXPECT_EQ(Session().BackupCounter, 7);
     }
     EXPECT_EQ(ReadAll(last), "x");
 
     // Accepted, the last number is written anew.
-    BackupUserFolder = folder;
+    Session().BackupUserFolder = folder;
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(QString::fromUtf8("opravdu ho chcete přepsat"), true).ExpectInformation(kCreated);
@@ -475,34 +477,34 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
 
 TEST_F(ZalohovaniTest, InterruptedBackupSaysSoAndLeavesNoArchive) {
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
-    const QString archive = BackupFolder + "05-03-2024_DEMO_1.zbf";
+    const QString archive = Session().BackupFolder + "05-03-2024_DEMO_1.zbf";
     // The working window's "<zrušit>" sets the flag; the zip layer hears it at its next report.
-    WorkingCancelled = true;
+    Session().WorkingCancelled = true;
     TScriptedDialogs dialogs;
     dialogs.ExpectError("").ExpectError(QString::fromUtf8("Při vytváření záložního souboru ") + archive +
                                         QString::fromUtf8(" došlo k chybě."));
     EXPECT_FALSE(window.CreateBackup());
     dialogs.Verify();
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_FALSE(QFile::exists(PrivateTempFolder + "info.ini"));
+    EXPECT_FALSE(QFile::exists(Session().PrivateTempFolder + "info.ini"));
 }
 
 TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
     for (int id : {5, 7, 6}) {
-        BackupCounter = id;
+        Session().BackupCounter = id;
         Backup(id == 7);
     }
     CraftArchive("cizi.zbf", {{"Program", "XY"}, {"AgendaFile", "DEMO.MDB"}, {"ID", "99"}},
                  {{"DEMO.MDB", "x"}});
     CraftArchive("bezpopisu.zbf", {}, {{"DEMO.MDB", "x"}});
     CraftArchive("bezfirmy.zbf", {{"Program", "vn"}, {"ID", "98"}}, {{"DEMO.MDB", "x"}});
-    WriteText(BackupFolder + "poskozeny.zbf", "tohle není zip");
+    WriteText(Session().BackupFolder + "poskozeny.zbf", "tohle není zip");
 
     TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
     TScriptedDialogs dialogs;
     // The damaged archive is named by the zip layer's own error and left out.
     dialogs.ExpectError("");
-    EXPECT_EQ(window.ListBackups(BackupFolder), 0);
+    EXPECT_EQ(window.ListBackups(Session().BackupFolder), 0);
     dialogs.Verify();
     TMemTable& list = window.mtZalSoubory;
     QList<int> ids;
@@ -510,7 +512,7 @@ TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
     EXPECT_EQ(ids, QList<int>({7, 6, 5}));
     list.First();
     EXPECT_EQ(list.FieldByName("Soubor")->AsString(), "05-03-2024_DEMO_2.ZBF");
-    EXPECT_EQ(list.FieldByName("SouborPlny")->AsString(), BackupFolder + "05-03-2024_DEMO_2.zbf");
+    EXPECT_EQ(list.FieldByName("SouborPlny")->AsString(), Session().BackupFolder + "05-03-2024_DEMO_2.zbf");
     EXPECT_EQ(list.FieldByName("AgendaName")->AsString(), main_->lblAgendaName->text());
     EXPECT_EQ(list.FieldByName("DatumCas")->AsString(), "5.3.2024 14:30:15");
     EXPECT_EQ(list.FieldByName("Verze")->AsString(), "3.00");
@@ -524,42 +526,42 @@ TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
 }
 
 TEST_F(ZalohovaniTest, RestoreBringsBackTheFirmTheMainDatabaseAndTheLayouts) {
-    WriteText(PrintFolder + "MojeNabidka.frx", "verze 1");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 1");
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     ASSERT_GT(addresses, 0);
     Backup(true);
     MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
     MainData().ADOConGlobal.Execute("DELETE FROM KonfigTab");
-    WriteText(PrintFolder + "MojeNabidka.frx", "verze 2");
-    WriteText(PrintFolder + "Dalsi.frx", "jen po záloze");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 2");
+    WriteText(Session().PrintFolder + "Dalsi.frx", "jen po záloze");
 
     CloseConnections();
     EXPECT_FALSE(Restore(true, true, true));
     OpenConnections();
     EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
     EXPECT_EQ(MainData().ADOConGlobal.OpenRowset("SELECT COUNT(*) FROM KonfigTab")->Value(0, 0).toInt(), 1);
-    EXPECT_EQ(ReadAll(PrintFolder + "MojeNabidka.frx"), "verze 1");
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "verze 1");
     // Layouts the backup did not hold are the user's and stay.
-    EXPECT_EQ(ReadAll(PrintFolder + "Dalsi.frx"), QString::fromUtf8("jen po záloze").toUtf8());
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "Dalsi.frx"), QString::fromUtf8("jen po záloze").toUtf8());
     // Nothing of the exchange is left behind.
-    const QStringList leftovers =
-        QDir(DataFolder).entryList({"*~"}, QDir::Files) + QDir(PrintFolder).entryList({"*~"}, QDir::Files);
+    const QStringList leftovers = QDir(Session().DataFolder).entryList({"*~"}, QDir::Files) +
+                                  QDir(Session().PrintFolder).entryList({"*~"}, QDir::Files);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
-    EXPECT_FALSE(QDir(PrivateTempFolder + "ZALOHA_OBNOVA").exists());
+    EXPECT_FALSE(QDir(Session().PrivateTempFolder + "ZALOHA_OBNOVA").exists());
 }
 
 TEST_F(ZalohovaniTest, ALinkPlantedAsTheStagingFolderIsRemovedAndWhatItPointsToStays) {
     const int addresses = FirmValue("SELECT COUNT(*) FROM Adresar").toInt();
     Backup(true);
     MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
-    const TPlantedLink planted(PathOf("cizi dokumenty"), PrivateTempFolder + "ZALOHA_OBNOVA");
+    const TPlantedLink planted(PathOf("cizi dokumenty"), Session().PrivateTempFolder + "ZALOHA_OBNOVA");
 
     CloseConnections();
     EXPECT_FALSE(Restore(true, false, false));
     OpenConnections();
     EXPECT_TRUE(planted.Intact());
     EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
-    EXPECT_FALSE(QFileInfo(PrivateTempFolder + "ZALOHA_OBNOVA").isSymLink());
+    EXPECT_FALSE(QFileInfo(Session().PrivateTempFolder + "ZALOHA_OBNOVA").isSymLink());
 }
 
 TEST_F(ZalohovaniTest, BackupOfAnotherFirmReplacesTheOpenFirmUnderItsOwnName) {
@@ -567,16 +569,16 @@ TEST_F(ZalohovaniTest, BackupOfAnotherFirmReplacesTheOpenFirmUnderItsOwnName) {
     ASSERT_GT(items, 0);
     Backup(false);
     CloseConnections();
-    BuildEmptyFirmTemplate(DataFolder + "NOVA.MDB");
-    CurrentFirm = "NOVA";
+    BuildEmptyFirmTemplate(Session().DataFolder + "NOVA.MDB");
+    Session().CurrentFirm = "NOVA";
     EXPECT_FALSE(Restore(true, false, false));
-    MainData().ADOConAgenda.Open(DataFolder + "NOVA.MDB");
+    MainData().ADOConAgenda.Open(Session().DataFolder + "NOVA.MDB");
     EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Zasoby").toInt(), items);
-    EXPECT_TRUE(QDir(DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Session().DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
-    const QByteArray mainDb = ReadAll(DataFolder + "Global.MDB");
+    const QByteArray mainDb = ReadAll(Session().DataFolder + "Global.MDB");
     struct Case {
         const char* name;
         QList<std::pair<QString, QString>> info;
@@ -596,7 +598,7 @@ TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
          "Unsafe member name: ../x"},
         {"a layout that climbs out",
          ownFirm,
-         {{"DEMO.MDB", ReadAll(DataFolder + "DEMO.MDB")}, {"..\\zlo.frx", "zlo"}},
+         {{"DEMO.MDB", ReadAll(Session().DataFolder + "DEMO.MDB")}, {"..\\zlo.frx", "zlo"}},
          false,
          true,
          "Unsafe member name"},
@@ -614,25 +616,26 @@ TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
          QString::fromUtf8("není databází firmy")},
         {"a firm database in place of the main one",
          ownFirm,
-         {{"DEMO.MDB", ReadAll(DataFolder + "DEMO.MDB")}, {"Global.MDB", ReadAll(DataFolder + "DEMO.MDB")}},
+         {{"DEMO.MDB", ReadAll(Session().DataFolder + "DEMO.MDB")},
+          {"Global.MDB", ReadAll(Session().DataFolder + "DEMO.MDB")}},
          true,
          false,
          QString::fromUtf8("není globální databází programu")},
         {"no firm member at all", ownFirm, {{"JINA.MDB", "x"}}, false, false, "neobsahuje soubor DEMO.MDB"},
     };
     CloseConnections();
-    WriteText(PrintFolder + "MojeNabidka.frx", "moje");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "moje");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        QDir(BackupFolder).removeRecursively();
-        QDir().mkpath(BackupFolder);
+        QDir(Session().BackupFolder).removeRecursively();
+        QDir().mkpath(Session().BackupFolder);
         CraftArchive("podvrh.zbf", c.info, c.members);
-        const QByteArray firmBefore = ReadAll(DataFolder + "DEMO.MDB");
+        const QByteArray firmBefore = ReadAll(Session().DataFolder + "DEMO.MDB");
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(kOverwriteWarning, true);
         dialogs.ExpectError(c.message);
         TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
-        ASSERT_EQ(window.ListBackups(BackupFolder), 0);
+        ASSERT_EQ(window.ListBackups(Session().BackupFolder), 0);
         OnNextModal([&](QWidget* modal) {
             auto* choice = qobject_cast<TfrmZalObnov*>(modal);
             ASSERT_NE(choice, nullptr);
@@ -644,34 +647,34 @@ TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
         dialogs.Verify();
         ASSERT_FALSE(dialogs.Shown().empty());
         EXPECT_TRUE(dialogs.Shown().back().text.contains(kUnchanged));
-        EXPECT_EQ(ReadAll(DataFolder + "DEMO.MDB"), firmBefore);
-        EXPECT_EQ(ReadAll(DataFolder + "Global.MDB"), mainDb);
-        EXPECT_EQ(ReadAll(PrintFolder + "MojeNabidka.frx"), "moje");
-        EXPECT_FALSE(QDir(PrivateTempFolder + "ZALOHA_OBNOVA").exists());
+        EXPECT_EQ(ReadAll(Session().DataFolder + "DEMO.MDB"), firmBefore);
+        EXPECT_EQ(ReadAll(Session().DataFolder + "Global.MDB"), mainDb);
+        EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "moje");
+        EXPECT_FALSE(QDir(Session().PrivateTempFolder + "ZALOHA_OBNOVA").exists());
     }
 }
 
 TEST_F(ZalohovaniTest, OneFileThatCannotBeReplacedLeavesEveryFileAsItWas) {
-    WriteText(PrintFolder + "MojeNabidka.frx", "verze 1");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 1");
     Backup(true);
     MainData().ADOConAgenda.Execute("DELETE FROM Adresar");
-    WriteText(PrintFolder + "MojeNabidka.frx", "verze 2");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 2");
     CloseConnections();
-    const QByteArray firmBefore = ReadAll(DataFolder + "DEMO.MDB");
-    const QByteArray mainBefore = ReadAll(DataFolder + "Global.MDB");
+    const QByteArray firmBefore = ReadAll(Session().DataFolder + "DEMO.MDB");
+    const QByteArray mainBefore = ReadAll(Session().DataFolder + "Global.MDB");
 
     // The layouts come last; the print folder refuses them.
-    QFile::setPermissions(PrintFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Session().PrintFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     {
         TFilePermissionsApply applied;
         EXPECT_TRUE(Restore(true, true, true, {TExpectedDialog::Error(QString::fromUtf8("nelze přepsat"))}));
     }
-    QFile::setPermissions(PrintFolder,
+    QFile::setPermissions(Session().PrintFolder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadAll(DataFolder + "DEMO.MDB"), firmBefore);
-    EXPECT_EQ(ReadAll(DataFolder + "Global.MDB"), mainBefore);
-    EXPECT_EQ(ReadAll(PrintFolder + "MojeNabidka.frx"), "verze 2");
-    EXPECT_TRUE(QDir(DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
+    EXPECT_EQ(ReadAll(Session().DataFolder + "DEMO.MDB"), firmBefore);
+    EXPECT_EQ(ReadAll(Session().DataFolder + "Global.MDB"), mainBefore);
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "verze 2");
+    EXPECT_TRUE(QDir(Session().DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ZalohovaniTest, ChoiceOfWhatToRestore) {
@@ -704,9 +707,9 @@ TEST_F(ZalohovaniTest, ChoiceOfWhatToRestore) {
 
 TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
     Backup(false);
-    const QString archive = BackupFolder + "05-03-2024_DEMO_1.zbf";
+    const QString archive = Session().BackupFolder + "05-03-2024_DEMO_1.zbf";
     TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
-    ASSERT_EQ(window.ListBackups(BackupFolder), 0);
+    ASSERT_EQ(window.ListBackups(Session().BackupFolder), 0);
     const QString question = "Opravdu chcete smazat soubor " + archive +
                              QString::fromUtf8(" ?\r\rPozor: tato operace je nevratná!");
     {

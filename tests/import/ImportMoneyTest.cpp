@@ -9,6 +9,7 @@
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "import/ImportMoney.h"
 #include "import/ImportRun.h"
@@ -33,7 +34,7 @@ public:
     void SetProgressMax(int) override {}
     void SetProgress(int position) override {
         positions.push_back(position);
-        if (cancelAt && cancelAt(position)) WorkingCancelled = true;
+        if (cancelAt && cancelAt(position)) Session().WorkingCancelled = true;
     }
     int ProgressMax() const override { return 100; }
     TProtocolKind KindOf(const QString& line) const {
@@ -50,10 +51,10 @@ protected:
         StartWithDemo();
         money_ = std::make_unique<TMoneyData>(Folder() + "m");
         installed_ = money_->server.Install();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         installed_.reset();
         ProgramFixture::TearDown();
     }
@@ -161,9 +162,9 @@ TEST_F(ImportMoneyTest, TheHeaderCarriesTheDocumentAndTheCurrentUser) {
     EXPECT_EQ(h.value("NabZaok").toInt(), FirmSettings().RoundOfferTotal);
     EXPECT_DOUBLE_EQ(h.value("Celkem").toDouble(), 4105.45);
     EXPECT_DOUBLE_EQ(h.value("CelkemBDPH").toDouble(), 3100.5);
-    EXPECT_EQ(h.value("VytvorID").toInt(), CurrentUser.UzivID);
-    EXPECT_EQ(h.value("UpravID").toInt(), CurrentUser.UzivID);
-    EXPECT_EQ(h.value("Vytvoril").toString(), CurrentUser.Jmeno);
+    EXPECT_EQ(h.value("VytvorID").toInt(), Session().CurrentUser.UzivID);
+    EXPECT_EQ(h.value("UpravID").toInt(), Session().CurrentUser.UzivID);
+    EXPECT_EQ(h.value("Vytvoril").toString(), Session().CurrentUser.Jmeno);
     EXPECT_FALSE(h.value("Zamek").toBool());
     EXPECT_FALSE(h.value("Archivovano").toBool());
     // The texts are rich text in Arial 9 that reads back to the document's lines.
@@ -330,7 +331,7 @@ TEST_F(ImportMoneyTest, ACancelKeepsTheDocumentsImportedUpToTheNextCheck) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky WHERE Doklad = 'OBJ-005'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky WHERE Doklad = 'OBJ-006'"), 0);
     EXPECT_EQ(protocol.lines.last(), Imported(5));
-    EXPECT_FALSE(WorkingCancelled);
+    EXPECT_FALSE(Session().WorkingCancelled);
     // The bar moved every fifth document and was reset at the end.
     EXPECT_EQ(protocol.positions, (std::vector<int>{0, 5, 0}));
 }

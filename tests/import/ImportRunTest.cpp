@@ -6,6 +6,7 @@
 
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
 #include "platform/data/Field.h"
@@ -36,7 +37,7 @@ public:
     }
     void SetProgressMax(int m) override { maximum = m; }
     void SetProgress(int position) override {
-        if (cancelAt && cancelAt(position)) WorkingCancelled = true;
+        if (cancelAt && cancelAt(position)) Session().WorkingCancelled = true;
     }
     int ProgressMax() const override { return maximum; }
     bool InPhaseTwo() const { return lines.contains(QString::fromUtf8(kItemRunPhaseTwo)); }
@@ -48,10 +49,10 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
 
@@ -264,7 +265,7 @@ TEST_F(ImportRunTest, CancelOrErrorInEitherPhaseLeavesThePriceListExactlyAsItWas
                   QString(c.name) == "cancel in phase I");
         EXPECT_FALSE(protocol.lines.contains(QString::fromUtf8("• ceník:")));
         EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
     }
 }
 
@@ -592,7 +593,7 @@ TEST_F(ImportRunTest, DecliningTheCancelGoesOnWithTheNextRow) {
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(QString::fromUtf8(kItemRunConfirmStop), false);
     EXPECT_EQ(ImportPriceListItems(d, protocol), 0);
-    EXPECT_FALSE(WorkingCancelled);
+    EXPECT_FALSE(Session().WorkingCancelled);
     EXPECT_TRUE(protocol.lines.contains(QString::fromUtf8("  + přidáno nových záznamů: 4")));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CrashFixture.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -39,7 +40,7 @@ void ReplaceItems(TOfferDocument& doc, const QString& popis) {
 
 // The child: saves the edited offer with its items replaced, then a new offer of as many items.
 int SaveOffers(const QStringList& arguments) {
-    ProgramFolder = arguments.value(0);
+    Session().ProgramFolder = arguments.value(0);
     const int stopAt = arguments.value(1).toInt();
     TScriptedDialogs noMessageExpected;
     TMainData data;

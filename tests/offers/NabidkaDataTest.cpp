@@ -9,6 +9,7 @@
 #include "core/HistoryAction.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "core/StationWait.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -84,7 +85,7 @@ TEST_F(NabidkaDataTest, ANewOfferTakesTheNextNumberOnlyWhenSaved) {
     EXPECT_FALSE(row->Value(0, 3).isValid());
     EXPECT_DOUBLE_EQ(row->Value(0, 4).toDouble(), 121);
     EXPECT_EQ(row->Value(0, 5).toInt(), 0);
-    EXPECT_EQ(row->Value(0, 6).toInt(), CurrentUser.UzivID);
+    EXPECT_EQ(row->Value(0, 6).toInt(), Session().CurrentUser.UzivID);
     const int id = row->Value(0, 8).toInt();
     EXPECT_EQ(NextNumber(), next + 1);
     EXPECT_EQ(Count("NabPolozky", QString("CisloNab = %1").arg(id)), 1);
@@ -361,7 +362,7 @@ TEST_F(NabidkaDataTest, RightsDecideWhatOpens) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.message);
-        CurrentUser.Nabidky_AR = c.level;
+        Session().CurrentUser.Nabidky_AR = c.level;
         StandOn(2);
         const QString before = Scalar("SELECT Popis FROM Nabidky WHERE ID = 2").toString();
         bool shown = false;
@@ -395,7 +396,7 @@ TEST_F(NabidkaDataTest, ALockedOfferOrOneInUseOpensForViewingOnly) {
     }
 
     const QString lock = RecordLockPath("Nabidky", 2);
-    QDir().mkpath(LockFolder);
+    QDir().mkpath(Session().LockFolder);
     LockHolder other(lock, true);
     ASSERT_TRUE(other.Start());
     StandOn(2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
@@ -199,9 +200,9 @@ TEST_F(NabidkaSouctyRatesTest, AdoptingTheCurrentRatesMovesEachItemByItsOldClass
         SCOPED_TRACE(c.name);
         TOfferDocument& doc = OfferCardData();
         doc.Reset();
-        OfferRateBasic = c.oldBasic;
-        OfferRateReduced = c.oldReduced;
-        OfferRateFurtherReduced = c.oldFurther;
+        Session().OfferRateBasic = c.oldBasic;
+        Session().OfferRateReduced = c.oldReduced;
+        Session().OfferRateFurtherReduced = c.oldFurther;
         FirmSettings().VatBasicRate = c.newBasic;
         FirmSettings().VatReducedRate = c.newReduced;
         FirmSettings().VatFurtherReducedRate = c.newFurther;
@@ -218,16 +219,16 @@ TEST_F(NabidkaSouctyRatesTest, AdoptingTheCurrentRatesMovesEachItemByItsOldClass
         EXPECT_NEAR(doc.mtTmpPolozky.FieldByName("PCSDPHPOL")->AsFloat(), 100 + c.expectedRate, 0.001);
         EXPECT_EQ(doc.Totals.UnknownVatRate, c.warning);
         EXPECT_TRUE(doc.Modified);
-        EXPECT_EQ(OfferRateBasic, c.newBasic);
+        EXPECT_EQ(Session().OfferRateBasic, c.newBasic);
     }
 }
 
 TEST_F(NabidkaSouctyRatesTest, TheVatDialogShowsBothColumnsAndAdoptsOnRequest) {
     TOfferDocument& doc = OfferCardData();
     doc.Reset();
-    OfferRateBasic = 21;
-    OfferRateReduced = 15;
-    OfferRateFurtherReduced = 0;
+    Session().OfferRateBasic = 21;
+    Session().OfferRateReduced = 15;
+    Session().OfferRateFurtherReduced = 0;
     FirmSettings().VatBasicRate = 21;
     FirmSettings().VatReducedRate = 12;
     FirmSettings().VatFurtherReducedRate = 0;
@@ -246,11 +247,11 @@ TEST_F(NabidkaSouctyRatesTest, TheVatDialogShowsBothColumnsAndAdoptsOnRequest) {
     EXPECT_TRUE(ChangeOfferVatRates());
     EXPECT_EQ(info, kVatRatesDifferText);
     EXPECT_FALSE(furtherShown);
-    EXPECT_EQ(OfferRateReduced, 15);
+    EXPECT_EQ(Session().OfferRateReduced, 15);
 
     OnNextModal([](QWidget* modal) { qobject_cast<TfrmDPH*>(modal)->btnNastavit->click(); });
     EXPECT_FALSE(ChangeOfferVatRates());
-    EXPECT_EQ(OfferRateReduced, 12);
+    EXPECT_EQ(Session().OfferRateReduced, 12);
 }
 
 // The card over a document whose items the test writes.
@@ -258,18 +259,18 @@ class NabidkaSouctyCardTest : public OfferFixture {
 protected:
     void SetUp() override {
         OfferFixture::SetUp();
-        savedSum_ = SumMarkedItems;
+        savedSum_ = Session().SumMarkedItems;
         savedAsk_ = FirmSettings().AskOnLeavingOffer;
         FirmSettings().AskOnLeavingOffer = false;
         card_ = TfrmNabidkaKart::Instance();
         Doc().Reset();
-        OfferRateBasic = 21;
-        OfferRateReduced = 12;
-        OfferRateFurtherReduced = 0;
-        OfferRoundTotals = 1;
+        Session().OfferRateBasic = 21;
+        Session().OfferRateReduced = 12;
+        Session().OfferRateFurtherReduced = 0;
+        Session().OfferRoundTotals = 1;
     }
     void TearDown() override {
-        SumMarkedItems = savedSum_;
+        Session().SumMarkedItems = savedSum_;
         FirmSettings().AskOnLeavingOffer = savedAsk_;
         OfferFixture::TearDown();
     }
@@ -367,7 +368,7 @@ TEST_F(NabidkaSouctyCardTest, TheFooterSumsTheMarkedItemsWhileSummingIsOn) {
     Items({{Price, 21, 100, 21, 60, 1, 0, 40},
            {Price, 21, 50, 10.5, 20, 2, 0, 10},
            {Price, 12, 7, 0.84, 5, 1}});
-    SumMarkedItems = false;
+    Session().SumMarkedItems = false;
     Show([&](TfrmNabidkaKart& card) {
         EXPECT_FALSE(card.grPolozky->Footer().Visible());
         // Checked with nothing marked: every sum reads zero.

@@ -9,6 +9,7 @@
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/NabidkaTisk.h"
 #include "offers/OfferFixture.h"
@@ -56,7 +57,7 @@ struct TOfferRates {
 class NabidkaTiskTest : public OfferFixture {
 protected:
     void TearDown() override {
-        CurrentUser.NakupniCeny_AR = true;
+        Session().CurrentUser.NakupniCeny_AR = true;
         OfferFixture::TearDown();
     }
 
@@ -268,7 +269,7 @@ TEST_F(NabidkaTiskTest, AnOfferWithoutItemsHasAnEmptyRecapAndItsWholeTotalAsRoun
 TEST_F(NabidkaTiskTest, WithoutThePurchasePriceRightEveryPurchaseAndProfitFigureIsZero) {
     const int id = AddOffer(1955);
     AddItems(id, {kMixed[1], kMixed[5], kMixed[7]});
-    CurrentUser.NakupniCeny_AR = false;
+    Session().CurrentUser.NakupniCeny_AR = false;
     Build(id);
     EXPECT_EQ(H("CelkemNC"), 0);
     EXPECT_EQ(H("Zisk"), 0);
@@ -280,7 +281,7 @@ TEST_F(NabidkaTiskTest, WithoutThePurchasePriceRightEveryPurchaseAndProfitFigure
     EXPECT_EQ(Subtotals().FieldByName("Zisk")->AsFloat(), 0);
     EXPECT_DOUBLE_EQ(Subtotals().FieldByName("PCBDPH")->AsFloat(), 541.06);
 
-    CurrentUser.NakupniCeny_AR = true;
+    Session().CurrentUser.NakupniCeny_AR = true;
     Build(id);
     EXPECT_EQ(H("CelkemNC"), 700);
     ASSERT_TRUE(Items().Locate("Popis", "Kabel CYKY 3x1,5"));
@@ -315,7 +316,7 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
     EXPECT_EQ(text("DodNazev"), FirmSettings().FirmName);
     EXPECT_EQ(text("DodMisto"), FirmSettings().FirmTown);
     EXPECT_EQ(text("Mena"), FirmSettings().CurrencySymbol);
-    EXPECT_EQ(text("Uzivatel"), CurrentUser.Jmeno);
+    EXPECT_EQ(text("Uzivatel"), Session().CurrentUser.Jmeno);
     EXPECT_EQ(text("TextPred"), QString::fromUtf8("Na základě Vaší poptávky Vám nabízíme:"));
     EXPECT_EQ(h.FieldByName("ZaklSazbaDPH")->AsFloat(), 21);
     EXPECT_EQ(h.FieldByName("SnizSazbaDPH")->AsFloat(), 12);

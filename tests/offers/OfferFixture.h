@@ -5,6 +5,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaData.h"
 #include "offers/PolozkaNab.h"
@@ -33,8 +34,8 @@ protected:
             TScriptedDialogs dialogs;
             StartWithDemo();
         }
-        rates_ = {OfferRateBasic, OfferRateReduced, OfferRateFurtherReduced};
-        round_ = OfferRoundTotals;
+        rates_ = {Session().OfferRateBasic, Session().OfferRateReduced, Session().OfferRateFurtherReduced};
+        round_ = Session().OfferRoundTotals;
         List().SetSQL("SELECT * FROM Nabidky ORDER BY ID");
         List().Open();
         OfferCardHooks() = TOfferCardHooks();
@@ -44,10 +45,10 @@ protected:
         OfferCardHooks() = TOfferCardHooks();
         OfferItemHooks() = TOfferItemHooks();
         NumberSeriesAfterRead = nullptr;
-        OfferRateBasic = rates_[0];
-        OfferRateReduced = rates_[1];
-        OfferRateFurtherReduced = rates_[2];
-        OfferRoundTotals = round_;
+        Session().OfferRateBasic = rates_[0];
+        Session().OfferRateReduced = rates_[1];
+        Session().OfferRateFurtherReduced = rates_[2];
+        Session().OfferRoundTotals = round_;
         ProgramFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
 #include "offers/PolozkaNab.h"
@@ -226,9 +227,9 @@ protected:
         OfferFixture::SetUp();
         TOfferDocument& doc = OfferCardData();
         doc.Reset();
-        OfferRateBasic = 21;
-        OfferRateReduced = 12;
-        OfferRateFurtherReduced = 0;
+        Session().OfferRateBasic = 21;
+        Session().OfferRateReduced = 12;
+        Session().OfferRateFurtherReduced = 0;
     }
     TMemTable& Items() { return OfferCardData().mtTmpPolozky; }
     // Stands the price list's item query on an item, as a pick does.
@@ -246,8 +247,8 @@ protected:
 };
 
 TEST_F(PolozkaNabTest, TheRateListOfAnItem) {
-    OfferRateBasic = 21;
-    OfferRateReduced = 15;
+    Session().OfferRateBasic = 21;
+    Session().OfferRateReduced = 15;
     FirmSettings().VatBasicRate = 21;
     FirmSettings().VatReducedRate = 12;
     FirmSettings().VatFurtherReducedRate = 0;
@@ -259,7 +260,7 @@ TEST_F(PolozkaNabTest, TheRateListOfAnItem) {
     const double reduced = 15;
     EXPECT_EQ(OfferItemVatRates(&reduced).size(), 4);
     EXPECT_EQ(OfferItemVatRateIndex(withOwn, 7.5), 0);
-    OfferRateFurtherReduced = 10;
+    Session().OfferRateFurtherReduced = 10;
     EXPECT_EQ(OfferItemVatRates(nullptr), QStringList({"0", "21", "15", "10", "12", "0"}));
 }
 
@@ -325,7 +326,7 @@ TEST_F(PolozkaNabTest, ANewItemAfterTheCurrentOneGetsAnOrderOfItsOwn) {
 TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
     const int id = PickFromPriceList("LP6040");
     FirmSettings().RoundOfferTotal = 1;
-    OfferRoundTotals = 0;
+    Session().OfferRoundTotals = 0;
     TScriptedDialogs dialogs;
     QString caption;
     OnNextModal([&](QWidget* modal) {
@@ -345,7 +346,7 @@ TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
     Items().First();
     EXPECT_EQ(Items().FieldByName("CenHladina")->AsString(), "VIP");
     EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 3);
-    EXPECT_EQ(OfferRoundTotals, 1);
+    EXPECT_EQ(Session().OfferRoundTotals, 1);
 
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);

@@ -10,6 +10,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "core/StationWait.h"
 #include "offers/OfferFixture.h"
 #include "offers/VolnyTextList.h"
@@ -25,7 +26,7 @@ namespace {
 class ZakazkaTest : public OfferFixture {
 protected:
     void TearDown() override {
-        CurrentUser.Zakazky_AR = TAccessLevel::Full;
+        Session().CurrentUser.Zakazky_AR = TAccessLevel::Full;
         OfferFixture::TearDown();
     }
 
@@ -148,7 +149,7 @@ TEST_F(ZakazkaTest, TheUsersLevelDecidesWhatTheListAndTheCardAllow) {
     const QString noRights = QString::fromUtf8(kAccessDeniedText);
 
     // Level 3: nothing opens.
-    CurrentUser.Zakazky_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Zakazky_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(noRights).ExpectInformation(noRights);
@@ -159,7 +160,7 @@ TEST_F(ZakazkaTest, TheUsersLevelDecidesWhatTheListAndTheCardAllow) {
     }
 
     // Level 2: the card is for viewing; adding and copying are refused.
-    CurrentUser.Zakazky_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Zakazky_AR = TAccessLevel::ReadOnly;
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(noRights).ExpectInformation(noRights);
@@ -184,7 +185,7 @@ TEST_F(ZakazkaTest, TheUsersLevelDecidesWhatTheListAndTheCardAllow) {
     }
 
     // Level 1: everything but deleting.
-    CurrentUser.Zakazky_AR = TAccessLevel::NoDelete;
+    Session().CurrentUser.Zakazky_AR = TAccessLevel::NoDelete;
     TZakazkaList list;
     list.SelectedZkratka = "SKLAD-2026";
     OnNextModal([&](QWidget* modal) {

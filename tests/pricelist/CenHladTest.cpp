@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
@@ -323,8 +324,10 @@ namespace {
 
 // Sets the user's price-list level for one scope.
 struct TCenikRight {
-    explicit TCenikRight(TAccessLevel level) : saved_(CurrentUser.Cenik_AR) { CurrentUser.Cenik_AR = level; }
-    ~TCenikRight() { CurrentUser.Cenik_AR = saved_; }
+    explicit TCenikRight(TAccessLevel level) : saved_(Session().CurrentUser.Cenik_AR) {
+        Session().CurrentUser.Cenik_AR = level;
+    }
+    ~TCenikRight() { Session().CurrentUser.Cenik_AR = saved_; }
     TAccessLevel saved_;
 };
 

@@ -11,6 +11,7 @@
 #include "PriceListFixture.h"
 #include "core/Informace.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/text/Clock.h"
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         wizard_.reset();
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         PriceListTest::TearDown();
     }
 
@@ -154,7 +155,7 @@ TEST_F(HromadneTextyTest, TickedColumnsAreWrittenAndPricesAndTheErrorFlagAreLeft
     EXPECT_DOUBLE_EQ(Value(QString("SELECT Znacka FROM Zasoby WHERE ID = %1").arg(item)).toDouble(),
                      QDateTimeToOle(runTime));
     // The stamps are written again after the run, and no longer held back.
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
     EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
 }
 
@@ -229,10 +230,10 @@ TEST_F(HromadneTextyTest, AnItemWhoseListWouldOverflowKeepsItAndIsListedWhileIts
 TEST_F(HromadneTextyTest, AnInterruptionStopsAtTheNextCheckAndKeepsWhatWasWritten) {
     for (int i = 0; i < 12; ++i) AddItem(groupA_, QString("Položka %1").arg(i));
     // The user's click arrives with the first round of window messages, after the fifth row.
-    QTimer::singleShot(0, [] { WorkingCancelled = true; });
+    QTimer::singleShot(0, [] { Session().WorkingCancelled = true; });
     wizard_->SetItemTexts();
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 5);
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
 
 TEST_F(HromadneTextyTest, ThePagesRefuseWhatCannotRun) {
@@ -313,7 +314,7 @@ TEST_F(HromadneTextyTest, ARunThatFailsPartWayStillReleasesAndWritesTheStamps) {
     const TFixedClock clock(runTime);
     EXPECT_THROW(wizard_->SetItemTexts(), EDatabaseError);
     // Other stations learn of the rows written before the failure, and this one stamps again.
-    EXPECT_FALSE(ChangeStampsSuspended);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
     EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 1);
 }

@@ -16,6 +16,7 @@
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
+#include "core/Session.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"
 #include "demo/DemoPriceList.h"
@@ -38,11 +39,11 @@ protected:
         sheet_ = LastId();
         Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (%1, 'Základní', 1)").arg(sheet_));
         basicGroup_ = LastId();
-        CurrentSheetId = sheet_;
-        savedUser_ = CurrentUser;
+        Session().CurrentSheetId = sheet_;
+        savedUser_ = Session().CurrentUser;
     }
     void TearDown() override {
-        CurrentUser = savedUser_;
+        Session().CurrentUser = savedUser_;
         PriceListTest::TearDown();
     }
 
@@ -192,13 +193,13 @@ TEST_F(KartaZasobyTest, AGroupWithoutOwnSettingsImposesThemAtEveryRecalculation)
 
 TEST_F(KartaZasobyTest, SilentRecalculationRefusalsAndFailures) {
     const int id = AddItem("NakCena, PrCenaBDPH", "1, 2");
-    CurrentUser.Cenik_AR = TAccessLevel::NoAccess;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::NoAccess;
     dialogs_.ExpectInformation(QString::fromUtf8(kNoRightsText));
     EXPECT_EQ(Recalculate(id), -1);
     EXPECT_EQ(Row(id, "Chyba"), "1");
 
     // A user who may only read still recalculates: repricing refuses him before it comes here.
-    CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
     EXPECT_EQ(Recalculate(id), 0);
 
     // The row went away under the run: the failed write is reported, not passed over.
@@ -491,7 +492,7 @@ TEST_F(KartaZasobyCardTest, AnItemInUseElsewhereOpensReadOnly) {
 
     // A user who may only read is told so and gets the same card; he may not add.
     station.Stop();
-    CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
+    Session().CurrentUser.Cenik_AR = TAccessLevel::ReadOnly;
     dialogs_.ExpectInformation(QString::fromUtf8(kReadOnlyText))
         .ExpectInformation(QString::fromUtf8(kNoRightsText));
     driver.On("frmKartaZasoby", [](QWidget* w) {
@@ -508,7 +509,7 @@ TEST_F(KartaZasobyCardTest, ACopyIsANewRowWithItsOwnKeyInTheShownSheet) {
     const int second = LastId();
     Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (%1, 'Základní', 1)").arg(second));
     const int secondGroup = LastId();
-    CurrentSheetId = second;
+    Session().CurrentSheetId = second;
     TModalDriver driver;
     driver.Press("frmKartaZasoby", "btnOK");
     EXPECT_EQ(EditPriceListItem(false, false, List(id), true), 0);

@@ -14,6 +14,7 @@
 
 #include "core/Informace.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
@@ -37,11 +38,11 @@ protected:
                      .arg(sheets_[i]));
             groups_[i] = LastId();
         }
-        CurrentSheetId = sheets_[0];
-        WorkingCancelled = false;
+        Session().CurrentSheetId = sheets_[0];
+        Session().WorkingCancelled = false;
     }
     void TearDown() override {
-        WorkingCancelled = false;
+        Session().WorkingCancelled = false;
         PriceListTest::TearDown();
     }
 
@@ -218,7 +219,7 @@ TEST_F(PreceneniTest, SetValuesAreWrittenInPhaseOneAndRecalculatedInPhaseTwo) {
         EXPECT_EQ(Row(id, "NakCena, Marze, PrCenaSDPH, PrCenaBDPH, SazbaDPH, Chyba"), c.expected);
         // Phase one marked the item with the run's time.
         EXPECT_FALSE(Value(QString("SELECT Znacka FROM Zasoby WHERE ID = %1").arg(id)).isNull());
-        EXPECT_FALSE(ChangeStampsSuspended);
+        EXPECT_FALSE(Session().ChangeStampsSuspended);
         dialogs_.Verify();
     }
 }
@@ -320,7 +321,7 @@ TEST_F(PreceneniTest, InterruptingPhaseTwoAsksAndAConfirmedStopLeavesTheRestMark
         EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Marze = 50"), 3);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Chyba = 1 AND PrCenaBDPH IS NULL"), c.flagged);
         EXPECT_EQ(Int("SELECT COUNT(DISTINCT Znacka) FROM Zasoby"), 1);
-        EXPECT_FALSE(ChangeStampsSuspended);
+        EXPECT_FALSE(Session().ChangeStampsSuspended);
     }
 }
 
@@ -345,7 +346,7 @@ TEST_F(PreceneniTest, TheStampsAreWrittenBeforeAndAfterButNotWhileTheRowsAreWrit
         if (wizard.lblFaze->text() != QString::fromUtf8(kRepricePhaseOne) &&
             wizard.lblFaze->text() != QString::fromUtf8(kRepricePhaseTwo))
             return;
-        suspendedMeanwhile = suspendedMeanwhile && ChangeStampsSuspended;
+        suspendedMeanwhile = suspendedMeanwhile && Session().ChangeStampsSuspended;
         seenZasoby.insert(TableChangeStamp(tsRead, "ZASOBY"));
         seenSkupiny.insert(TableChangeStamp(tsRead, "SKUPINY"));
     });
@@ -422,7 +423,7 @@ TEST_F(PreceneniTest, WhatTheRunWroteIsCommittedAlsoWhenADatabaseErrorEndsIt) {
             dialogs_.Verify();
         }
         EXPECT_FALSE(Con().InTransaction());
-        EXPECT_FALSE(ChangeStampsSuspended);
+        EXPECT_FALSE(Session().ChangeStampsSuspended);
 
         sqlite3* other = nullptr;
         ASSERT_EQ(

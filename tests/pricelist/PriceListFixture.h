@@ -14,6 +14,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/FirmFolderTest.h"
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -92,11 +93,11 @@ protected:
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
         MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
-        savedSheet_ = CurrentSheetId;
+        savedSheet_ = Session().CurrentSheetId;
     }
     void TearDown() override {
         PriceListWindowLinks = TPriceListWindowLinks();
-        CurrentSheetId = savedSheet_;
+        Session().CurrentSheetId = savedSheet_;
         main_.reset();
         data_.reset();
     }

@@ -9,6 +9,7 @@
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "pricelist/KartaSkladu.h"
@@ -80,7 +81,7 @@ TEST_F(SkladyTest, MovesSwapNeighboursAndKeepTheOrderWithoutGaps) {
 }
 
 TEST_F(SkladyTest, ArrowsOfTheSheetListMoveTheSheetAndItsTab) {
-    CurrentSheetId = sheets_[0];
+    Session().CurrentSheetId = sheets_[0];
     TModalDriver driver;
     driver.Press("frmSklady", "btnListDozadu").Press("frmSklady", "btnStorno");
     EXPECT_EQ(ShowSheetList(TfrmSklady::kModeManage, true), kResultCancel);
@@ -103,7 +104,7 @@ TEST_F(SkladyTest, ANewSheetGoesLastWithItsBasicGroup) {
     EXPECT_EQ(ShowSheetList(TfrmSklady::kModePickAdd, true), kResultOk);
     const int id = Int(QString::fromUtf8("SELECT ID FROM Sklady WHERE Nazev = 'Služby'"));
     EXPECT_EQ(Int(QString("SELECT Poradi FROM Sklady WHERE ID = %1").arg(id)), 31);
-    EXPECT_EQ(CurrentSheetId, id);
+    EXPECT_EQ(Session().CurrentSheetId, id);
     EXPECT_EQ(TabTexts(), QString::fromUtf8("A|B|C|Služby"));
     EXPECT_EQ(tabs_.currentIndex(), 3);
     const int basic = GetBasicGroupId(id);
@@ -152,7 +153,7 @@ TEST_F(SkladyTest, TheLastSheetCannotBeDeleted) {
 }
 
 TEST_F(SkladyTest, DeletingTheCurrentSheetMakesTheLastTabCurrent) {
-    CurrentSheetId = sheets_[2];
+    Session().CurrentSheetId = sheets_[2];
     dialogs_.ExpectQuestion(QString::fromUtf8("mazání CELÉHO LISTU"), true);
     TModalDriver driver;
     driver.On("frmSklady", [this](QWidget* w) {
@@ -164,7 +165,7 @@ TEST_F(SkladyTest, DeletingTheCurrentSheetMakesTheLastTabCurrent) {
     EXPECT_EQ(Order(), "A10|B20");
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE Sklad = %1").arg(sheets_[2])), 0);
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE Sklad = %1").arg(sheets_[2])), 0);
-    EXPECT_EQ(CurrentSheetId, sheets_[1]);
+    EXPECT_EQ(Session().CurrentSheetId, sheets_[1]);
     EXPECT_EQ(tabs_.currentIndex(), 1);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/DataFolder.h"
+#include "core/Session.h"
 #include "meldran/Meldran.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
@@ -22,7 +23,7 @@ const char* const kCaption = "Správa databází";
 const char* const kNoDataFolder = "Datová složka programu není určena; spusťte nejprve program Varnobis.";
 
 QString DataFolderFromIni() {
-    ProgramFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+    Session().ProgramFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
     const TIniFile ini(ProgramIniPath());
     return NormalizeFolderPath(ini.ReadString("PATH", "DataPath", QString()));
 }

@@ -1,0 +1,10 @@
+#include "core/Session.h"
+
+#include <QCoreApplication>
+
+void QuitApplication() { QCoreApplication::quit(); }
+
+TSession& Session() {
+    static TSession session;
+    return session;
+}
