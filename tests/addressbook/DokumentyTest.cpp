@@ -37,17 +37,14 @@ protected:
         MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
         MainData().adqAdresar.Open();
         MainData().adqAdresar.Last();
-        savedBrowseFolder_ = Session().LastDocumentBrowseFolder;
         savedChooser_ = ChooseDocumentFile;
         savedShell_ = ShellOpenLauncher;
         Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         PrepareDocumentTable(documents_);
     }
     void TearDown() override {
-        Session().LastDocumentBrowseFolder = savedBrowseFolder_;
         ChooseDocumentFile = savedChooser_;
         ShellOpenLauncher = savedShell_;
-        Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         main_.reset();
         data_.reset();
     }
@@ -86,7 +83,6 @@ protected:
     TMemTable documents_;
 
 private:
-    QString savedBrowseFolder_;
     std::function<QString(QWidget*, const QString&)> savedChooser_;
     int (*savedShell_)(const QString&) = nullptr;
 };

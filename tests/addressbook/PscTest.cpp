@@ -132,14 +132,6 @@ TEST_F(PscTest, TheTownIsLookedUpByTheCodeWithoutItsBlanks) {
 
 TEST_F(PscTest, ThePickerOpensAtTheTypedCode) {
     Global().Execute("INSERT INTO Mista (PSC, Misto) VALUES ('789 01', 'Zábřeh')");
-    struct TRestore {
-        int id = Session().LastPostalCodeID;
-        QString sort = Session().LastPostalCodeSort;
-        ~TRestore() {
-            Session().LastPostalCodeID = id;
-            Session().LastPostalCodeSort = sort;
-        }
-    } restore;
     Session().LastPostalCodeSort = "PSC";
     Session().LastPostalCodeID = IdOf("77900");
     struct Case {

@@ -35,7 +35,6 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        lastDefinition_ = Session().LastImportDefinitionID;
         Session().WorkingCancelled = false;
         money_ = std::make_unique<TMoneyData>(Folder() + "money");
         // The demonstration definition, pointed at this computer's copy of the accounting data.
@@ -44,11 +43,6 @@ protected:
         q.Parameters().ParamByName("Nastaveni")->Value =
             "YearPath=" + money_->year + "\r\nAgendaPath=" + money_->agenda + "\r\nImportPC=-1\r\nDruhDokl=N";
         q.ExecSQL();
-    }
-    void TearDown() override {
-        Session().LastImportDefinitionID = lastDefinition_;
-        Session().WorkingCancelled = false;
-        ProgramFixture::TearDown();
     }
     QVariant Value(const QString& sql) {
         TADOQuery q(&MainData().ADOConAgenda);
@@ -91,7 +85,6 @@ protected:
     }
 
     std::unique_ptr<TMoneyData> money_;
-    int lastDefinition_ = 1;
 };
 
 }  // namespace

@@ -63,12 +63,10 @@ protected:
         AresAddress =
             QString::fromLatin1("http://" + server_.HostAndPort() + "/cgi-bin/ares/darv_std.cgi?ico=");
         savedChooser_ = ChooseDocumentFile;
-        savedBrowse_ = Session().LastDocumentBrowseFolder;
     }
     void TearDown() override {
         AresAddress = savedAddress_;
         ChooseDocumentFile = savedChooser_;
-        Session().LastDocumentBrowseFolder = savedBrowse_;
         AddressBookFixture::TearDown();
     }
 
@@ -98,7 +96,6 @@ protected:
 private:
     QString savedAddress_;
     std::function<QString(QWidget*, const QString&)> savedChooser_;
-    QString savedBrowse_;
 };
 
 const char* const kFirm = "Stavby Novák s.r.o.";

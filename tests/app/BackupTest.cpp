@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override {
         clock_.reset();
-        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     int Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }

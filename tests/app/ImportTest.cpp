@@ -43,14 +43,11 @@ protected:
         StartWithDemo();
         chooseFile_ = ChooseImportFile;
         chooseProtocol_ = ChooseProtocolFile;
-        lastDefinition_ = Session().LastImportDefinitionID;
         Session().WorkingCancelled = false;
     }
     void TearDown() override {
         ChooseImportFile = chooseFile_;
         ChooseProtocolFile = chooseProtocol_;
-        Session().LastImportDefinitionID = lastDefinition_;
-        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     QString WriteCsv(const QString& name, const QString& text) {
@@ -87,7 +84,6 @@ protected:
 
     std::function<QString(QWidget*, const QString&, const QString&)> chooseFile_;
     std::function<QString(QWidget*)> chooseProtocol_;
-    int lastDefinition_ = 1;
 };
 
 }  // namespace
@@ -253,11 +249,6 @@ TEST_F(ImportTest, TheDemonstrationAddressDefinitionRunsOnTheFileGivenOnTheLastP
 }
 
 TEST_F(ImportTest, RightsDecideWhoOpensTheWizardAndRunsADefinition) {
-    const TUser saved = Session().CurrentUser;
-    struct TRestore {
-        TUser user;
-        ~TRestore() { Session().CurrentUser = user; }
-    } restore{saved};
     Session().CurrentUser.Import_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;

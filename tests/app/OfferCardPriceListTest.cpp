@@ -88,18 +88,9 @@ protected:
         StartWithDemo();
         ExecAgenda("DELETE FROM Nabidky");
         ExecAgenda("DELETE FROM NabPolozky");
-        savedBulkAdd_ = FirmSettings().BulkAddMarkedItems;
-        savedAsk_ = FirmSettings().AskOnLeavingOffer;
-        savedPrint_ = FirmSettings().OfferPrintAfterNew;
         FirmSettings().BulkAddMarkedItems = false;
         // The print window a new offer may bring up is the print tests' concern.
         FirmSettings().OfferPrintAfterNew = false;
-    }
-    void TearDown() override {
-        FirmSettings().BulkAddMarkedItems = savedBulkAdd_;
-        FirmSettings().AskOnLeavingOffer = savedAsk_;
-        FirmSettings().OfferPrintAfterNew = savedPrint_;
-        ProgramFixture::TearDown();
     }
 
     // A new offer from the offer list of the main window; the windows that come meanwhile are the
@@ -140,10 +131,6 @@ protected:
     }
 
     void RunList() { main_->btnNabidky->click(); }
-
-    bool savedBulkAdd_ = false;
-    bool savedAsk_ = true;
-    bool savedPrint_ = false;
 };
 
 }  // namespace
@@ -335,7 +322,8 @@ TEST_F(OfferCardPriceListTest, TheVatRateOfItemsMustBeOneOfTheOffersAndBulkDisco
         });
     };
     bulk(false, 10);
-    bulk(false, Session().OfferRateReduced);
+    // The new offer takes the firm's rates when it opens, after these answers are set up.
+    bulk(false, FirmSettings().VatReducedRate);
     bulk(true, 10);
     driver.On("frmReCalcDiscount", [](QWidget* w) {
         auto* dialog = qobject_cast<TfrmReCalcDiscount*>(w);

@@ -62,18 +62,9 @@ class OfferFiguresTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        savedPrint_ = FirmSettings().OfferPrintAfterNew;
-        savedRound_ = FirmSettings().RoundOfferTotal;
-        savedBulk_ = FirmSettings().BulkAddMarkedItems;
         FirmSettings().OfferPrintAfterNew = false;
         FirmSettings().BulkAddMarkedItems = false;
         FirmSettings().RoundOfferTotal = 1;
-    }
-    void TearDown() override {
-        FirmSettings().OfferPrintAfterNew = savedPrint_;
-        FirmSettings().RoundOfferTotal = savedRound_;
-        FirmSettings().BulkAddMarkedItems = savedBulk_;
-        PrintFixture::TearDown();
     }
 
     // The values of one field in the written XML, in document order.
@@ -100,10 +91,6 @@ protected:
             card->btnOKClick();
         });
     }
-
-    bool savedPrint_ = false;
-    int savedRound_ = 1;
-    bool savedBulk_ = false;
 };
 
 }  // namespace

@@ -23,15 +23,7 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        groupsShown_ = Session().PriceListGroupsShown;
-        sheet_ = Session().CurrentSheetId;
         Session().WorkingCancelled = false;
-    }
-    void TearDown() override {
-        Session().WorkingCancelled = false;
-        Session().PriceListGroupsShown = groupsShown_;
-        Session().CurrentSheetId = sheet_;
-        ProgramFixture::TearDown();
     }
 
     TADOQuery& Items() { return MainData().adqZasoby; }
@@ -54,6 +46,4 @@ protected:
     }
 
 private:
-    bool groupsShown_ = false;
-    int sheet_ = 1;
 };

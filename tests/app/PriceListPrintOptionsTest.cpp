@@ -61,7 +61,6 @@ class PriceListPrintOptionsTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        groupsShown_ = Session().PriceListGroupsShown;
         savedShell_ = ShellOpenLauncher;
         ShellOpenLauncher = [](const QString& path) {
             opened_ << path;
@@ -71,7 +70,6 @@ protected:
     }
     void TearDown() override {
         ShellOpenLauncher = savedShell_;
-        Session().PriceListGroupsShown = groupsShown_;
         PrintFixture::TearDown();
     }
     static TfrmTiskExpCeniku& Options(QWidget* w) { return *static_cast<TfrmTiskExpCeniku*>(w); }
@@ -84,7 +82,6 @@ protected:
     }
     void CloseThePriceList(TModalDriver& driver) { driver.Press("frmZasoby", "btnStorno"); }
 
-    bool groupsShown_ = false;
     int (*savedShell_)(const QString&) = nullptr;
     static inline QStringList opened_;
 };

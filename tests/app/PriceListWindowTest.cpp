@@ -539,7 +539,6 @@ TEST_F(PriceListWindowTest, PictureOfThePriceListWithTheItemCardOverIt) {
 }
 
 TEST_F(PriceListWindowTest, RightsKeepUsersOutOfThePriceListAndFromDeletingAndMovingItems) {
-    const TUser saved = Session().CurrentUser;
     Session().CurrentUser.Cenik_AR = TAccessLevel::NoAccess;
     {
         TScriptedDialogs dialogs;
@@ -563,6 +562,5 @@ TEST_F(PriceListWindowTest, RightsKeepUsersOutOfThePriceListAndFromDeletingAndMo
         });
         main_->btnCenik->click();
     }
-    Session().CurrentUser = saved;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'JB10'"), 1);
 }

@@ -36,14 +36,6 @@ namespace {
 
 class PrintDialogTest : public PrintFixture {
 protected:
-    void SetUp() override {
-        PrintFixture::SetUp();
-        groupsShown_ = Session().PriceListGroupsShown;
-    }
-    void TearDown() override {
-        Session().PriceListGroupsShown = groupsShown_;
-        PrintFixture::TearDown();
-    }
     static TfrmTisk& Dialog(QWidget* w) { return *static_cast<TfrmTisk*>(w); }
     static QStringList Files(TfrmTisk& d) {
         QStringList files;
@@ -58,7 +50,6 @@ protected:
             for (const auto& row : table->Rows) values << row.value(field);
         return values;
     }
-    bool groupsShown_ = false;
 };
 
 TEST_F(PrintDialogTest, TheNoteButtonPrintsTheCurrentNote) {

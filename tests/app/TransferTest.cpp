@@ -46,7 +46,6 @@ protected:
     void TearDown() override {
         ChooseTransferExportFile = chooseExport_;
         ChooseTransferImportFile = chooseImport_;
-        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
     TADOConnection& Firm() { return MainData().ADOConAgenda; }
@@ -250,8 +249,6 @@ TEST_F(TransferTest, ClickingInterruptOnTheWorkingPageEndsTheExportWithoutAFile)
 }
 
 TEST_F(TransferTest, EachDirectionNeedsItsOwnRight) {
-    const bool exportRight = Session().CurrentUser.PrenosNaJinyPCExport_AR;
-    const bool importRight = Session().CurrentUser.PrenosNaJinyPCImport_AR;
     Session().CurrentUser.PrenosNaJinyPCExport_AR = false;
     Session().CurrentUser.PrenosNaJinyPCImport_AR = false;
     for (QAction* action : {main_->Exportovatnajinypocitac1, main_->Importovatzjinehopocitace1}) {
@@ -260,6 +257,4 @@ TEST_F(TransferTest, EachDirectionNeedsItsOwnRight) {
         dialogs.ExpectInformation(U(kNoRightsText));
         action->trigger();
     }
-    Session().CurrentUser.PrenosNaJinyPCExport_AR = exportRight;
-    Session().CurrentUser.PrenosNaJinyPCImport_AR = importRight;
 }

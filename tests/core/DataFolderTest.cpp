@@ -20,7 +20,6 @@
 #include "common/UserFolders.h"
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
-#include "core/ProgramStateGuard.h"
 #include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/FileUtils.h"
@@ -45,7 +44,6 @@ QByteArray ReadFile(const QString& path) {
 // A program folder with its shipped files, and the data-folder window answered by a script.
 class DataFolderTest : public TempDirTest {
 protected:
-    TProgramStateGuard savedState_;  // made before SetUp changes anything
     TUserFoldersIn userFolders_{Folder()};
 
     void SetUp() override {

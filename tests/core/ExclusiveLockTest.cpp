@@ -94,7 +94,6 @@ TEST(ExclusiveRaceSide, Run) {
     const QString spec = qEnvironmentVariable(kRaceEnv);
     if (spec.isEmpty()) GTEST_SKIP() << "runs only as one side of the backup and start-up race";
     const bool backup = spec.section(' ', 0, 0) == "backup";
-    const QString savedData = Session().DataFolder, savedLock = Session().LockFolder;
     Session().DataFolder = spec.section(' ', 1);
     Session().LockFolder = Session().DataFolder + "LOCK/";
     const QString presenceFile = PresenceFileOf(Session().DataFolder + "Global.MDB");
@@ -116,8 +115,6 @@ TEST(ExclusiveRaceSide, Run) {
         }
         Answer("done");
     }
-    Session().DataFolder = savedData;
-    Session().LockFolder = savedLock;
 }
 
 class ExclusiveLockTest : public TempDirTest {

@@ -5,11 +5,10 @@
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
-#include "core/ProgramStateGuard.h"
 #include "core/Session.h"
 
 // A data folder with its lock folder for the firm "FIRMA", and the station's stamp memory wiped,
-// so every test starts as a station that has seen no change yet; all of it is put back afterwards.
+// so every test starts as a station that has seen no change yet.
 class FirmFolderTest : public TempDirTest {
 protected:
     void SetUp() override {
@@ -20,7 +19,4 @@ protected:
         Session().ChangeStampsSuspended = false;
         Session().LastSeenStamp = {0, 0, 0};
     }
-
-private:
-    TProgramStateGuard savedState_;
 };

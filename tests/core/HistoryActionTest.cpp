@@ -35,9 +35,6 @@ const TDateTime kEntryTime = DateTimeToOle(QDate(2024, 3, 5), QTime(14, 7));
 class HistoryActionTest : public TempDirTest {
 protected:
     void SetUp() override {
-        savedUser_ = Session().CurrentUser;
-        savedShow_ = Session().ShowPurchasePrices;
-        savedCurrency_ = FirmSettings().CurrencySymbol;
         clock_.emplace(OleToQDateTime(kEntryTime));
         Session().CurrentUser = TUser();
         Session().CurrentUser.UzivID = Session().CurrentUser.ID = 12;
@@ -50,10 +47,7 @@ protected:
     void TearDown() override {
         main_.reset();
         data_.reset();
-        Session().CurrentUser = savedUser_;
-        Session().ShowPurchasePrices = savedShow_;
         clock_.reset();
-        FirmSettings().CurrencySymbol = savedCurrency_;
     }
 
     TADOConnection& Firm() { return MainData().ADOConAgenda; }
@@ -115,10 +109,7 @@ protected:
     std::unique_ptr<TfrmMain> main_;
 
 private:
-    TUser savedUser_;
-    bool savedShow_ = true;
     std::optional<TFixedClock> clock_;
-    QString savedCurrency_;
 };
 
 TEST_F(HistoryActionTest, BasicEntryHasNoSnapshots) {

@@ -31,14 +31,9 @@ struct TRecordingEngine final : IHtmlHelp {
 
 class MainHelpTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedFolder_ = Session().ProgramFolder; }
-    void TearDown() override {
-        Session().ProgramFolder = savedFolder_;
-        LoadHtmlHelpLibrary = savedLoad_;
-    }
+    void TearDown() override { LoadHtmlHelpLibrary = savedLoad_; }
 
 private:
-    QString savedFolder_;
     std::unique_ptr<IHtmlHelp> (*savedLoad_)() = LoadHtmlHelpLibrary;
 };
 

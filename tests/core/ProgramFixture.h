@@ -21,7 +21,7 @@
 #include "platform/files/IniFile.h"
 
 // A program folder with its shipped templates and program notes, a data folder beside it named in the
-// ini file, and the main window. Every program-wide value these tests change is put back afterwards.
+// ini file, and the main window. The hooks these tests replace are put back afterwards.
 class ProgramFixture : public TempDirTest {
 protected:
     static void SetUpTestSuite() {
@@ -102,60 +102,27 @@ protected:
 private:
     void Save() {
         userFolders_ = std::make_unique<TUserFoldersIn>(Folder());
-        saved_ = {Session().ProgramFolder, Session().DataFolder,        Session().PrintFolder,
-                  Session().LockFolder,    Session().PrivateTempFolder, Session().BackupFolder,
-                  Session().CurrentFirm};
-        flags_ = {Session().RunPrgFirst, Session().RunPrgSetup, Session().BuilderMode,
-                  Session().ShowDoneNotes, Session().ChangeStampsSuspended};
-        lastNote_ = Session().LastNoteID;
-        backupCounter_ = Session().BackupCounter;
         execDataFolder_ = ExecDataFolderDialog;
         execFirmList_ = ExecFirmListDialog;
         execNoteCard_ = ExecNoteCard;
         startTool_ = StartDatabaseTool;
-        terminate_ = Session().RequestTermination;
         execSettings_ = ExecSettingsDialog;
     }
     void Restore() {
         userFolders_.reset();
-        Session().ProgramFolder = saved_[0];
-        Session().DataFolder = saved_[1];
-        Session().PrintFolder = saved_[2];
-        Session().LockFolder = saved_[3];
-        Session().PrivateTempFolder = saved_[4];
-        Session().BackupFolder = saved_[5];
-        Session().CurrentFirm = saved_[6];
-        Session().RunPrgFirst = flags_[0];
-        Session().RunPrgSetup = flags_[1];
-        Session().BuilderMode = flags_[2];
-        Session().ShowDoneNotes = flags_[3];
-        Session().ChangeStampsSuspended = flags_[4];
-        Session().LastNoteID = lastNote_;
-        Session().BackupCounter = backupCounter_;
-        Session().LastPostalCodeID = 1;
-        Session().LastPostalCodeSort = "PSC";
-        Session().LastSeenStamp = {0, 0, 0};
         ExecDataFolderDialog = execDataFolder_;
         ExecFirmListDialog = execFirmList_;
         ExecNoteCard = execNoteCard_;
         StartDatabaseTool = startTool_;
-        Session().RequestTermination = terminate_;
         ExecSettingsDialog = execSettings_;
         ResetProgramTermination();
     }
 
     static inline QTemporaryDir* templates_ = nullptr;
     std::unique_ptr<TUserFoldersIn> userFolders_;
-    std::array<QString, 7> saved_;
-    std::array<bool, 5> flags_{};
-    int lastNote_ = 0;
-    int backupCounter_ = 0;
     std::function<int(TfrmVyberLocNet&)> execDataFolder_;
     std::function<int(TfrmSeznamFirem&)> execFirmList_;
     std::function<int(TfrmKartaPozn&)> execNoteCard_;
     std::function<bool(const QString&)> startTool_;
-    std::function<void()> terminate_;
     std::function<int(TfrmNastaveni&)> execSettings_;
-    // The settings and the user the start-up loads are put back too.
-    TSettingsSnapshot settings_;
 };

@@ -18,22 +18,7 @@
 
 namespace {
 
-// The user and the switch come back as they were.
-class PurchasePricesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedUser_ = Session().CurrentUser;
-        savedShow_ = Session().ShowPurchasePrices;
-    }
-    void TearDown() override {
-        Session().CurrentUser = savedUser_;
-        Session().ShowPurchasePrices = savedShow_;
-    }
-
-private:
-    TUser savedUser_;
-    bool savedShow_ = true;
-};
+class PurchasePricesTest : public ::testing::Test {};
 
 TEST_F(PurchasePricesTest, SwitchFollowsTheRightAndTheAnswer) {
     struct Case {

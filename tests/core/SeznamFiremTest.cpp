@@ -382,12 +382,10 @@ TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {
 
 TEST(NextNewFirmFileTest, SkipsNumbersTakenInAnyLetterCase) {
     QTemporaryDir folder;
-    const QString saved = Session().DataFolder;
     Session().DataFolder = folder.path() + "/";
     for (const char* name : {"Firma1.MDB", "FIRMA2.mdb", "firma4.MDB"})
         QFile(Session().DataFolder + name).open(QIODevice::WriteOnly);
     EXPECT_EQ(NextNewFirmFile(), Session().DataFolder + "Firma3.MDB");
-    Session().DataFolder = saved;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
-#include "core/ProgramStateGuard.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "demo/DbTemplates.h"
@@ -68,8 +67,6 @@ void CreateOlderDatabase(const QString& path, const std::vector<TTableDef>& tabl
 
 class UpgradeTest : public TempDirTest {
 protected:
-    TProgramStateGuard savedState_;  // made before SetUp changes anything
-
     void SetUp() override {
         Session().DataFolder = Folder();
         Session().CurrentFirm = "FIRMA";

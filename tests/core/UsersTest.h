@@ -24,8 +24,6 @@
 class UsersTest : public TempDirTest {
 protected:
     void SetUp() override {
-        savedUser_ = Session().CurrentUser;
-        savedFirm_ = Session().CurrentFirm;
         BuildMainTemplate(Folder() + "Global.MDB");
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
@@ -34,8 +32,6 @@ protected:
     void TearDown() override {
         main_.reset();
         data_.reset();
-        Session().CurrentUser = savedUser_;
-        Session().CurrentFirm = savedFirm_;
     }
 
     TADOConnection& Global() { return MainData().ADOConGlobal; }
@@ -80,8 +76,6 @@ protected:
     std::unique_ptr<TfrmMain> main_;
 
 private:
-    TUser savedUser_;
-    QString savedFirm_;
 };
 
 // Answers the password prompts of a login one after another: each answer is typed into the

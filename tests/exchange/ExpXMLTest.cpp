@@ -67,11 +67,7 @@ protected:
             {&FirmSettings().CurrencySymbol, "Kč"},
             {&Session().CurrentUser.Jmeno, "Jana Malá"},
         };
-        for (const TFirmData& f : kFirm) {
-            saved_.emplace_back(f.value, *f.value);
-            *f.value = QString::fromUtf8(f.fixed);
-        }
-        savedLogo_ = FirmSettings().FirmLogoData;
+        for (const TFirmData& f : kFirm) *f.value = QString::fromUtf8(f.fixed);
         FirmSettings().FirmLogoData = QByteArray("\x89PNG", 4);
         clock_.emplace(QDateTime(QDate(2026, 12, 11), QTime(8, 5, 9)));
         // A message nobody expects fails the test instead of waiting for a user.
@@ -79,8 +75,6 @@ protected:
     }
     void TearDown() override {
         quiet_.reset();
-        for (auto& [value, old] : saved_) *value = old;
-        FirmSettings().FirmLogoData = savedLogo_;
         clock_.reset();
         if (TfrmNabidky* list = TfrmNabidky::Existing()) list->grNabidky->MarkedRows().ClearMarks();
         OfferFixture::TearDown();
@@ -144,8 +138,6 @@ protected:
         return numbers;
     }
 
-    std::vector<std::pair<QString*, QString>> saved_;
-    QByteArray savedLogo_;
     std::optional<TFixedClock> clock_;
     std::unique_ptr<TScriptedDialogs> quiet_;
 };

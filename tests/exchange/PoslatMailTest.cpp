@@ -28,12 +28,10 @@ class PoslatMailTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        user_ = Session().CurrentUser;
         ExecAgenda("DELETE FROM Nabidky");
         ExecAgenda("DELETE FROM DokumentyNab");
     }
     void TearDown() override {
-        Session().CurrentUser = user_;
         MainData().adqNabidky.Close();
         PrintFixture::TearDown();
     }
@@ -71,7 +69,6 @@ protected:
         ShowPrintDialog(pmOffer);
     }
 
-    TUser user_;
     int result_ = 99;
 };
 

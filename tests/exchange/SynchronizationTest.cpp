@@ -16,7 +16,6 @@
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
-#include "core/ProgramStateGuard.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         remote_.Close();
         local_.Close();
-        Session().WorkingCancelled = false;
     }
 
     void OpenFirm(TADOConnection& con, const QString& name) {
@@ -159,7 +157,6 @@ protected:
             }
     }
 
-    TProgramStateGuard state_;
     TADOConnection remote_;
     TADOConnection local_;
     QString error_;

@@ -141,15 +141,9 @@ class TiskExpCenikuTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        groupsShown_ = Session().PriceListGroupsShown;
-        purchaseRight_ = Session().CurrentUser.NakupniCeny_AR;
-        sheet_ = Session().CurrentSheetId;
         Session().CurrentSheetId = SheetId("Elektroinstalace");
     }
     void TearDown() override {
-        Session().PriceListGroupsShown = groupsShown_;
-        Session().CurrentUser.NakupniCeny_AR = purchaseRight_;
-        Session().CurrentSheetId = sheet_;
         MainData().adqZasoby.SetFiltered(false);
         MainData().adqZasoby.SetFilter({});
         PrintFixture::TearDown();
@@ -190,8 +184,6 @@ protected:
     }
 
     TScriptedDialogs dialogs_;
-    bool groupsShown_ = false, purchaseRight_ = true;
-    int sheet_ = 0;
 };
 
 TEST_F(TiskExpCenikuTest, DealerColumnsArePricedByTheItemsPriceGroupWithOrWithoutTheBaseFallback) {

@@ -442,7 +442,6 @@ protected:
         TiskTest::SetUp();
         savedShell_ = ShellOpenLauncher;
         ShellOpenLauncher = [](const QString&) { return 0; };
-        groupsShown_ = Session().PriceListGroupsShown;
         options_ = std::make_unique<TfrmTiskExpCeniku>();
         options_->Prepare();
         ASSERT_EQ(options_->FillPriceListData(), 0);
@@ -454,7 +453,6 @@ protected:
         dialog_.reset();
         options_.reset();
         ShellOpenLauncher = savedShell_;
-        Session().PriceListGroupsShown = groupsShown_;
         TiskTest::TearDown();
     }
     // Exports to path, expecting exactly the given messages.
@@ -467,7 +465,6 @@ protected:
     std::unique_ptr<TfrmTiskExpCeniku> options_;
     std::unique_ptr<TfrmTisk> dialog_;
     int (*savedShell_)(const QString&) = nullptr;
-    bool groupsShown_ = false;
 };
 
 TEST_F(TiskExportTest, RefusesAPathItCannotWriteBeforeWritingAnything) {

@@ -57,7 +57,6 @@ protected:
     }
     void TearDown() override {
         clock_.reset();
-        Session().WorkingCancelled = false;
         ProgramFixture::TearDown();
     }
 

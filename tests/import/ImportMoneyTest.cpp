@@ -54,7 +54,6 @@ protected:
         Session().WorkingCancelled = false;
     }
     void TearDown() override {
-        Session().WorkingCancelled = false;
         installed_.reset();
         ProgramFixture::TearDown();
     }

@@ -51,10 +51,6 @@ protected:
         StartWithDemo();
         Session().WorkingCancelled = false;
     }
-    void TearDown() override {
-        Session().WorkingCancelled = false;
-        ProgramFixture::TearDown();
-    }
 
     QString WriteCsv(const QString& name, const QString& text) {
         const QString path = PathOf(name);

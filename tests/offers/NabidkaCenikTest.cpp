@@ -66,13 +66,11 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        savedAsk_ = FirmSettings().AskOnLeavingOffer;
         FirmSettings().AskOnLeavingOffer = false;
         ExecAgenda("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'DOPRAVA'");
         customer_ = MainData().ADOConAgenda.OpenRowset("SELECT MIN(ID) FROM Adresar")->Value(0, 0).toInt();
     }
     void TearDown() override {
-        FirmSettings().AskOnLeavingOffer = savedAsk_;
         MainData().adqZasoby.Close();
         ProgramFixture::TearDown();
     }
@@ -182,7 +180,6 @@ protected:
         dialogs.Verify();
     }
 
-    bool savedAsk_ = true;
     int customer_ = 0;
 };
 

@@ -52,11 +52,9 @@ protected:
         StartWithDemo();
         card_ = TfrmNabidkaKart::Instance();
         doc().Reset();
-        savedAsk_ = FirmSettings().AskOnLeavingOffer;
         FirmSettings().AskOnLeavingOffer = true;
     }
     void TearDown() override {
-        FirmSettings().AskOnLeavingOffer = savedAsk_;
         TNadpisovaPol::ExecHook = nullptr;
         TfrmNabidkaKart::LinkCardHandler = nullptr;
         TfrmNabidkaKart::OpenDocumentHandler = nullptr;
@@ -112,7 +110,6 @@ protected:
     }
 
     TfrmNabidkaKart* card_ = nullptr;
-    bool savedAsk_ = true;
 };
 
 }  // namespace

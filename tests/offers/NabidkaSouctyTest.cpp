@@ -259,8 +259,6 @@ class NabidkaSouctyCardTest : public OfferFixture {
 protected:
     void SetUp() override {
         OfferFixture::SetUp();
-        savedSum_ = Session().SumMarkedItems;
-        savedAsk_ = FirmSettings().AskOnLeavingOffer;
         FirmSettings().AskOnLeavingOffer = false;
         card_ = TfrmNabidkaKart::Instance();
         Doc().Reset();
@@ -268,11 +266,6 @@ protected:
         Session().OfferRateReduced = 12;
         Session().OfferRateFurtherReduced = 0;
         Session().OfferRoundTotals = 1;
-    }
-    void TearDown() override {
-        Session().SumMarkedItems = savedSum_;
-        FirmSettings().AskOnLeavingOffer = savedAsk_;
-        OfferFixture::TearDown();
     }
     static TOfferDocument& Doc() { return OfferCardData(); }
 
@@ -309,8 +302,6 @@ protected:
     }
 
     TfrmNabidkaKart* card_ = nullptr;
-    bool savedSum_ = false;
-    bool savedAsk_ = true;
 };
 
 TEST_F(NabidkaSouctyCardTest, TheTotalsPanelShowsTheDiscountMarkTheProfitsColourAndTheUnroundedTotal) {

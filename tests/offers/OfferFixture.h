@@ -34,8 +34,6 @@ protected:
             TScriptedDialogs dialogs;
             StartWithDemo();
         }
-        rates_ = {Session().OfferRateBasic, Session().OfferRateReduced, Session().OfferRateFurtherReduced};
-        round_ = Session().OfferRoundTotals;
         List().SetSQL("SELECT * FROM Nabidky ORDER BY ID");
         List().Open();
         OfferCardHooks() = TOfferCardHooks();
@@ -45,10 +43,6 @@ protected:
         OfferCardHooks() = TOfferCardHooks();
         OfferItemHooks() = TOfferItemHooks();
         NumberSeriesAfterRead = nullptr;
-        Session().OfferRateBasic = rates_[0];
-        Session().OfferRateReduced = rates_[1];
-        Session().OfferRateFurtherReduced = rates_[2];
-        Session().OfferRoundTotals = round_;
         ProgramFixture::TearDown();
     }
 
@@ -73,6 +67,4 @@ protected:
     }
 
 private:
-    std::array<double, 3> rates_{};
-    int round_ = 1;
 };

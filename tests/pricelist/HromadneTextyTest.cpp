@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override {
         wizard_.reset();
-        Session().WorkingCancelled = false;
         PriceListTest::TearDown();
     }
 

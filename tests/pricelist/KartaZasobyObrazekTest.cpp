@@ -19,13 +19,8 @@ class KartaZasobyObrazekTest : public PriceListTest {
 protected:
     void SetUp() override {
         PriceListTest::SetUp();
-        savedFolder_ = FirmSettings().PictureFolder;
         FirmSettings().PictureFolder = Folder() + "DOKUMENTY/FIRMA/OBRAZKY/";
         QDir().mkpath(Folder() + "src");
-    }
-    void TearDown() override {
-        FirmSettings().PictureFolder = savedFolder_;
-        PriceListTest::TearDown();
     }
     // A small picture file in the source folder.
     QString Picture(const QString& name, Qt::GlobalColor colour = Qt::red) {
@@ -36,8 +31,6 @@ protected:
         return path;
     }
     static QColor PixelOf(const QString& path) { return QImage(path).pixelColor(1, 1); }
-
-    QString savedFolder_;
 };
 
 }  // namespace

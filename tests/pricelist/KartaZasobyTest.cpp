@@ -40,12 +40,8 @@ protected:
         Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (%1, 'Základní', 1)").arg(sheet_));
         basicGroup_ = LastId();
         Session().CurrentSheetId = sheet_;
-        savedUser_ = Session().CurrentUser;
     }
-    void TearDown() override {
-        Session().CurrentUser = savedUser_;
-        PriceListTest::TearDown();
-    }
+    void TearDown() override { PriceListTest::TearDown(); }
 
     // An item with the given price columns; everything else empty.
     int AddItem(const QString& columns, const QString& values) {
@@ -100,7 +96,6 @@ protected:
 
     int sheet_ = 0;
     int basicGroup_ = 0;
-    TUser savedUser_;
 };
 
 }  // namespace
@@ -366,17 +361,9 @@ class KartaZasobyCardTest : public KartaZasobyTest {
 protected:
     void SetUp() override {
         KartaZasobyTest::SetUp();
-        savedRates_ = {FirmSettings().VatBasicRate, FirmSettings().VatReducedRate,
-                       FirmSettings().VatFurtherReducedRate};
         FirmSettings().VatBasicRate = 21;
         FirmSettings().VatReducedRate = 15;
         FirmSettings().VatFurtherReducedRate = 0;
-    }
-    void TearDown() override {
-        FirmSettings().VatBasicRate = savedRates_[0];
-        FirmSettings().VatReducedRate = savedRates_[1];
-        FirmSettings().VatFurtherReducedRate = savedRates_[2];
-        KartaZasobyTest::TearDown();
     }
     TADOQuery& List(int standOn = 0) {
         TADOQuery& list = MainData().adqZasoby;
@@ -394,8 +381,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static TfrmKartaZasoby* Card(QWidget* w) { return static_cast<TfrmKartaZasoby*>(w); }
-
-    std::array<double, 3> savedRates_{};
 };
 
 }  // namespace

@@ -41,10 +41,6 @@ protected:
         Session().CurrentSheetId = sheets_[0];
         Session().WorkingCancelled = false;
     }
-    void TearDown() override {
-        Session().WorkingCancelled = false;
-        PriceListTest::TearDown();
-    }
 
     // An item of the first sheet with the given price columns over these defaults: purchase price
     // 100, fixed margin 20 %, recalculated from the purchase price, net price entered, VAT 21 %.

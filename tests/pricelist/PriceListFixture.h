@@ -93,11 +93,9 @@ protected:
         data_ = std::make_unique<TMainData>();
         main_ = std::make_unique<TfrmMain>();
         MainData().ADOConAgenda.Open(Folder() + "FIRMA.MDB");
-        savedSheet_ = Session().CurrentSheetId;
     }
     void TearDown() override {
         PriceListWindowLinks = TPriceListWindowLinks();
-        Session().CurrentSheetId = savedSheet_;
         main_.reset();
         data_.reset();
     }
@@ -145,5 +143,4 @@ protected:
     std::unique_ptr<TfrmMain> main_;
 
 private:
-    int savedSheet_ = 1;
 };
