@@ -14,7 +14,6 @@
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/Main.h"
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "core/Upgrade.h"
 #include "widgets/UrlLabel.h"
 

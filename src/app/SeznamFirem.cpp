@@ -13,6 +13,7 @@
 
 #include "app/Main.h"
 #include "app/Nastaveni.h"
+#include "app/Startup.h"
 #include "core/CardProtocol.h"
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
@@ -22,7 +23,6 @@
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"

@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -53,8 +53,6 @@ const char* const kIniNotSaved = "Nastavení programu se nepodařilo uložit do 
 const char* const kSessionNotSaved = "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.";
 const char* const kGeometryNotSaved = "Rozmístění oken se nepodařilo uložit do hlavní databáze.";
 const char* const kCounterNotSaved = "Počítadlo záloh se nepodařilo uložit do hlavní databáze.";
-
-bool g_terminating = false;
 
 // The windows the program keeps from the start to the end and reuses at every opening. The windows of
 // the price list, the address book and the offers join them as they are built.
@@ -230,15 +228,6 @@ bool RunStartup() {
     return stop;
 }
 
-bool ProgramTerminating() { return g_terminating; }
-
-void ResetProgramTermination() { g_terminating = false; }
-
-void TerminateProgram() {
-    g_terminating = true;
-    Session().RequestTermination();
-}
-
 namespace {
 
 // One step of the orderly end. A step that fails says what was not saved, with the error's own
@@ -256,8 +245,8 @@ void SaveStep(const QString& failure, const std::function<void()>& step) {
 }  // namespace
 
 void SaveUserProfileAndExit() {
-    if (g_terminating) return;
-    g_terminating = true;
+    if (ProgramTerminating()) return;
+    Session().Terminating = true;
     ShowWorking(true, QString::fromUtf8(kSavingProfile));
     SaveStep(QString::fromUtf8(kIniNotSaved).arg(ProgramIniPath()), [] { WriteProgramIni(); });
     if (MainData().ADOConAgenda.Connected())

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "core/Upgrade.h"
 #include "widgets/UrlLabel.h"
 

@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "platform/ui/Application.h"
 
 // No display name is set: the window system would append it to every caption ("Dotaz — Varnobis").

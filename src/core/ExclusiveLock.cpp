@@ -8,7 +8,6 @@
 #include "core/DataFolder.h"
 #include "core/Locks.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileLock.h"

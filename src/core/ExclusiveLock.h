@@ -12,6 +12,10 @@
 // finishes the restore and removes the half-written archive and whatever else the operation left,
 // before any database is opened. Nothing here asks the user anything.
 
+// The exclusive-operation lock in LockFolder: held by a backup or a restore, it keeps every other
+// station from starting.
+inline constexpr const char* kProgramLockName = "~program.lck";
+
 class TPresenceFile;
 class TRecordLock;
 

@@ -73,6 +73,8 @@ struct TSession {
     QString LastPostalCodeSort = QStringLiteral("PSC");
     // What ending the program does; tests put a recorder in its place.
     std::function<void()> RequestTermination = QuitApplication;
+    // Set once either way out (the orderly end or TerminateProgram) has begun.
+    bool Terminating = false;
 
     // The purchase-price switch: true means purchase prices, margins and profit are shown. It lives
     // in memory only; every firm opening and the settings dialog set it again from the profile.
@@ -103,3 +105,11 @@ struct TSession {
 
 // The state of this run.
 TSession& Session();
+
+// Ends the program without saving anything of the user's profile (after a restore, a redirected data
+// folder, a firm that could not be opened).
+void TerminateProgram();
+// True once either way out has begun.
+[[nodiscard]] bool ProgramTerminating();
+// Forgets that the program was ending; for tests that run the way out more than once.
+void ResetProgramTermination();

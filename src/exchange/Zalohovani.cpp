@@ -24,7 +24,6 @@
 #include "core/MainData.h"
 #include "core/Session.h"
 #include "core/ShellHooks.h"
-#include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"

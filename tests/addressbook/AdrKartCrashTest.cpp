@@ -7,9 +7,9 @@
 
 #include "addressbook/AddressBookFixture.h"
 #include "addressbook/AdrKart.h"
+#include "app/Startup.h"
 #include "core/CrashFixture.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "core/Upgrade.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "core/Locks.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "demo/PscData.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"

@@ -12,13 +12,14 @@
 #include <optional>
 
 #include "app/Main.h"
+#include "app/Startup.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
+#include "core/ExclusiveLock.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "core/Working.h"
 #include "exchange/ZalObnov.h"
 #include "exchange/Zalohovani.h"

@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/Nastaveni.h"
 #include "app/SeznamFirem.h"
+#include "app/Startup.h"
 #include "common/TempDir.h"
 #include "common/UserFolders.h"
 #include "core/DataFolder.h"
@@ -16,7 +17,6 @@
 #include "core/Poznamky.h"
 #include "core/Session.h"
 #include "core/SettingsFixture.h"
-#include "core/Startup.h"
 #include "demo/DbTemplates.h"
 #include "platform/files/IniFile.h"
 

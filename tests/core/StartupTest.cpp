@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <stdexcept>
 
+#include "app/Startup.h"
 #include "common/FilePermissions.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
@@ -13,7 +14,6 @@
 #include "core/Login.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "core/Upgrade.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Startup.h"
 #include "core/CrashFixture.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"

@@ -37,17 +37,6 @@ int SaveBackupCounter();
 // the backup counter are written under the working window, then the program ends. Runs once; a second
 // call (the main window closing after "Konec") does nothing.
 void SaveUserProfileAndExit();
-// Ends the program without saving anything of the user's profile (after a restore, a redirected data
-// folder, a firm that could not be opened).
-void TerminateProgram();
-// True once either way out has begun.
-bool ProgramTerminating();
-// Forgets that the program was ending; for tests that run the way out more than once.
-void ResetProgramTermination();
-
-// The exclusive-operation lock in LockFolder: held by a backup or a restore, it keeps every other
-// station from starting.
-inline constexpr const char* kProgramLockName = "~program.lck";
 
 // The hint after a failed connection to the main database names where the database components and
 // the program can be had.
