@@ -20,13 +20,12 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PrintSource.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
-#include "exchange/ExpXML.h"
-#include "exchange/Tisk.h"
 #include "platform/data/DataSetError.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -295,10 +294,26 @@ void TfrmAdresar::btnObnovitClick() {
 
 void TfrmAdresar::btnAdrTiskClick() {
     if (!btnAdrTisk->isEnabled()) return;
-    Guarded(btnAdrTisk, [] { ShowPrintDialog(pmAddresses); });
+    if (PrintHooks().Print) Guarded(btnAdrTisk, [] { PrintHooks().Print(AddressListPrintSource()); });
 }
 
-void TfrmAdresar::ExportdoXML1Click() { ShowXmlExportDialog(TXmlExportKind::Addresses); }
+void TfrmAdresar::ExportdoXML1Click() {
+    if (PrintHooks().ExportXml) PrintHooks().ExportXml(AddressListPrintSource());
+}
+
+TPrintSource AddressListPrintSource() {
+    TPrintSource source;
+    source.Module = pmAddresses;
+    source.List = &Addresses();
+    // Every address report, and the export, is made from the one export table of the list.
+    source.FillTables = [](TReportKind kind, TReportTables& tables) {
+        if (kind != TReportKind::Record) return;
+        BuildAddressExportTable();
+        tables.AddTable("mtSeznamAdres", AddressListWindow()->mtSeznamAdres);
+    };
+    source.CloseTables = [] { AddressListWindow()->mtSeznamAdres.Close(); };
+    return source;
+}
 
 void TfrmAdresar::miPridatAdresuARESClick() {
     QString ico;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/PrintSource.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "widgets/FormKit.h"
@@ -113,6 +114,10 @@ void UpdateAddressListButtons();
 // Refills mtSeznamAdres from the list in its order: the marked rows, or all when none is marked.
 // Always 0.
 int BuildAddressExportTable();
+
+// What print and XML export get of the address list: its export table of the marked addresses, or
+// of all when none is marked.
+TPrintSource AddressListPrintSource();
 
 // The one address list of the run, made on first use when start-up has not made it.
 TfrmAdresar* AddressListWindow();

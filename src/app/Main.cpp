@@ -113,6 +113,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         HelpRouter1->ShowHelpTopic(Session().ProgramFolder + QString::fromLatin1(kApplicationHelpFile), page);
     });
 
+    // The lists print and export through these; none of them may reach up for the print side.
+    InstallPrintHooks();
+
     ilMain.AddMasked(NoteImage(false), clNone);
     ilMain.AddMasked(NoteImage(true), clNone);
     BuildWindow();
@@ -140,6 +143,7 @@ TfrmMain::~TfrmMain() {
     DestroyAddressListWindow();
     SetPriceRuleData(TPriceRuleData());
     SetHelpTopicHandler(nullptr);
+    PrintHooks() = TPrintHooks();
     frmMain = nullptr;
 }
 
@@ -320,7 +324,7 @@ void TfrmMain::BuildNotes() {
     });
     connect(btnVyjmoutPozn, &QPushButton::clicked, this, [] { DeleteDesktopNote(); });
     connect(btnRefreshPozn, &QPushButton::clicked, this, [] { RefreshDesktopNotes(); });
-    connect(btnTiskPozn, &QPushButton::clicked, this, [] { ShowPrintDialog(pmNote); });
+    connect(btnTiskPozn, &QPushButton::clicked, this, [] { ShowPrintDialog(NotePrintSource()); });
     connect(btnFiltrPozn, &QPushButton::clicked, this, &TfrmMain::btnFiltrPoznClick);
 }
 

@@ -467,3 +467,34 @@ bool TfrmKartaPozn::eventFilter(QObject* watched, QEvent* event) {
         UpdateFontAction();
     return TVnDialog::eventFilter(watched, event);
 }
+
+TPrintSource NotePrintSource() {
+    TPrintSource source;
+    source.Module = pmNote;
+    source.FillTables = [](TReportKind kind, TReportTables& tables) {
+        if (kind != TReportKind::Record) return;
+        TMemTable& note = MainData().mtPoznTisk;
+        // The table is made on first use and keeps its fields for the rest of the run.
+        if (note.FieldCount() == 0) {
+            TFieldDefs& defs = note.FieldDefs();
+            defs.Clear();
+            defs.Add("Nazev", ftString, kTitleLength);
+            defs.Add("Detail", ftMemo);
+            note.CreateTable();
+            note.FieldByName("Nazev")->SetDisplayLabel(QString::fromUtf8("Název poznámky"));
+            note.FieldByName("Detail")->SetDisplayLabel(QString::fromUtf8("Text poznámky"));
+        }
+        note.Close();
+        note.Open();
+        TMemTable& notes = List();
+        if (notes.Active() && !notes.IsEmpty()) {
+            note.Append();
+            note.FieldByName("Nazev")->SetAsString(notes.FieldByName("Nazev")->AsString());
+            note.FieldByName("Detail")->SetAsString(notes.FieldByName("Detail")->AsString());
+            note.Post();
+        }
+        tables.AddTable("mtPoznTisk", note);
+    };
+    source.CloseTables = [] { MainData().mtPoznTisk.Close(); };
+    return source;
+}

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/PrintSource.h"
 #include "platform/ui/VnDialog.h"
 
 class QAction;
@@ -45,6 +46,8 @@ int EditDesktopNote(bool isNew);
 void DeleteDesktopNote();
 // Lists the notes from the database again, standing on the current one.
 void RefreshDesktopNotes();
+// What the print dialog gets of the notes: the current note of the list.
+TPrintSource NotePrintSource();
 
 class TfrmKartaPozn;
 // Shows the note card modally; tests put a scripted user in its place.

@@ -15,16 +15,14 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <map>
+#include <stdexcept>
+#include <utility>
 
-#include "addressbook/Adresar.h"
 #include "core/CommonUtils.h"
-#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "exchange/Tisk.h"
-#include "offers/NabidkaTisk.h"
-#include "offers/Nabidky.h"
-#include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/files/FileUtils.h"
@@ -171,43 +169,62 @@ bool ReadFlag(int number) {
     return TryStrToBool(stored, flag) && flag;
 }
 
-// Steps through the offers of the export and puts the list back as it was on every way out: its
-// position, its controls and the breakdown window the print data made.
-class TOfferListVisit {
+// Steps through the records of the export and puts the list back as it was on every way out: its
+// position, its controls and whatever filling the tables left behind.
+class TListVisit {
 public:
-    explicit TOfferListVisit(TDataSet& list) : list_(list), here_(list.GetBookmark()) {
+    TListVisit(const TPrintSource& source, TDataSet& list)
+        : source_(source), list_(list), here_(list.GetBookmark()) {
         list_.DisableControls();
     }
-    ~TOfferListVisit() {
+    ~TListVisit() {
         if (list_.BookmarkValid(here_)) list_.GotoBookmark(here_);
         list_.EnableControls();
-        ReleasePrintBreakdownWindow();
+        if (source_.ReleaseRecordData) source_.ReleaseRecordData();
     }
-    TOfferListVisit(const TOfferListVisit&) = delete;
-    TOfferListVisit& operator=(const TOfferListVisit&) = delete;
+    TListVisit(const TListVisit&) = delete;
+    TListVisit& operator=(const TListVisit&) = delete;
 
     const TBookmark& Here() const { return here_; }
 
 private:
+    const TPrintSource& source_;
     TDataSet& list_;
     TBookmark here_;
 };
 
-// The offers to export, as bookmarks of the list: the mark list from its last position to its
-// first, which for marks set one by one is the order the user set them in; the current offer when
+// The records to export, as bookmarks of the list: the mark list from its last position to its
+// first, which for marks set one by one is the order the user set them in; the current record when
 // nothing is marked. Marks of rows that have gone since are passed over.
-QStringList OffersToExport(TDataSet& list, const TBookmark& current) {
+QStringList RecordsToExport(const TPrintSource& source, TDataSet& list, const TBookmark& current) {
     QStringList chosen;
-    TfrmNabidky* window = TfrmNabidky::Existing();
-    TBookmarkList* marks = window ? &window->grNabidky->MarkedRows() : nullptr;
-    if (marks && marks->MarkCount() > 0) {
-        for (int i = marks->MarkCount() - 1; i >= 0; --i)
-            if (list.BookmarkValid(marks->MarkAt(i))) chosen << marks->MarkAt(i);
+    if (!source.Marked.empty()) {
+        for (auto mark = source.Marked.rbegin(); mark != source.Marked.rend(); ++mark)
+            if (list.BookmarkValid(*mark)) chosen << *mark;
     } else {
         chosen << current;
     }
     return chosen;
 }
+
+// The tables a source fills for one document, found again by their names.
+class TNamedTables : public TReportTables {
+public:
+    void AddTable(const QString& name, TMemTable& table) override { tables_[name] = &table; }
+    void AddRelation(const QString&, const QString&, const QString&, const QString&,
+                     const QString&) override {}
+
+    // The table of the name; a source that did not fill it is a fault of the source.
+    TMemTable& Table(const QString& name) const {
+        const auto found = tables_.find(name);
+        if (found == tables_.end() || !found->second)
+            throw std::runtime_error("missing export table " + name.toStdString());
+        return *found->second;
+    }
+
+private:
+    std::map<QString, TMemTable*> tables_;
+};
 
 int ReportSaveFailure(const QString& reason) {
     ShowError(QString::fromUtf8(kXmlSaveFailed) + reason);
@@ -285,21 +302,21 @@ bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error)
     return true;
 }
 
-int ExportOffersXml(const QString& path) {
-    TADOQuery& list = MainData().adqNabidky;
+int ExportOffersXml(const TPrintSource& source, const QString& path) {
     const QString listName = QStringLiteral("SeznamNabidek");
     QString error;
     try {
         QStringList lines = XmlDocumentStart(QString::fromUtf8(kOffersDescription), listName, Now());
         // The list offers the export only while it has rows; an empty one gives an empty list.
-        if (list.Active() && !list.IsEmpty()) {
-            TOfferListVisit visit(list);
-            TOfferPrintTables& tables = OfferPrintTables();
-            for (const TBookmark& offer : OffersToExport(list, visit.Here())) {
-                list.GotoBookmark(offer);
-                BuildOfferPrintData();
-                AppendXmlOffer(lines, tables.mtHlavickaNab, tables.mtPolozkyNab,
-                               PrintBreakdownWindow()->mtRozpisIdentif);
+        TDataSet* list = source.List;
+        if (list && list->Active() && !list->IsEmpty() && source.FillTables) {
+            TListVisit visit(source, *list);
+            for (const TBookmark& offer : RecordsToExport(source, *list, visit.Here())) {
+                list->GotoBookmark(offer);
+                TNamedTables tables;
+                source.FillTables(TReportKind::Record, tables);
+                AppendXmlOffer(lines, tables.Table("mtHlavickaNab"), tables.Table("mtPolozkyNab"),
+                               tables.Table("mtRozpisIdentif"));
             }
         }
         lines << XmlDocumentEnd(listName);
@@ -310,13 +327,14 @@ int ExportOffersXml(const QString& path) {
     return ReportSaveFailure(error);
 }
 
-int ExportAddressesXml(const QString& path) {
+int ExportAddressesXml(const TPrintSource& source, const QString& path) {
     const QString listName = QStringLiteral("SeznamAdres");
     QString error;
     try {
-        BuildAddressExportTable();
+        TNamedTables tables;
+        if (source.FillTables) source.FillTables(TReportKind::Record, tables);
         QStringList lines = XmlDocumentStart(QString::fromUtf8(kAddressesDescription), listName, Now());
-        AppendXmlAddresses(lines, AddressListWindow()->mtSeznamAdres);
+        AppendXmlAddresses(lines, tables.Table("mtSeznamAdres"));
         lines << XmlDocumentEnd(listName);
         if (SaveXmlLines(lines, path, error)) return 0;
     } catch (const std::exception& e) {
@@ -327,7 +345,8 @@ int ExportAddressesXml(const QString& path) {
 
 // ---- the dialog -----------------------------------------------------------------------------------
 
-TfrmExpXML::TfrmExpXML(TXmlExportKind kind, QWidget* parent) : TVnDialog(parent), kind_(kind) {
+TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
+    : TVnDialog(parent), source_(std::move(source)), kind_(static_cast<TXmlExportKind>(source_.Module)) {
     setObjectName("frmExpXML");
     setWindowTitle(QString::fromUtf8(kXmlExportCaption));
     auto* layout = new QVBoxLayout(this);
@@ -467,16 +486,17 @@ void TfrmExpXML::acbtnOkExecute() {
     int result = -1;
     {
         TWorkingShown working(QString::fromUtf8(kXmlExportWorking));
-        result = kind_ == TXmlExportKind::Offers ? ExportOffersXml(path) : ExportAddressesXml(path);
+        result = kind_ == TXmlExportKind::Offers ? ExportOffersXml(source_, path)
+                                                 : ExportAddressesXml(source_, path);
     }
     if (result != 0) return;
     ShowInformation(QString::fromUtf8(kXmlExportDone).arg(QFileInfo(path).absoluteFilePath()));
     accept();
 }
 
-int ShowXmlExportDialog(TXmlExportKind kind) {
+int ShowXmlExportDialog(const TPrintSource& source) {
     QWidget* owner = QApplication::activeModalWidget();
-    TfrmExpXML window(kind, owner ? owner : QApplication::activeWindow());
+    TfrmExpXML window(source, owner ? owner : QApplication::activeWindow());
     window.LoadSettings();
     if (window.exec() != QDialog::Accepted) return 0;
     if (window.chckExtProgram->isChecked())

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/PrintSource.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/VnDialog.h"
 
@@ -20,18 +21,18 @@ class TSchemeButton;
 // files by their element names, so names, order and value forms never change. The export reads
 // the data and never writes to a database.
 
-// What a dialog exports; the numbers are those the lists open the dialog with.
-enum class TXmlExportKind : int { Offers = 1, Addresses = 4 };
+// What a dialog exports: the print module of the source it was opened on.
+enum class TXmlExportKind : int { Offers = pmOffer, Addresses = pmAddresses };
 
-// Opens the export dialog of the kind, modal; starts the chosen external program after a
-// successful export. Always 0.
-int ShowXmlExportDialog(TXmlExportKind kind);
+// Opens the export dialog on the source's records, modal; starts the chosen external program after
+// a successful export. Always 0.
+int ShowXmlExportDialog(const TPrintSource& source);
 
-// Write the document of the marked offers of the offer list (the current one when none is marked)
-// or of the address list's export table to the path: 0 on success, -1 when the file could not be
-// written (the user has been told).
-int ExportOffersXml(const QString& path);
-int ExportAddressesXml(const QString& path);
+// Write the document of the source to the path: for offers, the record tables of each marked offer
+// of its list (the current one when none is marked), for addresses its export table. 0 on success,
+// -1 when the file could not be written (the user has been told).
+int ExportOffersXml(const TPrintSource& source, const QString& path);
+int ExportAddressesXml(const TPrintSource& source, const QString& path);
 
 // The file pickers of the dialog: folder to start in, title and filter ("text|pattern|..."); they
 // answer the chosen path or empty. Tests replace them.
@@ -58,7 +59,7 @@ bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error)
 class TfrmExpXML : public TVnDialog {
     Q_OBJECT
 public:
-    explicit TfrmExpXML(TXmlExportKind kind, QWidget* parent = nullptr);
+    explicit TfrmExpXML(TPrintSource source, QWidget* parent = nullptr);
 
     TXmlExportKind Kind() const { return kind_; }
 
@@ -92,6 +93,7 @@ private:
     // or has said no).
     bool ReadyToExport(const QString& path);
 
+    TPrintSource source_;
     TXmlExportKind kind_;
 };
 

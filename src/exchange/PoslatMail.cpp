@@ -1,5 +1,5 @@
-// The e-mail of an offer and the "sent" mark. The offer's state is changed under the offer's record
-// lock: a card open on another station would otherwise write its own state back over it.
+// The e-mail of an offer: its PDF made by the report program, the recipient and the documents the
+// offer's source proposes, and the hand-over to the desktop's mail client.
 
 #include "exchange/PoslatMail.h"
 
@@ -14,39 +14,28 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "core/CardProtocol.h"
 #include "core/DataFolder.h"
-#include "core/Locks.h"
-#include "core/Login.h"
-#include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/Working.h"
 #include "exchange/Tisk.h"
-#include "offers/NabidkaData.h"
-#include "offers/Nabidky.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListUi.h"
-#include "widgets/VnDBGrids.h"
 
 namespace {
 
 constexpr int kPathLength = 255;
 
-TADOQuery& Offers() { return MainData().adqNabidky; }
-
-bool HasOffer() { return Offers().Active() && !Offers().IsEmpty(); }
-
 // The PDF is ready when the mail program is not: the user may still send it another way.
-void OfferPdfInstead(TMailResult result, const QString& pdf) {
+void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name) {
     const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram : kMailProgramFailed;
     if (!AskQuestion(QString::fromUtf8(reason) + QString::fromUtf8(kSavePdfInstead))) return;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
-    const QString number = Offers().FieldByName("Doklad")->AsString().trimmed();
+    const QString number = name.trimmed();
     const QString proposed =
         folder + "/" + (number.isEmpty() ? QFileInfo(pdf).completeBaseName() : number) + ".pdf";
     const QString target =
@@ -112,7 +101,9 @@ void TfrmPoslatMail::acbtnOkExecute() {
 }
 
 int SendOfferByEmail(TfrmTisk& dialog) {
-    if (!HasOffer()) return -1;
+    const TPrintSource& source = dialog.Source();
+    const std::optional<TMailDraft> draft = source.MailDraft ? source.MailDraft() : std::nullopt;
+    if (!draft) return -1;
     const QString pdf = OfferPdfPath();
     QFile::remove(pdf);
     if (FileExists(pdf)) {
@@ -127,39 +118,18 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     window.mtAttach.Append();
     window.mtAttach.FieldByName("File")->SetAsString(pdf);
     window.mtAttach.Post();
-
-    const int offerId = Offers().FieldByName("ID")->AsInteger();
-    const int customer = Offers().FieldByName("AdrCislo")->AsInteger();
-    if (customer != 0) {
-        TADOQuery& q = MainData().adqAgendaFree1;
-        q.Close();
-        q.SetSQL("SELECT * FROM Adresar");
-        q.Open();
-        // A customer deleted meanwhile leaves the address empty.
-        if (q.Locate("ID", customer)) window.edtEmailAdresa->setText(q.FieldByName("Email")->AsString());
-        q.Close();
-    }
+    window.edtEmailAdresa->setText(draft->To);
     window.chckPripojDoc->setChecked(false);
     window.edtEmailAdresa->setFocus();
     if (window.exec() != QDialog::Accepted) return -1;
 
     TWorkingShown working(QString::fromUtf8(kGeneratingMail));
     if (window.chckPripojDoc->isChecked()) {
-        TADOQuery& q = MainData().adqAgendaFree1;
-        q.Close();
-        q.SetSQL("SELECT * FROM DokumentyNab WHERE CisloNab = :ID");
-        q.Parameters().ParamByName("ID")->Value = offerId;
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QString path = q.FieldByName("Soubor")->AsString();
-            // A path in the shared folder lies in the offer's own document folder.
-            if (path.left(16).toUpper() == QString::fromLatin1(kSharedFolderToken))
-                path = OfferDocumentFolder(offerId) + path.mid(16).left(kPathLength);
+        for (const QString& path : draft->Documents) {
             window.mtAttach.Append();
             window.mtAttach.FieldByName("File")->SetAsString(path);
             window.mtAttach.Post();
         }
-        q.Close();
     }
     TMailMessage message;
     message.To = window.edtEmailAdresa->text().trimmed();
@@ -174,41 +144,10 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     }
     const TMailResult result = MailSender(message);
     working.Hide();
-    if (result == TMailResult::Handed)
-        MarkOfferSent();
-    else
-        OfferPdfInstead(result, pdf);
-    return 0;
-}
-
-int MarkOfferSent() {
-    if (!HasOffer()) return -1;
-    if (Session().CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly ||
-        Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess)
-        return -1;
-    TADOQuery& list = Offers();
-    if (list.FieldByName("Zamek")->AsBoolean()) return -1;
-    const auto state = static_cast<TOfferState>(list.FieldByName("IDStav")->AsInteger());
-    if (state != TOfferState::InPreparation && state != TOfferState::Correction) return 0;
-    const int id = list.FieldByName("ID")->AsInteger();
-    TRecordLock lock;
-    switch (lock.Take(RecordLockPath("Nabidky", id))) {
-        case TRecordLock::Taken:
-            break;
-        case TRecordLock::InUse:
-            ShowInformation(QString::fromUtf8(kRecordInUseText));
-            return -1;
-        case TRecordLock::Failed:
-            return -1;
+    if (result == TMailResult::Handed) {
+        if (source.RecordSent) source.RecordSent();
+    } else {
+        OfferPdfInstead(result, pdf, draft->Name);
     }
-    if (!AskQuestion(QString::fromUtf8(kMarkSentQuestion).arg(list.FieldByName("Doklad")->AsString())))
-        return 0;
-    TADOCommand& command = MainData().adcAgenda1;
-    command.SetCommandText("UPDATE Nabidky SET IDStav = 1 WHERE ID = :ID");
-    command.Parameters.ParamByName("ID")->Value = id;
-    command.Execute();
-    lock.Release();
-    if (TfrmNabidky* window = TfrmNabidky::Existing()) window->grNabidky->MarkedRows().ClearMarks();
-    RequeryAndLocate(list);
     return 0;
 }

@@ -13,9 +13,9 @@ class QLineEdit;
 class QPushButton;
 class TfrmTisk;
 
-// Sending the current offer by e-mail as a PDF, and moving an offer that was printed or sent from
-// in preparation or correction to sent. The mail client only gets the message to show: the user
-// completes and sends it there. The current offer is the current row of the offer list query.
+// Sending the current record of a print dialog's source (an offer) by e-mail as a PDF. The mail
+// client only gets the message to show: the user completes and sends it there. What happens to a
+// sent record afterwards is its owner's affair, asked through the source.
 
 // The recipient and whether the offer's linked documents go along.
 class TfrmPoslatMail : public TVnDialog {
@@ -48,12 +48,9 @@ enum class TMailResult {
 // Hands the message to the desktop's mail client. Tests replace it.
 extern std::function<TMailResult(const TMailMessage&)> MailSender;
 
-// The e-mail of the dialog's current offer report: 0 when the mail client was called, else -1.
+// The e-mail of the dialog's current report on its source's current record: 0 when the mail client
+// was called, else -1.
 int SendOfferByEmail(TfrmTisk& dialog);
-
-// Offers to mark the current offer as sent. -1 when the question was not asked because of the
-// user's rights or the offer's lock (locked flag, or the offer open elsewhere); 0 otherwise.
-int MarkOfferSent();
 
 // The fixed name of the e-mailed PDF in the private temporary folder.
 QString OfferPdfPath();
@@ -72,5 +69,3 @@ inline constexpr const char* kSavePdfTitle = "Uložit nabídku jako PDF";
 inline constexpr const char* kSavePdfFilter = "Soubory PDF (*.pdf)|*.pdf|Všechny soubory (*.*)|*.*";
 inline constexpr const char* kPdfSaved = "Nabídka byla uložena do souboru %1.";
 inline constexpr const char* kPdfNotSaved = "Soubor %1 nelze uložit.";
-inline constexpr const char* kMarkSentQuestion =
-    "Chcete nabídku %1 označit příznakem \"odeslaná (čekáme na vyjádření odběratele)\" ?";

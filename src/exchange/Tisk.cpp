@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
@@ -29,6 +30,7 @@
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
+#include "exchange/ExpXML.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/SheetExport.h"
 #include "exchange/TiskExpCeniku.h"
@@ -270,7 +272,8 @@ void TComboBoxPrinter::showPopup() {
 
 // --- TfrmTisk
 
-TfrmTisk::TfrmTisk(int module, QWidget* parent) : TVnDialog(parent), module_(module) {
+TfrmTisk::TfrmTisk(TPrintSource source, QWidget* parent)
+    : TVnDialog(parent), source_(std::move(source)), module_(source_.Module) {
     setObjectName("frmTisk");
     setWindowTitle(QString::fromUtf8(kPrintDialogCaption));
     TFieldDefs& defs = mtSestava.FieldDefs();
@@ -446,7 +449,7 @@ TReportKind TfrmTisk::CurrentKind() const {
                                : static_cast<TReportKind>(mtSestava.FieldByName("TypSest")->AsInteger());
 }
 
-void TfrmTisk::Prepare(const QString& filter) {
+void TfrmTisk::Prepare() {
     TWorkingShown working(QString::fromUtf8(kPreparingPrint));
     mtSestava.Close();
     mtSestava.Open();
@@ -499,8 +502,8 @@ void TfrmTisk::Prepare(const QString& filter) {
         mtSestava.Post();
     }
     q.Close();
-    if (!filter.isEmpty()) {
-        mtSestava.SetFilter(filter);
+    if (!source_.Filter.isEmpty()) {
+        mtSestava.SetFilter(source_.Filter);
         mtSestava.SetFiltered(true);
     }
     mtSestava.First();
@@ -525,7 +528,7 @@ void TfrmTisk::ApplyMode() {
 }
 
 void TfrmTisk::UpdateEmailPanel() {
-    panPosliEmail->setVisible(module_ == pmOffer && !mtSestava.IsEmpty() &&
+    panPosliEmail->setVisible(source_.MailDraft && !mtSestava.IsEmpty() &&
                               CurrentKind() == TReportKind::Record);
 }
 
@@ -559,7 +562,8 @@ void TfrmTisk::SetDialogPanelsEnabled(bool enabled) {
 
 void TfrmTisk::RunJob(const QString& operationType) {
     if (PrepareReportData(operationType, QString()) != 0) return;
-    if (RunReportPrinter() && module_ == pmOffer && CurrentKind() == TReportKind::Record) MarkOfferSent();
+    if (RunReportPrinter() && CurrentKind() == TReportKind::Record && source_.RecordSent)
+        source_.RecordSent();
     if (!chckUpravitSestavu->isChecked()) accept();
 }
 
@@ -735,12 +739,19 @@ void TfrmTisk::WriteDefinitions() {
     }
 }
 
-int ShowPrintDialog(int module, const QString& filter) {
-    TfrmTisk dialog(module, ApplicationMainWindow());
-    dialog.Prepare(filter);
+int ShowPrintDialog(const TPrintSource& source) {
+    TfrmTisk dialog(source, ApplicationMainWindow());
+    dialog.Prepare();
     dialog.exec();
     dialog.Finish();
     return 0;
+}
+
+void InstallPrintHooks() {
+    TPrintHooks& hooks = PrintHooks();
+    hooks.Print = [](const TPrintSource& source) { ShowPrintDialog(source); };
+    hooks.ExportXml = [](const TPrintSource& source) { ShowXmlExportDialog(source); };
+    hooks.PrintPriceList = [] { ShowPriceListPrintDialog(); };
 }
 
 bool EnsureExportFolder(const QString& path) {

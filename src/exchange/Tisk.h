@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/PrintSource.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/VnDialog.h"
@@ -27,24 +28,6 @@ class TVnDBGrid;
 // previewed, edited or exported. It lists the built-in reports of a print module (defined here,
 // never stored) and the user's own ones (table `Sestavy` of the main database), and hands a job
 // to the report program through two data files. It never prints anything itself.
-
-// The print modules: who opened the dialog, which reports it lists and which data they get.
-// Stored as `Sestavy.IDModulu`.
-enum TPrintModule : int {
-    pmOffer = 1,
-    pmPriceListGroups = 2,
-    pmPriceList = 3,
-    pmAddresses = 4,
-    pmNote = 5,
-    pmPriceListGroupsExport = 102,
-    pmPriceListExport = 103,
-};
-// Modules above this one export to a workbook instead of printing.
-inline constexpr int kLastPrintModule = 100;
-inline bool IsExportModule(int module) { return module > kLastPrintModule; }
-
-// `TypSest`: what a report is printed for.
-enum class TReportKind : int { Record = 1, List = 2 };
 
 // A built-in report definition. Its layout file is named by `Soubor`, which begins with "_".
 struct TBuiltInReport {
@@ -116,10 +99,12 @@ extern std::function<QString(const QString& folder, const QString& title, const 
 class TfrmTisk : public TVnDialog {
     Q_OBJECT
 public:
-    TfrmTisk(int module, QWidget* parent = nullptr);
+    explicit TfrmTisk(TPrintSource source, QWidget* parent = nullptr);
     ~TfrmTisk() override;
 
     int Module() const { return module_; }
+    // What the dialog prints: the owner's description of its data.
+    const TPrintSource& Source() const { return source_; }
 
     // The report list: built-in rows first, then the user's; `ID` is the `Sestavy` row of a user
     // report read at opening (0 for one added in this opening). Its Tag is the change flag.
@@ -166,8 +151,9 @@ public:
     // dialog, or the price-list options window for the price-list exports.
     TSheetReport* FCReport = nullptr;
 
-    // Fills the list, the printer and the defaults for the opening (steps before the window shows).
-    void Prepare(const QString& filter);
+    // Fills the list, the printer and the defaults for the opening (steps before the window shows);
+    // the source's filter narrows the list.
+    void Prepare();
     // After the window closed: the print tables, the changed definitions, the chosen defaults.
     void Finish();
 
@@ -217,6 +203,7 @@ private:
     void WriteDefinitions();
     void FillReportData(TMemTable2DotNetBuilder& builder);
 
+    TPrintSource source_;
     int module_;
     QString pendingReport_;
     int pendingPrinter_ = -1;
@@ -232,9 +219,11 @@ private:
     std::vector<TStoredRow> stored_;
 };
 
-// Opens the print dialog of the module on the current row of its list; filter is an optional
-// filter over the report list ("TypSest=1"). Always 0.
-int ShowPrintDialog(int module, const QString& filter = QString());
+// Opens the print dialog on the source: its module's reports, narrowed by its filter, printed from
+// the tables it fills. Always 0.
+int ShowPrintDialog(const TPrintSource& source);
+// Puts the print dialog, the XML export and the price-list print behind the lists' print hooks.
+void InstallPrintHooks();
 // The folder of an export file: it must be named, and a missing one is created on request, one level
 // only. False when the export must stop (the user has been told why).
 bool EnsureExportFolder(const QString& path);

@@ -1,9 +1,7 @@
 // The report-program bridge: what a job hands over (the system data file and the report data file
-// of the current report), how the report program is started and waited for, and the print data of
-// the reports whose tables this subsystem owns. Data files are written with fresh names for every
-// job and live until the dialog closes, so that a program still reading one never finds it gone.
-
-#include "exchange/TiskData.h"
+// of the current report, filled by the source the dialog was opened on) and how the report program
+// is started and waited for. Data files are written with fresh names for every job and live until
+// the dialog closes, so that a program still reading one never finds it gone.
 
 #include <QApplication>
 #include <QDir>
@@ -13,141 +11,36 @@
 #include <QSpinBox>
 #include <QThread>
 
-#include "addressbook/Adresar.h"
 #include "core/DataFolder.h"
-#include "core/FirmSettings.h"
-#include "core/Login.h"
-#include "core/MainData.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "exchange/MemTable2DotNet.h"
 #include "exchange/Tisk.h"
-#include "exchange/TiskExpCeniku.h"
-#include "offers/NabidkaTisk.h"
-#include "offers/Nabidky.h"
-#include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListUi.h"
-#include "pricelist/Zasoby.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
 
-struct TFieldSpec {
-    const char* Name;
-    TFieldType Type;
-    int Size;
-    const char* Label;
-};
-
-template <size_t N>
-void MakeTable(TMemTable& table, const TFieldSpec (&fields)[N]) {
-    if (table.FieldCount() > 0) return;
-    TFieldDefs& defs = table.FieldDefs();
-    defs.Clear();
-    for (const TFieldSpec& f : fields) defs.Add(f.Name, f.Type, f.Size);
-    table.CreateTable();
-    for (const TFieldSpec& f : fields)
-        if (f.Label) table.FieldByName(f.Name)->SetDisplayLabel(QString::fromUtf8(f.Label));
-    table.Close();
-}
-
-void Reopen(TMemTable& table) {
-    table.Close();
-    table.Open();
-}
-
-// The offer-list header as the report shows it.
-const std::pair<const char*, const char*> kHlavNabLabels[] = {
-    {"FaNazev", "Firma - název"},          {"CelkemBDPH", "Suma - celkem bez DPH"},
-    {"CelkemSDPH", "Suma - celkem s DPH"}, {"Uzivatel", "Přihlášený uživatel"},
-    {"SymbolMeny", "Symbol domácí měny"},
-};
-const TFieldSpec kPoznTisk[] = {
-    {"Nazev", ftString, 50, "Název poznámky"},
-    {"Detail", ftMemo, 0, "Text poznámky"},
-};
-
-// The print tables whole, with the relations that link them in the report program.
-void AddPriceListTables(TMemTable2DotNetBuilder& builder, TfrmTiskExpCeniku& options) {
-    struct TRelink {
-        TfrmTiskExpCeniku& options;
-        ~TRelink() { options.SetTablesLinked(true); }
-    } relink{options};
-    options.SetTablesLinked(false);
-    builder.AddTable("mtTiskHlavicka", options.mtTiskHlavicka);
-    builder.AddTable("mtTiskSklady", options.mtTiskSklady);
-    if (options.BuiltWithGroups()) {
-        builder.AddTable("mtTiskSkupiny", options.mtTiskSkupiny);
-        builder.AddTable("mtTiskZasoby", options.mtTiskZasoby);
-        builder.AddRelation("Sklady_Skupiny", "mtTiskSklady", "ID", "mtTiskSkupiny", "Sklad");
-        builder.AddRelation("Skupiny_Zasoby", "mtTiskSkupiny", "ID", "mtTiskZasoby", "Skupina");
-    } else {
-        builder.AddTable("mtTiskZasoby", options.mtTiskZasoby);
-        builder.AddRelation("Sklady_Zasoby", "mtTiskSklady", "ID", "mtTiskZasoby", "Sklad");
+// The report data file takes the source's tables as they are handed over.
+class TBuilderTables : public TReportTables {
+public:
+    explicit TBuilderTables(TMemTable2DotNetBuilder& builder) : builder_(builder) {}
+    void AddTable(const QString& name, TMemTable& table) override { builder_.AddTable(name, table); }
+    void AddRelation(const QString& relationName, const QString& parentTable, const QString& parentField,
+                     const QString& childTable, const QString& childField) override {
+        builder_.AddRelation(relationName, parentTable, parentField, childTable, childField);
     }
-}
+
+private:
+    TMemTable2DotNetBuilder& builder_;
+};
 
 }  // namespace
-
-void PrepareNotePrintTable() { MakeTable(MainData().mtPoznTisk, kPoznTisk); }
-
-// ---- the offer-list report
-
-void BuildOfferListPrintData() {
-    TOfferPrintTables& data = OfferPrintTables();
-    Reopen(data.mtSeznamNab);
-    Reopen(data.mtHlavNab);
-    for (const auto& [field, label] : kHlavNabLabels)
-        data.mtHlavNab.FieldByName(field)->SetDisplayLabel(QString::fromUtf8(label));
-    double withVat = 0, withoutVat = 0;
-    TADOQuery& list = MainData().adqNabidky;
-    TfrmNabidky* window = TfrmNabidky::Existing();
-    TBookmarkList* marks = window ? &window->grNabidky->MarkedRows() : nullptr;
-    const bool marked = marks && marks->MarkCount() > 0;
-    if (list.Active()) {
-        const TBookmark here = list.GetBookmark();
-        list.DisableControls();
-        TMemTable& rows = data.mtSeznamNab;
-        for (list.First(); !list.Eof(); list.Next()) {
-            int index = 0;
-            if (marked && !marks->FindMark(list.GetBookmark(), index)) continue;
-            rows.Append();
-            for (const char* name :
-                 {"Doklad", "Popis", "ZpPlatby", "Doprava", "DatVyrizeni", "AdrNazev", "AdrUlice", "AdrPsc",
-                  "AdrMisto", "AdrICO", "AdrDIC", "Poznamka", "AdrKontakt", "Vytvoril", "Zakazka"})
-                if (!list.FieldByName(name)->IsNull())
-                    rows.FieldByName(name)->SetValue(list.FieldByName(name)->Value());
-            // An offer without a date keeps the field empty rather than the zero date.
-            if (!list.FieldByName("DatVystaveni")->IsNull())
-                rows.FieldByName("DatVyst")->SetValue(list.FieldByName("DatVystaveni")->Value());
-            if (!list.FieldByName("DatPlatnosti")->IsNull())
-                rows.FieldByName("DatPlat")->SetValue(list.FieldByName("DatPlatnosti")->Value());
-            const double total = list.FieldByName("Celkem")->AsFloat();
-            const double net = list.FieldByName("CelkemBDPH")->AsFloat();
-            rows.FieldByName("CelkemSDPH")->SetAsFloat(total);
-            rows.FieldByName("CelkemBDPH")->SetAsFloat(net);
-            rows.FieldByName("Mena")->SetAsString(FirmSettings().CurrencySymbol);
-            rows.Post();
-            withVat += total;
-            withoutVat += net;
-        }
-        if (list.BookmarkValid(here)) list.GotoBookmark(here);
-        list.EnableControls();
-    }
-    TMemTable& head = data.mtHlavNab;
-    head.Append();
-    head.FieldByName("FaNazev")->SetAsString(FirmSettings().FirmName);
-    head.FieldByName("CelkemSDPH")->SetAsFloat(withVat);
-    head.FieldByName("CelkemBDPH")->SetAsFloat(withoutVat);
-    head.FieldByName("Uzivatel")->SetAsString(Session().CurrentUser.Jmeno);
-    head.FieldByName("SymbolMeny")->SetAsString(FirmSettings().CurrencySymbol);
-    head.Post();
-}
 
 // ---- the bridge
 
@@ -181,52 +74,8 @@ bool TfrmTisk::SaveReportDataFile(TMemTable2DotNetBuilder& builder, const QStrin
 }
 
 void TfrmTisk::FillReportData(TMemTable2DotNetBuilder& builder) {
-    const TReportKind kind = CurrentKind();
-    switch (module_) {
-        case pmOffer: {
-            TOfferPrintTables& offer = OfferPrintTables();
-            if (kind == TReportKind::Record) {
-                BuildOfferPrintData();
-                builder.AddTable("mtHlavickaNab", offer.mtHlavickaNab);
-                builder.AddTable("mtPolozkyNab", offer.mtPolozkyNab);
-                builder.AddTable("mtRozpisIdentif", PrintBreakdownWindow()->mtRozpisIdentif);
-                builder.AddTable("mtNadpisoveSoucty", offer.mtNadpisoveSoucty);
-            } else {
-                BuildOfferListPrintData();
-                builder.AddTable("mtHlavNab", offer.mtHlavNab);
-                builder.AddTable("mtSeznamNab", offer.mtSeznamNab);
-            }
-            break;
-        }
-        case pmPriceListGroups:
-        case pmPriceList:
-            if (TfrmTiskExpCeniku* options = TfrmTiskExpCeniku::Existing())
-                AddPriceListTables(builder, *options);
-            break;
-        case pmAddresses:
-            if (kind == TReportKind::Record) {
-                BuildAddressExportTable();
-                builder.AddTable("mtSeznamAdres", AddressListWindow()->mtSeznamAdres);
-            }
-            break;
-        case pmNote:
-            if (kind == TReportKind::Record) {
-                PrepareNotePrintTable();
-                TMemTable& note = MainData().mtPoznTisk;
-                Reopen(note);
-                TMemTable& notes = MainData().mtPoznSeznam;
-                if (notes.Active() && !notes.IsEmpty()) {
-                    note.Append();
-                    note.FieldByName("Nazev")->SetAsString(notes.FieldByName("Nazev")->AsString());
-                    note.FieldByName("Detail")->SetAsString(notes.FieldByName("Detail")->AsString());
-                    note.Post();
-                }
-                builder.AddTable("mtPoznTisk", note);
-            }
-            break;
-        default:
-            break;
-    }
+    TBuilderTables tables(builder);
+    if (source_.FillTables) source_.FillTables(CurrentKind(), tables);
 }
 
 int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exportFile) {
@@ -303,23 +152,7 @@ bool TfrmTisk::RunReportPrinter() {
 void TfrmTisk::Finish() {
     if (finished_) return;
     finished_ = true;
-    switch (module_) {
-        case pmOffer: {
-            TOfferPrintTables& offer = OfferPrintTables();
-            for (TMemTable* t :
-                 {&offer.mtHlavickaNab, &offer.mtPolozkyNab, &offer.mtSeznamNab, &offer.mtHlavNab})
-                t->Close();
-            break;
-        }
-        case pmAddresses:
-            AddressListWindow()->mtSeznamAdres.Close();
-            break;
-        case pmNote:
-            MainData().mtPoznTisk.Close();
-            break;
-        default:
-            break;
-    }
+    if (source_.CloseTables) source_.CloseTables();
     if (mtSestavaTag == 1) WriteDefinitions();
     QString ignored;
     if (!pendingReport_.isEmpty() && DefaultReportSetting(module_))

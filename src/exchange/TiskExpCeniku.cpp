@@ -905,7 +905,7 @@ int TfrmTiskExpCeniku::BuildPriceListData() {
     const int module = rbExportCeniku->isChecked() ? (groups ? pmPriceListGroupsExport : pmPriceListExport)
                                                    : (groups ? pmPriceListGroups : pmPriceList);
     ShowWorking(false);
-    ShowPrintDialog(module);
+    ShowPrintDialog(PriceListPrintSource(static_cast<TPrintModule>(module)));
     CloseTables();
     return 0;
 }
@@ -938,6 +938,34 @@ void TfrmTiskExpCeniku::btnOkClick() {
     }
     if (notSaved) ShowError(QString::fromUtf8(kLastUsedNotSaved).arg(DatabaseFailureText(*notSaved)));
     accept();
+}
+
+TPrintSource PriceListPrintSource(TPrintModule module) {
+    TPrintSource source;
+    source.Module = module;
+    // The tables go whole, with the relations that link them in the report program; the window's
+    // own master links would hand over only the rows under the current master.
+    source.FillTables = [](TReportKind, TReportTables& tables) {
+        TfrmTiskExpCeniku* options = TfrmTiskExpCeniku::Existing();
+        if (!options) return;
+        struct TRelink {
+            TfrmTiskExpCeniku& options;
+            ~TRelink() { options.SetTablesLinked(true); }
+        } relink{*options};
+        options->SetTablesLinked(false);
+        tables.AddTable("mtTiskHlavicka", options->mtTiskHlavicka);
+        tables.AddTable("mtTiskSklady", options->mtTiskSklady);
+        if (options->BuiltWithGroups()) {
+            tables.AddTable("mtTiskSkupiny", options->mtTiskSkupiny);
+            tables.AddTable("mtTiskZasoby", options->mtTiskZasoby);
+            tables.AddRelation("Sklady_Skupiny", "mtTiskSklady", "ID", "mtTiskSkupiny", "Sklad");
+            tables.AddRelation("Skupiny_Zasoby", "mtTiskSkupiny", "ID", "mtTiskZasoby", "Skupina");
+        } else {
+            tables.AddTable("mtTiskZasoby", options->mtTiskZasoby);
+            tables.AddRelation("Sklady_Zasoby", "mtTiskSklady", "ID", "mtTiskZasoby", "Sklad");
+        }
+    };
+    return source;
 }
 
 void ShowPriceListPrintDialog() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/PrintSource.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/VnDialog.h"
@@ -165,6 +166,9 @@ private:
 
 // The price list's print button: the options window, modal.
 void ShowPriceListPrintDialog();
+// The print tables of the options window of the opening in progress, for a print dialog of the
+// module (with or without groups, print or export).
+TPrintSource PriceListPrintSource(TPrintModule module);
 
 // Texts shared with tests.
 inline constexpr const char* kTiskExpCaption = "Tisk - export ceníku";

@@ -15,10 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
+#include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
+#include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
@@ -26,13 +30,13 @@
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
-#include "exchange/ExpXML.h"
-#include "exchange/Tisk.h"
 #include "offers/CommentUpdater.h"
 #include "offers/MassChangesNabidky.h"
 #include "offers/NabFiltr.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
+#include "offers/NabidkaTisk.h"
+#include "offers/RozpisIdentif.h"
 #include "offers/SoucetCen.h"
 #include "offers/SummaryReportNabidky.h"
 #include "platform/data/Field.h"
@@ -159,7 +163,9 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : TVnDialog(parent) {
         theList = this;
         OfferCardHooks().ClearOfferListMarks = [this] { grNabidky->MarkedRows().ClearMarks(); };
         OfferCardHooks().UpdateOfferListButtons = [this] { UpdateOfferListButtons(); };
-        OfferCardHooks().PrintNewOffer = [] { ShowPrintDialog(pmOffer, "TypSest=1"); };
+        OfferCardHooks().PrintNewOffer = [] {
+            if (PrintHooks().Print) PrintHooks().Print(OfferListPrintSource("TypSest=1"));
+        };
     }
 }
 
@@ -269,7 +275,8 @@ void TfrmNabidky::BuildWindow() {
         grNabidky->setFocus();
     });
     connect(btnTisk, &QPushButton::clicked, this, [this] {
-        if (btnTisk->isEnabled()) Guarded(btnTisk, [] { ShowPrintDialog(pmOffer); });
+        if (btnTisk->isEnabled() && PrintHooks().Print)
+            Guarded(btnTisk, [] { PrintHooks().Print(OfferListPrintSource()); });
     });
     connect(btnNapoveda, &QPushButton::clicked, this, [] { ShowHelpTopic(QString::fromLatin1(kHelpPage)); });
     connect(chckLegenda, &QCheckBox::clicked, this, [this](bool checked) { ShowOfferListLegend(checked); });
@@ -289,8 +296,9 @@ void TfrmNabidky::BuildMenus() {
     pmOstatni = new QMenu(this);
     pmOstatni->setObjectName("pmOstatni");
     item(pmOstatni, acSoucet, "acSoucet", QString::fromUtf8("Součet"), [this] { SumOfferList(*this); });
-    item(pmOstatni, acExportXml, "acExportXml", "Export do XML",
-         [] { ShowXmlExportDialog(TXmlExportKind::Offers); });
+    item(pmOstatni, acExportXml, "acExportXml", "Export do XML", [] {
+        if (PrintHooks().ExportXml) PrintHooks().ExportXml(OfferListPrintSource());
+    });
     item(pmOstatni, acHistorieAkci, "acHistorieAkci", QString::fromUtf8("Historie akcí"),
          [this] { ShowHistory(); });
     item(pmOstatni, acPrehledoveSestavy, "acPrehledoveSestavy", QString::fromUtf8("Přehledové sestavy"), [] {
@@ -829,4 +837,175 @@ int OpenOfferList(int mode, bool closeAfter, bool showArchived) {
     if (closeAfter) list.Close();
     window->frmNabFiltr.reset();
     return result;
+}
+
+// ---- print, export and e-mail of the list
+
+namespace {
+
+// The offer-list header as the report shows it.
+const std::pair<const char*, const char*> kHlavNabLabels[] = {
+    {"FaNazev", "Firma - název"},          {"CelkemBDPH", "Suma - celkem bez DPH"},
+    {"CelkemSDPH", "Suma - celkem s DPH"}, {"Uzivatel", "Přihlášený uživatel"},
+    {"SymbolMeny", "Symbol domácí měny"},
+};
+constexpr int kAttachmentPathLength = 255;
+
+TADOQuery& Offers() { return MainData().adqNabidky; }
+
+bool HasOffer() { return Offers().Active() && !Offers().IsEmpty(); }
+
+void Reopen(TMemTable& table) {
+    table.Close();
+    table.Open();
+}
+
+// The current offer's customer address and linked documents, read as the e-mail needs them.
+std::optional<TMailDraft> CurrentOfferMail() {
+    if (!HasOffer()) return std::nullopt;
+    TMailDraft draft;
+    const int offerId = Offers().FieldByName("ID")->AsInteger();
+    const int customer = Offers().FieldByName("AdrCislo")->AsInteger();
+    draft.Name = Offers().FieldByName("Doklad")->AsString();
+    TADOQuery& q = MainData().adqAgendaFree1;
+    if (customer != 0) {
+        q.Close();
+        q.SetSQL("SELECT * FROM Adresar");
+        q.Open();
+        // A customer deleted meanwhile leaves the address empty.
+        if (q.Locate("ID", customer)) draft.To = q.FieldByName("Email")->AsString();
+        q.Close();
+    }
+    q.Close();
+    q.SetSQL("SELECT * FROM DokumentyNab WHERE CisloNab = :ID");
+    q.Parameters().ParamByName("ID")->Value = offerId;
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        QString path = q.FieldByName("Soubor")->AsString();
+        // A path in the shared folder lies in the offer's own document folder.
+        if (path.left(16).toUpper() == QString::fromLatin1(kSharedFolderToken))
+            path = OfferDocumentFolder(offerId) + path.mid(16).left(kAttachmentPathLength);
+        draft.Documents << path;
+    }
+    q.Close();
+    return draft;
+}
+
+}  // namespace
+
+TPrintSource OfferListPrintSource(const QString& filter) {
+    TPrintSource source;
+    source.Module = pmOffer;
+    source.Filter = filter;
+    source.List = &Offers();
+    if (TfrmNabidky* window = TfrmNabidky::Existing()) {
+        TBookmarkList& marks = window->grNabidky->MarkedRows();
+        for (int i = 0; i < marks.MarkCount(); ++i) source.Marked.push_back(marks.MarkAt(i));
+    }
+    source.FillTables = [](TReportKind kind, TReportTables& tables) {
+        TOfferPrintTables& offer = OfferPrintTables();
+        if (kind == TReportKind::Record) {
+            BuildOfferPrintData();
+            tables.AddTable("mtHlavickaNab", offer.mtHlavickaNab);
+            tables.AddTable("mtPolozkyNab", offer.mtPolozkyNab);
+            tables.AddTable("mtRozpisIdentif", PrintBreakdownWindow()->mtRozpisIdentif);
+            tables.AddTable("mtNadpisoveSoucty", offer.mtNadpisoveSoucty);
+        } else {
+            BuildOfferListPrintData();
+            tables.AddTable("mtHlavNab", offer.mtHlavNab);
+            tables.AddTable("mtSeznamNab", offer.mtSeznamNab);
+        }
+    };
+    source.CloseTables = [] {
+        TOfferPrintTables& offer = OfferPrintTables();
+        for (TMemTable* t : {&offer.mtHlavickaNab, &offer.mtPolozkyNab, &offer.mtSeznamNab, &offer.mtHlavNab})
+            t->Close();
+    };
+    source.ReleaseRecordData = [] { ReleasePrintBreakdownWindow(); };
+    source.MailDraft = [] { return CurrentOfferMail(); };
+    source.RecordSent = [] { MarkOfferSent(); };
+    return source;
+}
+
+void BuildOfferListPrintData() {
+    TOfferPrintTables& data = OfferPrintTables();
+    Reopen(data.mtSeznamNab);
+    Reopen(data.mtHlavNab);
+    for (const auto& [field, label] : kHlavNabLabels)
+        data.mtHlavNab.FieldByName(field)->SetDisplayLabel(QString::fromUtf8(label));
+    double withVat = 0, withoutVat = 0;
+    TADOQuery& list = Offers();
+    TfrmNabidky* window = TfrmNabidky::Existing();
+    TBookmarkList* marks = window ? &window->grNabidky->MarkedRows() : nullptr;
+    const bool marked = marks && marks->MarkCount() > 0;
+    if (list.Active()) {
+        const TBookmark here = list.GetBookmark();
+        list.DisableControls();
+        TMemTable& rows = data.mtSeznamNab;
+        for (list.First(); !list.Eof(); list.Next()) {
+            int index = 0;
+            if (marked && !marks->FindMark(list.GetBookmark(), index)) continue;
+            rows.Append();
+            for (const char* name :
+                 {"Doklad", "Popis", "ZpPlatby", "Doprava", "DatVyrizeni", "AdrNazev", "AdrUlice", "AdrPsc",
+                  "AdrMisto", "AdrICO", "AdrDIC", "Poznamka", "AdrKontakt", "Vytvoril", "Zakazka"})
+                if (!list.FieldByName(name)->IsNull())
+                    rows.FieldByName(name)->SetValue(list.FieldByName(name)->Value());
+            // An offer without a date keeps the field empty rather than the zero date.
+            if (!list.FieldByName("DatVystaveni")->IsNull())
+                rows.FieldByName("DatVyst")->SetValue(list.FieldByName("DatVystaveni")->Value());
+            if (!list.FieldByName("DatPlatnosti")->IsNull())
+                rows.FieldByName("DatPlat")->SetValue(list.FieldByName("DatPlatnosti")->Value());
+            const double total = list.FieldByName("Celkem")->AsFloat();
+            const double net = list.FieldByName("CelkemBDPH")->AsFloat();
+            rows.FieldByName("CelkemSDPH")->SetAsFloat(total);
+            rows.FieldByName("CelkemBDPH")->SetAsFloat(net);
+            rows.FieldByName("Mena")->SetAsString(FirmSettings().CurrencySymbol);
+            rows.Post();
+            withVat += total;
+            withoutVat += net;
+        }
+        if (list.BookmarkValid(here)) list.GotoBookmark(here);
+        list.EnableControls();
+    }
+    TMemTable& head = data.mtHlavNab;
+    head.Append();
+    head.FieldByName("FaNazev")->SetAsString(FirmSettings().FirmName);
+    head.FieldByName("CelkemSDPH")->SetAsFloat(withVat);
+    head.FieldByName("CelkemBDPH")->SetAsFloat(withoutVat);
+    head.FieldByName("Uzivatel")->SetAsString(Session().CurrentUser.Jmeno);
+    head.FieldByName("SymbolMeny")->SetAsString(FirmSettings().CurrencySymbol);
+    head.Post();
+}
+
+int MarkOfferSent() {
+    if (!HasOffer()) return -1;
+    if (Session().CurrentUser.Nabidky_AR == TAccessLevel::ReadOnly ||
+        Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess)
+        return -1;
+    TADOQuery& list = Offers();
+    if (list.FieldByName("Zamek")->AsBoolean()) return -1;
+    const auto state = static_cast<TOfferState>(list.FieldByName("IDStav")->AsInteger());
+    if (state != TOfferState::InPreparation && state != TOfferState::Correction) return 0;
+    const int id = list.FieldByName("ID")->AsInteger();
+    TRecordLock lock;
+    switch (lock.Take(RecordLockPath("Nabidky", id))) {
+        case TRecordLock::Taken:
+            break;
+        case TRecordLock::InUse:
+            ShowInformation(QString::fromUtf8(kRecordInUseText));
+            return -1;
+        case TRecordLock::Failed:
+            return -1;
+    }
+    if (!AskQuestion(QString::fromUtf8(kMarkSentQuestion).arg(list.FieldByName("Doklad")->AsString())))
+        return 0;
+    TADOCommand& command = MainData().adcAgenda1;
+    command.SetCommandText("UPDATE Nabidky SET IDStav = 1 WHERE ID = :ID");
+    command.Parameters.ParamByName("ID")->Value = id;
+    command.Execute();
+    lock.Release();
+    if (TfrmNabidky* window = TfrmNabidky::Existing()) window->grNabidky->MarkedRows().ClearMarks();
+    RequeryAndLocate(list);
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/PrintSource.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
@@ -191,3 +192,22 @@ void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived);
 // The list query's text for the current user: archived offers left out unless asked for, then
 // the user's creator prefilter.
 QString OfferListSql(bool showArchived);
+
+// What print, XML export and e-mail get of the offer list: the offer reports narrowed by filter
+// ("TypSest=1" after a new offer), the current offer or the marked ones, and the e-mail and sent
+// mark of the current offer.
+TPrintSource OfferListPrintSource(const QString& filter = QString());
+
+// Refills the offer-list report (`mtSeznamNab` with its one-row header `mtHlavNab` of the offer
+// print tables) from the offer list: the marked offers, or every listed one when none is marked,
+// with their sums in the header row.
+void BuildOfferListPrintData();
+
+// Offers to mark the current offer as sent once it was printed or handed to the mail program. -1
+// when the question was not asked because of the user's rights or the offer's lock (locked flag,
+// or the offer open elsewhere); 0 otherwise. The state is changed under the offer's record lock: a
+// card open on another station would otherwise write its own state back over it.
+int MarkOfferSent();
+
+inline constexpr const char* kMarkSentQuestion =
+    "Chcete nabídku %1 označit příznakem \"odeslaná (čekáme na vyjádření odběratele)\" ?";

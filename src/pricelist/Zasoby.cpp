@@ -24,11 +24,11 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PrintSource.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
-#include "exchange/TiskExpCeniku.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -756,8 +756,8 @@ void TfrmZasoby::btnObnovitClick() {
 }
 
 void TfrmZasoby::btnTiskClick() {
-    if (!btnTisk->isEnabled()) return;
-    Guarded(btnTisk, [] { ShowPriceListPrintDialog(); });
+    if (!btnTisk->isEnabled() || !PrintHooks().PrintPriceList) return;
+    Guarded(btnTisk, [] { PrintHooks().PrintPriceList(); });
 }
 
 void TfrmZasoby::btnFiltrClick() {

@@ -22,7 +22,6 @@
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
 #include "exchange/Tisk.h"
-#include "exchange/TiskData.h"
 #include "exchange/TiskExpCeniku.h"
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"

@@ -319,7 +319,7 @@ TEST_F(ExpXMLTest, TheCurrentOfferIsWrittenAsTheExactDocumentWhenNothingIsMarked
     const int id = AddSmallOffer();
     StandOn(id);
     const QString path = PathOf("nabidka.xml");
-    ASSERT_EQ(ExportOffersXml(path), 0);
+    ASSERT_EQ(ExportOffersXml(OfferListPrintSource(), path), 0);
     const QByteArray written = ReadFile(path);
     EXPECT_EQ(written, FileBytes(kSmallOfferDocument));
     // Czech letters are single windows-1250 bytes ("í" is 0xED), not UTF-8 pairs.
@@ -344,13 +344,13 @@ TEST_F(ExpXMLTest, MarkedOffersAreWrittenInTheOrderTheyWereMarkedAndTheListKeeps
     }
     ASSERT_TRUE(List().Locate("Doklad", numbers[1]));
     const QString path = PathOf("oznacene.xml");
-    ASSERT_EQ(ExportOffersXml(path), 0);
+    ASSERT_EQ(ExportOffersXml(OfferListPrintSource(), path), 0);
     EXPECT_EQ(OfferNumbers(ReadFile(path)), chosen);
     EXPECT_EQ(List().FieldByName("Doklad")->AsString(), numbers[1]);
     EXPECT_EQ(marks.MarkCount(), 3);
 
     marks.ClearMarks();
-    ASSERT_EQ(ExportOffersXml(path), 0);
+    ASSERT_EQ(ExportOffersXml(OfferListPrintSource(), path), 0);
     EXPECT_EQ(OfferNumbers(ReadFile(path)), QStringList{numbers[1]});
 }
 
@@ -359,7 +359,7 @@ TEST_F(ExpXMLTest, AllDemoOffersMakeADocumentThatXmllintAccepts) {
     for (List().First(); !List().Eof(); List().Next()) marks.SetCurrentRowMarked(true);
     const int offers = marks.MarkCount();
     const QString path = PathOf("demo.xml");
-    ASSERT_EQ(ExportOffersXml(path), 0);
+    ASSERT_EQ(ExportOffersXml(OfferListPrintSource(), path), 0);
     const QByteArray written = ReadFile(path);
     EXPECT_EQ(OfferNumbers(written).size(), offers);
     // The demo items carry identifiers, so the breakdown reaches the document.
@@ -384,7 +384,7 @@ TEST_F(ExpXMLTest, AFileThatCannotBeWrittenIsReportedAndTheListIsLeftAsItWas) {
     dialogs.ExpectError(QString::fromUtf8(kXmlSaveFailed));
     {
         TFilePermissionsApply modes;
-        EXPECT_EQ(ExportOffersXml(PathOf("zamceno/nabidka.xml")), -1);
+        EXPECT_EQ(ExportOffersXml(OfferListPrintSource(), PathOf("zamceno/nabidka.xml")), -1);
     }
     dialogs.Verify();
     EXPECT_FALSE(QFile::exists(PathOf("zamceno/nabidka.xml")));
@@ -443,7 +443,7 @@ TEST_F(ExpXMLTest, MarkedAddressesAreWrittenAsTheExactDocumentAndAnEmptyListAsAn
     addresses.First();
 
     const QString path = PathOf("adresy.xml");
-    ASSERT_EQ(ExportAddressesXml(path), 0);
+    ASSERT_EQ(ExportAddressesXml(AddressListPrintSource(), path), 0);
     EXPECT_EQ(ReadFile(path), FileBytes(QString::fromUtf8(kAddressDocument).arg(id).toUtf8().constData()));
     window->grAdresar->MarkedRows().ClearMarks();
 
@@ -451,7 +451,7 @@ TEST_F(ExpXMLTest, MarkedAddressesAreWrittenAsTheExactDocumentAndAnEmptyListAsAn
     addresses.Close();
     addresses.SetSQL("SELECT * FROM Adresar WHERE ID = 0");
     addresses.Open();
-    ASSERT_EQ(ExportAddressesXml(path), 0);
+    ASSERT_EQ(ExportAddressesXml(AddressListPrintSource(), path), 0);
     EXPECT_EQ(DecodeCp1250(ReadFile(path)).split("\r\n").mid(2, 2),
               (QStringList{"  <SeznamAdres>", "  </SeznamAdres>"}));
     addresses.Close();
@@ -537,7 +537,7 @@ TEST_F(ExpXMLDialogTest, OkChecksTheTargetAndTheProgramBeforeItExports) {
         }
         if (c.setup == ReadOnlyFolder)
             QFile::setPermissions(ExtractFilePath(path), QFile::ReadOwner | QFile::ExeOwner);
-        TfrmExpXML window(TXmlExportKind::Offers);
+        TfrmExpXML window(OfferListPrintSource());
         window.edtExpSoubor->setText(path);
         window.chckExtProgram->setChecked(c.program);
         window.edtExtProgram->setText(QString::fromUtf8(c.programPath));
@@ -599,7 +599,7 @@ TEST_F(ExpXMLDialogTest, TheChoicesOfAKindAreRememberedAfterOkAndTheProgramGetsT
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kXmlExportDone).arg(path));
-        EXPECT_EQ(ShowXmlExportDialog(TXmlExportKind::Offers), 0);
+        EXPECT_EQ(ShowXmlExportDialog(OfferListPrintSource()), 0);
     }
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].first, "/opt/zpracovani/nacti");
@@ -617,7 +617,7 @@ TEST_F(ExpXMLDialogTest, TheChoicesOfAKindAreRememberedAfterOkAndTheProgramGetsT
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion("již existuje", true);
         dialogs.ExpectInformation(QString::fromUtf8(kXmlExportDone).arg(path));
-        ShowXmlExportDialog(TXmlExportKind::Offers);
+        ShowXmlExportDialog(OfferListPrintSource());
     }
     ASSERT_EQ(launcher.started.size(), 2u);
     EXPECT_TRUE(launcher.started[1].second.isEmpty());
@@ -627,7 +627,7 @@ TEST_F(ExpXMLDialogTest, TheChoicesOfAKindAreRememberedAfterOkAndTheProgramGetsT
         window->chckExtProgram->setChecked(false);
         window->btnStorno->click();
     });
-    ShowXmlExportDialog(TXmlExportKind::Offers);
+    ShowXmlExportDialog(OfferListPrintSource());
     EXPECT_EQ(launcher.started.size(), 2u);
     EXPECT_EQ(Stored(34), " " + path + " ");
     EXPECT_EQ(Stored(36), "-1");
@@ -653,7 +653,7 @@ TEST_F(ExpXMLDialogTest, AFailedSaveKeepsTheDialogOpenAndStartsNoProgram) {
         stayedOpen = window->isVisible();
         window->btnStorno->click();
     });
-    ShowXmlExportDialog(TXmlExportKind::Offers);
+    ShowXmlExportDialog(OfferListPrintSource());
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(launcher.started.empty());
     QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -669,7 +669,7 @@ TEST_F(ExpXMLDialogTest, TheBrowseButtonsStartInTheFolderOfTheirPathAndPutOnTheD
             asked << folder << title << filter;
             return answer;
         };
-    TfrmExpXML window(TXmlExportKind::Addresses);
+    TfrmExpXML window(AddressListPrintSource());
     window.edtExpSoubor->setText("/data/export/adresy.xml");
     answer = "/data/jine/adresar";
     window.btnProchazet->click();

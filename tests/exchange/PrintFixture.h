@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "ReportData.h"
+#include "addressbook/Adresar.h"
 #include "common/ScriptedDialogs.h"
 #include "core/DataFolder.h"
+#include "core/Poznamky.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/Tisk.h"
+#include "exchange/TiskExpCeniku.h"
+#include "offers/Nabidky.h"
 
 // The source tree, found from this file's own path (the build may hand it in relative to the
 // build folder, where the tests run).
@@ -25,6 +29,24 @@ inline QString SourceRoot() {
     dir.cdUp();  // tests -> root
     return dir.absolutePath();
 }
+// The source the owner of a print module's data hands to the print dialog, as its list or window
+// does.
+inline TPrintSource PrintSourceOf(int module, const QString& filter = QString()) {
+    switch (module) {
+        case pmOffer:
+            return OfferListPrintSource(filter);
+        case pmAddresses:
+            return AddressListPrintSource();
+        case pmNote:
+            return NotePrintSource();
+        default:
+            return PriceListPrintSource(static_cast<TPrintModule>(module));
+    }
+}
+inline int ShowPrintDialog(int module, const QString& filter = QString()) {
+    return ShowPrintDialog(PrintSourceOf(module, filter));
+}
+
 // The built-in layouts the program ships.
 inline QString ShippedLayouts() { return SourceRoot() + "/resources/Res/FRMRES/"; }
 // The report program of this build.

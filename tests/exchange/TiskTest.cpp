@@ -445,8 +445,8 @@ protected:
         options_ = std::make_unique<TfrmTiskExpCeniku>();
         options_->Prepare();
         ASSERT_EQ(options_->FillPriceListData(), 0);
-        dialog_ = std::make_unique<TfrmTisk>(pmPriceListExport);
-        dialog_->Prepare({});
+        dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(pmPriceListExport));
+        dialog_->Prepare();
         Select(*dialog_, "_CEN");
     }
     void TearDown() override {
@@ -592,8 +592,8 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
         options_->lblCena[0]->setText("VIP");
         ASSERT_EQ(options_->FillPriceListData(), 0);
         const int module = groups ? pmPriceListGroupsExport : pmPriceListExport;
-        dialog_ = std::make_unique<TfrmTisk>(module);
-        dialog_->Prepare({});
+        dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(module));
+        dialog_->Prepare();
         for (const TBuiltInReport& report : BuiltInReports(module)) {
             SCOPED_TRACE(report.Soubor);
             Select(*dialog_, report.Soubor);
