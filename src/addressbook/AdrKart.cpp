@@ -35,7 +35,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/CenHlad.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"

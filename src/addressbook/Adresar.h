@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/PrintSource.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
@@ -25,12 +26,6 @@ struct TRect;
 // browsed, searched, sorted, marked, deleted, and picked for an offer. The list does not own the
 // query: its current row is how a picked firm reaches the caller, so the list never closes it on
 // its own account. It is made once and reused for every opening.
-
-// What the list shows its rows for.
-enum class TAddressListMode : int {
-    Browse = 0,  // double-click and Enter edit the row
-    Pick = 1,    // "Vložit do nabídky" is shown; double-click and Enter choose the row
-};
 
 class TfrmAdresar : public TFormDialog {
     Q_OBJECT
@@ -101,12 +96,6 @@ private:
 
 // The result of ShowAddressList when the user may not open the address book or the card failed.
 inline constexpr int kAddressListRefused = -1;
-
-// Opens the list (addressId 0) in the mode, or shows the firm addressId read-only on its card.
-// Answers the list's modal result (1 OK, 2 closed), the card's result in card mode, or -1 without
-// the right. With closeAfter the query is closed before returning; otherwise a picker caller reads
-// the chosen firm from the current row of adqAdresar and closes the query itself.
-int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId);
 
 // OK, Opravit, Vyjmout, Kopírovat, Tisk and Ostatní need a row; Přidat, Obnovit and Zavřít never.
 void UpdateAddressListButtons();

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/Session.h"
 
 class TMemTable;
@@ -17,23 +18,19 @@ class TMemTable;
 // Whose documents the helpers resolve is Session().DocumentFolderMode, set by the card that
 // handles documents.
 
-// A stored path that begins with it (in any letter case) names a file in the record's folder.
-inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";
+// The token of the shared folder and the helpers the offers use are declared with the address
+// book's Api.
 
 // DataFolder + "Dokumenty/" + CurrentFirm + "/" + the firm's ID + "/" (Firm), or
 // + "Nabidky/" + the offer's ID + "/" (Offer). Empty when the list has no current row. The folder
 // need not exist.
 QString GetDocumentFolder(TDocumentFolderMode mode);
 
-// True when the stored path begins with the token.
-bool IsSharedFolderPath(const QString& stored);
 // The file a stored path names, the token replaced by the record's folder of the mode.
 QString ResolveDocumentPath(const QString& stored, TDocumentFolderMode mode);
 // The same with the record's folder given.
 QString ResolveDocumentPathIn(const QString& stored, const QString& folder);
 
-// Opens the file with its program; tells the user when it does not exist or no program takes it.
-void OpenDocumentFile(const QString& path);
 // Opens a web address; one without a scheme is taken as an "http://" address.
 void OpenWebAddress(const QString& text);
 // Starts a message to the address in the mail program.
@@ -41,8 +38,6 @@ void SendMailTo(const QString& address);
 
 // The file's small icon (16 by 16), taken from the larger one; a missing file gives a blank icon.
 QImage DrawFileIcon(const QString& path);
-// The icon as the document rows keep it (PNG bytes of a SmallIcon field).
-QByteArray FileIconBytes(const QString& path);
 
 // Makes the memory table of a card's documents: Popis, File, Empty (the icon column), CopyFile,
 // SmallIcon and ID (-1 for a link not stored yet), with the indexes "Popis" and "ID".

@@ -175,3 +175,24 @@ int EditDocumentLink(TMemTable& documents, bool adding) {
     }
     return result;
 }
+
+bool ShowDocumentLinkCard(TDocumentLinkCard& data) {
+    TfrmOdkaz card(ApplicationMainWindow());
+    card.setWindowTitle(data.Caption);
+    card.edtPopis->setText(data.Description);
+    card.edtOdkaz->setText(data.Link);
+    card.chckZkopirovat->setChecked(data.CopyFile);
+    card.chckZkopirovat->setVisible(data.CopyVisible);
+    card.btnProchazet->setEnabled(data.BrowseEnabled);
+    card.BrowseOnShow = data.BrowseAtOnce && data.BrowseEnabled;
+    card.DocumentFolder = data.DocumentFolder;
+    const bool shared = !data.SharedFolder.isEmpty();
+    card.lblSouborJeUm->setVisible(shared);
+    card.edtSdilenySoubor->setVisible(shared);
+    card.edtSdilenySoubor->setText(data.SharedFolder);
+    if (card.exec() != kResultOk) return false;
+    data.Description = card.edtPopis->text();
+    data.Link = card.edtOdkaz->text();
+    data.CopyFile = data.CopyVisible && card.chckZkopirovat->isChecked();
+    return true;
+}

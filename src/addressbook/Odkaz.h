@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "addressbook/AddressBookApi.h"
 #include "widgets/FormKit.h"
 
 class QCheckBox;

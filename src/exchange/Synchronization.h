@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ExchangeApi.h"
+
 // Moving the address book and the price list of the open firm to an installation on another
 // computer: the export writes a transfer file (a zip archive holding one firm database,
 // "sync_data.mdb", made from the empty firm template and filled with the chosen tables); the
@@ -177,7 +179,3 @@ private:
 // cancelled. Tests replace them.
 extern std::function<QString(QWidget* parent, const QString& current)> ChooseTransferExportFile;
 extern std::function<QString(QWidget* parent, const QString& current)> ChooseTransferImportFile;
-
-// The handlers of "Exportovat na jiný počítač" and "Importovat z jiného počítače".
-void PrenoNaJinyPCExportClick();
-void PrenoNaJinyPCImportClick();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PrintSource.h"
+#include "exchange/ExchangeApi.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/VnDialog.h"
@@ -219,11 +220,6 @@ private:
     std::vector<TStoredRow> stored_;
 };
 
-// Opens the print dialog on the source: its module's reports, narrowed by its filter, printed from
-// the tables it fills. Always 0.
-int ShowPrintDialog(const TPrintSource& source);
-// Puts the print dialog, the XML export and the price-list print behind the lists' print hooks.
-void InstallPrintHooks();
 // The folder of an export file: it must be named, and a missing one is created on request, one level
 // only. False when the export must stop (the user has been told why).
 bool EnsureExportFolder(const QString& path);

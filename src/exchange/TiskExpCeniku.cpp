@@ -38,9 +38,8 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
-#include "pricelist/PriceRules.h"
-#include "pricelist/Zasoby.h"
 #include "widgets/VnScopeGuard.h"
 
 namespace {
@@ -137,11 +136,6 @@ QByteArray LogoBytes() {
     buffer.open(QIODevice::WriteOnly);
     MainData().imgLogo.save(&buffer, "PNG");
     return bytes;
-}
-
-bool PriceListShowsGroups() {
-    TfrmZasoby* priceList = TfrmZasoby::Existing();
-    return priceList ? priceList->GroupPanelShown() : Session().PriceListGroupsShown;
 }
 
 // An ORDER BY clause of the price list's sort, none for an empty sort: the list then shows the

@@ -15,8 +15,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/CenHlad.h"
-#include "pricelist/CenSkup.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
 namespace {
@@ -88,7 +87,7 @@ void TfrmVyberDealerCeny::UpdateState() { btnVyberCenHlad->setEnabled(rbCenHlad-
 void TfrmVyberDealerCeny::btnVyberCenHladClick() {
     if (!btnVyberCenHlad->isEnabled()) return;
     TADOQuery& levels = MainData().adqCenHlad;
-    if (ShowPriceLevelList(TPriceCodeList::kModePick, edtCenHlad->text(), false, false) == kResultOk &&
+    if (ShowPriceLevelList(kPriceCodePick, edtCenHlad->text(), false, false) == kResultOk &&
         levels.Active() && !levels.IsEmpty()) {
         levelId_ = levels.FieldByName("ID")->AsInteger();
         edtCenHlad->setText(levels.FieldByName("Zkratka")->AsString());

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "exchange/ExchangeApi.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/text/OleDate.h"
@@ -31,12 +32,6 @@ inline constexpr int kMaxBackupNumber = 999;
 // The description member, written first into every archive.
 inline constexpr const char* kBackupInfoName = "info.ini";
 inline constexpr const char* kBackupInfoSection = "MAIN";
-
-// The backup window (create true) or the restore window (create false), with the station's
-// connections closed around it. True when it stopped before showing the window (no right, another
-// station running, the lock file); the user has been told why. After a completed restore the
-// program ends.
-bool ShowBackupDialog(bool create);
 
 // The archive a backup of the firm made on the day gets in the folder (ending in "/"): the first of
 // "dd-mm-yyyy_FIRM_n.zbf" (n from 1) that does not exist; when every number is taken, the last one,

@@ -22,9 +22,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/KartaZasoby.h"
-#include "pricelist/KartaZasobyCena.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ImportApi.h"
+
 // The import wizard "Import dat": it lists the firm's import definitions, lets the user manage
 // them, confirm the source file and start the run, and shows the run's protocol. It is also the
 // protocol the runs write into. It never reads a source itself: the runs do.
@@ -92,9 +94,6 @@ private:
     void UpdateDescription();
     QStringList lines_;
 };
-
-// Opens the wizard; true when it refused to open.
-bool ShowImportWizard();
 
 // The main window's save dialog for the protocol; empty when cancelled. Tests replace it.
 extern std::function<QString(QWidget* parent)> ChooseProtocolFile;

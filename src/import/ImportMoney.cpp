@@ -17,11 +17,11 @@
 #include "core/MainData.h"
 #include "core/Session.h"
 #include "core/Working.h"
-#include "offers/PolozkaNab.h"
+#include "offers/OffersApi.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/RichText.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

@@ -34,13 +34,8 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
-#include "pricelist/CenHlad.h"
-#include "pricelist/CenSkup.h"
-#include "pricelist/EditorIdentif.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
-#include "pricelist/PriceRules.h"
-#include "pricelist/SklSkupiny.h"
-#include "pricelist/Sklady.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"
 
@@ -929,7 +924,7 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
 }
 
 void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
-    if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk) {
+    if (ShowSheetList(kSheetListPick, false) == kResultOk) {
         TADOQuery& sheets = MainData().adqSklady;
         if (sheets.Active() && !sheets.IsEmpty()) {
             id = sheets.FieldByName("ID")->AsInteger();

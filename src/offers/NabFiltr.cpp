@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "addressbook/Adresar.h"
+#include "addressbook/AddressBookApi.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
 #include "offers/NabidkaData.h"

@@ -28,8 +28,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/CenHlad.h"
-#include "pricelist/Zasoby.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
@@ -65,58 +64,28 @@ bool SameRate(long double a, double b) { return std::fabs(static_cast<double>(a)
 // ---- adding from the price list
 // -----------------------------------------------------------------------
 
-bool TfrmNabidkaKart::TakeOldestPriceListMark() {
-    TfrmZasoby* list = TfrmZasoby::Existing();
-    if (list == nullptr) return false;
-    TBookmarkList& marks = list->grZasoby->MarkedRows();
-    TADOQuery& items = MainData().adqZasoby;
-    while (marks.MarkCount() > 0) {
-        const TBookmark oldest = marks.MarkAt(marks.MarkCount() - 1);
-        if (!items.BookmarkValid(oldest)) {
-            marks.DropVanishedMarks();
-            continue;
-        }
-        items.GotoBookmark(oldest);
-        if (!items.FieldByName("Chyba")->AsBoolean()) return true;
-        // The picker never hands over an item with an unfinished recalculation.
-        ShowWarning(QString::fromUtf8(kItemInError));
-        marks.SetCurrentRowMarked(false);
-    }
-    return false;
-}
-
-bool TfrmNabidkaKart::EnterPriceListAgain() {
-    TfrmZasoby* list = TfrmZasoby::Existing();
-    if (list == nullptr) return false;
-    list->SetMode(TPriceListMode::Pick);
-    if (list->grZasoby->MarkedRows().MarkCount() > 0) return TakeOldestPriceListMark();
-    return list->exec() == kPriceListPicked;
-}
-
 void TfrmNabidkaKart::btnPridatSklPolClick() {
     if (!btnPridatSklPol->isEnabled()) return;
     bool picked = false;
     if (!MainData().adqZasoby.Active())
         picked = ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow) == kPriceListPicked;
     else
-        picked = EnterPriceListAgain();
-    TfrmZasoby* list = TfrmZasoby::Existing();
-    if (!picked || list == nullptr) {
+        picked = PickFromPriceListAgain();
+    if (!picked) {
         grPolozky->setFocus();
         return;
     }
-    TBookmarkList& marks = list->grZasoby->MarkedRows();
     bool fromMarks = false;
     for (;;) {
-        const bool showCard = !(FirmSettings().BulkAddMarkedItems && marks.MarkCount() > 0);
+        const bool showCard = !(FirmSettings().BulkAddMarkedItems && MarkedPriceListItems() > 0);
         EditOfferItem(true, true, showCard, false, 0);
-        marks.SetCurrentRowMarked(false);
-        if (marks.MarkCount() > 0) {
-            if (!TakeOldestPriceListMark()) break;
+        UnmarkPickedPriceListItem();
+        if (MarkedPriceListItems() > 0) {
+            if (!TakeOldestMarkedPriceListItem()) break;
             fromMarks = true;
             continue;
         }
-        if (fromMarks || !EnterPriceListAgain()) break;
+        if (fromMarks || !PickFromPriceListAgain()) break;
     }
     UpdateOfferItemButtons();
     UpdateMarkLabel();

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "addressbook/Dokumenty.h"
+#include "addressbook/AddressBookApi.h"
 #include "platform/data/MemTable.h"
 #include "platform/text/OleDate.h"
 

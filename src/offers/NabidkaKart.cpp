@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include <string_view>
 
-#include "addressbook/Adresar.h"
+#include "addressbook/AddressBookApi.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -47,7 +47,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
-#include "pricelist/Zasoby.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 

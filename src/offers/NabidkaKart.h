@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "addressbook/AddressBookApi.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/VnDialog.h"
 #include "widgets/VnEditTools.h"
@@ -288,18 +289,7 @@ public:
     // Seams for the windows of other parts of the program (the link card, the shell): tests and
     // later units put the real ones in.
     // Shows the link card over description, link and copy flag; true for OK.
-    struct TLinkCardData {
-        QString Caption;
-        QString Description;
-        QString Link;
-        bool CopyFile = false;
-        bool CopyVisible = false;
-        bool BrowseEnabled = true;
-        bool BrowseAtOnce = false;
-        QString SharedFolder;  // shown when not empty
-        // The offer's folder: a link with the token is checked there.
-        QString DocumentFolder;
-    };
+    using TLinkCardData = TDocumentLinkCard;
     static std::function<bool(TLinkCardData&)> LinkCardHandler;
     // Opens a document with its program; the default reports a missing file or a
     // missing program.
@@ -334,10 +324,6 @@ private:
     QString ResolveLink(const QString& link) const;
     QString LevelLine() const;
     QString MarkLine() const;
-    // Takes the oldest usable mark of the price list as its current row; false when none is left.
-    bool TakeOldestPriceListMark();
-    // Enters the price list again for the next pick; false ends the adding.
-    bool EnterPriceListAgain();
 
     TOfferDocument* document_ = nullptr;
     TImageList ilItems;

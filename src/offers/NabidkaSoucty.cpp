@@ -16,7 +16,7 @@
 #include "platform/text/Currency.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

@@ -37,8 +37,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/EditorIdentif.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

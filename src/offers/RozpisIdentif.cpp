@@ -25,7 +25,7 @@
 #include "offers/NabidkaTisk.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
-#include "pricelist/EditorIdentif.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalResult.h"
-#include "pricelist/PriceRules.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/data/DataSource.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
 class QLabel;
@@ -17,8 +18,8 @@ class TVnDBGrid;
 class TPriceCodeList : public TFormDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeBrowse = 0;
-    static constexpr int kModePick = 1;
+    static constexpr int kModeBrowse = kPriceCodeBrowse;
+    static constexpr int kModePick = kPriceCodePick;
 
     TPriceCodeList(int mode, TADOQuery& list, const QString& nameTitle, const QString& helpText,
                    QWidget* parent = nullptr);
@@ -61,12 +62,6 @@ protected:
     void Edit(bool add) override;
     void DeleteCurrent() override;
 };
-
-// The list of price levels over the main window's adqCenHlad, standing on levelCode (letter case
-// ignored) when given. Mode 1 picks (OK shown), 0 browses. editButtons shows the buttons that
-// change the list and the help panel. Unless closeAfter the query stays open on the chosen level.
-// Modal result; -1 without the right.
-int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool editButtons);
 
 // The message of a deleted row that another station removed, and of a held lock, are shared with the
 // group list; these are the level's own.

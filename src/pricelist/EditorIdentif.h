@@ -5,6 +5,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
 class QLabel;
@@ -20,8 +21,6 @@ inline constexpr int kIdentifierListMaxLength = 255;
 // The longest code; longer ones are cut when they are parsed.
 inline constexpr int kIdentifierCodeMaxLength = 10;
 
-// The codes of a list text, in order, as the parse finds them (see EditIdentifierList).
-QStringList ParseIdentifierList(const QString& list);
 // The list text of the codes; no codes give the empty text.
 QString BuildIdentifierList(const QStringList& codes);
 
@@ -57,11 +56,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
-
-// Parses the list into the editor's mtIdentif. Not interactive: -1, with newList empty. Interactive:
-// the editor's modal result; after OK newList is the edited list, after Storno it is empty and the
-// caller keeps its own list.
-int EditIdentifierList(const QString& list, QString& newList, bool interactive);
 
 enum class TIdentifierMergeMode { Add = 1, Remove = 2 };
 // Adds the codes of changes to the list, or removes them from it; the result is upper-cased.

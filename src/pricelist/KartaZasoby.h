@@ -184,43 +184,6 @@ private:
 // to its end, saved or not; -1 when it was refused or a step failed.
 int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy);
 
-// The silent recalculation of the items of one run (an import, a repricing): what
-// EditPriceListItem's silent mode does to each item, without the per-item cost around it. A price
-// group and its level rules are looked up once per run, the level rows live in a plain list, and
-// every item is saved by the same prepared UPDATE. The groups and rules must not change while a
-// run lasts; they are read as the silent card finds them (the price-group query and the level rules
-// of all groups, loaded when closed).
-class TItemRecalcRun {
-public:
-    TItemRecalcRun();
-    ~TItemRecalcRun();
-    TItemRecalcRun(const TItemRecalcRun&) = delete;
-    TItemRecalcRun& operator=(const TItemRecalcRun&) = delete;
-
-    // Starts a new run: the groups and rules are looked up again, the items saved on the firm that
-    // is open now.
-    void Restart();
-    // Recalculates the item keyed id from its stored price columns and saves its prices. 0, or -1
-    // when the row could not be saved (the user has been told).
-    int Recalculate(int id, const TItemPriceRow& item);
-    // Recalculates the item as Recalculate does and leaves, instead of saving them, the values it
-    // would save in targets: one parameter for each column of SavedColumns, in that order. For a
-    // row about to be written that would otherwise be written twice.
-    void Calculate(const TItemPriceRow& item, TParameter* const* targets);
-    // The rounding setting and the VAT kind of the entered price that an item of these settings and
-    // price group is recalculated with: the group's when the group imposes its settings on its
-    // items, else the item's own ones, left as they are.
-    void PricedAs(const QString& groupCode, int& zaok, bool& sdph);
-    // The columns Recalculate saves.
-    static const std::vector<QString>& SavedColumns();
-    // The columns a query must select for ReadItemPriceRow, the key first: "ID, Chyba, ...".
-    static QString Columns();
-
-private:
-    struct TState;
-    std::unique_ptr<TState> d_;
-};
-
 // The texts of the choices of the VAT rate: "0", the basic and the reduced rate, and the further
 // reduced rate when the firm has one.
 QStringList VatRateChoices();

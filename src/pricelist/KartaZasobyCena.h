@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/data/MemTable.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
 
 class TDataSet;
@@ -23,44 +24,10 @@ enum class TItemValueRule : int { FixedMargin = 0, FixedRabat = 1 };
 inline constexpr int kRecalcFromPurchase = 1;
 inline constexpr int kRecalcSecondVariant = 2;
 
-// Decimals the card's number fields keep: prices four, percentages two. A value that passes
-// through a field comes back rounded to them, so the model keeps it that way from the start.
-inline constexpr int kItemPriceDecimals = 4;
+// Decimals the card's number fields keep: prices four (kItemPriceDecimals), percentages two.
 inline constexpr int kItemPercentDecimals = 2;
 
-// The stored price columns of an item that its recalculation reads, as the row's fields give them.
-struct TItemPriceRow {
-    bool Chyba = false;
-    int Zaok = 0;
-    bool Prepocitat = false;
-    double SazbaDPH = 0;
-    bool SDPH = false;
-    double NakCena = 0;
-    double Marze = 0;
-    double Rabat = 0;
-    int TypHodnoty = 0;
-    double PrCenaSDPH = 0;
-    double PrCenaBDPH = 0;
-    QString CenSkupina;
-    // The fixed-level slots 1..3.
-    QString CenHlad[3];
-    double PrCenaSDPHSlot[3] = {};
-    double PrCenaBDPHSlot[3] = {};
-};
 TItemPriceRow ReadItemPriceRow(const TDataSet& item);
-
-// Reads the price columns of the current row of one dataset, row after row: the fields are looked
-// up once, not for every row.
-class TItemPriceRowReader {
-public:
-    explicit TItemPriceRowReader(const TDataSet& items);
-    TItemPriceRow Read() const;
-    // The row's key.
-    int Id() const;
-
-private:
-    const TField* fields_[22] = {};
-};
 
 // The settings of a price group that its items may have to take over.
 struct TPriceGroupRow {
@@ -182,10 +149,3 @@ private:
     void RefreshActual();
     void ApplySaleNet(long double net);
 };
-
-// The card's rounding of a value into one of its number fields (half away from zero).
-long double FieldValue(long double value, int decimals);
-
-// The other VAT variant of a base sale price entered in one kind, as the card shows it: derived at
-// the rate, rounded to the decimals of the rounding setting.
-long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataSource.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
 class QPushButton;
@@ -31,11 +32,6 @@ protected:
 private:
     int sheetId_;
 };
-
-// The groups of the sheet, the basic group included, in the main window's scratch query
-// adqAgendaFree1; the chosen group stays its current row, and the caller closes the query.
-// Modal result; -1 without the right.
-int ShowGroupPicker(int sheetId);
 
 // Deletes the current row of the main window's adqSkupiny with its items: 0 deleted, -1 not
 // deleted, -2 stopped because an item is open elsewhere.

@@ -5,6 +5,7 @@
 
 #include "core/UserSettings.h"
 #include "platform/data/DataSource.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
 class QLabel;
@@ -37,9 +38,9 @@ extern TPriceListWindowLinks PriceListWindowLinks;
 class TfrmSklady : public TFormDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeManage = 0;
-    static constexpr int kModePick = 1;
-    static constexpr int kModePickAdd = 2;
+    static constexpr int kModeManage = kSheetListManage;
+    static constexpr int kModePick = kSheetListPick;
+    static constexpr int kModePickAdd = kSheetListPickAdd;
 
     TfrmSklady(int mode, bool manage, QWidget* parent = nullptr);
     ~TfrmSklady() override;
@@ -72,9 +73,6 @@ private:
     bool manage_;
 };
 
-// The sheet list over the main window's adqSklady. Modal result; -1 without the right. With manage
-// an OK switches the price-list window to the chosen sheet.
-int ShowSheetList(int mode, bool manage);
 // The sheet card for a new sheet or the current row of adqSklady.
 void EditSheet(bool add);
 // Swaps the current sheet with its neighbour (-1 towards the front, +1 towards the back).

@@ -862,3 +862,47 @@ int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase)
     CloseOpening(window, closeQueries);
     return result;
 }
+
+// ---- the window as a picker of the offer card
+
+bool TakeOldestMarkedPriceListItem() {
+    TfrmZasoby* list = TfrmZasoby::Existing();
+    if (list == nullptr) return false;
+    TBookmarkList& marks = list->grZasoby->MarkedRows();
+    TADOQuery& items = MainData().adqZasoby;
+    while (marks.MarkCount() > 0) {
+        const TBookmark oldest = marks.MarkAt(marks.MarkCount() - 1);
+        if (!items.BookmarkValid(oldest)) {
+            marks.DropVanishedMarks();
+            continue;
+        }
+        items.GotoBookmark(oldest);
+        if (!items.FieldByName("Chyba")->AsBoolean()) return true;
+        // The picker never hands over an item with an unfinished recalculation.
+        ShowWarning(QString::fromUtf8(kItemInError));
+        marks.SetCurrentRowMarked(false);
+    }
+    return false;
+}
+
+bool PickFromPriceListAgain() {
+    TfrmZasoby* list = TfrmZasoby::Existing();
+    if (list == nullptr) return false;
+    list->SetMode(TPriceListMode::Pick);
+    if (list->grZasoby->MarkedRows().MarkCount() > 0) return TakeOldestMarkedPriceListItem();
+    return list->exec() == kPriceListPicked;
+}
+
+int MarkedPriceListItems() {
+    TfrmZasoby* list = TfrmZasoby::Existing();
+    return list ? list->grZasoby->MarkedRows().MarkCount() : 0;
+}
+
+void UnmarkPickedPriceListItem() {
+    if (TfrmZasoby* list = TfrmZasoby::Existing()) list->grZasoby->MarkedRows().SetCurrentRowMarked(false);
+}
+
+bool PriceListShowsGroups() {
+    TfrmZasoby* priceList = TfrmZasoby::Existing();
+    return priceList ? priceList->GroupPanelShown() : Session().PriceListGroupsShown;
+}

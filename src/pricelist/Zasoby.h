@@ -8,6 +8,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
+#include "pricelist/PriceListApi.h"
 
 class QAction;
 class QLabel;
@@ -22,16 +23,6 @@ class TVnDBGrid;
 // maintained here, and picked from here into an offer. It works on the main window's adqSklady,
 // adqSkupiny and adqZasoby so that the cards and the offer card see the same current rows.
 // It never closes on an item that still carries an unfinished recalculation (Chyba).
-
-// The two modes of the window.
-enum class TPriceListMode : int { Browse = 0, Pick = 1 };
-
-// The phases of ShowPriceList.
-enum class TPriceListPhase : int { OpenShowClose = 0, OpenShow = 1, CloseOnly = 2 };
-
-// The modal results of the window: an item was picked, or the window was closed.
-inline constexpr int kPriceListPicked = ModalCode(TModalResult::mrOk);
-inline constexpr int kPriceListClosed = ModalCode(TModalResult::mrCancel);
 
 class TfrmZasoby : public TVnDialog {
     Q_OBJECT
@@ -162,14 +153,7 @@ private:
     int loadedGroupId_ = -1;
 };
 
-// Opens and shows the price list (phase 0: and closes it afterwards; phase 1: leaves it open for
-// further picks), or closes an opening (phase 2). The window's modal result (1 picked, 2 closed);
-// -1 without the right and in phase 2. Without closeQueries the queries stay open on the picked row.
-int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase);
-
 inline constexpr const char* kPriceListCaption = "Ceník";
-inline constexpr const char* kItemInError =
-    "Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet cen.";
 inline constexpr const char* kConfirmItemDelete = "Opravdu chcete vyjmout položku?";
 inline constexpr const char* kConfirmItemsDelete =
     "Varování: chystáte se smazat několik záznamů najednou!\r\rVyjmutí položky je nevratná operace - opravdu "

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ModalResult.h"
+
+class TADOQuery;
+class TDataSet;
+class TField;
+class TMemTable;
+class TParameter;
+
+// What the later subsystems use of the price list: its pickers, its price rules, the picks from
+// the price-list window and the silent recalculation of items. Free functions and plain values
+// only; the windows behind them stay the price list's own, and nothing here may change without
+// the callers of every later subsystem being looked at.
+
+// ---- price rules
+
+// Every amount of the price rules is an extended-precision number: prices stored by earlier
+// versions were computed with a 64-bit mantissa, and the same inputs must give the same last digit.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "price arithmetic needs the 80-bit extended type (64-bit mantissa)");
+
+// The rounding setting of an item, a price group, a price level and a level rule.
+enum : int {
+    ZaokNone = 0,    // "nezaokrouhlovat", four decimals
+    ZaokCrowns = 1,  // "na koruny", whole units
+    ZaokTenths = 2,  // "na desetníky", one decimal
+};
+
+// The decimals a rounding setting keeps; an unknown setting keeps four, as "nezaokrouhlovat" does.
+int ZaokDecimals(int zaok);
+// The choice-box texts, indexed by the setting's value.
+QStringList ZaokTexts();
+
+// Kinds of result of CalcVat.
+enum : int {
+    VatKindNet = 1,
+    VatKindGross = 2,
+    VatKindAmount = 3,
+};
+
+// Converts a price with or without VAT (withVat says which it is) into the price of the asked kind.
+// rate is a percentage. The result is not rounded.
+long double CalcVat(bool withVat, int kind, long double price, long double rate);
+
+// Rounds value to decimals places. Mode 1 is the program's rounding, mode 0 leaves the value alone,
+// mode 2 rounds every fraction above 1e-7 away from zero.
+long double RoundPrice(uint8_t mode, uint8_t decimals, long double value);
+
+// The main window's components that the price rules work on: the firm scratch query, the shared
+// price-level and price-group list queries, and the memory tables of level rules and price groups.
+// The main window owns them and hands them over when it is made.
+struct TPriceRuleData {
+    TADOQuery* adqAgendaFree1 = nullptr;
+    TADOQuery* adqCenHlad = nullptr;
+    TADOQuery* adqCenSkup = nullptr;
+    TMemTable* mtCenSkupPol = nullptr;
+    TMemTable* mtCenSkup = nullptr;
+};
+const TPriceRuleData& PriceRuleData();
+
+// The price of an item at one price level, through the rule that the item's price group holds for
+// it in mtCenSkupPol (loaded by LoadPriceGroupRules). 0 when a rule was found and the outputs are
+// written; -1 when the code is empty or the group has no rule for the level, with the outputs
+// untouched. item supplies the fixed-level slots of the price-list row.
+int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long double purchasePrice,
+                   long double basePrice, long double vatRate, const TDataSet& item, long double& net,
+                   long double& gross);
+
+// Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0.
+void LoadPriceGroupRules(int groupId);
+// Fills mtCenSkup with every price group, ordered by code.
+void LoadPriceGroups();
+
+// The ID of the price group of a code, -1 when there is none. The list query stays open on the
+// found row.
+int FindPriceGroupId(const QString& code);
+// The code of a price group, empty when there is no such group. With queryOpen the list query is
+// searched as it stands, else it is reopened on every group first.
+void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
+
+// ---- pickers
+
+// The modes of the code lists: browse them, or pick one row (OK shown).
+inline constexpr int kPriceCodeBrowse = 0;
+inline constexpr int kPriceCodePick = 1;
+
+// The list of price levels over the main window's adqCenHlad, standing on levelCode (letter case
+// ignored) when given. editButtons shows the buttons that change the list and the help panel.
+// Unless closeAfter the query stays open on the chosen level. Modal result; -1 without the right.
+int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool editButtons);
+
+// The list of price groups over the main window's adqCenSkup, standing on groupId when it is not 0.
+// Unless closeAfter the query stays open on the chosen group. Modal result; -1 without the right.
+int ShowPriceGroupList(int mode, int groupId, bool closeAfter);
+
+// The modes of the sheet list: manage the sheets, pick one, pick one or add one.
+inline constexpr int kSheetListManage = 0;
+inline constexpr int kSheetListPick = 1;
+inline constexpr int kSheetListPickAdd = 2;
+// The sheet list over the main window's adqSklady. Modal result; -1 without the right. With manage
+// an OK switches the price-list window to the chosen sheet.
+int ShowSheetList(int mode, bool manage);
+
+// The groups of the sheet, the basic group included, in the main window's scratch query
+// adqAgendaFree1; the chosen group stays its current row, and the caller closes the query.
+// Modal result; -1 without the right.
+int ShowGroupPicker(int sheetId);
+
+// ---- identifier lists
+
+// The codes of a list text ("_A_BC_D_"), in order, as the parse finds them.
+QStringList ParseIdentifierList(const QString& list);
+// Parses the list into the editor. Not interactive: -1, with newList empty. Interactive: the
+// editor's modal result; after OK newList is the edited list, after Storno it is empty and the
+// caller keeps its own list.
+int EditIdentifierList(const QString& list, QString& newList, bool interactive);
+
+// ---- the price-list window as a picker
+
+// The two modes of the window.
+enum class TPriceListMode : int { Browse = 0, Pick = 1 };
+// The phases of ShowPriceList.
+enum class TPriceListPhase : int { OpenShowClose = 0, OpenShow = 1, CloseOnly = 2 };
+// The modal results of the window: an item was picked, or the window was closed.
+inline constexpr int kPriceListPicked = ModalCode(TModalResult::mrOk);
+inline constexpr int kPriceListClosed = ModalCode(TModalResult::mrCancel);
+
+// Opens and shows the price list (phase 0: and closes it afterwards; phase 1: leaves it open for
+// further picks), or closes an opening (phase 2). The window's modal result (1 picked, 2 closed);
+// -1 without the right and in phase 2. Without closeQueries the queries stay open on the picked row.
+int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase);
+// Shows the window of an opening left open again, in pick mode; true when an item was picked.
+// With items still marked in it, the oldest of them is taken instead of showing the window.
+bool PickFromPriceListAgain();
+// The items marked in the window, 0 when there is no window.
+int MarkedPriceListItems();
+// Puts the main window's adqZasoby on the oldest marked item that may be used. An item that still
+// carries an unfinished recalculation is never handed over: the user is told and its mark goes.
+// False when no marked item is left.
+bool TakeOldestMarkedPriceListItem();
+// Takes the mark off the item the picker stands on.
+void UnmarkPickedPriceListItem();
+// Whether the price list shows its groups (its group panel), as the window or, without one, the
+// user's setting says.
+bool PriceListShowsGroups();
+
+inline constexpr const char* kItemInError =
+    "Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet cen.";
+
+// ---- the silent recalculation of items
+
+// Decimals the item card's number fields keep for prices. A value that passes through a field
+// comes back rounded to them, so the models keep it that way from the start.
+inline constexpr int kItemPriceDecimals = 4;
+
+// The stored price columns of an item that its recalculation reads, as the row's fields give them.
+struct TItemPriceRow {
+    bool Chyba = false;
+    int Zaok = 0;
+    bool Prepocitat = false;
+    double SazbaDPH = 0;
+    bool SDPH = false;
+    double NakCena = 0;
+    double Marze = 0;
+    double Rabat = 0;
+    int TypHodnoty = 0;
+    double PrCenaSDPH = 0;
+    double PrCenaBDPH = 0;
+    QString CenSkupina;
+    // The fixed-level slots 1..3.
+    QString CenHlad[3];
+    double PrCenaSDPHSlot[3] = {};
+    double PrCenaBDPHSlot[3] = {};
+};
+
+// Reads the price columns of the current row of one dataset, row after row: the fields are looked
+// up once, not for every row.
+class TItemPriceRowReader {
+public:
+    explicit TItemPriceRowReader(const TDataSet& items);
+    TItemPriceRow Read() const;
+    // The row's key.
+    int Id() const;
+
+private:
+    const TField* fields_[22] = {};
+};
+
+// The item card's rounding of a value into one of its number fields (half away from zero).
+long double FieldValue(long double value, int decimals);
+// The other VAT variant of a base sale price entered in one kind, as the item card shows it:
+// derived at the rate, rounded to the decimals of the rounding setting.
+long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok);
+
+// The silent recalculation of the items of one run (an import, a repricing): what the item card's
+// silent mode does to each item, without the per-item cost around it. A price group and its level
+// rules are looked up once per run, the level rows live in a plain list, and every item is saved by
+// the same prepared UPDATE. The groups and rules must not change while a run lasts; they are read
+// as the silent card finds them (the price-group query and the level rules of all groups, loaded
+// when closed).
+class TItemRecalcRun {
+public:
+    TItemRecalcRun();
+    ~TItemRecalcRun();
+    TItemRecalcRun(const TItemRecalcRun&) = delete;
+    TItemRecalcRun& operator=(const TItemRecalcRun&) = delete;
+
+    // Starts a new run: the groups and rules are looked up again, the items saved on the firm that
+    // is open now.
+    void Restart();
+    // Recalculates the item keyed id from its stored price columns and saves its prices. 0, or -1
+    // when the row could not be saved (the user has been told).
+    int Recalculate(int id, const TItemPriceRow& item);
+    // Recalculates the item as Recalculate does and leaves, instead of saving them, the values it
+    // would save in targets: one parameter for each column of SavedColumns, in that order. For a
+    // row about to be written that would otherwise be written twice.
+    void Calculate(const TItemPriceRow& item, TParameter* const* targets);
+    // The rounding setting and the VAT kind of the entered price that an item of these settings and
+    // price group is recalculated with: the group's when the group imposes its settings on its
+    // items, else the item's own ones, left as they are.
+    void PricedAs(const QString& groupCode, int& zaok, bool& sdph);
+    // The columns Recalculate saves.
+    static const std::vector<QString>& SavedColumns();
+    // The columns a query must select for ReadItemPriceRow, the key first: "ID, Chyba, ...".
+    static QString Columns();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> d_;
+};
