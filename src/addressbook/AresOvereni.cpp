@@ -9,8 +9,8 @@
 
 #include "addressbook/Ares.h"
 #include "core/PurchasePrices.h"
+#include "core/Working.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "addressbook/PscDetail.h"
 #include "core/CardProtocol.h"
@@ -14,10 +12,10 @@
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -34,16 +32,22 @@ TADOQuery& PostalCodes() { return MainData().adqGlobalFree1; }
 
 }  // namespace
 
-TfrmPsc::TfrmPsc(QWidget* parent) : TFormDialog(parent) {
-    setObjectName("frmPsc");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grPsc = MakeListGrid(this, "grPsc", &dsGlobalFree1,
-                         {{"PSC", QString::fromUtf8("PSČ")}, {"Misto", QString::fromUtf8("Místo")}});
-    grPsc->SetOptions(grPsc->Options() | dgTitleClicked);
-    grPsc->Columns().ColumnAt(0)->SetWidth(kPscColumnWidth);
-    grPsc->Columns().ColumnAt(1)->SetWidth(kMistoColumnWidth);
+TfrmPsc::TfrmPsc(QWidget* parent)
+    : TListDialog(PostalCodes(),
+                  {.name = "frmPsc",
+                   .caption = QString::fromUtf8(kCaption),
+                   .gridName = "grPsc",
+                   .columns = {{"PSC", QString::fromUtf8("PSČ"), kPscColumnWidth},
+                               {"Misto", QString::fromUtf8("Místo"), kMistoColumnWidth}},
+                   .buttons = CodeListButtons(),
+                   .enter = TListEnter::AsDoubleClick,
+                   .focusGridAfterCard = true,
+                   .width = 560,
+                   .height = 420},
+                  parent) {
+    grList->SetOptions(grList->Options() | dgTitleClicked);
     // Both columns sort the list.
-    for (int i = 0; i < 2; ++i) grPsc->Columns().ColumnAt(i)->SetIndexed(true);
+    for (int i = 0; i < 2; ++i) grList->Columns().ColumnAt(i)->SetIndexed(true);
 
     panHledat = new QWidget(this);
     panHledat->setObjectName("panHledat");
@@ -64,71 +68,32 @@ TfrmPsc::TfrmPsc(QWidget* parent) : TFormDialog(parent) {
         if (!text.isEmpty() && !field.isEmpty())
             PostalCodes().Locate(field, text, loCaseInsensitive | loPartialKey);
     });
+    GridColumn()->insertWidget(0, panHledat);
+    // The search edit comes right after the grid, as it stands above it.
+    setTabOrder(grList, edtHledat);
 
-    auto* buttons = new QVBoxLayout;
-    std::tie(btnOK, btnStorno, btnPridat, btnOpravit, btnVyjmout, btnObnovit) =
-        AddCodeListColumn(this, buttons);
-    buttons->addStretch();
-    btnOK->setDefault(true);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmPsc::reject);
-    connect(btnPridat, &QPushButton::clicked, this, [this] { Edit(true); });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] {
-        if (btnOpravit->isEnabled()) Edit(false);
-    });
-    connect(btnVyjmout, &QPushButton::clicked, this, &TfrmPsc::btnVyjmoutClick);
-    connect(btnObnovit, &QPushButton::clicked, this, &TfrmPsc::btnObnovitClick);
-    grPsc->OnDblClick = [this](QObject*) { PickOrEdit(); };
-    OnEnterKey(grPsc, [this] { PickOrEdit(); });
-    grPsc->OnKeyPress = [this](QObject*, QChar& key) {
+    grList->OnKeyPress = [this](QObject*, QChar& key) {
         if (!key.isPrint()) return;
         OpenSearch(QString(key));
         key = QChar();
     };
-    grPsc->OnTitleClick = [this](TColumn* column) { SortByColumn(column); };
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(panHledat);
-    left->addWidget(grPsc, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
-    resize(560, 420);
+    grList->OnTitleClick = [this](TColumn* column) { SortByColumn(column); };
     AddPurchasePriceAction(this);
 }
 
-// The grid reads the data source while it goes, so it goes first.
-TfrmPsc::~TfrmPsc() { delete grPsc; }
-
-void TfrmPsc::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
-    UpdatePostalCodeButtons();
-    grPsc->setFocus();
+int TfrmPsc::AddRecord() {
+    EditPostalCode(true);
+    return 0;
 }
 
-void TfrmPsc::UpdatePostalCodeButtons() {
-    const bool rows = PostalCodes().Active() && !PostalCodes().IsEmpty();
-    for (QPushButton* b : {btnOK, btnOpravit, btnVyjmout}) b->setEnabled(rows);
+bool TfrmPsc::EditRecord(int) {
+    EditPostalCode(false);
+    return false;
 }
 
-void TfrmPsc::PickOrEdit() {
-    if (Tag == kModePick)
-        AcceptIfEnabled(btnOK);
-    else if (btnOpravit->isEnabled())
-        btnOpravit->click();
-}
-
-void TfrmPsc::Edit(bool add) {
-    EditPostalCode(add);
-    UpdatePostalCodeButtons();
-    grPsc->setFocus();
-}
-
-void TfrmPsc::btnVyjmoutClick() {
-    if (!btnVyjmout->isEnabled()) return;
+void TfrmPsc::DeleteCurrent() {
     TADOQuery& list = PostalCodes();
-    const int id = list.FieldByName("ID")->AsInteger();
+    const int id = CurrentID();
     int standOn = -1;
     // The table is everybody's, but deleting one code is no bulk change: it goes without a question.
     if (PrepareRecordDelete(list, GlobalRecordLockPath("Mista", id), standOn)) {
@@ -139,19 +104,12 @@ void TfrmPsc::btnVyjmoutClick() {
         RequeryAndLocate(list);
         list.Locate("ID", standOn);
     }
-    UpdatePostalCodeButtons();
-    grPsc->setFocus();
-}
-
-void TfrmPsc::btnObnovitClick() {
-    RequeryAndLocate(PostalCodes());
-    UpdatePostalCodeButtons();
 }
 
 bool TfrmPsc::MarkSortColumn(const QString& sortField) {
     bool found = false;
-    for (int i = 0; i < grPsc->Columns().Count(); ++i) {
-        TColumn* column = grPsc->Columns().ColumnAt(i);
+    for (int i = 0; i < grList->Columns().Count(); ++i) {
+        TColumn* column = grList->Columns().ColumnAt(i);
         const bool match = column->FieldName().toUpper() == sortField;
         column->SetIndexStyle(match ? idxAscending : idxNone);
         found = found || match;
@@ -173,11 +131,11 @@ void TfrmPsc::SortByColumn(TColumn* column) {
 QString TfrmPsc::SearchField() const {
     const QString sort = PostalCodes().Sort();
     if (!sort.isEmpty()) return sort.section(u';', 0, 0).section(u' ', 0, 0);
-    return grPsc->Columns().Count() > 0 ? grPsc->Columns().ColumnAt(0)->FieldName() : QString();
+    return grList->Columns().Count() > 0 ? grList->Columns().ColumnAt(0)->FieldName() : QString();
 }
 
 void TfrmPsc::OpenSearch(const QString& text) {
-    const int first = grPsc->Columns().Count() > 0 ? grPsc->Columns().ColumnAt(0)->Width() : 0;
+    const int first = grList->Columns().Count() > 0 ? grList->Columns().ColumnAt(0)->Width() : 0;
     edtHledat->setFixedWidth(qMax(first - kSearchEditShrink, 20));
     panHledat->show();
     edtHledat->setText(text);
@@ -190,7 +148,7 @@ void TfrmPsc::CloseSearch() {
     edtHledat->blockSignals(true);
     edtHledat->clear();
     edtHledat->blockSignals(false);
-    grPsc->setFocus();
+    grList->setFocus();
 }
 
 bool TfrmPsc::eventFilter(QObject* watched, QEvent* event) {
@@ -205,7 +163,7 @@ bool TfrmPsc::eventFilter(QObject* watched, QEvent* event) {
             CloseSearch();
         }
     }
-    return TFormDialog::eventFilter(watched, event);
+    return TListDialog::eventFilter(watched, event);
 }
 
 namespace {
@@ -233,18 +191,17 @@ int ShowPostalCodeList(int mode, bool closeAfter, const QString& postalCode) {
     list.Close();
     list.SetSQL("SELECT * FROM Mista");
     list.Open();
-    window.dsGlobalFree1.SetDataSet(&list);
     list.SetSort(Session().LastPostalCodeSort);
     list.Locate("ID", Session().LastPostalCodeID);
     LocatePostalCode(list, postalCode);
     window.Tag = mode;
+    window.SetUse(mode == TfrmPsc::kModePick ? TListUse::Pick : TListUse::Manage);
     working.Hide();
     const int result = window.exec();
     window.Tag = 0;
     if (!list.IsEmpty()) Session().LastPostalCodeID = list.FieldByName("ID")->AsInteger();
     Session().LastPostalCodeSort = list.Sort().toUpper();
     if (closeAfter) list.Close();
-    window.dsGlobalFree1.SetDataSet(nullptr);
     return result;
 }
 

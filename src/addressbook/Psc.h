@@ -2,48 +2,32 @@
 
 #include <QString>
 
-#include "platform/data/DataSource.h"
-#include "widgets/FormKit.h"
+#include "widgets/ListDialog.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 class TColumn;
-class TVnDBGrid;
 
 // The postal codes of the installation (table `Mista` of the main database): the list that picks
 // a code for a card or lets the user keep the table, and the small look-up of a town by its code.
 // No user right guards them: every firm and every user shares the table.
 
 // The list over the main window's adqGlobalFree1. Its mode (the tag) is 1 while it picks, 0 while
-// it browses.
-class TfrmPsc : public TFormDialog {
+// it browses: a double click and Enter then choose the row, else they open its card.
+class TfrmPsc : public TListDialog {
     Q_OBJECT
 public:
     static constexpr int kModeBrowse = 0;
     static constexpr int kModePick = 1;
 
     explicit TfrmPsc(QWidget* parent = nullptr);
-    ~TfrmPsc() override;
 
     int Tag = 0;
-    TDataSource dsGlobalFree1;
-    TVnDBGrid* grPsc = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnObnovit = nullptr;
     QWidget* panHledat = nullptr;
     QLineEdit* edtHledat = nullptr;
     QLabel* lblHledat = nullptr;
 
-    // OK, Opravit and Vyjmout only while the list has rows.
-    void UpdatePostalCodeButtons();
-    void btnVyjmoutClick();
-    void btnObnovitClick();
     // Marks the column of the sort field (upper case) as sorted; false when no column shows it.
     bool MarkSortColumn(const QString& sortField);
     // A click on a column title: the column goes first and the list is sorted by it.
@@ -54,12 +38,12 @@ public:
     void CloseSearch();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
 
 private:
-    void PickOrEdit();
-    void Edit(bool add);
     QString SearchField() const;
 };
 

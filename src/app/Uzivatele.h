@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPushButton>
+#include "widgets/ListDialog.h"
 
-#include "platform/data/DataSource.h"
-#include "platform/ui/VnDialog.h"
-
+class QPushButton;
 class TVnDBGrid;
 
 // The list of the program's users, through which an administrator adds, edits and removes them.
@@ -14,34 +12,24 @@ class TVnDBGrid;
 // What the list answers when it closes.
 enum TUserListResult { ulrOk = 1, ulrClosed = 2 };
 
-class TfrmUzivatele : public TVnDialog {
+class TfrmUzivatele : public TListDialog {
     Q_OBJECT
 public:
     // Mode 0 manages the users (no OK button); mode 1 picks one.
     explicit TfrmUzivatele(int mode, QWidget* parent = nullptr);
-    ~TfrmUzivatele() override;
 
     int Tag() const { return tag_; }
 
     TVnDBGrid* grUzivatele = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnOpravit = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnPridat = nullptr;
     QPushButton* btnZavrit = nullptr;
 
-    // Buttons that need a row are enabled only while the list has one.
-    void UpdateButtons();
-    void btnOpravitClick();
-    void btnPridatClick();
-    void btnVyjmoutClick();
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
 
 private:
     int tag_;
-    TDataSource dsGlobalFree1_;
 };
 
 // Opens the user list; the main window's "Seznam uživatelů" uses mode 0. The list's answer

@@ -19,8 +19,6 @@ class TADOQuery;
 
 inline constexpr const char* kAccessDeniedText =
     "Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.";
-inline constexpr const char* kRecordVanishedText =
-    "Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně smazán jiným uživatelem.";
 inline constexpr const char* kRecordInUseText =
     "Záznam je právě používán jiným uživatelem. Případné změny nebude možné uložit!";
 inline constexpr const char* kCannotDeleteInUseText =

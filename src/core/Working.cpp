@@ -107,6 +107,14 @@ void ShowWorking(bool show, const QString& text, bool interruptible) {
     QCoreApplication::processEvents();
 }
 
+TWorkingShown::TWorkingShown(const QString& text) { ShowWorking(true, text); }
+
+void TWorkingShown::Hide() {
+    if (!shown_) return;
+    shown_ = false;
+    ShowWorking(false);
+}
+
 namespace {
 
 // What the working window showed before a wait took it over.

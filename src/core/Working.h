@@ -31,6 +31,19 @@ protected:
 // once more so that the window is painted before the caller goes on.
 void ShowWorking(bool show, const QString& text = QString(), bool interruptible = false);
 
+// The working window for as long as the object lives, hidden again on every way out.
+class TWorkingShown {
+public:
+    explicit TWorkingShown(const QString& text);
+    ~TWorkingShown() { Hide(); }
+    TWorkingShown(const TWorkingShown&) = delete;
+    TWorkingShown& operator=(const TWorkingShown&) = delete;
+    void Hide();
+
+private:
+    bool shown_ = true;
+};
+
 // The working window's text while a statement waits for another station's write.
 inline constexpr const char* kWaitingForStationText = "Probíhá zápis jiné stanice, čekám…";
 

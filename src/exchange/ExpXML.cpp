@@ -22,6 +22,7 @@
 #include "core/CommonUtils.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
+#include "core/Working.h"
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -33,7 +34,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/RichText.h"
-#include "pricelist/PriceListUi.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 

@@ -23,7 +23,6 @@
 #include "platform/files/FileUtils.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
 
 namespace {
 

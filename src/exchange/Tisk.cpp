@@ -39,7 +39,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 

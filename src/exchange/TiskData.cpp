@@ -21,7 +21,6 @@
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -23,61 +23,41 @@ TfrmVyberFiltru* g_picker = nullptr;
 TADOQuery& List() { return MainData().adqAgendaFree1; }
 }  // namespace
 
-TfrmVyberFiltru::TfrmVyberFiltru(QWidget* parent) : TVnDialog(parent) {
-    setObjectName("frmVyberFiltru");
-    setWindowTitle(QString::fromUtf8("Výběr nastavení"));
-    dsFiltry.SetDataSet(&List());
-    auto* layout = new QVBoxLayout(this);
-    grFiltry = MakeListGrid(this, "grFiltry", &dsFiltry, {{"Nazev", QString::fromUtf8("Název")}});
-    layout->addWidget(grFiltry, 1);
-    auto* buttons = new QHBoxLayout;
-    btnOpravit =
-        AddButton(this, buttons, "btnOpravit", QString::fromUtf8("Opravit název"), QKeySequence("Alt+O"));
-    btnVyjmout = AddButton(this, buttons, "btnVyjmout", "Vyjmout");
-    buttons->addStretch();
-    btnOk = AddButton(this, buttons, "btnOk", "OK", QKeySequence(Qt::Key_Return));
-    btnStorno = AddButton(this, buttons, "btnStorno", "Storno", QKeySequence(Qt::Key_Escape));
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (btnOk->isEnabled()) done(kResultOk);
-    });
-    connect(btnStorno, &QPushButton::clicked, this, [this] { done(kResultCancel); });
-    connect(btnOpravit, &QPushButton::clicked, this, &TfrmVyberFiltru::btnOpravitClick);
-    connect(btnVyjmout, &QPushButton::clicked, this, &TfrmVyberFiltru::btnVyjmoutClick);
-    grFiltry->OnDblClick = [this](QObject*) { btnOk->click(); };
-    OnEnterKey(grFiltry, [this] { btnOk->click(); });
+TfrmVyberFiltru::TfrmVyberFiltru(QWidget* parent)
+    : TListDialog(List(),
+                  {.name = "frmVyberFiltru",
+                   .caption = QString::fromUtf8("Výběr nastavení"),
+                   .gridName = "grFiltry",
+                   .columns = {{"Nazev", QString::fromUtf8("Název")}},
+                   .buttons = {{.kind = TStandardButton::Opravit, .text = QString::fromUtf8("Opravit název")},
+                               {TStandardButton::Vyjmout},
+                               {.kind = TStandardButton::OK,
+                                .secondKey = QKeySequence(Qt::Key_Return),
+                                .stretchBefore = true,
+                                .name = "btnOk"},
+                               {.kind = TStandardButton::Storno, .secondKey = QKeySequence(Qt::Key_Escape)}},
+                   .bar = TListBar::Bottom,
+                   .width = 360,
+                   .height = 320},
+                  parent) {
+    grFiltry = grList;
+    btnOk = btnOK;
+    btnOK->setDefault(false);
     g_picker = this;
-    resize(360, 320);
 }
 
 TfrmVyberFiltru::~TfrmVyberFiltru() {
     if (g_picker == this) g_picker = nullptr;
-    delete grFiltry;
-    dsFiltry.SetDataSet(nullptr);
 }
 
 TfrmVyberFiltru* TfrmVyberFiltru::Existing() { return g_picker; }
 
-void TfrmVyberFiltru::UpdateButtons() {
-    const bool rows = List().Active() && !List().IsEmpty();
-    for (QPushButton* b : {btnOk, btnOpravit, btnVyjmout}) b->setEnabled(rows);
-}
-
-void TfrmVyberFiltru::showEvent(QShowEvent* event) {
-    TVnDialog::showEvent(event);
-    UpdateButtons();
-    grFiltry->setFocus();
-}
-
-void TfrmVyberFiltru::btnOpravitClick() {
-    if (!btnOpravit->isEnabled()) return;
+bool TfrmVyberFiltru::EditRecord(int) {
     QString name;
-    if (EditSavedSettingsName(kSavedSettingsRename, name) == kResultOk) RequeryAndLocate(List());
-    UpdateButtons();
+    return EditSavedSettingsName(kSavedSettingsRename, name) == kResultOk;
 }
 
-void TfrmVyberFiltru::btnVyjmoutClick() {
-    if (!btnVyjmout->isEnabled()) return;
+void TfrmVyberFiltru::DeleteCurrent() {
     if (!AskQuestion(QString::fromUtf8(kConfirmPresetDelete))) return;
     TADOQuery& list = List();
     if (RequeryAndLocate(list) != 0) {
@@ -88,7 +68,6 @@ void TfrmVyberFiltru::btnVyjmoutClick() {
         list.Requery();
         if (next >= 0) list.Locate("ID", next);
     }
-    UpdateButtons();
 }
 
 TfrmVyberFiltruDetail::TfrmVyberFiltruDetail(QWidget* parent) : TVnDialog(parent) {

@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "platform/data/DataSource.h"
 #include "platform/ui/VnDialog.h"
+#include "widgets/ListDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ class TVnDBGrid;
 // The named option sets of a module (table `Filtry` of the firm): the picker that lists, renames
 // and deletes them, and the dialog that asks for a name. Every user of the firm sees every set.
 
-class TfrmVyberFiltru : public TVnDialog {
+class TfrmVyberFiltru : public TListDialog {
     Q_OBJECT
 public:
     explicit TfrmVyberFiltru(QWidget* parent = nullptr);
@@ -22,19 +22,12 @@ public:
     // The picker while it is open (the rename dialog renames its current row).
     static TfrmVyberFiltru* Existing();
 
-    TDataSource dsFiltry;
     TVnDBGrid* grFiltry = nullptr;
     QPushButton* btnOk = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnOpravit = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-
-    void btnOpravitClick();
-    void btnVyjmoutClick();
-    void UpdateButtons();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
 };
 
 class TfrmVyberFiltruDetail : public TVnDialog {

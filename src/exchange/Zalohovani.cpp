@@ -37,6 +37,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -183,8 +184,8 @@ private:
 };
 
 // The working window goes when the operation ends, however it ends.
-struct TWorkingShown {
-    ~TWorkingShown() { ShowWorking(false); }
+struct THideWorking {
+    ~THideWorking() { ShowWorking(false); }
 };
 
 void RestoreFailed(const QString& reason) { ShowError(reason + "\r\r" + Text(kDataUnchanged)); }
@@ -296,17 +297,11 @@ TfrmZalohovani::TfrmZalohovani(TPage page, QWidget* parent) : TVnDialog(parent),
     pbZaloha->setValue(0);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(Text(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    };
-    button(btnVyjmout, "btnVyjmout", "Smazat zálohu");
+    btnVyjmout = AddButton(this, buttons, "btnVyjmout", Text("Smazat zálohu"));
     buttons->addStretch();
-    button(btnOk, "btnOk", "OK");
-    button(btnStorno, "btnStorno", "Zpět");
-    button(btnNapoveda, "btnNapoveda", "Nápověda");
+    btnOk = AddButton(this, buttons, "btnOk", Text("OK"));
+    btnStorno = AddButton(this, buttons, "btnStorno", Text("Zpět"));
+    btnNapoveda = AddButton(this, buttons, "btnNapoveda", Text("Nápověda"));
     btnOk->setDefault(true);
     btnVyjmout->setVisible(page_ == tsObnoveni);
     connect(btnOk, &QPushButton::clicked, this, &TfrmZalohovani::btnOkClick);
@@ -476,7 +471,7 @@ bool TfrmZalohovani::CreateBackup() {
 
     const bool common = chckProvestSpolecne->isChecked();
     {
-        TWorkingShown working;
+        THideWorking working;
         ShowWorking(true, Text(kCreating), true);
         const QString section = QString::fromLatin1(kBackupInfoSection);
         TIniFile ini(info);
@@ -524,7 +519,7 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
     if (path.isEmpty() || !DirectoryExists(path)) {
         result = -1;
     } else {
-        TWorkingShown working;
+        THideWorking working;
         ShowWorking(true, Text(kListing));
         const QString info = Session().PrivateTempFolder + kBackupInfoName;
         const QString section = QString::fromLatin1(kBackupInfoSection);
@@ -586,7 +581,7 @@ bool TfrmZalohovani::RestoreBackup() {
     // Everything is unpacked and checked away from the data first; only then are the files
     // exchanged, all of them or none.
     TScratchFolder staging(Session().PrivateTempFolder + kStagingFolder);
-    TWorkingShown working;
+    THideWorking working;
     TFileSwap swap(RestoreJournalPath());
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
     auto unpack = [&](const QString& member, const QString& part) -> QString {

@@ -99,7 +99,7 @@ int PickOfferTemplate(int mode, bool closeAfter, bool show) {
     templates.Close();
     templates.SetSQL(kTemplateSql);
     templates.Open();
-    window.Mode = mode;
+    window.SetUse(mode == kTemplatePick ? TListUse::Pick : TListUse::Manage);
     const int result = show ? window.exec() : ModalCode(TModalResult::mrNone);
     if (closeAfter) templates.Close();
     return result;
@@ -171,77 +171,44 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card) {
     ApplyOfferTemplate(card);
 }
 
-TfrmSablony::TfrmSablony(QWidget* parent) : TFormDialog(parent) {
-    setObjectName("frmSablony");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grSablony = MakeListGrid(this, "grSablony", &dsNabSablony,
-                             {{"Zkratka", "Zkratka"}, {"Nazev", QString::fromUtf8("Název")}});
-    grSablony->Columns().ColumnAt(0)->SetWidth(kCodeWidth);
-    grSablony->Columns().ColumnAt(1)->SetWidth(kNameWidth);
-    grSablony->SetDefaultRowHeight(kRowHeight);
-
-    auto* buttons = new QVBoxLayout;
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnVyjmout = AddStandardButton(this, buttons, TStandardButton::Vyjmout);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    buttons->addSpacing(kButtonGroupGap);
-    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat);
-    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit);
-    buttons->addStretch();
-    btnOK->setDefault(true);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmSablony::reject);
-    connect(btnVyjmout, &QPushButton::clicked, this, [this] {
-        if (btnVyjmout->isEnabled()) btnVyjmoutClick();
-    });
-    connect(btnPridat, &QPushButton::clicked, this, [this] {
-        EditOfferTemplate(true);
-        AfterCard();
-    });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] {
-        if (!btnOpravit->isEnabled()) return;
-        EditOfferTemplate(false);
-        AfterCard();
-    });
-    const auto pickOrOpen = [this] { (Mode == kTemplatePick ? btnOK : btnOpravit)->click(); };
-    grSablony->OnDblClick = [pickOrOpen](QObject*) { pickOrOpen(); };
-    OnEnterKey(grSablony, [this] { btnOK->click(); });
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grSablony, 1);
-    layout->addLayout(buttons);
+TfrmSablony::TfrmSablony(QWidget* parent)
+    : TListDialog(
+          Templates(),
+          {.name = "frmSablony",
+           .caption = QString::fromUtf8(kCaption),
+           .gridName = "grSablony",
+           .columns = {{"Zkratka", "Zkratka", kCodeWidth}, {"Nazev", QString::fromUtf8("Název"), kNameWidth}},
+           .rowHeight = kRowHeight,
+           .buttons = {{TStandardButton::OK},
+                       {TStandardButton::Vyjmout},
+                       {TStandardButton::Storno},
+                       {.kind = TStandardButton::Pridat, .gapBefore = true},
+                       {TStandardButton::Opravit}},
+           .focusGridAfterCard = true,
+           .width = 480,
+           .height = 360},
+          parent) {
+    SetUse(TListUse::Manage);
     AddPurchasePriceAction(this);
-    resize(480, 360);
-    dsNabSablony.SetDataSet(&Templates());
 }
 
-TfrmSablony::~TfrmSablony() { delete grSablony; }
-
-void TfrmSablony::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
-    UpdateButtons();
-    grSablony->setFocus();
+int TfrmSablony::AddRecord() {
+    EditOfferTemplate(true);
+    return 0;
 }
 
-void TfrmSablony::UpdateButtons() {
-    const bool rows = Templates().Active() && !Templates().IsEmpty();
-    for (QPushButton* b : {btnOK, btnVyjmout, btnOpravit}) b->setEnabled(rows);
+bool TfrmSablony::EditRecord(int) {
+    EditOfferTemplate(false);
+    return false;
 }
 
-void TfrmSablony::AfterCard() {
-    UpdateButtons();
-    grSablony->setFocus();
-}
-
-void TfrmSablony::btnVyjmoutClick() {
+void TfrmSablony::DeleteCurrent() {
     TADOQuery& templates = Templates();
     int standOn = -1;
-    const int id = templates.IsEmpty() ? 0 : templates.FieldByName("ID")->AsInteger();
+    const int id = CurrentID();
     if (PrepareRecordDelete(templates, RecordLockPath(kTemplateTable, id), standOn)) {
         ExecAgenda(QStringLiteral("DELETE FROM NabSablony WHERE ID = %1").arg(id));
         RequeryAndLocate(templates);
         templates.Locate("ID", standOn);
     }
-    AfterCard();
 }

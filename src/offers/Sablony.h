@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/data/DataSource.h"
-#include "widgets/FormKit.h"
+#include "widgets/ListDialog.h"
 
-class QPushButton;
 class TfrmNabidkaKart;
-class TVnDBGrid;
 
 // Offer templates (`NabSablony`): the list "Šablony" that picks and keeps them, the card that edits
 // one under its record lock with a unique code, and what the offer card does with a chosen one.
@@ -37,29 +34,14 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card);
 // The card's question has not been asked yet in this opening (the card calls it when it fills).
 void ResetOfferTemplateQuestion(TfrmNabidkaKart& card);
 
-class TfrmSablony : public TFormDialog {
+// Pick (kTemplatePick) or browse (kTemplateBrowse): a double click picks or opens the card.
+class TfrmSablony : public TListDialog {
     Q_OBJECT
 public:
     explicit TfrmSablony(QWidget* parent = nullptr);
-    ~TfrmSablony() override;
-
-    TDataSource dsNabSablony;
-    TVnDBGrid* grSablony = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-
-    // Pick (1) or browse (0): a double click picks or opens the card.
-    int Mode = kTemplateBrowse;
-
-    void UpdateButtons();
-    void btnVyjmoutClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void AfterCard();
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
 };

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kCaption = "Volné texty";
 constexpr int kNameWidth = 624;
+constexpr int kRowHeight = 17;
 
 }  // namespace
 
@@ -38,24 +39,19 @@ bool TVolnyTextList::ShowDialog() {
 }
 
 TfrmVolnyTextList::TfrmVolnyTextList(TVolnyTextList& list, QWidget* parent)
-    : TListDialog(list.Query(), {{"Nazev", QString::fromUtf8("Název")}},
-                  QString::fromUtf8("Přidat nový volný text"), parent),
+    : TListDialog(list.Query(),
+                  {.name = "frmVolnyTextList",
+                   .caption = QString::fromUtf8(kCaption),
+                   .columns = {{"Nazev", QString::fromUtf8("Název"), kNameWidth}},
+                   .rowHeight = kRowHeight,
+                   .buttons = RecordListButtons(QString::fromUtf8("Přidat nový volný text")),
+                   .busy = TListBusy::Hourglass,
+                   .help = QString::fromUtf8(kFreeTextListHelp),
+                   .width = 820,
+                   .height = 420},
+                  parent),
       list_(list) {
     AddPurchasePriceAction(this);
-    setObjectName("frmVolnyTextList");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grList->Columns().ColumnAt(0)->SetWidth(kNameWidth);
-    lblNapoveda = new QLabel(QString::fromUtf8(kFreeTextListHelp), this);
-    lblNapoveda->setObjectName("lblNapoveda");
-    lblNapoveda->setWordWrap(true);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(grList, 1);
-    left->addWidget(lblNapoveda);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(Buttons());
-    resize(820, 420);
 }
 
 void TfrmVolnyTextList::KeepChoice() { list_.SelectedID = CurrentID(); }

@@ -44,8 +44,6 @@ class TfrmVolnyTextList : public TListDialog {
 public:
     explicit TfrmVolnyTextList(TVolnyTextList& list, QWidget* parent = nullptr);
 
-    QLabel* lblNapoveda = nullptr;
-
 protected:
     int AddRecord() override;
     int CopyRecord(int id) override;

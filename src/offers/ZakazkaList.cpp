@@ -1,7 +1,6 @@
 #include "offers/ZakazkaList.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -11,7 +10,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "widgets/VnDBGrids.h"
 
 namespace {
 
@@ -19,6 +17,7 @@ constexpr const char* kCaption = "Seznam zakázek";
 constexpr int kCodeWidth = 92;
 constexpr int kNameWidth = 426;
 constexpr int kDateWidth = 95;
+constexpr int kRowHeight = 17;
 
 }  // namespace
 
@@ -44,21 +43,19 @@ bool TZakazkaList::ShowDialog() {
 
 TfrmZakazkaList::TfrmZakazkaList(TZakazkaList& list, QWidget* parent)
     : TListDialog(list.Query(),
-                  {{"Zkratka", "Zkratka"},
-                   {"Nazev", QString::fromUtf8("Název zakázky")},
-                   {"DatumZahajeni", QString::fromUtf8("Datum zahájení")}},
-                  QString::fromUtf8("Přidat novou zakázku"), parent),
+                  {.name = "frmZakazkaList",
+                   .caption = QString::fromUtf8(kCaption),
+                   .columns = {{"Zkratka", "Zkratka", kCodeWidth},
+                               {"Nazev", QString::fromUtf8("Název zakázky"), kNameWidth},
+                               {"DatumZahajeni", QString::fromUtf8("Datum zahájení"), kDateWidth}},
+                   .rowHeight = kRowHeight,
+                   .buttons = RecordListButtons(QString::fromUtf8("Přidat novou zakázku")),
+                   .busy = TListBusy::Hourglass,
+                   .width = 780,
+                   .height = 420},
+                  parent),
       list_(list) {
     AddPurchasePriceAction(this);
-    setObjectName("frmZakazkaList");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grList->Columns().ColumnAt(0)->SetWidth(kCodeWidth);
-    grList->Columns().ColumnAt(1)->SetWidth(kNameWidth);
-    grList->Columns().ColumnAt(2)->SetWidth(kDateWidth);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grList, 1);
-    layout->addLayout(Buttons());
-    resize(780, 420);
 }
 
 void TfrmZakazkaList::KeepChoice() {

@@ -1,9 +1,7 @@
 #include "pricelist/CenHlad.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
@@ -13,7 +11,6 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHladDetail.h"
 #include "pricelist/PriceListUi.h"
-#include "widgets/VnDBGrids.h"
 
 namespace {
 
@@ -27,81 +24,38 @@ const char* const kHelpText =
 
 }  // namespace
 
-TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const QString& nameTitle, const QString& helpText,
-                               QWidget* parent)
-    : TFormDialog(parent), mode_(mode), list_(list) {
-    grList = MakeListGrid(this, "grList", &dsList, {{"Zkratka", "Zkratka"}, {"Popis", nameTitle}});
-    lblNapoveda = new QLabel(helpText, this);
-    lblNapoveda->setObjectName("lblNapoveda");
-    lblNapoveda->setWordWrap(true);
-
-    auto* buttons = new QVBoxLayout;
-    std::tie(btnOK, btnStorno, btnPridat, btnOpravit, btnVyjmout, btnObnovit) =
-        AddCodeListColumn(this, buttons);
-    buttons->addStretch();
+TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const char* name, const QString& caption,
+                               const QString& nameTitle, const QString& helpText, QWidget* parent)
+    : TListDialog(list,
+                  {.name = name,
+                   .caption = caption,
+                   .columns = {{"Zkratka", "Zkratka"}, {"Popis", nameTitle}},
+                   .buttons = CodeListButtons(),
+                   .enter = TListEnter::AsDoubleClick,
+                   .help = helpText,
+                   .reportVanishedRow = true,
+                   .width = 520,
+                   .height = 360},
+                  parent),
+      mode_(mode) {
+    SetUse(mode == kModePick ? TListUse::Pick : TListUse::Manage);
     btnOK->setVisible(mode == kModePick);
     btnOK->setDefault(mode == kModePick);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TPriceCodeList::reject);
-    connect(btnPridat, &QPushButton::clicked, this, [this] {
-        if (btnPridat->isVisible()) Edit(true);
-        UpdateButtons();
-    });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] {
-        if (btnOpravit->isVisible() && btnOpravit->isEnabled()) Edit(false);
-        UpdateButtons();
-    });
-    connect(btnVyjmout, &QPushButton::clicked, this, [this] {
-        if (btnVyjmout->isVisible() && btnVyjmout->isEnabled()) DeleteCurrent();
-        UpdateButtons();
-    });
-    connect(btnObnovit, &QPushButton::clicked, this, &TPriceCodeList::btnObnovitClick);
-    const auto pickOrOpen = [this] {
-        if (mode_ == kModePick) {
-            AcceptIfEnabled(btnOK);
-        } else if (btnOpravit->isVisible() && btnOpravit->isEnabled()) {
-            Edit(false);
-            UpdateButtons();
-        }
-    };
-    grList->OnDblClick = [pickOrOpen](QObject*) { pickOrOpen(); };
-    OnEnterKey(grList, [pickOrOpen] { pickOrOpen(); });
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(grList, 1);
-    left->addWidget(lblNapoveda);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
-    resize(520, 360);
-    dsList.SetDataSet(&list_);
 }
 
-TPriceCodeList::~TPriceCodeList() { delete grList; }
-
-void TPriceCodeList::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
-    UpdateButtons();
-    grList->setFocus();
+int TPriceCodeList::AddRecord() {
+    Edit(true);
+    return 0;
 }
 
-void TPriceCodeList::UpdateButtons() {
-    const bool rows = list_.Active() && !list_.IsEmpty();
-    for (QPushButton* b : {btnOK, btnOpravit, btnVyjmout}) b->setEnabled(rows);
-}
-
-void TPriceCodeList::btnObnovitClick() {
-    if (RequeryAndLocate(list_) != 0 && !list_.IsEmpty()) ShowWarning(QString::fromUtf8(kRecordVanishedText));
-    UpdateButtons();
+bool TPriceCodeList::EditRecord(int) {
+    Edit(false);
+    return false;
 }
 
 TfrmCenHlad::TfrmCenHlad(int mode, QWidget* parent)
-    : TPriceCodeList(mode, MainData().adqCenHlad, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
-                     parent) {
-    setObjectName("frmCenHlad");
-    setWindowTitle(QString::fromUtf8(kCaption));
-}
+    : TPriceCodeList(mode, MainData().adqCenHlad, "frmCenHlad", QString::fromUtf8(kCaption),
+                     QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText), parent) {}
 
 void TfrmCenHlad::Edit(bool add) { EditPriceLevel(add); }
 

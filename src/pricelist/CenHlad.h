@@ -2,55 +2,36 @@
 
 #include <QString>
 
-#include "platform/data/DataSource.h"
 #include "pricelist/PriceListApi.h"
-#include "widgets/FormKit.h"
+#include "widgets/ListDialog.h"
 
-class QLabel;
-class QPushButton;
 class TADOQuery;
-class TVnDBGrid;
 
 // The lists of price levels and price groups: browsing them, picking one, and deleting one with
 // the rules that name it. Items and addresses that carry a deleted code keep it.
 
-// What the two lists share: a read-only grid of code and name, the buttons and the help panel.
-class TPriceCodeList : public TFormDialog {
+// What the two lists share: code and name, the buttons and the help under the grid. Picking (OK
+// shown, a double click chooses) or browsing (a double click opens the card).
+class TPriceCodeList : public TListDialog {
     Q_OBJECT
 public:
     static constexpr int kModeBrowse = kPriceCodeBrowse;
     static constexpr int kModePick = kPriceCodePick;
 
-    TPriceCodeList(int mode, TADOQuery& list, const QString& nameTitle, const QString& helpText,
-                   QWidget* parent = nullptr);
-    ~TPriceCodeList() override;
+    TPriceCodeList(int mode, TADOQuery& list, const char* name, const QString& caption,
+                   const QString& nameTitle, const QString& helpText, QWidget* parent = nullptr);
 
     int Mode() const { return mode_; }
-    TADOQuery& List() const { return list_; }
-
-    TDataSource dsList;
-    TVnDBGrid* grList = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnObnovit = nullptr;
-    QLabel* lblNapoveda = nullptr;
-
-    // OK, Opravit and Vyjmout only while the list has rows.
-    void UpdateButtons();
-    void btnObnovitClick();
+    TADOQuery& List() const { return Query(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    // The card of a new (add) or the current record.
     virtual void Edit(bool add) = 0;
-    virtual void DeleteCurrent() = 0;
 
 private:
-    void Open();
     int mode_;
-    TADOQuery& list_;
 };
 
 class TfrmCenHlad : public TPriceCodeList {

@@ -24,11 +24,8 @@ const char* const kHelpText =
 }  // namespace
 
 TfrmCenSkup::TfrmCenSkup(int mode, QWidget* parent)
-    : TPriceCodeList(mode, MainData().adqCenSkup, QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText),
-                     parent) {
-    setObjectName("frmCenSkup");
-    setWindowTitle(QString::fromUtf8(kCaption));
-}
+    : TPriceCodeList(mode, MainData().adqCenSkup, "frmCenSkup", QString::fromUtf8(kCaption),
+                     QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText), parent) {}
 
 void TfrmCenSkup::Edit(bool add) { EditPriceGroup(add); }
 

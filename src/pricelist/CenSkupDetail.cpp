@@ -14,6 +14,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"

@@ -33,6 +33,7 @@
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
+#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -47,6 +48,7 @@
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/Sklady.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -70,27 +72,6 @@ const char* const kTextColumns[] = {"Popis", "Katalog", "BarCode", "Poznamka",  
                                     "PLU",   "Zkratka", "Identif", "Dostupnost", "Obrazek"};
 
 QString KindText(bool withVat) { return QString::fromUtf8(withVat ? kWithVat : kWithoutVat); }
-
-TCurrencyEdit* Number(QWidget* parent, const char* name, int decimals, const char* format) {
-    auto* edit = new TCurrencyEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(decimals);
-    edit->SetDisplayFormat(QString::fromLatin1(format));
-    return edit;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit* TextEdit(QWidget* parent, const char* name, int maxLength) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 // A number field selects its whole content when clicked into, so that typing replaces it.
 class TSelectAll : public QObject {
@@ -139,24 +120,24 @@ TfrmKartaZasoby* TfrmKartaZasoby::Instance() {
     return g_card;
 }
 
-TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
+TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     g_card = this;
     setObjectName("frmKartaZasoby");
     setWindowTitle(QString::fromUtf8(kCaption));
     auto* selectAll = new TSelectAll(this);
 
     // --- texts
-    edtPopis = TextEdit(this, "edtPopis", 50);
-    edtKatalog = TextEdit(this, "edtKatalog", 20);
-    edtBarCode = TextEdit(this, "edtBarCode", 20);
-    edtPLU = TextEdit(this, "edtPLU", 6);
-    edtZkratka = TextEdit(this, "edtZkratka", 20);
-    edtTextMJ = TextEdit(this, "edtTextMJ", 10);
+    edtPopis = TextEntry(this, "edtPopis", 50);
+    edtKatalog = TextEntry(this, "edtKatalog", 20);
+    edtBarCode = TextEntry(this, "edtBarCode", 20);
+    edtPLU = TextEntry(this, "edtPLU", 6);
+    edtZkratka = TextEntry(this, "edtZkratka", 20);
+    edtTextMJ = TextEntry(this, "edtTextMJ", 10);
     memPoznamka = new QPlainTextEdit(this);
     memPoznamka->setObjectName("memPoznamka");
     memPoznamka->setTabChangesFocus(true);
     memPoznamka->setMaximumHeight(64);
-    edtIdentif = TextEdit(this, "edtIdentif", kIdentifierListMaxLength);
+    edtIdentif = TextEntry(this, "edtIdentif", kIdentifierListMaxLength);
     edtIdentif->setReadOnly(true);
     btnIdentif = AddButton(this, nullptr, "btnIdentif", "...", QKeySequence(Qt::Key_F3));
     cbxDostupnost = Choice(this, "cbxDostupnost", AvailabilityTexts());
@@ -195,38 +176,38 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
     pcKarta->addWidget(tsObrazek);
 
     QWidget* p = tsCena;
-    lblNakCena = Label(p, "lblNakCena", QString::fromUtf8("Nákupní cena bez DPH"));
-    curNakCena = Number(p, "curNakCena", kItemPriceDecimals, kPriceFormat);
-    lblNakCenaMena = Label(p, "lblNakCenaMena", QString());
+    lblNakCena = TextLabel(p, QString::fromUtf8("Nákupní cena bez DPH"), "lblNakCena");
+    curNakCena = NumberEntry(p, "curNakCena", kItemPriceDecimals, kPriceFormat);
+    lblNakCenaMena = TextLabel(p, QString(), "lblNakCenaMena");
     cbxTypCeny = Choice(p, "cbxTypCeny", {KindText(false), KindText(true)});
-    curProdCena = Number(p, "curProdCena", kItemPriceDecimals, kPriceFormat);
-    lblProdCenaMena = Label(p, "lblProdCenaMena", QString());
+    curProdCena = NumberEntry(p, "curProdCena", kItemPriceDecimals, kPriceFormat);
+    lblProdCenaMena = TextLabel(p, QString(), "lblProdCenaMena");
     cbxTypCenyDruha = Choice(p, "cbxTypCenyDruha", {KindText(false), KindText(true)});
     cbxTypCenyDruha->setEnabled(false);
-    curPrCenaDruha = Number(p, "curPrCenaDruha", kItemPriceDecimals, kPriceFormat);
+    curPrCenaDruha = NumberEntry(p, "curPrCenaDruha", kItemPriceDecimals, kPriceFormat);
     curPrCenaDruha->setReadOnly(true);
-    lblPrCenaDruhaMena = Label(p, "lblPrCenaDruhaMena", QString());
+    lblPrCenaDruhaMena = TextLabel(p, QString(), "lblPrCenaDruhaMena");
     cbxSazbaDPH = Choice(p, "cbxSazbaDPH", {});
     cbxZaokrouhleni = Choice(p, "cbxZaokrouhleni", ZaokTexts());
     chckPrepocitatCenu = new QCheckBox(QString::fromUtf8("cenu automaticky přepočítat podle"), p);
     chckPrepocitatCenu->setObjectName("chckPrepocitatCenu");
     cbxTypHodnoty =
         Choice(p, "cbxTypHodnoty", {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
-    lblPevnaMarze = Label(p, "lblPevnaMarze", QString::fromUtf8("Pevná marže"));
-    curMarze = Number(p, "curMarze", kItemPercentDecimals, kPercentFormat);
-    lblPevnaMarzeProc = Label(p, "lblPevnaMarzeProc", "%");
-    lblSkutMarze = Label(p, "lblSkutMarze", QString::fromUtf8("Skutečnost"));
-    curMarzeSkut = Number(p, "curMarzeSkut", kItemPercentDecimals, kPercentFormat);
+    lblPevnaMarze = TextLabel(p, QString::fromUtf8("Pevná marže"), "lblPevnaMarze");
+    curMarze = NumberEntry(p, "curMarze", kItemPercentDecimals, kPercentFormat);
+    lblPevnaMarzeProc = TextLabel(p, "%", "lblPevnaMarzeProc");
+    lblSkutMarze = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutMarze");
+    curMarzeSkut = NumberEntry(p, "curMarzeSkut", kItemPercentDecimals, kPercentFormat);
     curMarzeSkut->setReadOnly(true);
-    lblSkutMarzeProc = Label(p, "lblSkutMarzeProc", "%");
-    lblPevnyRabat = Label(p, "lblPevnyRabat", QString::fromUtf8("Pevný rabat"));
-    curRabat = Number(p, "curRabat", kItemPercentDecimals, kPercentFormat);
-    lblPevnyRabatProc = Label(p, "lblPevnyRabatProc", "%");
-    lblSkutRabat = Label(p, "lblSkutRabat", QString::fromUtf8("Skutečnost"));
-    curRabatSkut = Number(p, "curRabatSkut", kItemPercentDecimals, kPercentFormat);
+    lblSkutMarzeProc = TextLabel(p, "%", "lblSkutMarzeProc");
+    lblPevnyRabat = TextLabel(p, QString::fromUtf8("Pevný rabat"), "lblPevnyRabat");
+    curRabat = NumberEntry(p, "curRabat", kItemPercentDecimals, kPercentFormat);
+    lblPevnyRabatProc = TextLabel(p, "%", "lblPevnyRabatProc");
+    lblSkutRabat = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutRabat");
+    curRabatSkut = NumberEntry(p, "curRabatSkut", kItemPercentDecimals, kPercentFormat);
     curRabatSkut->setReadOnly(true);
-    lblSkutRabatProc = Label(p, "lblSkutRabatProc", "%");
-    edtCenSkup = TextEdit(p, "edtCenSkup", 10);
+    lblSkutRabatProc = TextLabel(p, "%", "lblSkutRabatProc");
+    edtCenSkup = TextEntry(p, "edtCenSkup", 10);
     edtCenSkup->setReadOnly(true);
     btnCenSkupVyber = AddButton(p, nullptr, "btnCenSkupVyber", "...");
     btnCenSkupZrus = AddButton(p, nullptr, "btnCenSkupZrus", "x");
@@ -302,24 +283,24 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
     grSezCenHlad->setMinimumHeight(110);
     auto* levels = new QVBoxLayout(panHladiny);
     levels->addWidget(grSezCenHlad, 1);
-    levels->addWidget(Label(panHladiny, "lblHladinyPozn", QString::fromUtf8(kLevelsNote)));
-    lblBezHladin = Label(p, "lblBezHladin", QString::fromUtf8(kNoLevels));
+    levels->addWidget(TextLabel(panHladiny, QString::fromUtf8(kLevelsNote), "lblHladinyPozn"));
+    lblBezHladin = TextLabel(p, QString::fromUtf8(kNoLevels), "lblBezHladin");
 
     // --- the profit calculator
     panZisk = new QWidget(p);
     panZisk->setObjectName("panZisk");
-    curZiskPocetMj = Number(panZisk, "curZiskPocetMj", 4, ",0.####");
+    curZiskPocetMj = NumberEntry(panZisk, "curZiskPocetMj", 4, ",0.####");
     curZiskPocetMj->installEventFilter(selectAll);
-    curZiskProdCena = Number(panZisk, "curZiskProdCena", 2, kPercentFormat);
+    curZiskProdCena = NumberEntry(panZisk, "curZiskProdCena", 2, kPercentFormat);
     curZiskProdCena->setReadOnly(true);
     curZiskProdCena->installEventFilter(selectAll);
-    lblZiskProdCenaMena = Label(panZisk, "lblZiskProdCenaMena", QString());
-    lblZiskResp = Label(panZisk, "lblZiskResp", QString::fromUtf8("z prod. ceny, resp."));
-    curZiskHladina = Number(panZisk, "curZiskHladina", 2, kPercentFormat);
+    lblZiskProdCenaMena = TextLabel(panZisk, QString(), "lblZiskProdCenaMena");
+    lblZiskResp = TextLabel(panZisk, QString::fromUtf8("z prod. ceny, resp."), "lblZiskResp");
+    curZiskHladina = NumberEntry(panZisk, "curZiskHladina", 2, kPercentFormat);
     curZiskHladina->setReadOnly(true);
     curZiskHladina->installEventFilter(selectAll);
-    lblZiskHladinaMena = Label(panZisk, "lblZiskHladinaMena", QString());
-    lblZiskHladina = Label(panZisk, "lblZiskHladina", QString());
+    lblZiskHladinaMena = TextLabel(panZisk, QString(), "lblZiskHladinaMena");
+    lblZiskHladina = TextLabel(panZisk, QString(), "lblZiskHladina");
     auto* profit = new QHBoxLayout(panZisk);
     profit->setContentsMargins(0, 0, 0, 0);
     profit->addWidget(new QLabel(QString::fromUtf8("Při počtu"), panZisk));
@@ -341,7 +322,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
 
     // --- the picture page
     QWidget* q = tsObrazek;
-    edtObrazek = TextEdit(q, "edtObrazek", kPictureNameMaxLength);
+    edtObrazek = TextEntry(q, "edtObrazek", kPictureNameMaxLength);
     edtObrazek->setReadOnly(true);
     btnObrazekVyber =
         AddButton(q, nullptr, "btnObrazekVyber", "...", {}, QString::fromUtf8("Výběr souboru s obrázkem"));
@@ -351,11 +332,11 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TPriceListDialog(parent) {
         AddButton(q, nullptr, "btnObrazekZrus", "x", {}, QString::fromUtf8("Zrušení odkazu na obrázek"));
     sbObrazek = new QScrollArea(q);
     sbObrazek->setObjectName("sbObrazek");
-    imgObrazek = Label(sbObrazek, "imgObrazek", QString());
+    imgObrazek = TextLabel(sbObrazek, QString(), "imgObrazek");
     sbObrazek->setWidget(imgObrazek);
-    lblObrazekChybi = Label(q, "lblObrazekChybi", QString::fromUtf8(kPictureMissing));
+    lblObrazekChybi = TextLabel(q, QString::fromUtf8(kPictureMissing), "lblObrazekChybi");
     lblObrazekChybi->setStyleSheet("color: red");
-    lblUloziste = Label(q, "lblUloziste", QString::fromUtf8("Úložiště obrázků..."));
+    lblUloziste = TextLabel(q, QString::fromUtf8("Úložiště obrázků..."), "lblUloziste");
     lblUloziste->setToolTip(QString::fromUtf8("Vypíše úložiště obrázků"));
     lblUloziste->setCursor(Qt::PointingHandCursor);
     lblUloziste->installEventFilter(this);
@@ -652,11 +633,11 @@ void TfrmKartaZasoby::keyPressEvent(QKeyEvent* event) {
         btnOKClick();
         return;
     }
-    TPriceListDialog::keyPressEvent(event);
+    TFormDialog::keyPressEvent(event);
 }
 
 void TfrmKartaZasoby::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     for (QLabel* label : {lblNakCenaMena, lblProdCenaMena, lblPrCenaDruhaMena})
         label->setText(FirmSettings().CurrencySymbol);
     ApplyPurchasePriceDisplay(this, Session().ShowPurchasePrices);
@@ -737,7 +718,7 @@ bool TfrmKartaZasoby::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return TPriceListDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 // --- opening and saving

@@ -8,7 +8,7 @@
 
 #include "platform/data/DataSource.h"
 #include "pricelist/KartaZasobyCena.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class TParameter;
 
@@ -33,7 +33,7 @@ class TVnDBGrid;
 // The modes of EditPriceListItem, told by its flags.
 enum class TItemCardMode { New, Edit, Copy, Silent };
 
-class TfrmKartaZasoby : public TPriceListDialog {
+class TfrmKartaZasoby : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmKartaZasoby(QWidget* parent = nullptr);

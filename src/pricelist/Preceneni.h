@@ -4,7 +4,6 @@
 
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
-#include "pricelist/PriceListUi.h"
 
 class QCheckBox;
 class QComboBox;

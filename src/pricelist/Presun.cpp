@@ -25,6 +25,7 @@
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -36,20 +37,8 @@ TADOQuery& Sheets() { return MainData().adqSklady; }
 TADOQuery& Groups() { return MainData().adqSkupiny; }
 TADOQuery& Items() { return MainData().adqZasoby; }
 
-QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPushButton* PickButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton("...", parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setFixedWidth(30);
-    return button;
-}
+// The "..." buttons that pick a sheet and a group.
+constexpr int kPickButtonWidth = 30;
 
 // Requeries a list; it stands on its old row when that is still there.
 void Requery(TADOQuery& query) {
@@ -75,7 +64,8 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
     ll->setContentsMargins(0, 0, 0, 0);
     ll->addWidget(new QLabel("List", panList));
     edtList = ReadOnlyEntry(panList, "edtList");
-    btnVyberListu = PickButton(panList, "btnVyberListu");
+    btnVyberListu = SmallButton(panList, "btnVyberListu", "...", kPickButtonWidth, QString(),
+                                TEnterOnButton::GoesToWindow);
     ll->addWidget(edtList, 1);
     ll->addWidget(btnVyberListu);
     root->addWidget(panList);
@@ -86,7 +76,8 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
     gl->setContentsMargins(0, 0, 0, 0);
     gl->addWidget(new QLabel("Skupina", panSkupina));
     edtSkupina = ReadOnlyEntry(panSkupina, "edtSkupina");
-    btnVyberSkupiny = PickButton(panSkupina, "btnVyberSkupiny");
+    btnVyberSkupiny = SmallButton(panSkupina, "btnVyberSkupiny", "...", kPickButtonWidth, QString(),
+                                  TEnterOnButton::GoesToWindow);
     gl->addWidget(edtSkupina, 1);
     gl->addWidget(btnVyberSkupiny);
     root->addWidget(panSkupina);

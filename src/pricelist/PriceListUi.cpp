@@ -11,7 +11,6 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
-#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Rowset.h"
@@ -92,14 +91,6 @@ int LastInsertedId() {
     command.SetCommandText("SELECT @@IDENTITY");
     const std::unique_ptr<TRowset> rows = command.OpenRowset();
     return rows && rows->RowCount() > 0 ? rows->Value(0, 0).toInt() : 0;
-}
-
-TWorkingShown::TWorkingShown(const QString& text) { ShowWorking(true, text); }
-
-void TWorkingShown::Hide() {
-    if (!shown_) return;
-    shown_ = false;
-    ShowWorking(false);
 }
 
 namespace {

@@ -8,18 +8,14 @@
 
 #include "core/Login.h"
 #include "core/Session.h"
-#include "widgets/FormKit.h"
 
 class QPushButton;
 class TADOQuery;
 class TCardSession;
 
-// What the lists and cards of the price list and the windows built like them share beyond the
-// window kit: the statements they run on the open firm, the user's rights and record locks of
-// their cards, and the item availability their choice lists offer.
-
-// The stock list and item card still name the kit's dialog by its older name.
-using TPriceListDialog = TFormDialog;
+// What the lists and cards of the price list share beyond the window kit: the statements they run
+// on the open firm, the user's rights and record locks of their cards, and the item availability
+// their choice lists offer. Nothing here is a widget; the kit itself is widgets/FormKit.
 
 // Runs a statement on the open firm through the main window's command; answers the rows it
 // affected. Values are always bound as parameters: codes may hold quotes.
@@ -43,19 +39,6 @@ bool LockCardRecord(TCardSession& card, TAccessLevel level, const QString& table
 // Whether a row of the list other than the one keyed id already has the code, compared exactly as
 // typed. The list stays on its current row.
 bool CodeTaken(TADOQuery& list, int id, const QString& code);
-
-// The working window for as long as the object lives, hidden again on every way out.
-class TWorkingShown {
-public:
-    explicit TWorkingShown(const QString& text);
-    ~TWorkingShown() { Hide(); }
-    TWorkingShown(const TWorkingShown&) = delete;
-    TWorkingShown& operator=(const TWorkingShown&) = delete;
-    void Hide();
-
-private:
-    bool shown_ = true;
-};
 
 // An item's availability as its choice lists offer it ("<neuvedeno>" first) and the codes stored
 // for the choices; the item card, the bulk texts and the filter show the same list.

@@ -1,11 +1,8 @@
 #include "pricelist/SezIdentif.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
-#include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
@@ -14,7 +11,6 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/IdentifDetail.h"
 #include "pricelist/PriceListUi.h"
-#include "widgets/VnDBGrids.h"
 
 namespace {
 
@@ -33,85 +29,58 @@ void RefreshCatalogueButtons() {
 
 TfrmSezIdentif* ActiveIdentifierCatalogue() { return g_active; }
 
-TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent) : TFormDialog(parent), mode_(mode) {
-    setObjectName("frmSezIdentif");
-    setWindowTitle(QString::fromUtf8(kCaption));
-
-    grSezIdentif = MakeListGrid(this, "grSezIdentif", &dsSezIdentif,
-                                {{"Zkratka", "Zkratka"}, {"Popis", QString::fromUtf8("Název")}});
-    auto* buttons = new QVBoxLayout;
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    buttons->addSpacing(kButtonGroupGap);
-    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat,
-                                  QString::fromUtf8("Přidat nový identifikátor (Alt+P nebo F3)"));
-    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit,
-                                   QString::fromUtf8("Opravit identifikátor (Alt+O)"));
-    btnVyjmout = AddStandardButton(this, buttons, TStandardButton::Vyjmout);
-    buttons->addStretch();
-    btnOK->setDefault(true);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmSezIdentif::reject);
-    connect(btnPridat, &QPushButton::clicked, this, [] { EditIdentifier(true); });
-    // F3 is the second key of "Přidat".
-    auto* addKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(addKey, &QShortcut::activated, btnPridat, [this] {
-        if (btnPridat->isEnabled()) btnPridat->click();
-    });
-    connect(btnOpravit, &QPushButton::clicked, this, [this] {
-        if (btnOpravit->isEnabled()) EditIdentifier(false);
-    });
-    connect(btnVyjmout, &QPushButton::clicked, this, &TfrmSezIdentif::btnVyjmoutClick);
-    grSezIdentif->OnDblClick = [this](QObject*) { DoubleClick(); };
-    OnEnterKey(grSezIdentif, [this] { AcceptIfEnabled(btnOK); });
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grSezIdentif, 1);
-    layout->addLayout(buttons);
-    resize(480, 340);
+TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent)
+    : TListDialog(MainData().adqAgendaFree1,
+                  {.name = "frmSezIdentif",
+                   .caption = QString::fromUtf8(kCaption),
+                   .gridName = "grSezIdentif",
+                   .columns = {{"Zkratka", "Zkratka"}, {"Popis", QString::fromUtf8("Název")}},
+                   .buttons = {{TStandardButton::OK},
+                               {TStandardButton::Storno},
+                               // F3 is the second key of "Přidat".
+                               {.kind = TStandardButton::Pridat,
+                                .hint = QString::fromUtf8("Přidat nový identifikátor (Alt+P nebo F3)"),
+                                .secondKey = QKeySequence(Qt::Key_F3),
+                                .gapBefore = true},
+                               {.kind = TStandardButton::Opravit,
+                                .hint = QString::fromUtf8("Opravit identifikátor (Alt+O)")},
+                               {TStandardButton::Vyjmout}},
+                   .width = 480,
+                   .height = 340},
+                  parent),
+      mode_(mode) {
+    SetUse(mode == kModePick ? TListUse::Pick : TListUse::Manage);
 }
 
 TfrmSezIdentif::~TfrmSezIdentif() {
-    delete grSezIdentif;
     if (g_active == this) g_active = nullptr;
 }
 
 void TfrmSezIdentif::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
     g_active = this;
-    UpdateButtons();
-    grSezIdentif->setFocus();
+    TListDialog::showEvent(event);
 }
 
-void TfrmSezIdentif::UpdateButtons() {
-    const TDataSet* list = dsSezIdentif.DataSet();
-    const bool rows = list && list->Active() && !list->IsEmpty();
-    for (QPushButton* button : {btnOK, btnOpravit, btnVyjmout}) button->setEnabled(rows);
+int TfrmSezIdentif::AddRecord() {
+    EditIdentifier(true);
+    return 0;
 }
 
-void TfrmSezIdentif::DoubleClick() {
-    if (mode_ == kModePick)
-        AcceptIfEnabled(btnOK);
-    else if (btnOpravit->isEnabled())
-        EditIdentifier(false);
+bool TfrmSezIdentif::EditRecord(int) {
+    EditIdentifier(false);
+    return false;
 }
 
-void TfrmSezIdentif::btnVyjmoutClick() {
-    if (!btnVyjmout->isEnabled()) return;
-    TADOQuery& list = MainData().adqAgendaFree1;
-    const int id = list.IsEmpty() ? 0 : list.FieldByName("ID")->AsInteger();
+void TfrmSezIdentif::DeleteCurrent() {
+    TADOQuery& list = Query();
+    const int id = CurrentID();
     int standOn = -1;
-    if (!PrepareRecordDelete(list, RecordLockPath("SezIdentif", id), standOn)) {
-        UpdateButtons();
-        return;
-    }
+    if (!PrepareRecordDelete(list, RecordLockPath("SezIdentif", id), standOn)) return;
     const QString code = list.FieldByName("Zkratka")->AsString();
     if (!AskQuestion(QString::fromUtf8(kConfirmDelete).arg(code))) return;
     ExecAgenda("DELETE FROM SezIdentif WHERE ID = :ID", {{"ID", id}});
     list.Requery();
     list.Locate("ID", standOn);
-    UpdateButtons();
 }
 
 int ShowIdentifierCatalogue(int mode, bool closeQuery) {
@@ -120,9 +89,7 @@ int ShowIdentifierCatalogue(int mode, bool closeQuery) {
     query.Close();
     query.SetSQL(kSelectAll);
     query.Open();
-    window.dsSezIdentif.SetDataSet(&query);
     const int result = window.exec();
-    window.dsSezIdentif.SetDataSet(nullptr);
     if (closeQuery) query.Close();
     return result;
 }

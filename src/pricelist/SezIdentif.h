@@ -1,15 +1,11 @@
 #pragma once
 
-#include "platform/data/DataSource.h"
-#include "widgets/FormKit.h"
-
-class QPushButton;
-class TVnDBGrid;
+#include "widgets/ListDialog.h"
 
 // The firm's catalogue of identifier codes: the list that the identifier editor picks from, and
 // where codes are added, corrected and deleted. Lists already stored on records are never touched.
 
-class TfrmSezIdentif : public TFormDialog {
+class TfrmSezIdentif : public TListDialog {
     Q_OBJECT
 public:
     static constexpr int kModeManage = 0;
@@ -20,22 +16,13 @@ public:
 
     int Mode() const { return mode_; }
 
-    TDataSource dsSezIdentif;
-    TVnDBGrid* grSezIdentif = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-
-    void btnVyjmoutClick();
-    void UpdateButtons();
-
 protected:
     void showEvent(QShowEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
 
 private:
-    void DoubleClick();
     int mode_;
 };
 

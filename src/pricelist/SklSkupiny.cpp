@@ -1,9 +1,5 @@
 #include "pricelist/SklSkupiny.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "core/Working.h"
@@ -14,7 +10,6 @@
 #include "pricelist/KartaSkupiny.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/Sklady.h"
-#include "widgets/VnDBGrids.h"
 
 namespace {
 
@@ -36,52 +31,31 @@ void UpdatePriceListButtons() {
 
 }  // namespace
 
-TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent) : TFormDialog(parent), sheetId_(sheetId) {
-    setObjectName("frmSklSkupiny");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grSklSkupiny = MakeListGrid(this, "grSklSkupiny", &dsSklSkupiny,
-                                {{"Nazev", QString::fromUtf8("Název")}, {"Kod", QString::fromUtf8("Kód")}});
-    auto* buttons = new QVBoxLayout;
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    buttons->addSpacing(kButtonGroupGap);
-    btnPridat = AddStandardButton(this, buttons, TStandardButton::Pridat);
-    btnOpravit = AddStandardButton(this, buttons, TStandardButton::Opravit);
-    buttons->addStretch();
-    btnOK->setDefault(true);
+TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent)
+    : TListDialog(MainData().adqAgendaFree1,
+                  {.name = "frmSklSkupiny",
+                   .caption = QString::fromUtf8(kCaption),
+                   .gridName = "grSklSkupiny",
+                   .columns = {{"Nazev", QString::fromUtf8("Název")}, {"Kod", QString::fromUtf8("Kód")}},
+                   .buttons = {{TStandardButton::OK},
+                               {TStandardButton::Storno},
+                               {.kind = TStandardButton::Pridat, .gapBefore = true},
+                               {TStandardButton::Opravit}},
+                   // Opravit stays enabled on an empty list and then does nothing.
+                   .rowButtons = {TStandardButton::OK},
+                   .width = 460,
+                   .height = 320},
+                  parent),
+      sheetId_(sheetId) {}
 
-    TADOQuery& groups = MainData().adqAgendaFree1;
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmSklSkupiny::reject);
-    connect(btnPridat, &QPushButton::clicked, this, [this, &groups] {
-        EditGroup(true, false, true, sheetId_, groups);
-        UpdateButtons();
-    });
-    connect(btnOpravit, &QPushButton::clicked, this, [this, &groups] {
-        if (groups.IsEmpty()) return;
-        EditGroup(false, false, true, sheetId_, groups);
-        UpdateButtons();
-    });
-    grSklSkupiny->OnDblClick = [this](QObject*) { AcceptIfEnabled(btnOK); };
-    OnEnterKey(grSklSkupiny, [this] { AcceptIfEnabled(btnOK); });
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grSklSkupiny, 1);
-    layout->addLayout(buttons);
-    resize(460, 320);
+int TfrmSklSkupiny::AddRecord() {
+    EditGroup(true, false, true, sheetId_, Query());
+    return 0;
 }
 
-TfrmSklSkupiny::~TfrmSklSkupiny() { delete grSklSkupiny; }
-
-void TfrmSklSkupiny::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
-    UpdateButtons();
-    grSklSkupiny->setFocus();
-}
-
-void TfrmSklSkupiny::UpdateButtons() {
-    const TDataSet* groups = dsSklSkupiny.DataSet();
-    btnOK->setEnabled(groups && groups->Active() && !groups->IsEmpty());
+bool TfrmSklSkupiny::EditRecord(int) {
+    if (!Query().IsEmpty()) EditGroup(false, false, true, sheetId_, Query());
+    return false;
 }
 
 int ShowGroupPicker(int sheetId) {
@@ -95,10 +69,7 @@ int ShowGroupPicker(int sheetId) {
     groups.Parameters().ParamByName("Sklad")->Value = sheetId;
     groups.Open();
     TfrmSklSkupiny window(sheetId, ApplicationMainWindow());
-    window.dsSklSkupiny.SetDataSet(&groups);
-    const int result = window.exec();
-    window.dsSklSkupiny.SetDataSet(nullptr);
-    return result;
+    return window.exec();
 }
 
 int DeleteGroup() {

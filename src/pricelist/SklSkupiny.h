@@ -1,33 +1,20 @@
 #pragma once
 
-#include "platform/data/DataSource.h"
 #include "pricelist/PriceListApi.h"
-#include "widgets/FormKit.h"
-
-class QPushButton;
-class TVnDBGrid;
+#include "widgets/ListDialog.h"
 
 // Picking a group of one sheet, and deleting a group with its items.
 
-class TfrmSklSkupiny : public TFormDialog {
+class TfrmSklSkupiny : public TListDialog {
     Q_OBJECT
 public:
     TfrmSklSkupiny(int sheetId, QWidget* parent = nullptr);
-    ~TfrmSklSkupiny() override;
 
     int SheetId() const { return sheetId_; }
 
-    TDataSource dsSklSkupiny;
-    TVnDBGrid* grSklSkupiny = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnStorno = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-
-    void UpdateButtons();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
 
 private:
     int sheetId_;

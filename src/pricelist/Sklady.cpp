@@ -1,6 +1,5 @@
 #include "pricelist/Sklady.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +19,6 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/KartaSkladu.h"
 #include "pricelist/PriceListUi.h"
-#include "widgets/VnDBGrids.h"
 
 TPriceListWindowLinks PriceListWindowLinks;
 
@@ -83,17 +81,19 @@ void AfterSheetChange() {
 TfrmSklady* ActiveSheetList() { return g_sheetList; }
 
 TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent)
-    : TFormDialog(parent), mode_(mode), manage_(manage) {
-    setObjectName("frmSklady");
-    setWindowTitle(QString::fromUtf8(kCaption));
-    grSklady = MakeListGrid(this, "grSklady", &dsSklady, {{"Nazev", QString::fromUtf8("Název")}});
-
-    auto* buttons = new QVBoxLayout;
-    std::tie(btnOK, btnStorno, btnPridat, btnOpravit, btnVyjmout, btnObnovit) =
-        AddCodeListColumn(this, buttons);
-    buttons->addStretch();
-    btnOK->setDefault(true);
-
+    : TListDialog(Sheets(),
+                  {.name = "frmSklady",
+                   .caption = QString::fromUtf8(kCaption),
+                   .gridName = "grSklady",
+                   .columns = {{"Nazev", QString::fromUtf8("Název")}},
+                   .buttons = CodeListButtons(),
+                   .rowButtons = {TStandardButton::OK, TStandardButton::Opravit, TStandardButton::Vyjmout},
+                   .width = 420,
+                   .height = 320},
+                  parent),
+      mode_(mode),
+      manage_(manage) {
+    SetUse(mode == kModeManage ? TListUse::Manage : TListUse::Pick);
     auto* order = new QVBoxLayout;
     lblPoradi = new QLabel(QString::fromUtf8("Pořadí"), this);
     lblPoradi->setObjectName("lblPoradi");
@@ -104,62 +104,45 @@ TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent)
     btnListDozadu = AddButton(this, order, "btnListDozadu", QString::fromUtf8("▼"), QKeySequence(),
                               QString::fromUtf8(kBackwardHint));
     order->addStretch();
+    // The order stands between the grid and the buttons.
+    Body()->insertLayout(1, order);
+    NeedsRow(btnListDopredu);
+    NeedsRow(btnListDozadu);
 
     for (QWidget* w :
          std::initializer_list<QWidget*>{btnObnovit, btnVyjmout, btnListDopredu, btnListDozadu, lblPoradi})
         w->setVisible(manage_);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { AcceptIfEnabled(btnOK); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmSklady::reject);
-    connect(btnPridat, &QPushButton::clicked, this, &TfrmSklady::btnPridatClick);
-    connect(btnOpravit, &QPushButton::clicked, this, &TfrmSklady::btnOpravitClick);
-    connect(btnVyjmout, &QPushButton::clicked, this, &TfrmSklady::btnVyjmoutClick);
-    connect(btnObnovit, &QPushButton::clicked, this, &TfrmSklady::btnObnovitClick);
     connect(btnListDopredu, &QPushButton::clicked, this, [this] { MoveClick(-1); });
     connect(btnListDozadu, &QPushButton::clicked, this, [this] { MoveClick(+1); });
-    grSklady->OnDblClick = [this](QObject*) {
-        if (mode_ == kModeManage)
-            btnOpravitClick();
-        else
-            AcceptIfEnabled(btnOK);
-    };
-    OnEnterKey(grSklady, [this] { AcceptIfEnabled(btnOK); });
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grSklady, 1);
-    layout->addLayout(order);
-    layout->addLayout(buttons);
-    resize(420, 320);
-    dsSklady.SetDataSet(&Sheets());
 }
 
 TfrmSklady::~TfrmSklady() {
-    delete grSklady;
     if (g_sheetList == this) g_sheetList = nullptr;
 }
 
 void TfrmSklady::showEvent(QShowEvent* event) {
-    TFormDialog::showEvent(event);
     g_sheetList = this;
+    TListDialog::showEvent(event);
     if (CenikLevel() == TAccessLevel::ReadOnly) {
         for (QWidget* w : std::initializer_list<QWidget*>{btnListDopredu, btnListDozadu, lblPoradi})
             w->hide();
     }
-    UpdateSheetListButtons();
-    grSklady->setFocus();
     // The sheet asked for is added before the user sees the list.
     if (mode_ == kModePickAdd) QTimer::singleShot(0, this, [this] { btnPridatClick(); });
 }
 
-void TfrmSklady::btnPridatClick() {
-    if (btnPridat->isEnabled() && btnPridat->isVisible()) EditSheet(true);
+int TfrmSklady::AddRecord() {
+    EditSheet(true);
+    return 0;
 }
 
-void TfrmSklady::btnOpravitClick() {
-    if (btnOpravit->isEnabled() && btnOpravit->isVisible()) EditSheet(false);
+bool TfrmSklady::EditRecord(int) {
+    EditSheet(false);
+    return false;
 }
 
-void TfrmSklady::btnObnovitClick() {
+void TfrmSklady::Refresh() {
     if (RequeryAndLocate(Sheets()) != 0) ShowWarning(QString::fromUtf8(kRecordVanishedText));
     AfterSheetChange();
 }
@@ -173,8 +156,7 @@ void TfrmSklady::MoveClick(int step) {
     RefreshSheetTabs();
 }
 
-void TfrmSklady::btnVyjmoutClick() {
-    if (!btnVyjmout->isEnabled() || !btnVyjmout->isVisible()) return;
+void TfrmSklady::DeleteCurrent() {
     if (CenikLevel() != TAccessLevel::Full) {
         TUser::ShowNoRightsMessage();
         return;
@@ -199,12 +181,7 @@ void TfrmSklady::btnVyjmoutClick() {
 }
 
 void UpdateSheetListButtons() {
-    TfrmSklady* list = g_sheetList;
-    if (!list) return;
-    const bool rows = Sheets().Active() && !Sheets().IsEmpty();
-    for (QPushButton* b :
-         {list->btnOpravit, list->btnVyjmout, list->btnOK, list->btnListDopredu, list->btnListDozadu})
-        b->setEnabled(rows);
+    if (g_sheetList) g_sheetList->UpdateButtons();
 }
 
 int ShowSheetList(int mode, bool manage) {

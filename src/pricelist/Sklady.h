@@ -4,15 +4,13 @@
 #include <functional>
 
 #include "core/UserSettings.h"
-#include "platform/data/DataSource.h"
 #include "pricelist/PriceListApi.h"
-#include "widgets/FormKit.h"
+#include "widgets/ListDialog.h"
 
 class QLabel;
 class QPushButton;
 class QTabBar;
 class TADOQuery;
-class TVnDBGrid;
 
 // The tree of the price list: sheets (table Sklady), their groups (Skupiny) and items (Zasoby).
 // Every sheet has exactly one basic group, and the price list never loses its last sheet.
@@ -34,8 +32,8 @@ struct TPriceListWindowLinks {
 };
 extern TPriceListWindowLinks PriceListWindowLinks;
 
-// The sheet list.
-class TfrmSklady : public TFormDialog {
+// The sheet list, with the order of the sheets beside it.
+class TfrmSklady : public TListDialog {
     Q_OBJECT
 public:
     static constexpr int kModeManage = kSheetListManage;
@@ -47,26 +45,18 @@ public:
 
     int Mode() const { return mode_; }
 
-    TDataSource dsSklady;
-    TVnDBGrid* grSklady = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnPridat = nullptr;
-    QPushButton* btnOpravit = nullptr;
-    QPushButton* btnVyjmout = nullptr;
-    QPushButton* btnObnovit = nullptr;
-    QPushButton* btnStorno = nullptr;
     QPushButton* btnListDopredu = nullptr;
     QPushButton* btnListDozadu = nullptr;
     QLabel* lblPoradi = nullptr;
 
-    void btnPridatClick();
-    void btnOpravitClick();
-    void btnVyjmoutClick();
-    void btnObnovitClick();
     void MoveClick(int step);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    int AddRecord() override;
+    bool EditRecord(int id) override;
+    void DeleteCurrent() override;
+    void Refresh() override;
 
 private:
     int mode_;

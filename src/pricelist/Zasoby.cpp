@@ -29,6 +29,7 @@
 #include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
+#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"

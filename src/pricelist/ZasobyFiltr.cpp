@@ -21,6 +21,7 @@
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/EditorIdentif.h"
+#include "pricelist/PriceListUi.h"
 #include "pricelist/Sklady.h"
 
 namespace {
@@ -65,7 +66,7 @@ QString BuildItemFilter(const TItemFilterCriteria& c) {
     return branches.join(" OR ");
 }
 
-TfrmZasobyFiltr::TfrmZasobyFiltr(QWidget* parent) : TPriceListDialog(parent) {
+TfrmZasobyFiltr::TfrmZasobyFiltr(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmZasobyFiltr");
     setWindowTitle(QString::fromUtf8(kCaption));
     auto* layout = new QVBoxLayout(this);
@@ -188,7 +189,7 @@ void TfrmZasobyFiltr::UpdateControls() {
 }
 
 void TfrmZasobyFiltr::showEvent(QShowEvent* event) {
-    TPriceListDialog::showEvent(event);
+    TFormDialog::showEvent(event);
     UpdateControls();
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,7 +36,7 @@ QString QuotedFilterText(const QString& text);
 // conditions, so that the text never holds an OR group inside an AND.
 QString BuildItemFilter(const TItemFilterCriteria& criteria);
 
-class TfrmZasobyFiltr : public TPriceListDialog {
+class TfrmZasobyFiltr : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmZasobyFiltr(QWidget* parent = nullptr);

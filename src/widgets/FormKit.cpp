@@ -3,11 +3,13 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <utility>
 
+#include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
 
@@ -40,8 +42,8 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* layout, const char* name, co
     return button;
 }
 
-QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind,
-                               const QString& hint) {
+QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind, const QString& hint,
+                               const QString& text) {
     struct TLook {
         const char* name;
         const char* text;
@@ -57,19 +59,11 @@ QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardBut
         {"btnKopirovat", "Kopírovat", ""},
     };
     const TLook& look = kLooks[static_cast<int>(kind)];
-    return AddButton(window, layout, look.name, QString::fromUtf8(look.text), QKeySequence(look.key), hint);
-}
-
-std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>
-AddCodeListColumn(QWidget* window, QBoxLayout* layout) {
-    QPushButton* ok = AddStandardButton(window, layout, TStandardButton::OK);
-    QPushButton* storno = AddStandardButton(window, layout, TStandardButton::Storno);
-    layout->addSpacing(kButtonGroupGap);
-    QPushButton* pridat = AddStandardButton(window, layout, TStandardButton::Pridat);
-    QPushButton* opravit = AddStandardButton(window, layout, TStandardButton::Opravit);
-    QPushButton* vyjmout = AddStandardButton(window, layout, TStandardButton::Vyjmout);
-    QPushButton* obnovit = AddStandardButton(window, layout, TStandardButton::Obnovit);
-    return {ok, storno, pridat, opravit, vyjmout, obnovit};
+    // A caption with a mnemonic of its own ("&Opravit") answers its key through it; a second
+    // shortcut on the same key would make both ambiguous, and neither would fire.
+    const bool ownMnemonic = text.contains(u'&');
+    return AddButton(window, layout, look.name, text.isEmpty() ? QString::fromUtf8(look.text) : text,
+                     ownMnemonic ? QKeySequence() : QKeySequence(look.key), hint);
 }
 
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
@@ -94,6 +88,67 @@ QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength, const QSt
     if (maxLength > 0) edit->setMaxLength(maxLength);
     if (!hint.isEmpty()) edit->setToolTip(hint);
     return edit;
+}
+
+QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {
+    QLineEdit* edit = TextEntry(parent, name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+TCurrencyEdit* NumberEntry(QWidget* parent, const char* name, int decimals, const QString& format) {
+    auto* edit = new TCurrencyEdit(parent);
+    edit->setObjectName(name);
+    edit->SetDecimalPlaces(decimals);
+    if (!format.isEmpty()) {
+        edit->SetDisplayFormat(format);
+    } else {
+        const QString digits = decimals > 0 ? "." + QString(decimals, u'0') : QString();
+        edit->SetDisplayFormat(QString(",0%1;-,0%1").arg(digits));
+    }
+    return edit;
+}
+
+QComboBox* TypedChoice(QWidget* parent, const char* name, int maxLength) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->lineEdit()->setMaxLength(maxLength);
+    return box;
+}
+
+QLabel* TextLabel(QWidget* parent, const QString& text, const char* name) {
+    auto* label = new QLabel(text, parent);
+    if (name) label->setObjectName(name);
+    return label;
+}
+
+QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format) {
+    QLabel* label = TextLabel(parent, text);
+    label->setTextFormat(format);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* LabelledField(QWidget* parent, const QString& caption, QWidget* field) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(caption, row));
+    layout->addWidget(field, 1);
+    return row;
+}
+
+QPushButton* SmallButton(QWidget* parent, const char* name, const QString& text, int width,
+                         const QString& hint, TEnterOnButton enter) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedWidth(width);
+    if (enter == TEnterOnButton::GoesToWindow) button->setAutoDefault(false);
+    if (!hint.isEmpty()) button->setToolTip(hint);
+    return button;
 }
 
 QCheckBox* CheckOption(QWidget* parent, const char* name, const QString& caption) {

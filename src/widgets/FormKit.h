@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,8 +13,10 @@
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class TCurrencyEdit;
 class TDataSource;
 class TVnDBGrid;
 
@@ -45,19 +46,15 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* layout, const char* name, co
 
 // The buttons the lists and cards share, each always with the same component name, caption and
 // key, so that every window looks and answers the keys alike: "OK", "Storno", "Přidat" (Alt+P),
-// "Opravit" (Alt+O), "Vyjmout", "Obnovit" and "Kopírovat".
+// "Opravit" (Alt+O), "Vyjmout", "Obnovit" and "Kopírovat". A window that words the caption its
+// own way ("Přidat novou zakázku") gives the text; name and key stay.
 enum class TStandardButton { OK, Storno, Pridat, Opravit, Vyjmout, Obnovit, Kopirovat };
 QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind,
-                               const QString& hint = QString());
+                               const QString& hint = QString(), const QString& text = QString());
 
 // The space that parts the groups of a column of buttons (those that close the window from those
 // that change the list).
 inline constexpr int kButtonGroupGap = 12;
-
-// The column of a code list, in its tab order: "OK", "Storno", the gap, "Přidat", "Opravit",
-// "Vyjmout" and "Obnovit".
-std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>
-AddCodeListColumn(QWidget* window, QBoxLayout* layout);
 
 // A read-only list grid over the source: whole rows selected, one column per (field, title).
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
@@ -70,6 +67,35 @@ void MakeCodeEdit(QLineEdit* edit, int maxLength);
 // A one-line entry named as its component, taking at most maxLength characters (no limit of its
 // own when 0), with the hint as its tool tip when given.
 QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength = 0, const QString& hint = QString());
+
+// A one-line entry that shows a value the user cannot type over (he may still select and copy it).
+QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name);
+
+// A numeric entry with the decimals it keeps and shows. The display format is given where a field
+// shows its value its own way, else it follows the decimals (",0.00;-,0.00" for two, ",0;-,0"
+// for none).
+TCurrencyEdit* NumberEntry(QWidget* parent, const char* name, int decimals,
+                           const QString& format = QString());
+
+// A drop-down whose text may also be typed, at most maxLength characters; what is typed is kept
+// as typed, never completed to nor replaced by a listed text.
+QComboBox* TypedChoice(QWidget* parent, const char* name, int maxLength);
+
+// A label of a single line; named as its component when it is one (a value the window changes).
+QLabel* TextLabel(QWidget* parent, const QString& text, const char* name = nullptr);
+// A label whose text breaks into lines at the label's width.
+QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format = Qt::AutoText);
+
+// A caption and its field on one row, as one widget to lay out; the field takes the width left.
+QWidget* LabelledField(QWidget* parent, const QString& caption, QWidget* field);
+
+// What Enter does while a button has the focus: presses it (Qt's way in a dialog), or goes on to
+// the window, as it does from the fields around the button.
+enum class TEnterOnButton { Presses, GoesToWindow };
+
+// A narrow button beside a field ("...", "x", "i"), of the width given.
+QPushButton* SmallButton(QWidget* parent, const char* name, const QString& text, int width,
+                         const QString& hint = QString(), TEnterOnButton enter = TEnterOnButton::Presses);
 
 // A check box named as its component.
 QCheckBox* CheckOption(QWidget* parent, const char* name, const QString& caption);

@@ -1,7 +1,10 @@
 #include "widgets/ListDialog.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/data/Field.h"
@@ -11,13 +14,20 @@
 
 namespace {
 
-constexpr int kRowHeight = 17;
+// The margin of a row of buttons above the grid.
+constexpr int kTopBarMargin = 4;
 
 // The hourglass for the length of one button's action.
 struct TBusyCursor {
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// A button that a list hid (it offers no such change to this user) does nothing, even when a test
+// or a key clicks it.
+bool Usable(const QWidget* window, const QPushButton* button) {
+    return button && button->isEnabled() && button->isVisibleTo(window);
+}
 
 }  // namespace
 
@@ -41,46 +51,152 @@ int GetIDAfterDelete(TDataSet& query, const QString& fieldName) {
     return id;
 }
 
-TListDialog::TListDialog(TADOQuery& query, const std::vector<std::pair<QString, QString>>& columns,
-                         const QString& addText, QWidget* parent)
-    : TFormDialog(parent), query_(query) {
-    grList = MakeListGrid(this, "grList", &dsList, columns);
-    grList->SetDefaultRowHeight(kRowHeight);
+std::vector<TListButton> CodeListButtons() {
+    return {{TStandardButton::OK},
+            {TStandardButton::Storno},
+            {.kind = TStandardButton::Pridat, .gapBefore = true},
+            {TStandardButton::Opravit},
+            {TStandardButton::Vyjmout},
+            {TStandardButton::Obnovit}};
+}
 
-    buttons_ = new QVBoxLayout;
-    btnOK = AddStandardButton(this, buttons_, TStandardButton::OK);
-    btnVyjmout = AddStandardButton(this, buttons_, TStandardButton::Vyjmout);
-    btnStorno = AddStandardButton(this, buttons_, TStandardButton::Storno);
-    buttons_->addSpacing(kButtonGroupGap);
-    btnPridat = AddButton(this, buttons_, "btnPridat", addText, QKeySequence("Alt+P"));
-    btnOpravit = AddStandardButton(this, buttons_, TStandardButton::Opravit);
-    btnObnovit = AddStandardButton(this, buttons_, TStandardButton::Obnovit);
-    btnKopirovat = AddStandardButton(this, buttons_, TStandardButton::Kopirovat);
-    buttons_->addStretch();
-    btnOK->setDefault(true);
+std::vector<TListButton> RecordListButtons(const QString& addText) {
+    return {
+        {TStandardButton::OK},       {TStandardButton::Vyjmout},
+        {TStandardButton::Storno},   {.kind = TStandardButton::Pridat, .text = addText, .gapBefore = true},
+        {TStandardButton::Opravit},  {TStandardButton::Obnovit},
+        {TStandardButton::Kopirovat}};
+}
 
-    auto guarded = [this](void (TListDialog::*action)()) {
-        return [this, action] {
-            TBusyCursor busy;
-            (this->*action)();
-        };
-    };
-    connect(btnOK, &QPushButton::clicked, this, guarded(&TListDialog::btnOKClick));
-    connect(btnStorno, &QPushButton::clicked, this, &TListDialog::reject);
-    connect(btnPridat, &QPushButton::clicked, this, guarded(&TListDialog::btnPridatClick));
-    connect(btnOpravit, &QPushButton::clicked, this, guarded(&TListDialog::btnOpravitClick));
-    connect(btnKopirovat, &QPushButton::clicked, this, guarded(&TListDialog::btnKopirovatClick));
-    connect(btnVyjmout, &QPushButton::clicked, this, guarded(&TListDialog::btnVyjmoutClick));
-    connect(btnObnovit, &QPushButton::clicked, this, guarded(&TListDialog::btnObnovitClick));
-    grList->OnDblClick = [this](QObject*) {
-        if (btnOK->isEnabled()) btnOK->click();
-    };
-    OnEnterKey(grList, [this] {
-        if (btnOK->isEnabled()) btnOK->click();
+TListDialog::TListDialog(TADOQuery& query, const TListSetup& setup, QWidget* parent)
+    : TFormDialog(parent),
+      query_(query),
+      busy_(setup.busy),
+      reportVanishedRow_(setup.reportVanishedRow),
+      focusGridAfterCard_(setup.focusGridAfterCard) {
+    if (setup.name) setObjectName(setup.name);
+    setWindowTitle(setup.caption);
+    std::vector<std::pair<QString, QString>> columns;
+    for (const TListColumn& column : setup.columns) columns.emplace_back(column.field, column.title);
+    grList = MakeListGrid(this, setup.gridName, &dsList, columns);
+    for (int i = 0; i < static_cast<int>(setup.columns.size()); ++i)
+        if (setup.columns[i].width > 0) grList->Columns().ColumnAt(i)->SetWidth(setup.columns[i].width);
+    if (setup.rowHeight > 0) grList->SetDefaultRowHeight(setup.rowHeight);
+    if (!setup.help.isEmpty()) {
+        lblNapoveda = new QLabel(setup.help, this);
+        lblNapoveda->setObjectName("lblNapoveda");
+        lblNapoveda->setWordWrap(true);
+    }
+
+    // A row of buttons above the grid stands in a panel of its own, a column or a row below the
+    // grid in the window's layout.
+    QWidget* panTop = nullptr;
+    QBoxLayout* buttons = nullptr;
+    if (setup.bar == TListBar::Column) {
+        buttons = new QVBoxLayout;
+    } else if (setup.bar == TListBar::Top) {
+        panTop = new QWidget(this);
+        panTop->setObjectName("panTop");
+        buttons = new QHBoxLayout(panTop);
+        buttons->setContentsMargins(kTopBarMargin, kTopBarMargin, kTopBarMargin, kTopBarMargin);
+    } else {
+        buttons = new QHBoxLayout;
+    }
+    QPushButton* last = nullptr;
+    for (const TListButton& spec : setup.buttons) {
+        if (spec.gapBefore) buttons->addSpacing(kButtonGroupGap);
+        if (spec.stretchBefore) buttons->addStretch();
+        QPushButton* button = AddStandardButton(this, buttons, spec.kind, spec.hint, spec.text);
+        if (spec.name) button->setObjectName(spec.name);
+        if (!spec.secondKey.isEmpty()) {
+            auto* key = new QShortcut(spec.secondKey, this);
+            connect(key, &QShortcut::activated, button, [button] {
+                if (button->isEnabled()) button->click();
+            });
+        }
+        QPushButton** slot = nullptr;
+        switch (spec.kind) {
+            case TStandardButton::OK:
+                slot = &btnOK;
+                break;
+            case TStandardButton::Storno:
+                slot = &btnStorno;
+                break;
+            case TStandardButton::Pridat:
+                slot = &btnPridat;
+                break;
+            case TStandardButton::Opravit:
+                slot = &btnOpravit;
+                break;
+            case TStandardButton::Vyjmout:
+                slot = &btnVyjmout;
+                break;
+            case TStandardButton::Obnovit:
+                slot = &btnObnovit;
+                break;
+            case TStandardButton::Kopirovat:
+                slot = &btnKopirovat;
+                break;
+        }
+        *slot = button;
+        for (TStandardButton kind : setup.rowButtons)
+            if (kind == spec.kind) rowWidgets_.push_back(button);
+        last = button;
+    }
+    if (setup.bar == TListBar::Column) buttons->addStretch();
+    if (btnOK) btnOK->setDefault(true);
+
+    if (btnOK) connect(btnOK, &QPushButton::clicked, this, [this] { Run([this] { btnOKClick(); }); });
+    if (btnStorno) connect(btnStorno, &QPushButton::clicked, this, &TListDialog::reject);
+    if (btnPridat)
+        connect(btnPridat, &QPushButton::clicked, this, [this] { Run([this] { btnPridatClick(); }); });
+    if (btnOpravit)
+        connect(btnOpravit, &QPushButton::clicked, this, [this] { Run([this] { btnOpravitClick(); }); });
+    if (btnKopirovat)
+        connect(btnKopirovat, &QPushButton::clicked, this, [this] { Run([this] { btnKopirovatClick(); }); });
+    if (btnVyjmout)
+        connect(btnVyjmout, &QPushButton::clicked, this, [this] { Run([this] { btnVyjmoutClick(); }); });
+    if (btnObnovit)
+        connect(btnObnovit, &QPushButton::clicked, this, [this] { Run([this] { btnObnovitClick(); }); });
+    grList->OnDblClick = [this](QObject*) { OpenRow(); };
+    const bool enterChooses = setup.enter == TListEnter::Chooses;
+    OnEnterKey(grList, [this, enterChooses] {
+        if (!enterChooses) {
+            OpenRow();
+        } else if (Usable(this, btnOK)) {
+            btnOK->click();
+        }
     });
+
+    gridColumn_ = new QVBoxLayout;
+    gridColumn_->addWidget(grList, 1);
+    if (lblNapoveda) gridColumn_->addWidget(lblNapoveda);
+    switch (setup.bar) {
+        case TListBar::Column:
+            body_ = new QHBoxLayout(this);
+            body_->addLayout(gridColumn_, 1);
+            body_->addLayout(buttons);
+            break;
+        case TListBar::Top:
+            // The bar lies over the grid edge to edge; its buttons come first in the tab order.
+            body_ = new QVBoxLayout(this);
+            body_->setContentsMargins(0, 0, 0, 0);
+            body_->setSpacing(0);
+            body_->addWidget(panTop);
+            body_->addLayout(gridColumn_, 1);
+            if (last) setTabOrder(last, grList);
+            break;
+        case TListBar::Bottom:
+            body_ = new QVBoxLayout(this);
+            body_->addLayout(gridColumn_, 1);
+            body_->addLayout(buttons);
+            break;
+    }
+    if (setup.width > 0 && setup.height > 0) resize(setup.width, setup.height);
     dsList.SetDataSet(&query_);
 }
 
+// The grid reads the data source while it goes, so it goes first.
 TListDialog::~TListDialog() { delete grList; }
 
 void TListDialog::showEvent(QShowEvent* event) {
@@ -89,12 +205,37 @@ void TListDialog::showEvent(QShowEvent* event) {
     grList->setFocus();
 }
 
-void TListDialog::UpdateButtons() {
-    const bool rows = query_.Active() && !query_.IsEmpty();
-    for (QPushButton* b : {btnOK, btnOpravit, btnKopirovat, btnVyjmout}) b->setEnabled(rows);
+template <typename Action>
+void TListDialog::Run(Action action) {
+    if (busy_ == TListBusy::Hourglass) {
+        TBusyCursor busy;
+        action();
+    } else {
+        action();
+    }
 }
 
-int TListDialog::CurrentID() const { return query_.FieldByName("ID")->AsInteger(); }
+void TListDialog::UpdateButtons() {
+    const bool rows = query_.Active() && !query_.IsEmpty();
+    for (QWidget* widget : rowWidgets_) widget->setEnabled(rows);
+}
+
+int TListDialog::CurrentID() const {
+    return query_.Active() && !query_.IsEmpty() ? query_.FieldByName("ID")->AsInteger() : 0;
+}
+
+void TListDialog::AfterCard() {
+    UpdateButtons();
+    if (focusGridAfterCard_) grList->setFocus();
+}
+
+void TListDialog::OpenRow() {
+    if (use_ == TListUse::Pick) {
+        if (Usable(this, btnOK)) btnOK->click();
+    } else if (Usable(this, btnOpravit)) {
+        btnOpravit->click();
+    }
+}
 
 void TListDialog::btnOKClick() {
     if (!btnOK->isEnabled()) return;
@@ -103,40 +244,54 @@ void TListDialog::btnOKClick() {
 }
 
 void TListDialog::btnPridatClick() {
+    if (!Usable(this, btnPridat)) return;
     const int id = AddRecord();
-    if (id == 0) return;
-    btnObnovitClick();
-    query_.Locate("ID", id);
-    UpdateButtons();
+    if (id != 0) {
+        Refresh();
+        query_.Locate("ID", id);
+    }
+    AfterCard();
 }
 
 void TListDialog::btnOpravitClick() {
-    if (!btnOpravit->isEnabled() || !EditRecord(CurrentID())) return;
-    btnObnovitClick();
+    if (!Usable(this, btnOpravit)) return;
+    if (EditRecord(CurrentID())) Refresh();
+    AfterCard();
 }
 
 void TListDialog::btnKopirovatClick() {
-    if (!btnKopirovat->isEnabled()) return;
+    if (!Usable(this, btnKopirovat)) return;
     const int id = CopyRecord(CurrentID());
-    if (id == 0) return;
-    btnObnovitClick();
-    query_.Locate("ID", id);
-    UpdateButtons();
+    if (id != 0) {
+        Refresh();
+        query_.Locate("ID", id);
+    }
+    AfterCard();
 }
 
 void TListDialog::btnVyjmoutClick() {
-    if (!btnVyjmout->isEnabled() || !MayDelete()) return;
-    if (!AskQuestion(QString::fromUtf8(kConfirmRecordDelete))) return;
-    const int standOn = GetIDAfterDelete(query_, "ID");
-    if (DeleteRecord(CurrentID())) {
-        btnObnovitClick();
-        query_.Locate("ID", standOn);
-    }
-    UpdateButtons();
+    if (!Usable(this, btnVyjmout)) return;
+    DeleteCurrent();
+    AfterCard();
 }
 
 void TListDialog::btnObnovitClick() {
-    grList->MarkedRows().ClearMarks();
-    RequeryAndLocate(query_);
+    Refresh();
     UpdateButtons();
+}
+
+void TListDialog::DeleteCurrent() {
+    if (!MayDelete()) return;
+    if (!AskQuestion(QString::fromUtf8(kConfirmRecordDelete))) return;
+    const int standOn = GetIDAfterDelete(query_, "ID");
+    if (DeleteRecord(CurrentID())) {
+        Refresh();
+        query_.Locate("ID", standOn);
+    }
+}
+
+void TListDialog::Refresh() {
+    grList->MarkedRows().ClearMarks();
+    if (RequeryAndLocate(query_) != 0 && reportVanishedRow_ && !query_.IsEmpty())
+        ShowWarning(QString::fromUtf8(kRecordVanishedText));
 }

@@ -228,8 +228,8 @@ TEST_F(PscTest, EditingACodeUnderItsLock) {
 TEST_F(PscTest, DeletingIsRefusedWhileAnotherStationHasTheCodeOpenAndOtherwiseAsksNothing) {
     TfrmPsc window;
     OpenListOn("77900");
-    window.dsGlobalFree1.SetDataSet(&MainData().adqGlobalFree1);
-    window.UpdatePostalCodeButtons();
+    window.dsList.SetDataSet(&MainData().adqGlobalFree1);
+    window.UpdateButtons();
     const int id = IdOf("77900");
     {
         TRecordLock other;
@@ -245,7 +245,7 @@ TEST_F(PscTest, DeletingIsRefusedWhileAnotherStationHasTheCodeOpenAndOtherwiseAs
     EXPECT_EQ(Count(), before - 1);
     EXPECT_EQ(Count(QString("ID = %1").arg(id)), 0);
     EXPECT_NE(MainData().adqGlobalFree1.FieldByName("ID")->AsInteger(), id);
-    window.dsGlobalFree1.SetDataSet(nullptr);
+    window.dsList.SetDataSet(nullptr);
 }
 
 TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
@@ -271,9 +271,9 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
         TADOQuery& list = MainData().adqGlobalFree1;
         EXPECT_EQ(window->Tag, TfrmPsc::kModePick);
         EXPECT_EQ(list.FieldByName("Misto")->AsString(), QString::fromUtf8("Hradec Králové"));
-        EXPECT_EQ(window->grPsc->Columns().ColumnAt(1)->IndexStyle(), idxAscending);
-        EXPECT_EQ(window->grPsc->Columns().ColumnAt(0)->IndexStyle(), idxNone);
-        QTest::keyClick(window->grPsc, 'o');
+        EXPECT_EQ(window->grList->Columns().ColumnAt(1)->IndexStyle(), idxAscending);
+        EXPECT_EQ(window->grList->Columns().ColumnAt(0)->IndexStyle(), idxNone);
+        QTest::keyClick(window->grList, 'o');
         QTest::keyClicks(window->edtHledat, "lo");
         EXPECT_TRUE(window->panHledat->isVisible());
         EXPECT_EQ(window->edtHledat->text(), "olo");
@@ -298,7 +298,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
         TADOQuery& list = MainData().adqGlobalFree1;
         EXPECT_EQ(list.FieldByName("PSC")->AsString(), "77900");
-        window->SortByColumn(window->grPsc->Columns().ColumnAt(0));
+        window->SortByColumn(window->grList->Columns().ColumnAt(0));
         EXPECT_EQ(list.Sort(), "PSC");
         EXPECT_EQ(list.FieldByName("PSC")->AsString(), "77900");
         window->btnStorno->click();

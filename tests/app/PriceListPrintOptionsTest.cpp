@@ -168,8 +168,7 @@ TEST_F(PriceListPrintOptionsTest, TheDemoPriceListIsExportedToAWorkbookThatXlrdR
     driver.On("frmTiskExpCeniku", [](QWidget* w) { Options(w).btnNacistNastaveni->click(); });
     driver.On("frmVyberFiltru", [](QWidget* w) {
         auto& picker = *static_cast<TfrmVyberFiltru*>(w);
-        ASSERT_TRUE(
-            picker.dsFiltry.DataSet()->Locate("Nazev", QString::fromUtf8("Dealerský ceník VIP a VO")));
+        ASSERT_TRUE(picker.dsList.DataSet()->Locate("Nazev", QString::fromUtf8("Dealerský ceník VIP a VO")));
         picker.btnOk->click();
     });
     driver.On("frmTiskExpCeniku", [](QWidget* w) {

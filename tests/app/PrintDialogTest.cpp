@@ -26,7 +26,6 @@
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"

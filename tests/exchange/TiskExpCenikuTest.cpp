@@ -423,7 +423,7 @@ TEST_F(TiskExpCenikuTest, NamedPresetsAreSavedAndLoadedByName) {
         TModalDriver driver;
         driver.On("frmVyberFiltru", [](QWidget* d) {
             auto* picker = static_cast<TfrmVyberFiltru*>(d);
-            ASSERT_TRUE(picker->dsFiltry.DataSet()->Locate("Nazev", QString::fromUtf8("Dealeři")));
+            ASSERT_TRUE(picker->dsList.DataSet()->Locate("Nazev", QString::fromUtf8("Dealeři")));
             TModalDriver::Click(d, "btnOk");
         });
         other->btnNacistNastaveni->click();
@@ -500,7 +500,7 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
     QStringList listed;
     driver.On("frmVyberFiltru", [&](QWidget* d) {
         auto* picker = static_cast<TfrmVyberFiltru*>(d);
-        TDataSet& list = *picker->dsFiltry.DataSet();
+        TDataSet& list = *picker->dsList.DataSet();
         for (list.First(); !list.Eof(); list.Next()) listed << list.FieldByName("Nazev")->AsString();
         ASSERT_TRUE(list.Locate("Nazev", "Jana"));
         picker->btnOpravit->click();
@@ -517,7 +517,7 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
     });
     driver.On("frmVyberFiltru", [&](QWidget* d) {
         auto* picker = static_cast<TfrmVyberFiltru*>(d);
-        TDataSet& list = *picker->dsFiltry.DataSet();
+        TDataSet& list = *picker->dsList.DataSet();
         EXPECT_EQ(list.FieldByName("Nazev")->AsString(), QString::fromUtf8("Jana - dealeři"));
         // Another station deletes Petr's set meanwhile; deleting it here is told, not done twice.
         ASSERT_TRUE(list.Locate("Nazev", "Petr"));
@@ -558,9 +558,9 @@ TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTh
         .On("frmVyberFiltru",
             [&](QWidget* d) {
                 auto* picker = static_cast<TfrmVyberFiltru*>(d);
-                ASSERT_TRUE(picker->dsFiltry.DataSet()->Locate("Nazev", "Jana"));
+                ASSERT_TRUE(picker->dsList.DataSet()->Locate("Nazev", "Jana"));
                 picker->btnOpravit->click();
-                EXPECT_EQ(picker->dsFiltry.DataSet()->FieldByName("Nazev")->AsString(),
+                EXPECT_EQ(picker->dsList.DataSet()->FieldByName("Nazev")->AsString(),
                           QString::fromUtf8("Jana - dealeři"));
                 TModalDriver::Click(d, "btnStorno");
             })
