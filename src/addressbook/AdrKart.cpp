@@ -37,6 +37,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"
 
@@ -372,19 +373,18 @@ void TfrmAdrKart::BuildFields(QWidget* page) {
     edtCenHlad->setReadOnly(true);
     edtCenHlad->setStyleSheet("background-color: #d4d0c8");
 
-    auto makeSmall = [page](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QPushButton(text, page);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
-        return b;
-    };
-    btnVyberPsc = makeSmall("btnVyberPsc", "...", QString::fromUtf8("Výběr PSČ a Místa ze seznamu"));
-    btnARES = makeSmall("btnARES", "ARES", QString::fromUtf8("Ověření IČ z internetového registru ARES"));
-    btnGoEmail = makeSmall("btnGoEmail", "@", QString::fromUtf8("Zaslání e-mailu"));
-    btnGoWWW = makeSmall("btnGoWWW", "www", QString::fromUtf8("Navštívení internetové stránky"));
-    btnVyberCenHlad = makeSmall("btnVyberCenHlad", "...", QString::fromUtf8("Výběr cenové hladiny"));
-    btnZrusitCenHlad = makeSmall("btnZrusitCenHlad", "x", QString::fromUtf8("Zrušení cenové hladiny"));
+    btnVyberPsc = AddButton(page, nullptr, "btnVyberPsc", "...", QKeySequence(),
+                            QString::fromUtf8("Výběr PSČ a Místa ze seznamu"));
+    btnARES = AddButton(page, nullptr, "btnARES", "ARES", QKeySequence(),
+                        QString::fromUtf8("Ověření IČ z internetového registru ARES"));
+    btnGoEmail =
+        AddButton(page, nullptr, "btnGoEmail", "@", QKeySequence(), QString::fromUtf8("Zaslání e-mailu"));
+    btnGoWWW = AddButton(page, nullptr, "btnGoWWW", "www", QKeySequence(),
+                         QString::fromUtf8("Navštívení internetové stránky"));
+    btnVyberCenHlad = AddButton(page, nullptr, "btnVyberCenHlad", "...", QKeySequence(),
+                                QString::fromUtf8("Výběr cenové hladiny"));
+    btnZrusitCenHlad = AddButton(page, nullptr, "btnZrusitCenHlad", "x", QKeySequence(),
+                                 QString::fromUtf8("Zrušení cenové hladiny"));
     // Each button stands right of the entry it works on.
     auto beside = [grid](int row, int half, std::initializer_list<QPushButton*> buttons) {
         auto* box = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include "core/Upgrade.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ const TContactEdit kContactEdits[] = {
     {"Email", &TfrmKontakt::edtEmail, 50, "E-mail"},
     {"Funkce", &TfrmKontakt::edtFunkce, 35, "Funkce"},
 };
-
-QComboBox* TitleList(QWidget* parent, const char* name, int length) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    // A typed title is kept as typed, never replaced by a listed one that resembles it.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);
-    box->lineEdit()->setMaxLength(length);
-    return box;
-}
 
 QString MemoToEdit(const QString& stored) {
     QString text = stored;
@@ -82,8 +72,8 @@ TfrmKontakt::TfrmKontakt(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKontakt");
     setWindowTitle(QString::fromUtf8(kContactCardCaption));
     auto* grid = new QGridLayout;
-    cbxTitulPred = TitleList(this, "cbxTitulPred", 15);
-    cbxTitulZa = TitleList(this, "cbxTitulZa", 20);
+    cbxTitulPred = TypedChoice(this, "cbxTitulPred", 15);
+    cbxTitulZa = TypedChoice(this, "cbxTitulZa", 20);
     grid->addWidget(new QLabel(QString::fromUtf8("Titul před"), this), 0, 0);
     grid->addWidget(cbxTitulPred, 0, 1);
     grid->addWidget(new QLabel(QString::fromUtf8("Titul za"), this), 0, 2);

@@ -17,6 +17,7 @@
 #include "core/PurchasePrices.h"
 #include "offers/PrefiltrNabidky.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ const TRightDef kRights[] = {
     {"PrenosNaJinyPCExport_AR", "přenos adresáře/ceníku na jiný PC - export"},
     {"PrenosNaJinyPCImport_AR", "přenos adresáře/ceníku na jiný PC - import"},
 };
-
-QLineEdit* Edit(const char* name, int maxLength, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 // The statement's text and its parameters for every column of the user but ID.
 QStringList UserColumns() {
@@ -169,8 +163,8 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmDetailUzivatele");
     setWindowTitle(QString::fromUtf8(kCaption));
 
-    edtJmeno = Edit("edtJmeno", kNameLength, this);
-    edtKonfigurace = Edit("edtKonfigurace", kProfileLength, this);
+    edtJmeno = TextEntry(this, "edtJmeno", kNameLength);
+    edtKonfigurace = TextEntry(this, "edtKonfigurace", kProfileLength);
     // Profiles are named in capitals, so two users typing one name differently share it.
     connect(edtKonfigurace, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int position = edtKonfigurace->cursorPosition();
@@ -181,11 +175,11 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : TVnDialog(parent) {
     edtIDUziv->setObjectName("edtIDUziv");
     edtIDUziv->SetMinValue(1);
     edtIDUziv->SetMaxValue(kMaxUserNumber);
-    edtHeslo = Edit("edtHeslo", kPasswordLength, this);
-    edtHeslo2 = Edit("edtHeslo2", kPasswordLength, this);
+    edtHeslo = TextEntry(this, "edtHeslo", kPasswordLength);
+    edtHeslo2 = TextEntry(this, "edtHeslo2", kPasswordLength);
     for (QLineEdit* e : {edtHeslo, edtHeslo2}) e->setEchoMode(QLineEdit::Password);
-    edtTelefon = Edit("edtTelefon", kContactLength, this);
-    edtEmail = Edit("edtEmail", kContactLength, this);
+    edtTelefon = TextEntry(this, "edtTelefon", kContactLength);
+    edtEmail = TextEntry(this, "edtEmail", kContactLength);
 
     auto* identity = new QFormLayout;
     identity->addRow(QString::fromUtf8("Jméno uživatele"), edtJmeno);

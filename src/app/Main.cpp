@@ -40,6 +40,7 @@
 #include "pricelist/Preceneni.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/HelpRouter.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -303,18 +304,13 @@ void TfrmMain::BuildNotes() {
     buttons->setObjectName("panPoznBtn");
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(4, 4, 4, 4);
-    auto addButton = [&](QPushButton*& button, const char* name, const char* caption) {
-        button = new QPushButton(QString::fromUtf8(caption), buttons);
-        button->setObjectName(name);
-        row->addWidget(button);
-    };
-    addButton(btnPridatPozn, "btnPridatPozn", "Přidat novou poznámku");
-    addButton(btnOpravitPozn, "btnOpravitPozn", "Opravit poznámku");
-    addButton(btnVyjmoutPozn, "btnVyjmoutPozn", "Vyjmout poznámku");
-    addButton(btnRefreshPozn, "btnRefreshPozn", "Obnovit poznámky");
+    btnPridatPozn = AddButton(buttons, row, "btnPridatPozn", "Přidat novou poznámku");
+    btnOpravitPozn = AddButton(buttons, row, "btnOpravitPozn", "Opravit poznámku");
+    btnVyjmoutPozn = AddButton(buttons, row, "btnVyjmoutPozn", "Vyjmout poznámku");
+    btnRefreshPozn = AddButton(buttons, row, "btnRefreshPozn", "Obnovit poznámky");
     btnRefreshPozn->setToolTip("Refresh poznámek z databáze");
-    addButton(btnTiskPozn, "btnTiskPozn", "Vytisknout poznámku");
-    addButton(btnFiltrPozn, "btnFiltrPozn", kShowDone);
+    btnTiskPozn = AddButton(buttons, row, "btnTiskPozn", "Vytisknout poznámku");
+    btnFiltrPozn = AddButton(buttons, row, "btnFiltrPozn", QString::fromUtf8(kShowDone));
     row->addStretch();
     connect(btnPridatPozn, &QPushButton::clicked, this, [] { EditDesktopNote(true); });
     connect(btnOpravitPozn, &QPushButton::clicked, this, [this] {

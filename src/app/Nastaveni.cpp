@@ -35,6 +35,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileDialogs.h"
+#include "widgets/FormKit.h"
 
 std::function<int(TfrmNastaveni& dialog)> ExecSettingsDialog = [](TfrmNastaveni& dialog) {
     return dialog.exec();
@@ -222,36 +223,6 @@ void SaveDialog(const TfrmNastaveni& d) {
     ApplyFirmLogo(d.LogoData);
 }
 
-QWidget* Labelled(const char* text, QWidget* field, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QString::fromUtf8(text), row));
-    layout->addWidget(field, 1);
-    return row;
-}
-
-TCurrencyEdit* RateEdit(const char* name, QWidget* parent) {
-    auto* edit = new TCurrencyEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(2);
-    edit->SetDisplayFormat(",0.00;-,0.00");
-    return edit;
-}
-
-QLineEdit* TextEdit(const char* name, int length, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(length);
-    return edit;
-}
-
-QCheckBox* Check(const char* name, const char* text, QWidget* parent) {
-    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-    box->setObjectName(name);
-    return box;
-}
-
 }  // namespace
 
 // ---- public ---------------------------------------------------------------------------------------------
@@ -305,7 +276,7 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     QLineEdit** const firmEdits[] = {&edNazev, &edUlice,   &edPSC, &edMisto, &edStat,  &edICO,
                                      &edDIC,   &edTelefon, &edFax, &edMobil, &edEmail, &edInternet};
     for (size_t i = 0; i < std::size(firmFields); ++i) {
-        *firmEdits[i] = TextEdit(firmFields[i].first, kFirmTextLengths[i], tsFirma);
+        *firmEdits[i] = TextEntry(tsFirma, firmFields[i].first, kFirmTextLengths[i]);
         firmForm->addRow(QString::fromUtf8(firmFields[i].second), *firmEdits[i]);
     }
     auto* logoRow = new QHBoxLayout;
@@ -340,10 +311,10 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     auto* globalLayout = new QVBoxLayout(tsGlobalni);
     auto* rates = new QGroupBox(QString::fromUtf8("Sazby DPH"), tsGlobalni);
     auto* ratesLayout = new QGridLayout(rates);
-    curZakladni = RateEdit("curZakladni", rates);
-    curSnizena = RateEdit("curSnizena", rates);
-    chckDalsiSnizena = Check("chckDalsiSnizena", "Další snížená", rates);
-    curDalsiSnizena = RateEdit("curDalsiSnizena", rates);
+    curZakladni = NumberEntry(rates, "curZakladni", 2);
+    curSnizena = NumberEntry(rates, "curSnizena", 2);
+    chckDalsiSnizena = CheckOption(rates, "chckDalsiSnizena", "Další snížená");
+    curDalsiSnizena = NumberEntry(rates, "curDalsiSnizena", 2);
     ratesLayout->addWidget(new QLabel(QString::fromUtf8("Základní sazba"), rates), 0, 0);
     ratesLayout->addWidget(curZakladni, 0, 1);
     ratesLayout->addWidget(new QLabel("%", rates), 0, 2);
@@ -369,17 +340,20 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
 
     auto* offers = new QGroupBox(QString::fromUtf8("Nabídky"), tsGlobalni);
     auto* offersLayout = new QGridLayout(offers);
-    chckZaokrouhlit = Check("chckZaokrouhlit", "zaokrouhlit celkovou cenu nabídky", offers);
-    chckKomentar = Check("chckKomentar", "při úpravě komentáře vložit datum/čas/jméno uživatele", offers);
+    chckZaokrouhlit = CheckOption(offers, "chckZaokrouhlit", "zaokrouhlit celkovou cenu nabídky");
+    chckKomentar =
+        CheckOption(offers, "chckKomentar", "při úpravě komentáře vložit datum/čas/jméno uživatele");
     cbxLogovani = new QComboBox(offers);
     cbxLogovani->setObjectName("cbxLogovani");
     cbxLogovani->addItems(
         {QString::fromUtf8("Vypnuto"), QString::fromUtf8("Základní"), QString::fromUtf8("Podrobné")});
-    edMena = TextEdit("edMena", kCurrencyLength, offers);
-    chckPlatba = Check("chckPlatba", "vlastní hodnoty pro výklopný seznam [Platba] v nabídce *", offers);
-    edPlatba = TextEdit("edPlatba", kOwnListLength, offers);
-    chckDoprava = Check("chckDoprava", "vlastní hodnoty pro výklopný seznam [Doprava] v nabídce *", offers);
-    edDoprava = TextEdit("edDoprava", kOwnListLength, offers);
+    edMena = TextEntry(offers, "edMena", kCurrencyLength);
+    chckPlatba =
+        CheckOption(offers, "chckPlatba", "vlastní hodnoty pro výklopný seznam [Platba] v nabídce *");
+    edPlatba = TextEntry(offers, "edPlatba", kOwnListLength);
+    chckDoprava =
+        CheckOption(offers, "chckDoprava", "vlastní hodnoty pro výklopný seznam [Doprava] v nabídce *");
+    edDoprava = TextEntry(offers, "edDoprava", kOwnListLength);
     offersLayout->addWidget(chckZaokrouhlit, 0, 0, 1, 2);
     offersLayout->addWidget(chckKomentar, 1, 0, 1, 2);
     offersLayout->addWidget(new QLabel(QString::fromUtf8("Logování změn nabídek (historie akcí)"), offers), 2,
@@ -395,7 +369,7 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
 
     auto* series = new QGroupBox(QString::fromUtf8("Číselná řada nabídek"), tsGlobalni);
     auto* seriesLayout = new QHBoxLayout(series);
-    edPrefix = TextEdit("edPrefix", kPrefixLength, series);
+    edPrefix = TextEntry(series, "edPrefix", kPrefixLength);
     // Prefixes are upper case wherever they are typed.
     connect(edPrefix, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int at = edPrefix->cursorPosition();
@@ -408,9 +382,9 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     spPocetMist = new QSpinBox(series);
     spPocetMist->setObjectName("spPocetMist");
     spPocetMist->setRange(kMinDigits, kMaxDigits);
-    seriesLayout->addWidget(Labelled("Prefix", edPrefix, series));
-    seriesLayout->addWidget(Labelled("Další číslo", spCislo, series));
-    seriesLayout->addWidget(Labelled("Počet míst", spPocetMist, series));
+    seriesLayout->addWidget(LabelledField(series, "Prefix", edPrefix));
+    seriesLayout->addWidget(LabelledField(series, "Další číslo", spCislo));
+    seriesLayout->addWidget(LabelledField(series, "Počet míst", spPocetMist));
     globalLayout->addWidget(series);
 
     auto* pictures = new QWidget(tsGlobalni);
@@ -436,8 +410,8 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     tsUzivatel = new QWidget(pcNastaveni);
     tsUzivatel->setObjectName("tsUzivatel");
     auto* userLayout = new QVBoxLayout(tsUzivatel);
-    chckTisk = Check("chckTisk", "po vytvoření nové nabídky automaticky nabídnout tisk", tsUzivatel);
-    chckSablona = Check("chckSablona", "pro novou nabídku automaticky použít šablonu", tsUzivatel);
+    chckTisk = CheckOption(tsUzivatel, "chckTisk", "po vytvoření nové nabídky automaticky nabídnout tisk");
+    chckSablona = CheckOption(tsUzivatel, "chckSablona", "pro novou nabídku automaticky použít šablonu");
     edSablona = new QLineEdit(tsUzivatel);
     edSablona->setObjectName("edSablona");
     edSablona->setReadOnly(true);
@@ -448,11 +422,12 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     templateRow->addWidget(chckSablona);
     templateRow->addWidget(edSablona, 1);
     templateRow->addWidget(btnSablona);
-    chckDotaz = Check("chckDotaz", "dotázat se při opuštění nabídky bez uložení (doporučeno)", tsUzivatel);
-    chckHromadne =
-        Check("chckHromadne", "přidávat ozn. ceník. položky hromadně (bez dotazu na počet mj)", tsUzivatel);
-    chckNezobrazovatNC =
-        Check("chckNezobrazovatNC", "standardně v programu nezobrazovat zisk a nákupní cenu", tsUzivatel);
+    chckDotaz =
+        CheckOption(tsUzivatel, "chckDotaz", "dotázat se při opuštění nabídky bez uložení (doporučeno)");
+    chckHromadne = CheckOption(tsUzivatel, "chckHromadne",
+                               "přidávat ozn. ceník. položky hromadně (bez dotazu na počet mj)");
+    chckNezobrazovatNC = CheckOption(tsUzivatel, "chckNezobrazovatNC",
+                                     "standardně v programu nezobrazovat zisk a nákupní cenu");
     userLayout->addWidget(chckTisk);
     userLayout->addLayout(templateRow);
     userLayout->addWidget(chckDotaz);

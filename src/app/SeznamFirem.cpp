@@ -36,6 +36,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "pricelist/Sklady.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 std::function<bool(const QString& program)> StartDatabaseTool = [](const QString& program) {
@@ -316,18 +317,12 @@ TfrmSeznamFirem::TfrmSeznamFirem(bool pickOnly, QWidget* parent) : TVnDialog(par
     auto* top = new QWidget(this);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 4, 4, 4);
-    auto addButton = [&](QPushButton*& button, const char* name, const char* caption) {
-        button = new QPushButton(QString::fromUtf8(caption), top);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        topLayout->addWidget(button);
-    };
-    addButton(btnOk, "btnOk", pickOnly ? "OK" : "Otevřít");
-    addButton(btnStorno, "btnStorno", "Storno");
-    addButton(btnPridat, "btnPridat", "Přidat novou firmu");
-    addButton(btnVyjmout, "btnVyjmout", "Vyjmout");
-    addButton(btnPridatDemo, "btnPridatDemo", "DEMO");
-    addButton(btnOpravitDB, "btnOpravitDB", "Opravit databáze");
+    btnOk = AddButton(top, topLayout, "btnOk", pickOnly ? "OK" : "Otevřít");
+    btnStorno = AddButton(top, topLayout, "btnStorno", "Storno");
+    btnPridat = AddButton(top, topLayout, "btnPridat", "Přidat novou firmu");
+    btnVyjmout = AddButton(top, topLayout, "btnVyjmout", "Vyjmout");
+    btnPridatDemo = AddButton(top, topLayout, "btnPridatDemo", "DEMO");
+    btnOpravitDB = AddButton(top, topLayout, "btnOpravitDB", "Opravit databáze");
     topLayout->addStretch();
     btnOk->setShortcut(QKeySequence(Qt::Key_Return));
     btnStorno->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -8,6 +8,7 @@
 
 #include "app/Startup.h"
 #include "core/Upgrade.h"
+#include "widgets/FormKit.h"
 #include "widgets/UrlLabel.h"
 
 namespace {
@@ -30,12 +31,6 @@ const char* const kDoAnswer =
     "vyšší verzi získat.";
 const char* const kContact = "Kontaktní e-mail:";
 const char* const kClose = "[zavřít toto okno]";
-
-QLabel* WrappedLabel(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 QFont Bold(QFont font) {
     font.setBold(true);
@@ -71,9 +66,9 @@ TfrmUpgradeNeedWarning::TfrmUpgradeNeedWarning(TUpgradeNeedWarning* owner, QWidg
     lblCaption->setFont(Bold(font()));
     lblCaption->setStyleSheet("color: red");
 
-    auto* what = WrappedLabel(kWhatQuestion, this);
+    auto* what = WrappedText(this, kWhatQuestion);
     what->setFont(Bold(font()));
-    auto* doWhat = WrappedLabel(kDoQuestion, this);
+    auto* doWhat = WrappedText(this, kDoQuestion);
     doWhat->setFont(Bold(font()));
     lblEmail = new TUrlLabel(this);
     lblEmail->setObjectName("lblEmail");
@@ -89,10 +84,10 @@ TfrmUpgradeNeedWarning::TfrmUpgradeNeedWarning(TUpgradeNeedWarning* owner, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblCaption);
     layout->addWidget(what);
-    layout->addWidget(WrappedLabel(kWhatAnswer, this));
+    layout->addWidget(WrappedText(this, kWhatAnswer));
     layout->addWidget(doWhat);
-    layout->addWidget(WrappedLabel(kDoAnswer, this));
-    layout->addWidget(WrappedLabel(kContact, this));
+    layout->addWidget(WrappedText(this, kDoAnswer));
+    layout->addWidget(WrappedText(this, kContact));
     layout->addWidget(lblEmail);
     layout->addStretch();
     layout->addWidget(lblZavrit, 0, Qt::AlignRight);

@@ -17,6 +17,7 @@
 #include "core/Session.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -65,14 +66,6 @@ QString MoneyText(TDataSet* data, const char* name) {
     const TField* field = data->FindField(QLatin1String(name));
     const Currency value = field ? field->AsCurrency() : Currency();
     return QStringLiteral("%1 %2").arg(FormatMoney(value), FirmSettings().CurrencySymbol);
-}
-
-QLineEdit* ReadOnlyField(const char* name, QWidget* parent, bool rightAligned = false) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    if (rightAligned) edit->setAlignment(Qt::AlignRight);
-    return edit;
 }
 
 TColumn* AddColumn(TVnDBGrid* grid, const char* field, const char* caption, int width) {
@@ -243,11 +236,11 @@ void TfrmHistoryAction::BuildPreview() {
     lblNahled->setFont(bold);
 
     auto* header = new QFormLayout;
-    edtPopis = ReadOnlyField("edtPopis", tsNabidka);
-    edtStav = ReadOnlyField("edtStav", tsNabidka);
-    edtVystaveno = ReadOnlyField("edtVystaveno", tsNabidka);
-    edtPlatnost = ReadOnlyField("edtPlatnost", tsNabidka);
-    edtVyrizeno = ReadOnlyField("edtVyrizeno", tsNabidka);
+    edtPopis = ReadOnlyEntry(tsNabidka, "edtPopis");
+    edtStav = ReadOnlyEntry(tsNabidka, "edtStav");
+    edtVystaveno = ReadOnlyEntry(tsNabidka, "edtVystaveno");
+    edtPlatnost = ReadOnlyEntry(tsNabidka, "edtPlatnost");
+    edtVyrizeno = ReadOnlyEntry(tsNabidka, "edtVyrizeno");
     header->addRow(QString::fromUtf8("Interní popis"), edtPopis);
     header->addRow(QString::fromUtf8("Stav nabídky"), edtStav);
     header->addRow(QString::fromUtf8("Vystaveno"), edtVystaveno);
@@ -257,11 +250,11 @@ void TfrmHistoryAction::BuildPreview() {
     auto* customer = new QGroupBox(QString::fromUtf8("Odběratel"), tsNabidka);
     customer->setObjectName("gbOdberatel");
     auto* customerLayout = new QVBoxLayout(customer);
-    edtAdrNazev = ReadOnlyField("edtAdrNazev", customer);
-    edtAdrKontakt = ReadOnlyField("edtAdrKontakt", customer);
-    edtAdrUlice = ReadOnlyField("edtAdrUlice", customer);
-    edtAdrPsc = ReadOnlyField("edtAdrPsc", customer);
-    edtAdrMisto = ReadOnlyField("edtAdrMisto", customer);
+    edtAdrNazev = ReadOnlyEntry(customer, "edtAdrNazev");
+    edtAdrKontakt = ReadOnlyEntry(customer, "edtAdrKontakt");
+    edtAdrUlice = ReadOnlyEntry(customer, "edtAdrUlice");
+    edtAdrPsc = ReadOnlyEntry(customer, "edtAdrPsc");
+    edtAdrMisto = ReadOnlyEntry(customer, "edtAdrMisto");
     auto* town = new QHBoxLayout;
     town->addWidget(edtAdrPsc, 1);
     town->addWidget(edtAdrMisto, 3);
@@ -275,12 +268,13 @@ void TfrmHistoryAction::BuildPreview() {
     auto* sumsLayout = new QFormLayout(sums);
     lblCelkemNC = new QLabel(QString::fromUtf8("Celkem nákupní cena"), sums);
     lblCelkemNC->setObjectName("lblCelkemNC");
-    edtCelkemNC = ReadOnlyField("edtCelkemNC", sums, true);
+    edtCelkemNC = ReadOnlyEntry(sums, "edtCelkemNC");
     lblZisk = new QLabel(QString::fromUtf8("Celkový zisk"), sums);
     lblZisk->setObjectName("lblZisk");
-    edtZisk = ReadOnlyField("edtZisk", sums, true);
-    edtCelkemBDPH = ReadOnlyField("edtCelkemBDPH", sums, true);
-    edtCelkem = ReadOnlyField("edtCelkem", sums, true);
+    edtZisk = ReadOnlyEntry(sums, "edtZisk");
+    edtCelkemBDPH = ReadOnlyEntry(sums, "edtCelkemBDPH");
+    edtCelkem = ReadOnlyEntry(sums, "edtCelkem");
+    for (QLineEdit* sum : {edtCelkemNC, edtZisk, edtCelkemBDPH, edtCelkem}) sum->setAlignment(Qt::AlignRight);
     sumsLayout->addRow(lblCelkemNC, edtCelkemNC);
     sumsLayout->addRow(lblZisk, edtZisk);
     sumsLayout->addRow(QString::fromUtf8("Celkem bez DPH"), edtCelkemBDPH);

@@ -16,6 +16,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ const char* const kBrowseTitle = "Vyberte datovou složku";
 const char* const kStorno = "Storno";
 const char* const kNapoveda = "Nápověda";
 const char* const kNetFolderMissing = "Složka %1 neexistuje! Zadejte platné umístění.";
-
-QLabel* NoteLabel(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 void SetEditColour(QLineEdit* edit, bool enabled) {
     // Taken from the application's palette each time: the edit's own one may already carry the
@@ -107,14 +101,14 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, QWidget* parent) : 
     connect(rbLokalni, &QRadioButton::toggled, this, [this] { UpdateNetworkEdit(); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NoteLabel(kIntro, this));
+    layout->addWidget(WrappedText(this, kIntro, Qt::PlainText));
     layout->addWidget(rbLokalni);
-    layout->addWidget(NoteLabel(kLocalNote, this));
+    layout->addWidget(WrappedText(this, kLocalNote, Qt::PlainText));
     layout->addWidget(edtLocSlozkaData);
     layout->addWidget(rbSitove);
-    layout->addWidget(NoteLabel(kNetworkNote, this));
+    layout->addWidget(WrappedText(this, kNetworkNote, Qt::PlainText));
     layout->addWidget(edtNetSlozkaData);
-    layout->addWidget(NoteLabel(kNetworkFootnote, this));
+    layout->addWidget(WrappedText(this, kNetworkFootnote, Qt::PlainText));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

@@ -32,6 +32,7 @@
 #include "platform/files/ZipArchive.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/SchemeButton.h"
 
 namespace {
@@ -640,12 +641,6 @@ TSchemeButton* FileSelectButton(QWidget* parent, const char* name) {
     return button;
 }
 
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 QWidget* TfrmSynchronization::BuildExportPage() {
@@ -698,10 +693,10 @@ QWidget* TfrmSynchronization::BuildImportPage() {
     indented->addWidget(chckUseImportFullSyncAdresar, 1);
     layout->addLayout(indented);
     layout->addWidget(chckUseImportCenik);
-    auto* note = WrappedLabel(Text(kSyncPriceListNoteCaption) + " " + Text(kSyncPriceListNote), page);
+    auto* note = WrappedText(page, Text(kSyncPriceListNoteCaption) + " " + Text(kSyncPriceListNote));
     note->setObjectName("lblUpozorneni");
     layout->addWidget(note);
-    auto* warning = WrappedLabel(Text(kSyncImportWarning), page);
+    auto* warning = WrappedText(page, Text(kSyncImportWarning));
     warning->setObjectName("lblVarovani");
     warning->setStyleSheet("color: #C00000; font-weight: bold;");
     layout->addWidget(warning);

@@ -9,6 +9,7 @@
 
 #include "core/CommonUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -50,16 +51,10 @@ TfrmZalObnov::TfrmZalObnov(const QString& activeFirm, const QString& backupFirm,
     check(chckObnovitFRM, "chckObnovitFRM", "obnovit upravené tiskové formuláře", false, hasLayouts);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    };
     buttons->addStretch();
-    button(btnOk, "btnOk", "OK");
-    button(btnStorno, "btnStorno", "Storno");
-    button(btnNapoveda, "btnNapoveda", "Nápověda");
+    btnOk = AddButton(this, buttons, "btnOk", QString::fromUtf8("OK"));
+    btnStorno = AddButton(this, buttons, "btnStorno", QString::fromUtf8("Storno"));
+    btnNapoveda = AddButton(this, buttons, "btnNapoveda", QString::fromUtf8("Nápověda"));
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &TfrmZalObnov::btnOkClick);
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);

@@ -35,6 +35,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -86,12 +87,6 @@ QString RunStamp() {
     return DateToStr(now) + " " + TimeToStr(now) + " hod";
 }
 
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 std::function<QString(QWidget* parent)> ChooseProtocolFile = SaveProtocolDialog;
@@ -101,7 +96,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     setWindowTitle(QString::fromUtf8(kImportCaption));
     adqImportDef.SetConnection(&MainData().ADOConAgenda);
     auto* layout = new QVBoxLayout(this);
-    auto* header = WrappedLabel(QString::fromUtf8(kHeader), this);
+    auto* header = WrappedText(this, QString::fromUtf8(kHeader));
     header->setObjectName("lblHlavicka");
     layout->addWidget(header);
 
@@ -116,8 +111,8 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     auto* warningTitle = new QLabel(QString::fromUtf8(kWarningTitle), welcome);
     warningTitle->setStyleSheet("color: red; font-weight: bold");
     w->addWidget(warningTitle);
-    w->addWidget(WrappedLabel(QString::fromUtf8(kWarningText), welcome));
-    lblNetUpozorneni = WrappedLabel(QString::fromUtf8(kNetWarning), welcome);
+    w->addWidget(WrappedText(welcome, QString::fromUtf8(kWarningText)));
+    lblNetUpozorneni = WrappedText(welcome, QString::fromUtf8(kNetWarning));
     lblNetUpozorneni->setObjectName("lblNetUpozorneni");
     w->addWidget(lblNetUpozorneni);
     w->addWidget(new QLabel(QString::fromUtf8(kContinue), welcome));
@@ -149,7 +144,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     c->addLayout(buttons);
     grDefImport = MakeListGrid(choose, "grDefImport", &dsImportDef, {{"Nazev", QString::fromUtf8("Název")}});
     c->addWidget(grDefImport, 1);
-    lblPopis = WrappedLabel(QString(), choose);
+    lblPopis = WrappedText(choose, QString());
     lblPopis->setObjectName("lblPopis");
     c->addWidget(lblPopis);
     lblPriprava = new QLabel(QString::fromUtf8(kPreparing), choose);
@@ -179,7 +174,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     auto* money = new QWidget(pgcMain);
     money->setObjectName("tsMoneyBeforeStart");
     auto* m = new QVBoxLayout(money);
-    m->addWidget(WrappedLabel(QString::fromUtf8(kMoneyText), money));
+    m->addWidget(WrappedText(money, QString::fromUtf8(kMoneyText)));
     m->addStretch();
     pgcMain->addWidget(money);
 
@@ -215,7 +210,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     auto* before = new QWidget(pgcMain);
     before->setObjectName("tsImportBeforeStart");
     auto* b = new QVBoxLayout(before);
-    b->addWidget(WrappedLabel(QString::fromUtf8(kBeforeStart), before));
+    b->addWidget(WrappedText(before, QString::fromUtf8(kBeforeStart)));
     b->addWidget(new QLabel(QString::fromUtf8(kFileLabel), before));
     auto* file = new QHBoxLayout;
     edtNazevSouboru = new QLineEdit(before);

@@ -36,12 +36,15 @@
 #include "platform/ui/FileDialogs.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"
 
 namespace {
 
 const char* const kCaption = "Nastavení importu";
+// The "..." and "x" buttons beside the fields.
+constexpr int kSmallButtonWidth = 28;
 const char* const kTypeItems = "import ceníku";
 const char* const kTypeAddresses = "import adresáře firem";
 const char* const kTableLabel = "Název zdrojové tabulky";
@@ -133,32 +136,6 @@ QString OpenSourceDialog(QWidget* parent, const QString& title, const QString& f
     return OpenFileDialog(parent, title, QString(), FileDialogFilter(filter));
 }
 
-QComboBox* MakeChoice(QWidget* parent, const QString& name, std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* t : texts) list << QString::fromUtf8(t);
-    return Choice(parent, name.toLatin1().constData(), list);
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPushButton* SmallButton(QWidget* parent, const char* name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFixedWidth(28);
-    return button;
-}
-
 }  // namespace
 
 std::function<QString(QWidget*, const QString&, const QString&)> ChooseImportFile = OpenSourceDialog;
@@ -169,7 +146,8 @@ TMappingRow TfrmImportNastaveni::MakeRow(QWidget* page, const QString& stem, boo
     TMappingRow row;
     row.chck = new QCheckBox(page);
     row.chck->setObjectName("chck" + stem);
-    row.cbxZdroj = MakeChoice(page, "cbx" + stem + "Zdroj", {kFromDatabase, kFixedValue});
+    row.cbxZdroj =
+        Choice(page, QString("cbx" + stem + "Zdroj").toLatin1().constData(), {kFromDatabase, kFixedValue});
     row.cbxColumn = new QComboBox(page);
     row.cbxColumn->setObjectName("cbx" + stem);
     row.cbxColumn->setEditable(true);
@@ -200,8 +178,8 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
 
     auto* mapping = new QGroupBox(QString::fromUtf8("Přiřazení proměnných:"), page);
     auto* grid = new QGridLayout(mapping);
-    cbxTypHodnoty = MakeChoice(mapping, "cbxTypHodnoty", {"pevná marže", "pevný rabat"});
-    cbxProdCenaTypCeny = MakeChoice(mapping, "cbxProdCenaTypCeny", {"bez daně", "s daní"});
+    cbxTypHodnoty = Choice(mapping, "cbxTypHodnoty", {"pevná marže", "pevný rabat"});
+    cbxProdCenaTypCeny = Choice(mapping, "cbxProdCenaTypCeny", {"bez daně", "s daní"});
     for (int f = 0; f < kItemFieldCount; ++f) {
         TMappingRow& row = ItemRows[f];
         row = MakeRow(mapping, ItemControlStem(f), ItemFieldNumeric(f), 0);
@@ -230,24 +208,24 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     rbNeporovnavat = new QRadioButton(QString::fromUtf8("neporovnávat (přidat vše jako nové)"), items);
     rbNeporovnavat->setObjectName("rbNeporovnavat");
     cbxRefPolCenik =
-        MakeChoice(items, "cbxRefPolCenik", {"Katalogu", "Čár. kódu", "PLU", "Zkratky", "Popisu pol."});
+        Choice(items, "cbxRefPolCenik", {"Katalogu", "Čár. kódu", "PLU", "Zkratky", "Popisu pol."});
     lblRefPolCenik = new QLabel(QString::fromUtf8("[referenční položka]"), items);
     it->addWidget(rbPorovnavat, 0, 0);
     it->addWidget(cbxRefPolCenik, 0, 1);
     it->addWidget(lblRefPolCenik, 1, 1);
     it->addWidget(rbNeporovnavat, 2, 0, 1, 2);
-    chckFiltr = MakeCheck(items, "chckFiltr", "filtr - hledat referenční položku pouze...");
+    chckFiltr = CheckOption(items, "chckFiltr", "filtr - hledat referenční položku pouze...");
     it->addWidget(chckFiltr, 3, 0, 1, 2);
     lblFiltrVypnuty = new QLabel(QString::fromUtf8(kFilterOff), items);
     lblFiltrVypnuty->setObjectName("lblFiltrVypnuty");
     lblFiltrVypnuty->setWordWrap(true);
     it->addWidget(lblFiltrVypnuty, 4, 0, 1, 3);
-    chckHledatVListu = MakeCheck(items, "chckHledatVListu", "... v listu");
-    edtHledatList = ReadOnlyEdit(items, "edtHledatList");
-    btnHledatList = SmallButton(items, "btnHledatList", "...");
-    chckHledatVeSkup = MakeCheck(items, "chckHledatVeSkup", "... ve skupině");
-    edtHledatSkup = ReadOnlyEdit(items, "edtHledatSkup");
-    btnHledatSkup = SmallButton(items, "btnHledatSkup", "...");
+    chckHledatVListu = CheckOption(items, "chckHledatVListu", "... v listu");
+    edtHledatList = ReadOnlyEntry(items, "edtHledatList");
+    btnHledatList = SmallButton(items, "btnHledatList", "...", kSmallButtonWidth);
+    chckHledatVeSkup = CheckOption(items, "chckHledatVeSkup", "... ve skupině");
+    edtHledatSkup = ReadOnlyEntry(items, "edtHledatSkup");
+    btnHledatSkup = SmallButton(items, "btnHledatSkup", "...", kSmallButtonWidth);
     it->addWidget(chckHledatVListu, 5, 0);
     it->addWidget(edtHledatList, 5, 1);
     it->addWidget(btnHledatList, 5, 2);
@@ -258,15 +236,15 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
 
     auto* target = new QGroupBox(page);
     auto* tg = new QGridLayout(target);
-    chckNovaPolozka = MakeCheck(target, "chckNovaPolozka", "nebude-li položka nalezena, vytvoř novou");
+    chckNovaPolozka = CheckOption(target, "chckNovaPolozka", "nebude-li položka nalezena, vytvoř novou");
     lblZarazeni = new QLabel(QString::fromUtf8("Zařazení nových položek"), target);
     lblZarazeni->setObjectName("lblZarazeni");
     tg->addWidget(chckNovaPolozka, 0, 0, 1, 3);
     tg->addWidget(lblZarazeni, 0, 0, 1, 3);
-    edtList = ReadOnlyEdit(target, "edtList");
-    btnList = SmallButton(target, "btnList", "...");
-    edtSkup = ReadOnlyEdit(target, "edtSkup");
-    btnSkup = SmallButton(target, "btnSkup", "...");
+    edtList = ReadOnlyEntry(target, "edtList");
+    btnList = SmallButton(target, "btnList", "...", kSmallButtonWidth);
+    edtSkup = ReadOnlyEntry(target, "edtSkup");
+    btnSkup = SmallButton(target, "btnSkup", "...", kSmallButtonWidth);
     tg->addWidget(new QLabel(QString::fromUtf8("Zařadit do listu"), target), 1, 0);
     tg->addWidget(edtList, 1, 1);
     tg->addWidget(btnList, 1, 2);
@@ -277,36 +255,35 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
 
     auto* settings = new QGroupBox(QString::fromUtf8("Na importované položky ceníku nastavit"), page);
     auto* st = new QGridLayout(settings);
-    chckNastavNaNove = MakeCheck(settings, "chckNastavNaNove", "pouze na nově vytvořené");
+    chckNastavNaNove = CheckOption(settings, "chckNastavNaNove", "pouze na nově vytvořené");
     st->addWidget(chckNastavNaNove, 0, 1, 1, 3);
-    chckCenSkup = MakeCheck(settings, "chckCenSkup", "Cenovou skupinu");
-    edtCenSkup = ReadOnlyEdit(settings, "edtCenSkup");
-    btnCenSkup = SmallButton(settings, "btnCenSkup", "...");
-    btnCenSkupX = SmallButton(settings, "btnCenSkupX", "x");
+    chckCenSkup = CheckOption(settings, "chckCenSkup", "Cenovou skupinu");
+    edtCenSkup = ReadOnlyEntry(settings, "edtCenSkup");
+    btnCenSkup = SmallButton(settings, "btnCenSkup", "...", kSmallButtonWidth);
+    btnCenSkupX = SmallButton(settings, "btnCenSkupX", "x", kSmallButtonWidth);
     st->addWidget(chckCenSkup, 1, 0);
     st->addWidget(edtCenSkup, 1, 1);
     st->addWidget(btnCenSkup, 1, 2);
     st->addWidget(btnCenSkupX, 1, 3);
-    chckIdentif = MakeCheck(settings, "chckIdentif", "Identifikátory");
+    chckIdentif = CheckOption(settings, "chckIdentif", "Identifikátory");
     edtIdentif = new QLineEdit(settings);
     edtIdentif->setObjectName("edtIdentif");
     edtIdentif->setMaxLength(255);
-    btnIdentif = SmallButton(settings, "btnIdentif", "...");
+    btnIdentif = SmallButton(settings, "btnIdentif", "...", kSmallButtonWidth);
     st->addWidget(chckIdentif, 2, 0);
     st->addWidget(edtIdentif, 2, 1);
     st->addWidget(btnIdentif, 2, 2);
-    chckZaokrouhleni = MakeCheck(settings, "chckZaokrouhleni", "Zaokrouhlení při výpočtu *)");
-    cbxZaokrouhleni =
-        MakeChoice(settings, "cbxZaokrouhleni", {"nezaokrouhlovat", "na koruny", "na desetníky"});
+    chckZaokrouhleni = CheckOption(settings, "chckZaokrouhleni", "Zaokrouhlení při výpočtu *)");
+    cbxZaokrouhleni = Choice(settings, "cbxZaokrouhleni", {"nezaokrouhlovat", "na koruny", "na desetníky"});
     st->addWidget(chckZaokrouhleni, 3, 0);
     st->addWidget(cbxZaokrouhleni, 3, 1);
-    chckTypCeny = MakeCheck(settings, "chckTypCeny", "Typ ceny *)");
-    cbxTypCeny = MakeChoice(settings, "cbxTypCeny", {"bez daně", "s daní"});
+    chckTypCeny = CheckOption(settings, "chckTypCeny", "Typ ceny *)");
+    cbxTypCeny = Choice(settings, "cbxTypCeny", {"bez daně", "s daní"});
     st->addWidget(chckTypCeny, 4, 0);
     st->addWidget(cbxTypCeny, 4, 1);
-    chckPrepocitat = MakeCheck(settings, "chckPrepocitat", "cenu aut. přepočítat *)");
-    cbxPrepocitat = MakeChoice(settings, "cbxPrepocitat", {"ano", "ne"});
-    cbxPrepocPodle = MakeChoice(settings, "cbxPrepocPodle", {"pevné marže", "pevného rabatu"});
+    chckPrepocitat = CheckOption(settings, "chckPrepocitat", "cenu aut. přepočítat *)");
+    cbxPrepocitat = Choice(settings, "cbxPrepocitat", {"ano", "ne"});
+    cbxPrepocPodle = Choice(settings, "cbxPrepocPodle", {"pevné marže", "pevného rabatu"});
     st->addWidget(chckPrepocitat, 5, 0);
     st->addWidget(cbxPrepocitat, 5, 1);
     st->addWidget(new QLabel("podle", settings), 5, 2);
@@ -382,9 +359,9 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
     rbPorovnavatAdr->setObjectName("rbPorovnavatAdr");
     rbNeporovnavatAdr = new QRadioButton(QString::fromUtf8("neporovnávat (přidat vše jako nové)"), addresses);
     rbNeporovnavatAdr->setObjectName("rbNeporovnavatAdr");
-    cbxRefPolAdr = MakeChoice(addresses, "cbxRefPolAdr", {"IČO", "EAN kódu", "Názvu"});
+    cbxRefPolAdr = Choice(addresses, "cbxRefPolAdr", {"IČO", "EAN kódu", "Názvu"});
     lblRefPolAdr = new QLabel(QString::fromUtf8("[referenční položka]"), addresses);
-    chckNovaAdresa = MakeCheck(addresses, "chckNovaAdresa", "nebude-li adr. nalezena, vytvoř novou");
+    chckNovaAdresa = CheckOption(addresses, "chckNovaAdresa", "nebude-li adr. nalezena, vytvoř novou");
     ad->addWidget(rbPorovnavatAdr, 0, 0);
     ad->addWidget(cbxRefPolAdr, 0, 1);
     ad->addWidget(lblRefPolAdr, 1, 1);
@@ -393,13 +370,13 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
     right->addWidget(addresses);
     auto* settings = new QGroupBox(QString::fromUtf8("Na import. adresy nastavit"), page);
     auto* st = new QGridLayout(settings);
-    chckCenHladAdr = MakeCheck(settings, "chckCenHladAdr", "Cenovou hladinu");
-    edtCenHladAdr = ReadOnlyEdit(settings, "edtCenHladAdr");
-    btnCenHladAdr = SmallButton(settings, "btnCenHladAdr", "...");
+    chckCenHladAdr = CheckOption(settings, "chckCenHladAdr", "Cenovou hladinu");
+    edtCenHladAdr = ReadOnlyEntry(settings, "edtCenHladAdr");
+    btnCenHladAdr = SmallButton(settings, "btnCenHladAdr", "...", kSmallButtonWidth);
     btnCenHladAdr->setToolTip(QString::fromUtf8("Výběr cenové hladiny"));
-    btnCenHladAdrX = SmallButton(settings, "btnCenHladAdrX", "x");
+    btnCenHladAdrX = SmallButton(settings, "btnCenHladAdrX", "x", kSmallButtonWidth);
     btnCenHladAdrX->setToolTip(QString::fromUtf8("Zrušení cenové hladiny"));
-    chckNastavNaNoveAdr = MakeCheck(settings, "chckNastavNaNoveAdr", "pouze na nově vytvořené");
+    chckNastavNaNoveAdr = CheckOption(settings, "chckNastavNaNoveAdr", "pouze na nově vytvořené");
     st->addWidget(chckCenHladAdr, 0, 0);
     st->addWidget(edtCenHladAdr, 0, 1);
     st->addWidget(btnCenHladAdr, 0, 2);
@@ -460,7 +437,7 @@ TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent) : TVnDialog(parent) {
     edtNazevSouboru = new QLineEdit(this);
     edtNazevSouboru->setObjectName("edtNazevSouboru");
     top->addWidget(edtNazevSouboru, 3, 1);
-    btnNazevSouboru = SmallButton(this, "btnNazevSouboru", "...");
+    btnNazevSouboru = SmallButton(this, "btnNazevSouboru", "...", kSmallButtonWidth);
     top->addWidget(btnNazevSouboru, 3, 2);
     lblNazevTabulky = new QLabel(QString::fromUtf8(kTableLabel), this);
     lblNazevTabulky->setObjectName("lblNazevTabulky");
@@ -468,7 +445,7 @@ TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent) : TVnDialog(parent) {
     edtNazevTabulky = new QLineEdit(this);
     edtNazevTabulky->setObjectName("edtNazevTabulky");
     top->addWidget(edtNazevTabulky, 4, 1);
-    btnNazevTabulky = SmallButton(this, "btnNazevTabulky", "...");
+    btnNazevTabulky = SmallButton(this, "btnNazevTabulky", "...", kSmallButtonWidth);
     top->addWidget(btnNazevTabulky, 4, 2);
     edtRefPolProgram = new QLineEdit(this);
     edtRefPolProgram->setObjectName("edtRefPolProgram");

@@ -56,6 +56,8 @@ namespace {
 TfrmNabidkaKart* theCard = nullptr;
 
 const char* const kHelpPage = "pgNovaNab.htm";
+// The "...", "x" and "i" buttons beside the fields.
+constexpr int kSmallButtonWidth = 28;
 const char* const kPickCustomerHint = "Výběr firmy z adresáře (Alt+A)";
 const char* const kPickOtherCustomerHint = "Výběr jiné firmy z adresáře (Alt+A)";
 constexpr int kSearchGap = 5;
@@ -86,15 +88,6 @@ QImage SmallPicture(const std::function<void(QPainter&)>& paint) {
     p.setRenderHint(QPainter::Antialiasing);
     paint(p);
     return image;
-}
-
-QPushButton* SmallButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setFixedWidth(28);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QString Money(double value) { return FormatMoney(Currency::FromDouble(value)); }
@@ -281,7 +274,8 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     // Typed numbers take at most 10 characters; the limit is set when the field opens for typing, so
     // that "<automaticky>" shows whole.
     edtCisloDokl = TextEntry(page, "edtCisloDokl", 32767);
-    btnZrusCislo = SmallButton(page, "btnZrusCislo", "x", QString::fromUtf8("Zrušení čísla dokladu"));
+    btnZrusCislo = SmallButton(page, "btnZrusCislo", "x", kSmallButtonWidth,
+                               QString::fromUtf8("Zrušení čísla dokladu"), TEnterOnButton::GoesToWindow);
     edtPopisDokl = TextEntry(page, "edtPopisDokl", 50);
     cbxZpusobPlatby = new QComboBox(page);
     cbxZpusobPlatby->setObjectName("cbxZpusobPlatby");
@@ -293,9 +287,12 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     }
     edtZakazka = TextEntry(page, "edtZakazka", 10);
     edtZakazka->setReadOnly(true);
-    btnVyberZakazky = SmallButton(page, "btnVyberZakazky", "...", QString::fromUtf8("Výběr zakázky"));
-    btnZrusZakazku = SmallButton(page, "btnZrusZakazku", "x", QString::fromUtf8("Zrušení zakázky"));
-    btnDetailZakazky = SmallButton(page, "btnDetailZakazky", "i", QString::fromUtf8("Detail zakázky"));
+    btnVyberZakazky = SmallButton(page, "btnVyberZakazky", "...", kSmallButtonWidth,
+                                  QString::fromUtf8("Výběr zakázky"), TEnterOnButton::GoesToWindow);
+    btnZrusZakazku = SmallButton(page, "btnZrusZakazku", "x", kSmallButtonWidth,
+                                 QString::fromUtf8("Zrušení zakázky"), TEnterOnButton::GoesToWindow);
+    btnDetailZakazky = SmallButton(page, "btnDetailZakazky", "i", kSmallButtonWidth,
+                                   QString::fromUtf8("Detail zakázky"), TEnterOnButton::GoesToWindow);
     cbxStav = new QComboBox(page);
     cbxStav->setObjectName("cbxStav");
     edtNadpis = TextEntry(page, "edtNadpis", 50);
@@ -340,9 +337,11 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     edtAdrKontakt = TextEntry(customer, "edtAdrKontakt", 85);
     edtAdrICO = TextEntry(customer, "edtAdrICO", 20);
     edtAdrDIC = TextEntry(customer, "edtAdrDIC", 20);
-    btnVyberAdresu = SmallButton(customer, "btnVyberAdresu", "...", QString::fromUtf8(kPickCustomerHint));
-    btnDetailAdresy = SmallButton(customer, "btnDetailAdresy", "i",
-                                  QString::fromUtf8("Zobrazit detail adresy (jen pro čtení)"));
+    btnVyberAdresu = SmallButton(customer, "btnVyberAdresu", "...", kSmallButtonWidth,
+                                 QString::fromUtf8(kPickCustomerHint), TEnterOnButton::GoesToWindow);
+    btnDetailAdresy = SmallButton(customer, "btnDetailAdresy", "i", kSmallButtonWidth,
+                                  QString::fromUtf8("Zobrazit detail adresy (jen pro čtení)"),
+                                  TEnterOnButton::GoesToWindow);
     form->addRow(QString::fromUtf8("Název"), row({edtAdrNazev, btnVyberAdresu, btnDetailAdresy}));
     form->addRow("Ulice", edtAdrUlice);
     form->addRow(QString::fromUtf8("PSČ, místo"), row({edtAdrPsc, edtAdrMisto}));
@@ -487,8 +486,10 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
     edtCenHlad->setReadOnly(true);
     chckCHzadresy = new QCheckBox("z adresy", panel);
     chckCHzadresy->setObjectName("chckCHzadresy");
-    btnVyberCenHlad = SmallButton(panel, "btnVyberCenHlad", "...", QString::fromUtf8("Výběr cenové hladiny"));
-    btnZrusCenHlad = SmallButton(panel, "btnZrusCenHlad", "x", QString::fromUtf8("Zrušení cenové hladiny"));
+    btnVyberCenHlad = SmallButton(panel, "btnVyberCenHlad", "...", kSmallButtonWidth,
+                                  QString::fromUtf8("Výběr cenové hladiny"), TEnterOnButton::GoesToWindow);
+    btnZrusCenHlad = SmallButton(panel, "btnZrusCenHlad", "x", kSmallButtonWidth,
+                                 QString::fromUtf8("Zrušení cenové hladiny"), TEnterOnButton::GoesToWindow);
     bar->addWidget(edtCenHlad);
     bar->addWidget(chckCHzadresy);
     bar->addWidget(btnVyberCenHlad);
@@ -690,10 +691,12 @@ QWidget* TfrmNabidkaKart::BuildItemBar() {
     btnKopirovatPol = AddButton(panel, bar, "btnKopirovatPol", QString::fromUtf8("Kopírovat"),
                                 QKeySequence("Alt+K"), QString::fromUtf8("Alt+K (nebo F8)"));
     bar->addWidget(new QLabel(QString::fromUtf8("Změna pořadí"), panel));
-    btnPolNahoru = SmallButton(panel, "btnPolNahoru", QString::fromUtf8("▲"),
-                               QString::fromUtf8("Posunout položku nahoru (Ctrl+šipka nahoru)"));
-    btnPolDolu = SmallButton(panel, "btnPolDolu", QString::fromUtf8("▼"),
-                             QString::fromUtf8("Posunout položku dolů (Ctrl+šipka dolů)"));
+    btnPolNahoru = SmallButton(panel, "btnPolNahoru", QString::fromUtf8("▲"), kSmallButtonWidth,
+                               QString::fromUtf8("Posunout položku nahoru (Ctrl+šipka nahoru)"),
+                               TEnterOnButton::GoesToWindow);
+    btnPolDolu = SmallButton(panel, "btnPolDolu", QString::fromUtf8("▼"), kSmallButtonWidth,
+                             QString::fromUtf8("Posunout položku dolů (Ctrl+šipka dolů)"),
+                             TEnterOnButton::GoesToWindow);
     bar->addWidget(btnPolNahoru);
     bar->addWidget(btnPolDolu);
     bar->addStretch();

@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/PriceRules.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -30,38 +31,24 @@ QString Text(const char* const* texts, int count, int index) {
     return index >= 0 && index < count ? QString::fromUtf8(texts[index]) : QString();
 }
 
-QLabel* Value(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-TCurrencyEdit* Price(QWidget* parent, const char* name) {
-    auto* edit = new TCurrencyEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(4);
-    edit->SetDisplayFormat(",0.0000;-,0.0000");
-    return edit;
-}
-
 }  // namespace
 
 TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenaCenHlad");
     setWindowTitle(QString::fromUtf8(kCaption));
-    lblZkratka = Value(this, "lblZkratka");
-    lblTypHodnoty = Value(this, "lblTypHodnoty");
-    lblHodnota = Value(this, "lblHodnota");
-    lblVychCena = Value(this, "lblVychCena");
-    lblZaok = Value(this, "lblZaok");
-    lblSazbaDPH = Value(this, "lblSazbaDPH");
-    curCena1 = Price(this, "curCena1");
-    lblCena1Typ = Value(this, "lblCena1Typ");
-    lblCena1Mena = Value(this, "lblCena1Mena");
-    curCena2 = Price(this, "curCena2");
+    lblZkratka = TextLabel(this, QString(), "lblZkratka");
+    lblTypHodnoty = TextLabel(this, QString(), "lblTypHodnoty");
+    lblHodnota = TextLabel(this, QString(), "lblHodnota");
+    lblVychCena = TextLabel(this, QString(), "lblVychCena");
+    lblZaok = TextLabel(this, QString(), "lblZaok");
+    lblSazbaDPH = TextLabel(this, QString(), "lblSazbaDPH");
+    curCena1 = NumberEntry(this, "curCena1", 4);
+    lblCena1Typ = TextLabel(this, QString(), "lblCena1Typ");
+    lblCena1Mena = TextLabel(this, QString(), "lblCena1Mena");
+    curCena2 = NumberEntry(this, "curCena2", 4);
     curCena2->setReadOnly(true);
-    lblCena2Typ = Value(this, "lblCena2Typ");
-    lblCena2Mena = Value(this, "lblCena2Mena");
+    lblCena2Typ = TextLabel(this, QString(), "lblCena2Typ");
+    lblCena2Mena = TextLabel(this, QString(), "lblCena2Mena");
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("Cenová hladina"), lblZkratka);

@@ -35,6 +35,7 @@
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -70,12 +71,6 @@ constexpr int kTextMJLength = 10;
 constexpr int kPumpEvery = 5;
 
 TADOQuery& Sheets() { return MainData().adqSklady; }
-
-QLabel* Text(QWidget* parent, const char* text, bool wrap = true) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setWordWrap(wrap);
-    return label;
-}
 
 // Writes the run's texts into one item after another; the statement is prepared once.
 class TTextWriter {
@@ -193,18 +188,18 @@ void TfrmNastavText::BuildWindow() {
     // Welcome.
     auto* welcome = new QWidget(pgcMain);
     auto* wl = new QVBoxLayout(welcome);
-    wl->addWidget(Text(welcome, kBulkTextWelcome));
-    lblTipHrOperace = Text(welcome, kBulkTextTip);
+    wl->addWidget(WrappedText(welcome, kBulkTextWelcome));
+    lblTipHrOperace = WrappedText(welcome, kBulkTextTip);
     lblTipHrOperace->setObjectName("lblTipHrOperace");
     wl->addWidget(lblTipHrOperace);
-    wl->addWidget(Text(welcome, kContinueText));
-    QLabel* warningTitle = Text(welcome, kWarningTitle);
+    wl->addWidget(WrappedText(welcome, kContinueText));
+    QLabel* warningTitle = WrappedText(welcome, kWarningTitle);
     QFont bold = warningTitle->font();
     bold.setBold(true);
     warningTitle->setFont(bold);
     wl->addWidget(warningTitle);
-    wl->addWidget(Text(welcome, kWarningText));
-    lblNetUpozorneni = Text(welcome, kBulkTextNetWarning);
+    wl->addWidget(WrappedText(welcome, kWarningText));
+    lblNetUpozorneni = WrappedText(welcome, kBulkTextNetWarning);
     lblNetUpozorneni->setObjectName("lblNetUpozorneni");
     wl->addWidget(lblNetUpozorneni);
     wl->addStretch(1);
@@ -309,15 +304,15 @@ void TfrmNastavText::BuildWindow() {
     // Before start.
     auto* before = new QWidget(pgcMain);
     auto* bl = new QVBoxLayout(before);
-    bl->addWidget(Text(before, kBeforeStart));
+    bl->addWidget(WrappedText(before, kBeforeStart));
     bl->addStretch(1);
     pgcMain->addWidget(before);
 
     // Working.
     auto* working = new QWidget(pgcMain);
     auto* kl = new QVBoxLayout(working);
-    kl->addWidget(Text(working, kWorking));
-    lblCurrentName = Text(working, "", false);
+    kl->addWidget(WrappedText(working, kWorking));
+    lblCurrentName = TextLabel(working, "");
     lblCurrentName->setObjectName("lblCurrentName");
     kl->addWidget(lblCurrentName);
     pbWorking = new QProgressBar(working);

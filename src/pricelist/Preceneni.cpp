@@ -41,6 +41,7 @@
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
 #include "pricelist/Zasoby.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -69,34 +70,8 @@ const QStringList kPercentActions = {"Nastavit jednotně", "Navýšit o"};
 // Messages are processed, the bar moved and the cancel flag tested at every such row: often enough
 // to answer the user, rarely enough not to slow a long run down.
 constexpr int kProgressStep = 5;
-
-TCurrencyEdit* Amount(QWidget* parent, const char* name, int decimals) {
-    auto* edit = new TCurrencyEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(decimals);
-    edit->SetDisplayFormat(decimals == 0 ? ",0;-,0" : ",0.00;-,0.00");
-    return edit;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* SmallButton(QWidget* parent, const char* name, const char* text, const char* hint = nullptr) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    b->setFixedWidth(24);
-    if (hint) b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
-QLabel* Text(QWidget* parent, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setWordWrap(true);
-    return label;
-}
+// The "..." and "x" buttons beside a field.
+constexpr int kSmallButtonWidth = 24;
 
 TRepriceAction ActionOf(const QComboBox* box) { return static_cast<TRepriceAction>(box->currentIndex()); }
 
@@ -207,25 +182,25 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     {
         auto* page = new QWidget(pgcMain);
         auto* l = new QVBoxLayout(page);
-        QLabel* heading = Text(page, kWelcomeHeading);
+        QLabel* heading = WrappedText(page, kWelcomeHeading);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
         l->addWidget(heading);
-        l->addWidget(Text(page, kWelcomeText));
-        lblTipHrOperace = Text(page, kTip);
+        l->addWidget(WrappedText(page, kWelcomeText));
+        lblTipHrOperace = WrappedText(page, kTip);
         lblTipHrOperace->setObjectName("lblTipHrOperace");
         l->addWidget(lblTipHrOperace);
-        l->addWidget(Text(page, kContinue));
-        QLabel* warning = Text(page, kWarningTitle);
+        l->addWidget(WrappedText(page, kContinue));
+        QLabel* warning = WrappedText(page, kWarningTitle);
         warning->setFont(bold);
         l->addWidget(warning);
-        l->addWidget(Text(page, kWarningText));
-        lblNetUpozorneni = Text(page, kRepriceNetWarning);
+        l->addWidget(WrappedText(page, kWarningText));
+        lblNetUpozorneni = WrappedText(page, kRepriceNetWarning);
         lblNetUpozorneni->setObjectName("lblNetUpozorneni");
         l->addWidget(lblNetUpozorneni);
         l->addStretch();
-        chckNastavit = Check(page, "chckNastavit", "hromadně nastavit také vybrané cenové hodnoty");
+        chckNastavit = CheckOption(page, "chckNastavit", "hromadně nastavit také vybrané cenové hodnoty");
         l->addWidget(chckNastavit);
         pgcMain->addWidget(page);
     }
@@ -243,46 +218,48 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
             for (QWidget* w : controls) g->addWidget(w, row, col++);
             ++row;
         };
-        chckSazbaDPH = Check(frame, "chckSazbaDPH", "sazbu DPH");
-        curSazbaDPH = Amount(frame, "curSazbaDPH", 0);
+        chckSazbaDPH = CheckOption(frame, "chckSazbaDPH", "sazbu DPH");
+        curSazbaDPH = NumberEntry(frame, "curSazbaDPH", 0);
         add(chckSazbaDPH, {curSazbaDPH, new QLabel("%", frame)});
-        chckNakCena = Check(frame, "chckNakCena", "nákupní cenu bez DPH");
+        chckNakCena = CheckOption(frame, "chckNakCena", "nákupní cenu bez DPH");
         cbxAkceNakCena = Choice(frame, "cbxAkceNakCena", kAmountActions);
-        curNakCena = Amount(frame, "curNakCena", 2);
+        curNakCena = NumberEntry(frame, "curNakCena", 2);
         add(chckNakCena, {cbxAkceNakCena, curNakCena});
-        chckMarze = Check(frame, "chckMarze", "pevnou marži *)");
+        chckMarze = CheckOption(frame, "chckMarze", "pevnou marži *)");
         cbxAkceMarze = Choice(frame, "cbxAkceMarze", kPercentActions);
-        curMarze = Amount(frame, "curMarze", 2);
+        curMarze = NumberEntry(frame, "curMarze", 2);
         add(chckMarze, {cbxAkceMarze, curMarze});
-        chckRabat = Check(frame, "chckRabat", "pevný rabat *)");
+        chckRabat = CheckOption(frame, "chckRabat", "pevný rabat *)");
         cbxAkceRabat = Choice(frame, "cbxAkceRabat", kPercentActions);
-        curRabat = Amount(frame, "curRabat", 2);
+        curRabat = NumberEntry(frame, "curRabat", 2);
         add(chckRabat, {cbxAkceRabat, curRabat});
-        chckProdCena = Check(frame, "chckProdCena", "zákl. prodejní cenu");
+        chckProdCena = CheckOption(frame, "chckProdCena", "zákl. prodejní cenu");
         cbxAkceProdCena = Choice(frame, "cbxAkceProdCena", kAmountActions);
-        curProdCena = Amount(frame, "curProdCena", 2);
+        curProdCena = NumberEntry(frame, "curProdCena", 2);
         add(chckProdCena, {cbxAkceProdCena, curProdCena});
-        chckCenSkup = Check(frame, "chckCenSkup", "Cenovou skupinu");
+        chckCenSkup = CheckOption(frame, "chckCenSkup", "Cenovou skupinu");
         edtCenSkup = new QLineEdit(frame);
         edtCenSkup->setObjectName("edtCenSkup");
         edtCenSkup->setReadOnly(true);
-        btnCenSkupVyber = SmallButton(frame, "btnCenSkupVyber", "...", "Výběr cenové skupiny");
-        btnCenSkupZrus = SmallButton(frame, "btnCenSkupZrus", "x", "Zrušení cenové skupiny");
+        btnCenSkupVyber =
+            SmallButton(frame, "btnCenSkupVyber", "...", kSmallButtonWidth, "Výběr cenové skupiny");
+        btnCenSkupZrus =
+            SmallButton(frame, "btnCenSkupZrus", "x", kSmallButtonWidth, "Zrušení cenové skupiny");
         add(chckCenSkup, {edtCenSkup, btnCenSkupVyber, btnCenSkupZrus});
-        chckZaokrouhleni = Check(frame, "chckZaokrouhleni", "Zaokrouhlení při výpočtu *)");
+        chckZaokrouhleni = CheckOption(frame, "chckZaokrouhleni", "Zaokrouhlení při výpočtu *)");
         cbxZaokrouhleni = Choice(frame, "cbxZaokrouhleni", ZaokTexts());
         add(chckZaokrouhleni, {cbxZaokrouhleni});
-        chckTypCeny = Check(frame, "chckTypCeny", "Typ ceny *)");
+        chckTypCeny = CheckOption(frame, "chckTypCeny", "Typ ceny *)");
         cbxTypCeny =
             Choice(frame, "cbxTypCeny", {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")});
         add(chckTypCeny, {cbxTypCeny});
-        chckPrepocitat = Check(frame, "chckPrepocitat", "Aut. přepočítat *)");
+        chckPrepocitat = CheckOption(frame, "chckPrepocitat", "Aut. přepočítat *)");
         cbxPrepocitat = Choice(frame, "cbxPrepocitat", {"ano", "ne"});
         cbxTypHodnoty = Choice(frame, "cbxTypHodnoty",
                                {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
         add(chckPrepocitat, {cbxPrepocitat, cbxTypHodnoty});
         l->addWidget(frame);
-        l->addWidget(Text(page, kGroupFirstNote));
+        l->addWidget(WrappedText(page, kGroupFirstNote));
         l->addStretch();
         pgcMain->addWidget(page);
     }
@@ -291,29 +268,30 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     {
         auto* page = new QWidget(pgcMain);
         auto* l = new QVBoxLayout(page);
-        chckProvestVse = Check(page, "chckProvestVse",
-                               "provést změny na všech položkách v ceníku (ve všech listech a skupinách)");
+        chckProvestVse =
+            CheckOption(page, "chckProvestVse",
+                        "provést změny na všech položkách v ceníku (ve všech listech a skupinách)");
         l->addWidget(chckProvestVse);
         auto* frame = new QGroupBox(QString::fromUtf8("Filtr"), page);
         auto* g = new QGridLayout(frame);
-        chckList = Check(frame, "chckList", "pouze list");
+        chckList = CheckOption(frame, "chckList", "pouze list");
         edtList = new QLineEdit(frame);
         edtList->setObjectName("edtList");
         edtList->setReadOnly(true);
-        btnList = SmallButton(frame, "btnList", "...");
+        btnList = SmallButton(frame, "btnList", "...", kSmallButtonWidth);
         g->addWidget(chckList, 0, 0);
         g->addWidget(edtList, 0, 1);
         g->addWidget(btnList, 0, 2);
-        chckSkupina = Check(frame, "chckSkupina", "pouze skupina");
+        chckSkupina = CheckOption(frame, "chckSkupina", "pouze skupina");
         edtSkupina = new QLineEdit(frame);
         edtSkupina->setObjectName("edtSkupina");
         edtSkupina->setReadOnly(true);
-        btnSkupina = SmallButton(frame, "btnSkupina", "...");
+        btnSkupina = SmallButton(frame, "btnSkupina", "...", kSmallButtonWidth);
         g->addWidget(chckSkupina, 1, 0);
         g->addWidget(edtSkupina, 1, 1);
         g->addWidget(btnSkupina, 1, 2);
-        chckFiltrSazbaDPH = Check(frame, "chckFiltrSazbaDPH", "pouze položky se sazbou DPH");
-        curFiltrSazbaDPH = Amount(frame, "curFiltrSazbaDPH", 0);
+        chckFiltrSazbaDPH = CheckOption(frame, "chckFiltrSazbaDPH", "pouze položky se sazbou DPH");
+        curFiltrSazbaDPH = NumberEntry(frame, "curFiltrSazbaDPH", 0);
         g->addWidget(chckFiltrSazbaDPH, 2, 0);
         g->addWidget(curFiltrSazbaDPH, 2, 1);
         g->addWidget(new QLabel("%", frame), 2, 2);
@@ -326,7 +304,7 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     {
         auto* page = new QWidget(pgcMain);
         auto* l = new QVBoxLayout(page);
-        l->addWidget(Text(page, kFinish));
+        l->addWidget(WrappedText(page, kFinish));
         l->addStretch();
         pgcMain->addWidget(page);
     }
@@ -335,10 +313,10 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     {
         auto* page = new QWidget(pgcMain);
         auto* l = new QVBoxLayout(page);
-        l->addWidget(Text(page, kWorking));
-        lblFaze = Text(page, "");
+        l->addWidget(WrappedText(page, kWorking));
+        lblFaze = WrappedText(page, "");
         lblFaze->setObjectName("lblFaze");
-        lblCurrentName = Text(page, "");
+        lblCurrentName = WrappedText(page, "");
         lblCurrentName->setObjectName("lblCurrentName");
         pbWorking = new QProgressBar(page);
         pbWorking->setObjectName("pbWorking");
