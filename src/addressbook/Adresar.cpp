@@ -32,14 +32,14 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
 
 const char* const kHelpPage = "pgSezAdr.htm";
-// The search edit is a little narrower than the column it searches, and its hint stands beside it.
+// The search edit is a little narrower than the column it searches.
 constexpr int kSearchEditInset = 12;
-constexpr int kSearchHintGap = 5;
 // Marked rows stand out from the rest without hiding which one is selected.
 const QColor kMarkedBackground(128, 128, 128);
 const QColor kMarkedSelectedBackground(0, 0, 128);
@@ -108,20 +108,12 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
     SetSessionGrid(TSessionGrid::AddressList, grAdresar);
     SetSessionWindow(TSessionWindow::AddressList, this);
 
-    panHledat = new QWidget(this);
-    panHledat->setObjectName("panHledat");
-    auto* search = new QHBoxLayout(panHledat);
-    search->setContentsMargins(0, 0, 0, 0);
-    search->setSpacing(kSearchHintGap);
-    edtHledat = new QLineEdit(panHledat);
-    edtHledat->setObjectName("edtHledat");
-    lblHledat = new QLabel(QString::fromUtf8(kSearchHint), panHledat);
-    lblHledat->setObjectName("lblHledat");
+    const TSearchPanel search =
+        MakeSearchPanel(this, "panHledat", "edtHledat", "lblHledat", QString::fromUtf8(kSearchHint));
+    panHledat = search.panel;
+    edtHledat = search.edit;
+    lblHledat = search.hint;
     lblHledat->setStyleSheet("color: grey");
-    search->addWidget(edtHledat);
-    search->addWidget(lblHledat);
-    search->addStretch();
-    panHledat->hide();
     edtHledat->installEventFilter(this);
 
     auto* buttons = new QVBoxLayout;

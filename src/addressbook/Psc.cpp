@@ -23,10 +23,8 @@ namespace {
 const char* const kCaption = "Seznam PSČ";
 constexpr int kPscColumnWidth = 60;
 constexpr int kMistoColumnWidth = 360;
-// The search edit is this much narrower than the first column, and its hint stands this far to
-// its right.
+// The search edit is this much narrower than the first column.
 constexpr int kSearchEditShrink = 12;
-constexpr int kSearchHintGap = 5;
 
 TADOQuery& PostalCodes() { return MainData().adqGlobalFree1; }
 
@@ -49,19 +47,11 @@ TfrmPsc::TfrmPsc(QWidget* parent)
     // Both columns sort the list.
     for (int i = 0; i < 2; ++i) grList->Columns().ColumnAt(i)->SetIndexed(true);
 
-    panHledat = new QWidget(this);
-    panHledat->setObjectName("panHledat");
-    auto* search = new QHBoxLayout(panHledat);
-    search->setContentsMargins(0, 0, 0, 0);
-    search->setSpacing(kSearchHintGap);
-    edtHledat = new QLineEdit(panHledat);
-    edtHledat->setObjectName("edtHledat");
-    lblHledat = new QLabel(QString::fromUtf8(kPostalCodeSearchHint), panHledat);
-    lblHledat->setObjectName("lblHledat");
-    search->addWidget(edtHledat);
-    search->addWidget(lblHledat);
-    search->addStretch();
-    panHledat->hide();
+    const TSearchPanel search = MakeSearchPanel(this, "panHledat", "edtHledat", "lblHledat",
+                                                QString::fromUtf8(kPostalCodeSearchHint));
+    panHledat = search.panel;
+    edtHledat = search.edit;
+    lblHledat = search.hint;
     edtHledat->installEventFilter(this);
     connect(edtHledat, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString field = SearchField();

@@ -54,10 +54,8 @@ const char* const kFilterCaption = "Filtr";
 const char* const kGroupSortDefault = "NAZEV";
 const char* const kItemSortDefault = "POPIS";
 
-// The search entry is as wide as the grid's first column, less room for its frame; the hint stands
-// just right of it.
+// The search entry is as wide as the grid's first column, less room for its frame.
 constexpr int kSearchWidthInset = 12;
-constexpr int kSearchHintGap = 5;
 
 // Row colours: a row whose recalculation is unfinished, and a marked row.
 const QColor kErrorText(0xFF, 0x00, 0x00);
@@ -294,22 +292,6 @@ void TfrmZasoby::BuildWindow() {
     layout->addLayout(sheets);
 
     auto* panels = new QHBoxLayout;
-    auto makeSearch = [](QWidget* parent, const char* panelName, const char* editName, const char* hintName,
-                         QWidget*& panel, QLineEdit*& edit, QLabel*& hint) {
-        panel = new QWidget(parent);
-        panel->setObjectName(panelName);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(kSearchHintGap);
-        edit = new TSearchEdit(panel);
-        edit->setObjectName(editName);
-        hint = new QLabel(QString::fromUtf8(kSearchHint), panel);
-        hint->setObjectName(hintName);
-        row->addWidget(edit);
-        row->addWidget(hint);
-        row->addStretch();
-        panel->hide();
-    };
 
     // Groups.
     panZasobySkupiny = new QWidget(this);
@@ -323,8 +305,14 @@ void TfrmZasoby::BuildWindow() {
     btnSkryt = AddButton(panZasobySkupiny, groupHead, "btnSkryt", QString::fromUtf8("Skrýt"), QKeySequence(),
                          QString::fromUtf8("Vypne zobrazení skupin (Alt+S)"));
     groupColumn->addLayout(groupHead);
-    makeSearch(panZasobySkupiny, "panSkupinyHledat", "edtSkupinyHledat", "lblSkupinyHledat", panSkupinyHledat,
-               edtSkupinyHledat, lblSkupinyHledat);
+    {
+        const TSearchPanel search =
+            MakeSearchPanel(panZasobySkupiny, "panSkupinyHledat", "edtSkupinyHledat", "lblSkupinyHledat",
+                            QString::fromUtf8(kSearchHint), new TSearchEdit);
+        panSkupinyHledat = search.panel;
+        edtSkupinyHledat = search.edit;
+        lblSkupinyHledat = search.hint;
+    }
     groupColumn->addWidget(panSkupinyHledat);
     grSkupiny = new TVnDBGrid(panZasobySkupiny);
     grSkupiny->setObjectName("grSkupiny");
@@ -343,8 +331,14 @@ void TfrmZasoby::BuildWindow() {
     lblZasobyNadpis->setObjectName("lblZasobyNadpis");
     itemHead->addWidget(lblZasobyNadpis, 1);
     itemColumn->addLayout(itemHead);
-    makeSearch(itemPanel, "panZasobyHledat", "edtZasobyHledat", "lblZasobyHledat", panZasobyHledat,
-               edtZasobyHledat, lblZasobyHledat);
+    {
+        const TSearchPanel search =
+            MakeSearchPanel(itemPanel, "panZasobyHledat", "edtZasobyHledat", "lblZasobyHledat",
+                            QString::fromUtf8(kSearchHint), new TSearchEdit);
+        panZasobyHledat = search.panel;
+        edtZasobyHledat = search.edit;
+        lblZasobyHledat = search.hint;
+    }
     itemColumn->addWidget(panZasobyHledat);
     grZasoby = new TVnDBGrid(itemPanel);
     grZasoby->setObjectName("grZasoby");

@@ -16,6 +16,8 @@
 namespace {
 
 const char* const kCodeMissing = "Musíte zadat zkratku.";
+// The hint stands this far right of the search entry.
+constexpr int kSearchHintGap = 5;
 
 }  // namespace
 
@@ -130,6 +132,24 @@ QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format)
     label->setTextFormat(format);
     label->setWordWrap(true);
     return label;
+}
+
+TSearchPanel MakeSearchPanel(QWidget* parent, const char* panelName, const char* editName,
+                             const char* hintName, const QString& hintText, QLineEdit* edit) {
+    TSearchPanel search;
+    search.panel = new QWidget(parent);
+    search.panel->setObjectName(panelName);
+    auto* row = new QHBoxLayout(search.panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSearchHintGap);
+    search.edit = edit ? edit : new QLineEdit(search.panel);
+    search.edit->setObjectName(editName);
+    search.hint = TextLabel(search.panel, hintText, hintName);
+    row->addWidget(search.edit);
+    row->addWidget(search.hint);
+    row->addStretch();
+    search.panel->hide();
+    return search;
 }
 
 QWidget* LabelledField(QWidget* parent, const QString& caption, QWidget* field) {

@@ -86,6 +86,17 @@ QLabel* TextLabel(QWidget* parent, const QString& text, const char* name = nullp
 // A label whose text breaks into lines at the label's width.
 QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format = Qt::AutoText);
 
+// The search line of a list: the entry typed into and the hint how to close it, side by side and
+// hidden until the list opens it. The entry is made here, or handed in when the list types into an
+// entry of its own kind.
+struct TSearchPanel {
+    QWidget* panel = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* hint = nullptr;
+};
+TSearchPanel MakeSearchPanel(QWidget* parent, const char* panelName, const char* editName,
+                             const char* hintName, const QString& hintText, QLineEdit* edit = nullptr);
+
 // A caption and its field on one row, as one widget to lay out; the field takes the width left.
 QWidget* LabelledField(QWidget* parent, const QString& caption, QWidget* field);
 

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+
+#include "platform/ui/CurrencyEdit.h"
+#include "widgets/FormKit.h"
+
+namespace {
+
+TEST(FormKitTest, ANumberEntryShowsItsValueWithTheDecimalsItKeepsUnlessItsFieldSaysOtherwise) {
+    struct Case {
+        int decimals;
+        const char* format;
+        long double value;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {0, "", 1234.4L, "1 234"},
+        {2, "", 1234.5L, "1 234,50"},
+        {4, "", -1.5L, "-1,5000"},
+        {2, ",0.00 %;-,0.00 %", 12.5L, "12,50 %"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.shown);
+        QWidget window;
+        TCurrencyEdit* edit = NumberEntry(&window, "curCena", c.decimals, QString::fromUtf8(c.format));
+        EXPECT_EQ(edit->objectName(), "curCena");
+        EXPECT_EQ(edit->DecimalPlaces(), c.decimals);
+        edit->SetValue(c.value);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+    }
+}
+
+// Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
+// mnemonic must not get the kit's key as well.
+TEST(FormKitTest, AStandardButtonWhoseCaptionHasAMnemonicGetsNoSecondShortcutOnTheSameKey) {
+    const auto altOShortcuts = [](QWidget& window) {
+        int count = 0;
+        for (QShortcut* shortcut : window.findChildren<QShortcut*>())
+            count += shortcut->key() == QKeySequence("Alt+O") ? 1 : 0;
+        return count;
+    };
+    QWidget plain;
+    auto* plainLayout = new QHBoxLayout(&plain);
+    QPushButton* opravit = AddStandardButton(&plain, plainLayout, TStandardButton::Opravit);
+    EXPECT_EQ(opravit->text(), "Opravit");
+    EXPECT_EQ(altOShortcuts(plain), 1);
+
+    QWidget own;
+    auto* ownLayout = new QHBoxLayout(&own);
+    QPushButton* mnemonic =
+        AddStandardButton(&own, ownLayout, TStandardButton::Opravit, QString(), QString("&Opravit"));
+    EXPECT_EQ(mnemonic->objectName(), "btnOpravit");
+    EXPECT_EQ(mnemonic->text(), "&Opravit");
+    EXPECT_EQ(altOShortcuts(own), 0);
+}
+
+TEST(FormKitTest, EnterOnASmallButtonPressesItOrGoesOnToTheWindowsDefaultButton) {
+    for (TEnterOnButton enter : {TEnterOnButton::Presses, TEnterOnButton::GoesToWindow}) {
+        SCOPED_TRACE(static_cast<int>(enter));
+        QDialog window;
+        auto* layout = new QHBoxLayout(&window);
+        QPushButton* ok = AddStandardButton(&window, layout, TStandardButton::OK);
+        ok->setDefault(true);
+        QPushButton* pick = SmallButton(&window, "btnVyber", "...", 28, "Výběr", enter);
+        layout->addWidget(pick);
+        EXPECT_EQ(pick->width(), 28);
+        EXPECT_EQ(pick->toolTip(), QString::fromUtf8("Výběr"));
+        int picked = 0;
+        int accepted = 0;
+        QObject::connect(pick, &QPushButton::clicked, [&] { ++picked; });
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++accepted; });
+        window.show();
+        pick->setFocus();
+        QTest::keyClick(pick, Qt::Key_Return);
+        EXPECT_EQ(picked, enter == TEnterOnButton::Presses ? 1 : 0);
+        EXPECT_EQ(accepted, enter == TEnterOnButton::Presses ? 0 : 1);
+    }
+}
+
+TEST(FormKitTest, ATypedChoiceKeepsWhatWasTypedWithinItsLength) {
+    QWidget window;
+    QComboBox* box = TypedChoice(&window, "cbxTitul", 5);
+    box->addItems({"Ing.", "Mgr."});
+    box->setEditText(QString());
+    QTest::keyClicks(box->lineEdit(), "Ingenieur");
+    EXPECT_EQ(box->currentText(), "Ingen");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    // Not completed to a listed title, and not added to the list.
+    EXPECT_EQ(box->currentText(), "Ingen");
+    EXPECT_EQ(box->count(), 2);
+}
+
+}  // namespace
