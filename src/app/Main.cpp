@@ -53,6 +53,9 @@ const char* const kHelpPage = "pgUvod.htm";
 const char* const kShowDone = "Zobrazit i vyřízené";
 const char* const kHideDone = "Skrýt vyřízené";
 const QColor kSettledGreen(0, 128, 0);
+// The main bar's buttons are large enough to hit at a glance.
+constexpr int kMainButtonWidth = 96;
+constexpr int kMainButtonHeight = 40;
 constexpr int kNoteRowHeight = 32;
 constexpr int kDoneColumnWidth = 18;
 constexpr int kTitleColumnWidth = 182;
@@ -157,19 +160,14 @@ void TfrmMain::BuildWindow() {
     panMainBtn->setObjectName("panMainBtn");
     auto* bar = new QHBoxLayout(panMainBtn);
     bar->setContentsMargins(4, 4, 4, 4);
-    auto addButton = [&](TSchemeButton*& button, const char* name, const char* caption) {
-        button = new TSchemeButton(panMainBtn);
-        button->setObjectName(name);
-        button->setText(QString::fromUtf8(caption));
-        button->setMinimumSize(96, 40);
-        bar->addWidget(button);
-    };
-    addButton(btnNabidky, "btnNabidky", "Nabídky");
-    addButton(btnAdresar, "btnAdresar", "Adresář");
-    addButton(btnCenik, "btnCenik", "Ceník");
-    addButton(btnOstatni, "btnOstatni", "Ostatní");
-    addButton(btnNapoveda, "btnNapoveda", "Nápověda");
-    addButton(btnKonec, "btnKonec", "Konec");
+    btnNabidky = AddSchemeButton(panMainBtn, bar, "btnNabidky", "Nabídky");
+    btnAdresar = AddSchemeButton(panMainBtn, bar, "btnAdresar", "Adresář");
+    btnCenik = AddSchemeButton(panMainBtn, bar, "btnCenik", "Ceník");
+    btnOstatni = AddSchemeButton(panMainBtn, bar, "btnOstatni", "Ostatní");
+    btnNapoveda = AddSchemeButton(panMainBtn, bar, "btnNapoveda", "Nápověda");
+    btnKonec = AddSchemeButton(panMainBtn, bar, "btnKonec", "Konec");
+    for (TSchemeButton* button : {btnNabidky, btnAdresar, btnCenik, btnOstatni, btnNapoveda, btnKonec})
+        button->setMinimumSize(kMainButtonWidth, kMainButtonHeight);
     bar->addStretch();
     connect(btnNabidky, &QAbstractButton::clicked, this, &TfrmMain::btnNabidkyClick);
     connect(btnAdresar, &QAbstractButton::clicked, this, &TfrmMain::btnAdresarClick);

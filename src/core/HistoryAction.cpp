@@ -68,14 +68,6 @@ QString MoneyText(TDataSet* data, const char* name) {
     return QStringLiteral("%1 %2").arg(FormatMoney(value), FirmSettings().CurrencySymbol);
 }
 
-TColumn* AddColumn(TVnDBGrid* grid, const char* field, const char* caption, int width) {
-    TColumn* column = grid->Columns().AddColumn();
-    column->SetFieldName(field);
-    column->Title()->SetCaption(QString::fromUtf8(caption));
-    if (width > 0) column->SetWidth(width);
-    return column;
-}
-
 }  // namespace
 
 // ---- the history ---------------------------------------------------------------------------------------
@@ -162,11 +154,11 @@ TfrmHistoryAction::TfrmHistoryAction(THistoryAction& history, QWidget* parent)
     grList->SetOptions((grList->Options() & ~dgEditing) | dgRowSelect | dgAlwaysShowSelection);
     grList->SetDefaultDrawing(false);
     grList->Columns().Clear();
-    AddColumn(grList, "ActionDate", "Datum", 67)->SetDisplayFormat("dd.mm.yyyy");
-    AddColumn(grList, "ActionDate", "Čas", 36)->SetDisplayFormat("hh:nn");
-    AddColumn(grList, "ActionType", "Typ akce", 60);
-    AddColumn(grList, "UserName", "Uživatel", 162);
-    AddColumn(grList, "Description", "Popis", 456);
+    AddGridColumn(grList, "ActionDate", "Datum", 67)->SetDisplayFormat("dd.mm.yyyy");
+    AddGridColumn(grList, "ActionDate", "Čas", 36)->SetDisplayFormat("hh:nn");
+    AddGridColumn(grList, "ActionType", "Typ akce", 60);
+    AddGridColumn(grList, "UserName", "Uživatel", 162);
+    AddGridColumn(grList, "Description", "Popis", 456);
     grList->SetFrozenCols(1);
     grList->Footer().SetVisible(true);
     grList->OnDrawColumnCell = [this](QObject*, QPainter& canvas, const TRect& rect, int dataColumn,
@@ -286,10 +278,10 @@ void TfrmHistoryAction::BuildPreview() {
     grNabidkaItems->SetOptions(grNabidkaItems->Options() & ~dgEditing);
     grNabidkaItems->SetDefaultDrawing(false);
     grNabidkaItems->Columns().Clear();
-    AddColumn(grNabidkaItems, "Popis", "Popis položky", 220);
-    AddColumn(grNabidkaItems, "PocetMJ", "Počet", 70)->SetDisplayFormat(kNumberFormat);
-    AddColumn(grNabidkaItems, "MJ", "m.j.", 40);
-    AddColumn(grNabidkaItems, "PCBDPHMJ", "Za m.j. bez DPH", 100)->SetDisplayFormat(kNumberFormat);
+    AddGridColumn(grNabidkaItems, "Popis", "Popis položky", 220);
+    AddGridColumn(grNabidkaItems, "PocetMJ", "Počet", 70)->SetDisplayFormat(kNumberFormat);
+    AddGridColumn(grNabidkaItems, "MJ", "m.j.", 40);
+    AddGridColumn(grNabidkaItems, "PCBDPHMJ", "Za m.j. bez DPH", 100)->SetDisplayFormat(kNumberFormat);
     grNabidkaItems->SetFrozenCols(1);
     grNabidkaItems->OnDrawColumnCell = [this](QObject*, QPainter& canvas, const TRect& rect, int dataColumn,
                                               TColumn* column, TGridDrawState state) {

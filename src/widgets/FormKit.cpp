@@ -11,6 +11,7 @@
 
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -76,12 +77,25 @@ TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,
                      dgAlwaysShowSelection);
     grid->SetReadOnly(true);
     grid->SetDataSource(source);
-    for (const auto& [field, title] : columns) {
-        TColumn* column = grid->Columns().AddColumn();
-        column->SetFieldName(field);
-        column->Title()->SetCaption(title);
-    }
+    for (const auto& [field, title] : columns) AddGridColumn(grid, field, title);
     return grid;
+}
+
+TColumn* AddGridColumn(TVnDBGrid* grid, const QString& field, const QString& title, int width) {
+    TColumn* column = grid->Columns().AddColumn();
+    column->SetFieldName(field);
+    column->Title()->SetCaption(title);
+    if (width > 0) column->SetWidth(width);
+    return column;
+}
+
+TSchemeButton* AddSchemeButton(QWidget* parent, QBoxLayout* layout, const char* name,
+                               const QString& caption) {
+    auto* button = new TSchemeButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    if (layout) layout->addWidget(button);
+    return button;
 }
 
 QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength, const QString& hint) {

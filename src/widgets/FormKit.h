@@ -17,7 +17,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCurrencyEdit;
+class TColumn;
 class TDataSource;
+class TSchemeButton;
 class TVnDBGrid;
 
 // The window kit the lists and cards of every subsystem are built from: their modal results, the
@@ -55,6 +57,12 @@ QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardBut
 // The space that parts the groups of a column of buttons (those that close the window from those
 // that change the list).
 inline constexpr int kButtonGroupGap = 12;
+
+// A column of a grid showing the field under the title, of the width given (the grid's own when 0).
+TColumn* AddGridColumn(TVnDBGrid* grid, const QString& field, const QString& title, int width = 0);
+
+// A colour-scheme button named as its component, appended to the layout (when given).
+TSchemeButton* AddSchemeButton(QWidget* parent, QBoxLayout* layout, const char* name, const QString& caption);
 
 // A read-only list grid over the source: whole rows selected, one column per (field, title).
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,

@@ -76,11 +76,9 @@ TListDialog::TListDialog(TADOQuery& query, const TListSetup& setup, QWidget* par
       focusGridAfterCard_(setup.focusGridAfterCard) {
     if (setup.name) setObjectName(setup.name);
     setWindowTitle(setup.caption);
-    std::vector<std::pair<QString, QString>> columns;
-    for (const TListColumn& column : setup.columns) columns.emplace_back(column.field, column.title);
-    grList = MakeListGrid(this, setup.gridName, &dsList, columns);
-    for (int i = 0; i < static_cast<int>(setup.columns.size()); ++i)
-        if (setup.columns[i].width > 0) grList->Columns().ColumnAt(i)->SetWidth(setup.columns[i].width);
+    grList = MakeListGrid(this, setup.gridName, &dsList, {});
+    for (const TListColumn& column : setup.columns)
+        AddGridColumn(grList, column.field, column.title, column.width);
     if (setup.rowHeight > 0) grList->SetDefaultRowHeight(setup.rowHeight);
     if (!setup.help.isEmpty()) {
         lblNapoveda = new QLabel(setup.help, this);
