@@ -34,6 +34,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/RichText.h"
+#include "widgets/FormKit.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 

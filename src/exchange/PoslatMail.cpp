@@ -23,6 +23,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
