@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <memory>
 
+#include "platform/files/SharedLibrary.h"
+
 namespace {
 
 constexpr zip_uint32_t kHighestLevel = 9;
@@ -23,25 +25,90 @@ void SetError(TZipError* error, int code, const QString& message) {
     error->message = message;
 }
 
+// The functions of libzip the archives need, taken from the library when the first archive is
+// opened; null when it cannot be loaded, and every operation then fails with kZipErrorLibrary.
+struct TZipFunctions {
+    decltype(&zip_close) close = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_error_code_zip) error_code_zip = nullptr;
+    decltype(&zip_error_fini) error_fini = nullptr;
+    decltype(&zip_error_init_with_code) error_init_with_code = nullptr;
+    decltype(&zip_error_strerror) error_strerror = nullptr;
+    decltype(&zip_fclose) fclose = nullptr;
+    decltype(&zip_file_add) file_add = nullptr;
+    decltype(&zip_file_get_error) file_get_error = nullptr;
+    decltype(&zip_fopen_index) fopen_index = nullptr;
+    decltype(&zip_fread) fread = nullptr;
+    decltype(&zip_get_error) get_error = nullptr;
+    decltype(&zip_get_name) get_name = nullptr;
+    decltype(&zip_get_num_entries) get_num_entries = nullptr;
+    decltype(&zip_open) open = nullptr;
+    decltype(&zip_register_cancel_callback_with_state) register_cancel_callback_with_state = nullptr;
+    decltype(&zip_register_progress_callback_with_state) register_progress_callback_with_state = nullptr;
+    decltype(&zip_set_file_compression) set_file_compression = nullptr;
+    decltype(&zip_source_file) source_file = nullptr;
+    decltype(&zip_source_free) source_free = nullptr;
+    decltype(&zip_stat_index) stat_index = nullptr;
+};
+
+TSharedLibrary& ZipLibrary() {
+    static TSharedLibrary library(VN_LIBZIP_SONAME);
+    return library;
+}
+
+const TZipFunctions* Zip() {
+    static const TZipFunctions* const functions = []() -> const TZipFunctions* {
+        TSharedLibrary& library = ZipLibrary();
+        static TZipFunctions f;
+        const bool all =
+            library.Bind(f.close, "zip_close") && library.Bind(f.discard, "zip_discard") &&
+            library.Bind(f.error_code_zip, "zip_error_code_zip") &&
+            library.Bind(f.error_fini, "zip_error_fini") &&
+            library.Bind(f.error_init_with_code, "zip_error_init_with_code") &&
+            library.Bind(f.error_strerror, "zip_error_strerror") && library.Bind(f.fclose, "zip_fclose") &&
+            library.Bind(f.file_add, "zip_file_add") &&
+            library.Bind(f.file_get_error, "zip_file_get_error") &&
+            library.Bind(f.fopen_index, "zip_fopen_index") && library.Bind(f.fread, "zip_fread") &&
+            library.Bind(f.get_error, "zip_get_error") && library.Bind(f.get_name, "zip_get_name") &&
+            library.Bind(f.get_num_entries, "zip_get_num_entries") && library.Bind(f.open, "zip_open") &&
+            library.Bind(f.register_cancel_callback_with_state, "zip_register_cancel_callback_with_state") &&
+            library.Bind(f.register_progress_callback_with_state,
+                         "zip_register_progress_callback_with_state") &&
+            library.Bind(f.set_file_compression, "zip_set_file_compression") &&
+            library.Bind(f.source_file, "zip_source_file") &&
+            library.Bind(f.source_free, "zip_source_free") && library.Bind(f.stat_index, "zip_stat_index");
+        return all ? &f : nullptr;
+    }();
+    return functions;
+}
+
+// False, with the reason in error, when the library is missing.
+bool ZipAvailable(TZipError* error) {
+    if (Zip()) return true;
+    SetError(error, kZipErrorLibrary, ZipLibrary().Error());
+    return false;
+}
+
 void SetLibraryError(TZipError* error, zip_error_t* ze) {
-    SetError(error, zip_error_code_zip(ze), QString::fromLocal8Bit(zip_error_strerror(ze)));
+    SetError(error, Zip()->error_code_zip(ze), QString::fromLocal8Bit(Zip()->error_strerror(ze)));
 }
 
 void SetOpenError(TZipError* error, int code) {
     zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
+    Zip()->error_init_with_code(&ze, code);
     SetLibraryError(error, &ze);
-    zip_error_fini(&ze);
+    Zip()->error_fini(&ze);
 }
 
 struct TArchiveCloser {
-    void operator()(zip_t* za) const { zip_discard(za); }
+    void operator()(zip_t* za) const { Zip()->discard(za); }
 };
 using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 
 TArchive OpenForReading(const QString& archive, TZipError* error) {
+    if (!ZipAvailable(error)) return TArchive();
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    zip_t* za = Zip()->open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!za) SetOpenError(error, code);
     return TArchive(za);
 }
@@ -75,12 +142,12 @@ QList<QRegularExpression> CompileMasks(const QStringList& masks) {
 
 // Copies one member into its file; the file appears only when the member was read whole.
 bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError* error) {
-    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    zip_file_t* zf = Zip()->fopen_index(za, index, 0);
     if (!zf) {
-        SetLibraryError(error, zip_get_error(za));
+        SetLibraryError(error, Zip()->get_error(za));
         return false;
     }
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(zf, zip_fclose);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(zf, Zip()->fclose);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -89,9 +156,9 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
     }
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
     for (;;) {
-        const zip_int64_t got = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+        const zip_int64_t got = Zip()->fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (got < 0) {
-            SetLibraryError(error, zip_file_get_error(zf));
+            SetLibraryError(error, Zip()->file_get_error(zf));
             return false;
         }
         if (got == 0) break;
@@ -124,39 +191,41 @@ bool ZipMemberNameIsSafe(const QString& name) {
 
 bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
                const TZipProgress& progress) {
+    if (!ZipAvailable(error)) return false;
     int code = 0;
-    zip_t* raw = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* raw = Zip()->open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!raw) {
         SetOpenError(error, code);
         return false;
     }
     TArchive za(raw);
     for (const TZipMember& member : members) {
-        zip_source_t* source = zip_source_file(za.get(), QFile::encodeName(member.path).constData(), 0, -1);
+        zip_source_t* source =
+            Zip()->source_file(za.get(), QFile::encodeName(member.path).constData(), 0, -1);
         if (!source) {
-            SetLibraryError(error, zip_get_error(za.get()));
+            SetLibraryError(error, Zip()->get_error(za.get()));
             return false;
         }
-        const zip_int64_t index = zip_file_add(za.get(), member.name.toUtf8().constData(), source,
-                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = Zip()->file_add(za.get(), member.name.toUtf8().constData(), source,
+                                                  ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
-            zip_source_free(source);
-            SetLibraryError(error, zip_get_error(za.get()));
+            Zip()->source_free(source);
+            SetLibraryError(error, Zip()->get_error(za.get()));
             return false;
         }
-        if (zip_set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kHighestLevel) < 0) {
-            SetLibraryError(error, zip_get_error(za.get()));
+        if (Zip()->set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kHighestLevel) < 0) {
+            SetLibraryError(error, Zip()->get_error(za.get()));
             return false;
         }
     }
     TProgressState state{&progress};
-    zip_register_progress_callback_with_state(za.get(), kProgressStep, OnProgress, nullptr, &state);
-    zip_register_cancel_callback_with_state(za.get(), OnCancel, nullptr, &state);
-    if (zip_close(za.get()) < 0) {
+    Zip()->register_progress_callback_with_state(za.get(), kProgressStep, OnProgress, nullptr, &state);
+    Zip()->register_cancel_callback_with_state(za.get(), OnCancel, nullptr, &state);
+    if (Zip()->close(za.get()) < 0) {
         if (state.cancelled)
             SetError(error, kZipErrorCancelled, QStringLiteral("Operation cancelled"));
         else
-            SetLibraryError(error, zip_get_error(za.get()));
+            SetLibraryError(error, Zip()->get_error(za.get()));
         return false;  // the guard discards the half-written archive
     }
     za.release();
@@ -168,9 +237,9 @@ QStringList ZipMemberNames(const QString& archive, TZipError* error) {
     TArchive za = OpenForReading(archive, error);
     if (!za) return {};
     QStringList names;
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    const zip_int64_t count = Zip()->get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        names.append(QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
+        names.append(QString::fromUtf8(Zip()->get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
     SetError(error, 0, QString());
     return names;
 }
@@ -187,11 +256,11 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
     };
     QList<TPick> picks;
     zip_uint64_t total = 0;
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    const zip_int64_t count = Zip()->get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) < 0) {
-            SetLibraryError(error, zip_get_error(za.get()));
+        if (Zip()->stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) < 0) {
+            SetLibraryError(error, Zip()->get_error(za.get()));
             return -1;
         }
         const QString name = QString::fromUtf8(st.name);

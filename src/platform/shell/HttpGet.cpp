@@ -3,18 +3,42 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "platform/files/SharedLibrary.h"
 
 namespace {
+
+// The functions of libcurl the look-up calls, taken from the library when the first look-up is
+// made; null when it cannot be loaded, and a look-up then gets no answer, as with no network.
+struct TCurlFunctions {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+const TCurlFunctions* Curl() {
+    static const TCurlFunctions* const functions = []() -> const TCurlFunctions* {
+        static TSharedLibrary library(VN_LIBCURL_SONAME);
+        static TCurlFunctions f;
+        const bool all = library.Bind(f.global_init, "curl_global_init") &&
+                         library.Bind(f.easy_init, "curl_easy_init") &&
+                         library.Bind(f.easy_setopt, "curl_easy_setopt") &&
+                         library.Bind(f.easy_perform, "curl_easy_perform") &&
+                         library.Bind(f.easy_getinfo, "curl_easy_getinfo") &&
+                         library.Bind(f.easy_cleanup, "curl_easy_cleanup");
+        if (!all) return nullptr;
+        f.global_init(CURL_GLOBAL_DEFAULT);
+        return &f;
+    }();
+    return functions;
+}
 
 // An answer bigger than this is no answer of a register look-up; stopping keeps a broken server
 // from filling the memory.
 constexpr size_t kMaxBody = 16 * 1024 * 1024;
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<QByteArray*>(user);
@@ -26,34 +50,35 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 }
 
 struct TCurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { Curl()->easy_cleanup(handle); }
 };
 
 }  // namespace
 
 THttpAnswer HttpGetAnswer(const QString& url, const THttpOptions& options) {
     THttpAnswer answer;
-    InitCurlOnce();
-    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    const TCurlFunctions* lib = Curl();
+    if (!lib) return answer;
+    const std::unique_ptr<CURL, TCurlDeleter> curl(lib->easy_init());
     if (!curl) return answer;
     const QByteArray address = url.toUtf8();
     QByteArray received;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectMs));
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalMs));
+    lib->easy_setopt(curl.get(), CURLOPT_URL, address.constData());
+    lib->easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    lib->easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
+    lib->easy_setopt(curl.get(), CURLOPT_WRITEDATA, &received);
+    lib->easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectMs));
+    lib->easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalMs));
     // Only web addresses: a URL, or a redirect, must not reach a local file or another protocol.
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
+    lib->easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
+    lib->easy_setopt(curl.get(), CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
     // Signals would interrupt the program's own thread; time-outs work without them.
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) return answer;
+    lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    if (lib->easy_perform(curl.get()) != CURLE_OK) return answer;
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     // A redirect that was not followed is no answer to the question asked.
     if (status >= 300 && status <= 399) return answer;
     answer.Answered = true;
