@@ -2,11 +2,11 @@
 // - building the list's query, sorting it by number, finding the remembered offer, showing the window
 //   and running the event loop until its grid has painted the first screen, against what the plain
 //   SQLite API takes to read the list's rows into memory (one prepared SELECT, every value taken into
-//   a QVariant, the texts decoded into QStrings). Reading the rows costs the list about what it costs
-//   the raw loop; beyond that it sorts them by number with the program's text keys (a twentieth of the
-//   opening), builds the index of keys to find the remembered offer (a twenty-fifth) and paints the
-//   first screen of the window, whose cells are drawn as text in the list's fonts and colours (a sixth),
-//   none of which the loop does. Measured 1.5 to 1.68 times the loop; the limit stands just above;
+//   a QVariant, the texts decoded into QStrings): within one and a half times. Reading the rows costs
+//   the list about what it costs the raw loop; beyond that it sorts them by number with the program's
+//   text keys, finds the remembered offer with one pass over them (an index of IDs would cost more to
+//   build than it saves on one search) and paints the first screen of the window, whose cells are drawn
+//   as text in the list's fonts and colours, none of which the loop does;
 // - moving to the last offer and painting, on 10 000 offers against 100: within 1.5 times, which
 //   needs the grid to read only the visible rows.
 
@@ -161,6 +161,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RunWithRatios(
         argc, argv,
-        {{"offer list open painted / raw sqlite select", "BM_OpenOfferList", "BM_RawSelect", 1.7},
+        {{"offer list open painted / raw sqlite select", "BM_OpenOfferList", "BM_RawSelect", 1.5},
          {"offer list scroll to end, 10000 / 100 offers", "BM_ScrollEndMany", "BM_ScrollEndFew", 1.5}});
 }

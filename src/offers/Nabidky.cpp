@@ -726,15 +726,28 @@ void TfrmNabidky::TrackComment(int x, int y) {
 
 // ---- drawing ------------------------------------------------------------------------------------------
 
+const TfrmNabidky::TDrawFields& TfrmNabidky::DrawFields() {
+    TADOQuery& list = List();
+    if (drawFields_.Version != list.FieldsVersion()) {
+        drawFields_.Version = list.FieldsVersion();
+        drawFields_.State = list.FieldByName("IDStav");
+        drawFields_.ValidTo = list.FieldByName("DatPlatnosti");
+        drawFields_.Archived = list.FieldByName("Archivovano");
+        drawFields_.Comment = list.FieldByName("TextKomentare");
+        drawFields_.Flag = list.FieldByName("FlagID");
+        drawFields_.Lock = list.FieldByName("Zamek");
+    }
+    return drawFields_;
+}
+
 void TfrmNabidky::DrawOfferCell(QPainter& canvas, const TRect& rect, int dataColumn, TColumn* column,
                                 TGridDrawState state) {
-    TADOQuery& list = List();
-    const int stateNo = list.FieldByName("IDStav")->AsInteger();
-    const double validTo = list.FieldByName("DatPlatnosti")->AsFloat();
-    const double today = Date();
+    const TDrawFields& fields = DrawFields();
+    const int stateNo = fields.State->AsInteger();
+    const double validTo = fields.ValidTo->AsFloat();
     QFont font = grNabidky->font();
-    if (stateNo < kStateAccepted && validTo != 0 && today > validTo) font.setBold(true);
-    if (list.FieldByName("Archivovano")->AsBoolean()) {
+    if (stateNo < kStateAccepted && validTo != 0 && Date() > validTo) font.setBold(true);
+    if (fields.Archived->AsBoolean()) {
         font.setBold(false);
         font.setItalic(true);
     }
@@ -780,16 +793,15 @@ void TfrmNabidky::DrawOfferCell(QPainter& canvas, const TRect& rect, int dataCol
     canvas.fillRect(rect.ToQRect(), brush);
     const QString field = column->FieldName();
     if (field.compare("FlagID", Qt::CaseInsensitive) == 0) {
-        if (!list.FieldByName("TextKomentare")->AsString().isEmpty())
+        if (!fields.Comment->AsString().isEmpty())
             ilMain.Draw(canvas, rect.Left + 2, rect.Top, kCommentPicture);
-        const int flag = list.FieldByName("FlagID")->AsInteger();
+        const int flag = fields.Flag->AsInteger();
         if (flag > 0 && flag <= static_cast<int>(std::size(kFlags)))
             ilMain.Draw(canvas, rect.Left + 1, rect.Top + 1, flag + 1);
         return;
     }
     if (field.compare("Zamek", Qt::CaseInsensitive) == 0) {
-        if (list.FieldByName("Zamek")->AsBoolean())
-            ilMain.Draw(canvas, rect.Left + 1, rect.Top + 1, kLockPicture);
+        if (fields.Lock->AsBoolean()) ilMain.Draw(canvas, rect.Left + 1, rect.Top + 1, kLockPicture);
         return;
     }
     grNabidky->DrawCellDefault(canvas, rect, dataColumn, column, state);

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TADOQuery;
 class TColumn;
+class TField;
 class TVnDBGrid;
 class TfrmNabFiltr;
 
@@ -173,7 +174,21 @@ private:
     void ShowHistory();
     bool DeleteOne(int id);
 
+    // The list's fields a cell is drawn from, looked up again only when the list has new fields:
+    // every cell of every painted row reads them.
+    struct TDrawFields {
+        uint64_t Version = 0;
+        TField* State = nullptr;
+        TField* ValidTo = nullptr;
+        TField* Archived = nullptr;
+        TField* Comment = nullptr;
+        TField* Flag = nullptr;
+        TField* Lock = nullptr;
+    };
+    const TDrawFields& DrawFields();
+
     TImageList ilMain;
+    TDrawFields drawFields_;
     bool showArchived_ = false;
     int mode_ = 0;
     int commentRow_ = -1;

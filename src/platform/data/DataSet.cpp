@@ -521,6 +521,15 @@ TBookmark TDataSet::GetBookmark() const {
     return u'@' + QString::number(row);
 }
 
+// A list that has just read its records and finds its remembered one once spends less on one pass
+// over them than on hashing every ID, most of all on a long list; the index is built by the second
+// search, which shows that the records are searched again and again.
+bool TDataSet::IdIndexPays() const {
+    if (idIndexBuilt_ || idSearchedOnce_) return true;
+    idSearchedOnce_ = true;
+    return false;
+}
+
 bool TDataSet::LookupId(qint64 id, uint32_t& row) const {
     const int field = IdFieldIndex();
     if (field < 0) return false;
@@ -647,7 +656,7 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariant& values, TLocate
 
     int found = -1;
     // Lists relocate by ID after every requery and card; the ID index makes that a lookup.
-    if (fields.size() == 1 && fields[0] == IdFieldIndex() && wanted[0].isValid()) {
+    if (fields.size() == 1 && fields[0] == IdFieldIndex() && wanted[0].isValid() && IdIndexPays()) {
         uint32_t row = 0;
         if (LookupId(wanted[0].toLongLong(), row)) {
             if (idIndexUnique_) {

@@ -255,7 +255,8 @@ private:
     int PositionOfRow(uint32_t row) const;
     bool FindRowOfBookmark(const TBookmark& bookmark, uint32_t& row) const;
     int IdFieldIndex() const;
-    void InvalidateIdIndex() { idIndexBuilt_ = false; }
+    void InvalidateIdIndex() { idIndexBuilt_ = idSearchedOnce_ = false; }
+    bool IdIndexPays() const;
     bool LookupId(qint64 id, uint32_t& row) const;
     void PlaceInView(uint32_t row, bool wasInView, int anchor);
     void BuildOrderKeys(const std::vector<uint32_t>& rows);
@@ -310,5 +311,6 @@ private:
     mutable int idField_ = -1;
     mutable std::unordered_map<qint64, uint32_t> idIndex_;
     mutable bool idIndexBuilt_ = false;
+    mutable bool idSearchedOnce_ = false;  // a Locate by ID has passed over these records once
     mutable bool idIndexUnique_ = true;
 };

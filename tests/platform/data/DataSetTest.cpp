@@ -325,6 +325,27 @@ TEST_F(DataSetTest, LocateByIdFollowsEditsAndDeletes) {
     EXPECT_FALSE(t.Locate("ID", 20));
 }
 
+// The first search by ID after the records came passes over them; later ones use the index it
+// leaves to be built. Both find the same record: the first in the current order, a text ID as a
+// number, and nothing that the order or a filter hides.
+TEST(DataSetIdSearchTest, FirstAndLaterSearchesFindTheSameRecord) {
+    for (const int searchesBefore : {0, 1, 2}) {
+        SCOPED_TRACE(searchesBefore);
+        TMemTable t;
+        BuildItems(t, {{7, "b", 1.0, QVariant(), true},
+                       {3, "c", 2.0, QVariant(), true},
+                       {7, "a", 3.0, QVariant(), true},
+                       {9, "d", 4.0, QVariant(), true}});
+        t.SetSort("Popis");
+        for (int i = 0; i < searchesBefore; ++i) t.Locate("ID", 9);
+        t.First();
+        ASSERT_TRUE(t.Locate("ID", "7"));
+        EXPECT_EQ(t.FieldByName("Popis")->AsString(), "a");
+        EXPECT_FALSE(t.Locate("ID", 8));
+        EXPECT_EQ(t.FieldByName("Popis")->AsString(), "a");
+    }
+}
+
 TEST_F(DataSetTest, SortsInCzechOrderWithNullsFirst) {
     t.SetSort("Popis");
     // "ch" comes after "h", "č" after "c"; the empty text and upper case sort as the database does.
