@@ -29,7 +29,9 @@ namespace {
 constexpr int kFindRows = 100000;
 constexpr int kFinds = 10000;
 
-// Czech-looking names with accents, "ch" and capitals, in random order; all different.
+// Czech-looking names with accents, "ch" and capitals, in random order; all different, and of the
+// same lengths at every count (the number that keeps them apart has six digits), so that a larger
+// table is compared with a smaller one on the same work per record, not on longer names.
 std::vector<QString> Names(int count, quint32 seed) {
     static const QString kSyllables[] = {
         QString::fromUtf8("cha"), QString::fromUtf8("ře"), QString::fromUtf8("Šo"), QString::fromUtf8("ku"),
@@ -43,7 +45,7 @@ std::vector<QString> Names(int count, quint32 seed) {
         QString s;
         const int parts = 2 + static_cast<int>(rng.bounded(3));
         for (int p = 0; p < parts; ++p) s += kSyllables[rng.bounded(16)];
-        out.push_back(s + QString::number(i));
+        out.push_back(s + QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')));
     }
     return out;
 }

@@ -204,7 +204,8 @@ protected:
     uint32_t CurrentRow() const { return view_[static_cast<size_t>(cur_)]; }
     // The first position in the current order whose record does not satisfy `before` (the view
     // must be ordered so that all records satisfying it come first).
-    size_t ViewPartitionPoint(const std::function<bool(uint32_t row)>& before) const {
+    template <class Before>
+    size_t ViewPartitionPoint(const Before& before) const {
         return view_.PartitionPoint(before, [this](uint32_t row) { PrefetchOrderKey(row); });
     }
     // The sort key of a text field of the current order for a record, made when the order was

@@ -8,6 +8,7 @@ void TRowSequence::clear() {
     blocks_.clear();
     freeBlocks_.clear();
     order_.clear();
+    firsts_.clear();
     rankOf_.clear();
     fenwick_.clear();
     blockOf_.clear();
@@ -42,7 +43,12 @@ void TRowSequence::Assign(std::vector<uint32_t>&& rows) {
 
 void TRowSequence::RebuildIndex() {
     rankOf_.assign(blocks_.size(), kNone);
-    for (size_t r = 0; r < order_.size(); ++r) rankOf_[order_[r]] = static_cast<uint32_t>(r);
+    firsts_.resize(order_.size());
+    for (size_t r = 0; r < order_.size(); ++r) {
+        rankOf_[order_[r]] = static_cast<uint32_t>(r);
+        // A block only just made for the first record is still empty here; insert fills it in.
+        firsts_[r] = blocks_[order_[r]].empty() ? kNone : blocks_[order_[r]].front();
+    }
     // Linear construction of the tree: each node passes its sum on to its parent.
     fenwick_.assign(order_.size() + 1, 0);
     for (size_t r = 0; r < order_.size(); ++r) {
@@ -127,6 +133,7 @@ void TRowSequence::insert(size_t position, uint32_t row) {
     const uint32_t id = order_[rank];
     std::vector<uint32_t>& block = blocks_[id];
     block.insert(block.begin() + static_cast<ptrdiff_t>(offset), row);
+    if (offset == 0) firsts_[rank] = row;
     SetBlockOf(row, id);
     ++size_;
     FenwickAdd(rank, 1);
@@ -173,52 +180,9 @@ void TRowSequence::erase(size_t position) {
     std::vector<uint32_t>& block = blocks_[id];
     blockOf_[block[offset]] = kNone;
     block.erase(block.begin() + static_cast<ptrdiff_t>(offset));
+    if (offset == 0 && !block.empty()) firsts_[rank] = block.front();
     --size_;
     FenwickAdd(rank, -1);
     cacheRank_ = SIZE_MAX;
     if (block.empty()) RemoveBlock(rank);
-}
-
-size_t TRowSequence::PartitionPoint(const std::function<bool(uint32_t row)>& before,
-                                    const std::function<void(uint32_t row)>& prefetch) const {
-    // First the block: the last one whose first record still satisfies the predicate holds the
-    // boundary (or the boundary is its end). Then a binary search inside that block.
-    size_t lo = 0, hi = order_.size();
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (before(blocks_[order_[mid]].front()))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo == 0) return 0;
-    const size_t rank = lo - 1;
-    const std::vector<uint32_t>& block = blocks_[order_[rank]];
-    // The first record is known to satisfy the predicate. Each step halves [first, first+count);
-    // on a large table what the predicate reads of a record is rarely in the cache, so the
-    // records the next two steps may test are fetched while this one is decided: one step
-    // ahead is too short a time for memory to answer.
-    size_t first = 1, count = block.size() - 1;
-    while (count > 0) {
-        const size_t half = count / 2;
-        if (prefetch) {
-            // The records of the step after next (those of the next step were asked for one
-            // step earlier, or here on the first step).
-            for (const auto& [f, c] :
-                 {std::pair{first, half}, std::pair{first + half + 1, count - half - 1}}) {
-                if (c == 0) continue;
-                const size_t h = c / 2;
-                if (count == block.size() - 1) prefetch(block[f + h]);
-                if (h > 0) prefetch(block[f + h / 2]);
-                if (c - h - 1 > 0) prefetch(block[f + h + 1 + (c - h - 1) / 2]);
-            }
-        }
-        if (before(block[first + half])) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return BlocksBefore(rank) + first;
 }

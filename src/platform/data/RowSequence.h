@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // An ordered list of record numbers, each at most once: the order a cursor walks, or the
@@ -35,11 +36,16 @@ public:
     bool Contains(uint32_t row) const { return row < blockOf_.size() && blockOf_[row] != kNone; }
 
     // The first position whose record does not satisfy `before`, for a list ordered so that
-    // every record satisfying it comes first (as std::partition_point). `prefetch`, when given,
-    // is told the records the search may look at next, so that it can start fetching what
-    // `before` will read of them while the current step is still being decided.
-    size_t PartitionPoint(const std::function<bool(uint32_t row)>& before,
-                          const std::function<void(uint32_t row)>& prefetch = {}) const;
+    // every record satisfying it comes first (as std::partition_point). `prefetch` is told the
+    // records the search may look at next, so that it can start fetching what `before` will read
+    // of them while the current step is still being decided. Both are called at every step of a
+    // search that every indexed post makes, so they are taken as they are, to be inlined.
+    template <class Before, class Prefetch>
+    size_t PartitionPoint(const Before& before, const Prefetch& prefetch) const;
+    template <class Before>
+    size_t PartitionPoint(const Before& before) const {
+        return PartitionPoint(before, [](uint32_t) {});
+    }
 
     class const_iterator {
     public:
@@ -89,7 +95,10 @@ private:
 
     std::vector<std::vector<uint32_t>> blocks_;  // by block id; ids of removed blocks are reused
     std::vector<uint32_t> freeBlocks_;
-    std::vector<uint32_t> order_;    // block ids in list order; no block in it is empty
+    std::vector<uint32_t> order_;  // block ids in list order; no block in it is empty
+    // The first record of each block by rank, side by side: the search for a block reads one of
+    // them per step instead of following a block to its memory.
+    std::vector<uint32_t> firsts_;
     std::vector<uint32_t> rankOf_;   // block id -> its rank in order_
     std::vector<uint32_t> fenwick_;  // sizes of the blocks by rank, as a binary indexed tree
     std::vector<uint32_t> blockOf_;  // record -> block id, kNone when not in the list
@@ -98,3 +107,51 @@ private:
     mutable size_t cacheRank_ = SIZE_MAX;
     mutable size_t cacheStart_ = 0;
 };
+
+template <class Before, class Prefetch>
+size_t TRowSequence::PartitionPoint(const Before& before, const Prefetch& prefetch) const {
+    // First the block: the last one whose first record still satisfies the predicate holds the
+    // boundary (or the boundary is its end). Then a binary search inside that block.
+    // What the predicate reads of the two records the next step may test is fetched while this
+    // step is decided, as in the search inside the block below.
+    size_t lo = 0, hi = firsts_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (mid > lo) prefetch(firsts_[lo + (mid - lo) / 2]);
+        if (hi > mid + 1) prefetch(firsts_[mid + 1 + (hi - mid - 1) / 2]);
+        if (before(firsts_[mid]))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return 0;
+    const size_t rank = lo - 1;
+    const std::vector<uint32_t>& block = blocks_[order_[rank]];
+    // The first record is known to satisfy the predicate. Each step halves [first, first+count);
+    // on a large table what the predicate reads of a record is rarely in the cache, so the
+    // records the next two steps may test are fetched while this one is decided: one step
+    // ahead is too short a time for memory to answer.
+    size_t first = 1, count = block.size() - 1;
+    while (count > 0) {
+        const size_t half = count / 2;
+        // The records of the step after next (those of the next step were asked for one step
+        // earlier, or here on the first step).
+        for (const auto& [f, c] : {std::pair{first, half}, std::pair{first + half + 1, count - half - 1}}) {
+            if (c == 0) continue;
+            const size_t h = c / 2;
+            if (count == block.size() - 1) prefetch(block[f + h]);
+            if (h > 0) prefetch(block[f + h / 2]);
+            if (c - h - 1 > 0) prefetch(block[f + h + 1 + (c - h - 1) / 2]);
+        }
+        if (before(block[first + half])) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    // An insert at the boundary, which usually follows, finds its block without another search.
+    cacheRank_ = rank;
+    cacheStart_ = BlocksBefore(rank);
+    return cacheStart_ + first;
+}
