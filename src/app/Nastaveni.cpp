@@ -228,11 +228,12 @@ void SaveDialog(const TfrmNastaveni& d) {
 // ---- public ---------------------------------------------------------------------------------------------
 
 int FirmSettings(bool show) {
+    FirmSettings().Load();
+    // Every firm opening, the one at start-up too, only loads: the window is built when it shows.
+    if (!show) return 0;
     auto dialog = std::make_unique<TfrmNastaveni>(frmMain);
     dialog->pcNastaveni->setCurrentIndex(0);
-    FirmSettings().Load();
     dialog->SetLogo(FirmSettings().FirmLogoData);
-    if (!show) return 0;
 
     FillDialog(*dialog);
     dialog->pcNastaveni->setTabVisible(dialog->pcNastaveni->indexOf(dialog->tsFirma),
