@@ -5,48 +5,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
 #include "addressbook/Adresar.h"
 #include "app/Main.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Rowset.h"
-#include "platform/ui/ModalHelper.h"
 #include "widgets/SchemeButton.h"
-
-// Hands the next modal window of the kind to the handler once it shows, which must close it. The
-// address windows show the working window before a card, and that lets events through while the
-// window below is still the modal one; waiting for the kind keeps the handler off that one. Should
-// none come up the test fails; should the handler leave it open it is closed so the test goes on.
-template <class TWindow>
-void OnWindow(std::function<void(TWindow&)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, attempts] {
-        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
-        if ((!window || !window->isVisible()) && ++*attempts < 300) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!window) {
-            ADD_FAILURE() << "No " << TWindow::staticMetaObject.className() << " came up";
-            return;
-        }
-        handle(*window);
-        if (window->isVisible()) {
-            ADD_FAILURE() << "The handler left " << TWindow::staticMetaObject.className() << " open";
-            window->reject();
-        }
-    });
-    timer->start();
-}
 
 // The demonstration firm opened as at a second start, with helpers that read its address book
 // straight from the database and drive the address windows as the user does.

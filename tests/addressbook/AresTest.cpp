@@ -7,8 +7,8 @@
 #include "addressbook/Ares.h"
 #include "addressbook/AresOvereni.h"
 #include "common/LoopbackHttpServer.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "addressbook/Odkaz.h"
 #include "app/Main.h"
 #include "common/FakeUrlLauncher.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmFolderTest.h"
@@ -18,7 +20,6 @@
 #include "demo/DbTemplates.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

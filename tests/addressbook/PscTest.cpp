@@ -7,6 +7,7 @@
 
 #include "addressbook/Psc.h"
 #include "addressbook/PscDetail.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
@@ -16,7 +17,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
-#include "platform/ui/ModalHelper.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <memory>
 
 #include "addressbook/AddressBookFixture.h"
@@ -30,31 +29,6 @@
 
 namespace {
 
-// Hands the window to the handler once a modal window of the class is up. Windows that only pass on
-// the way (the list while the card is loading under the working window) are waited out.
-template <class Window>
-void OnModal(std::function<void(Window&)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, attempts] {
-        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if ((!window || !window->isVisible()) && ++*attempts < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!window) {
-            ADD_FAILURE() << "The window never came up";
-            return;
-        }
-        handle(*window);
-        if (window->isVisible()) {
-            ADD_FAILURE() << "The handler left the window open";
-            window->reject();
-        }
-    });
-    timer->start();
-}
-
 class AddressCardServicesTest : public AddressBookFixture {
 protected:
     void SetUp() override {
@@ -74,7 +48,7 @@ protected:
     void EditFirm(const QString& name, const std::function<void(TfrmAdrKart&)>& handle) {
         WithList([&](TfrmAdresar& list) {
             ASSERT_TRUE(List().Locate("Nazev", name));
-            OnModal<TfrmAdrKart>(handle);
+            OnWindow<TfrmAdrKart>(handle);
             list.btnAdrOpravit->click();
         });
     }
@@ -128,7 +102,7 @@ TEST_F(AddressCardServicesTest, ALinkedDocumentIsCopiedIntoTheFirmsSharedFolderO
     EditFirm(QString::fromUtf8(kFirm), [&](TfrmAdrKart& card) {
         card.pgcPrilohy->setCurrentIndex(1);
         EXPECT_FALSE(Button(&card, "btnOtevritDoc2")->isEnabled());
-        OnModal<TfrmOdkaz>([](TfrmOdkaz& link_) {
+        OnWindow<TfrmOdkaz>([](TfrmOdkaz& link_) {
             auto* link = &link_;
             QCoreApplication::processEvents();
             EXPECT_EQ(link->edtPopis->text(), QString::fromUtf8("Nabídka střechy"));
@@ -197,7 +171,7 @@ TEST_F(AddressCardServicesTest, ThePostalCodeFieldFindsItsTownAndThePickerFillsB
         Leave(card.edtPsc);
         EXPECT_EQ(card.edtMisto->text(), "Olomouc");
 
-        OnModal<TfrmPsc>([](TfrmPsc& list_) {
+        OnWindow<TfrmPsc>([](TfrmPsc& list_) {
             auto* list = &list_;
             ASSERT_TRUE(MainData().adqGlobalFree1.Locate("PSC", "37001"));
             list->btnOK->click();
@@ -207,7 +181,7 @@ TEST_F(AddressCardServicesTest, ThePostalCodeFieldFindsItsTownAndThePickerFillsB
         EXPECT_EQ(card.edtMisto->text(), QString::fromUtf8("České Budějovice"));
 
         // The contact card finds a town the same way.
-        OnModal<TfrmKontakt>([](TfrmKontakt& contact_) {
+        OnWindow<TfrmKontakt>([](TfrmKontakt& contact_) {
             auto* contact = &contact_;
             contact->edtPSC->setText("530 02");
             AddressCardServicesTest::Leave(contact->edtPSC);
@@ -228,7 +202,7 @@ TEST_F(AddressCardServicesTest, AFirmAddedFromTheRegisterIsSavedWithExactlyTheRe
     TScriptedDialogs dialogs;
     dialogs.ExpectInput("", " 270 743 58 ");
     WithList([&](TfrmAdresar& list) {
-        OnModal<TfrmAdrKart>([](TfrmAdrKart& card) {
+        OnWindow<TfrmAdrKart>([](TfrmAdrKart& card) {
             EXPECT_EQ(card.edtNazev->text(), QString::fromUtf8("Kovárna Říha s.r.o."));
             card.btnOK->click();
         });
@@ -251,7 +225,7 @@ TEST_F(AddressCardServicesTest, TheRegisterButtonVerifiesAFilledCardAndTheWebBut
     EditFirm(QString::fromUtf8(kFirm), [&](TfrmAdrKart& card) {
         card.edtICO->setText("27074358");
         const QString phone = card.edtTelefon->text();
-        OnModal<TfrmAresOvereni>([](TfrmAresOvereni& window_) {
+        OnWindow<TfrmAresOvereni>([](TfrmAresOvereni& window_) {
             auto* window = &window_;
             window->btnAno->click();
         });
@@ -287,7 +261,7 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
     TScriptedDialogs dialogs;
     WithList([&](TfrmAdresar& list) {
         ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));
-        OnModal<TfrmAdrKart>([](TfrmAdrKart& card) {
+        OnWindow<TfrmAdrKart>([](TfrmAdrKart& card) {
             card.edtNazev->setText(QString::fromUtf8("Stavby Novák - pobočka"));
             card.btnOK->click();
         });

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "app/Main.h"
 #include "common/ScriptedDialogs.h"
@@ -164,21 +163,23 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
             [&](QWidget* w) {
                 ASSERT_TRUE(MainData().adqSklady.Locate("Nazev", QString::fromUtf8("Elektroinstalace")));
                 TModalDriver::Click(w, "btnOK");
-                QTimer::singleShot(0, [] {
-                    auto* e = qobject_cast<TfrmImportNastaveni*>(QApplication::activeModalWidget());
-                    ASSERT_NE(e, nullptr);
-                    EXPECT_EQ(e->edtList->text(), QString::fromUtf8("Elektroinstalace"));
-                    e->btnSkup->click();
-                });
             })
-        .On("frmSklSkupiny", [&](QWidget* w) {
-            ASSERT_TRUE(MainData().adqAgendaFree1.Locate("Kod", "KAB"));
-            TModalDriver::Click(w, "btnOK");
-            QTimer::singleShot(0, [] {
-                auto* e = qobject_cast<TfrmImportNastaveni*>(QApplication::activeModalWidget());
+        .On("frmImportNastaveni",
+            [](QWidget* window) {
+                auto* e = qobject_cast<TfrmImportNastaveni*>(window);
                 ASSERT_NE(e, nullptr);
-                e->btnOk->click();
-            });
+                EXPECT_EQ(e->edtList->text(), QString::fromUtf8("Elektroinstalace"));
+                e->btnSkup->click();
+            })
+        .On("frmSklSkupiny",
+            [&](QWidget* w) {
+                ASSERT_TRUE(MainData().adqAgendaFree1.Locate("Kod", "KAB"));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmImportNastaveni", [](QWidget* window) {
+            auto* e = qobject_cast<TfrmImportNastaveni*>(window);
+            ASSERT_NE(e, nullptr);
+            e->btnOk->click();
         });
     dialogs.ExpectWarning(QString::fromUtf8("Musíte určit, do kterého listu a do které skupiny"));
     main_->Importdat1->trigger();
@@ -341,7 +342,6 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
     dialogs.ExpectQuestion(QString::fromUtf8(kItemRunConfirmStop), true);
     QStringList protocol;
     bool errorShown = true;
-    QTimer presser;
     TModalDriver driver;
     driver.On("frmImportMain", [&](QWidget* window) {
         TfrmImportMain* w = Wizard(window);
@@ -350,13 +350,11 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
         w->btnDalsi->click();
         w->edtNazevSouboru->setText(csv);
         // "Přerušit" pressed while the first phase runs.
-        presser.setInterval(0);
-        QObject::connect(&presser, &QTimer::timeout, [w, &presser] {
-            if (!w->reProtocol->toPlainText().contains(QString::fromUtf8(kItemRunPhaseOne))) return;
-            presser.stop();
+        driver.OnPump([w] {
+            if (!w->reProtocol->toPlainText().contains(QString::fromUtf8(kItemRunPhaseOne))) return false;
             w->btnPrerusit->click();
+            return true;
         });
-        presser.start();
         w->btnDalsi->click();
         protocol = w->reProtocol->toPlainText().split('\n');
         errorShown = w->lblImportError->isVisible();

@@ -10,6 +10,7 @@
 
 #include "app/Main.h"
 #include "common/LockHolder.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
@@ -20,7 +21,6 @@
 #include "offers/PolozkaNab.h"
 #include "platform/db/Rowset.h"
 #include "platform/ui/CurrencyEdit.h"
-#include "platform/ui/ModalHelper.h"
 #include "pricelist/PriceListUi.h"
 
 class OfferDocumentTest : public ProgramFixture {

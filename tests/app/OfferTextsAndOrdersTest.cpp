@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <memory>
 
 #include "app/Main.h"
 #include "app/Nastaveni.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -39,27 +39,6 @@
 #include "widgets/SchemeButton.h"
 
 namespace {
-
-// The window of the type, once it is the one in front.
-template <class TWindow>
-void OnWindow(std::function<void(TWindow*)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, attempts] {
-        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
-        if (!window && ++*attempts < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        handle(window);
-        if (window && window->isVisible()) {
-            ADD_FAILURE() << "The handler left the window open";
-            FirmSettings().AskOnLeavingOffer = false;
-            window->close();
-        }
-    });
-    timer->start();
-}
 
 // The plain text of a stored rich text.
 QString PlainOf(const QString& stored) {

@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextCursor>
-#include <QTimer>
 #include <memory>
 #include <set>
 
@@ -24,6 +23,7 @@
 #include "app/Main.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
@@ -49,7 +49,6 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
-#include "platform/ui/ModalHelper.h"
 #include "pricelist/PriceListUi.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -65,27 +64,6 @@ struct TOfferRow {
     int creator = 0;
     const char* comment = "";
 };
-
-// The window of the type, once it is the one in front: the windows under it stay modal until then.
-template <class TWindow>
-void OnWindow(std::function<void(TWindow*)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, attempts] {
-        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
-        if (!window && ++*attempts < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        handle(window);
-        if (window && window->isVisible()) {
-            ADD_FAILURE() << "The handler left the window open";
-            FirmSettings().AskOnLeavingOffer = false;
-            window->close();
-        }
-    });
-    timer->start();
-}
 
 void OnOfferCard(std::function<void(TfrmNabidkaKart*)> handle) {
     OnWindow<TfrmNabidkaKart>(std::move(handle));

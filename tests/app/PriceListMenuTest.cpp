@@ -4,11 +4,11 @@
 #include <QPushButton>
 
 #include "app/Main.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "platform/data/Field.h"
-#include "platform/ui/ModalHelper.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenSkup.h"
 

@@ -5,9 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/Main.h"
@@ -43,22 +44,14 @@ protected:
 
 // Presses "Přerušit" of the wizard once its phase label shows the phase, while the run lets
 // messages through.
-class TInterrupter {
-public:
-    TInterrupter(TfrmPreceneni* wizard, const char* phase) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this, wizard, phase] {
-            if (pressed_ || wizard->lblFaze->text() != QString::fromUtf8(phase)) return;
-            pressed_ = true;
-            wizard->btnPrerusit->click();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-    bool pressed_ = false;
-};
+std::function<bool()> InterruptIn(TfrmPreceneni* w, const char* phase) {
+    return [wizard = QPointer<TfrmPreceneni>(w), phase] {
+        if (!wizard) return true;
+        if (wizard->lblFaze->text() != QString::fromUtf8(phase)) return false;
+        wizard->btnPrerusit->click();
+        return true;
+    };
+}
 
 }  // namespace
 
@@ -227,7 +220,6 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
         ExecAgenda("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
         TScriptedDialogs dialogs;
         dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
-        std::unique_ptr<TInterrupter> interrupter;
         TModalDriver driver;
         driver
             .On("frmZasoby",
@@ -262,11 +254,10 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
                 w->chckRabat->setChecked(true);
                 w->curRabat->setText("4");
                 w->btnDalsi->click();
-                interrupter = std::make_unique<TInterrupter>(w, kRepricePhaseOne);
+                driver.OnPump(InterruptIn(w, kRepricePhaseOne));
                 w->btnDalsi->click();
             });
         main_->btnCenik->click();
-        interrupter.reset();
         // Stopped in phase one: no recalculation, the marked items keep the flag with the run's mark.
         EXPECT_EQ(
             Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True AND Znacka IS NOT NULL AND Rabat = 4"),

@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include "app/Main.h"
 #include "common/ScriptedDialogs.h"
@@ -230,13 +229,14 @@ TEST_F(TransferTest, ClickingInterruptOnTheWorkingPageEndsTheExportWithoutAFile)
         ASSERT_NE(w, nullptr);
         w->btnExportFileNameSelect->click();
         // The click comes in while the export handles window messages between rows.
-        QTimer::singleShot(0, w, [&, w] {
+        driver.OnPump([&, w] {
             sawWorkingPage = w->pgcMain->currentIndex() == TfrmSynchronization::tsWorking &&
                              w->lblCancelFlag->isVisibleTo(w) && !w->btnOK->isEnabled() &&
                              !w->btnCancel->isEnabled() && w->lblWorkingText->text() == U(kSyncExporting);
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(w->lblCancelFlag, &press);
+            return true;
         });
         w->btnOK->click();
         EXPECT_EQ(w->pgcMain->currentIndex(), TfrmSynchronization::tsExport);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/ModalDriver.h"
+#include "common/ScriptedDialogs.h"
+#include "common/TestChild.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileLock.h"
 
@@ -48,10 +51,17 @@ int HoldWrite(const char* path, const char* sql) {
     return 0;
 }
 
-}  // namespace
+// Steps queued for windows that never came up fail the test that queued them, not a later one.
+class TVerifyWindowSteps : public ::testing::EmptyTestEventListener {
+public:
+    explicit TVerifyWindowSteps(TModalDriver& driver) : driver_(driver) {}
+    void OnTestEnd(const ::testing::TestInfo&) override { driver_.Verify(); }
 
-#include "common/ScriptedDialogs.h"
-#include "common/TestChild.h"
+private:
+    TModalDriver& driver_;
+};
+
+}  // namespace
 
 // Every test program runs inside one offscreen application with the fixed font and resolution
 // the windows are laid out for, so pixel measurements are the same on every machine.
@@ -80,8 +90,12 @@ int main(int argc, char** argv) {
     if (!child) ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans", 8));
+    // A modal window nobody answers would wait for a click forever; this fails the test instead.
+    // The steps of a test (or a second process) that has no driver of its own go to this one.
+    TModalDriver noWindowExpected;
     if (child) return RunTestChild(childName, childArguments);
-    // A message box nobody scripted would wait for a click forever; this fails the test instead.
+    // So would a message box nobody scripted.
     TScriptedDialogs noMessageExpected;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TVerifyWindowSteps(noWindowExpected));
     return RUN_ALL_TESTS();
 }

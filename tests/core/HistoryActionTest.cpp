@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <optional>
 
 #include "app/Main.h"
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TempDir.h"
 #include "core/AdoQuery2MemTableBuilder.h"
@@ -225,19 +225,15 @@ TEST_F(HistoryActionTest, FailedInsertIsReportedAndAnswersFalse) {
 }
 
 // Runs the history window of an offer through its entry function and hands the shown window to
-// check; a window that does not close is closed after a while so a fault fails instead of hanging.
+// check; a window that does not close fails the test and is ended by the driver.
 void WithHistoryWindow(int offer, const std::function<void(TfrmHistoryAction&)>& check) {
     bool ran = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* window = qobject_cast<TfrmHistoryAction*>(QApplication::activeModalWidget());
-        if (!window || ran) return;
+    TModalDriver driver;
+    driver.On<TfrmHistoryAction>([&](TfrmHistoryAction& window) {
         ran = true;
-        check(*window);
-        window->btnZavrit->click();
+        check(window);
+        window.btnZavrit->click();
     });
-    poll.start();
     THistoryAction history;
     EXPECT_FALSE(history.ShowHistory(THistoryObjectType::Offer, offer));
     EXPECT_TRUE(ran);

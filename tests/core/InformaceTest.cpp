@@ -5,16 +5,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <functional>
 
+#include "common/ModalDriver.h"
 #include "core/Informace.h"
 
 namespace {
 
-// Runs ShowModal and, once the window is up, performs close on it. Closing acts at once (keys
-// and actions are delivered synchronously), so a window still open right after it did not close:
-// it is ended there, and a broken key binding fails the test instead of hanging it.
+// Runs ShowModal and, once the window is up, performs close on it. A window that close leaves
+// open fails the test and is ended by the driver, so a broken key binding does not hang it.
 struct ModalRun {
     bool closedByAction = false;
     int caretPosition = -1;
@@ -25,11 +24,11 @@ ModalRun RunModal(TfrmInformace& window, const std::function<void(TfrmInformace&
     ModalRun run;
     const QMetaObject::Connection watch =
         QObject::connect(window.acbtnStorno, &QAction::triggered, [&run] { run.closedByAction = true; });
-    QTimer::singleShot(0, &window, [&] {
-        run.wasVisible = window.isVisible();
-        run.caretPosition = window.reInformace->textCursor().position();
-        close(window);
-        if (window.isVisible()) window.done(QDialog::Accepted);
+    TModalDriver driver;
+    driver.On<TfrmInformace>([&](TfrmInformace& shown) {
+        run.wasVisible = shown.isVisible();
+        run.caretPosition = shown.reInformace->textCursor().position();
+        close(shown);
     });
     window.ShowModal();
     QObject::disconnect(watch);

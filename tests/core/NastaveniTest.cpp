@@ -12,6 +12,7 @@
 
 #include "app/Nastaveni.h"
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
@@ -21,7 +22,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DirectoryEdit.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

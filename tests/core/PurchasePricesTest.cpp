@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/Informace.h"
 #include "core/Login.h"
@@ -165,16 +165,13 @@ TEST_F(PurchasePricesTest, CtrlQInTheInformationWindowAsks) {
     EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(kHidePurchasePricesQuestion, true);
-    QTimer::singleShot(0, &window, [&window] {
+    TModalDriver driver;
+    driver.On<TfrmInformace>([](TfrmInformace& shown) {
         // Shortcuts reach the active window only.
-        QApplication::setActiveWindow(&window);
-        QTest::keyClick(window.reInformace, Qt::Key_Q, Qt::ControlModifier);
-        window.acbtnStorno->trigger();
+        QApplication::setActiveWindow(&shown);
+        QTest::keyClick(shown.reInformace, Qt::Key_Q, Qt::ControlModifier);
+        shown.acbtnStorno->trigger();
     });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, &window, [&window] { window.reject(); });
-    fallback.start(3000);
     window.ShowModal();
     EXPECT_FALSE(Session().ShowPurchasePrices);
     dialogs.Verify();

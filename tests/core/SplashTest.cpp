@@ -1,25 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <functional>
 
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "core/Splash.h"
 
 namespace {
 
-// Shows the prompt modally and acts on it once it is up; a prompt that does not close is closed
-// after a while with a result no test expects, so a broken binding fails instead of hanging.
+// Shows the prompt modally and acts on it once it is up; a prompt that the action leaves open fails
+// the test and is ended by the driver, so a broken binding does not hang it.
 int RunPrompt(TfrmSplash& splash, const std::function<void(TfrmSplash&)>& act) {
-    constexpr int kStuck = 77;
     splash.PasswordMode = true;
-    QTimer::singleShot(0, &splash, [&] { act(splash); });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, &splash, [&splash] { splash.done(kStuck); });
-    fallback.start(3000);
+    TModalDriver driver;
+    driver.On<TfrmSplash>([&](TfrmSplash& shown) { act(shown); });
     return splash.exec();
 }
 

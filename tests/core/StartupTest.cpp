@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "common/FilePermissions.h"
 #include "common/LockHolder.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/ExclusiveLock.h"
@@ -20,7 +21,6 @@
 #include "platform/db/Presence.h"
 #include "platform/files/FileSwap.h"
 #include "platform/text/FormatSettings.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

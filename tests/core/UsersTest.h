@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QApplication>
-#include <QDialog>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 
 #include "app/Main.h"
+#include "common/ModalDriver.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/Login.h"
@@ -80,103 +78,34 @@ private:
 
 // Answers the password prompts of a login one after another: each answer is typed into the
 // prompt and confirmed with Enter, or, for a null answer, the prompt is left with Esc. A prompt
-// beyond the script is cancelled and counted, so a login that asks once too often fails the test
-// rather than hanging it.
+// beyond the script fails the test and is closed, so a login that asks once too often does not
+// hang it.
 class TPromptScript {
 public:
-    explicit TPromptScript(QStringList answers) : answers_(std::move(answers)) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
+    explicit TPromptScript(const QStringList& answers) {
+        for (const QString& answer : answers)
+            driver_.On<TfrmSplash>([this, answer](TfrmSplash& prompt) { Answer(prompt, answer); });
     }
 
     int Shown() const { return shown_; }
-    int Unexpected() const { return unexpected_; }
     // The prompt's layout as the user saw it at each showing: whether the field was visible and
     // empty, and "Prosím čekejte..." hidden.
     bool LayoutWasPasswordMode() const { return layoutOk_; }
 
 private:
-    void Poll() {
-        auto* prompt = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
-        if (!prompt || !prompt->isVisible()) return;
+    void Answer(TfrmSplash& prompt, const QString& answer) {
         ++shown_;
-        layoutOk_ = layoutOk_ && prompt->edtPassword->isVisible() && prompt->edtPassword->text().isEmpty() &&
-                    !prompt->lblPleaseWait->isVisible() && prompt->Timer1->isActive();
-        if (answers_.isEmpty()) {
-            ++unexpected_;
-            prompt->reject();
-            return;
-        }
-        const QString answer = answers_.takeFirst();
+        layoutOk_ = layoutOk_ && prompt.edtPassword->isVisible() && prompt.edtPassword->text().isEmpty() &&
+                    !prompt.lblPleaseWait->isVisible() && prompt.Timer1->isActive();
         if (answer.isNull()) {
-            QTest::keyClick(prompt->edtPassword, Qt::Key_Escape);
+            QTest::keyClick(prompt.edtPassword, Qt::Key_Escape);
             return;
         }
-        QTest::keyClicks(prompt->edtPassword, answer);
-        QTest::keyClick(prompt->edtPassword, Qt::Key_Return);
+        QTest::keyClicks(prompt.edtPassword, answer);
+        QTest::keyClick(prompt.edtPassword, Qt::Key_Return);
     }
 
-    QStringList answers_;
-    QTimer timer_;
+    TModalDriver driver_;
     int shown_ = 0;
-    int unexpected_ = 0;
     bool layoutOk_ = true;
-};
-
-// Plays a user through nested modal windows: each step waits until the window named by its
-// object name is the active modal one, then acts on it. Actions run from a timer of their own,
-// so an action that opens another modal window does not hold up the next step. A window acted on
-// counts again only once it has been hidden (a card shown again after a refused check).
-class TModalScript : public QObject {
-public:
-    using TAction = std::function<void(QWidget*)>;
-
-    TModalScript() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start();
-    }
-
-    TModalScript& Then(const char* window, TAction action) {
-        steps_.push_back({window, std::move(action)});
-        return *this;
-    }
-    size_t Pending() const { return steps_.size() - next_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == last_ && event->type() == QEvent::Hide) lastHidden_ = true;
-        return false;
-    }
-
-private:
-    struct TStep {
-        QString window;
-        TAction action;
-    };
-
-    void Poll() {
-        if (busy_ || next_ >= steps_.size()) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->objectName() != steps_[next_].window) return;
-        if (modal == last_ && !lastHidden_) return;
-        if (last_) last_->removeEventFilter(this);
-        last_ = modal;
-        lastHidden_ = false;
-        modal->installEventFilter(this);
-        TAction action = steps_[next_++].action;
-        busy_ = true;
-        QTimer::singleShot(0, modal, [this, action, modal] {
-            busy_ = false;
-            action(modal);
-        });
-    }
-
-    std::vector<TStep> steps_;
-    size_t next_ = 0;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-    bool lastHidden_ = false;
-    bool busy_ = false;
 };

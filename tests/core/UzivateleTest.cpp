@@ -65,8 +65,8 @@ TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefused) {
 
 TEST_F(UzivateleTest, ListShowsTheUsersAndItsButtonsFollowTheRows) {
     AddUser(2, "Petr Malý", "petr");
-    TModalScript script;
-    script.Then("frmUzivatele", [](QWidget* w) {
+    TModalDriver script;
+    script.On("frmUzivatele", [](QWidget* w) {
         TfrmUzivatele& list = List(w);
         EXPECT_EQ(list.windowTitle(), "Seznam uživatelů");
         EXPECT_FALSE(list.btnOK->isVisible());
@@ -91,20 +91,20 @@ TEST_F(UzivateleTest, DoubleClickEditsAndTheCardOpensItsHelpPage) {
     AddUser(2, "Petr", "petr");
     QStringList pages;
     SetHelpTopicHandler([&pages](const QString& page) { pages << page; });
-    TModalScript script;
+    TModalDriver script;
     script
-        .Then("frmUzivatele",
-              [this](QWidget* w) {
-                  MainData().adqGlobalFree1.Locate("UzivID", 2);
-                  List(w).grUzivatele->OnDblClick(List(w).grUzivatele);
-              })
-        .Then("frmDetailUzivatele",
-              [](QWidget* w) {
-                  EXPECT_EQ(Card(w).edtJmeno->text(), "Petr");
-                  QTest::keyClick(Card(w).edtJmeno, Qt::Key_F1);
-                  QTest::keyClick(Card(w).edtJmeno, Qt::Key_Escape);
-              })
-        .Then("frmUzivatele", [](QWidget* w) { List(w).btnZavrit->click(); });
+        .On("frmUzivatele",
+            [this](QWidget* w) {
+                MainData().adqGlobalFree1.Locate("UzivID", 2);
+                List(w).grUzivatele->OnDblClick(List(w).grUzivatele);
+            })
+        .On("frmDetailUzivatele",
+            [](QWidget* w) {
+                EXPECT_EQ(Card(w).edtJmeno->text(), "Petr");
+                QTest::keyClick(Card(w).edtJmeno, Qt::Key_F1);
+                QTest::keyClick(Card(w).edtJmeno, Qt::Key_Escape);
+            })
+        .On("frmUzivatele", [](QWidget* w) { List(w).btnZavrit->click(); });
     ShowUserList(0);
     SetHelpTopicHandler(nullptr);
     EXPECT_EQ(script.Pending(), 0u);
@@ -113,8 +113,8 @@ TEST_F(UzivateleTest, DoubleClickEditsAndTheCardOpensItsHelpPage) {
 }
 
 TEST_F(UzivateleTest, PickModeShowsOkAndEnterPicks) {
-    TModalScript script;
-    script.Then("frmUzivatele", [](QWidget* w) {
+    TModalDriver script;
+    script.On("frmUzivatele", [](QWidget* w) {
         EXPECT_TRUE(List(w).btnOK->isVisible());
         QTest::keyClick(w, Qt::Key_Return);
     });
@@ -124,48 +124,48 @@ TEST_F(UzivateleTest, PickModeShowsOkAndEnterPicks) {
 TEST_F(UzivateleTest, NewUserFromTheListIsWrittenWithEveryColumn) {
     AddUser(5, "Petr", "petr");
     TScriptedDialogs dialogs;
-    TModalScript script;
-    script.Then("frmUzivatele", [](QWidget* w) { List(w).btnPridat->click(); })
-        .Then("frmDetailUzivatele",
-              [](QWidget* w) {
-                  TfrmDetailUzivatele& card = Card(w);
-                  // Defaults of a new card: the next number, level 0, every right, no start firm.
-                  EXPECT_EQ(card.edtIDUziv->Value(), 6);
-                  EXPECT_TRUE(card.edtIDUziv->isEnabled());
-                  for (QComboBox* level : card.Levels()) EXPECT_EQ(level->currentIndex(), 0);
-                  for (QCheckBox* right : card.Rights()) EXPECT_TRUE(right->isChecked());
-                  EXPECT_FALSE(card.btnPrefiltr->isEnabled());
-                  EXPECT_FALSE(card.chckUseStartDBName->isChecked());
-                  EXPECT_FALSE(card.btnStartDBName->isEnabled());
-                  EXPECT_EQ(card.Level("Cenik_AR")->itemText(2), "pouze pro čtení");
+    TModalDriver script;
+    script.On("frmUzivatele", [](QWidget* w) { List(w).btnPridat->click(); })
+        .On("frmDetailUzivatele",
+            [](QWidget* w) {
+                TfrmDetailUzivatele& card = Card(w);
+                // Defaults of a new card: the next number, level 0, every right, no start firm.
+                EXPECT_EQ(card.edtIDUziv->Value(), 6);
+                EXPECT_TRUE(card.edtIDUziv->isEnabled());
+                for (QComboBox* level : card.Levels()) EXPECT_EQ(level->currentIndex(), 0);
+                for (QCheckBox* right : card.Rights()) EXPECT_TRUE(right->isChecked());
+                EXPECT_FALSE(card.btnPrefiltr->isEnabled());
+                EXPECT_FALSE(card.chckUseStartDBName->isChecked());
+                EXPECT_FALSE(card.btnStartDBName->isEnabled());
+                EXPECT_EQ(card.Level("Cenik_AR")->itemText(2), "pouze pro čtení");
 
-                  Type(card, "Jan O'Brien", "Tajne1", "Tajne1");
-                  QTest::keyClicks(card.edtKonfigurace, "obchod");
-                  card.edtTelefon->setText("603 000 111");
-                  card.Level("Cenik_AR")->setCurrentIndex(2);
-                  card.Level("Import_AR")->setCurrentIndex(3);
-                  card.Right("NakupniCeny_AR")->setChecked(false);
-                  card.Right("Administrator_AR")->setChecked(false);
-                  card.Right("VsechnyNabidky_AR")->setChecked(false);
-                  EXPECT_TRUE(card.btnPrefiltr->isEnabled());
-                  card.btnPrefiltr->click();
-                  card.grab().save(ArtifactPath("user_card.png"));
-                  QTest::keyClick(card.edtJmeno, Qt::Key_Return);
-              })
-        .Then("frmPrefiltrNabidky",
-              [](QWidget* w) {
-                  // Offers made without users come first, then the users; Petr's offers are chosen.
-                  auto* prefilter = qobject_cast<TfrmPrefiltrNabidky*>(w);
-                  QListWidget* users = prefilter->clbVytvorIDUsers;
-                  ASSERT_GE(users->count(), 2);
-                  EXPECT_EQ(users->item(0)->text(), QString::fromUtf8(kNamelessUser));
-                  for (int i = 0; i < users->count(); ++i) {
-                      EXPECT_EQ(users->item(i)->checkState(), Qt::Unchecked);
-                      if (users->item(i)->text() == "Petr") users->item(i)->setCheckState(Qt::Checked);
-                  }
-                  prefilter->btnOK->click();
-              })
-        .Then("frmUzivatele", [this](QWidget* w) {
+                Type(card, "Jan O'Brien", "Tajne1", "Tajne1");
+                QTest::keyClicks(card.edtKonfigurace, "obchod");
+                card.edtTelefon->setText("603 000 111");
+                card.Level("Cenik_AR")->setCurrentIndex(2);
+                card.Level("Import_AR")->setCurrentIndex(3);
+                card.Right("NakupniCeny_AR")->setChecked(false);
+                card.Right("Administrator_AR")->setChecked(false);
+                card.Right("VsechnyNabidky_AR")->setChecked(false);
+                EXPECT_TRUE(card.btnPrefiltr->isEnabled());
+                card.btnPrefiltr->click();
+                card.grab().save(ArtifactPath("user_card.png"));
+                QTest::keyClick(card.edtJmeno, Qt::Key_Return);
+            })
+        .On("frmPrefiltrNabidky",
+            [](QWidget* w) {
+                // Offers made without users come first, then the users; Petr's offers are chosen.
+                auto* prefilter = qobject_cast<TfrmPrefiltrNabidky*>(w);
+                QListWidget* users = prefilter->clbVytvorIDUsers;
+                ASSERT_GE(users->count(), 2);
+                EXPECT_EQ(users->item(0)->text(), QString::fromUtf8(kNamelessUser));
+                for (int i = 0; i < users->count(); ++i) {
+                    EXPECT_EQ(users->item(i)->checkState(), Qt::Unchecked);
+                    if (users->item(i)->text() == "Petr") users->item(i)->setCheckState(Qt::Checked);
+                }
+                prefilter->btnOK->click();
+            })
+        .On("frmUzivatele", [this](QWidget* w) {
             TfrmUzivatele& list = List(w);
             // The list stands on the new user.
             EXPECT_EQ(MainData().adqGlobalFree1.FieldByName("Jmeno")->AsString(), "Jan O'Brien");
@@ -234,9 +234,9 @@ TEST_F(UzivateleTest, CardChecksKeepTheCardOpenWithTheirMessage) {
         const QVariantMap adminBefore = LoginRow(Global(), 1);
         TScriptedDialogs dialogs;
         dialogs.ExpectWarning(c.message);
-        TModalScript script;
+        TModalDriver script;
         QString typedName;
-        script.Then("frmDetailUzivatele", [&](QWidget* w) {
+        script.On("frmDetailUzivatele", [&](QWidget* w) {
             c.fill(Card(w));
             typedName = Card(w).edtJmeno->text();
             Card(w).btnOK->click();
@@ -247,7 +247,7 @@ TEST_F(UzivateleTest, CardChecksKeepTheCardOpenWithTheirMessage) {
             }
         });
         if (!c.cardChecks)
-            script.Then("frmDetailUzivatele", [&](QWidget* w) {
+            script.On("frmDetailUzivatele", [&](QWidget* w) {
                 // Shown again as the user left it.
                 EXPECT_EQ(Card(w).edtJmeno->text(), typedName);
                 Card(w).btnStorno->click();
@@ -266,8 +266,8 @@ TEST_F(UzivateleTest, ExistingUserKeepsHisPasswordAndIsToldWhenChangesApply) {
     MainData().adqGlobalFree1.Locate("UzivID", 2);
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(kUserChangedText);
-    TModalScript script;
-    script.Then("frmDetailUzivatele", [](QWidget* w) {
+    TModalDriver script;
+    script.On("frmDetailUzivatele", [](QWidget* w) {
         TfrmDetailUzivatele& card = Card(w);
         EXPECT_EQ(card.edtJmeno->text(), "Petr");
         EXPECT_EQ(card.edtHeslo->text(), "petr");
@@ -313,14 +313,14 @@ TEST_F(UzivateleTest, AUserTheDatabaseRefusesComesBackAsTypedAndIsWrittenOnTheNe
         dialogs.ExpectError(
             QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("zapis odmitnut"))));
         if (c.toldAfter) dialogs.ExpectInformation(c.toldAfter);
-        TModalScript script;
+        TModalDriver script;
         script
-            .Then("frmDetailUzivatele",
-                  [&](QWidget* w) {
-                      Type(Card(w), "Jana", password, password);
-                      Card(w).btnOK->click();
-                  })
-            .Then("frmDetailUzivatele", [&](QWidget* w) {
+            .On("frmDetailUzivatele",
+                [&](QWidget* w) {
+                    Type(Card(w), "Jana", password, password);
+                    Card(w).btnOK->click();
+                })
+            .On("frmDetailUzivatele", [&](QWidget* w) {
                 EXPECT_EQ(Card(w).edtJmeno->text(), "Jana");
                 EXPECT_EQ(Card(w).edtHeslo->text(), password);
                 EXPECT_EQ(LoginRow(Global(), c.uzivID), before);
@@ -349,8 +349,8 @@ TEST_F(UzivateleTest, LimitedUserAlwaysSeesHisOwnOffers) {
         MainData().adqGlobalFree1.Locate("UzivID", 7);
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(kUserChangedText);
-        TModalScript script;
-        script.Then("frmDetailUzivatele", [](QWidget* w) {
+        TModalDriver script;
+        script.On("frmDetailUzivatele", [](QWidget* w) {
             Card(w).Right("VsechnyNabidky_AR")->setChecked(false);
             Card(w).btnOK->click();
         });
@@ -373,8 +373,8 @@ TEST_F(UzivateleTest, StartFirmIsPickedFromTheFirmList) {
         return int(QDialog::Accepted);
     };
     OpenList();
-    TModalScript script;
-    script.Then("frmDetailUzivatele", [](QWidget* w) {
+    TModalDriver script;
+    script.On("frmDetailUzivatele", [](QWidget* w) {
         TfrmDetailUzivatele& card = Card(w);
         Type(card, "Eva", "eva", "eva");
         card.chckUseStartDBName->setChecked(true);
@@ -396,8 +396,8 @@ TEST_F(UzivateleTest, StartFirmIsPickedFromTheFirmList) {
 TEST_F(UzivateleTest, EmptyPasswordIsAcceptedForOneUserOnly) {
     OpenList();
     TScriptedDialogs dialogs;
-    TModalScript script;
-    script.Then("frmDetailUzivatele", [](QWidget* w) {
+    TModalDriver script;
+    script.On("frmDetailUzivatele", [](QWidget* w) {
         Type(Card(w), "Bez hesla", "", "");
         Card(w).btnOK->click();
     });
@@ -405,14 +405,14 @@ TEST_F(UzivateleTest, EmptyPasswordIsAcceptedForOneUserOnly) {
     EXPECT_EQ(LoginRow(Global(), 2)["Pwd"].toString(), "");
 
     dialogs.ExpectWarning(kPasswordTakenText);
-    TModalScript second;
+    TModalDriver second;
     second
-        .Then("frmDetailUzivatele",
-              [](QWidget* w) {
-                  Type(Card(w), "Také bez hesla", "", "");
-                  Card(w).btnOK->click();
-              })
-        .Then("frmDetailUzivatele", [](QWidget* w) { Card(w).btnStorno->click(); });
+        .On("frmDetailUzivatele",
+            [](QWidget* w) {
+                Type(Card(w), "Také bez hesla", "", "");
+                Card(w).btnOK->click();
+            })
+        .On("frmDetailUzivatele", [](QWidget* w) { Card(w).btnStorno->click(); });
     EXPECT_EQ(EditUser(true), 0);
     dialogs.Verify();
     EXPECT_EQ(LoginCount(), 2);
@@ -426,8 +426,8 @@ TEST_F(UzivateleTest, DeletingFromTheList) {
         .ExpectQuestion(kDeleteUserQuestion, false)
         .ExpectQuestion(kDeleteUserQuestion, true)
         .ExpectWarning(kRecordVanishedText);
-    TModalScript script;
-    script.Then("frmUzivatele", [this](QWidget* w) {
+    TModalDriver script;
+    script.On("frmUzivatele", [this](QWidget* w) {
         TfrmUzivatele& list = List(w);
         TADOQuery& q = MainData().adqGlobalFree1;
         q.Locate("UzivID", 1);  // the logged-in user

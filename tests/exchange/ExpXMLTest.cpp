@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "addressbook/Adresar.h"
 #include "common/FakeProgramLauncher.h"
 #include "common/FilePermissions.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
@@ -34,7 +36,6 @@
 #include "platform/text/Clock.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/OleDate.h"
-#include "platform/ui/ModalHelper.h"
 #include "platform/ui/RichText.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"

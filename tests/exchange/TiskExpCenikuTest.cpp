@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "app/Main.h"
 #include "core/CardProtocol.h"
@@ -352,7 +351,11 @@ TEST_F(TiskExpCenikuTest, AnInterruptedBuildingLeavesNoTables) {
     auto w = Open(true);
     w->rbVsechnyListy->setChecked(true);
     // The user presses the interrupt label while the first items are read.
-    QTimer::singleShot(0, [] { Session().WorkingCancelled = true; });
+    TModalDriver driver;
+    driver.OnPump([] {
+        Session().WorkingCancelled = true;
+        return true;
+    });
     EXPECT_EQ(w->FillPriceListData(), -1);
     EXPECT_FALSE(w->mtTiskZasoby.Active());
     EXPECT_FALSE(w->mtTiskHlavicka.Active());

@@ -16,6 +16,7 @@
 
 #include "common/FilePermissions.h"
 #include "common/LogCapture.h"
+#include "common/ModalDriver.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
@@ -30,7 +31,6 @@
 #include "platform/files/ZipArchive.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DirectoryEdit.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFontDialog.h"
 #include "core/CommonUtils.h"
@@ -31,7 +32,6 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
-#include "platform/ui/ModalHelper.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

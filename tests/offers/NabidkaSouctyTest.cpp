@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -14,7 +15,6 @@
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
 #include "platform/ui/CurrencyEdit.h"
-#include "platform/ui/ModalHelper.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Artifacts.h"
+#include "common/ModalDriver.h"
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
@@ -17,7 +18,6 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Parameters.h"
 #include "platform/text/OleDate.h"
-#include "platform/ui/ModalHelper.h"
 #include "pricelist/EditorIdentif.h"
 #include "widgets/VnDBGrids.h"
 

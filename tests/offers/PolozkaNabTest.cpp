@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
@@ -20,7 +21,6 @@
 #include "offers/UpravaCeny.h"
 #include "platform/shell/Calculator.h"
 #include "platform/ui/CurrencyEdit.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "common/LockHolder.h"
+#include "common/ModalDriver.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "offers/EditTRtf.h"
@@ -14,7 +15,6 @@
 #include "offers/Sablony.h"
 #include "offers/SablonyDetail.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/ui/ModalHelper.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/RxSpinEdit.h"
 

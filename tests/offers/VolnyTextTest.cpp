@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "common/ModalDriver.h"
 #include "core/CardProtocol.h"
 #include "offers/OfferFixture.h"
 #include "offers/VolnyText.h"
 #include "offers/VolnyTextList.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/ui/ModalHelper.h"
 #include "platform/ui/RichText.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/ModalDriver.h"
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Session.h"
@@ -19,7 +20,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "PriceListFixture.h"
 #include "core/Informace.h"
@@ -229,7 +228,11 @@ TEST_F(HromadneTextyTest, AnItemWhoseListWouldOverflowKeepsItAndIsListedWhileIts
 TEST_F(HromadneTextyTest, AnInterruptionStopsAtTheNextCheckAndKeepsWhatWasWritten) {
     for (int i = 0; i < 12; ++i) AddItem(groupA_, QString("Položka %1").arg(i));
     // The user's click arrives with the first round of window messages, after the fifth row.
-    QTimer::singleShot(0, [] { Session().WorkingCancelled = true; });
+    TModalDriver driver;
+    driver.OnPump([] {
+        Session().WorkingCancelled = true;
+        return true;
+    });
     wizard_->SetItemTexts();
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 5);
     EXPECT_FALSE(Session().ChangeStampsSuspended);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 #include <cstring>
 #include <functional>
 
@@ -86,10 +85,12 @@ protected:
     // Runs the executor of the wizard as it stands, with the user's actions of act (if any) played
     // whenever the run lets messages through.
     int Run(TfrmPreceneni& w, const std::function<void(TfrmPreceneni&)>& act = {}) {
-        QTimer timer;
-        timer.setInterval(0);
-        if (act) QObject::connect(&timer, &QTimer::timeout, [&] { act(w); });
-        timer.start();
+        if (!act) return w.RepriceItems();
+        TModalDriver driver;
+        driver.OnPump([&] {
+            act(w);
+            return false;
+        });
         return w.RepriceItems();
     }
     // Presses "Přerušit" once, when the run shows the phase label.
@@ -265,14 +266,12 @@ TEST_F(PreceneniTest, AnInconsistentPriceGroupStopsTheRunBeforeAnythingIsWritten
     w.curNakCena->SetValue(50);
     // The fault list comes up in the information window.
     QStringList shown;
-    EXPECT_EQ(Run(w,
-                  [&](TfrmPreceneni&) {
-                      if (auto* window = qobject_cast<TfrmInformace*>(QApplication::activeModalWidget())) {
-                          shown = window->Lines();
-                          window->reject();
-                      }
-                  }),
-              -1);
+    TModalDriver driver;
+    driver.On<TfrmInformace>([&](TfrmInformace& window) {
+        shown = window.Lines();
+        window.reject();
+    });
+    EXPECT_EQ(Run(w), -1);
     EXPECT_TRUE(
         shown.join('\n').contains(QString::fromUtf8("Nelze pokračovat, nejprve opravte cenovou skupinu!")));
     EXPECT_EQ(Row(id, "NakCena, PrCenaBDPH, Chyba, Znacka"), "100.0000|7.0000|1|null");

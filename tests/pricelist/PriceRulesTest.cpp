@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "common/TempDir.h"
 #include "core/Informace.h"
 #include "platform/data/Field.h"
@@ -500,17 +499,14 @@ protected:
     // Runs the check, reading and closing the information window should it come up.
     CheckRun RunCheck() {
         CheckRun run;
-        QTimer watcher;
-        watcher.setInterval(0);
-        QObject::connect(&watcher, &QTimer::timeout, [&run] {
-            if (auto* window = qobject_cast<TfrmInformace*>(QApplication::activeModalWidget())) {
-                run.shown = true;
-                run.lines = window->Lines();
-                window->reject();
-            }
+        TModalDriver driver;
+        driver.On<TfrmInformace>([&run](TfrmInformace& window) {
+            run.shown = true;
+            run.lines = window.Lines();
+            window.reject();
         });
-        watcher.start();
         run.stop = CheckPriceGroups();
+        driver.Forget();
         return run;
     }
 };

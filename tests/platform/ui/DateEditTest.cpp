@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <QFocusEvent>
 
+#include "common/ModalDriver.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DateEdit.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

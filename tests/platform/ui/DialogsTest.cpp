@@ -12,12 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
+
+// Puts the service that shows real boxes in place for one test.
+class RealDialogsGuard {
+public:
+    RealDialogsGuard() : previous_(SetDialogService(&RealDialogService())) {}
+    ~RealDialogsGuard() { SetDialogService(previous_); }
+
+private:
+    IDialogService* previous_;
+};
 
 QStringList ButtonTexts(QWidget* window) {
     QStringList texts;

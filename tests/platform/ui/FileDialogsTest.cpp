@@ -4,10 +4,10 @@
 #include <QFileDialog>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "common/TempDir.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/ModalHelper.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "ModalHelper.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedFontDialog.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
