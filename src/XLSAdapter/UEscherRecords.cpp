@@ -16,6 +16,19 @@ constexpr int kMaxRow = 65535;
 // comes near it, so such a length can only be damage.
 constexpr quint32 kMaxAtomSize = 0x7FFF0000u;
 
+// A drawing has at most one record of some kinds (its Dg and solver, the group's store and Dgg):
+// a second one is damage, and must not take the index over from the first.
+template <typename T>
+void Claim(T*& slot, T* record, const char* duplicated) {
+    if (slot) XlsError(duplicated);
+    slot = record;
+}
+
+template <typename T>
+void Release(T*& slot, const T* record) {
+    if (slot == record) slot = nullptr;
+}
+
 template <typename T>
 void Unregister(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
@@ -156,7 +169,8 @@ std::unique_ptr<TEscherRecord> TEscherDataRecord::CopyTo(const TEscherCopyContex
 }
 
 void TEscherDataRecord::Load(TEscherReader& reader) {
-    if (TotalDataSize > kMaxAtomSize) XlsError(XlsMessages::ErrLoadingEscher);
+    if (TotalDataSize < MinDataSize() || TotalDataSize > kMaxAtomSize)
+        XlsError(XlsMessages::ErrLoadingEscher);
     const qint64 wanted = qint64(TotalDataSize) - LoadedDataSize;
     const int n = int(std::min<qint64>(wanted, reader.Remaining()));
     if (n < 0) XlsError(XlsMessages::ErrLoadingEscher);
@@ -296,12 +310,6 @@ bool TEscherContainerRecord::Remove(TEscherRecord* child) {
     return false;
 }
 
-std::unique_ptr<TEscherContainerRecord> TEscherSpContainerRecord::CreateLike(
-    const TEscherCopyContext& context, TEscherRecord* parent) const {
-    return std::make_unique<TEscherSpContainerRecord>(Pre, Id, 0, parent, context.DwgCache,
-                                                      context.DwgGroupCache);
-}
-
 void TEscherSpContainerRecord::ChildAdded(TEscherRecord* child) {
     if (auto* sp = dynamic_cast<TEscherSPRecord*>(child)) SP = sp;
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(child)) Opt = opt;
@@ -318,13 +326,7 @@ TEscherSpgrContainerRecord::TEscherSpgrContainerRecord(quint16 pre, quint16 id, 
 TEscherSpgrContainerRecord::~TEscherSpgrContainerRecord() {
     // The children go before the patriarch mark: they find their top-level shape through it.
     while (!FContainedRecords.empty()) FContainedRecords.pop_back();
-    if (DwgCache && DwgCache->Patriarch == this) DwgCache->Patriarch = nullptr;
-}
-
-std::unique_ptr<TEscherContainerRecord> TEscherSpgrContainerRecord::CreateLike(
-    const TEscherCopyContext& context, TEscherRecord* parent) const {
-    return std::make_unique<TEscherSpgrContainerRecord>(Pre, Id, 0, parent, context.DwgCache,
-                                                        context.DwgGroupCache);
+    if (DwgCache) Release(DwgCache->Patriarch, this);
 }
 
 // ---- solver and rules --------------------------------------------------------------------
@@ -333,15 +335,12 @@ TEscherSolverContainerRecord::TEscherSolverContainerRecord(quint16 pre, quint16 
                                                            TEscherRecord* parent, TEscherDwgCache* dwgCache,
                                                            TEscherDwgGroupCache* dwgGroupCache)
     : TEscherContainerRecord(pre, id, length, parent, dwgCache, dwgGroupCache) {
-    if (DwgCache) {
-        if (DwgCache->Solver) XlsError(XlsMessages::ErrSolverDuplicated);
-        DwgCache->Solver = this;
-    }
+    if (DwgCache) Claim(DwgCache->Solver, this, XlsMessages::ErrSolverDuplicated);
 }
 
 TEscherSolverContainerRecord::~TEscherSolverContainerRecord() {
     while (!FContainedRecords.empty()) FContainedRecords.pop_back();
-    if (DwgCache && DwgCache->Solver == this) DwgCache->Solver = nullptr;
+    if (DwgCache) Release(DwgCache->Solver, this);
 }
 
 std::unique_ptr<TEscherContainerRecord> TEscherSolverContainerRecord::CreateLike(
@@ -434,12 +433,6 @@ void TEscherConnectorRuleRecord::ArrangeCopyRows() {
     if (owner && owner->CopiedTo) CopyRuleInto(static_cast<TEscherSolverContainerRecord*>(Parent));
 }
 
-std::unique_ptr<TEscherDataRecord> TEscherConnectorRuleRecord::CreateLike(const TEscherCopyContext& context,
-                                                                          TEscherRecord* parent) const {
-    return std::make_unique<TEscherConnectorRuleRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                                        context.DwgGroupCache);
-}
-
 bool TEscherSingleShapeRuleRecord::DeleteRef(TEscherSPRecord* shape) {
     return !shapes_.empty() && shapes_[0] == shape;
 }
@@ -453,26 +446,17 @@ void TEscherSingleShapeRuleRecord::ArrangeCopyRows() {
         CopyRuleInto(static_cast<TEscherSolverContainerRecord*>(Parent));
 }
 
-std::unique_ptr<TEscherDataRecord> TEscherSingleShapeRuleRecord::CreateLike(const TEscherCopyContext& context,
-                                                                            TEscherRecord* parent) const {
-    return std::make_unique<TEscherSingleShapeRuleRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                                          context.DwgGroupCache);
-}
-
 // ---- picture store -----------------------------------------------------------------------
 
 TEscherBStoreRecord::TEscherBStoreRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                                          TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache)
     : TEscherContainerRecord(pre, id, length, parent, dwgCache, dwgGroupCache) {
-    if (DwgGroupCache) {
-        if (DwgGroupCache->BStore) XlsError(XlsMessages::ErrBStoreDuplicated);
-        DwgGroupCache->BStore = this;
-    }
+    if (DwgGroupCache) Claim(DwgGroupCache->BStore, this, XlsMessages::ErrBStoreDuplicated);
 }
 
 TEscherBStoreRecord::~TEscherBStoreRecord() {
     while (!FContainedRecords.empty()) FContainedRecords.pop_back();
-    if (DwgGroupCache && DwgGroupCache->BStore == this) DwgGroupCache->BStore = nullptr;
+    if (DwgGroupCache) Release(DwgGroupCache->BStore, this);
 }
 
 void TEscherBStoreRecord::AfterLoad() {
@@ -547,12 +531,6 @@ void TEscherBStoreRecord::SaveToStream(TEscherWriter& writer) {
     TEscherContainerRecord::SaveToStream(writer);
 }
 
-std::unique_ptr<TEscherDataRecord> TEscherBSERecord::CreateLike(const TEscherCopyContext& context,
-                                                                TEscherRecord* parent) const {
-    return std::make_unique<TEscherBSERecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                              context.DwgGroupCache);
-}
-
 quint32 TEscherBSERecord::References() const { return GetLongWord(Data, 24); }
 
 void TEscherBSERecord::SetReferences(quint32 count) { SetLongWord(Data, 24, count); }
@@ -578,19 +556,11 @@ int TEscherBSERecord::CompareRec(const TEscherRecord& other) const {
 TEscherDgRecord::TEscherDgRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                                  TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache)
     : TEscherDataRecord(pre, id, length, parent, dwgCache, dwgGroupCache) {
-    if (DwgCache) {
-        if (DwgCache->Dg) XlsError(XlsMessages::ErrDgDuplicated);
-        DwgCache->Dg = this;
-    }
+    if (DwgCache) Claim(DwgCache->Dg, this, XlsMessages::ErrDgDuplicated);
 }
 
 TEscherDgRecord::~TEscherDgRecord() {
-    if (DwgCache && DwgCache->Dg == this) DwgCache->Dg = nullptr;
-}
-
-void TEscherDgRecord::Load(TEscherReader& reader) {
-    if (TotalDataSize < 8) XlsError(XlsMessages::ErrLoadingEscher);
-    TEscherDataRecord::Load(reader);
+    if (DwgCache) Release(DwgCache->Dg, this);
 }
 
 quint32 TEscherDgRecord::IncMaxShapeId() {
@@ -604,37 +574,17 @@ void TEscherDgRecord::DecShapeCount() {
     if (ShapeCount() > 0) SetLongWord(Data, 0, ShapeCount() - 1);
 }
 
-std::unique_ptr<TEscherDataRecord> TEscherDgRecord::CreateLike(const TEscherCopyContext& context,
-                                                               TEscherRecord* parent) const {
-    return std::make_unique<TEscherDgRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                             context.DwgGroupCache);
-}
-
 TEscherDggRecord::TEscherDggRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                                    TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache)
     : TEscherDataRecord(pre, id, length, parent, dwgCache, dwgGroupCache) {
-    if (DwgGroupCache) {
-        if (DwgGroupCache->Dgg) XlsError(XlsMessages::ErrDggDuplicated);
-        DwgGroupCache->Dgg = this;
-    }
+    if (DwgGroupCache) Claim(DwgGroupCache->Dgg, this, XlsMessages::ErrDggDuplicated);
 }
 
 TEscherDggRecord::~TEscherDggRecord() {
-    if (DwgGroupCache && DwgGroupCache->Dgg == this) DwgGroupCache->Dgg = nullptr;
-}
-
-void TEscherDggRecord::Load(TEscherReader& reader) {
-    if (TotalDataSize < 16) XlsError(XlsMessages::ErrLoadingEscher);
-    TEscherDataRecord::Load(reader);
+    if (DwgGroupCache) Release(DwgGroupCache->Dgg, this);
 }
 
 void TEscherDggRecord::AddSavedDrawing() { SetLongWord(Data, 12, GetLongWord(Data, 12) + 1); }
-
-std::unique_ptr<TEscherDataRecord> TEscherDggRecord::CreateLike(const TEscherCopyContext& context,
-                                                                TEscherRecord* parent) const {
-    return std::make_unique<TEscherDggRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                              context.DwgGroupCache);
-}
 
 // ---- shapes ------------------------------------------------------------------------------
 
@@ -651,11 +601,6 @@ TEscherSPRecord::~TEscherSPRecord() {
     if (DwgCache->Solver) DwgCache->Solver->DeleteRef(this);
 }
 
-void TEscherSPRecord::Load(TEscherReader& reader) {
-    if (TotalDataSize < 4) XlsError(XlsMessages::ErrLoadingEscher);
-    TEscherDataRecord::Load(reader);
-}
-
 std::unique_ptr<TEscherRecord> TEscherSPRecord::CopyTo(const TEscherCopyContext& context,
                                                        TEscherRecord* parent) {
     auto copy = TEscherDataRecord::CopyTo(context, parent);
@@ -664,16 +609,6 @@ std::unique_ptr<TEscherRecord> TEscherSPRecord::CopyTo(const TEscherCopyContext&
         SetLongWord(sp->Data, 0, context.DwgCache->Dg->IncMaxShapeId());
     return copy;
 }
-
-std::unique_ptr<TEscherDataRecord> TEscherSPRecord::CreateLike(const TEscherCopyContext& context,
-                                                               TEscherRecord* parent) const {
-    return std::make_unique<TEscherSPRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                             context.DwgGroupCache);
-}
-
-TEscherOPTRecord::TEscherOPTRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
-                                   TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache)
-    : TEscherDataRecord(pre, id, length, parent, dwgCache, dwgGroupCache) {}
 
 TEscherOPTRecord::~TEscherOPTRecord() {
     if (!DwgCache || DwgCache->Destroying) return;
@@ -744,12 +679,6 @@ void TEscherOPTRecord::ReplaceBlip(TEscherBSERecord* bse) {
     Blips[0] = bse;
 }
 
-std::unique_ptr<TEscherDataRecord> TEscherOPTRecord::CreateLike(const TEscherCopyContext& context,
-                                                                TEscherRecord* parent) const {
-    return std::make_unique<TEscherOPTRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                              context.DwgGroupCache);
-}
-
 TEscherClientAnchorRecord::TEscherClientAnchorRecord(quint16 pre, quint16 id, quint32 length,
                                                      TEscherRecord* parent, TEscherDwgCache* dwgCache,
                                                      TEscherDwgGroupCache* dwgGroupCache)
@@ -759,11 +688,6 @@ TEscherClientAnchorRecord::TEscherClientAnchorRecord(quint16 pre, quint16 id, qu
 
 TEscherClientAnchorRecord::~TEscherClientAnchorRecord() {
     if (DwgCache && !DwgCache->Destroying) Unregister(DwgCache->Anchor, this);
-}
-
-void TEscherClientAnchorRecord::Load(TEscherReader& reader) {
-    if (TotalDataSize < 18) XlsError(XlsMessages::ErrLoadingEscher);
-    TEscherDataRecord::Load(reader);
 }
 
 void TEscherClientAnchorRecord::SetRows(int row1, int row2) {
@@ -797,12 +721,6 @@ void TEscherClientAnchorRecord::ArrangeInsert(int row, int count, bool forceMove
         int newRow1 = shift(6, 8, row);
         SetWord(Data, 14, quint16(std::clamp(Row2() + count, newRow1, kMaxRow)));
     }
-}
-
-std::unique_ptr<TEscherDataRecord> TEscherClientAnchorRecord::CreateLike(const TEscherCopyContext& context,
-                                                                         TEscherRecord* parent) const {
-    return std::make_unique<TEscherClientAnchorRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                                       context.DwgGroupCache);
 }
 
 // ---- client data -------------------------------------------------------------------------
@@ -866,18 +784,6 @@ void TEscherClientDataRecord::ArrangeInsert(int row, int count, bool, const Shee
 
 void TEscherClientDataRecord::ArrangeCopySheet(const SheetInfo& info) {
     if (ClientData) ClientData->ArrangeCopySheet(info);
-}
-
-std::unique_ptr<TEscherDataRecord> TEscherClientDataRecord::CreateLike(const TEscherCopyContext& context,
-                                                                       TEscherRecord* parent) const {
-    return std::make_unique<TEscherClientDataRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                                     context.DwgGroupCache);
-}
-
-std::unique_ptr<TEscherDataRecord> TEscherClientTextBoxRecord::CreateLike(const TEscherCopyContext& context,
-                                                                          TEscherRecord* parent) const {
-    return std::make_unique<TEscherClientTextBoxRecord>(Pre, Id, TotalDataSize, parent, context.DwgCache,
-                                                        context.DwgGroupCache);
 }
 
 // ---- the record factory ------------------------------------------------------------------

@@ -175,6 +175,8 @@ class TEscherDataRecord : public TEscherRecord {
 public:
     using TEscherRecord::TEscherRecord;
     QByteArray Data;
+    // The fixed fields a kind reads from its data: a shorter record is damage.
+    virtual quint32 MinDataSize() const { return 0; }
     std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
     void Load(TEscherReader& reader) override;
     void SaveToStream(TEscherWriter& writer) override;
@@ -216,28 +218,36 @@ protected:
     virtual void ChildAdded(TEscherRecord*) {}
 };
 
-class TEscherSpContainerRecord : public TEscherContainerRecord {
+// The virtual constructor of a record class, for CopyTo: an empty record of the class with the
+// same header, registered in the indexes the copy goes to. An atom keeps its data length; a
+// container starts empty and counts its size again from the children copied into it.
+#define ESCHER_COPYABLE(T, Like, length)                                                              \
+protected:                                                                                            \
+    std::unique_ptr<Like> CreateLike(const TEscherCopyContext& context, TEscherRecord* parent)        \
+        const override {                                                                              \
+        return std::make_unique<T>(Pre, Id, length, parent, context.DwgCache, context.DwgGroupCache); \
+    }                                                                                                 \
+                                                                                                      \
 public:
+#define ESCHER_DATA_COPYABLE(T) ESCHER_COPYABLE(T, TEscherDataRecord, TotalDataSize)
+#define ESCHER_CONTAINER_COPYABLE(T) ESCHER_COPYABLE(T, TEscherContainerRecord, 0)
+
+class TEscherSpContainerRecord : public TEscherContainerRecord {
+    ESCHER_CONTAINER_COPYABLE(TEscherSpContainerRecord)
     using TEscherContainerRecord::TEscherContainerRecord;
     TEscherSPRecord* SP = nullptr;
     TEscherOPTRecord* Opt = nullptr;
     TEscherClientAnchorRecord* ClientAnchor = nullptr;
 
 protected:
-    std::unique_ptr<TEscherContainerRecord> CreateLike(const TEscherCopyContext& context,
-                                                       TEscherRecord* parent) const override;
     void ChildAdded(TEscherRecord* child) override;
 };
 
 class TEscherSpgrContainerRecord : public TEscherContainerRecord {
-public:
+    ESCHER_CONTAINER_COPYABLE(TEscherSpgrContainerRecord)
     TEscherSpgrContainerRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                                TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherSpgrContainerRecord() override;
-
-protected:
-    std::unique_ptr<TEscherContainerRecord> CreateLike(const TEscherCopyContext& context,
-                                                       TEscherRecord* parent) const override;
 };
 
 class TEscherSolverContainerRecord : public TEscherContainerRecord {
@@ -280,67 +290,50 @@ private:
 };
 
 class TEscherBSERecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherBSERecord)
     using TEscherDataRecord::TEscherDataRecord;
     int BStorePos = 0;
     quint32 References() const;
     void SetReferences(quint32 count);
     void AddReference(int delta);
     int CompareRec(const TEscherRecord& other) const override;
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherDgRecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherDgRecord)
     TEscherDgRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent, TEscherDwgCache* dwgCache,
                     TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherDgRecord() override;
-    void Load(TEscherReader& reader) override;
+    quint32 MinDataSize() const override { return 8; }
     quint32 ShapeCount() const { return GetLongWord(Data, 0); }
     quint32 LastShapeId() const { return GetLongWord(Data, 4); }
     quint32 IncMaxShapeId();
     void DecShapeCount();
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherDggRecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherDggRecord)
     TEscherDggRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                      TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherDggRecord() override;
-    void Load(TEscherReader& reader) override;
+    quint32 MinDataSize() const override { return 16; }
     // One more drawing saved in the workbook (a sheet copy brings its own).
     void AddSavedDrawing();
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherSPRecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherSPRecord)
     TEscherSPRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent, TEscherDwgCache* dwgCache,
                     TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherSPRecord() override;
-    void Load(TEscherReader& reader) override;
+    quint32 MinDataSize() const override { return 4; }
     std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
     quint32 ShapeId() const { return GetLongWord(Data, 0); }
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherOPTRecord : public TEscherDataRecord {
-public:
-    TEscherOPTRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
-                     TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache);
+    ESCHER_DATA_COPYABLE(TEscherOPTRecord)
+    using TEscherDataRecord::TEscherDataRecord;
     ~TEscherOPTRecord() override;
     std::vector<TEscherBSERecord*> Blips;
     std::vector<int> BlipPositions;
@@ -351,35 +344,27 @@ public:
     // Shows another picture store entry in place of its only one.
     void ReplaceBlip(TEscherBSERecord* bse);
 
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
-
 private:
     void JoinPictureIndex();
 };
 
 class TEscherClientAnchorRecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherClientAnchorRecord)
     TEscherClientAnchorRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                               TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherClientAnchorRecord() override;
     enum class TMoveMode { MoveAndSize = 0, DontMoveOrSize = 1, MoveDontSize = 2, DontMoveOrSize3 = 3 };
-    void Load(TEscherReader& reader) override;
+    quint32 MinDataSize() const override { return 18; }
     std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
     void ArrangeInsert(int row, int count, bool forceMove, const SheetInfo& info) override;
     TMoveMode MoveMode() const { return TMoveMode(GetWord(Data, 0) & 3); }
     int Row1() const { return GetWord(Data, 6); }
     int Row2() const { return GetWord(Data, 14); }
     void SetRows(int row1, int row2);
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherClientDataRecord : public TEscherDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherClientDataRecord)
     TEscherClientDataRecord(quint16 pre, quint16 id, quint32 length, TEscherRecord* parent,
                             TEscherDwgCache* dwgCache, TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherClientDataRecord() override;
@@ -395,20 +380,12 @@ public:
     void ArrangeCopySheet(const SheetInfo& info) override;
     // The BIFF record its client data starts with.
     virtual quint16 ClientRecordId() const;
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 class TEscherClientTextBoxRecord : public TEscherClientDataRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherClientTextBoxRecord)
     using TEscherClientDataRecord::TEscherClientDataRecord;
     quint16 ClientRecordId() const override;
-
-protected:
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 // A rule of the solver container; it refers to shapes by identifier in the file and by pointer
@@ -435,7 +412,7 @@ protected:
 };
 
 class TEscherConnectorRuleRecord : public TRuleRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherConnectorRuleRecord)
     using TRuleRecord::TRuleRecord;
     bool DeleteRef(TEscherSPRecord* shape) override;
     void FixPointers() override;
@@ -444,13 +421,11 @@ public:
 protected:
     std::vector<int> ShapeFields() const override { return {4, 8, 12}; }
     int OwnerField() const override { return 2; }
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 // Arc and callout rules hang on one shape and go with it.
 class TEscherSingleShapeRuleRecord : public TRuleRecord {
-public:
+    ESCHER_DATA_COPYABLE(TEscherSingleShapeRuleRecord)
     using TRuleRecord::TRuleRecord;
     bool DeleteRef(TEscherSPRecord* shape) override;
     void FixPointers() override;
@@ -459,8 +434,6 @@ public:
 protected:
     std::vector<int> ShapeFields() const override { return {4}; }
     int OwnerField() const override { return 0; }
-    std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                  TEscherRecord* parent) const override;
 };
 
 // Makes the record a header announces, under `parent`.

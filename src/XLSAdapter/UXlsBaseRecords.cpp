@@ -433,3 +433,19 @@ void ReadMem(const TBaseRecord*& record, int& position, int count, QByteArray* d
         count -= n;
     }
 }
+
+std::vector<std::array<quint16, 3>> ReadWordTriples(const TBaseRecord& record) {
+    const TBaseRecord* r = &record;
+    int pos = 0;
+    QByteArray buf;
+    ReadMem(r, pos, 2, &buf);
+    const int count = GetWord(buf, 0);
+    std::vector<std::array<quint16, 3>> entries;
+    entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        buf.clear();
+        ReadMem(r, pos, 6, &buf);
+        entries.push_back({GetWord(buf, 0), GetWord(buf, 2), GetWord(buf, 4)});
+    }
+    return entries;
+}

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -163,3 +164,7 @@ void SkipRecord(QIODevice& stream, const TRecordView& view);
 // Copies `count` bytes of a record chain from `position` on, moving into the CONTINUE records;
 // record and position end where the copy ended. With no destination the bytes are skipped.
 void ReadMem(const TBaseRecord*& record, int& position, int count, QByteArray* destination);
+
+// The entries of a record that holds a 16-bit count and then that many entries of three 16-bit
+// words (page breaks, EXTERNSHEET), read across its CONTINUE records.
+std::vector<std::array<quint16, 3>> ReadWordTriples(const TBaseRecord& record);

@@ -21,16 +21,7 @@ void TPageBreakList::Insert(const TPageBreak& pb) {
 }
 
 void TPageBreakList::LoadFromRecord(const TBaseRecord& record) {
-    const TBaseRecord* r = &record;
-    int pos = 0;
-    QByteArray buf;
-    ReadMem(r, pos, 2, &buf);
-    int count = GetWord(buf, 0);
-    for (int i = 0; i < count; ++i) {
-        buf.clear();
-        ReadMem(r, pos, 6, &buf);
-        Insert({GetWord(buf, 0), GetWord(buf, 2), GetWord(buf, 4)});
-    }
+    for (const auto& [row, firstCol, lastCol] : ReadWordTriples(record)) Insert({row, firstCol, lastCol});
 }
 
 void TPageBreakList::AddPageBreak(int row) {

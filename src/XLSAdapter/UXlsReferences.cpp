@@ -22,17 +22,8 @@ void TReferences::AddSupBook(std::unique_ptr<TBaseRecord> record) {
 }
 
 void TReferences::AddExternSheet(const TBaseRecord& record) {
-    const TBaseRecord* r = &record;
-    int pos = 0;
-    QByteArray buf;
-    ReadMem(r, pos, 2, &buf);
-    int count = GetWord(buf, 0);
-    ExternRefs.reserve(ExternRefs.size() + size_t(count));
-    for (int i = 0; i < count; ++i) {
-        buf.clear();
-        ReadMem(r, pos, 6, &buf);
-        ExternRefs.push_back({GetWord(buf, 0), GetWord(buf, 2), GetWord(buf, 4)});
-    }
+    for (const auto& [supBook, firstSheet, lastSheet] : ReadWordTriples(record))
+        ExternRefs.push_back({supBook, firstSheet, lastSheet});
 }
 
 int TReferences::GetSheet(int index) const {
