@@ -654,33 +654,21 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariant& values, TLocate
             wanted[static_cast<int>(i)] = wanted[static_cast<int>(i)].toString();
     }
 
+    const auto firstMatch = [&] {
+        int i = 0;
+        for (const uint32_t r : view_) {
+            if (MatchesLocate(r, fields, wanted, options)) return i;
+            ++i;
+        }
+        return -1;
+    };
     int found = -1;
     // Lists relocate by ID after every requery and card; the ID index makes that a lookup.
     if (fields.size() == 1 && fields[0] == IdFieldIndex() && wanted[0].isValid() && IdIndexPays()) {
         uint32_t row = 0;
-        if (LookupId(wanted[0].toLongLong(), row)) {
-            if (idIndexUnique_) {
-                found = PositionOfRow(row);
-            } else {
-                int i = 0;
-                for (const uint32_t r : view_) {
-                    if (MatchesLocate(r, fields, wanted, options)) {
-                        found = i;
-                        break;
-                    }
-                    ++i;
-                }
-            }
-        }
+        if (LookupId(wanted[0].toLongLong(), row)) found = idIndexUnique_ ? PositionOfRow(row) : firstMatch();
     } else {
-        int i = 0;
-        for (const uint32_t r : view_) {
-            if (MatchesLocate(r, fields, wanted, options)) {
-                found = i;
-                break;
-            }
-            ++i;
-        }
+        found = firstMatch();
     }
     if (found < 0) return false;
     Fire(BeforeScroll, this);
