@@ -528,16 +528,7 @@ void TfrmAdrKart::CreateMemoryTables() {
     mtTmpKontakty.AddIndex("Prijmeni", "Prijmeni");
     mtTmpKontakty.CreateTable();
 
-    TFieldDefs& documents = mtTmpDokumenty.FieldDefs();
-    documents.Add("Popis", ftString, 50);
-    documents.Add("File", ftString, 255);
-    documents.Add("Empty", ftString, 1);
-    documents.Add("CopyFile", ftBoolean);
-    documents.Add("SmallIcon", ftGraphic);
-    documents.Add("ID", ftInteger);
-    mtTmpDokumenty.AddIndex("Popis", "Popis");
-    mtTmpDokumenty.AddIndex("ID", "ID");
-    mtTmpDokumenty.CreateTable();
+    PrepareDocumentTable(mtTmpDokumenty);
 }
 
 void TfrmAdrKart::ClearCard() {

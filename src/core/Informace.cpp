@@ -78,6 +78,20 @@ TfrmInformace::~TfrmInformace() {
 
 TfrmInformace* TfrmInformace::Instance() { return g_instance; }
 
+TInformation::TInformation() : window_(TfrmInformace::Instance()) {
+    if (!window_) {
+        own_ = std::make_unique<TfrmInformace>();
+        window_ = own_.get();
+    }
+    window_->Clear();
+}
+
+void ShowInformationLines(const QStringList& lines) {
+    TInformation info;
+    for (const QString& line : lines) info->AddLine(line);
+    info->ShowModal();
+}
+
 void TfrmInformace::Clear() {
     reInformace->clear();
     hasLines_ = false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/ui/VnDialog.h"
 
@@ -41,3 +42,19 @@ protected:
 private:
     bool hasLines_ = false;
 };
+
+// The information window of one run, cleared for its list: the window made at start-up, or one of
+// the run's own when there is none (a tool, a test), so that the list is shown either way.
+class TInformation {
+public:
+    TInformation();
+    TfrmInformace& operator*() { return *window_; }
+    TfrmInformace* operator->() { return window_; }
+
+private:
+    std::unique_ptr<TfrmInformace> own_;
+    TfrmInformace* window_ = nullptr;
+};
+
+// Shows a finished list of lines in the information window.
+void ShowInformationLines(const QStringList& lines);

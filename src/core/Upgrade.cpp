@@ -166,6 +166,15 @@ bool JetLockProbe(TADOConnection& connection, const QString& lockFile) {
     return ProbePresence(lockFile);
 }
 
+bool OtherStationPresent(TADOConnection& connection) {
+    if (!connection.Connected()) return false;
+    const QString path = connection.FileName();
+    const QString password = connection.Password();
+    const bool present = JetLockProbe(connection, connection.PresenceFileName());
+    connection.Open(path, password);
+    return present;
+}
+
 void FillRepIDs(TADOConnection& connection, const QString& table, const QString& column) {
     const std::unique_ptr<TRowset> rows = connection.OpenRowset("SELECT ID FROM " + table);
     const QString update = QString("UPDATE %1 SET %2 = :%2 WHERE ID = ").arg(table, column);

@@ -25,6 +25,9 @@ int SetAllowZeroLength(int code);
 // True when another station has the database open. Closes the connection first (its own
 // presence would count too); a presence file left by a station that ended is removed.
 bool JetLockProbe(TADOConnection& connection, const QString& lockFile);
+// The same for a connection that stays in use: it is opened again after the probe. False for a
+// connection that is not open.
+bool OtherStationPresent(TADOConnection& connection);
 
 // Gives every row of the table a new GUID text in the column.
 void FillRepIDs(TADOConnection& connection, const QString& table, const QString& column);

@@ -516,15 +516,7 @@ bool ShowImportWizard() {
     }
     TfrmImportMain wizard(ApplicationMainWindow());
     // Another station in the main database only slows the import down; the user is told, no more.
-    bool othersPresent = false;
-    TADOConnection& global = MainData().ADOConGlobal;
-    if (global.Connected()) {
-        const QString path = global.FileName();
-        const QString password = global.Password();
-        othersPresent = JetLockProbe(global, global.PresenceFileName());
-        global.Open(path, password);
-    }
-    wizard.lblNetUpozorneni->setVisible(othersPresent);
+    wizard.lblNetUpozorneni->setVisible(OtherStationPresent(MainData().ADOConGlobal));
     wizard.LoadDefinitionList();
     wizard.ShowPage(TfrmImportMain::tsWelcome);
     wizard.btnDalsi->show();

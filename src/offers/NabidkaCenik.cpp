@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "core/FirmSettings.h"
@@ -40,20 +39,6 @@ QString Quoted(const QString& text) { return "\"" + text + "\""; }
 QString ItemLine(TDataSet& items, const QString& tail) {
     return QString::fromUtf8("• ") + items.FieldByName("Popis")->AsString() + " (ID " +
            QString::number(items.FieldByName("CisloKarty")->AsInteger()) + tail;
-}
-
-// The list of what an operation could not do, in the shared information window; a run without the
-// window made at start-up still shows it.
-void ShowInformationLines(const QStringList& lines) {
-    std::unique_ptr<TfrmInformace> own;
-    TfrmInformace* info = TfrmInformace::Instance();
-    if (!info) {
-        own = std::make_unique<TfrmInformace>();
-        info = own.get();
-    }
-    info->Clear();
-    for (const QString& line : lines) info->AddLine(line);
-    info->ShowModal();
 }
 
 // VAT rates are held at two decimals wherever they are typed.

@@ -1,7 +1,6 @@
 #include "offers/NabidkaTisk.h"
 
 #include <cmath>
-#include <memory>
 
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
@@ -403,17 +402,7 @@ void FillSubtotals(TMemTable& subtotals, TMemTable& items) {
 }
 
 void ReportProblems() {
-    if (g_problems.isEmpty()) return;
-    // The window is made at start-up; a run without one (a tool, a test) still shows the list.
-    std::unique_ptr<TfrmInformace> own;
-    TfrmInformace* window = TfrmInformace::Instance();
-    if (!window) {
-        own = std::make_unique<TfrmInformace>();
-        window = own.get();
-    }
-    window->Clear();
-    for (const QString& line : g_problems) window->AddLine(line);
-    window->ShowModal();
+    if (!g_problems.isEmpty()) ShowInformationLines(g_problems);
 }
 
 }  // namespace

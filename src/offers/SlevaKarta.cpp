@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "core/FirmSettings.h"
@@ -98,25 +97,6 @@ bool Contains(const std::vector<TBookmark>& marks, const TBookmark& row) {
         if (mark == row) return true;
     return false;
 }
-
-// The information window of the run; a run without the start-up window still shows its list.
-class TInformation {
-public:
-    TInformation() {
-        window_ = TfrmInformace::Instance();
-        if (!window_) {
-            own_ = std::make_unique<TfrmInformace>();
-            window_ = own_.get();
-        }
-        window_->Clear();
-    }
-    TfrmInformace& operator*() { return *window_; }
-    TfrmInformace* operator->() { return window_; }
-
-private:
-    std::unique_ptr<TfrmInformace> own_;
-    TfrmInformace* window_ = nullptr;
-};
 
 }  // namespace
 

@@ -157,18 +157,6 @@ private:
     }
 };
 
-// Whether another station has the main database open: the run only gets slower then. Our own
-// connection is closed for the probe and opened again.
-bool OtherStationPresent() {
-    TADOConnection& con = MainData().ADOConGlobal;
-    if (!con.Connected()) return false;
-    const QString path = con.FileName();
-    const QString password = con.Password();
-    const bool present = JetLockProbe(con, con.PresenceFileName());
-    con.Open(path, password);
-    return present;
-}
-
 }  // namespace
 
 // ---- the window ------------------------------------------------------------------------------------------
@@ -518,14 +506,7 @@ void TfrmNastavText::SetItemTexts() {
     pbWorking->setValue(0);
     lblCurrentName->clear();
     bool errors = false;
-    // The window is made at start-up; a run without one (a tool, a test) still lists its problems.
-    std::unique_ptr<TfrmInformace> own;
-    TfrmInformace* info = TfrmInformace::Instance();
-    if (!info) {
-        own = std::make_unique<TfrmInformace>();
-        info = own.get();
-    }
-    info->Clear();
+    TInformation info;
     info->AddLine(QString::fromUtf8(kBulkTextErrorsHeading));
 
     TTextWriter writer(*this, Now());
@@ -600,7 +581,8 @@ int ShowBulkSetWizard(TBulkTextSelection kind) {
         return -1;
     }
     TfrmNastavText wizard(ApplicationMainWindow());
-    wizard.lblNetUpozorneni->setVisible(OtherStationPresent());
+    // Another station in the main database only slows the run down; the user is told, no more.
+    wizard.lblNetUpozorneni->setVisible(OtherStationPresent(MainData().ADOConGlobal));
     wizard.Reset(kind);
     const int result = wizard.exec();
     Session().ChangeStampsSuspended = false;

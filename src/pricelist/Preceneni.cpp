@@ -742,15 +742,7 @@ int ShowRepriceWizard(TRepriceKind kind) {
     }
     TfrmPreceneni wizard(ApplicationMainWindow());
     // Another station in the main database only slows the run down; the user is told, nothing more.
-    bool othersPresent = false;
-    TADOConnection& global = MainData().ADOConGlobal;
-    if (global.Connected()) {
-        const QString path = global.FileName();
-        const QString password = global.Password();
-        othersPresent = JetLockProbe(global, global.PresenceFileName());
-        global.Open(path, password);
-    }
-    wizard.lblNetUpozorneni->setVisible(othersPresent);
+    wizard.lblNetUpozorneni->setVisible(OtherStationPresent(MainData().ADOConGlobal));
     wizard.ResetWizard(kind);
     const int result = wizard.exec();
     Session().ChangeStampsSuspended = false;

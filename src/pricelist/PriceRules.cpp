@@ -1,7 +1,6 @@
 #include "pricelist/PriceRules.h"
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 #include "core/Informace.h"
@@ -369,15 +368,6 @@ bool CheckPriceGroups() {
     if (!fault) return false;
 
     report << QString() << QString::fromUtf8(kFaultFooter);
-    // The window is made at start-up; a run without one (a tool, a test) still shows the list.
-    std::unique_ptr<TfrmInformace> own;
-    TfrmInformace* window = TfrmInformace::Instance();
-    if (!window) {
-        own = std::make_unique<TfrmInformace>();
-        window = own.get();
-    }
-    window->Clear();
-    for (const QString& line : report) window->AddLine(line);
-    window->ShowModal();
+    ShowInformationLines(report);
     return true;
 }
