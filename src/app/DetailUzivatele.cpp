@@ -16,6 +16,7 @@
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/PrefiltrNabidky.h"
+#include "platform/db/Statements.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -309,18 +310,9 @@ int WriteUser(TfrmDetailUzivatele& card, bool isNew, int rowId) {
         card.PrefiltrList = WithOwnNumber(card.PrefiltrList, number);
 
     const QStringList columns = UserColumns();
-    QStringList marks;
-    for (const QString& c : columns) marks << ":" + c;
     TADOCommand& command = MainData().adcGlobal1;
-    if (isNew) {
-        command.SetCommandText(
-            QStringLiteral("INSERT INTO Login (%1) VALUES (%2)").arg(columns.join(", "), marks.join(", ")));
-    } else {
-        QStringList sets;
-        for (const QString& c : columns) sets << c + " = :" + c;
-        command.SetCommandText(
-            QStringLiteral("UPDATE Login SET %1 WHERE ID = %2").arg(sets.join(", ")).arg(rowId));
-    }
+    command.SetCommandText(isNew ? InsertStatement("Login", columns)
+                                 : UpdateStatement("Login", columns, QStringLiteral("ID = %1").arg(rowId)));
     TParameters& p = command.Parameters;
     p.ParamByName("UzivID")->Value = number;
     p.ParamByName("Jmeno")->Value = card.edtJmeno->text();

@@ -12,6 +12,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Rowset.h"
+#include "platform/db/Statements.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -275,10 +276,7 @@ void AddOffer(TADOConnection& con, const TDemoOffer& offer, const QString& numbe
     const int offerId = con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
     QStringList columns = OfferItemColumns();
     columns << "CisloNab";
-    QStringList params;
-    for (const QString& c : columns) params << ":" + c;
-    const QString insert =
-        QStringLiteral("INSERT INTO NabPolozky (%1) VALUES (%2)").arg(columns.join(", "), params.join(", "));
+    const QString insert = InsertStatement("NabPolozky", columns);
     for (items.First(); !items.Eof(); items.Next()) {
         TParameters p;
         for (const QString& c : OfferItemColumns()) p.AddParameter(c)->Value = items.FieldByName(c)->Value();

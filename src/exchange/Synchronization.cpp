@@ -28,6 +28,7 @@
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/db/Rowset.h"
+#include "platform/db/Statements.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/ui/Dialogs.h"
@@ -72,16 +73,8 @@ QStringList ColumnNames(const TRowset& rows, const QString& skip) {
     return names;
 }
 
-QString InsertStatement(const QString& table, const QStringList& names) {
-    QStringList params;
-    for (const QString& name : names) params << ":" + name;
-    return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), params.join(", "));
-}
-
-QString UpdateStatement(const QString& table, const QStringList& names) {
-    QStringList assignments;
-    for (const QString& name : names) assignments << QString("%1 = :%1").arg(name);
-    return QString("UPDATE %1 SET %2 %3").arg(table, assignments.join(", "), "WHERE ID = :ID");
+QString UpdateById(const QString& table, const QStringList& names) {
+    return UpdateStatement(table, names, QStringLiteral("ID = :ID"));
 }
 
 int ColumnIndex(const TRowset& rows, const QString& name) {
@@ -220,7 +213,7 @@ struct TFileContacts {
                                "ORDER BY CisloAdr, ID")),
           params(*rows, "ID"),
           insert(InsertStatement("Kontakty", params.Names())),
-          update(UpdateStatement("Kontakty", params.Names())),
+          update(UpdateById("Kontakty", params.Names())),
           address(params.Find("CisloAdr")),
           repId(ColumnIndex(*rows, "RepID")) {
         const int column = ColumnIndex(*rows, "CisloAdr");
@@ -464,7 +457,7 @@ bool TSynchronization::MergeAddresses() {
     TFileContacts contacts(adoConnection_);
     TRowParameters params(*file, "ID");
     const QString insert = InsertStatement("Adresar", params.Names());
-    const QString update = UpdateStatement("Adresar", params.Names());
+    const QString update = UpdateById("Adresar", params.Names());
     const int fileId = ColumnIndex(*file, "ID");
     const int repId = ColumnIndex(*file, "RepID");
     for (int r = 0; r < count; ++r) {
@@ -536,7 +529,7 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
     if (table == "Zasoby") groups = TranslateByRepID(adoConnection_, *Firm, "Skupiny");
     const QStringList names = ColumnNames(*file, "ID");
     const QString insert = InsertStatement(table, names);
-    const QString update = UpdateStatement(table, names);
+    const QString update = UpdateById(table, names);
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         TParameters params = RowParameters(*file, row, names);

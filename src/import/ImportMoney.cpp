@@ -19,6 +19,7 @@
 #include "core/Working.h"
 #include "offers/OffersApi.h"
 #include "platform/db/ADOCommand.h"
+#include "platform/db/Statements.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/RichText.h"
 #include "pricelist/PriceListApi.h"
@@ -83,7 +84,7 @@ struct TOfferCommands {
     TOfferCommands();
 };
 
-const char* const kHeaderColumns[] = {
+const QStringList kHeaderColumns = {
     "Doklad",       "Popis",       "ZpPlatby",   "Doprava",       "Zakazka",    "DatVystaveni",
     "DatPlatnosti", "DatVyrizeni", "AdrCislo",   "AdrNazev",      "AdrUlice",   "AdrPsc",
     "AdrMisto",     "AdrICO",      "AdrDIC",     "AdrKontakt",    "Nadpis",     "TextPred",
@@ -91,7 +92,7 @@ const char* const kHeaderColumns[] = {
     "NabZaok",      "Celkem",      "CelkemBDPH", "Zisk",          "CelkemNC",   "CenHladAdr",
     "Zamek",        "Archivovano", "CenHladina", "TextKomentare", "FlagID",     "VytvorID",
     "UpravID",      "Vytvoril"};
-const char* const kItemColumns[] = {
+const QStringList kItemColumns = {
     "CisloNab",  "Popis",      "Katalog",  "BarCode",    "Poznamka",    "PLU",
     "Zkratka",   "MJ",         "Poradi",   "CisloKarty", "CisloSkladu", "CisloSkup",
     "Zaok",      "CenHladina", "Identif",  "IgnorHr",    "Nakladova",   "Nadpisova",
@@ -99,25 +100,14 @@ const char* const kItemColumns[] = {
     "PocetMJ",   "ProdCenaPo", "PCBDPHMJ", "PCSDPHMJ",   "PCBDPHPOL",   "PCSDPHPOL",
     "VyseDPHMJ", "VyseDPHPol", "ZiskMJ",   "ZiskPol",    "Marze",       "Rabat"};
 
-template <size_t N>
-QString InsertSql(const char* table, const char* const (&columns)[N]) {
-    QStringList names, params;
-    for (const char* c : columns) {
-        names << QLatin1String(c);
-        params << ":" + QLatin1String(c);
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(table), names.join(", "), params.join(", "));
-}
-
 TOfferCommands::TOfferCommands() {
     TADOConnection* con = &MainData().ADOConAgenda;
     existing.Connection = header.Connection = sums.Connection = item.Connection = con;
     // Jet compares text without regard to case, so "n-12" is the document "N-12" already there.
     existing.SetCommandText("SELECT COUNT(*) FROM Nabidky WHERE Doklad = :Doklad");
-    header.SetCommandText(InsertSql("Nabidky", kHeaderColumns));
+    header.SetCommandText(InsertStatement("Nabidky", kHeaderColumns));
     sums.SetCommandText("UPDATE Nabidky SET Zisk = :Zisk, CelkemNC = :CelkemNC WHERE ID = :ID");
-    item.SetCommandText(InsertSql("NabPolozky", kItemColumns));
+    item.SetCommandText(InsertStatement("NabPolozky", kItemColumns));
 }
 
 void Set(TADOCommand& c, const char* name, const QVariant& value) {

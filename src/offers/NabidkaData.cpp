@@ -21,6 +21,7 @@
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
 #include "platform/data/Field.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
@@ -55,18 +56,7 @@ const char* const kHeaderColumns[] = {
 
 bool IsCreatorColumn(const QString& column) { return column == "VytvorID" || column == "Vytvoril"; }
 
-QString InsertStatement(const QString& table, const QStringList& columns) {
-    QStringList params;
-    for (const QString& c : columns) params << ":" + c;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(", "), params.join(", "));
-}
-
-QString UpdateStatement(const QString& table, const QStringList& columns, int id) {
-    QStringList sets;
-    for (const QString& c : columns) sets << c + " = :" + c;
-    return QStringLiteral("UPDATE %1 SET %2 WHERE ID = %3").arg(table, sets.join(" , ")).arg(id);
-}
+QString WhereId(int id) { return QStringLiteral("ID = %1").arg(id); }
 
 QVariant DateParam(const std::optional<TDateTime>& date) { return date ? QVariant(*date) : QVariant(); }
 
@@ -311,7 +301,7 @@ QString SaveItems(TOfferDocument& doc, int offerId, bool existing) {
         const int lockId = items.FieldByName("LockID")->AsInteger();
         const bool insert = lockId < 1;
         cmd.SetCommandText(insert ? InsertStatement("NabPolozky", insertColumns)
-                                  : UpdateStatement("NabPolozky", OfferItemColumns(), lockId));
+                                  : UpdateStatement("NabPolozky", OfferItemColumns(), WhereId(lockId)));
         for (const QString& c : OfferItemColumns()) {
             const TField* f = items.FieldByName(c);
             QVariant value;
@@ -439,7 +429,7 @@ QString WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newO
     for (const char* c : kHeaderColumns)
         if (newOffer || !IsCreatorColumn(c)) columns << c;
     cmd.SetCommandText(newOffer ? InsertStatement("Nabidky", columns)
-                                : UpdateStatement("Nabidky", columns, offerId));
+                                : UpdateStatement("Nabidky", columns, WhereId(offerId)));
     // Drawn inside the save's transaction, which holds the database for writing: no other station
     // can take the same number meanwhile. A firm without the series saves the offer unnumbered.
     if (newOffer && doc.Header.AutomaticNumber) {
