@@ -1,6 +1,8 @@
 #include "offers/NabidkaTisk.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <span>
 
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
@@ -34,6 +36,16 @@ struct TPrintField {
     const char* Format;
 };
 
+// The customer's address as the offer and the list of offers both print it.
+const TPrintField kCustomerFields[] = {
+    {"AdrNazev", ftString, 50, "Odběratel - název", nullptr},
+    {"AdrUlice", ftString, 30, "Odběratel - ulice", nullptr},
+    {"AdrPsc", ftString, 10, "Odběratel - PSČ", nullptr},
+    {"AdrMisto", ftString, 40, "Odběratel - místo", nullptr},
+    {"AdrICO", ftString, 10, "Odběratel - IČO", nullptr},
+    {"AdrDIC", ftString, 20, "Odběratel - DIČ", nullptr},
+};
+
 const TPrintField kHeaderFields[] = {
     {"Doklad", ftString, 10, "Číslo nabídky", nullptr},
     {"Popis", ftString, 50, "Popis nabídky", nullptr},
@@ -42,12 +54,9 @@ const TPrintField kHeaderFields[] = {
     {"DatVystaveni", ftString, 10, "Datum vystavení", nullptr},
     {"DatVyrizeni", ftString, 10, "Datum vyřízení", nullptr},
     {"DatPlatnosti", ftString, 10, "Datum platnosti", nullptr},
-    {"AdrNazev", ftString, 50, "Odběratel - název", nullptr},
-    {"AdrUlice", ftString, 30, "Odběratel - ulice", nullptr},
-    {"AdrPsc", ftString, 10, "Odběratel - PSČ", nullptr},
-    {"AdrMisto", ftString, 40, "Odběratel - místo", nullptr},
-    {"AdrICO", ftString, 10, "Odběratel - IČO", nullptr},
-    {"AdrDIC", ftString, 20, "Odběratel - DIČ", nullptr},
+};
+
+const TPrintField kHeaderFieldsAfterCustomer[] = {
     {"Nadpis", ftString, 50, "Nadpis dokladu", nullptr},
     {"TextPred", ftMemo, 0, "Text před položkami", nullptr},
     {"TextZa", ftMemo, 0, "Text za položkami", nullptr},
@@ -154,12 +163,9 @@ const TPrintField kOfferListFields[] = {
     {"DatVyst", ftDate, 0, "Datum vystavení", nullptr},
     {"DatVyrizeni", ftDate, 0, "Datum vyřízení", nullptr},
     {"DatPlat", ftDate, 0, "Datum platnosti", nullptr},
-    {"AdrNazev", ftString, 50, "Odběratel - název", nullptr},
-    {"AdrUlice", ftString, 30, "Odběratel - ulice", nullptr},
-    {"AdrPsc", ftString, 10, "Odběratel - PSČ", nullptr},
-    {"AdrMisto", ftString, 40, "Odběratel - místo", nullptr},
-    {"AdrICO", ftString, 10, "Odběratel - IČO", nullptr},
-    {"AdrDIC", ftString, 20, "Odběratel - DIČ", nullptr},
+};
+
+const TPrintField kOfferListFieldsAfterCustomer[] = {
     {"Poznamka", ftMemo, 0, "Poznámka", nullptr},
     {"AdrKontakt", ftString, 85, "Odběratel - kontakt", nullptr},
     {"CelkemSDPH", ftFloat, 0, "Celkem s DPH", nullptr},
@@ -175,17 +181,19 @@ const TPrintField kOfferListHeaderFields[] = {
     {"SymbolMeny", ftString, 4, nullptr, nullptr},
 };
 
-template <size_t N>
-void CreatePrintTable(TMemTable& table, const TPrintField (&fields)[N]) {
+// Makes the table of the fields of the parts, in the parts' order.
+void CreatePrintTable(TMemTable& table, std::initializer_list<std::span<const TPrintField>> parts) {
     TFieldDefs& defs = table.FieldDefs();
     defs.Clear();
-    for (const TPrintField& f : fields) defs.Add(QString::fromUtf8(f.Name), f.Type, f.Size);
+    for (const auto& part : parts)
+        for (const TPrintField& f : part) defs.Add(QString::fromUtf8(f.Name), f.Type, f.Size);
     table.CreateTable();
-    for (const TPrintField& f : fields) {
-        TField* field = table.FieldByName(QString::fromUtf8(f.Name));
-        if (f.Label) field->SetDisplayLabel(QString::fromUtf8(f.Label));
-        if (f.Format) field->SetDisplayFormat(QString::fromUtf8(f.Format));
-    }
+    for (const auto& part : parts)
+        for (const TPrintField& f : part) {
+            TField* field = table.FieldByName(QString::fromUtf8(f.Name));
+            if (f.Label) field->SetDisplayLabel(QString::fromUtf8(f.Label));
+            if (f.Format) field->SetDisplayFormat(QString::fromUtf8(f.Format));
+        }
 }
 
 // A date column as the reports print it: short-date text, empty when the date is not set.
@@ -408,13 +416,13 @@ void ReportProblems() {
 }  // namespace
 
 TOfferPrintTables::TOfferPrintTables() {
-    CreatePrintTable(mtHlavickaNab, kHeaderFields);
-    CreatePrintTable(mtPolozkyNab, kItemFields);
+    CreatePrintTable(mtHlavickaNab, {kHeaderFields, kCustomerFields, kHeaderFieldsAfterCustomer});
+    CreatePrintTable(mtPolozkyNab, {kItemFields});
     mtPolozkyNab.AddIndex(QString::fromUtf8(kPoradiIndex), "Poradi");
     mtPolozkyNab.SetIndexName(QString::fromUtf8(kPoradiIndex));
-    CreatePrintTable(mtNadpisoveSoucty, kSubtotalFields);
-    CreatePrintTable(mtSeznamNab, kOfferListFields);
-    CreatePrintTable(mtHlavNab, kOfferListHeaderFields);
+    CreatePrintTable(mtNadpisoveSoucty, {kSubtotalFields});
+    CreatePrintTable(mtSeznamNab, {kOfferListFields, kCustomerFields, kOfferListFieldsAfterCustomer});
+    CreatePrintTable(mtHlavNab, {kOfferListHeaderFields});
 }
 
 TOfferPrintTables& OfferPrintTables() {
