@@ -34,6 +34,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
@@ -88,17 +89,6 @@ const char* const kContactTextColumns[] = {"TitulPred", "TitulZa", "Prijmeni", "
                                            "Misto",     "Telefon", "Mobil",    "Email", "Poznamka", "Funkce"};
 
 TADOQuery& Addresses() { return MainData().adqAdresar; }
-
-// The memo keeps CR LF in the database; the edit shows plain line breaks.
-QString MemoToEdit(const QString& stored) {
-    QString text = stored;
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-QString MemoToStored(const QString& shown) {
-    QString text = shown;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-}
 
 void OpenRowsOf(TADOQuery& query, const QString& sql, int id) {
     query.Close();

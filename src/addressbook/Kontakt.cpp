@@ -16,6 +16,7 @@
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
 #include "platform/data/Field.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -39,16 +40,6 @@ const TContactEdit kContactEdits[] = {
     {"Email", &TfrmKontakt::edtEmail, 50, "E-mail"},
     {"Funkce", &TfrmKontakt::edtFunkce, 35, "Funkce"},
 };
-
-QString MemoToEdit(const QString& stored) {
-    QString text = stored;
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-QString MemoToStored(const QString& shown) {
-    QString text = shown;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-}
 
 // Only the row just saved stays primary: the others lose the mark.
 void KeepOnePrimary(TMemTable& contacts) {

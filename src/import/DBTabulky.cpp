@@ -10,6 +10,7 @@
 #include "core/PurchasePrices.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
+#include "platform/text/MemoText.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
@@ -83,8 +84,8 @@ TfrmTextPozn::TfrmTextPozn(QWidget* parent) : TVnDialog(parent) {
 
 bool EditDefinitionNote(QWidget* parent, QString& note) {
     TfrmTextPozn window(parent);
-    window.memPopis->setPlainText(QString(note).replace("\r\n", "\n"));
+    window.memPopis->setPlainText(MemoToEdit(note));
     if (window.exec() != QDialog::Accepted) return false;
-    note = window.memPopis->toPlainText().replace("\n", "\r\n");
+    note = MemoToStored(window.memPopis->toPlainText());
     return true;
 }

@@ -31,6 +31,7 @@
 #include "import/ImportRun.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
@@ -1031,9 +1032,7 @@ int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy
     editor.OnSave = [&] {
         return SaveKeepingCardOpen([&] {
             editor.SaveImportDefinition(type);
-            // Memo text keeps CR LF line ends in the database.
-            const QString text =
-                editor.memNastaveni->toPlainText().replace("\r\n", "\n").replace("\n", "\r\n");
+            const QString text = MemoToStored(editor.memNastaveni->toPlainText());
             const TParamValues params = {{"TypOperace", type},
                                          {"Nastaveni", text},
                                          {"Nazev", editor.edtNazev->text()},

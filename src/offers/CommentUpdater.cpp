@@ -18,6 +18,7 @@
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/text/DateFormat.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -93,9 +94,9 @@ bool TCommentUpdater::Execute() {
     if (FirmSettings().StampOfferComments) AppendStamp();
     TfrmCommentUpdater window;
     // The memo shows lines; the stored text keeps CR LF.
-    window.memTextKomentare->setPlainText(QString(Comment).replace("\r\n", "\n"));
+    window.memTextKomentare->setPlainText(MemoToEdit(Comment));
     if (window.exec() != QDialog::Accepted) return false;
-    Comment = window.memTextKomentare->toPlainText().replace("\n", "\r\n");
+    Comment = MemoToStored(window.memTextKomentare->toPlainText());
     if (!Save()) ShowError(QString::fromUtf8(kCommentSaveFailed) + ErrorText);
     return true;
 }

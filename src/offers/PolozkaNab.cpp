@@ -34,6 +34,7 @@
 #include "offers/NabidkaSoucty.h"
 #include "offers/UpravaCeny.h"
 #include "platform/data/Field.h"
+#include "platform/text/MemoText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -811,7 +812,7 @@ void TfrmPolozkaNab::FromEditor() {
     edtKatalog->setText(e.Katalog);
     edtBarCode->setText(e.BarCode);
     // Memo text keeps CR LF; the edit wants one line break per line.
-    memPoznamka->setPlainText(QString(e.Poznamka).replace("\r\n", "\n"));
+    memPoznamka->setPlainText(MemoToEdit(e.Poznamka));
     edtTextMj->setText(e.MJ);
     edtPLU->setText(e.PLU);
     edtZkratka->setText(e.Zkratka);
@@ -837,7 +838,7 @@ void TfrmPolozkaNab::ToEditor() {
     e.Popis = edtPopis->text();
     e.Katalog = edtKatalog->text();
     e.BarCode = edtBarCode->text();
-    e.Poznamka = memPoznamka->toPlainText().replace("\n", "\r\n");
+    e.Poznamka = MemoToStored(memPoznamka->toPlainText());
     e.MJ = edtTextMj->text();
     e.PLU = edtPLU->text();
     e.Zkratka = edtZkratka->text();

@@ -19,6 +19,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -239,7 +240,7 @@ TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), 
     }
     chckUzavrena->setChecked(order_.Uzavrena);
     curHodnoceni->SetValue(order_.Hodnoceni);
-    memPoznamka->setPlainText(QString(order_.Poznamka).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    memPoznamka->setPlainText(MemoToEdit(order_.Poznamka));
     if (order_.ReadOnly) {
         btnOK->setEnabled(false);
         btnOK->hide();
@@ -263,8 +264,7 @@ void TfrmZakazka::btnOKClick() {
     order_.DatumPredani = date(edtDatumPredani);
     order_.Uzavrena = chckUzavrena->isChecked();
     order_.Hodnoceni = static_cast<int>(curHodnoceni->Value());
-    QString note = memPoznamka->toPlainText();
-    order_.Poznamka = note.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    order_.Poznamka = MemoToStored(memPoznamka->toPlainText());
     // A database error the save cannot wait out is told with its cause, and the card stays open with
     // what was typed, as for a refused code.
     bool saved = false;

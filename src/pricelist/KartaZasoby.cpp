@@ -37,6 +37,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/text/MemoText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -763,7 +764,7 @@ int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id,
     TWorkingShown working(QString::fromUtf8(kSaving));
     TParamValues params = card.Calc.PriceParams();
     const QString texts[] = {card.edtPopis->text(),   card.edtKatalog->text(),
-                             card.edtBarCode->text(), card.memPoznamka->toPlainText().replace("\n", "\r\n"),
+                             card.edtBarCode->text(), MemoToStored(card.memPoznamka->toPlainText()),
                              card.edtTextMJ->text(),  card.edtPLU->text(),
                              card.edtZkratka->text(), card.edtIdentif->text(),
                              card.Dostupnost(),       card.edtObrazek->text()};
@@ -884,7 +885,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         card.edtPLU->setText(items.FieldByName("PLU")->AsString());
         card.edtZkratka->setText(items.FieldByName("Zkratka")->AsString());
         card.edtTextMJ->setText(items.FieldByName("TextMJ")->AsString());
-        card.memPoznamka->setPlainText(items.FieldByName("Poznamka")->AsString().replace("\r\n", "\n"));
+        card.memPoznamka->setPlainText(MemoToEdit(items.FieldByName("Poznamka")->AsString()));
         card.edtIdentif->setText(items.FieldByName("Identif")->AsString());
         card.edtObrazek->setText(items.FieldByName("Obrazek")->AsString());
         card.SetDostupnost(items.FieldByName("Dostupnost")->AsString());
