@@ -37,7 +37,6 @@
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
-#include "pricelist/PriceListUi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"

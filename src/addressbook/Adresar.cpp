@@ -31,7 +31,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 

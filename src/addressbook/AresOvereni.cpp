@@ -11,6 +11,7 @@
 #include "core/PurchasePrices.h"
 #include "core/Working.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

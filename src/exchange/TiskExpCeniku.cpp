@@ -39,7 +39,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
-#include "pricelist/PriceListUi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnScopeGuard.h"
 
 namespace {

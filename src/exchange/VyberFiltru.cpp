@@ -15,7 +15,8 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 

@@ -36,7 +36,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "pricelist/PriceListApi.h"
-#include "pricelist/PriceListUi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 #include "widgets/VnScopeGuard.h"

@@ -25,7 +25,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/VnScopeGuard.h"
 
 namespace {

@@ -44,7 +44,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

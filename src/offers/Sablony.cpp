@@ -8,6 +8,7 @@
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
+#include "core/Login.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "offers/NabidkaKart.h"
@@ -21,7 +22,8 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/RxSpinEdit.h"
-#include "pricelist/PriceListUi.h"
+#include "pricelist/PriceListApi.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {

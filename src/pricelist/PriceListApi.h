@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ModalResult.h"
@@ -19,6 +21,15 @@ class TParameter;
 // the price-list window and the silent recalculation of items. Free functions and plain values
 // only; the windows behind them stay the price list's own, and nothing here may change without
 // the callers of every later subsystem being looked at.
+
+// ---- statements on the open firm
+
+// Runs a statement on the open firm through its shared command; answers the rows it affected.
+// Values are always bound as parameters: codes may hold quotes.
+using TParamValues = std::vector<std::pair<QString, QVariant>>;
+int ExecAgenda(const QString& sql, const TParamValues& params = {});
+// The key of the row the firm connection inserted last.
+int LastInsertedId();
 
 // ---- price rules
 

@@ -2,27 +2,19 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <utility>
-#include <vector>
 
 #include "core/Login.h"
 #include "core/Session.h"
+#include "pricelist/PriceListApi.h"
 
 class QPushButton;
 class TADOQuery;
 class TCardSession;
 
-// What the lists and cards of the price list share beyond the window kit: the statements they run
-// on the open firm, the user's rights and record locks of their cards, and the item availability
-// their choice lists offer. Nothing here is a widget; the kit itself is widgets/FormKit.
-
-// Runs a statement on the open firm through the main window's command; answers the rows it
-// affected. Values are always bound as parameters: codes may hold quotes.
-using TParamValues = std::vector<std::pair<QString, QVariant>>;
-int ExecAgenda(const QString& sql, const TParamValues& params = {});
-// The key of the row the firm connection inserted last.
-int LastInsertedId();
+// What the lists and cards of the price list share beyond the window kit: the user's rights and
+// record locks of their cards, and the item availability their choice lists offer. Nothing here is
+// a widget; the kit itself is widgets/FormKit. The statements on the open firm, which later
+// subsystems run too, are declared with the price list's Api.
 
 // The logged-in user's level in the price list, its sheets, groups, levels and price groups.
 inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }

@@ -1,14 +1,18 @@
 // The layers of the program depend downwards only: platform knows nothing above it, widgets and
-// the workbook adapter build on platform alone, the subsystems may use all three, the demonstration
-// data may use the subsystems (none of them may use it), and only the programs on top (the entry
-// point, the shipped tools) may use everything. An include that
-// reaches upwards is reported with its file and line, so the build that adds it fails at once.
+// the workbook adapter build on platform alone, core (session and data) on those three, and the
+// subsystems follow in their order, price list, address book, offers, then exchange and import side
+// by side. A subsystem reaches an earlier one only through that one's Api header, never the reverse,
+// and exchange and import never each other. The demonstration data may use the subsystems (none of
+// them may use it), and only the programs on top (the entry point, the shipped tools) may use
+// everything. An include against the order is reported with its file and line, so the build that
+// adds it fails at once.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,24 +23,63 @@
 
 namespace {
 
-const QStringList kSubsystems = {"core", "pricelist", "offers", "addressbook", "exchange", "import"};
+// The floors below the subsystems, which core and every subsystem may include from.
+QSet<QString> BaseFloors() { return {"platform", "widgets", "XLSAdapter", "core"}; }
 
-// Which folders a file of the given top folder may include from; empty means "anything".
+// The subsystems in their order; exchange and import stand side by side at the top.
+const QStringList kSubsystems = {"pricelist", "addressbook", "offers", "exchange", "import"};
+
+// The one header through which later subsystems may use a subsystem.
+QString ApiHeader(const QString& subsystem) {
+    static const QMap<QString, QString> kApis = {{"pricelist", "PriceListApi.h"},
+                                                 {"addressbook", "AddressBookApi.h"},
+                                                 {"offers", "OffersApi.h"},
+                                                 {"exchange", "ExchangeApi.h"},
+                                                 {"import", "ImportApi.h"}};
+    return subsystem + "/" + kApis.value(subsystem);
+}
+
+// Whether from may use to: to comes earlier in the order. Exchange and import share the top.
+bool EarlierSubsystem(const QString& to, const QString& from) {
+    const qsizetype toIndex = kSubsystems.indexOf(to), fromIndex = kSubsystems.indexOf(from);
+    if (toIndex < 0 || fromIndex < 0 || to == from) return false;
+    const qsizetype top = kSubsystems.indexOf(QStringLiteral("exchange"));
+    return toIndex < std::min(fromIndex, top);
+}
+
+// Which folders a file of the given top folder may include from; empty means "anything". The
+// subsystems' own rule (an earlier one, through its Api header only) is IncludeAllowed's.
 QSet<QString> AllowedFrom(const QString& top) {
     if (top == u"platform") return {"platform"};
     if (top == u"widgets") return {"platform", "widgets"};
     if (top == u"XLSAdapter") return {"platform", "XLSAdapter"};
+    if (top == u"core") return BaseFloors();
     if (kSubsystems.contains(top)) {
-        QSet<QString> allowed = {"platform", "widgets", "XLSAdapter"};
-        for (const QString& s : kSubsystems) allowed.insert(s);
+        QSet<QString> allowed = BaseFloors();
+        allowed.insert(top);
+        for (const QString& s : kSubsystems)
+            if (EarlierSubsystem(s, top)) allowed.insert(s);
         return allowed;
     }
     if (top == u"demo") {
-        QSet<QString> allowed = AllowedFrom(kSubsystems.first());
+        QSet<QString> allowed = BaseFloors();
+        for (const QString& s : kSubsystems) allowed.insert(s);
         allowed.insert(top);
         return allowed;
     }
     return {};
+}
+
+// Whether a file of the top folder may include the project header target (a path under src/).
+bool IncludeAllowed(const QString& top, const QString& target) {
+    const QSet<QString> allowed = AllowedFrom(top);
+    if (allowed.isEmpty()) return true;
+    const QString targetTop = target.section(u'/', 0, 0);
+    if (!allowed.contains(targetTop)) return false;
+    // A subsystem sees of another only the Api header; its windows and units stay private.
+    if (kSubsystems.contains(top) && targetTop != top && kSubsystems.contains(targetTop))
+        return target == ApiHeader(targetTop);
+    return true;
 }
 
 // The source tree, found from this file's own path (the build may hand it in relative to the
@@ -82,15 +125,14 @@ std::vector<Violation> FindLines(const QString& root,
 std::vector<Violation> FindViolations(const QString& srcRoot, const QSet<QString>& srcFolders) {
     static const QRegularExpression kInclude(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"));
     return FindLines(srcRoot, [&](const QString& path, const QString& line) {
-        const QSet<QString> allowed = AllowedFrom(QDir(srcRoot).relativeFilePath(path).section(u'/', 0, 0));
-        if (allowed.isEmpty()) return false;
+        const QString top = QDir(srcRoot).relativeFilePath(path).section(u'/', 0, 0);
         const auto m = kInclude.match(line);
         if (!m.hasMatch()) return false;
         const QString target = m.captured(1);
         if (!target.contains(u'/')) return false;  // a system header or one beside the file
         const QString targetTop = target.section(u'/', 0, 0);
         if (!srcFolders.contains(targetTop)) return false;  // a library's own folder, like <QtCore/...>
-        return !allowed.contains(targetTop);
+        return !IncludeAllowed(top, target);
     });
 }
 
@@ -166,6 +208,60 @@ TEST(Layering, WrongIncludesAreFoundWithTheirLine) {
     EXPECT_EQ(found[5].line, 2);
     EXPECT_TRUE(found[6].file.endsWith("widgets/W.cpp"));
     EXPECT_EQ(found[6].line, 2);
+}
+
+// Between the subsystems: an earlier one through its Api header only, never a later one, never a
+// side neighbour; core below them all.
+TEST(Layering, SubsystemsMeetOnlyThroughTheApiOfAnEarlierOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* file;
+        const char* include;
+        bool violation;
+    };
+    const Case kCases[] = {
+        {"offers/N.cpp", "pricelist/PriceListApi.h", false},
+        {"offers/N.cpp", "addressbook/AddressBookApi.h", false},
+        {"offers/N.cpp", "offers/NabidkaData.h", false},
+        {"offers/N.cpp", "core/PrintSource.h", false},
+        {"offers/N.cpp", "pricelist/Zasoby.h", true},
+        {"offers/N.cpp", "exchange/ExchangeApi.h", true},
+        {"addressbook/A.cpp", "pricelist/PriceListApi.h", false},
+        {"addressbook/A.cpp", "offers/OffersApi.h", true},
+        {"pricelist/P.cpp", "addressbook/AddressBookApi.h", true},
+        {"pricelist/P.cpp", "exchange/TiskExpCeniku.h", true},
+        {"exchange/E.cpp", "offers/OffersApi.h", false},
+        {"exchange/E.cpp", "pricelist/PriceListApi.h", false},
+        {"exchange/E.cpp", "offers/Nabidky.h", true},
+        {"exchange/E.cpp", "import/ImportApi.h", true},
+        {"import/I.cpp", "offers/OffersApi.h", false},
+        {"import/I.cpp", "exchange/ExchangeApi.h", true},
+        {"core/C.cpp", "widgets/FormKit.h", false},
+        {"core/C.cpp", "pricelist/PriceListApi.h", true},
+        {"widgets/W.cpp", "core/PrintSource.h", true},
+        {"demo/D.cpp", "offers/NabidkaData.h", false},
+        {"app/Main.cpp", "offers/Nabidky.h", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
+        QDir(dir.path()).removeRecursively();
+        const QString path = dir.path() + "/" + c.file;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        for (const char* folder : {"platform", "widgets", "XLSAdapter", "core", "pricelist", "addressbook",
+                                   "offers", "exchange", "import", "demo", "app"})
+            QDir().mkpath(dir.path() + "/" + folder);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("// first line\n#include \"") + c.include + "\"\n");
+        f.close();
+        const std::vector<Violation> found = FindViolations(dir.path(), FoldersOf(dir.path()));
+        ASSERT_EQ(found.size(), c.violation ? 1u : 0u);
+        if (c.violation) {
+            EXPECT_TRUE(found[0].file.endsWith(c.file));
+            EXPECT_EQ(found[0].line, 2);
+        }
+    }
 }
 
 TEST(Layering, NoSourceFileUsesTheTestFramework) {
