@@ -153,7 +153,9 @@ std::set<int> CardKeys(TMemTable& table, const QString& keyField) {
 
 void DeleteRemovedChildren(const QString& table, int firmId, const std::set<int>& kept) {
     for (int id : StoredChildIds(table, firmId))
-        if (!kept.count(id)) ExecAgenda(QString("DELETE FROM %1 WHERE ID = :ID").arg(table), {{"ID", id}});
+        if (!kept.count(id))
+            MainData().ADOConAgenda.Execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(table),
+                                            {{"ID", id}});
 }
 
 // A document to be copied into the firm's folder, with the key of the row that stores its link.
@@ -178,14 +180,15 @@ QString SaveDocuments(TfrmAdrKart& card, int firmId, bool existingFirm, std::vec
         const QString soubor = documents.FieldByName("File")->AsString();
         const int rows =
             id < 1
-                ? ExecAgenda(
+                ? MainData().ADOConAgenda.Execute(
                       "INSERT INTO Dokumenty (Popis, Soubor, CisloAdr) VALUES (:Popis, :Soubor, :CisloAdr)",
                       {{"Popis", popis}, {"Soubor", soubor}, {"CisloAdr", firmId}})
-                : ExecAgenda("UPDATE Dokumenty SET Popis = :Popis, Soubor = :Soubor WHERE ID = :ID",
-                             {{"Popis", popis}, {"Soubor", soubor}, {"ID", id}});
+                : MainData().ADOConAgenda.Execute(
+                      "UPDATE Dokumenty SET Popis = :Popis, Soubor = :Soubor WHERE ID = :ID",
+                      {{"Popis", popis}, {"Soubor", soubor}, {"ID", id}});
         if (rows == 0) return QString::fromUtf8(kDocumentSaveFailed);
         if (documents.FieldByName("CopyFile")->AsBoolean())
-            copies.push_back({documents.RecNo(), id < 1 ? LastInsertedId() : id});
+            copies.push_back({documents.RecNo(), id < 1 ? MainData().ADOConAgenda.LastInsertId() : id});
     }
     return QString();
 }
@@ -202,8 +205,8 @@ void CopyPendingDocuments(TfrmAdrKart& card, const std::vector<TPendingCopy>& co
         documents.SetRecNo(copy.recNo);
         const QString file = documents.FieldByName("File")->AsString();
         if (IsSharedFolderPath(file))
-            ExecAgenda("UPDATE Dokumenty SET Soubor = :Soubor WHERE ID = :ID",
-                       {{"Soubor", file}, {"ID", copy.storedId}});
+            MainData().ADOConAgenda.Execute("UPDATE Dokumenty SET Soubor = :Soubor WHERE ID = :ID",
+                                            {{"Soubor", file}, {"ID", copy.storedId}});
     }
 }
 
@@ -223,7 +226,7 @@ QString SaveContacts(TfrmAdrKart& card, int firmId, bool existingFirm) {
         int rows = 0;
         if (lockId < 1) {
             params.emplace_back("CisloAdr", firmId);
-            rows = ExecAgenda(
+            rows = MainData().ADOConAgenda.Execute(
                 "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
                 "Mobil, "
                 "Email, Poznamka, Funkce, Zobrazit, CisloAdr, RepID) VALUES (:TitulPred, :TitulZa, "
@@ -233,7 +236,7 @@ QString SaveContacts(TfrmAdrKart& card, int firmId, bool existingFirm) {
                 params);
         } else {
             params.emplace_back("ID", lockId);
-            rows = ExecAgenda(
+            rows = MainData().ADOConAgenda.Execute(
                 "UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = :TitulZa, Prijmeni = :Prijmeni, Jmeno "
                 "= "
                 ":Jmeno, Ulice = :Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, Mobil = :Mobil, "
@@ -257,7 +260,7 @@ int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
     params.emplace_back("RepID", card.RepID);
     int rows = 0;
     if (creating) {
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, Email, WWW, "
             "Poznamka, "
             "EANKod, Zprava, CenHladina, RepID) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, "
@@ -265,7 +268,7 @@ int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
             params);
     } else {
         params.emplace_back("ID", card.AddressID);
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "UPDATE Adresar SET Nazev = :Nazev, Ulice = :Ulice, Psc = :Psc, Misto = :Misto, Stat = :Stat, "
             "ICO = "
             ":ICO, DIC = :DIC, Telefon = :Telefon, Fax = :Fax, Email = :Email, WWW = :WWW, Poznamka = "
@@ -273,7 +276,7 @@ int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
             "EANKod = :EANKod, Zprava = :Zprava, CenHladina = :CenHladina, RepID = :RepID WHERE ID = :ID",
             params);
     }
-    int newId = creating && rows > 0 ? LastInsertedId() : 0;
+    int newId = creating && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
     // A firm whose key cannot be read back is not found, and its contacts and documents must not
     // be filed under no firm at all.
     if (creating && rows > 0 && newId == 0) newId = -1;

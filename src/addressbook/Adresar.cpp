@@ -76,9 +76,9 @@ void DeleteAddressRows(int id) {
     // The firm's files in the shared document folder stay: other programs may still use them. Its
     // rows go together: a firm is never left without the contacts it had, nor contacts without it.
     TTransaction transaction(MainData().ADOConAgenda);
-    ExecAgenda("DELETE FROM Adresar WHERE ID = :ID", {{"ID", id}});
-    ExecAgenda("DELETE FROM Dokumenty WHERE CisloAdr = :ID", {{"ID", id}});
-    ExecAgenda("DELETE FROM Kontakty WHERE CisloAdr = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM Adresar WHERE ID = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM Dokumenty WHERE CisloAdr = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", {{"ID", id}});
     transaction.Commit();
 }
 

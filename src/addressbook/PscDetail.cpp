@@ -82,9 +82,7 @@ int WritePostalCode(const TfrmPscDetail& card, bool adding, int id, int& newId) 
     const int rows = command.Execute();
     newId = 0;
     if (adding && rows > 0) {
-        command.SetCommandText("SELECT @@IDENTITY");
-        const std::unique_ptr<TRowset> identity = command.OpenRowset();
-        newId = identity && identity->RowCount() > 0 ? identity->Value(0, 0).toInt() : 0;
+        newId = command.Connection->LastInsertId();
         // Without a key read back there is nothing to find, and finding nothing is the error.
         if (newId == 0) newId = -1;
     }

@@ -367,9 +367,7 @@ int EditUser(bool isNew) {
         ShowInformation(QString::fromUtf8(kUserChangedText));
         return 0;
     }
-    TADOCommand& command = MainData().adcGlobal1;
-    command.SetCommandText(QStringLiteral("SELECT @@IDENTITY"));
-    const int newId = command.OpenRowset()->Value(0, 0).toInt();
+    const int newId = MainData().ADOConGlobal.LastInsertId();
     // Without an open list there is no row to stand on.
     if (!users.Active()) return 0;
     RequeryAndLocate(users);

@@ -190,8 +190,7 @@ void EnsureFirstSheet() {
         if (command.Execute() == 0) {
             ShowError(QString::fromUtf8(kSheetSaveFailed));
         } else {
-            command.SetCommandText("SELECT @@IDENTITY");
-            const QVariant id = command.OpenRowset()->Value(0, 0);
+            const QVariant id = command.Connection->LastInsertId();
             RequeryAndLocate(sheets);
             if (!sheets.Locate("ID", id))
                 ShowError(QString::fromUtf8(kSheetNotFound));

@@ -178,8 +178,7 @@ int WriteNote(bool isNew, int id, const TNoteValues& v, QVariant& newId) {
     params.ParamByName("Vyrizeno")->Value = v.Vyrizeno;
     const int rows = command.Execute();
     if (isNew && rows > 0) {
-        command.SetCommandText("SELECT @@IDENTITY");
-        newId = command.OpenRowset()->Value(0, 0);
+        newId = command.Connection->LastInsertId();
     }
     return rows;
 }

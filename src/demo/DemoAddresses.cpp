@@ -268,7 +268,7 @@ void AddDemoAddresses(TADOConnection& con) {
              {"Zprava", Text(a.zprava)},
              {"CenHladina", Text(a.cenHladina)},
              {"RepID", NewGuidString()}});
-        const int id = con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
+        const int id = con.LastInsertId();
         for (const TDemoContact& c : a.contacts) {
             Run(con,
                 "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "

@@ -273,7 +273,7 @@ void AddOffer(TADOConnection& con, const TDemoOffer& offer, const QString& numbe
                 {"CelkemBDPH", t.CelkemZaDokladBDPH},
                 {"Zisk", t.ZiskCelkem},
                 {"CelkemNC", t.NCBDPHCelkem}}));
-    const int offerId = con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
+    const int offerId = con.LastInsertId();
     QStringList columns = OfferItemColumns();
     columns << "CisloNab";
     const QString insert = InsertStatement("NabPolozky", columns);

@@ -119,8 +119,6 @@ void Run(TADOConnection& con, const QString& sql,
     con.Execute(sql, params);
 }
 
-int LastId(TADOConnection& con) { return con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt(); }
-
 // The price with VAT as the item card derives it: rounded as the item (or the fixed level) rounds.
 double Gross(double net, int rate, int zaok = ZaokTenths) {
     return static_cast<double>(
@@ -156,7 +154,7 @@ void AddLevelsAndGroups(TADOConnection& con) {
              {"Zaok", ZaokCrowns},
              {"Vlastni", true},
              {"TypHodnoty", 0}});
-        return LastId(con);
+        return con.LastInsertId();
     };
     const auto rule = [&](int groupId, const TDemoLevel& l, bool takenOver, double hodnota) {
         Run(con,
@@ -255,7 +253,7 @@ void AddDemoPriceList(TADOConnection& con) {
     for (const TDemoSheet& sheet : kSheets) {
         Run(con, "INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
             {{"Nazev", QString::fromUtf8(sheet.nazev)}, {"Poradi", ++poradi}, {"RepID", NewGuidString()}});
-        const int sheetId = LastId(con);
+        const int sheetId = con.LastInsertId();
         if (QString::fromUtf8(sheet.nazev) == QString::fromUtf8("Služby")) servicesSheet = sheetId;
         for (const TDemoGroup& group : sheet.groups) {
             const bool basic = group.kod == nullptr;
@@ -268,7 +266,7 @@ void AddDemoPriceList(TADOConnection& con) {
                  {"Kod", basic ? QVariant() : QVariant(group.kod)},
                  {"Zakladni", basic},
                  {"RepID", NewGuidString()}});
-            const int groupId = LastId(con);
+            const int groupId = con.LastInsertId();
             for (const TDemoItem& item : group.items) AddItem(con, sheetId, groupId, item);
         }
     }

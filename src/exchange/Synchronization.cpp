@@ -471,7 +471,7 @@ bool TSynchronization::MergeAddresses() {
             if (Firm->Execute(update, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
         } else {
             if (Firm->Execute(insert, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
-            localId = Firm->OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toLongLong();
+            localId = Firm->LastInsertId();
         }
         if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId)) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);

@@ -640,15 +640,15 @@ int TfrmTiskExpCeniku::SavePriceListFilter(int id) {
                                  {"Konfigurace", SettingsProfile()},
                                  {"Hodnota", text}};
     if (id == 0) {
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (:IDModulu, :Nazev, "
             ":Konfigurace, :Hodnota)",
             params);
-        presetId_ = LastInsertedId();
+        presetId_ = MainData().ADOConAgenda.LastInsertId();
     } else {
         TParamValues withId = params;
         withId.emplace_back("ID", id);
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "UPDATE Filtry SET IDModulu = :IDModulu, Nazev = :Nazev, Konfigurace = :Konfigurace, Hodnota = "
             ":Hodnota WHERE ID = :ID",
             withId);

@@ -15,7 +15,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
@@ -65,7 +64,8 @@ void TfrmVyberFiltru::DeleteCurrent() {
         ShowWarning(QString::fromUtf8(kRecordVanishedText));
     } else {
         const int next = GetIDAfterDelete(list, "ID");
-        ExecAgenda("DELETE FROM Filtry WHERE ID = :ID", {{"ID", list.FieldByName("ID")->AsInteger()}});
+        MainData().ADOConAgenda.Execute("DELETE FROM Filtry WHERE ID = :ID",
+                                        {{"ID", list.FieldByName("ID")->AsInteger()}});
         list.Requery();
         if (next >= 0) list.Locate("ID", next);
     }
@@ -135,8 +135,9 @@ int EditSavedSettingsName(int mode, QString& name, const std::function<void(cons
         name = dialog.edtNazev->text();
     } while (!SaveKeepingCardOpen([&] {
         if (rename)
-            renamed = ExecAgenda("UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
-                                 {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
+            renamed = MainData().ADOConAgenda.Execute(
+                "UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
+                {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
         else if (mode == kSavedSettingsAskName && store)
             store(name);
     }));

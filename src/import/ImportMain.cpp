@@ -34,7 +34,6 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
-#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
@@ -454,7 +453,7 @@ void TfrmImportMain::btnVyjmoutClick() {
     }
     if (!AskQuestion(QString::fromUtf8(kImportConfirmDelete))) return;
     const int standOn = GetIDAfterDelete(adqImportDef, "ID");
-    ExecAgenda("DELETE FROM Import WHERE ID = " + QString::number(id));
+    MainData().ADOConAgenda.Execute("DELETE FROM Import WHERE ID = " + QString::number(id));
     adqImportDef.Requery();
     adqImportDef.Locate("ID", standOn);
     UpdateDefinitionButtons();

@@ -160,7 +160,7 @@ int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
     Set(c, "UpravID", Session().CurrentUser.UzivID);
     Set(c, "Vytvoril", Session().CurrentUser.Jmeno);
     c.Execute();
-    return MainData().ADOConAgenda.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toInt();
+    return MainData().ADOConAgenda.LastInsertId();
 }
 
 // The purchase price of an item: the last one of its stock card, 0 without a card.

@@ -1036,12 +1036,12 @@ int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy
                                          {"Nastaveni", text},
                                          {"Nazev", editor.edtNazev->text()},
                                          {"Popis", editor.memPopis}};
-            rows = update ? ExecAgenda(
+            rows = update ? MainData().ADOConAgenda.Execute(
                                 "UPDATE Import SET TypOperace = :TypOperace, Nastaveni = :Nastaveni, "
                                 "Nazev = :Nazev, Popis = :Popis WHERE ID = " +
                                     QString::number(id),
                                 params)
-                          : ExecAgenda(
+                          : MainData().ADOConAgenda.Execute(
                                 "INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES "
                                 "(:TypOperace, :Nastaveni, :Nazev, :Popis)",
                                 params);
@@ -1065,7 +1065,7 @@ int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy
     if (update) {
         RequeryAndLocate(list);
     } else {
-        const int newId = LastInsertedId();
+        const int newId = MainData().ADOConAgenda.LastInsertId();
         list.Requery();
         if (!list.Locate("ID", newId)) {
             ShowError(QString::fromUtf8(kNewRecordNotFoundText));

@@ -25,7 +25,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/PriceListApi.h"
 #include "widgets/VnScopeGuard.h"
 
 namespace {
@@ -366,7 +365,7 @@ QString SaveDocuments(TOfferDocument& doc, int offerId, bool existing, std::vect
             return QString::fromUtf8(kSaveDocumentFailedText);
         }
         if (docs.FieldByName("CopyFile")->AsBoolean())
-            copies.push_back({docs.RecNo(), id < 1 ? LastInsertedId() : id});
+            copies.push_back({docs.RecNo(), id < 1 ? MainData().ADOConAgenda.LastInsertId() : id});
     }
     docs.SetIndexName(oldIndex);
     return QString();
@@ -442,7 +441,7 @@ QString WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newO
     SetHeaderParams(cmd.Parameters, doc, newOffer);
     if (cmd.Execute() == 0) return QString::fromUtf8(kSaveHeaderFailedText);
     if (newOffer) {
-        offerId = LastInsertedId();
+        offerId = MainData().ADOConAgenda.LastInsertId();
         if (list.Active()) {
             list.Requery();
             if (!list.Locate("ID", offerId)) return QString::fromUtf8(kNewRecordNotFoundText);

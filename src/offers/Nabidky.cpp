@@ -552,8 +552,9 @@ bool TfrmNabidky::SetOfferField(const QString& fieldName, const QVariant& value)
     const int id = list.FieldByName("ID")->AsInteger();
     try {
         // The field name comes from the program, never from the user; the value is bound.
-        return ExecAgenda(QString("UPDATE Nabidky SET %1 = :%1 WHERE ID = :ID").arg(fieldName),
-                          {{fieldName, value}, {"ID", id}}) > 0;
+        return MainData().ADOConAgenda.Execute(
+                   QString("UPDATE Nabidky SET %1 = :%1 WHERE ID = :ID").arg(fieldName),
+                   {{fieldName, value}, {"ID", id}}) > 0;
     } catch (const std::exception&) {
         return false;
     }
@@ -608,11 +609,12 @@ bool TfrmNabidky::DeleteOne(int id) {
     }
     // The offer goes with its items, documents and history, or not at all.
     TTransaction transaction(MainData().ADOConAgenda);
-    ExecAgenda("DELETE FROM Nabidky WHERE ID = :ID", {{"ID", id}});
-    ExecAgenda("DELETE FROM NabPolozky WHERE CisloNab = :ID", {{"ID", id}});
-    ExecAgenda("DELETE FROM DokumentyNab WHERE CisloNab = :ID", {{"ID", id}});
-    ExecAgenda("DELETE FROM Akce WHERE (ObjectID = :ID) AND (ObjectType = :ObjectType)",
-               {{"ID", id}, {"ObjectType", static_cast<int>(THistoryObjectType::Offer)}});
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky WHERE ID = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky WHERE CisloNab = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM DokumentyNab WHERE CisloNab = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute(
+        "DELETE FROM Akce WHERE (ObjectID = :ID) AND (ObjectType = :ObjectType)",
+        {{"ID", id}, {"ObjectType", static_cast<int>(THistoryObjectType::Offer)}});
     transaction.Commit();
     return true;
 }

@@ -78,18 +78,18 @@ int WriteTemplate(const TfrmSablonyDetail& card, bool isNew, int id, int& newId)
         {"AutoPlatnostPocet", card.edtAutoPlatnostPocet->Value()},
     };
     if (!isNew)
-        return ExecAgenda(
+        return MainData().ADOConAgenda.Execute(
             QStringLiteral("UPDATE NabSablony SET Zkratka = :Zkratka, Nazev = :Nazev, TextPred = "
                            ":TextPred, TextZa = :TextZa, Nadpis = :Nadpis, AutoPlatnostDo = "
                            ":AutoPlatnostDo, AutoPlatnostPocet = :AutoPlatnostPocet WHERE ID = %1")
                 .arg(id),
             values);
-    const int rows = ExecAgenda(
+    const int rows = MainData().ADOConAgenda.Execute(
         "INSERT INTO NabSablony (Zkratka, Nazev, TextPred, TextZa, Nadpis, AutoPlatnostDo, "
         "AutoPlatnostPocet) "
         "VALUES (:Zkratka, :Nazev, :TextPred, :TextZa, :Nadpis, :AutoPlatnostDo, :AutoPlatnostPocet)",
         values);
-    if (rows != 0) newId = LastInsertedId();
+    if (rows != 0) newId = MainData().ADOConAgenda.LastInsertId();
     return rows;
 }
 
@@ -209,7 +209,7 @@ void TfrmSablony::DeleteCurrent() {
     int standOn = -1;
     const int id = CurrentID();
     if (PrepareRecordDelete(templates, RecordLockPath(kTemplateTable, id), standOn)) {
-        ExecAgenda(QStringLiteral("DELETE FROM NabSablony WHERE ID = %1").arg(id));
+        MainData().ADOConAgenda.Execute(QStringLiteral("DELETE FROM NabSablony WHERE ID = %1").arg(id));
         RequeryAndLocate(templates);
         templates.Locate("ID", standOn);
     }

@@ -67,8 +67,7 @@ bool TVolnyText::Save() {
         return false;
     }
     if (IsNew) {
-        command.SetCommandText("SELECT @@IDENTITY");
-        ID = command.OpenRowset()->Value(0, 0).toInt();
+        ID = command.Connection->LastInsertId();
         IsNew = false;
     }
     return true;

@@ -138,8 +138,7 @@ bool TZakazka::Save() {
         return false;
     }
     if (IsNew) {
-        command.SetCommandText("SELECT @@IDENTITY");
-        ID = command.OpenRowset()->Value(0, 0).toInt();
+        ID = command.Connection->LastInsertId();
         IsNew = false;
     }
     return true;

@@ -73,10 +73,11 @@ void TfrmCenHlad::DeleteCurrent() {
     {
         // The level goes with every group's rule for it, or not at all.
         TTransaction transaction(MainData().ADOConAgenda);
-        ExecAgenda("DELETE FROM CenHlad WHERE ID = :ID", {{"ID", id}});
+        MainData().ADOConAgenda.Execute("DELETE FROM CenHlad WHERE ID = :ID", {{"ID", id}});
         // Every group loses its rule for the level; the code is bound, so a quote in it cannot reach
         // other rows.
-        ExecAgenda("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka", {{"Zkratka", code}});
+        MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka",
+                                        {{"Zkratka", code}});
         transaction.Commit();
     }
     levels.Requery();

@@ -219,20 +219,20 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
     };
     int rows = 0;
     if (add) {
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
             "VALUES "
             "(:Zkratka, :Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, :TypHodnoty, :VychCena)",
             values);
     } else {
         values.push_back({"ID", id});
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "UPDATE CenHlad SET Zkratka = :Zkratka, Popis = :Popis, Hodnota = :Hodnota, SDPH = :SDPH, "
             "Prepocitat = "
             ":Prepocitat, Zaok = :Zaok, TypHodnoty = :TypHodnoty, VychCena = :VychCena WHERE ID = :ID",
             values);
     }
-    const int newId = add && rows > 0 ? LastInsertedId() : 0;
+    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
     if (!card.AfterSave(levels, rows, newId)) return -1;
     if (add) {
         transaction.Commit();
@@ -241,9 +241,9 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
 
     // The rules and items that name the level follow it; codes are bound, never spliced.
     TWorkingShown working(QString::fromUtf8(kWait));
-    ExecAgenda("UPDATE CenSkupPol SET Zkratka = :Zkratka WHERE Zkratka = :Old",
-               {{"Zkratka", code}, {"Old", oldCode}});
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute("UPDATE CenSkupPol SET Zkratka = :Zkratka WHERE Zkratka = :Old",
+                                    {{"Zkratka", code}, {"Old", oldCode}});
+    MainData().ADOConAgenda.Execute(
         "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = :VychCena, Zaok = "
         ":Zaok, "
         "Prepocitat = :Prepocitat, SDPH = :SDPH WHERE (Zkratka = :Zkratka) AND Prevzato = True",
@@ -257,13 +257,14 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
     if (code != oldCode) {
         for (int n = 1; n <= 3; ++n) {
             const QString column = "CenHlad" + QString::number(n);
-            ExecAgenda("UPDATE Zasoby SET " + column + " = :New WHERE " + column + " = :Old",
-                       {{"New", code}, {"Old", oldCode}});
+            MainData().ADOConAgenda.Execute(
+                "UPDATE Zasoby SET " + column + " = :New WHERE " + column + " = :Old",
+                {{"New", code}, {"Old", oldCode}});
         }
     }
     if (withAddresses)
-        ExecAgenda("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
-                   {{"CenHladina", code}, {"Old", oldCode}});
+        MainData().ADOConAgenda.Execute("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
+                                        {{"CenHladina", code}, {"Old", oldCode}});
     transaction.Commit();
     return kResultOk;
 }

@@ -43,8 +43,8 @@ void TfrmCenSkup::DeleteCurrent() {
     {
         // The group goes with its rules, or not at all.
         TTransaction transaction(MainData().ADOConAgenda);
-        ExecAgenda("DELETE FROM CenSkup WHERE ID = :ID", {{"ID", id}});
-        ExecAgenda("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
+        MainData().ADOConAgenda.Execute("DELETE FROM CenSkup WHERE ID = :ID", {{"ID", id}});
+        MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
         transaction.Commit();
     }
     groups.Requery();

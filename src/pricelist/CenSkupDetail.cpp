@@ -404,21 +404,21 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     };
     int rows = 0;
     if (add) {
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, Zaok, Vlastni, TypHodnoty) "
             "VALUES "
             "(:Popis, :Marze, :Rabat, :SDPH, :Prepocitat, :Zkratka, :Zaok, :Vlastni, :TypHodnoty)",
             values);
     } else {
         values.push_back({"ID", id});
-        rows = ExecAgenda(
+        rows = MainData().ADOConAgenda.Execute(
             "UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, Prepocitat = "
             ":Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, TypHodnoty = :TypHodnoty "
             "WHERE ID "
             "= :ID",
             values);
     }
-    const int newId = add && rows > 0 ? LastInsertedId() : 0;
+    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
     if (!card.AfterSave(groups, rows, newId)) return -1;
     const int groupId = add ? newId : id;
 
@@ -437,7 +437,8 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
             if (!rules.Locate("ID", ruleId)) gone.push_back(ruleId);
         }
         stored.Close();
-        for (int ruleId : gone) ExecAgenda("DELETE FROM CenSkupPol WHERE ID = :ID", {{"ID", ruleId}});
+        for (int ruleId : gone)
+            MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE ID = :ID", {{"ID", ruleId}});
     }
     for (rules.First(); !rules.Eof(); rules.Next()) {
         const TLevelValues v = TLevelValues::Of(rules);
@@ -450,7 +451,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
         int written = 0;
         if (ruleId < 1) {
             rule.push_back({"IDCenSkup", groupId});
-            written = ExecAgenda(
+            written = MainData().ADOConAgenda.Execute(
                 "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, "
                 "Prepocitat, SDPH, "
                 "Zkratka) VALUES (:IDCenSkup, :Hodnota, :TypHodnoty, :VychCena, :Prevzato, :Zaok, "
@@ -459,7 +460,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
                 rule);
         } else {
             rule.push_back({"ID", ruleId});
-            written = ExecAgenda(
+            written = MainData().ADOConAgenda.Execute(
                 "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = :VychCena, "
                 "Prevzato = "
                 ":Prevzato, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH, Zkratka = :Zkratka WHERE "
@@ -476,8 +477,8 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     }
 
     if (!add && code != oldCode)
-        ExecAgenda("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CenSkupina = :Old",
-                   {{"CenSkupina", code}, {"Old", oldCode}});
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CenSkupina = :Old",
+                                        {{"CenSkupina", code}, {"Old", oldCode}});
     transaction.Commit();
     return 0;
 }

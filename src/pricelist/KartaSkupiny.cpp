@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
+#include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -37,13 +38,13 @@ int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id,
                            {"Zakladni", false},
                            {"RepID", repId}};
     if (newRow)
-        return ExecAgenda(
+        return MainData().ADOConAgenda.Execute(
             "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Kod, "
             ":Zakladni, "
             ":RepID)",
             values);
     values.push_back({"ID", id});
-    return ExecAgenda(
+    return MainData().ADOConAgenda.Execute(
         "UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, Zakladni = :Zakladni, RepID = "
         ":RepID "
         "WHERE ID = :ID",
@@ -146,7 +147,7 @@ int EditGroup(bool add, bool copy, bool fromPicker, int sheetId, TADOQuery& data
         RequeryAndLocate(dataset);
         return 0;
     }
-    const int newId = LastInsertedId();
+    const int newId = MainData().ADOConAgenda.LastInsertId();
     dataset.Requery();
     if (!dataset.Locate("ID", newId)) {
         ShowError(QString::fromUtf8(kNewRecordNotFoundText));

@@ -779,13 +779,14 @@ int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id,
         params.push_back({"Sklad", Session().CurrentSheetId});
         params.push_back({"Skupina", NewItemGroup()});
         names = QStringList{"Sklad", "Skupina"} + names;
-        rows = ExecAgenda("INSERT INTO Zasoby (" + names.join(", ") + ") VALUES (:" + names.join(", :") + ")",
-                          params);
+        rows = MainData().ADOConAgenda.Execute(
+            "INSERT INTO Zasoby (" + names.join(", ") + ") VALUES (:" + names.join(", :") + ")", params);
     } else {
         QStringList sets;
         for (const QString& name : names) sets << name + " = :" + name;
         params.push_back({"ID", id});
-        rows = ExecAgenda("UPDATE Zasoby SET " + sets.join(", ") + " WHERE ID = :ID", params);
+        rows = MainData().ADOConAgenda.Execute("UPDATE Zasoby SET " + sets.join(", ") + " WHERE ID = :ID",
+                                               params);
     }
     if (rows == 0) {
         working.Hide();
@@ -794,7 +795,7 @@ int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id,
     }
     auto* list = dynamic_cast<TADOQuery*>(&items);
     if (insert) {
-        savedId = LastInsertedId();
+        savedId = MainData().ADOConAgenda.LastInsertId();
         if (list) list->Requery();
         if (!items.Locate("ID", savedId)) {
             working.Hide();

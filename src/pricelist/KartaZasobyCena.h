@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/data/MemTable.h"
+#include "platform/db/Parameters.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
 

@@ -200,11 +200,12 @@ void TfrmPresunZkopiruj::MoveItems() {
         items.GotoBookmark(mark);
         const int id = items.FieldByName("ID")->AsInteger();
         if (toSheet)
-            ExecAgenda("UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = :ID",
-                       {{"Skupina", groupId_}, {"Sklad", sheetId_}, {"ID", id}});
+            MainData().ADOConAgenda.Execute(
+                "UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = :ID",
+                {{"Skupina", groupId_}, {"Sklad", sheetId_}, {"ID", id}});
         else
-            ExecAgenda("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = :ID",
-                       {{"Skupina", groupId_}, {"ID", id}});
+            MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = :ID",
+                                            {{"Skupina", groupId_}, {"ID", id}});
         if (i % kPumpEvery == 0) {
             QApplication::processEvents();
             pbWorking->setValue(i + 1);
@@ -234,10 +235,10 @@ void TfrmPresunZkopiruj::MoveGroups() {
                 // A group moves with its items or not at all: never items under a group that
                 // stands on another sheet. The run may stop between groups, not inside one.
                 TTransaction transaction(MainData().ADOConAgenda);
-                ExecAgenda("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = :ID",
-                           {{"Sklad", sheetId_}, {"ID", id}});
-                ExecAgenda("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = :ID",
-                           {{"Sklad", sheetId_}, {"ID", id}});
+                MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = :ID",
+                                                {{"Sklad", sheetId_}, {"ID", id}});
+                MainData().ADOConAgenda.Execute("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = :ID",
+                                                {{"Sklad", sheetId_}, {"ID", id}});
                 transaction.Commit();
             }
         }

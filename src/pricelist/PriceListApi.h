@@ -22,15 +22,6 @@ class TParameter;
 // only; the windows behind them stay the price list's own, and nothing here may change without
 // the callers of every later subsystem being looked at.
 
-// ---- statements on the open firm
-
-// Runs a statement on the open firm through its shared command; answers the rows it affected.
-// Values are always bound as parameters: codes may hold quotes.
-using TParamValues = std::vector<std::pair<QString, QVariant>>;
-int ExecAgenda(const QString& sql, const TParamValues& params = {});
-// The key of the row the firm connection inserted last.
-int LastInsertedId();
-
 // ---- price rules
 
 // Every amount of the price rules is an extended-precision number: prices stored by earlier

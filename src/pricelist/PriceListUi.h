@@ -13,8 +13,7 @@ class TCardSession;
 
 // What the lists and cards of the price list share beyond the window kit: the user's rights and
 // record locks of their cards, and the item availability their choice lists offer. Nothing here is
-// a widget; the kit itself is widgets/FormKit. The statements on the open firm, which later
-// subsystems run too, are declared with the price list's Api.
+// a widget; the kit itself is widgets/FormKit.
 
 // The logged-in user's level in the price list, its sheets, groups, levels and price groups.
 inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }

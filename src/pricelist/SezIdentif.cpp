@@ -78,7 +78,7 @@ void TfrmSezIdentif::DeleteCurrent() {
     if (!PrepareRecordDelete(list, RecordLockPath("SezIdentif", id), standOn)) return;
     const QString code = list.FieldByName("Zkratka")->AsString();
     if (!AskQuestion(QString::fromUtf8(kConfirmDelete).arg(code))) return;
-    ExecAgenda("DELETE FROM SezIdentif WHERE ID = :ID", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("DELETE FROM SezIdentif WHERE ID = :ID", {{"ID", id}});
     list.Requery();
     list.Locate("ID", standOn);
 }
@@ -139,11 +139,11 @@ int EditIdentifier(bool add) {
                                {"Popis", window.edtPopis->text()},
                                {"Nepouzivat", window.chckNepouzivat->isChecked()}};
         if (add)
-            return ExecAgenda(
+            return MainData().ADOConAgenda.Execute(
                 "INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES (:Zkratka, :Popis, :Nepouzivat)",
                 values);
         values.push_back({"ID", id});
-        return ExecAgenda(
+        return MainData().ADOConAgenda.Execute(
             "UPDATE SezIdentif SET Zkratka = :Zkratka, Popis = :Popis, Nepouzivat = :Nepouzivat WHERE ID = "
             ":ID",
             values);
@@ -162,7 +162,7 @@ int EditIdentifier(bool add) {
         // like a taken code does.
         if (SaveKeepingCardOpen([&] { rows = write(); })) break;
     }
-    const int newId = add && rows > 0 ? LastInsertedId() : 0;
+    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
     if (!card.AfterSave(list, rows, newId)) return -1;
     return result;
 }

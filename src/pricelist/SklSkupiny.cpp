@@ -111,8 +111,9 @@ int DeleteGroup() {
         {
             // The group goes with its items or not at all: never items left under no group.
             TTransaction transaction(MainData().ADOConAgenda);
-            if (hasItems) ExecAgenda("DELETE FROM Zasoby WHERE Skupina = :ID", {{"ID", id}});
-            ExecAgenda("DELETE FROM Skupiny WHERE ID = :ID", {{"ID", id}});
+            if (hasItems)
+                MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Skupina = :ID", {{"ID", id}});
+            MainData().ADOConAgenda.Execute("DELETE FROM Skupiny WHERE ID = :ID", {{"ID", id}});
             transaction.Commit();
         }
         RequeryAndLocate(groups);

@@ -223,13 +223,15 @@ bool SaveSheet(const TfrmKartaSkladu& window, TCardSession& card, bool add, int 
     if (add) {
         sheets.Last();
         const int poradi = sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1;
-        rows = ExecAgenda("INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
-                          {{"Nazev", window.edtNazev->text()}, {"Poradi", poradi}, {"RepID", repId}});
+        rows = MainData().ADOConAgenda.Execute(
+            "INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
+            {{"Nazev", window.edtNazev->text()}, {"Poradi", poradi}, {"RepID", repId}});
     } else {
-        rows = ExecAgenda("UPDATE Sklady SET Nazev = :Nazev, RepID = :RepID WHERE ID = :ID",
-                          {{"Nazev", window.edtNazev->text()}, {"RepID", repId}, {"ID", id}});
+        rows = MainData().ADOConAgenda.Execute(
+            "UPDATE Sklady SET Nazev = :Nazev, RepID = :RepID WHERE ID = :ID",
+            {{"Nazev", window.edtNazev->text()}, {"RepID", repId}, {"ID", id}});
     }
-    const int newId = add && rows > 0 ? LastInsertedId() : 0;
+    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
     if (!card.AfterSave(sheets, rows, newId)) return false;
     if (add && CreateBasicGroup(newId) < 0) return false;
     transaction.Commit();
@@ -282,7 +284,8 @@ void RenumberSheets() {
     // Cut short, a renumbering would leave two sheets on one place.
     TTransaction transaction(MainData().ADOConAgenda);
     for (int id : ids)
-        ExecAgenda("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID", {{"Poradi", ++poradi}, {"ID", id}});
+        MainData().ADOConAgenda.Execute("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID",
+                                        {{"Poradi", ++poradi}, {"ID", id}});
     transaction.Commit();
     sheets.EnableControls();
     RequeryAndLocate(sheets);
@@ -309,8 +312,10 @@ void MoveSheet(int step) {
     const int p = sheets.FieldByName("Poradi")->AsInteger();
     sheets.Locate("ID", targetId);
     const int q = sheets.FieldByName("Poradi")->AsInteger();
-    ExecAgenda("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID", {{"Poradi", p}, {"ID", targetId}});
-    ExecAgenda("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID", {{"Poradi", q}, {"ID", currentId}});
+    MainData().ADOConAgenda.Execute("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID",
+                                    {{"Poradi", p}, {"ID", targetId}});
+    MainData().ADOConAgenda.Execute("UPDATE Sklady SET Poradi = :Poradi WHERE ID = :ID",
+                                    {{"Poradi", q}, {"ID", currentId}});
     transaction.Commit();
     sheets.Close();
     sheets.Open();
@@ -384,9 +389,10 @@ int DeleteSheet(int sheetId) {
         if (!stopped) {
             // The three deletes are one change: a failure in any of them leaves the whole sheet.
             TTransaction transaction(MainData().ADOConAgenda);
-            if (!items.IsEmpty()) ExecAgenda("DELETE FROM Zasoby WHERE Sklad = :ID", {{"ID", sheetId}});
-            ExecAgenda("DELETE FROM Skupiny WHERE Sklad = :ID", {{"ID", sheetId}});
-            ExecAgenda("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sheetId}});
+            if (!items.IsEmpty())
+                MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Sklad = :ID", {{"ID", sheetId}});
+            MainData().ADOConAgenda.Execute("DELETE FROM Skupiny WHERE Sklad = :ID", {{"ID", sheetId}});
+            MainData().ADOConAgenda.Execute("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sheetId}});
             transaction.Commit();
         }
     }
@@ -396,7 +402,7 @@ int DeleteSheet(int sheetId) {
 }
 
 int CreateBasicGroup(int sheetId) {
-    const int rows = ExecAgenda(
+    const int rows = MainData().ADOConAgenda.Execute(
         "INSERT INTO Skupiny (Sklad, Nazev, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Zakladni, :RepID)",
         {{"Sklad", sheetId},
          {"Nazev", QString::fromUtf8(kBasicGroupName)},

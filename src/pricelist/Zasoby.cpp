@@ -698,7 +698,7 @@ void TfrmZasoby::DeleteItems() {
             return;
         }
         const int standOn = GetIDAfterDelete(items, "ID");
-        ExecAgenda("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", id}});
+        MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", id}});
         RequeryAndLocate(items);
         items.Locate("ID", standOn);
     } else {
@@ -711,7 +711,7 @@ void TfrmZasoby::DeleteItems() {
             items.GotoBookmark(mark);
             const int id = CurrentId(items);
             held = TestRecordLock(RecordLockPath("Zasoby", id));
-            if (!held) ExecAgenda("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", id}});
+            if (!held) MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", id}});
         }
         working.Hide();
         if (held) ShowWarning(QString::fromUtf8(kCannotDeleteInUseText));

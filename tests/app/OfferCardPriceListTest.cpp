@@ -39,7 +39,6 @@
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -85,8 +84,8 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        ExecAgenda("DELETE FROM Nabidky");
-        ExecAgenda("DELETE FROM NabPolozky");
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
+        MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky");
         FirmSettings().BulkAddMarkedItems = false;
         // The print window a new offer may bring up is the print tests' concern.
         FirmSettings().OfferPrintAfterNew = false;
@@ -195,7 +194,7 @@ TEST_F(OfferCardPriceListTest, AnOfferForAFirmFromTheAddressBookWithPriceListIte
 
 TEST_F(OfferCardPriceListTest, MarkedItemsGoInWithoutTheCardAndRepricingListsWhatItCannotChange) {
     // An item whose recalculation did not finish cannot be picked, nor repriced later.
-    ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'SPD12'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'SPD12'");
     FirmSettings().BulkAddMarkedItems = true;
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
@@ -211,7 +210,7 @@ TEST_F(OfferCardPriceListTest, MarkedItemsGoInWithoutTheCardAndRepricingListsWha
         dialogs.Verify();
         ASSERT_TRUE(items.Locate("Katalog", "JB10"));
         card->SetItemsLock(true, false);
-        ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'PCH40'");
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'PCH40'");
         const std::vector<TItemView> unchanged = ItemsOf(items);
 
         // Without "z adresy" the offer's own level applies; choosing one reprices the items.
@@ -334,8 +333,8 @@ TEST_F(OfferCardPriceListTest, TheVatRateOfItemsMustBeOneOfTheOffersAndBulkDisco
 }
 
 TEST_F(OfferCardPriceListTest, KeysFromTheClipboardAddTheirItemsAndListWhatCannotBeAdded) {
-    ExecAgenda("UPDATE Zasoby SET Katalog = 'JB16' WHERE Katalog = 'JB10'");
-    ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'PCH40'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Katalog = 'JB16' WHERE Katalog = 'JB10'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'PCH40'");
     const auto savedClipboard = TItemsImportFileParser::ClipboardText;
     TItemsImportFileParser::ClipboardText = [] {
         return QString::fromUtf8(
@@ -398,7 +397,7 @@ TEST_F(OfferCardPriceListTest, KeysFromTheClipboardAddTheirItemsAndListWhatCanno
 }
 
 TEST_F(OfferCardPriceListTest, TheIdentifierBreakdownSumsTheItemsAndMarksThoseOfTheChosenCode) {
-    ExecAgenda("UPDATE SezIdentif SET Nepouzivat = True WHERE Zkratka = 'DATA'");
+    MainData().ADOConAgenda.Execute("UPDATE SezIdentif SET Nepouzivat = True WHERE Zkratka = 'DATA'");
     TScriptedDialogs dialogs;
     TModalDriver driver;
     NewOffer(driver);

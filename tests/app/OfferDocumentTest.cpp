@@ -147,7 +147,8 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
         EXPECT_TRUE(keptOpen);
         EXPECT_EQ(storedMeanwhile, stored);
         EXPECT_EQ(value(description).toString(), typed);
-        ExecAgenda("UPDATE Nabidky SET Popis = :Popis WHERE ID = :ID", {{"Popis", stored}, {"ID", id}});
+        MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Popis = :Popis WHERE ID = :ID",
+                                        {{"Popis", stored}, {"ID", id}});
         ASSERT_TRUE(list.Locate("ID", id));
     }
 }

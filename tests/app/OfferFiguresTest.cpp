@@ -16,6 +16,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
+#include "core/MainData.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "exchange/ExpXML.h"
@@ -31,7 +32,6 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -98,10 +98,11 @@ protected:
 TEST_F(OfferFiguresTest, TheCardThePdfAndTheXmlShowTheSameDiscountVatAndTotals) {
     ASSERT_TRUE(QFile::exists(BuiltReportProgram())) << qPrintable(BuiltReportProgram());
     ASSERT_TRUE(QFile::link(BuiltReportProgram(), Session().ProgramFolder + "zelvorn"));
-    ExecAgenda("DELETE FROM Nabidky");
-    ExecAgenda("DELETE FROM NabPolozky");
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
+    MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky");
     // One item of the sheet the price list opens on is sold at the reduced rate.
-    ExecAgenda("UPDATE Zasoby SET SazbaDPH = 12, PrCenaSDPH = 1108.8 WHERE Katalog = 'RN24'");
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Zasoby SET SazbaDPH = 12, PrCenaSDPH = 1108.8 WHERE Katalog = 'RN24'");
     TScriptedDialogs dialogs;
     TFakeMailer mailer;
     TModalDriver driver;

@@ -75,7 +75,7 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        ExecAgenda("DELETE FROM Nabidky");
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
         for (const TOfferRow& row : kOffers) ids_ << AddOffer(row);
     }
 
@@ -87,7 +87,7 @@ protected:
     };
 
     int AddOffer(const TOfferRow& row) {
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "INSERT INTO Nabidky (Doklad, AdrNazev, IDStav, Archivovano, Zamek, VytvorID, TextKomentare, "
             "FlagID, "
             "DatVystaveni, DatPlatnosti, Celkem, CelkemBDPH) VALUES (:Doklad, :AdrNazev, :IDStav, "
@@ -102,9 +102,9 @@ protected:
              {"TextKomentare", QString::fromUtf8(row.comment)},
              {"DatVystaveni", DateTimeToOle(QDate(2026, 11, 2))},
              {"DatPlatnosti", DateTimeToOle(QDate(2026, 11, 16))}});
-        const int id = LastInsertedId();
-        ExecAgenda("INSERT INTO NabPolozky (CisloNab, Popis, Poradi) VALUES (:ID, 'Položka', 1)",
-                   {{"ID", id}});
+        const int id = MainData().ADOConAgenda.LastInsertId();
+        MainData().ADOConAgenda.Execute(
+            "INSERT INTO NabPolozky (CisloNab, Popis, Poradi) VALUES (:ID, 'Položka', 1)", {{"ID", id}});
         return id;
     }
 
@@ -217,8 +217,8 @@ TEST_F(OffersTest, AskingForArchivedOffersReopensTheListWithThemUntilItIsClosed)
 }
 
 TEST_F(OffersTest, TheCreatorPrefilterLimitsTheListUnlessTheUserSeesAllOffers) {
-    ExecAgenda("UPDATE Nabidky SET VytvorID = 3 WHERE Doklad = 'NB00003'");
-    ExecAgenda("UPDATE Nabidky SET VytvorID = 1 WHERE Doklad = 'NB00001'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET VytvorID = 3 WHERE Doklad = 'NB00003'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET VytvorID = 1 WHERE Doklad = 'NB00001'");
     Session().CurrentUser.VsechnyNabidky_AR = false;
     Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "1;3";
     EXPECT_EQ(OfferListSql(false),
@@ -238,7 +238,8 @@ TEST_F(OffersTest, TheCreatorPrefilterLimitsTheListUnlessTheUserSeesAllOffers) {
 }
 
 TEST_F(OffersTest, DeletingAnOfferRemovesItsItemsAndHistoryAndStandsOnTheNextOne) {
-    ExecAgenda("INSERT INTO Akce (ObjectID, ObjectType) VALUES (:ID, 0)", {{"ID", ids_[0]}});
+    MainData().ADOConAgenda.Execute("INSERT INTO Akce (ObjectID, ObjectType) VALUES (:ID, 0)",
+                                    {{"ID", ids_[0]}});
     QString after;
     WithList([&](TfrmNabidky& list) {
         ASSERT_TRUE(list.List().Locate("Doklad", "NB00003"));
@@ -319,7 +320,7 @@ TEST_F(OffersTest, AFlagThatCannotBeWrittenIsReported) {
     WithList([&](TfrmNabidky& list) {
         ASSERT_TRUE(list.List().Locate("Doklad", "NB00001"));
         // Another station deleted the offer after the list was read.
-        ExecAgenda("DELETE FROM Nabidky WHERE ID = :ID", {{"ID", ids_[1]}});
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky WHERE ID = :ID", {{"ID", ids_[1]}});
         TScriptedDialogs dialogs;
         dialogs.ExpectError(QString::fromUtf8(kOfferFieldNotSaved).arg("Nabidky"));
         list.pmVlajky[0]->trigger();
@@ -327,7 +328,7 @@ TEST_F(OffersTest, AFlagThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(OffersTest, AnEmptyListLeavesOnlyAddingEnabled) {
-    ExecAgenda("DELETE FROM Nabidky");
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
     WithList([&](TfrmNabidky& list) {
         for (QPushButton* b :
              {list.btnOpravit, list.btnVyjmout, list.btnKopirovat, list.btnTisk, list.btnOstatni})
@@ -489,11 +490,11 @@ TEST_F(OffersTest, LinksIntoTheOffersSharedFolderAreCheckedThereAndLoadWithTheir
     const QString folder = OfferDocumentFolder(ids_[0]);
     ASSERT_TRUE(QDir().mkpath(folder));
     WriteText(folder + "vykres.pdf", "%PDF-1.4");
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Výkres', '%SDILENA_SLOZKA%vykres.pdf', "
         ":ID)",
         {{"ID", ids_[0]}});
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Zápis', '%sdilena_slozka%zapis.pdf', "
         ":ID)",
         {{"ID", ids_[0]}});
@@ -554,7 +555,7 @@ TEST_F(OffersTest, ScrollingToTheEndOfALongListReadsOnlyTheRowsOnScreen) {
     TADOConnection& con = MainData().ADOConAgenda;
     con.BeginTrans();
     for (int i = 0; i < 3000; ++i)
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "INSERT INTO Nabidky (Doklad, AdrNazev, IDStav, Archivovano, Zamek, FlagID) VALUES (:Doklad, "
             "'Stavby Horák s.r.o.', 1, False, False, 0)",
             {{"Doklad", QStringLiteral("NC%1").arg(i, 5, 10, QChar(u'0'))}});
@@ -582,8 +583,8 @@ TEST_F(OffersTest, ScrollingToTheEndOfALongListReadsOnlyTheRowsOnScreen) {
 }
 
 TEST_F(OffersTest, TheFilterPicksItsOrderFromTheOrderList) {
-    ExecAgenda("UPDATE Nabidky SET Zakazka = NULL");
-    ExecAgenda("UPDATE Nabidky SET Zakazka = 'BYT-VINOH' WHERE Doklad = 'NB00002'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Zakazka = NULL");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Zakazka = 'BYT-VINOH' WHERE Doklad = 'NB00002'");
     QString picked;
     QStringList numbers;
     WithList([&](TfrmNabidky& list) {
@@ -607,7 +608,8 @@ TEST_F(OffersTest, TheFilterPicksItsOrderFromTheOrderList) {
 }
 
 TEST_F(OffersTest, TheFilterWindowNarrowsTheListAndItsExpressionQuotesAndFormatsTheValues) {
-    ExecAgenda("UPDATE Nabidky SET AdrNazev = 'O''Neil Stavby', Celkem = 2420.5 WHERE Doklad = 'NB00001'");
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Nabidky SET AdrNazev = 'O''Neil Stavby', Celkem = 2420.5 WHERE Doklad = 'NB00001'");
     QStringList numbers;
     QString caption;
     bool bold = false;
@@ -704,12 +706,13 @@ TEST_F(OffersTest, TheFilterWindowNarrowsTheListAndItsExpressionQuotesAndFormats
 
 TEST_F(OffersTest, ArchivingByDateTakesOffersIssuedStrictlyBeforeTheDay) {
     // NB00003 issued 28.2., NB00001 on 1.3. (the day itself stays), NB00002 settled and issued 27.2.
-    ExecAgenda("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = 'NB00003'",
-               {{"D", DateTimeToOle(QDate(2026, 2, 28))}});
-    ExecAgenda("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = 'NB00001'",
-               {{"D", DateTimeToOle(QDate(2026, 3, 1))}});
-    ExecAgenda("UPDATE Nabidky SET DatVystaveni = :D, DatVyrizeni = :D WHERE Doklad = 'NB00002'",
-               {{"D", DateTimeToOle(QDate(2026, 2, 27))}});
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = 'NB00003'",
+                                    {{"D", DateTimeToOle(QDate(2026, 2, 28))}});
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = 'NB00001'",
+                                    {{"D", DateTimeToOle(QDate(2026, 3, 1))}});
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Nabidky SET DatVystaveni = :D, DatVyrizeni = :D WHERE Doklad = 'NB00002'",
+        {{"D", DateTimeToOle(QDate(2026, 2, 27))}});
     struct Case {
         bool onlySettled;
         const char* remaining;
@@ -717,7 +720,7 @@ TEST_F(OffersTest, ArchivingByDateTakesOffersIssuedStrictlyBeforeTheDay) {
     const Case kCases[] = {{true, "NB00001|NB00003"}, {false, "NB00001"}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.onlySettled);
-        ExecAgenda("UPDATE Nabidky SET Archivovano = False WHERE Doklad <> 'NB00004'");
+        MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Archivovano = False WHERE Doklad <> 'NB00004'");
         QStringList numbers;
         WithList([&](TfrmNabidky& list) {
             OnWindow<TfrmMassChangesNabidky>([&](TfrmMassChangesNabidky* window) {
@@ -739,8 +742,8 @@ TEST_F(OffersTest, ArchivingByDateTakesOffersIssuedStrictlyBeforeTheDay) {
     }
 
     // A user limited to his own offers archives only those.
-    ExecAgenda("UPDATE Nabidky SET Archivovano = False, VytvorID = 0");
-    ExecAgenda("UPDATE Nabidky SET VytvorID = 7 WHERE Doklad = 'NB00003'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Archivovano = False, VytvorID = 0");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET VytvorID = 7 WHERE Doklad = 'NB00003'");
     Session().CurrentUser.VsechnyNabidky_AR = false;
     Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "7";
     TMassChangesNabidky changes(0);
@@ -796,9 +799,9 @@ TEST_F(OffersTest, ACommentGetsAStampLineAndALockedOfferRefusesIt) {
         int stampLine;
     };
     // An empty comment starts with the stamp; a comment of two lines gets it as the third.
-    ExecAgenda("UPDATE Nabidky SET TextKomentare = :T WHERE Doklad = 'NB00003'",
-               {{"T", QString::fromUtf8("Volal 3.3.\r\nPošleme vzorky")}});
-    ExecAgenda("UPDATE Nabidky SET TextKomentare = '' WHERE Doklad = 'NB00001'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET TextKomentare = :T WHERE Doklad = 'NB00003'",
+                                    {{"T", QString::fromUtf8("Volal 3.3.\r\nPošleme vzorky")}});
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET TextKomentare = '' WHERE Doklad = 'NB00001'");
     const Case kCases[] = {{"NB00001", 1, "", 0}, {"NB00003", 0, "Volal 3.3.\r\nPošleme vzorky", 2}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.number);
@@ -836,7 +839,7 @@ TEST_F(OffersTest, ACommentGetsAStampLineAndALockedOfferRefusesIt) {
 }
 
 TEST_F(OffersTest, TheSumCountsTheMarkedOffersOverallAndByState) {
-    ExecAgenda("UPDATE Nabidky SET Zisk = 150");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET Zisk = 150");
     WithList([&](TfrmNabidky& list) {
         Mark(list, {"NB00003", "NB00002"});
         OnWindow<TfrmSoucetCen>([](TfrmSoucetCen* window) {
@@ -869,11 +872,13 @@ TEST_F(OffersTest, TheSumCountsTheMarkedOffersOverallAndByState) {
 
 TEST_F(OffersTest, SummaryReportsRankAcceptedOffersByCustomerOrJob) {
     // Three accepted offers: two for one firm whose name is written in two ways, one without a firm.
-    ExecAgenda("UPDATE Nabidky SET IDStav = 3, Zisk = 100, CelkemBDPH = 1000, AdrCislo = 0");
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Nabidky SET IDStav = 3, Zisk = 100, CelkemBDPH = 1000, AdrCislo = 0");
+    MainData().ADOConAgenda.Execute(
         "UPDATE Nabidky SET AdrNazev = 'ELEKTRO Novák a syn', AdrICO = '123 456' WHERE Doklad = 'NB00003'");
-    ExecAgenda("UPDATE Nabidky SET AdrICO = '123456', CelkemBDPH = 500 WHERE Doklad = 'NB00001'");
-    ExecAgenda("UPDATE Nabidky SET AdrICO = '' WHERE Doklad = 'NB00002'");
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Nabidky SET AdrICO = '123456', CelkemBDPH = 500 WHERE Doklad = 'NB00001'");
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET AdrICO = '' WHERE Doklad = 'NB00002'");
     TSummaryReportNabidky report;
     TSummaryReportFilterNabidky& filter = *report.Filter;
     filter.ReportKind = TSummaryReportKind::CustomersByTurnover;

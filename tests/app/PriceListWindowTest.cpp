@@ -27,7 +27,6 @@
 #include "pricelist/EditorIdentif.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Zasoby.h"
 #include "pricelist/ZasobyFiltr.h"
@@ -204,7 +203,7 @@ TEST_F(PriceListWindowTest, TheFilterFollowsTheItemsThroughReloadsAndTheNextOpen
 }
 
 TEST_F(PriceListWindowTest, PickModeTakesTheItemOnEnterButRefusesOneWithAnUnfinishedRecalculation) {
-    ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'JB10'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'JB10'");
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
     bool stayedOpen = false;
@@ -356,7 +355,7 @@ TEST_F(PriceListWindowTest, RefreshShowsWhatAnotherStationAdded) {
     driver.On("frmZasoby", [&](QWidget* w) {
         TfrmZasoby* z = Window(w);
         before = Items().RecordCount();
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, Chyba) SELECT Sklad, ID, 'Novy', 'NEW', "
             "False FROM Skupiny WHERE Kod = 'KAB'");
         z->btnObnovit->click();
@@ -497,7 +496,7 @@ TEST_F(PriceListWindowTest, NewEditAndCopyOfAnItemGoThroughTheItemCard) {
 // A picture of the price list on the demonstration firm with the item card open over it; an item
 // whose recalculation is unfinished shows in red.
 TEST_F(PriceListWindowTest, PictureOfThePriceListWithTheItemCardOverIt) {
-    ExecAgenda("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'JB10'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = True WHERE Katalog = 'JB10'");
     TScriptedDialogs dialogs;
     QImage picture;
     int redPixels = 0;

@@ -161,7 +161,7 @@ TEST_F(RepricingTest, ThePriceListRepricesTheMarkedItemsOrEveryItemOfTheMarkedGr
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ExecAgenda("UPDATE Zasoby SET NakCena = 1, Chyba = True");
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET NakCena = 1, Chyba = True");
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
         bool tipShown = false;
@@ -217,7 +217,7 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
     };
     for (const Case c : {Case{"marked items", false, 5}, Case{"marked groups", true, 5}}) {
         SCOPED_TRACE(c.name);
-        ExecAgenda("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
         TScriptedDialogs dialogs;
         dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
         TModalDriver driver;

@@ -14,13 +14,13 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/MainData.h"
 #include "core/Session.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
 #include "offers/NabidkaData.h"
 #include "platform/data/Field.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ class PoslatMailTest : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        ExecAgenda("DELETE FROM Nabidky");
-        ExecAgenda("DELETE FROM DokumentyNab");
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
+        MainData().ADOConAgenda.Execute("DELETE FROM DokumentyNab");
     }
     void TearDown() override {
         MainData().adqNabidky.Close();
@@ -38,11 +38,11 @@ protected:
 
     // One offer, the current row of the offer list.
     int OpenOffer(int state, bool locked = false, int customer = 0) {
-        ExecAgenda(
+        MainData().ADOConAgenda.Execute(
             "INSERT INTO Nabidky (Doklad, AdrNazev, IDStav, Zamek, AdrCislo, Celkem, CelkemBDPH) VALUES "
             "('NB00042', 'Odběratel', :IDStav, :Zamek, :AdrCislo, 1210, 1000)",
             {{"IDStav", state}, {"Zamek", locked}, {"AdrCislo", customer}});
-        const int id = LastInsertedId();
+        const int id = MainData().ADOConAgenda.LastInsertId();
         TADOQuery& list = MainData().adqNabidky;
         list.Close();
         list.SetSQL("SELECT * FROM Nabidky");
@@ -52,8 +52,9 @@ protected:
     }
     int State(int id) { return Firm(QString("SELECT IDStav FROM Nabidky WHERE ID = %1").arg(id)).toInt(); }
     int FirmWithEmail(const QString& email) {
-        ExecAgenda("INSERT INTO Adresar (Nazev, Email) VALUES ('Adresát', :Email)", {{"Email", email}});
-        return LastInsertedId();
+        MainData().ADOConAgenda.Execute("INSERT INTO Adresar (Nazev, Email) VALUES ('Adresát', :Email)",
+                                        {{"Email", email}});
+        return MainData().ADOConAgenda.LastInsertId();
     }
 
     // Sends the current offer from the print dialog with the standard offer report; the script
@@ -130,10 +131,12 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     ProgramFixture::WriteText(folder + "x.doc", "doc");
     const QString own = Folder() + "vykres.pdf";
     ProgramFixture::WriteText(own, "pdf");
-    ExecAgenda("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, '%SDILENA_SLOZKA%x.doc')",
-               {{"ID", id}});
-    ExecAgenda("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)", {{"ID", id}, {"S", own}});
-    ExecAgenda("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, '/nikde/neni.txt')", {{"ID", id}});
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, '%SDILENA_SLOZKA%x.doc')", {{"ID", id}});
+    MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                    {{"ID", id}, {"S", own}});
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, '/nikde/neni.txt')", {{"ID", id}});
     TFakeReportProgram program;
     TFakeMailer mailer;
     QString proposed;

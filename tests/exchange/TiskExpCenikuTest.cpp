@@ -28,7 +28,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -220,14 +219,14 @@ TEST_F(TiskExpCenikuTest, DealerColumnsArePricedByTheItemsPriceGroupWithOrWithou
 
 TEST_F(TiskExpCenikuTest, WithoutThePurchaseRightPurchasePricesAreZeroButLevelsFromThemStayRight) {
     // A level priced from the purchase price: 25 % over it, whole crowns.
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) VALUES "
         "('NAK', 'Z nákupu', 25, False, True, 1, 1, 1)");
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, SDPH, "
         "Zkratka) SELECT ID, 25, 1, 1, True, 1, True, False, 'NAK' FROM CenSkup WHERE Zkratka = 'MAT'");
     // A cost item is never printed.
-    ExecAgenda("UPDATE Zasoby SET Nakladova = True WHERE Katalog = 'TO25'");
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Nakladova = True WHERE Katalog = 'TO25'");
     for (bool right : {true, false}) {
         SCOPED_TRACE(right);
         Session().CurrentUser.NakupniCeny_AR = right;
@@ -419,7 +418,7 @@ TEST_F(TiskExpCenikuTest, NamedPresetsAreSavedAndLoadedByName) {
     EXPECT_EQ(Firm("SELECT COUNT(*) FROM Filtry WHERE Nazev = 'Dealeři'"), "1");
 
     // The sheet "Služby" goes; loading the set checks only the sheet that is left.
-    ExecAgenda("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sluzby}});
+    MainData().ADOConAgenda.Execute("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sluzby}});
     auto other = Open(true);
     EXPECT_FALSE(other->chckDealersky->isChecked());
     {
@@ -468,10 +467,10 @@ TEST_F(TiskExpCenikuTest, OkKeepsTheOptionsAsTheUsersLastUsedSet) {
 // The print is done before the last-used set is written, so a set the database does not take is
 // told in Czech and the window still closes: it must not come back and invite the print again.
 TEST_F(TiskExpCenikuTest, ALastUsedSetTheDatabaseDoesNotTakeIsToldAndTheWindowCloses) {
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER OdmitnoutNovy BEFORE INSERT ON UzivMemo BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); "
         "END");
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER OdmitnoutZmenu BEFORE UPDATE ON UzivMemo BEGIN SELECT RAISE(ABORT, 'zapis "
         "odmitnut'); END");
     const QString before = Firm("SELECT COUNT(*) FROM UzivMemo");
@@ -495,10 +494,13 @@ TEST_F(TiskExpCenikuTest, ALastUsedSetTheDatabaseDoesNotTakeIsToldAndTheWindowCl
 }
 
 TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
-    ExecAgenda("DELETE FROM Filtry");
-    ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
-    ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Petr', 'PETR', '')");
-    ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (2, 'Jiný modul', '', '')");
+    MainData().ADOConAgenda.Execute("DELETE FROM Filtry");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Petr', 'PETR', '')");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (2, 'Jiný modul', '', '')");
     TModalDriver driver;
     QStringList listed;
     driver.On("frmVyberFiltru", [&](QWidget* d) {
@@ -524,7 +526,7 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
         EXPECT_EQ(list.FieldByName("Nazev")->AsString(), QString::fromUtf8("Jana - dealeři"));
         // Another station deletes Petr's set meanwhile; deleting it here is told, not done twice.
         ASSERT_TRUE(list.Locate("Nazev", "Petr"));
-        ExecAgenda("DELETE FROM Filtry WHERE Nazev = 'Petr'");
+        MainData().ADOConAgenda.Execute("DELETE FROM Filtry WHERE Nazev = 'Petr'");
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(QString::fromUtf8(kConfirmPresetDelete), true);
         dialogs.ExpectWarning(QString::fromUtf8("smazán jiným uživatelem"));
@@ -547,9 +549,10 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
 // A rename the database refuses brings the name back as typed, keeps the stored one, and is done
 // by the next OK.
 TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTheNextOk) {
-    ExecAgenda("DELETE FROM Filtry");
-    ExecAgenda("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute("DELETE FROM Filtry");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, 'Jana', 'JANA', '')");
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Filtry BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
     TScriptedDialogs dialogs;
     dialogs.ExpectError(
@@ -575,7 +578,7 @@ TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTh
         .On("frmVyberFiltruDetail", [&](QWidget* d) {
             shownAgain = d->findChild<QLineEdit*>("edtNazev")->text();
             storedMeanwhile = Firm("SELECT Nazev FROM Filtry");
-            ExecAgenda("DROP TRIGGER Odmitnout");
+            MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
             TModalDriver::Click(d, "btnOk");
         });
     QString name;
@@ -592,7 +595,7 @@ TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTh
 // once. Saved under the current name, a refused write leaves the window's options as chosen, to be
 // saved again.
 TEST_F(TiskExpCenikuTest, ANamedSetTheDatabaseDoesNotTakeIsToldAndTheChoiceStays) {
-    ExecAgenda("DELETE FROM Filtry");
+    MainData().ADOConAgenda.Execute("DELETE FROM Filtry");
     auto w = Open(false);
     w->chckDealersky->setChecked(true);
     const auto typeName = [](const char* name) {
@@ -609,7 +612,7 @@ TEST_F(TiskExpCenikuTest, ANamedSetTheDatabaseDoesNotTakeIsToldAndTheChoiceStays
     const int dealers = w->PresetId();
     ASSERT_GT(dealers, 0);
 
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER Odmitnout BEFORE INSERT ON Filtry BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END");
     w->chckVlastniNadpis->setChecked(true);
     w->edtVlastniNadpis->setText(QString::fromUtf8("Montáže"));
@@ -623,7 +626,7 @@ TEST_F(TiskExpCenikuTest, ANamedSetTheDatabaseDoesNotTakeIsToldAndTheChoiceStays
             windowMeanwhile = w->lblNazevNastaveni->text() + "#" + QString::number(w->PresetId()) + "#" +
                               QString::number(w->miUlozitSoucasny->isEnabled());
             storedMeanwhile = Firm("SELECT Nazev FROM Filtry ORDER BY ID");
-            ExecAgenda("DROP TRIGGER Odmitnout");
+            MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
             TModalDriver::Click(d, "btnOk");
         });
         w->miUlozitNovy->trigger();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/ScriptedDialogs.h"
+#include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
 #include "core/Working.h"
@@ -12,7 +13,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "pricelist/KartaZasobyCena.h"
-#include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -172,7 +172,8 @@ TEST_F(ImportRunTest, AllRowsBecomeNewItemsInTheSheetOfTheChosenGroup) {
 
 TEST_F(ImportRunTest, MatchingFindsCodesInAnyCaseWarnsOnEmptyReferencesAndKeepsTheFirstMatch) {
     // A second item with the code of an existing one: only the first of the list is updated.
-    ExecAgenda("INSERT INTO Zasoby (Sklad, Skupina, Katalog, Popis) VALUES (1, 1, 'CYKY315', 'Druhý kabel')");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Zasoby (Sklad, Skupina, Katalog, Popis) VALUES (1, 1, 'CYKY315', 'Druhý kabel')");
     const QString second = Dump("Zasoby").filter("Druhý kabel").join("");
     const int before = Count("SELECT COUNT(*) FROM Zasoby");
     TImportDefinition d = ItemDefinition(WriteCsv("cenik.csv", QString::fromUtf8(kCsv)));
@@ -285,7 +286,7 @@ TEST_F(ImportRunTest, ACodeRepeatedInTheSourceUpdatesItsItemOnceForEachRow) {
 // existing item that holds nothing but what a new one starts with, updated by the same definition,
 // must therefore end with exactly the prices of the new item.
 TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "UPDATE CenSkup SET Vlastni = False, Marze = 25, Prepocitat = True, Zaok = 1, SDPH = True "
         "WHERE Zkratka = 'STD'");
     struct Case {
@@ -346,7 +347,8 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
         }
         // The twins come first, so matching finds them rather than the new items.
         for (const QString& k : codes)
-            ExecAgenda("INSERT INTO Zasoby (Sklad, Skupina, Katalog) VALUES (1, 1, '" + k + "')");
+            MainData().ADOConAgenda.Execute("INSERT INTO Zasoby (Sklad, Skupina, Katalog) VALUES (1, 1, '" +
+                                            k + "')");
         const int firstNew = Value("SELECT MAX(ID) FROM Zasoby").toInt() + 1;
         TImportDefinition d = ItemDefinition(WriteCsv("c.csv", csv));
         c.set(d);
@@ -425,7 +427,7 @@ std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVa
 // and never an unrounded figure on an item rounded to crowns or tenths.
 TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) {
     // Two groups that impose their settings, and one whose items keep their own.
-    ExecAgenda(
+    MainData().ADOConAgenda.Execute(
         "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
         "VALUES ('KORUNY', 'Na koruny bez daně', False, False, False, 0, 0, 1, 0), "
         "('DESETNIKY', 'Na desetníky s daní', False, True, False, 0, 0, 2, 0), "
@@ -483,7 +485,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         SCOPED_TRACE(c.name);
         const QString code = QString("VARIANTA%1").arg(++n);
         if (!c.isNew)
-            ExecAgenda(
+            MainData().ADOConAgenda.Execute(
                 QString("INSERT INTO Zasoby (Sklad, Skupina, Katalog, SDPH, Zaok, SazbaDPH, CenSkupina, "
                         "Prepocitat, Chyba) VALUES (1, 1, '%1', %2, %3, %4, '%5', False, False)")
                     .arg(code, c.itemWithVat ? "True" : "False")

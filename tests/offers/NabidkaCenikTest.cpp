@@ -20,7 +20,6 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "pricelist/PriceListFixture.h"
-#include "pricelist/PriceListUi.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ protected:
         TScriptedDialogs dialogs;
         StartWithDemo();
         FirmSettings().AskOnLeavingOffer = false;
-        ExecAgenda("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'DOPRAVA'");
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'DOPRAVA'");
         customer_ = MainData().ADOConAgenda.OpenRowset("SELECT MIN(ID) FROM Adresar")->Value(0, 0).toInt();
     }
     void TearDown() override {
@@ -147,8 +146,9 @@ protected:
                 break;
             case TPath::PickCustomer:
                 Doc().Header.CenHladAdr = true;
-                ExecAgenda("UPDATE Adresar SET CenHladina = :L, Zprava = '' WHERE ID = :ID",
-                           {{"L", level}, {"ID", customer_}});
+                MainData().ADOConAgenda.Execute(
+                    "UPDATE Adresar SET CenHladina = :L, Zprava = '' WHERE ID = :ID",
+                    {{"L", level}, {"ID", customer_}});
                 windows = [&driver, this] {
                     driver.On("frmAdresar", [this](QWidget* w) {
                         ASSERT_TRUE(MainData().adqAdresar.Locate("ID", customer_));

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/MainData.h"
 #include "offers/OfferFixture.h"
 #include "offers/SummaryReportNabidky.h"
-#include "pricelist/PriceListUi.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ class SummaryReportNabidkyTest : public OfferFixture {
 protected:
     // Accepted offers in the order the report reads them, each of the customer with the given IČ.
     void Offers(const std::vector<std::pair<const char*, double>>& offers) {
-        ExecAgenda("DELETE FROM Nabidky");
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
         int number = 0;
         for (const auto& [ico, turnover] : offers)
-            ExecAgenda(
+            MainData().ADOConAgenda.Execute(
                 "INSERT INTO Nabidky (Doklad, AdrNazev, AdrICO, IDStav, Archivovano, CelkemBDPH, Zisk) "
                 "VALUES (:Doklad, :Nazev, :ICO, 3, False, :Celkem, :Zisk)",
                 {{"Doklad", QString("NB%1").arg(++number, 5, 10, QChar('0'))},

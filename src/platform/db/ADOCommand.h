@@ -19,7 +19,7 @@ public:
 
     // Rows affected (INSERT, UPDATE, DELETE); throws EDatabaseError.
     int Execute();
-    // For a command that returns rows, such as "SELECT @@IDENTITY" after an INSERT.
+    // For a command that returns rows.
     std::unique_ptr<TRowset> OpenRowset();
 
 private:

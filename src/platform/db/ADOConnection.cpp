@@ -664,6 +664,17 @@ int TADOConnection::Execute(const QString& sql, const TParameters& params) {
     return rows;
 }
 
+int TADOConnection::Execute(const QString& sql, const TParamValues& values) {
+    TParameters params;
+    for (const auto& [name, value] : values) params.AddParameter(name)->Value = value;
+    return Execute(sql, params);
+}
+
+int TADOConnection::LastInsertId() const {
+    CheckOpen(QString());
+    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+}
+
 std::unique_ptr<TRowset> TADOConnection::OpenRowset(const QString& sql, const TParameters& params) {
     CheckOpen(sql);
     std::unique_ptr<TRowset> rs;

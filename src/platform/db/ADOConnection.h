@@ -67,6 +67,12 @@ public:
 
     // Runs a statement; rows affected for INSERT, UPDATE and DELETE, 0 for anything else.
     int Execute(const QString& sql, const TParameters& params = TParameters());
+    // The same with the values given by name, as a statement run once is written: {{"ID", id}}.
+    int Execute(const QString& sql, const TParamValues& values);
+    // The key the last successful INSERT of this connection gave its row (0 before any), whatever
+    // other connections have inserted since; a failed INSERT leaves it as it was. Keys are Jet's
+    // Long AutoNumbers, so they fit an int.
+    int LastInsertId() const;
     // Runs a query and reads all its rows.
     std::unique_ptr<TRowset> OpenRowset(const QString& sql, const TParameters& params = TParameters());
 

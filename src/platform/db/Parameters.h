@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "platform/data/FieldType.h"
 
@@ -16,6 +18,9 @@ public:
     QVariant Value;
     TFieldType DataType = ftUnknown;
 };
+
+// Values by name for a statement run once, in the order the caller writes them.
+using TParamValues = std::vector<std::pair<QString, QVariant>>;
 
 // The parameters of one statement: one per distinct name, names matched without regard to
 // letter case, so ":Psc" and ":PSC" in one text are one parameter.

@@ -543,4 +543,29 @@ TEST_F(ADOConnectionTest, CommandReadsItsNewID) {
     EXPECT_THROW(loose.Execute(), EDatabaseError);
 }
 
+// The key of a new row is the one this connection inserted last: another station's insert in
+// between, an update or a refused insert must not change which row a card goes on to stand on.
+TEST_F(ADOConnectionTest, LastInsertIdIsThisConnectionsOwn) {
+    EXPECT_EQ(con.LastInsertId(), 0);
+    EXPECT_EQ(con.Execute("INSERT INTO Adresar (Nazev, Castka) VALUES (:Nazev, :Castka)",
+                          {{"Nazev", QString("první")}, {"castka", 2.5}}),
+              1);
+    EXPECT_EQ(con.LastInsertId(), 1);
+    TADOConnection station;
+    station.Open(PathOf("Firma.MDB"));
+    station.Execute("INSERT INTO Adresar (Nazev) VALUES ('stanice')");
+    EXPECT_EQ(station.LastInsertId(), 2);
+    EXPECT_EQ(con.LastInsertId(), 1);
+    EXPECT_EQ(con.Execute("UPDATE Adresar SET Nazev = :Nazev WHERE ID = :ID", {{"ID", 2}, {"Nazev", "jiná"}}),
+              1);
+    EXPECT_THROW(con.Execute("INSERT INTO Adresar (ID, Nazev) VALUES (2, 'znovu')"), EDatabaseError);
+    EXPECT_EQ(con.LastInsertId(), 1);
+    // Stored statements that read the key in SQL get the same answer.
+    EXPECT_EQ(Count("SELECT @@IDENTITY"), 1);
+    EXPECT_EQ(Column("SELECT Nazev FROM Adresar ORDER BY ID"), (QStringList{"první", "jiná"}));
+    EXPECT_EQ(con.OpenRowset("SELECT Castka FROM Adresar WHERE ID = 1")->Value(0, 0).toDouble(), 2.5);
+    con.Close();
+    EXPECT_THROW((void)con.LastInsertId(), EDatabaseError);
+}
+
 }  // namespace
