@@ -1,11 +1,14 @@
 #include "core/Upgrade.h"
 
+#include <QScopeGuard>
+
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/Session.h"
 #include "core/Working.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
 #include "platform/text/Guid.h"
 #include "platform/ui/Dialogs.h"
@@ -128,16 +131,10 @@ bool UpgradeDatabase(TADOConnection& connection, const TDatabaseKind& kind) {
     ShowWorking(true, QString::fromUtf8(kConverting), false);
     // The steps skip what exists, so a list cut short halfway would leave its added columns
     // without their values for good; one transaction keeps the database at its old version instead.
-    try {
-        connection.BeginTrans();
-        RunStepList(connection, kind);
-        connection.CommitTrans();
-    } catch (...) {
-        if (connection.InTransaction()) connection.RollbackTrans();
-        ShowWorking(false);
-        throw;
-    }
-    ShowWorking(false);
+    auto hideWorking = qScopeGuard([] { ShowWorking(false); });
+    TTransaction transaction(connection);
+    RunStepList(connection, kind);
+    transaction.Commit();
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "demo/PscData.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
+#include "platform/db/Transaction.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ void CreateStructure(TADOConnection& con, const QString& path, const std::vector
     QFile::remove(path);
     TADOConnection::CreateDatabase(path);
     con.Open(path);
-    con.BeginTrans();
+    TTransaction transaction(con);
     for (const TTableDef& table : tables)
         for (const QString& statement : CreateTableStatements(table)) con.Execute(statement);
     Insert(con, "INSERT INTO Verze (VerID) VALUES (:VerID)", {{"VerID", version}});
-    con.CommitTrans();
+    transaction.Commit();
 }
 
 // A template is a file to copy, not an open database: no presence file is left beside it.
@@ -67,7 +68,7 @@ void BuildDemoFirmTemplate(const QString& path) {
     // It comes with a price list of its own, so opening it makes no first sheet.
     TADOConnection con;
     CreateStructure(con, path, FirmDbTables(), ExpectedFirmDbVersion);
-    con.BeginTrans();
+    TTransaction transaction(con);
     // The demonstration firm looks like a real small firm, so its offers print as a customer would see
     // them; the values are invented.
     const struct {
@@ -100,7 +101,7 @@ void BuildDemoFirmTemplate(const QString& path) {
         "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, :Cislo, :PocetMist, "
         ":ModulOzn)",
         {{"PrefixOzn", "NB"}, {"Cislo", 1}, {"PocetMist", 5}, {"ModulOzn", "NB"}});
-    con.CommitTrans();
+    transaction.Commit();
     AddDemoPriceList(con);
     AddDemoAddresses(con);
     AddDemoOffers(con);

@@ -9,6 +9,7 @@
 #include "core/Upgrade.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Rowset.h"
+#include "platform/db/Transaction.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ bool ValidIco(const char* ico) {
 }
 
 void AddDemoAddresses(TADOConnection& con) {
-    con.BeginTrans();
+    TTransaction transaction(con);
     for (const TDemoAddress& a : kAddresses) {
         Run(con,
             "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, Email, WWW, "
@@ -288,5 +289,5 @@ void AddDemoAddresses(TADOConnection& con) {
                  {"RepID", NewGuidString()}});
         }
     }
-    con.CommitTrans();
+    transaction.Commit();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct TDemoOrder {
 }  // namespace
 
 void AddDemoOfferExtras(TADOConnection& con) {
-    con.BeginTrans();
+    TTransaction transaction(con);
     const QString delivery =
         Rtf({"Dodací podmínky",
              "Materiál dodáme do 14 dnů od potvrzení objednávky. Montáž zahájíme v termínu "
@@ -151,5 +152,5 @@ void AddDemoOfferExtras(TADOConnection& con) {
     con.Execute("UPDATE Nabidky SET Zakazka = :Zakazka WHERE Popis = :Popis",
                 Params({{"Zakazka", QStringLiteral("BYT-VINOH")},
                         {"Popis", QString::fromUtf8("Elektroinstalace bytu 3+1")}}));
-    con.CommitTrans();
+    transaction.Commit();
 }

@@ -13,6 +13,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Statements.h"
+#include "platform/db/Transaction.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -288,7 +289,7 @@ void AddOffer(TADOConnection& con, const TDemoOffer& offer, const QString& numbe
 }  // namespace
 
 void AddDemoOffers(TADOConnection& con) {
-    con.BeginTrans();
+    TTransaction transaction(con);
     const auto series =
         con.OpenRowset("SELECT ID, PrefixOzn, Cislo, PocetMist FROM CisRady WHERE ModulOzn = :M",
                        Params({{"M", QString::fromLatin1(kOfferNumberSeries)}}));
@@ -300,5 +301,5 @@ void AddDemoOffers(TADOConnection& con) {
         AddOffer(con, offer, FormatDocumentNumber(prefix, next++, digits));
     con.Execute("UPDATE CisRady SET Cislo = :Cislo WHERE ID = :ID",
                 Params({{"Cislo", next}, {"ID", seriesId}}));
-    con.CommitTrans();
+    transaction.Commit();
 }

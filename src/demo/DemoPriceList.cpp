@@ -10,6 +10,7 @@
 #include "exchange/TiskExpCeniku.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Rowset.h"
+#include "platform/db/Transaction.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -247,7 +248,7 @@ void AddDemoPrintPresets(TADOConnection& con, int servicesSheet) {
 }  // namespace
 
 void AddDemoPriceList(TADOConnection& con) {
-    con.BeginTrans();
+    TTransaction transaction(con);
     int poradi = 0;
     int servicesSheet = 0;
     for (const TDemoSheet& sheet : kSheets) {
@@ -282,5 +283,5 @@ void AddDemoPriceList(TADOConnection& con) {
     identifier("REVIZE", "Revize");
     AddLevelsAndGroups(con);
     AddDemoPrintPresets(con, servicesSheet);
-    con.CommitTrans();
+    transaction.Commit();
 }

@@ -29,6 +29,7 @@
 #include "core/Working.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Statements.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/ui/Dialogs.h"
@@ -349,25 +350,24 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     progress_ = progress;
     ErrorText.clear();
     // The working file is ours only for the run; whatever ends it, the connection goes.
-    auto disconnect = qScopeGuard([this] {
-        if (adoConnection_.InTransaction()) adoConnection_.RollbackTrans();
-        adoConnection_.Close();
-    });
+    auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
     const QString source = Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
     const QString working = WorkingFileName();
     CopyFileKeepDate(source, working);
     if (!FileExists(working)) return Fail(Text(kSyncCopyFailed).arg(source, working));
     if (!ConnectWorkingFile()) return false;
-    // One transaction on the working file only: every row on its own would be synced to disk.
-    adoConnection_.BeginTrans();
-    if (ExportAdresar)
-        for (const char* table : kAddressTables)
-            if (!CopyTable(QString::fromLatin1(table))) return false;
-    if (ExportCenik)
-        for (const char* table : kPriceListTables)
-            if (!CopyTable(QString::fromLatin1(table))) return false;
-    adoConnection_.CommitTrans();
+    {
+        // One transaction on the working file only: every row on its own would be synced to disk.
+        TTransaction transaction(adoConnection_);
+        if (ExportAdresar)
+            for (const char* table : kAddressTables)
+                if (!CopyTable(QString::fromLatin1(table))) return false;
+        if (ExportCenik)
+            for (const char* table : kPriceListTables)
+                if (!CopyTable(QString::fromLatin1(table))) return false;
+        transaction.Commit();
+    }
     adoConnection_.Close();
     TZipError error;
     if (!ZipCreate(fileName, {{QString::fromLatin1(kSyncDataFileName), working}}, &error))
@@ -410,10 +410,7 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
     TReportAfterCommit reports(*Firm);
-    Firm->BeginTrans();
-    auto rollback = qScopeGuard([this] {
-        if (Firm->InTransaction()) Firm->RollbackTrans();
-    });
+    TTransaction transaction(*Firm);
     bool merged = false;
     try {
         if (ImportAdresar) Firm->Execute(kIndexContactsByAddress);
@@ -427,10 +424,10 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
         merged = false;
     }
     if (!merged) {
-        Firm->RollbackTrans();
+        transaction.Rollback();
         return Fail(ErrorText + "\r\r" + Text(kSyncNothingChanged));
     }
-    Firm->CommitTrans();
+    transaction.Commit();
     reports.Report();
     return true;
 }

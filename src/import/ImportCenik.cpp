@@ -20,6 +20,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
@@ -156,30 +157,6 @@ QString RefColumn(const QString& refField) {
         if (refField == QLatin1String(value)) return QString::fromLatin1(column);
     return QString();
 }
-
-// The firm database's transaction for the run: rolled back on every way out that did not commit.
-class TRunTransaction {
-public:
-    explicit TRunTransaction(TADOConnection& connection) : connection_(connection) {
-        connection_.BeginTrans();
-    }
-    ~TRunTransaction() { Rollback(); }
-    void Commit() {
-        if (connection_.InTransaction()) connection_.CommitTrans();
-    }
-    void Rollback() {
-        if (!connection_.InTransaction()) return;
-        try {
-            connection_.RollbackTrans();
-        } catch (...) {
-            // Nothing more can be done from here; the engine itself undoes an unfinished
-            // transaction when the connection closes.
-        }
-    }
-
-private:
-    TADOConnection& connection_;
-};
 
 // A prepared statement of the run: the text is parsed once, each row only sets its values.
 class TRunStatement {
@@ -619,7 +596,7 @@ int TItemImportRun::Run() {
     if (Matching()) LoadSearchedItems();
     Line(QString(), TProtocolKind::RemoveLast);
 
-    TRunTransaction transaction(MainData().ADOConAgenda);
+    TTransaction transaction(MainData().ADOConAgenda);
     bool cancelled = false;
     const int count = rows_->RecordCount();
     if (count == 0) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <initializer_list>
@@ -31,6 +32,7 @@
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -90,10 +92,6 @@ public:
         try {
             Commit();
         } catch (...) {
-            try {
-                connection_.RollbackTrans();
-            } catch (...) {
-            }
         }
     }
     TWriteBatches(const TWriteBatches&) = delete;
@@ -101,23 +99,24 @@ public:
 
     // Before a row is written. A caller's own transaction is left alone: its rows go into it.
     void BeforeRow() {
-        if (open_ && clock_.elapsed() >= kBatchMs) Commit();
-        if (open_ || connection_.InTransaction()) return;
-        connection_.BeginTrans();
-        open_ = true;
+        if (batch_ && clock_.elapsed() >= kBatchMs) Commit();
+        if (batch_ || connection_.InTransaction()) return;
+        batch_.emplace(connection_);
         clock_.start();
     }
     // Before the run waits for the user: nobody else waits for the file meanwhile.
     void Commit() {
-        if (!open_) return;
-        open_ = false;
-        connection_.CommitTrans();
+        if (!batch_) return;
+        // Stored or refused, the batch is over: a refused one is undone rather than left open on
+        // the firm's connection for every later statement to fall into.
+        auto end = qScopeGuard([this] { batch_.reset(); });
+        batch_->Commit();
     }
 
 private:
     TADOConnection& connection_;
+    std::optional<TTransaction> batch_;
     QElapsedTimer clock_;
-    bool open_ = false;
 };
 
 // The columns phase one computes an item's values from, its key first.

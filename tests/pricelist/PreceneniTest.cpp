@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "core/Session.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/Preceneni.h"
@@ -437,4 +439,43 @@ TEST_F(PreceneniTest, WhatTheRunWroteIsCommittedAlsoWhenADatabaseErrorEndsIt) {
                   fails ? 0 : 3);
         sqlite3_close(other);
     }
+}
+
+// A batch whose commit the engine refuses (another station reads the file and the user stops
+// waiting for it) is undone, not left open on the firm's connection for every later save to fall
+// into unstored.
+TEST_F(PreceneniTest, ABatchWhoseCommitIsRefusedIsUndone) {
+    AddItem();
+    AddItem();
+    const auto savedHook = TADOConnection::OnBusyWait;
+    const auto savedPause = TADOConnection::BusyRetryWait;
+    sqlite3* reader = nullptr;
+    auto restore = qScopeGuard([&] {
+        TADOConnection::OnBusyWait = savedHook;
+        TADOConnection::BusyRetryWait = savedPause;
+        sqlite3_close(reader);
+    });
+    TADOConnection::BusyRetryWait = [] {};
+    TADOConnection::OnBusyWait = [](TBusyWait) { return false; };
+    ASSERT_EQ(sqlite3_open_v2(Con().FileName().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Zasoby", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::Scope);
+    w.chckNastavit->setChecked(true);
+    w.chckNakCena->setChecked(true);
+    w.curNakCena->SetValue(50);
+    EXPECT_THROW(w.RepriceItems(), EDatabaseError);
+    EXPECT_FALSE(Con().InTransaction());
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50"), 0);
+    // The next save is a commit of its own again, seen by every other station at once.
+    Exec("UPDATE Zasoby SET NakCena = 70");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT COUNT(*) FROM Zasoby WHERE NakCena = 70", -1, &st, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1, 2);
+    sqlite3_finalize(st);
 }
