@@ -14,6 +14,17 @@ endif()
 if(VN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # gcc links the sanitizers' runtime into shared libraries too; clang only into programs, so
+    # each shared library of ours would leave the runtime's functions undefined, which the libraries'
+    # --no-undefined refuses. With clang the libraries and programs share the runtime's shared
+    # library instead, found where the compiler keeps it.
+    if(VN_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        execute_process(
+            COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+            OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(_asan_runtime_dir ${_asan_runtime} DIRECTORY)
+        add_link_options(-shared-libsan LINKER:-rpath,${_asan_runtime_dir})
+    endif()
 endif()
 
 # Coverage guidance needs every library the inputs pass through instrumented, and one precompiled
@@ -129,7 +140,7 @@ function(vn_note_sources target)
 endfunction()
 
 # A library made of every .cpp under the given folders, but for the files named by EXCLUDE (paths
-# relative to this folder); an interface target while it has none yet.
+# relative to this folder), linking LIBS; an interface target while it has none yet.
 function(vn_add_library target)
     cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
     set(sources)
@@ -148,6 +159,11 @@ function(vn_add_library target)
         target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${ARG_INCLUDES})
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
         vn_target_defaults(${target})
+        # A shared library must find every symbol it uses in itself or in what it links, the floors
+        # below it: a call into a floor above fails here instead of resolving at run time.
+        if(VN_LIBRARY_TYPE STREQUAL "SHARED")
+            target_link_options(${target} PRIVATE LINKER:--no-undefined)
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src ${ARG_INCLUDES})
