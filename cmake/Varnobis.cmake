@@ -50,6 +50,11 @@ else()
     set(VN_LIBRARY_TYPE STATIC)
 endif()
 
+# Moc of a target would otherwise wait until every library the target links is built and linked:
+# with a library per layer the layers would compile one after the other. Moc reads only the
+# target's own headers, and no library generates a header that another includes.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # Static libraries as thin archives: they name the object files instead of holding a second copy.
 set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
