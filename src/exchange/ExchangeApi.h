@@ -7,8 +7,8 @@
 // windows behind them stay this subsystem's own.
 
 // Opens the print dialog on the source: its module's reports, narrowed by its filter, printed from
-// the tables it fills. Always 0.
-int ShowPrintDialog(const TPrintSource& source);
+// the tables it fills.
+void ShowPrintDialog(const TPrintSource& source);
 // Puts the print dialog, the XML export and the price-list print behind the lists' print hooks.
 void InstallPrintHooks();
 

@@ -495,14 +495,13 @@ void TfrmExpXML::acbtnOkExecute() {
     accept();
 }
 
-int ShowXmlExportDialog(const TPrintSource& source) {
+void ShowXmlExportDialog(const TPrintSource& source) {
     QWidget* owner = QApplication::activeModalWidget();
     TfrmExpXML window(source, owner ? owner : QApplication::activeWindow());
     window.LoadSettings();
-    if (window.exec() != QDialog::Accepted) return 0;
+    if (window.exec() != QDialog::Accepted) return;
     if (window.chckExtProgram->isChecked())
         ShellExecute(window.edtExtProgram->text().trimmed(),
                      window.chckPridatParam->isChecked() ? window.edtExpSoubor->text().trimmed() : QString());
     window.SaveSettings();
-    return 0;
 }

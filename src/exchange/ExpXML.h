@@ -25,14 +25,14 @@ class TSchemeButton;
 enum class TXmlExportKind : int { Offers = pmOffer, Addresses = pmAddresses };
 
 // Opens the export dialog on the source's records, modal; starts the chosen external program after
-// a successful export. Always 0.
-int ShowXmlExportDialog(const TPrintSource& source);
+// a successful export.
+void ShowXmlExportDialog(const TPrintSource& source);
 
 // Write the document of the source to the path: for offers, the record tables of each marked offer
 // of its list (the current one when none is marked), for addresses its export table. 0 on success,
 // -1 when the file could not be written (the user has been told).
-int ExportOffersXml(const TPrintSource& source, const QString& path);
-int ExportAddressesXml(const TPrintSource& source, const QString& path);
+[[nodiscard]] int ExportOffersXml(const TPrintSource& source, const QString& path);
+[[nodiscard]] int ExportAddressesXml(const TPrintSource& source, const QString& path);
 
 // The file pickers of the dialog: folder to start in, title and filter ("text|pattern|..."); they
 // answer the chosen path or empty. Tests replace them.
@@ -54,7 +54,7 @@ void AppendXmlAddresses(QStringList& lines, TDataSet& addresses);
 // The text of a value with "&", "<" and ">" replaced by their entities, and nothing else.
 QString EscapeXmlValue(const QString& text);
 // Writes the lines, each ended by CR LF, in windows-1250. False with the reason when it failed.
-bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error);
+[[nodiscard]] bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error);
 
 class TfrmExpXML : public TVnDialog {
     Q_OBJECT
@@ -91,7 +91,7 @@ protected:
 private:
     // The checks and preparations before the export; false means stay open (the user has been told
     // or has said no).
-    bool ReadyToExport(const QString& path);
+    [[nodiscard]] bool ReadyToExport(const QString& path);
 
     TPrintSource source_;
     TXmlExportKind kind_;

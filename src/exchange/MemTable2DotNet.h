@@ -27,7 +27,7 @@ public:
 
     // The whole document, lines joined with CR LF (the last one too).
     QString DocumentText() const;
-    bool SaveToFile(const QString& path);
+    [[nodiscard]] bool SaveToFile(const QString& path);
     const QString& ErrorText() const { return errorText_; }
 
     // The callers add at most four tables; the document format allows no more than this.

@@ -134,7 +134,9 @@ QString CopyFileNameProposal(const QString& source, const QString& extension, in
     return name + "[" + QString::number(std::min(number, kLastCopyNumber)) + "]";
 }
 
-int TfrmTisk::EditReportProperties(bool copy, bool add) {
+int TfrmTisk::EditReportProperties(TReportEdit how) {
+    const bool copy = how == TReportEdit::Copy;
+    const bool add = how == TReportEdit::Add;
     TfrmSestVlast window(this);
     window.cbxTypSest->addItems(KindTexts(module_));
     window.cbxTypSest->setCurrentIndex(0);

@@ -95,10 +95,10 @@ public:
     // Both answer true on success; on failure ErrorText holds the message. The progress bar may be
     // null. A database error of the export is raised as it is; the import turns one into its
     // error text, after it has put the firm database back as it was.
-    bool ExportToFile(const QString& fileName, QProgressBar* progress);
-    bool ImportFromFile(const QString& fileName, QProgressBar* progress);
+    [[nodiscard]] bool ExportToFile(const QString& fileName, QProgressBar* progress);
+    [[nodiscard]] bool ImportFromFile(const QString& fileName, QProgressBar* progress);
 
-    bool IsImport() const { return import_; }
+    [[nodiscard]] bool IsImport() const { return import_; }
     // The working file of this station.
     static QString WorkingFileName();
 
@@ -115,15 +115,15 @@ public:
     TADOConnection* Firm = nullptr;
 
 private:
-    bool PrepareWorkingFile();
-    bool ConnectWorkingFile();
-    bool CopyTable(const QString& table);
-    bool CheckImportFile();
-    bool MergeAddresses();
-    bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
-    bool MergeTable(const QString& table, const QString& key);
-    bool RebuildLevelRules();
-    bool Fail(const QString& text);
+    [[nodiscard]] bool PrepareWorkingFile();
+    [[nodiscard]] bool ConnectWorkingFile();
+    [[nodiscard]] bool CopyTable(const QString& table);
+    [[nodiscard]] bool CheckImportFile();
+    [[nodiscard]] bool MergeAddresses();
+    [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
+    [[nodiscard]] bool MergeTable(const QString& table, const QString& key);
+    [[nodiscard]] bool RebuildLevelRules();
+    [[nodiscard]] bool Fail(const QString& text);
     void SetProgressMax(int maximum);
     void StepProgress(int position);
 
@@ -165,8 +165,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool CheckExportOptions();
-    bool CheckImportOptions();
+    [[nodiscard]] bool CheckExportOptions();
+    [[nodiscard]] bool CheckImportOptions();
     void Run();
     QWidget* BuildExportPage();
     QWidget* BuildImportPage();

@@ -675,15 +675,15 @@ void TfrmTisk::btnVyjmoutSestavuClick() {
 
 void TfrmTisk::btnVytvoritKopiiClick() {
     if (mtSestava.IsEmpty()) return;
-    if (EditReportProperties(true, false) == 0 && AskQuestion(QString::fromUtf8(kEditCopiedReport)))
+    if (EditReportProperties(TReportEdit::Copy) == 0 && AskQuestion(QString::fromUtf8(kEditCopiedReport)))
         btnOpravitSestavuClick();
 }
 
 void TfrmTisk::btnVlastnostiSestavyClick() {
-    if (!mtSestava.IsEmpty()) EditReportProperties(false, false);
+    if (!mtSestava.IsEmpty()) EditReportProperties(TReportEdit::Properties);
 }
 
-void TfrmTisk::btnPridatSestavuClick() { EditReportProperties(false, true); }
+void TfrmTisk::btnPridatSestavuClick() { EditReportProperties(TReportEdit::Add); }
 
 void TfrmTisk::WriteDefinitions() {
     // Every user row counts, also those the opening's filter hides.
@@ -739,12 +739,11 @@ void TfrmTisk::WriteDefinitions() {
     }
 }
 
-int ShowPrintDialog(const TPrintSource& source) {
+void ShowPrintDialog(const TPrintSource& source) {
     TfrmTisk dialog(source, ApplicationMainWindow());
     dialog.Prepare();
     dialog.exec();
     dialog.Finish();
-    return 0;
 }
 
 void InstallPrintHooks() {

@@ -42,8 +42,8 @@ std::vector<TBuiltInReport> BuiltInReports(int module);
 
 // The per-user setting numbers of a module: its default report, and its default printer index (print
 // modules) or its last export file (export modules). 0 for a module without settings.
-int DefaultReportSetting(int module);
-int SecondSetting(int module);
+[[nodiscard]] int DefaultReportSetting(int module);
+[[nodiscard]] int SecondSetting(int module);
 
 // The layout file of a report: ".FRX" for print modules, ".xls" for export modules, in PrintFolder.
 QString ReportFileExtension(int module);
@@ -62,7 +62,7 @@ public:
     // index below -1 selects nothing.
     void FillPrinters(int index);
     QString SelectedPrinterName() const;
-    int SelectedPrinterIndex() const;
+    [[nodiscard]] int SelectedPrinterIndex() const;
     void ReloadPrinters();
     // The list may have changed since it was filled: it is read again, keeping the shown printer.
     void showPopup() override;
@@ -103,7 +103,7 @@ public:
     explicit TfrmTisk(TPrintSource source, QWidget* parent = nullptr);
     ~TfrmTisk() override;
 
-    int Module() const { return module_; }
+    [[nodiscard]] int Module() const { return module_; }
     // What the dialog prints: the owner's description of its data.
     const TPrintSource& Source() const { return source_; }
 
@@ -173,21 +173,23 @@ public:
 
     // The current report row.
     QString CurrentSoubor() const;
-    bool CurrentOriginal() const;
+    [[nodiscard]] bool CurrentOriginal() const;
     TReportKind CurrentKind() const;
 
     // The report-program bridge. 0 when both data files were written, -1 otherwise (told).
-    int PrepareReportData(const QString& operationType, const QString& exportFile);
+    [[nodiscard]] int PrepareReportData(const QString& operationType, const QString& exportFile);
     // True when the program was started and has done the job; a failure has been told.
     bool RunReportPrinter();
-    bool SaveReportDataFile(TMemTable2DotNetBuilder& builder, const QString& path);
+    [[nodiscard]] bool SaveReportDataFile(TMemTable2DotNetBuilder& builder, const QString& path);
     void RegisterTempFile(const QString& path) { tempFiles_ << path; }
     const QStringList& TempFiles() const { return tempFiles_; }
     QString SystemDataFile, ReportDataFile;
 
-    // The properties window for the current row: (false, false) properties, (true, false) copy,
-    // (false, true) add from disk. 0 when a row was saved.
-    int EditReportProperties(bool copy, bool add);
+    // What the properties window does with the current row: shows its properties, makes a copy of
+    // it, or adds a new report from a layout on disk.
+    enum class TReportEdit { Properties, Copy, Add };
+    // The properties window for the current row. 0 when a row was saved.
+    int EditReportProperties(TReportEdit how);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -222,7 +224,7 @@ private:
 
 // The folder of an export file: it must be named, and a missing one is created on request, one level
 // only. False when the export must stop (the user has been told why).
-bool EnsureExportFolder(const QString& path);
+[[nodiscard]] bool EnsureExportFolder(const QString& path);
 
 // Texts of the dialog that other windows and tests share.
 inline constexpr const char* kPrintDialogCaption = "Tisk";

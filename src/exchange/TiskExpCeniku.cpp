@@ -22,11 +22,13 @@
 #include <QVBoxLayout>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PrintTable.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -61,20 +63,13 @@ const char* kSavingFilters = "Uložení aktuálních filtrů...\r[prosím čekej
 const char* kGroupsOff = "[skladové skupiny jsou vypnuté]";
 const char* kWithoutVat = "bez daně";
 const char* kWithVat = "s daní";
-const char* kFloatFormat = "# ### ### ##0.00";
+constexpr const char* kFloatFormat = "# ### ### ##0.00";
 
-struct TFieldSpec {
-    const char* Name;
-    TFieldType Type;
-    int Size;
-    const char* Label;
-};
-
-const TFieldSpec kFiltrSkladu[] = {
+const TPrintField kFiltrSkladu[] = {
     {"ID", ftInteger, 0, nullptr}, {"Checked", ftBoolean, 0, nullptr}, {"Nazev", ftString, 30, nullptr}};
-const TFieldSpec kFiltrSkupin[] = {
+const TPrintField kFiltrSkupin[] = {
     {"ID", ftInteger, 0, nullptr}, {"Checked", ftBoolean, 0, nullptr}, {"Nazev", ftString, 80, nullptr}};
-const TFieldSpec kTiskHlavicka[] = {
+const TPrintField kTiskHlavicka[] = {
     {"Nadpis1", ftString, 30, "Nadpis sl. 1"},   {"Nadpis2", ftString, 30, "Nadpis sl. 2"},
     {"Nadpis3", ftString, 30, "Nadpis sl. 3"},   {"Nadpis4", ftString, 30, "Nadpis sl. 4"},
     {"Nadpis5", ftString, 30, "Nadpis sl. 5"},   {"Nadpis6", ftString, 30, "Nadpis sl. 6"},
@@ -86,12 +81,12 @@ const TFieldSpec kTiskHlavicka[] = {
     {"DodWWW", ftString, 50, "Firma - www"},     {"DodStat", ftString, 20, "Firma - stát"},
     {"Logo", ftGraphic, 0, "Firma - logo"},      {"NadpisCen", ftString, 255, "Nadpis ceníku"},
 };
-const TFieldSpec kTiskSklady[] = {{"ID", ftInteger, 0, "ID listu"}, {"Nazev", ftString, 30, "Název listu"}};
-const TFieldSpec kTiskSkupiny[] = {{"Sklad", ftInteger, 0, "ID listu"},
-                                   {"Nazev", ftString, 50, "Název skupiny"},
-                                   {"Kod", ftString, 10, "Kód skupiny"},
-                                   {"ID", ftInteger, 0, nullptr}};
-const TFieldSpec kTiskZasoby[] = {
+const TPrintField kTiskSklady[] = {{"ID", ftInteger, 0, "ID listu"}, {"Nazev", ftString, 30, "Název listu"}};
+const TPrintField kTiskSkupiny[] = {{"Sklad", ftInteger, 0, "ID listu"},
+                                    {"Nazev", ftString, 50, "Název skupiny"},
+                                    {"Kod", ftString, 10, "Kód skupiny"},
+                                    {"ID", ftInteger, 0, nullptr}};
+const TPrintField kTiskZasoby[] = {
     {"Sklad", ftInteger, 0, "ID listu"},
     {"Skupina", ftInteger, 0, "ID skupiny"},
     {"Popis", ftString, 50, "Popis položky"},
@@ -99,32 +94,25 @@ const TFieldSpec kTiskZasoby[] = {
     {"Katalog", ftString, 20, nullptr},
     {"BarCode", ftString, 20, "Čárový kód"},
     {"Poznamka", ftMemo, 0, "Poznámka"},
-    {"NakCena", ftFloat, 0, "Nák. cena bez DPH"},
-    {"PrCenaSDPH", ftFloat, 0, "Zákl. prod. s DPH"},
-    {"PrCenaBDPH", ftFloat, 0, "Zákl. prod. bez DPH"},
-    {"SazbaDPH", ftFloat, 0, "Sazba DPH"},
+    {"NakCena", ftFloat, 0, "Nák. cena bez DPH", kFloatFormat},
+    {"PrCenaSDPH", ftFloat, 0, "Zákl. prod. s DPH", kFloatFormat},
+    {"PrCenaBDPH", ftFloat, 0, "Zákl. prod. bez DPH", kFloatFormat},
+    {"SazbaDPH", ftFloat, 0, "Sazba DPH", kFloatFormat},
     {"TextMJ", ftString, 10, "Měrná jednotka"},
     {"PLU", ftString, 6, nullptr},
     {"Zkratka", ftString, 20, nullptr},
-    {"Cena1", ftFloat, 0, "Cena 1"},
-    {"Cena2", ftFloat, 0, "Cena 2"},
-    {"Cena3", ftFloat, 0, "Cena 3"},
-    {"Cena4", ftFloat, 0, "Cena 4"},
-    {"Cena5", ftFloat, 0, "Cena 5"},
-    {"Cena6", ftFloat, 0, "Cena 6"},
+    {"Cena1", ftFloat, 0, "Cena 1", kFloatFormat},
+    {"Cena2", ftFloat, 0, "Cena 2", kFloatFormat},
+    {"Cena3", ftFloat, 0, "Cena 3", kFloatFormat},
+    {"Cena4", ftFloat, 0, "Cena 4", kFloatFormat},
+    {"Cena5", ftFloat, 0, "Cena 5", kFloatFormat},
+    {"Cena6", ftFloat, 0, "Cena 6", kFloatFormat},
     {"Obrazek", ftString, 255, nullptr},
 };
 
-template <size_t N>
-void MakeTable(TMemTable& table, const TFieldSpec (&fields)[N]) {
-    TFieldDefs& defs = table.FieldDefs();
-    for (const TFieldSpec& f : fields) defs.Add(f.Name, f.Type, f.Size);
-    table.CreateTable();
-    for (const TFieldSpec& f : fields) {
-        TField* field = table.FieldByName(f.Name);
-        if (f.Label) field->SetDisplayLabel(QString::fromUtf8(f.Label));
-        if (f.Type == ftFloat) field->SetDisplayFormat(QString::fromUtf8(kFloatFormat));
-    }
+// The tables are made closed: each build opens the ones it fills.
+void MakeTable(TMemTable& table, std::span<const TPrintField> fields) {
+    CreatePrintTable(table, {fields});
     table.Close();
 }
 
@@ -627,13 +615,13 @@ void TfrmTiskExpCeniku::btnVyberCenyClick(int column) {
                                                           : code);
 }
 
-int TfrmTiskExpCeniku::SavePriceListFilter(int id) {
+void TfrmTiskExpCeniku::SavePriceListFilter(int id) {
     CopyChecksToTables();
     const QString text = PriceListPresetText(Options());
     if (id == -1) {
         QString ignored;
         UserMemoSetting(kSave, kLastUsedMemo, text, ignored);
-        return 0;
+        return;
     }
     const TParamValues params = {{"IDModulu", kPresetModule},
                                  {"Nazev", lblNazevNastaveni->text()},
@@ -653,7 +641,6 @@ int TfrmTiskExpCeniku::SavePriceListFilter(int id) {
             ":Hodnota WHERE ID = :ID",
             withId);
     }
-    return 0;
 }
 
 void TfrmTiskExpCeniku::LoadPriceListFilter(int id) {

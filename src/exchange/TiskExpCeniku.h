@@ -116,7 +116,7 @@ public:
     QAction* acSHNC = nullptr;
 
     // `Filtry.ID` of the loaded named set, 0 for none (the label's tag).
-    int PresetId() const { return presetId_; }
+    [[nodiscard]] int PresetId() const { return presetId_; }
 
     // Opening steps 2 to 5: the filter lists, the item-filter state, the group box, the last set.
     void Prepare();
@@ -127,19 +127,19 @@ public:
     TPriceListPrintOptions Options() const;
     void SetOptions(const TPriceListPrintOptions& options);
 
-    // -1 saves the last-used set, 0 a new named set (named by the label), other ids that row. 0.
-    int SavePriceListFilter(int id);
+    // -1 saves the last-used set, 0 a new named set (named by the label), other ids that row.
+    void SavePriceListFilter(int id);
     // -1 loads the last-used set, other ids the named set of `Filtry`.
     void LoadPriceListFilter(int id);
 
     // Steps of the building that leave the print dialog out: -1 when the user interrupted it
     // (the tables are closed then), 0 with the tables filled and linked.
-    int FillPriceListData();
+    [[nodiscard]] int FillPriceListData();
     // Fills the print tables and opens the print dialog on them. 0, or -1 when interrupted.
     int BuildPriceListData();
 
     // Whether the print tables were built with groups; their master links follow it.
-    bool BuiltWithGroups() const { return builtWithGroups_; }
+    [[nodiscard]] bool BuiltWithGroups() const { return builtWithGroups_; }
     // Lifts the master links while a reader walks whole tables (the report data file), and puts
     // them back.
     void SetTablesLinked(bool linked);
@@ -158,7 +158,7 @@ private:
     void RefillCheckLists();
     void CloseTables();
     void LinkTables(bool groups);
-    bool GroupsOn() const;
+    [[nodiscard]] bool GroupsOn() const;
 
     int presetId_ = 0;
     bool builtWithGroups_ = false;

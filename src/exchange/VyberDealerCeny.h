@@ -29,7 +29,7 @@ public:
     QPushButton* btnStorno = nullptr;
 
     // The picked level: its `ID` (0 while none is picked) and code.
-    int LevelId() const { return levelId_; }
+    [[nodiscard]] int LevelId() const { return levelId_; }
     QString LevelCode() const;
 
     void btnVyberCenHladClick();
@@ -47,6 +47,6 @@ inline constexpr int kDealerPriceBase = 0;
 
 // -2 cancelled, -1 no price, 0 the base sale price, else the `ID` of the level whose code is put
 // into levelCode.
-int ChooseDealerPrice(const QString& columnCaption, QString& levelCode);
+[[nodiscard]] int ChooseDealerPrice(const QString& columnCaption, QString& levelCode);
 
 inline constexpr const char* kSelectLevel = "Vyberte cenovou hladinu.";

@@ -41,7 +41,7 @@ public:
 };
 
 // Modal result (1 when a set was chosen) with the chosen set's name and `ID`.
-int ChooseSavedSettings(int module, QString& name, int& id);
+[[nodiscard]] int ChooseSavedSettings(int module, QString& name, int& id);
 
 // The modes of the name dialog: rename the picker's current set, or only ask for a name.
 inline constexpr int kSavedSettingsRename = 0;
@@ -49,7 +49,8 @@ inline constexpr int kSavedSettingsAskName = 1;
 // Modal result; the typed name in name. In mode 1, store (when given) writes the set under the
 // typed name before the dialog closes: a database error it cannot wait out is told and brings the
 // dialog back with the name, as a refused rename does.
-int EditSavedSettingsName(int mode, QString& name, const std::function<void(const QString&)>& store = {});
+[[nodiscard]] int EditSavedSettingsName(int mode, QString& name,
+                                        const std::function<void(const QString&)>& store = {});
 
 inline constexpr const char* kConfirmPresetDelete = "Opravdu chcete vyjmout tento záznam ?";
 inline constexpr const char* kPresetNameMissing = "Musíte zadat název.";

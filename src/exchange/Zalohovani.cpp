@@ -93,6 +93,28 @@ constexpr int kCreatorColumnWidth = 120;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A page's choice of folder: a check box for the standard backup folder, and under it the folder of
+// the user's own, captioned and browsed under the same text.
+void AddFolderChoice(QWidget* page, QBoxLayout* layout, QCheckBox*& standard, const char* checkName,
+                     const char* checkText, TDirectoryEdit*& folder, const char* folderName,
+                     const char* folderText) {
+    standard = CheckOption(page, checkName, Text(checkText));
+    standard->setChecked(Session().BackupToStandardFolder);
+    layout->addWidget(standard);
+    layout->addWidget(new QLabel(Text(folderText), page));
+    folder = new TDirectoryEdit(page);
+    folder->setObjectName(folderName);
+    folder->SetDialogTitle(Text(folderText));
+    layout->addWidget(folder);
+}
+
+// The standard folder shown and locked while the check box asks for it, else the user's own.
+void ShowChosenFolder(const QCheckBox* standard, TDirectoryEdit* folder) {
+    const bool isStandard = standard->isChecked();
+    folder->setText(isStandard ? Session().BackupFolder : Session().BackupUserFolder);
+    folder->setEnabled(!isStandard);
+}
+
 // The file of that name in the folder whatever the case of its name, else the name as given.
 QString FileIn(const QString& folder, const QString& name) {
     const QString found = FindFileCaseInsensitive(folder, name);
@@ -336,16 +358,9 @@ void TfrmZalohovani::BuildBackupPage(QWidget* page) {
     chckProvestSpolecne->setChecked(Session().BackupCommonData);
     layout->addWidget(chckProvestSpolecne);
 
-    chckProvestdoStand = new QCheckBox(Text("zálohu provést do standardní složky"), page);
-    chckProvestdoStand->setObjectName("chckProvestdoStand");
-    chckProvestdoStand->setChecked(Session().BackupToStandardFolder);
-    layout->addWidget(chckProvestdoStand);
-
-    layout->addWidget(new QLabel(Text("Složka pro zálohování"), page));
-    edtProvestSlozka = new TDirectoryEdit(page);
-    edtProvestSlozka->setObjectName("edtProvestSlozka");
-    edtProvestSlozka->SetDialogTitle(Text("Složka pro zálohování"));
-    layout->addWidget(edtProvestSlozka);
+    AddFolderChoice(page, layout, chckProvestdoStand, "chckProvestdoStand",
+                    "zálohu provést do standardní složky", edtProvestSlozka, "edtProvestSlozka",
+                    "Složka pro zálohování");
     layout->addStretch();
 
     UpdateBackupFolder();
@@ -354,16 +369,9 @@ void TfrmZalohovani::BuildBackupPage(QWidget* page) {
 
 void TfrmZalohovani::BuildRestorePage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    chckObnovitZeStand = new QCheckBox(Text("záložní soubory načítat ze standardní složky"), page);
-    chckObnovitZeStand->setObjectName("chckObnovitZeStand");
-    chckObnovitZeStand->setChecked(Session().BackupToStandardFolder);
-    layout->addWidget(chckObnovitZeStand);
-
-    layout->addWidget(new QLabel(Text("Záložní soubory načítat ze složky"), page));
-    edtObnovitSlozka = new TDirectoryEdit(page);
-    edtObnovitSlozka->setObjectName("edtObnovitSlozka");
-    edtObnovitSlozka->SetDialogTitle(Text("Záložní soubory načítat ze složky"));
-    layout->addWidget(edtObnovitSlozka);
+    AddFolderChoice(page, layout, chckObnovitZeStand, "chckObnovitZeStand",
+                    "záložní soubory načítat ze standardní složky", edtObnovitSlozka, "edtObnovitSlozka",
+                    "Záložní soubory načítat ze složky");
 
     grZalSoubory = new TVnDBGrid(page);
     grZalSoubory->setObjectName("grZalSoubory");
@@ -379,12 +387,7 @@ void TfrmZalohovani::BuildRestorePage(QWidget* page) {
                     {"AgendaName", "Firma", kNameColumnWidth},
                     {"DatumCas", "Datum a čas", kDateColumnWidth},
                     {"Vytvoril", "Vytvořil", kCreatorColumnWidth}};
-    for (const auto& c : kColumns) {
-        TColumn* column = grZalSoubory->Columns().AddColumn();
-        column->SetFieldName(c.field);
-        column->Title()->SetCaption(Text(c.title));
-        column->SetWidth(c.width);
-    }
+    for (const auto& c : kColumns) AddGridColumn(grZalSoubory, c.field, Text(c.title), c.width);
     layout->addWidget(grZalSoubory, 1);
 
     UpdateRestoreFolder();
@@ -400,18 +403,12 @@ void TfrmZalohovani::BuildRestorePage(QWidget* page) {
     });
 }
 
-void TfrmZalohovani::UpdateBackupFolder() {
-    const bool standard = chckProvestdoStand->isChecked();
-    edtProvestSlozka->setText(standard ? Session().BackupFolder : Session().BackupUserFolder);
-    edtProvestSlozka->setEnabled(!standard);
-}
+void TfrmZalohovani::UpdateBackupFolder() { ShowChosenFolder(chckProvestdoStand, edtProvestSlozka); }
 
 void TfrmZalohovani::UpdateRestoreFolder() {
-    const bool standard = chckObnovitZeStand->isChecked();
     settingFolder_ = true;
-    edtObnovitSlozka->setText(standard ? Session().BackupFolder : Session().BackupUserFolder);
+    ShowChosenFolder(chckObnovitZeStand, edtObnovitSlozka);
     settingFolder_ = false;
-    edtObnovitSlozka->setEnabled(!standard);
 }
 
 void TfrmZalohovani::RefreshList() {

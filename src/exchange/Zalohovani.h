@@ -73,13 +73,13 @@ public:
 
     // Writes the archive into the backup page's folder. False when done (the window may close),
     // true when it must stay open.
-    bool CreateBackup();
+    [[nodiscard]] bool CreateBackup();
     // Lists the backup archives of the folder, newest first. 0, or -1 when the folder does not
     // exist or the description could not be unpacked.
     int ListBackups(const QString& folder);
     // Restores the current archive of the list after asking what to restore. False when done (the
     // program then ends), true when the window must stay open.
-    bool RestoreBackup();
+    [[nodiscard]] bool RestoreBackup();
 
     void btnOkClick();
     void btnVyjmoutClick();
@@ -94,7 +94,7 @@ private:
     void UpdateRestoreFolder();
     void RefreshList();
     // The zip layer's progress: moves the bar, lets the window breathe and answers whether to go on.
-    bool OnZipProgress(int percent);
+    [[nodiscard]] bool OnZipProgress(int percent);
 
     TPage page_;
     // Set by every failure the zip layer reports during one run of OK.

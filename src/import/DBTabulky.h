@@ -26,7 +26,7 @@ public:
 
 // Lets the user choose a table of the connected source: the modal result (1 for OK, with the
 // chosen name in table), or -1 when no source is connected.
-int SelectSourceTable(QWidget* parent, QString& table);
+[[nodiscard]] int SelectSourceTable(QWidget* parent, QString& table);
 
 class TfrmTextPozn : public TVnDialog {
     Q_OBJECT
@@ -38,4 +38,4 @@ public:
 };
 
 // The note editor of a definition; true on OK, with the edited note.
-bool EditDefinitionNote(QWidget* parent, QString& note);
+[[nodiscard]] bool EditDefinitionNote(QWidget* parent, QString& note);

@@ -22,7 +22,7 @@ QString SourceKindCode(TImportSourceKind kind);
 // The caption of the editor's choice list ("Soubor Access (*.mdb)", ...).
 QString SourceKindCaption(TImportSourceKind kind);
 // The kind of a code in any letter case; false for an unknown code.
-bool SourceKindOfCode(const QString& code, TImportSourceKind& kind);
+[[nodiscard]] bool SourceKindOfCode(const QString& code, TImportSourceKind& kind);
 
 // Where a mapped field takes its value from.
 enum class TFieldSource : int { Column = 0, Fixed = 1 };
@@ -73,7 +73,7 @@ enum TAddressField {
 
 // The key stem of a field ("Popis", "NazevAdr") and whether its fixed value is a number.
 QString ItemFieldStem(int field);
-bool ItemFieldNumeric(int field);
+[[nodiscard]] bool ItemFieldNumeric(int field);
 QString AddressFieldStem(int field);
 
 struct TImportDefinition {
@@ -125,9 +125,9 @@ public:
     bool Find(const QString& key, QString& value) const;
     QString Text(const QString& key) const;
     // "-1"/"0", any number, True/False in any case; false when missing or unreadable.
-    bool Flag(const QString& key, bool missing = false) const;
+    [[nodiscard]] bool Flag(const QString& key, bool missing = false) const;
     // A decimal integer; def when missing or unreadable.
-    int Integer(const QString& key, int def = 0) const;
+    [[nodiscard]] int Integer(const QString& key, int def = 0) const;
     // A number written with either decimal separator; throws EConvertError when unreadable.
     long double Number(const QString& key) const;
 
@@ -150,4 +150,4 @@ QString WriteImportDefinition(const TImportDefinition& def, TImportType type);
 QString DefinitionNumberText(long double value);
 // Reads a number written with "," or "." as its decimal separator (and blanks between thousands);
 // false when it is none.
-bool ReadDefinitionNumber(const QString& text, long double& value);
+[[nodiscard]] bool ReadDefinitionNumber(const QString& text, long double& value);

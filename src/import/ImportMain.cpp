@@ -253,7 +253,7 @@ void TfrmImportMain::UpdateDescription() {
     lblPopis->setText(any ? adqImportDef.FieldByName("Popis")->AsString() : QString());
 }
 
-int TfrmImportMain::LoadDefinitionList() {
+void TfrmImportMain::LoadDefinitionList() {
     QCoreApplication::processEvents();
     lblNacitani->show();
     QCoreApplication::processEvents();
@@ -263,7 +263,6 @@ int TfrmImportMain::LoadDefinitionList() {
     dsImportDef.SetDataSet(&adqImportDef);
     lblNacitani->hide();
     UpdateDescription();
-    return 0;
 }
 
 void TfrmImportMain::UpdateDefinitionButtons() {

@@ -69,12 +69,12 @@ public:
     TAccountingTables MoneyTables;
 
     // (Re)opens the definition list.
-    int LoadDefinitionList();
+    void LoadDefinitionList();
     void UpdateDefinitionButtons();
     // Runs the loaded definition; true when the run failed.
-    bool RunImport();
+    [[nodiscard]] bool RunImport();
     // Runs the current accounting definition; 0 when it succeeded (a cancel included), -1 when not.
-    int RunAccountingImport();
+    [[nodiscard]] int RunAccountingImport();
     void btnDalsiClick();
     void btnZpetClick();
     void btnVyjmoutClick();

@@ -30,8 +30,8 @@ struct TAccountingTables {
 
 // One import run; true when it failed. A failure before the first document leaves the offers as
 // they were; documents imported before a cancel stay, and a cancel is no failure.
-bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTables& tables,
-                               IImportProtocol& protocol);
+[[nodiscard]] bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTables& tables,
+                                             IImportProtocol& protocol);
 
 // A plain text as the RTF the offer texts keep: Arial 9, regular, Central European.
 QString AccountingTextToRtf(const QString& text);

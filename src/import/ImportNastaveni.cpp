@@ -800,7 +800,7 @@ void TfrmImportNastaveni::LoadImportDefinition(int type, bool openSource) {
         ResetAddressDefaults();
     }
     SetDefinition(def, type);
-    if (openSource && OpenImportSource(def.FileName, int(def.Source)) == 0) ReadSourceStructure(type);
+    if (openSource && OpenImportSource(def.FileName, def.Source) == 0) ReadSourceStructure(type);
 }
 
 void TfrmImportNastaveni::SaveImportDefinition(int type) {
@@ -871,7 +871,7 @@ void TfrmImportNastaveni::edtNazevSouboruExit() {
 void TfrmImportNastaveni::UseSourceFile(const QString& name) {
     columnsFile_ = name.trimmed();
     const TImportSourceKind kind = SourceKind();
-    if (OpenImportSource(name, int(kind)) != 0) return;
+    if (OpenImportSource(name, kind) != 0) return;
     if (kind == TImportSourceKind::Access || kind == TImportSourceKind::Excel) {
         QString table;
         if (SelectSourceTable(this, table) != kResultOk) return;
@@ -885,7 +885,7 @@ void TfrmImportNastaveni::btnNazevTabulkyClick() {
         ShowInformation(QString::fromUtf8(kFileFirst));
         return;
     }
-    if (OpenImportSource(edtNazevSouboru->text(), int(SourceKind())) != 0) {
+    if (OpenImportSource(edtNazevSouboru->text(), SourceKind()) != 0) {
         ShowWarning(QString::fromUtf8(kCannotOpen));
         return;
     }

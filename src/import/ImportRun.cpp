@@ -69,7 +69,7 @@ bool OpenRunSource(const TImportDefinition& def, IImportProtocol& protocol,
     line(QString::fromUtf8(kRunOpening));
     line(QString::fromUtf8(kRunPleaseWait));
     QCoreApplication::processEvents();
-    if (OpenImportSource(def.FileName, int(def.Source)) != 0) {
+    if (OpenImportSource(def.FileName, def.Source) != 0) {
         line(QString::fromUtf8(kRunOpenFailed), TProtocolKind::Red);
         return false;
     }

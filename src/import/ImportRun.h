@@ -20,7 +20,7 @@ public:
     virtual void AddProtocolLine(const QString& text, TProtocolKind kind) = 0;
     virtual void SetProgressMax(int maximum) = 0;
     virtual void SetProgress(int position) = 0;
-    virtual int ProgressMax() const = 0;
+    [[nodiscard]] virtual int ProgressMax() const = 0;
 };
 
 // The names of the sheets and groups a definition refers to, as found in the price list. A
@@ -37,8 +37,8 @@ QString RunTableName(const TImportDefinition& def);
 
 // The stops every run shares before it reads the first row: the source file, the connection and
 // the table. False means the run has written its red lines and ends with a failure.
-bool OpenRunSource(const TImportDefinition& def, IImportProtocol& protocol,
-                   std::unique_ptr<TImportRows>& rows);
+[[nodiscard]] bool OpenRunSource(const TImportDefinition& def, IImportProtocol& protocol,
+                                 std::unique_ptr<TImportRows>& rows);
 
 // The value of a mapped field in one source row: the fixed value or the named column's. Throws
 // EImportSourceError (a column the table lacks, a text that is no number).
@@ -126,6 +126,6 @@ QString AddressRefCaption(const QString& refField);
 // One import of price-list items by the definition: 0 when it came to its end (also after a
 // cancel, which leaves WorkingCancelled set), -1 when it stopped on an error, -2 when a
 // recalculation failed. A run that does not come to its end leaves the price list as it found it.
-int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol);
+[[nodiscard]] int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol);
 // One import of addresses: 0 when it came to its end (also after a cancel), -1 on an error.
-int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol);
+[[nodiscard]] int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol);

@@ -959,11 +959,13 @@ TMdbToolRunner MdbToolRunner = RunMdbTool;
 
 // --- the connection
 
-void TImportConnection::Open(const QString& fileName, int kind) {
+void TImportConnection::Open(const QString& fileName, TImportSourceKind kind) {
     Close();
-    if (kind < 0 || kind >= kImportSourceKindCount) Fail(kFileUnreadable, fileName);
+    // A kind read from a stored definition may be one this version does not know.
+    if (static_cast<int>(kind) < 0 || static_cast<int>(kind) >= kImportSourceKindCount)
+        Fail(kFileUnreadable, fileName);
     const QFileInfo info(fileName);
-    switch (TImportSourceKind(kind)) {
+    switch (kind) {
         case TImportSourceKind::Access:
             if (!info.isFile()) Fail(kFileUnreadable, fileName);
             source_ = std::make_unique<TAccessSource>(info.absoluteFilePath());
@@ -999,7 +1001,7 @@ TImportConnection& ImportConnection() {
     return connection;
 }
 
-int OpenImportSource(const QString& fileName, int kind) {
+int OpenImportSource(const QString& fileName, TImportSourceKind kind) {
     try {
         ImportConnection().Open(fileName, kind);
         return 0;

@@ -37,7 +37,7 @@ public:
 
     QStringList Columns;
 
-    int RecordCount() const { return count_; }
+    [[nodiscard]] int RecordCount() const { return count_; }
     // Adds a row of values, one for each of the Columns; missing ones are empty.
     void AddRow(std::vector<QVariant> values);
     // Makes the table's rows those of a text file, read from the file as they are asked for: a
@@ -45,7 +45,7 @@ public:
     // row is read again from the file's start.
     void SetTextStream(std::unique_ptr<TTextRowStream> stream, int count);
     // The column's index, found without regard to letter case; throws when the table lacks it.
-    int ColumnIndex(const QString& name) const;
+    [[nodiscard]] int ColumnIndex(const QString& name) const;
     // The value as text: numbers in the program's number format, empty for no value.
     QString Text(int row, int column) const;
     // The value as a number: empty is 0, text must read as a number with either decimal separator.
@@ -83,22 +83,22 @@ public:
     // The column names of a table, in order.
     virtual QStringList ColumnNames(const QString& table) = 0;
     // All rows of a table.
-    virtual std::unique_ptr<TImportRows> ReadTable(const QString& table) = 0;
+    [[nodiscard]] virtual std::unique_ptr<TImportRows> ReadTable(const QString& table) = 0;
 };
 
 // Runs one of the mdbtools programs: the program name, its arguments; answers false when it could
 // not be run or failed, with its standard output in out. Tests replace it with recorded output.
 using TMdbToolRunner = std::function<bool(const QString& program, const QStringList& args, QByteArray& out)>;
 extern TMdbToolRunner MdbToolRunner;
-bool RunMdbTool(const QString& program, const QStringList& args, QByteArray& out);
+[[nodiscard]] bool RunMdbTool(const QString& program, const QStringList& args, QByteArray& out);
 
 // The import connection: at most one source open at a time, as the data layer's import connection.
 class TImportConnection {
 public:
     // Closes the previous source and opens this one; throws EImportSourceError on failure.
-    void Open(const QString& fileName, int kind);
+    void Open(const QString& fileName, TImportSourceKind kind);
     void Close();
-    bool Connected() const { return source_ != nullptr; }
+    [[nodiscard]] bool Connected() const { return source_ != nullptr; }
     TImportSourceKind Kind() const { return kind_; }
     const QString& FileName() const { return fileName_; }
     TImportSource& Source() { return *source_; }
@@ -114,7 +114,7 @@ TImportConnection& ImportConnection();
 
 // Opens the import connection on the file as a source of the kind (an index of the editor's
 // choice list). 0 when connected, -1 when it could not be opened; the error is not shown.
-int OpenImportSource(const QString& fileName, int kind);
+[[nodiscard]] int OpenImportSource(const QString& fileName, TImportSourceKind kind);
 
 // The table names of dBase and text sources, derived from the file name: "CENIK.DBF" gives
 // "CENIK", "cenik.2024.csv" gives "cenik#2024#csv".
@@ -134,7 +134,7 @@ QStringList SplitTextHeader(const QString& line);
 // Reading a text file: the delimiter as TextDelimiter chooses it; UTF-8 when valid, else
 // windows-1250; quotes as in RFC 4180. The file is checked and its rows counted in a first pass;
 // the rows themselves are read from it as the table is asked for them.
-std::unique_ptr<TImportRows> ReadTextFile(const QString& path);
+[[nodiscard]] std::unique_ptr<TImportRows> ReadTextFile(const QString& path);
 // The size of the blocks in which text files are read; tests make it small, so that quotes,
 // line ends and characters of several bytes fall across the blocks' boundaries.
 extern qint64 TextReadBlockSize;

@@ -20,7 +20,7 @@ QString FormatDocumentNumber(const QString& prefix, qint64 number, int digits);
 void NextDocumentNumber(const QString& series, QString& prefix, int& number, QString& text);
 
 // Whether the open firm has the series, so that a document can be numbered from it.
-bool NumberSeriesExists(const QString& series);
+[[nodiscard]] bool NumberSeriesExists(const QString& series);
 
 // Runs between reading the series and raising its number; tests let another station draw there.
 extern std::function<void()> NumberSeriesAfterRead;

@@ -23,13 +23,13 @@ public:
     QString ErrorText;
 
     // Shows the window over the comment; true when it closed with OK.
-    bool Execute();
+    [[nodiscard]] bool Execute();
     // Reads the comment and the lock flag; false after telling the user what failed.
-    bool Load();
+    [[nodiscard]] bool Load();
     // Writes the comment; false with ErrorText when the row is gone or the write failed.
-    bool Save();
+    [[nodiscard]] bool Save();
     // False after telling the user why the comment may not be edited.
-    bool CheckAllowed();
+    [[nodiscard]] bool CheckAllowed();
     // Adds the stamp line of the moment and the logged-in user on a line of its own.
     void AppendStamp(TDateTime now = Now());
 

@@ -37,4 +37,4 @@ public:
 
 // Runs the editor over an RTF text (or plain text, as old records keep it). True when the user
 // confirmed it: text then holds what the editor saved as RTF. On Storno the text is left alone.
-bool EditRichText(QString& text);
+[[nodiscard]] bool EditRichText(QString& text);

@@ -24,9 +24,9 @@ class TXLSAdapter;
 enum class TKeySource : int { Workbook = 0, DBase = 1, Clipboard = 2 };
 
 // True when the text converts to an integer.
-bool IsIntegerText(const QString& text);
+[[nodiscard]] bool IsIntegerText(const QString& text);
 // True when the text converts to a currency amount by the station's number format.
-bool IsCurrencyText(const QString& text);
+[[nodiscard]] bool IsCurrencyText(const QString& text);
 // The pieces of text cut at each separator, empty pieces kept; an empty text gives no piece.
 void SplitBySeparator(QStringList& list, const QString& text, const QString& separator);
 
@@ -50,18 +50,18 @@ public:
     static std::function<QString()> ClipboardText;
 
     // Shows the dialog; true when it closed with OK after the pairs were read.
-    bool Execute();
+    [[nodiscard]] bool Execute();
     // Reads the source into Pairs; false after telling the user what failed.
-    bool Load();
+    [[nodiscard]] bool Load();
     QString KeyFieldName() const;
     // The choices from and into the per-user settings.
     void LoadSettings();
     void SaveSettings() const;
 
 private:
-    bool ReadWorkbook();
-    bool ReadDBase();
-    bool ReadClipboard();
+    [[nodiscard]] bool ReadWorkbook();
+    [[nodiscard]] bool ReadDBase();
+    [[nodiscard]] bool ReadClipboard();
     void AppendPair(const QString& key, Currency quantity);
     std::unique_ptr<TXLSAdapter> adapter_;
     std::unique_ptr<TSheetImport> workbook_;

@@ -24,11 +24,11 @@ public:
     QString ErrorText;
 
     // Checks the rights, shows the window and runs the change; true when it was done.
-    bool Execute();
+    [[nodiscard]] bool Execute();
     // False after telling the user that he may not change offers.
-    bool CheckRights();
-    bool Perform();
-    bool ArchiveOlderThan();
+    [[nodiscard]] bool CheckRights();
+    [[nodiscard]] bool Perform();
+    [[nodiscard]] bool ArchiveOlderThan();
     // The statement ArchiveOlderThan runs.
     QString ArchiveSql() const;
 

@@ -56,7 +56,7 @@ public:
     QPushButton* btnStorno = nullptr;
 
     // The chosen firm (`Adresar.ID`, 0 until one is chosen).
-    int FirmId() const;
+    [[nodiscard]] int FirmId() const;
     // The expression of the checked conditions, joined by " AND ".
     QString FilterText() const;
     // Each input enabled exactly while its condition is checked.

@@ -63,7 +63,7 @@ void TfrmNabidkaKart::btnPridatSklPolClick() {
     bool fromMarks = false;
     for (;;) {
         const bool showCard = !(FirmSettings().BulkAddMarkedItems && MarkedPriceListItems() > 0);
-        EditOfferItem(true, true, showCard, false, 0);
+        EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = showCard});
         UnmarkPickedPriceListItem();
         if (MarkedPriceListItems() > 0) {
             if (!TakeOldestMarkedPriceListItem()) break;
@@ -142,9 +142,9 @@ void TfrmNabidkaKart::acAktualizovatCenyClick() {
 // ---- repricing from the price list
 // --------------------------------------------------------------------
 
-int TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ignoreMarks) {
+void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ignoreMarks) {
     TMemTable& items = Items();
-    if (items.IsEmpty()) return 0;
+    if (items.IsEmpty()) return;
     TBookmarkList& marks = grPolozky->MarkedRows();
     QStringList savedMarks;
     if (ignoreMarks) {
@@ -215,7 +215,7 @@ int TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ign
         items.FieldByName("CenHladina")->SetAsString(level);
         items.Post();
         q.Close();
-        EditOfferItem(false, true, false, false, 0);
+        EditOfferItem({.FromPriceList = true});
     }
     q.Close();
     items.GotoBookmark(here);
@@ -229,7 +229,6 @@ int TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ign
     if (lines.size() > headingLines) {
         ShowInformationLines(lines);
     }
-    return 0;
 }
 
 // ---- VAT rate and bulk prices
@@ -238,7 +237,7 @@ int TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ign
 void TfrmNabidkaKart::acZmenitDPHClick() {
     for (;;) {
         long double value = 0;
-        if (ShowBulkPriceDialog(static_cast<int>(TBulkKind::VatRate), value) == -1) return;
+        if (!ShowBulkPriceDialog(TBulkKind::VatRate, value)) return;
         const bool valid = value == 0 || SameRate(value, Session().OfferRateReduced) ||
                            SameRate(value, Session().OfferRateBasic) ||
                            SameRate(value, Session().OfferRateFurtherReduced);
@@ -246,17 +245,17 @@ void TfrmNabidkaKart::acZmenitDPHClick() {
             ShowWarning(QString::fromUtf8(kInvalidVatRate));
             continue;
         }
-        ApplyBulkPriceChange(static_cast<int>(TBulkMode::Set), static_cast<int>(TBulkKind::VatRate), value);
+        ApplyBulkPriceChange(TBulkMode::Set, TBulkKind::VatRate, value);
         SetModified();
         UpdateMarkLabel();
         return;
     }
 }
 
-void TfrmNabidkaKart::BulkPriceClick(int kind) {
+void TfrmNabidkaKart::BulkPriceClick(TBulkKind kind) {
     long double value = 0;
-    const int mode = ShowBulkPriceDialog(kind, value);
-    if (mode != -1) ApplyBulkPriceChange(mode, kind, value);
+    if (const std::optional<TBulkMode> mode = ShowBulkPriceDialog(kind, value))
+        ApplyBulkPriceChange(*mode, kind, value);
     UpdateMarkLabel();
     grPolozky->setFocus();
 }
@@ -279,7 +278,7 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
     withoutVat = request.WithoutVat;
     UserSetting(kSave, kDiscountWithoutVatSetting, BoolToStoredText(withoutVat), stored);
 
-    ApplyBulkPriceChange(static_cast<int>(TBulkMode::Zero), static_cast<int>(TBulkKind::Discount), 0);
+    ApplyBulkPriceChange(TBulkMode::Zero, TBulkKind::Discount, 0);
     std::vector<TBookmark> marks;
     TBookmarkList& list = grPolozky->MarkedRows();
     for (int i = 0; i < list.MarkCount(); ++i) marks.push_back(list.MarkAt(i));
@@ -308,8 +307,7 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
         ShowWarning(QString::fromUtf8(kDiscountBelowFixed));
         return;
     }
-    ApplyBulkPriceChange(static_cast<int>(TBulkMode::Set), static_cast<int>(TBulkKind::Discount),
-                         UniformDiscount(rest, variable));
+    ApplyBulkPriceChange(TBulkMode::Set, TBulkKind::Discount, UniformDiscount(rest, variable));
     SetModified();
     grPolozky->setFocus();
 }
@@ -366,11 +364,11 @@ void TfrmNabidkaKart::PridatPolozkyZeSouboruClick() {
             lines << QString::fromUtf8(kImportInError).arg(n).arg(key);
             continue;
         }
-        EditOfferItem(true, true, false, false, 0);
+        EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
         items.Edit();
         items.FieldByName("PocetMJ")->SetAsFloat(quantity);
         items.Post();
-        EditOfferItem(false, false, false, false, 0);
+        EditOfferItem({.Action = TItemAction::Edit});
     }
     zasoby.Close();
     UpdateOfferItemButtons();

@@ -263,19 +263,26 @@ void SetHeaderParams(TParameters& p, const TOfferDocument& doc, bool isNewOffer)
     set("Zakazka", h.Zakazka);
 }
 
-// The stored rows of an offer that no card row claims any more.
-std::vector<int> VanishedRows(const QString& table, int offerId, const QSet<int>& kept) {
+// Deletes the offer's stored rows of the table that no row of the card's table claims any more by
+// its key.
+void DeleteVanishedRows(TMemTable& rows, const char* keyField, const QString& table, int offerId) {
+    QSet<int> kept;
+    for (rows.First(); !rows.Eof(); rows.Next()) kept.insert(rows.FieldByName(keyField)->AsInteger());
     TADOQuery& q = MainData().adqAgendaFree1;
     q.Close();
     q.SetSQL(QStringLiteral("SELECT ID FROM %1 WHERE CisloNab = %2").arg(table).arg(offerId));
     q.Open();
-    std::vector<int> ids;
+    std::vector<int> vanished;
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName("ID")->AsInteger();
-        if (!kept.contains(id)) ids.push_back(id);
+        if (!kept.contains(id)) vanished.push_back(id);
     }
     q.Close();
-    return ids;
+    TADOCommand& cmd = MainData().adcAgenda1;
+    for (int id : vanished) {
+        cmd.SetCommandText(QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(table).arg(id));
+        cmd.Execute();
+    }
 }
 
 // The writes below answer the message of a row that could not be written, or an empty text; the
@@ -283,17 +290,9 @@ std::vector<int> VanishedRows(const QString& table, int offerId, const QSet<int>
 QString SaveItems(TOfferDocument& doc, int offerId, bool existing) {
     TMemTable& items = doc.mtTmpPolozky;
     items.CheckBrowseMode();
-    const QString oldIndex = items.IndexName();
-    items.SetIndexName("LockID");
+    const TIndexScope byKey(items, "LockID");
+    if (existing) DeleteVanishedRows(items, "LockID", "NabPolozky", offerId);
     TADOCommand& cmd = MainData().adcAgenda1;
-    if (existing) {
-        QSet<int> kept;
-        for (items.First(); !items.Eof(); items.Next()) kept.insert(items.FieldByName("LockID")->AsInteger());
-        for (int id : VanishedRows("NabPolozky", offerId, kept)) {
-            cmd.SetCommandText(QStringLiteral("DELETE FROM NabPolozky WHERE ID = %1").arg(id));
-            cmd.Execute();
-        }
-    }
     QStringList insertColumns = OfferItemColumns();
     insertColumns << "CisloNab";
     for (items.First(); !items.Eof(); items.Next()) {
@@ -315,12 +314,8 @@ QString SaveItems(TOfferDocument& doc, int offerId, bool existing) {
             cmd.Parameters.ParamByName(c)->Value = value;
         }
         if (insert) cmd.Parameters.ParamByName("CisloNab")->Value = offerId;
-        if (cmd.Execute() == 0) {
-            items.SetIndexName(oldIndex);
-            return QString::fromUtf8(kSaveItemFailedText);
-        }
+        if (cmd.Execute() == 0) return QString::fromUtf8(kSaveItemFailedText);
     }
-    items.SetIndexName(oldIndex);
     return QString();
 }
 
@@ -336,17 +331,9 @@ struct TPendingCopy {
 QString SaveDocuments(TOfferDocument& doc, int offerId, bool existing, std::vector<TPendingCopy>& copies) {
     TMemTable& docs = doc.mtTmpDokumenty;
     docs.CheckBrowseMode();
-    const QString oldIndex = docs.IndexName();
-    docs.SetIndexName("ID");
+    const TIndexScope byKey(docs, "ID");
+    if (existing) DeleteVanishedRows(docs, "ID", "DokumentyNab", offerId);
     TADOCommand& cmd = MainData().adcAgenda1;
-    if (existing) {
-        QSet<int> kept;
-        for (docs.First(); !docs.Eof(); docs.Next()) kept.insert(docs.FieldByName("ID")->AsInteger());
-        for (int id : VanishedRows("DokumentyNab", offerId, kept)) {
-            cmd.SetCommandText(QStringLiteral("DELETE FROM DokumentyNab WHERE ID = %1").arg(id));
-            cmd.Execute();
-        }
-    }
     for (docs.First(); !docs.Eof(); docs.Next()) {
         const int id = docs.FieldByName("ID")->AsInteger();
         if (id < 1) {
@@ -360,14 +347,10 @@ QString SaveDocuments(TOfferDocument& doc, int offerId, bool existing, std::vect
         }
         cmd.Parameters.ParamByName("Popis")->Value = docs.FieldByName("Popis")->AsString();
         cmd.Parameters.ParamByName("Soubor")->Value = docs.FieldByName("File")->AsString();
-        if (cmd.Execute() == 0) {
-            docs.SetIndexName(oldIndex);
-            return QString::fromUtf8(kSaveDocumentFailedText);
-        }
+        if (cmd.Execute() == 0) return QString::fromUtf8(kSaveDocumentFailedText);
         if (docs.FieldByName("CopyFile")->AsBoolean())
             copies.push_back({docs.RecNo(), id < 1 ? MainData().ADOConAgenda.LastInsertId() : id});
     }
-    docs.SetIndexName(oldIndex);
     return QString();
 }
 
@@ -377,8 +360,7 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
     if (copies.empty()) return;
     TMemTable& docs = doc.mtTmpDokumenty;
     // New rows all carry the key -1, so they are found again by their place, not by a bookmark.
-    const QString oldIndex = docs.IndexName();
-    docs.SetIndexName("ID");
+    const TIndexScope byKey(docs, "ID");
     TADOCommand& cmd = MainData().adcAgenda1;
     for (const TPendingCopy& copy : copies) {
         docs.SetRecNo(copy.recNo);
@@ -388,7 +370,6 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
         cmd.Parameters.ParamByName("Soubor")->Value = docs.FieldByName("File")->AsString();
         cmd.Execute();
     }
-    docs.SetIndexName(oldIndex);
 }
 
 void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {

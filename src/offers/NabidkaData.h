@@ -40,6 +40,22 @@ inline constexpr const char* kDefaultOfferHeading = "Nabídka";
 // The number field of a new offer until the number is drawn at saving.
 inline constexpr const char* kAutomaticNumberText = "<automaticky>";
 
+// Puts a card table on the index (none when empty) for as long as it lives, and back on its own
+// index on every way out: a walk that writes or renumbers the rows must not see them move.
+class TIndexScope {
+public:
+    TIndexScope(TMemTable& table, const QString& index) : table_(table), oldIndex_(table.IndexName()) {
+        table_.SetIndexName(index);
+    }
+    ~TIndexScope() { table_.SetIndexName(oldIndex_); }
+    TIndexScope(const TIndexScope&) = delete;
+    TIndexScope& operator=(const TIndexScope&) = delete;
+
+private:
+    TMemTable& table_;
+    QString oldIndex_;
+};
+
 // The header of the offer as the card's controls hold it.
 struct TOfferHeader {
     QString Doklad;
@@ -166,7 +182,7 @@ bool EditOffer(bool isNew, bool isCopy);
 
 // Copies one document row's file into the offer's folder. On success the row's `File` becomes the
 // token and the file name; on failure the user has been told and the row keeps its source path.
-bool CopyOfferDocument(TDataSet& row, int offerId);
+[[nodiscard]] bool CopyOfferDocument(TDataSet& row, int offerId);
 
 // Texts the user sees.
 inline constexpr const char* kLoadingOfferText = "Načítám doklad\rprosím čekejte...";

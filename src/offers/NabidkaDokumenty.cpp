@@ -140,8 +140,7 @@ void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
     const bool ok = LinkCardHandler ? LinkCardHandler(card) : ShowOfferLinkCard(card);
     if (ok) {
         SetModified();
-        const QString index = docs.IndexName();
-        docs.SetIndexName(QString());
+        const TIndexScope unindexed(docs, QString());
         if (isNew) {
             docs.Append();
             docs.FieldByName("ID")->SetAsInteger(kNotStored);
@@ -153,7 +152,6 @@ void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
         docs.FieldByName("CopyFile")->SetAsBoolean(card.CopyFile);
         docs.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(ResolveLink(card.Link)));
         docs.Post();
-        docs.SetIndexName(index);
     }
     UpdateOfferDocButtons();
     grDokumenty->setFocus();

@@ -38,6 +38,7 @@
 #include "offers/PolozkaNab.h"
 #include "offers/RozpisIdentif.h"
 #include "offers/Sablony.h"
+#include "offers/SlevaKarta.h"
 #include "offers/UpravaCeny.h"
 #include "offers/VolnyTextList.h"
 #include "offers/ZakazkaList.h"
@@ -249,7 +250,8 @@ void TfrmNabidkaKart::BuildWindow() {
     });
     connect(btnVyberSablony, &QPushButton::clicked, this, [this] { ChooseOfferTemplate(*this); });
     connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
-    connect(btnRozpisIdentif, &QPushButton::clicked, this, [] { ShowIdentifierBreakdown(1); });
+    connect(btnRozpisIdentif, &QPushButton::clicked, this,
+            [] { ShowIdentifierBreakdown(TBreakdownSource::OfferCard); });
 
     auto shortcut = [this](const char* name, const QKeySequence& key, std::function<void()> handler) {
         auto* action = new QAction(this);
@@ -446,9 +448,9 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
     btnMarze = AddButton(panel, bar, "btnMarze", QString::fromUtf8("Marže"), QKeySequence(Qt::Key_F5));
     btnRabat = AddButton(panel, bar, "btnRabat", "Rabat", QKeySequence(Qt::Key_F6));
     btnHromadneOperace = AddButton(panel, bar, "btnHromadneOperace", QString::fromUtf8("Hromadné operace"));
-    connect(btnSleva, &QPushButton::clicked, this, [this] { BulkPriceClick(1); });
-    connect(btnMarze, &QPushButton::clicked, this, [this] { BulkPriceClick(2); });
-    connect(btnRabat, &QPushButton::clicked, this, [this] { BulkPriceClick(3); });
+    connect(btnSleva, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Discount); });
+    connect(btnMarze, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Margin); });
+    connect(btnRabat, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Rabat); });
 
     pmAktualizace = new QMenu(this);
     pmAktualizace->setObjectName("pmAktualizace");

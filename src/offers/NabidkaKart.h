@@ -24,6 +24,8 @@ class TDateEdit;
 class TMemTable;
 class TOfferDocument;
 class TVnDBGrid;
+enum class TBulkKind : int;
+enum class TItemAction;
 
 // The offer card "Karta nabídky": the editor of the one offer open in the offer
 // document. It is made once for the run and lent to the document through its
@@ -113,7 +115,7 @@ public:
 
     // Fills the card from the document, shows it and, on OK, hands the header
     // back. True for OK.
-    bool ShowOffer(TOfferDocument& document);
+    [[nodiscard]] bool ShowOffer(TOfferDocument& document);
     TOfferDocument& Document() const { return *document_; }
     TMemTable& Items() const;
     TMemTable& Documents() const;
@@ -222,9 +224,9 @@ public:
     QCheckBox* chckSouctovat = nullptr;
 
     // The card's own state beside its controls.
-    int CustomerLink() const;
+    [[nodiscard]] int CustomerLink() const;
     void SetCustomerLink(int id);
-    bool TemplateAsked() const { return templateAsked_; }
+    [[nodiscard]] bool TemplateAsked() const { return templateAsked_; }
 
     // --- the header (card window)
     void SetAddressFieldsState(bool editable);
@@ -253,7 +255,7 @@ public:
     void btnVyjmoutPolClick();
     // True means stop (the table was empty).
     bool SetItemsLock(bool lock, bool all);
-    int EditHeadingTextItem(bool isNew, bool isHeading, bool isCopy);
+    void EditHeadingTextItem(TItemAction action, bool isHeading);
     void ShowOfferPriceLevel();
     void UpdateMarkLabel();
     // The footer sums of the marked items, shown while "součet ozn." is checked.
@@ -269,11 +271,11 @@ public:
     void acNastavitHladinuClick();
     void acAktualizovatCenyClick();
     void acZmenitDPHClick();
-    // Reprices the price-list items from the current price list. Always 0.
-    int UpdateItemPricesFromPriceList(bool keepItemLevels, bool ignoreMarks);
+    // Reprices the price-list items from the current price list.
+    void UpdateItemPricesFromPriceList(bool keepItemLevels, bool ignoreMarks);
     void ShowCustomerDetail();
     // The bulk margin, rabat and discount of the price bar (kind 1 discount, 2 margin, 3 rabat).
-    void BulkPriceClick(int kind);
+    void BulkPriceClick(TBulkKind kind);
     void DopocitatSlevuClick();
     // Adds the price-list items named by the keys of a workbook, a dBase table or the clipboard.
     void PridatPolozkyZeSouboruClick();
@@ -320,7 +322,7 @@ private:
     void DrawDocumentCell(QPainter& canvas, const TRect& rect, int dataColumn, TColumn* column,
                           TGridDrawState state);
     void SetModified();
-    bool AskToLeave();
+    [[nodiscard]] bool AskToLeave();
     QString ResolveLink(const QString& link) const;
     QString LevelLine() const;
     QString MarkLine() const;
@@ -333,7 +335,7 @@ private:
 };
 
 // The shared link card over the values of one document link; true for OK.
-bool ShowOfferLinkCard(TfrmNabidkaKart::TLinkCardData& data);
+[[nodiscard]] bool ShowOfferLinkCard(TfrmNabidkaKart::TLinkCardData& data);
 // Opens the file with its program, or tells why it cannot.
 void OpenOfferDocument(const QString& path);
 

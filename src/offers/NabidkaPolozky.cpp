@@ -31,21 +31,6 @@ bool IsHeadingOrText(TDataSet& items) {
     return items.FieldByName("Nadpisova")->AsBoolean() || items.FieldByName("Textova")->AsBoolean();
 }
 
-// Switches the table's index off for an edit and back on, on every way out.
-class TIndexOff {
-public:
-    explicit TIndexOff(TMemTable& table) : table_(table), index_(table.IndexName()) {
-        table_.SetIndexName(QString());
-    }
-    ~TIndexOff() { table_.SetIndexName(index_); }
-    TIndexOff(const TIndexOff&) = delete;
-    TIndexOff& operator=(const TIndexOff&) = delete;
-
-private:
-    TMemTable& table_;
-    QString index_;
-};
-
 // The rows of the table in the order its index gives now, as bookmarks: a walk
 // that changes the indexed field would otherwise see rows move under it.
 std::vector<TBookmark> RowsInOrder(TDataSet& table) {
@@ -70,9 +55,9 @@ void TfrmNabidkaKart::btnOpravitPolClick() {
     if (!btnOpravitPol->isEnabled() || Items().IsEmpty()) return;
     TMemTable& items = Items();
     if (IsHeadingOrText(items)) {
-        EditHeadingTextItem(false, items.FieldByName("Nadpisova")->AsBoolean(), false);
+        EditHeadingTextItem(TItemAction::Edit, items.FieldByName("Nadpisova")->AsBoolean());
     } else {
-        EditOfferItem(false, items.FieldByName("CisloKarty")->AsInteger() != 0, true, false, 0);
+        EditOfferItem({.FromPriceList = items.FieldByName("CisloKarty")->AsInteger() != 0, .ShowCard = true});
     }
     RecalcOfferTotals();
     grPolozky->setFocus();
@@ -80,25 +65,27 @@ void TfrmNabidkaKart::btnOpravitPolClick() {
 
 void TfrmNabidkaKart::btnPridatPolClick() {
     if (!btnPridatPol->isEnabled()) return;
-    EditOfferItem(true, false, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
     grPolozky->setFocus();
 }
 
 void TfrmNabidkaKart::btnPridatNadpisClick() {
-    if (btnPridatNadpis->isEnabled()) EditHeadingTextItem(true, true, false);
+    if (btnPridatNadpis->isEnabled()) EditHeadingTextItem(TItemAction::New, true);
 }
 
 void TfrmNabidkaKart::btnPridatTextClick() {
-    if (btnPridatText->isEnabled()) EditHeadingTextItem(true, false, false);
+    if (btnPridatText->isEnabled()) EditHeadingTextItem(TItemAction::New, false);
 }
 
 void TfrmNabidkaKart::acbtnKopirovatPolExecute() {
     if (!btnKopirovatPol->isEnabled() || Items().IsEmpty()) return;
     TMemTable& items = Items();
     if (IsHeadingOrText(items)) {
-        EditHeadingTextItem(false, items.FieldByName("Nadpisova")->AsBoolean(), true);
+        EditHeadingTextItem(TItemAction::Copy, items.FieldByName("Nadpisova")->AsBoolean());
     } else {
-        EditOfferItem(false, items.FieldByName("CisloKarty")->AsInteger() != 0, true, true, 0);
+        EditOfferItem({.Action = TItemAction::Copy,
+                       .FromPriceList = items.FieldByName("CisloKarty")->AsInteger() != 0,
+                       .ShowCard = true});
     }
     grPolozky->setFocus();
 }
@@ -118,22 +105,22 @@ void TfrmNabidkaKart::btnVyjmoutPolClick() {
     grPolozky->setFocus();
 }
 
-int TfrmNabidkaKart::EditHeadingTextItem(bool isNew, bool isHeading, bool isCopy) {
+void TfrmNabidkaKart::EditHeadingTextItem(TItemAction action, bool isHeading) {
     TMemTable& items = Items();
     document_->SuppressMarkSums = true;
     TNadpisovaPol editor;
     editor.Order = 1;
-    if (!isNew || isCopy) {
+    if (action != TItemAction::New) {
         editor.Text = items.FieldByName("Popis")->AsString();
         editor.Note = items.FieldByName("Poznamka")->AsString();
         editor.Order = items.FieldByName("Poradi")->AsInteger();
     }
     editor.IsHeading = isHeading;
-    const bool append = isNew || isCopy;
+    const bool append = action != TItemAction::Edit;
     if (append) editor.Order = items.IsEmpty() ? 1 : items.FieldByName("Poradi")->AsInteger() + 1;
     if (editor.Execute()) {
         {
-            TIndexOff off(items);
+            const TIndexScope unindexed(items, QString());
             if (append) {
                 // The rows from the new one's place on move down one, so that the new
                 // row follows the current one whatever order equal numbers would take.
@@ -165,13 +152,11 @@ int TfrmNabidkaKart::EditHeadingTextItem(bool isNew, bool isHeading, bool isCopy
         }
         UpdateOfferItemButtons();
         RenumberOfferItems();
-        if (isNew && isHeading) ++document_->HeadingItemCount;
-        if (isCopy && isHeading) ++document_->HeadingItemCount;
+        if (append && isHeading) ++document_->HeadingItemCount;
         SetModified();
     }
     document_->SuppressMarkSums = false;
     UpdateMarkLabel();
-    return 0;
 }
 
 bool TfrmNabidkaKart::SetItemsLock(bool lock, bool all) {

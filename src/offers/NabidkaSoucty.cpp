@@ -236,7 +236,7 @@ void AdoptCurrentVatRates(TOfferDocument& document) {
             items.FieldByName("SazbaDPH")->SetAsFloat(newRate);
             items.Post();
             items.GotoBookmark(mark);
-            EditOfferItem(false, false, false, false, 0);
+            EditOfferItem({.Action = TItemAction::Edit});
         }
         items.GotoBookmark(current);
         items.EnableControls();

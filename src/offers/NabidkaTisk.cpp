@@ -1,13 +1,12 @@
 #include "offers/NabidkaTisk.h"
 
 #include <cmath>
-#include <initializer_list>
-#include <span>
 
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PrintTable.h"
 #include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/RozpisIdentif.h"
@@ -26,15 +25,6 @@ constexpr const char* kPoradiIndex = "Poradi";
 constexpr long double kRecapScale = 10000.0L;
 constexpr const char* kUnknownRateLine = "• %1 (sazba DPH %2 %)";
 constexpr const char* kUnknownRateHeading = "Nabídka %1: %2";
-
-// One field of a print table: what report layouts and export files know it by.
-struct TPrintField {
-    const char* Name;
-    TFieldType Type;
-    int Size;
-    const char* Label;
-    const char* Format;
-};
 
 // The customer's address as the offer and the list of offers both print it.
 const TPrintField kCustomerFields[] = {
@@ -180,21 +170,6 @@ const TPrintField kOfferListHeaderFields[] = {
     {"CelkemSDPH", ftFloat, 0, nullptr, nullptr},  {"Uzivatel", ftString, 50, nullptr, nullptr},
     {"SymbolMeny", ftString, 4, nullptr, nullptr},
 };
-
-// Makes the table of the fields of the parts, in the parts' order.
-void CreatePrintTable(TMemTable& table, std::initializer_list<std::span<const TPrintField>> parts) {
-    TFieldDefs& defs = table.FieldDefs();
-    defs.Clear();
-    for (const auto& part : parts)
-        for (const TPrintField& f : part) defs.Add(QString::fromUtf8(f.Name), f.Type, f.Size);
-    table.CreateTable();
-    for (const auto& part : parts)
-        for (const TPrintField& f : part) {
-            TField* field = table.FieldByName(QString::fromUtf8(f.Name));
-            if (f.Label) field->SetDisplayLabel(QString::fromUtf8(f.Label));
-            if (f.Format) field->SetDisplayFormat(QString::fromUtf8(f.Format));
-        }
-}
 
 // A date column as the reports print it: short-date text, empty when the date is not set.
 QString DateText(const TField* field) { return field->IsNull() ? QString() : DateToStr(field->AsDateTime()); }
@@ -432,7 +407,7 @@ TOfferPrintTables& OfferPrintTables() {
 
 const QStringList& LastOfferPrintProblems() { return g_problems; }
 
-int BuildOfferPrintData() {
+void BuildOfferPrintData() {
     TOfferPrintTables& t = OfferPrintTables();
     TDataSet& offer = MainData().adqNabidky;
     TScratchQuery scratch{MainData().adqAgendaFree1};
@@ -485,9 +460,8 @@ int BuildOfferPrintData() {
     header.Post();
 
     items.SetIndexesActive(true);
-    ShowIdentifierBreakdown(0);
+    ShowIdentifierBreakdown(TBreakdownSource::PrintData);
     FillSubtotals(t.mtNadpisoveSoucty, items);
     items.First();
     ReportProblems();
-    return 0;
 }

@@ -32,8 +32,7 @@ TOfferPrintTables& OfferPrintTables();
 // Rebuilds mtHlavickaNab, mtPolozkyNab and mtNadpisoveSoucty for the current row of the main
 // window's adqNabidky (callers position it first), and the identifier breakdown of its printed
 // items in the print breakdown window (PrintBreakdownWindow). A database error reaches the caller.
-// Always 0.
-int BuildOfferPrintData();
+void BuildOfferPrintData();
 
 // The lines the last build put into the information window: one per item whose VAT rate is none of
 // the offer's, whose amount is therefore in no class of the recap. Empty when every item fitted.

@@ -65,12 +65,30 @@ constexpr int kCommentPicture = 0;
 constexpr int kLockPicture = 1;
 constexpr int kFirstFlagPicture = 2;
 
-// Offer states as the list colours them (`Nabidky.IDStav`).
-constexpr int kStateInPreparation = 0;
-constexpr int kStateCorrection = 2;
-constexpr int kStateAccepted = 3;
-constexpr int kStateFirstRejected = 4;
-constexpr int kStateCancelled = 6;
+// How the list colours an offer of a state (`Nabidky.IDStav`): the text, and the background of a
+// selected row that does not have the focus. A sent offer, and a state this version does not know,
+// keep the grid's own colours.
+struct TStateLook {
+    TColor Text;
+    TColor SelectedBackground;
+};
+std::optional<TStateLook> StateLook(TOfferState state) {
+    switch (state) {
+        case TOfferState::InPreparation:
+            return TStateLook{clBlue, clBlue};
+        case TOfferState::Correction:
+            return TStateLook{clFuchsia, clPurple};
+        case TOfferState::Accepted:
+            return TStateLook{clGreen, clGreen};
+        case TOfferState::NoResponse:
+        case TOfferState::Rejected:
+        case TOfferState::Cancelled:
+            return TStateLook{clRed, clMaroon};
+        case TOfferState::Sent:
+            break;
+    }
+    return std::nullopt;
+}
 
 struct TFlagItem {
     const char* name;
@@ -747,44 +765,28 @@ void TfrmNabidky::DrawOfferCell(QPainter& canvas, const TRect& rect, int dataCol
                                 TGridDrawState state) {
     const TDrawFields& fields = DrawFields();
     const int stateNo = fields.State->AsInteger();
+    const auto offerState = static_cast<TOfferState>(stateNo);
     const double validTo = fields.ValidTo->AsFloat();
     QFont font = grNabidky->font();
-    if (stateNo < kStateAccepted && validTo != 0 && Date() > validTo) font.setBold(true);
+    if (!IsSettledOfferState(stateNo) && validTo != 0 && Date() > validTo) font.setBold(true);
     if (fields.Archived->AsBoolean()) {
         font.setBold(false);
         font.setItalic(true);
     }
-    // Colours start as the grid set them for this cell: state 1 keeps them.
+    if (offerState == TOfferState::Cancelled) {
+        font.setBold(false);
+        font.setItalic(false);
+        font.setStrikeOut(true);
+    }
+    // Colours start as the grid set them for this cell.
     QColor fontColour = canvas.pen().color();
     QColor brush = canvas.brush().color();
-    bool coloured = true;
-    if (stateNo == kStateInPreparation) {
-        fontColour = ToQColor(clBlue);
-    } else if (stateNo == kStateCorrection) {
-        fontColour = ToQColor(clFuchsia);
-    } else if (stateNo == kStateAccepted) {
-        fontColour = ToQColor(clGreen);
-    } else if (stateNo >= kStateFirstRejected && stateNo <= kStateCancelled) {
-        fontColour = ToQColor(clRed);
-        if (stateNo == kStateCancelled) {
-            font.setBold(false);
-            font.setItalic(false);
-            font.setStrikeOut(true);
-        }
-    } else {
-        coloured = false;
-    }
+    const std::optional<TStateLook> look = StateLook(offerState);
+    if (look) fontColour = ToQColor(look->Text);
     const bool plainSelected = (state & gdSelected) && !(state & gdFocused) && !(state & gdFixed);
-    if (plainSelected && coloured) {
+    if (plainSelected && look) {
         fontColour = ToQColor(clWhite);
-        if (stateNo == kStateInPreparation)
-            brush = ToQColor(clBlue);
-        else if (stateNo == kStateCorrection)
-            brush = ToQColor(clPurple);
-        else if (stateNo == kStateAccepted)
-            brush = ToQColor(clGreen);
-        else
-            brush = ToQColor(clMaroon);
+        brush = ToQColor(look->SelectedBackground);
     }
     if (grNabidky->MarkedRows().IsCurrentRowMarked()) {
         fontColour = ToQColor(clWhite);
@@ -1016,7 +1018,8 @@ int MarkOfferSent() {
     if (!AskQuestion(QString::fromUtf8(kMarkSentQuestion).arg(list.FieldByName("Doklad")->AsString())))
         return 0;
     TADOCommand& command = MainData().adcAgenda1;
-    command.SetCommandText("UPDATE Nabidky SET IDStav = 1 WHERE ID = :ID");
+    command.SetCommandText("UPDATE Nabidky SET IDStav = :Stav WHERE ID = :ID");
+    command.Parameters.ParamByName("Stav")->Value = static_cast<int>(TOfferState::Sent);
     command.Parameters.ParamByName("ID")->Value = id;
     command.Execute();
     lock.Release();

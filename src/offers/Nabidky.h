@@ -128,18 +128,18 @@ public:
     std::unique_ptr<TfrmNabFiltr> frmNabFiltr;
     TfrmNabFiltr& FilterWindow();
 
-    bool ShowArchived() const { return showArchived_; }
+    [[nodiscard]] bool ShowArchived() const { return showArchived_; }
     void SetShowArchived(bool value) { showArchived_ = value; }
-    int Mode() const { return mode_; }
+    [[nodiscard]] int Mode() const { return mode_; }
     void SetMode(int value) { mode_ = value; }
-    int CommentRow() const { return commentRow_; }
+    [[nodiscard]] int CommentRow() const { return commentRow_; }
 
     void UpdateOfferListButtons();
     // Writes one column on the marked offers, or on the current one when none is marked.
     void SetMarkedOffersField(const QString& fieldName, const QVariant& value, bool clearMarks,
                               const QString& workingText);
     // False when the column could not be written on the current offer.
-    bool SetOfferField(const QString& fieldName, const QVariant& value);
+    [[nodiscard]] bool SetOfferField(const QString& fieldName, const QVariant& value);
     void ShowOfferListLegend(bool visible);
     void btnVyjmoutClick();
     void btnObnovitClick();
@@ -172,7 +172,7 @@ private:
     void Guarded(QPushButton* button, const std::function<void()>& action);
     void OpenOffer(bool isNew, bool isCopy);
     void ShowHistory();
-    bool DeleteOne(int id);
+    [[nodiscard]] bool DeleteOne(int id);
 
     // The list's fields a cell is drawn from, looked up again only when the list has new fields:
     // every cell of every painted row reads them.
@@ -198,7 +198,7 @@ private:
 
 // The offer list, modal. Mode 0 lets double-click and Enter open an offer. Answers the modal
 // result: -1 without the right, kOfferListShowArchived when the user asked for archived offers.
-int OpenOfferList(int mode, bool closeAfter, bool showArchived);
+[[nodiscard]] int OpenOfferList(int mode, bool closeAfter, bool showArchived);
 
 // Rebuilds the list's query and puts it where the user left it, as every opening does before the
 // window shows.

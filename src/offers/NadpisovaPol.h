@@ -30,7 +30,7 @@ public:
 
     // Shows the editor modally; true when it closed with OK (the fields then hold
     // its values).
-    bool Execute();
+    [[nodiscard]] bool Execute();
     // Tests and scripted runs take the window before it is shown.
     static std::function<int(class TfrmNadpisovaPol&)> ExecHook;
 };

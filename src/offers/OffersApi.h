@@ -10,7 +10,7 @@
 // plain values only; the windows stay the offers' own.
 
 // The item's rounding choice (`Zaok`): the decimals the calculators round prices to.
-int OfferItemDecimals(int zaok);
+[[nodiscard]] int OfferItemDecimals(int zaok);
 
 // The numeric values of the item card, each held at its field's decimals.
 enum class TItemValue : int {
@@ -31,7 +31,7 @@ enum class TItemValue : int {
     ZiskPol,     // 2
     Count
 };
-int ItemValueDecimals(TItemValue which);
+[[nodiscard]] int ItemValueDecimals(TItemValue which);
 
 // The calculators of one item. Values go in and come out as the card's fields hold them.
 class TOfferItemCalc {
@@ -56,7 +56,7 @@ public:
     void RecalcRabat(bool forward);
 
 private:
-    int D() const { return OfferItemDecimals(Zaok); }
+    [[nodiscard]] int D() const { return OfferItemDecimals(Zaok); }
     long double NetOfSalePrice() const;
     std::array<long double, static_cast<size_t>(TItemValue::Count)> values_{};
 };

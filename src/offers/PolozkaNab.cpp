@@ -443,7 +443,7 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
 
 }  // namespace
 
-int LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode) {
+void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode) {
     TMemTable& levels = OfferItemEditor().mtCenHlad;
     levels.Close();
     levels.Open();
@@ -452,15 +452,15 @@ int LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode
     const double baseGross = item.FieldByName("PrCenaSDPH")->AsFloat();
     AppendLevel(levels, QString(), baseNet, baseGross, item.FieldByName("Zaok")->AsInteger(), baseWithVat,
                 true);
-    if (priceGroupCode.isEmpty()) return 0;
+    if (priceGroupCode.isEmpty()) return;
     const int groupId = FindPriceGroupId(priceGroupCode);
     if (PriceRuleData().adqCenSkup) PriceRuleData().adqCenSkup->Close();
-    if (groupId == -1) return 0;
+    if (groupId == -1) return;
     LoadPriceGroupRules(groupId);
     TMemTable& rules = *PriceRuleData().mtCenSkupPol;
     if (rules.IsEmpty()) {
         rules.Close();
-        return 0;
+        return;
     }
     const long double purchase = item.FieldByName("NakCena")->AsFloat();
     const long double rate = item.FieldByName("SazbaDPH")->AsFloat();
@@ -473,7 +473,6 @@ int LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode
                     rules.FieldByName("Zaok")->AsInteger(), rules.FieldByName("SDPH")->AsBoolean(), true);
     }
     rules.Close();
-    return 0;
 }
 
 void ApplyOfferItemPriceLevel() { OfferItemEditor().ApplyPriceLevel(); }
@@ -481,16 +480,18 @@ void RecalcOfferItemDiscount() { OfferItemEditor().Calc.RecalcDiscount(); }
 void RecalcOfferItemMargin(bool forward) { OfferItemEditor().Calc.RecalcMargin(forward); }
 void RecalcOfferItemRabat(bool forward) { OfferItemEditor().Calc.RecalcRabat(forward); }
 
-int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, int batchKind) {
+void EditOfferItem(const TOfferItemEdit& how) {
+    const bool isCopy = how.Action == TItemAction::Copy;
+    const bool isNew = how.Action != TItemAction::Edit;
+    const bool fromPriceList = how.FromPriceList;
     TOfferItemEditor& e = OfferItemEditor();
     TOfferDocument& doc = OfferCardData();
     TMemTable& items = doc.mtTmpPolozky;
     ResetEditor(e, fromPriceList);
-    if (!isNew || isCopy) {
+    if (how.Action != TItemAction::New) {
         FillFromRow(e, items);
         if (fromPriceList) LoadLevelsOfStoredItem(e, items);
     }
-    if (isCopy) isNew = true;
     if (isNew) {
         doc.SuppressMarkSums = true;
         e.Poradi = items.IsEmpty() ? 1 : items.FieldByName("Poradi")->AsInteger() + 1;
@@ -500,7 +501,7 @@ int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, in
         FillFromPriceList(e, MainData().adqZasoby, doc.EffectivePriceLevel());
 
     bool write = true;
-    if (showCard) {
+    if (how.ShowCard) {
         TfrmPolozkaNab* card = OfferItemCard();
         card->setWindowTitle(QString::fromUtf8(kItemCaption) +
                              (fromPriceList ? QString::fromUtf8(kFromPriceListCaption) : QString()));
@@ -509,23 +510,26 @@ int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, in
         if (write) card->ToEditor();
     } else {
         TOfferItemCalc& c = e.Calc;
-        if (batchKind == 2) {
-            c.RecalcMargin(true);
-            c.RecalcRabat(false);
-        } else if (batchKind == 3) {
-            c.RecalcRabat(true);
-            c.RecalcMargin(false);
-        } else {
-            c.RecalcRabat(false);
-            c.RecalcMargin(false);
+        switch (how.Batch) {
+            case TItemBatchKind::FromMargin:
+                c.RecalcMargin(true);
+                c.RecalcRabat(false);
+                break;
+            case TItemBatchKind::FromRabat:
+                c.RecalcRabat(true);
+                c.RecalcMargin(false);
+                break;
+            case TItemBatchKind::KeepSalePrice:
+                c.RecalcRabat(false);
+                c.RecalcMargin(false);
+                break;
         }
         c.RecalcDiscount();
     }
-    if (write) WriteBack(e, doc, isNew, showCard);
+    if (write) WriteBack(e, doc, isNew, how.ShowCard);
     if (OfferItemHooks().UpdateOfferItemButtons) OfferItemHooks().UpdateOfferItemButtons();
     if (OfferItemHooks().RenumberOfferItems) OfferItemHooks().RenumberOfferItems();
     doc.SuppressMarkSums = false;
-    return 0;
 }
 
 // --- the window

@@ -30,7 +30,7 @@ class TDataSet;
 // and, when given, the item's own rate when it is none of the offer's.
 QStringList OfferItemVatRates(const double* ownRate);
 // The entry whose text is the rate's text; 0 ("0") when none is.
-int OfferItemVatRateIndex(const QStringList& rates, double rate);
+[[nodiscard]] int OfferItemVatRateIndex(const QStringList& rates, double rate);
 
 // Everything the item card shows besides the numbers: texts, the price-list links, the flags, the
 // print order and the price levels of the item.
@@ -64,8 +64,8 @@ public:
 // The editor the item card and the batch runs work on.
 TOfferItemEditor& OfferItemEditor();
 
-// Rebuilds the editor's level table for a price-list row and the code of its price group. 0.
-int LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode);
+// Rebuilds the editor's level table for a price-list row and the code of its price group.
+void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode);
 // Takes the level chosen in the editor into the values.
 void ApplyOfferItemPriceLevel();
 // The calculators on the editor's values, for whoever runs them without the card.
@@ -73,10 +73,25 @@ void RecalcOfferItemDiscount();
 void RecalcOfferItemMargin(bool forward);
 void RecalcOfferItemRabat(bool forward);
 
-// Creates, edits or copies a price item of the offer card's item table; with showCard the card
-// is shown, otherwise the batch recalculation of batchKind runs (2 from the margin, 3 from the
-// rabat, anything else keeps the sale price). Always 0.
-int EditOfferItem(bool isNew, bool fromPriceList, bool showCard, bool isCopy, int batchKind);
+// What EditOfferItem does with the current row of the item table.
+enum class TItemAction { Edit, New, Copy };
+// Which value a batch run recalculates the item from: the sale price stays, or the margin or the
+// rabat makes a new one.
+enum class TItemBatchKind { KeepSalePrice, FromMargin, FromRabat };
+
+// How an item is edited: callers name what they set (`{.Action = TItemAction::New, .ShowCard = true}`).
+struct TOfferItemEdit {
+    TItemAction Action = TItemAction::Edit;
+    // The item is (or becomes) a price-list item: its levels are loaded, a new one takes the row
+    // of the price list's query.
+    bool FromPriceList = false;
+    // The card is shown; otherwise the batch recalculation of Batch runs.
+    bool ShowCard = false;
+    TItemBatchKind Batch = TItemBatchKind::KeepSalePrice;
+};
+
+// Creates, edits or copies a price item of the offer card's item table.
+void EditOfferItem(const TOfferItemEdit& how);
 
 // What the offer card lends the item card. Unset ones are skipped.
 struct TOfferItemHooks {

@@ -18,9 +18,9 @@ public:
 
     // "SELECT * FROM Login" on the main database's scratch query.
     TADOQuery& LoadUsers();
-    bool ContainsUser(int userNumber) const;
+    [[nodiscard]] bool ContainsUser(int userNumber) const;
     // Shows the choice; true on OK, with List holding the new choice.
-    bool Execute();
+    [[nodiscard]] bool Execute();
 };
 
 class TfrmPrefiltrNabidky : public TVnDialog {

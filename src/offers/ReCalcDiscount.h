@@ -24,7 +24,7 @@ public:
     Currency Total;
     bool WithoutVat = true;
     // Shows the window; true on OK, with Total and WithoutVat taken from it.
-    bool Execute();
+    [[nodiscard]] bool Execute();
 };
 
 class TfrmReCalcDiscount : public TVnDialog {

@@ -273,20 +273,20 @@ TfrmRozpisIdentif* PrintBreakdownWindow() { return g_printBreakdown.data(); }
 
 void ReleasePrintBreakdownWindow() { delete g_printBreakdown.data(); }
 
-int ShowIdentifierBreakdown(int source) {
-    if (source == 0) {
+void ShowIdentifierBreakdown(TBreakdownSource source) {
+    if (source == TBreakdownSource::PrintData) {
         if (!g_printBreakdown) g_printBreakdown = new TfrmRozpisIdentif(ShellMainWindow());
         g_printBreakdown->Build(OfferPrintTables().mtPolozkyNab);
-        return 0;
+        return;
     }
     TfrmNabidkaKart* card = TfrmNabidkaKart::Existing();
-    if (source != 1 || card == nullptr) return 0;
+    if (card == nullptr) return;
     TMemTable& items = card->Items();
     TfrmRozpisIdentif window(card);
     window.Build(items);
     const bool mark = window.exec() == QDialog::Accepted;
     Session().SumMarkedItems = window.chckSouctovat->isChecked();
-    if (!mark || window.mtRozpisIdentif.IsEmpty()) return 0;
+    if (!mark || window.mtRozpisIdentif.IsEmpty()) return;
     TBookmarkList& chosen = window.grRozpisIdentif->MarkedRows();
     if (chosen.MarkCount() == 0) chosen.SetCurrentRowMarked(true);
     QStringList codes;
@@ -305,5 +305,4 @@ int ShowIdentifierBreakdown(int source) {
     items.GotoBookmark(here);
     card->UpdateMarkLabel();
     card->grPolozky->viewport()->update();
-    return 0;
 }

@@ -45,11 +45,16 @@ private:
     bool computingFooter_ = false;
 };
 
-// Source 0: the printed items of the offer print data, built without showing the window; the window
-// and its table stay for the caller until the next build or until released. Source 1: the items of
-// the open offer card, shown, and the items of the chosen codes marked in the card on "Označit v
-// nabídce". Always 0.
-int ShowIdentifierBreakdown(int source);
+// Whose items the breakdown is made of.
+enum class TBreakdownSource {
+    // The printed items of the offer print data, built without showing the window; the window and
+    // its table stay for the caller until the next build or until released.
+    PrintData,
+    // The items of the open offer card, shown, and the items of the chosen codes marked in the
+    // card on "Označit v nabídce".
+    OfferCard,
+};
+void ShowIdentifierBreakdown(TBreakdownSource source);
 
 // The window the print data last built its breakdown in; nullptr before the first build and after
 // a release.

@@ -19,7 +19,7 @@ inline constexpr const char* kConfirmTemplateOverwrite =
 // Opens the template query and, with show, the list (mode kTemplatePick or kTemplateBrowse). The list's
 // modal result (1 after "OK"); 0 when not shown. With closeAfter the query is closed again; otherwise
 // it stays open on the chosen template.
-int PickOfferTemplate(int mode, bool closeAfter, bool show);
+[[nodiscard]] int PickOfferTemplate(int mode, bool closeAfter, bool show);
 
 // The card of a new template or of the current row of adqNabSablony: 0 after a save or a cancel,
 // -1 when the card was refused or the save failed (the user has been told).

@@ -63,18 +63,17 @@ const char* ColumnOf(TBulkKind kind) {
 
 // The batch recalculation that follows the changed column: a discount keeps the sale price, a margin
 // or rabat recomputes it from the purchase price, a VAT rate keeps it in its price type.
-int BatchKindOf(TBulkKind kind) {
+TItemBatchKind BatchKindOf(TBulkKind kind) {
     switch (kind) {
-        case TBulkKind::Discount:
-            return 1;
         case TBulkKind::Margin:
-            return 2;
+            return TItemBatchKind::FromMargin;
         case TBulkKind::Rabat:
-            return 3;
+            return TItemBatchKind::FromRabat;
+        case TBulkKind::Discount:
         case TBulkKind::VatRate:
             break;
     }
-    return 0;
+    return TItemBatchKind::KeepSalePrice;
 }
 
 bool IsLockedOrNotPriced(TDataSet& items) {
@@ -103,9 +102,9 @@ bool Contains(const std::vector<TBookmark>& marks, const TBookmark& row) {
 // ---- the bulk dialog
 // ----------------------------------------------------------------------------------
 
-TfrmSlevaKarta::TfrmSlevaKarta(int kind, QWidget* parent) : TVnDialog(parent) {
+TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmSlevaKarta");
-    const TBulkWords& words = kWords.at(static_cast<size_t>(std::clamp(kind, 1, 4) - 1));
+    const TBulkWords& words = kWords.at(static_cast<size_t>(kind) - 1);
     setWindowTitle(QString::fromUtf8("Hromadné nastavení ") + QString::fromUtf8(words.name));
     auto* layout = new QVBoxLayout(this);
     lblHodnota = new QLabel(QString::fromUtf8("Zadejte výši ") + QString::fromUtf8(words.name), this);
@@ -144,7 +143,7 @@ TfrmSlevaKarta::TfrmSlevaKarta(int kind, QWidget* parent) : TVnDialog(parent) {
     }
     rbNastavit->setChecked(true);
     // A VAT rate is only ever set.
-    rgVolba->setVisible(kind != static_cast<int>(TBulkKind::VatRate));
+    rgVolba->setVisible(kind != TBulkKind::VatRate);
     layout->addWidget(rgVolba);
 
     auto* help = new QLabel(QString::fromUtf8(kBulkHelp), this);
@@ -188,20 +187,18 @@ bool TfrmSlevaKarta::eventFilter(QObject* watched, QEvent* event) {
     return TVnDialog::eventFilter(watched, event);
 }
 
-int ShowBulkPriceDialog(int kind, long double& value) {
+std::optional<TBulkMode> ShowBulkPriceDialog(TBulkKind kind, long double& value) {
     TfrmSlevaKarta window(kind);
     const bool ok = window.exec() == QDialog::Accepted;
     value = window.curHodnota->Value();
-    if (!ok) return -1;
-    return static_cast<int>(window.Mode());
+    if (!ok) return std::nullopt;
+    return window.Mode();
 }
 
 // ---- applying a bulk change
 // ---------------------------------------------------------------------------
 
-int ApplyBulkPriceChange(int mode, int kind, long double value) {
-    const auto bulkKind = static_cast<TBulkKind>(kind);
-    const auto bulkMode = static_cast<TBulkMode>(mode);
+int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double value) {
     TInformation info;
     info->AddLine(QString::fromUtf8(kBulkRefusedHeading));
     info->AddLine(QString());
@@ -239,7 +236,7 @@ int ApplyBulkPriceChange(int mode, int kind, long double value) {
         items.Edit();
         items.FieldByName(column)->SetAsFloat(static_cast<double>(set));
         items.Post();
-        EditOfferItem(false, false, false, false, BatchKindOf(bulkKind));
+        EditOfferItem({.Batch = BatchKindOf(bulkKind)});
     }
     items.GotoBookmark(here);
     items.EnableControls();

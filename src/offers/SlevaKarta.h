@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "platform/ui/VnDialog.h"
 
@@ -19,17 +20,17 @@ enum class TBulkKind : int { Discount = 1, Margin = 2, Rabat = 3, VatRate = 4 };
 // How it is set: the value itself, the value added to the item's own, or zero.
 enum class TBulkMode : int { Set = 1, Add = 2, Zero = 3 };
 
-// The bulk dialog "Hromadné nastavení ...": the mode after OK, -1 after Storno. value always takes
+// The bulk dialog "Hromadné nastavení ...": the mode after OK, none after Storno. value always takes
 // the dialog's number.
-int ShowBulkPriceDialog(int kind, long double& value);
+[[nodiscard]] std::optional<TBulkMode> ShowBulkPriceDialog(TBulkKind kind, long double& value);
 // Sets the column on the taken items and recalculates them: 0, or -1 when the user declined the
 // warning of zeroing a margin or rabat.
-int ApplyBulkPriceChange(int mode, int kind, long double value);
+int ApplyBulkPriceChange(TBulkMode mode, TBulkKind kind, long double value);
 
 class TfrmSlevaKarta : public TVnDialog {
     Q_OBJECT
 public:
-    explicit TfrmSlevaKarta(int kind, QWidget* parent = nullptr);
+    explicit TfrmSlevaKarta(TBulkKind kind, QWidget* parent = nullptr);
 
     QLabel* lblHodnota = nullptr;
     TCurrencyEdit* curHodnota = nullptr;

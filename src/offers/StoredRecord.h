@@ -17,11 +17,11 @@ public:
     bool IsNew = true;
     int ID = 0;
 
-    virtual bool Load(int id) = 0;
+    [[nodiscard]] virtual bool Load(int id) = 0;
 
 protected:
     // Loads the record, or shows why not (it was deleted meanwhile) and answers false.
-    bool LoadOrTell(int id);
+    [[nodiscard]] bool LoadOrTell(int id);
     // Deletes the record's row once it loads; a row gone meanwhile sets `failedText`.
-    bool DeleteRow(const char* table, int id, const char* failedText);
+    [[nodiscard]] bool DeleteRow(const char* table, int id, const char* failedText);
 };

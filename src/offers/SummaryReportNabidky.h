@@ -44,7 +44,7 @@ public:
     void LoadSettings();
     void SaveSettings() const;
     // Shows the choice window; true when confirmed.
-    bool Execute();
+    [[nodiscard]] bool Execute();
 };
 
 class TSummaryReportNabidky {
@@ -58,8 +58,8 @@ public:
 
     // The entry of "Přehledové sestavy": rights, choice, computing and the result window.
     bool Execute();
-    bool SelectAndCompute();
-    bool Compute();
+    [[nodiscard]] bool SelectAndCompute();
+    [[nodiscard]] bool Compute();
     // The statement Compute reads the offers with.
     QString ReportSql() const;
     void CreateResultTable();

@@ -16,7 +16,7 @@ void RunCalculator();
 
 // The new price by a percentage of discount (positive) or surcharge (negative), or the other
 // way round. 1 when confirmed (newPrice written), 2 when cancelled or refused for a zero price.
-int ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price);
+[[nodiscard]] int ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price);
 
 class TfrmUpravaCeny : public TVnDialog {
     Q_OBJECT

@@ -36,15 +36,15 @@ public:
     bool PlainTarget = false;
 
     bool Load(int id) override;
-    bool Save();
+    [[nodiscard]] bool Save();
     // Shows an error box itself when the text cannot be loaded (deleted meanwhile).
-    bool Delete(int id);
-    bool Add();
-    bool Edit(int id);
-    bool Copy(int id);
+    [[nodiscard]] bool Delete(int id);
+    [[nodiscard]] bool Add();
+    [[nodiscard]] bool Edit(int id);
+    [[nodiscard]] bool Copy(int id);
     QString GetPlainText() const;
     // The card for this object; true when it closed with OK (the text was saved).
-    bool ShowDialog();
+    [[nodiscard]] bool ShowDialog();
 };
 
 // The card "Volný text".

@@ -33,7 +33,7 @@ public:
 
     TADOQuery& Query() { return *query_; }
     // True when the user chose a text with OK.
-    bool ShowDialog();
+    [[nodiscard]] bool ShowDialog();
 
 private:
     std::unique_ptr<TADOQuery> query_;
@@ -57,7 +57,7 @@ private:
 
 // The list as a picker: true when the user chose a text and it could be loaded into chosen (a
 // text deleted meanwhile is reported with an error box).
-bool PickFreeText(bool plainTarget, TVolnyText& chosen);
+[[nodiscard]] bool PickFreeText(bool plainTarget, TVolnyText& chosen);
 // "Vybrat text z databáze" (append false) and "Připojit text z databáze na konec" (append true) of
 // a rich text and of a plain note: true when a text was put in.
 bool PutFreeText(QTextEdit* edit, bool append);

@@ -48,19 +48,19 @@ public:
     int Hodnoceni = 0;
 
     bool Load(int id) override;
-    bool Validate();
+    [[nodiscard]] bool Validate();
     // False with ErrorText when the order is refused or no row was written; a database error it
     // cannot wait out escapes with nothing stored, for the card to tell with its cause.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Shows an error box itself when the order cannot be loaded (deleted meanwhile).
-    bool Delete(int id);
-    bool Add();
-    bool Edit(int id);
-    bool Copy(int id);
+    [[nodiscard]] bool Delete(int id);
+    [[nodiscard]] bool Add();
+    [[nodiscard]] bool Edit(int id);
+    [[nodiscard]] bool Copy(int id);
     // The ID of the order with the code; 0 when there is none.
-    static int FindIdByZkratka(const QString& code);
+    [[nodiscard]] static int FindIdByZkratka(const QString& code);
     // The card; true when it closed with OK (the order was saved).
-    bool ShowDialog();
+    [[nodiscard]] bool ShowDialog();
 };
 
 // The card "Karta zakázky".

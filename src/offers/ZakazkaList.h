@@ -25,7 +25,7 @@ public:
 
     TADOQuery& Query() { return *query_; }
     // False without the right (the user has been told) or when no order was chosen.
-    bool ShowDialog();
+    [[nodiscard]] bool ShowDialog();
 
 private:
     std::unique_ptr<TADOQuery> query_;
@@ -50,7 +50,7 @@ private:
 
 // The offer card's "...": the list standing on the code; the chosen order's code, none when
 // nothing was chosen.
-std::optional<QString> PickOrderCode(const QString& current);
+[[nodiscard]] std::optional<QString> PickOrderCode(const QString& current);
 // The offer card's "Detail zakázky": the card of the order with the code; its (possibly changed)
 // code after the card was confirmed. An order that no longer exists is reported.
-std::optional<QString> ShowOrderDetail(const QString& code);
+[[nodiscard]] std::optional<QString> ShowOrderDetail(const QString& code);

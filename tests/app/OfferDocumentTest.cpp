@@ -61,7 +61,7 @@ TEST_F(OfferDocumentTest, AnItemTypedOnTheItemCardIsSavedWithTheOffer) {
             card->btnOK->click();
         });
         doc.mtTmpPolozky.Last();
-        EditOfferItem(true, false, true, false, 0);
+        EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
         totalOnCard = doc.Totals.CelkemZaDokladSDPH;
         return doc.Save();
     };

@@ -600,7 +600,7 @@ TEST_F(ExpXMLDialogTest, TheChoicesOfAKindAreRememberedAfterOkAndTheProgramGetsT
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kXmlExportDone).arg(path));
-        EXPECT_EQ(ShowXmlExportDialog(OfferListPrintSource()), 0);
+        ShowXmlExportDialog(OfferListPrintSource());
     }
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].first, "/opt/zpracovani/nacti");

@@ -43,8 +43,8 @@ inline TPrintSource PrintSourceOf(int module, const QString& filter = QString())
             return PriceListPrintSource(static_cast<TPrintModule>(module));
     }
 }
-inline int ShowPrintDialog(int module, const QString& filter = QString()) {
-    return ShowPrintDialog(PrintSourceOf(module, filter));
+inline void ShowPrintDialog(int module, const QString& filter = QString()) {
+    ShowPrintDialog(PrintSourceOf(module, filter));
 }
 
 // The built-in layouts the program ships.

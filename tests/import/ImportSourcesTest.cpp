@@ -205,7 +205,7 @@ TEST_F(ImportSourcesTest, ValuesReadAsNumbersOrFailWithTheirText) {
     rows.AddRow({QString("D"), 7.5});
     rows.AddRow({QString("E")});
     EXPECT_EQ(rows.ColumnIndex("CENA"), 1);
-    EXPECT_THROW(rows.ColumnIndex("Sleva"), EImportSourceError);
+    EXPECT_THROW((void)rows.ColumnIndex("Sleva"), EImportSourceError);
     EXPECT_DOUBLE_EQ(rows.Number(0, 1), 1234.5);
     EXPECT_DOUBLE_EQ(rows.Number(1, 1), 12.25);
     EXPECT_THROW(rows.Number(2, 1), EImportSourceError);
@@ -230,15 +230,15 @@ TEST_F(ImportSourcesTest, ValuesReadAsNumbersOrFailWithTheirText) {
 
 TEST_F(ImportSourcesTest, TextAndDbaseConnectionsAreTheFileFolder) {
     Write("cenik.csv", "Kód;Cena\nA;1\n");
-    ASSERT_EQ(OpenImportSource(PathOf("cenik.csv"), int(TImportSourceKind::Text)), 0);
+    ASSERT_EQ(OpenImportSource(PathOf("cenik.csv"), TImportSourceKind::Text), 0);
     EXPECT_EQ(ImportConnection().Source().TableNames(), QStringList({"cenik#csv"}));
     EXPECT_EQ(ImportConnection().Source().ColumnNames("cenik#csv"), QStringList({"Kód", "Cena"}));
     EXPECT_EQ(ImportConnection().Source().ReadTable("cenik.csv")->RecordCount(), 1);
-    EXPECT_THROW(ImportConnection().Source().ReadTable("chybi.csv"), EImportSourceError);
+    EXPECT_THROW((void)ImportConnection().Source().ReadTable("chybi.csv"), EImportSourceError);
     // A second source closes the first.
-    EXPECT_EQ(OpenImportSource(PathOf("nic.xls"), int(TImportSourceKind::Excel)), -1);
+    EXPECT_EQ(OpenImportSource(PathOf("nic.xls"), TImportSourceKind::Excel), -1);
     EXPECT_FALSE(ImportConnection().Connected());
-    EXPECT_EQ(OpenImportSource(PathOf("cenik.csv"), 7), -1);
+    EXPECT_EQ(OpenImportSource(PathOf("cenik.csv"), static_cast<TImportSourceKind>(7)), -1);
 }
 
 TEST_F(ImportSourcesTest, DbaseTableReadsWithTheCodePageOfItsLanguageByte) {
@@ -258,8 +258,8 @@ TEST_F(ImportSourcesTest, DbaseTableReadsWithTheCodePageOfItsLanguageByte) {
     DBFWriteDoubleAttribute(dbf, 1, 2, 3);
     DBFClose(dbf);
 
-    ASSERT_EQ(OpenImportSource("/nowhere/x.dbf", int(TImportSourceKind::DBase)), -1);
-    ASSERT_EQ(OpenImportSource(path, int(TImportSourceKind::DBase)), 0);
+    ASSERT_EQ(OpenImportSource("/nowhere/x.dbf", TImportSourceKind::DBase), -1);
+    ASSERT_EQ(OpenImportSource(path, TImportSourceKind::DBase), 0);
     EXPECT_EQ(ImportConnection().Source().TableNames(), QStringList({"zbozi"}));
     const auto rows = ImportConnection().Source().ReadTable("zbozi.dbf");
     EXPECT_EQ(rows->Columns, QStringList({"KOD", "NAZEV", "CENA"}));
@@ -313,7 +313,7 @@ TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bad);
         file.close();
-        ASSERT_EQ(OpenImportSource(path, int(TImportSourceKind::DBase)), 0);
+        ASSERT_EQ(OpenImportSource(path, TImportSourceKind::DBase), 0);
         const auto rows = ImportConnection().Source().ReadTable("zbozi");
         QStringList codes;
         for (int r = 0; r < rows->RecordCount(); ++r) codes << rows->Text(r, 0);
@@ -340,7 +340,7 @@ TEST_F(ImportSourcesTest, AccessDatabaseIsReadFromTheOutputOfTheMdbTools) {
         }
         return false;
     };
-    ASSERT_EQ(OpenImportSource(path, int(TImportSourceKind::Access)), 0);
+    ASSERT_EQ(OpenImportSource(path, TImportSourceKind::Access), 0);
     EXPECT_EQ(ImportConnection().Source().TableNames(), QStringList({"Zbozi", "Odberatele"}));
     EXPECT_EQ(ImportConnection().Source().ColumnNames("Zbozi"),
               QStringList({"Kod", "Nazev", "Cena", "Poznamka"}));
@@ -349,13 +349,13 @@ TEST_F(ImportSourcesTest, AccessDatabaseIsReadFromTheOutputOfTheMdbTools) {
     EXPECT_EQ(Row(*rows, 0), QStringList({"A1", "Kabel \"CYKY\", 3x1,5", "12,5", ""}));
     EXPECT_EQ(rows->Text(1, 1), QString::fromUtf8("Víceřádková\npoznámka"));
     EXPECT_DOUBLE_EQ(rows->Number(1, 2), 7);
-    EXPECT_THROW(ImportConnection().Source().ReadTable("Odberatele"), EImportSourceError);
-    EXPECT_THROW(ImportConnection().Source().ReadTable("Chybi"), EImportSourceError);
+    EXPECT_THROW((void)ImportConnection().Source().ReadTable("Odberatele"), EImportSourceError);
+    EXPECT_THROW((void)ImportConnection().Source().ReadTable("Chybi"), EImportSourceError);
     EXPECT_TRUE(calls.front().startsWith("mdb-tables -1 "));
 
     // A file the tools cannot read is a source that cannot be opened.
     MdbToolRunner = [](const QString&, const QStringList&, QByteArray&) { return false; };
-    EXPECT_EQ(OpenImportSource(path, int(TImportSourceKind::Access)), -1);
+    EXPECT_EQ(OpenImportSource(path, TImportSourceKind::Access), -1);
 }
 
 TEST_F(ImportSourcesTest, ExcelWorkbookWrittenByLibreOfficeListsSheetsAndRows) {
@@ -367,7 +367,7 @@ TEST_F(ImportSourcesTest, ExcelWorkbookWrittenByLibreOfficeListsSheetsAndRows) {
         << error.toStdString();
     const QString xls = PathOf("out/zbozi.xls");
     ASSERT_TRUE(QFile::exists(xls));
-    ASSERT_EQ(OpenImportSource(xls, int(TImportSourceKind::Excel)), 0);
+    ASSERT_EQ(OpenImportSource(xls, TImportSourceKind::Excel), 0);
     const QStringList sheets = ImportConnection().Source().TableNames();
     ASSERT_FALSE(sheets.isEmpty());
     EXPECT_TRUE(sheets.front().endsWith('$'));
@@ -397,7 +397,7 @@ TEST_F(ImportSourcesTest, ExcelWorkbookWrittenByAnotherWriterGivesEverySheetWith
         "wb.add_sheet('Prázdný')\n"
         "wb.save(sys.argv[1])\n",
         {xls});
-    ASSERT_EQ(OpenImportSource(xls, int(TImportSourceKind::Excel)), 0);
+    ASSERT_EQ(OpenImportSource(xls, TImportSourceKind::Excel), 0);
     TImportSource& source = ImportConnection().Source();
     EXPECT_EQ(source.TableNames(),
               QStringList({QString::fromUtf8("Ceník$"), QString::fromUtf8("Sklad a zásoby$"),
@@ -422,7 +422,7 @@ TEST_F(ImportSourcesTest, ExcelWorkbookWrittenByAnotherWriterGivesEverySheetWith
     ASSERT_EQ(stock->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(stock->Number(0, 1), 3);
     EXPECT_EQ(source.ReadTable(QString::fromUtf8("Prázdný$"))->RecordCount(), 0);
-    EXPECT_THROW(source.ReadTable("Chybi$"), EImportSourceError);
+    EXPECT_THROW((void)source.ReadTable("Chybi$"), EImportSourceError);
 }
 
 namespace {
@@ -464,7 +464,7 @@ TEST_F(ImportSourcesTest, DbaseMemoColumnsGiveTheirTextFromTheMemoFile) {
         if (c.renamedTo) {
             ASSERT_TRUE(QFile::rename(folder.filePath(c.memoFile), folder.filePath(c.renamedTo)));
         }
-        ASSERT_EQ(OpenImportSource(folder.filePath("zbozi.dbf"), int(TImportSourceKind::DBase)), 0);
+        ASSERT_EQ(OpenImportSource(folder.filePath("zbozi.dbf"), TImportSourceKind::DBase), 0);
         const auto rows = ImportConnection().Source().ReadTable("zbozi");
         EXPECT_EQ(rows->Columns, QStringList({"KOD", "NAZEV", "POZNAMKA"}));
         ASSERT_EQ(rows->RecordCount(), 3);
@@ -518,7 +518,7 @@ TEST_F(ImportSourcesTest, DbaseIvMemosAndDamagedOrMissingMemoFiles) {
     const QByteArray note = EncodeCp1250(QString::fromUtf8("Zahradnictví\r\nLipová 12"));
     Write("ADRESY.DBT", DbaseIvMemoFile({note}));
 
-    ASSERT_EQ(OpenImportSource(path, int(TImportSourceKind::DBase)), 0);
+    ASSERT_EQ(OpenImportSource(path, TImportSourceKind::DBase), 0);
     const auto rows = ImportConnection().Source().ReadTable("adresy");
     ASSERT_EQ(rows->RecordCount(), 2);
     EXPECT_EQ(Row(*rows, 0), QStringList({"Pokorny", QString::fromUtf8("Zahradnictví\r\nLipová 12")}));
@@ -527,9 +527,9 @@ TEST_F(ImportSourcesTest, DbaseIvMemosAndDamagedOrMissingMemoFiles) {
     // A memo that points past the end of its file, and a table whose memo file is gone, are
     // errors of the source: their text is never made up.
     Write("ADRESY.DBT", DbaseIvMemoFile({}));
-    EXPECT_THROW(ImportConnection().Source().ReadTable("adresy"), EImportSourceError);
+    EXPECT_THROW((void)ImportConnection().Source().ReadTable("adresy"), EImportSourceError);
     QFile::remove(PathOf("ADRESY.DBT"));
-    EXPECT_THROW(ImportConnection().Source().ReadTable("adresy"), EImportSourceError);
+    EXPECT_THROW((void)ImportConnection().Source().ReadTable("adresy"), EImportSourceError);
     // The columns are still listed: they need no memo file.
     EXPECT_EQ(ImportConnection().Source().ColumnNames("adresy"), QStringList({"NAZEV", "POZNAMKA"}));
 }

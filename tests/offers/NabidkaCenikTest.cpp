@@ -88,7 +88,7 @@ protected:
             q.Parameters().ParamByName("K")->Value = QString::fromUtf8(code);
             q.Open();
             ASSERT_FALSE(q.IsEmpty()) << code;
-            ASSERT_EQ(EditOfferItem(true, true, false, false, 0), 0);
+            EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
         }
         MainData().adqZasoby.Close();
     }
@@ -176,7 +176,7 @@ protected:
         windows();
         // What the items' groups lack is listed after the run.
         if (someMissing) driver.Press("frmInformace", "btnOK");
-        card->ShowOffer(Doc());
+        (void)card->ShowOffer(Doc());
         dialogs.Verify();
     }
 

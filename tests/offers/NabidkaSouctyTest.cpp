@@ -289,7 +289,7 @@ protected:
             script(*card_);
             card_->btnStorno->click();
         });
-        card_->ShowOffer(Doc());
+        (void)card_->ShowOffer(Doc());
     }
     static QColor TextColour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
     TColumnFooterPanel* Footer(const char* field) {

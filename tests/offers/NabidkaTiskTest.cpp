@@ -119,7 +119,7 @@ protected:
                 info = window->Lines();
                 window->accept();
             });
-        EXPECT_EQ(BuildOfferPrintData(), 0);
+        BuildOfferPrintData();
         expectInformation_ = false;
         return info;
     }

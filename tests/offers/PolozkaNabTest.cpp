@@ -269,7 +269,7 @@ TEST_F(PolozkaNabTest, APriceListItemAddedInBatchTakesTheOffersLevelAndKeepsItsC
     OfferCardData().Header.CenHladAdr = false;
     OfferCardData().OfferPriceLevel = "vip";
     TScriptedDialogs dialogs;
-    EXPECT_EQ(EditOfferItem(true, true, false, false, 0), 0);
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
     ASSERT_EQ(Items().RecordCount(), 1);
     Items().First();
     EXPECT_EQ(Items().FieldByName("CisloKarty")->AsInteger(), id);
@@ -290,7 +290,7 @@ TEST_F(PolozkaNabTest, APriceListItemAddedInBatchTakesTheOffersLevelAndKeepsItsC
 TEST_F(PolozkaNabTest, AnItemWhosePriceListRowIsGoneShowsOnlyItsOwnLevel) {
     PickFromPriceList("ZAS1B");
     TScriptedDialogs dialogs;
-    EditOfferItem(true, true, false, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
     ASSERT_GT(OfferItemEditor().mtCenHlad.RecordCount(), 2);
     Items().First();
     Items().Edit();
@@ -298,7 +298,7 @@ TEST_F(PolozkaNabTest, AnItemWhosePriceListRowIsGoneShowsOnlyItsOwnLevel) {
     Items().FieldByName("CenHladina")->SetAsString("ZRUSENA");
     Items().FieldByName("ProdCena")->SetAsFloat(77);
     Items().Post();
-    EditOfferItem(false, true, false, false, 0);
+    EditOfferItem({.FromPriceList = true});
     const TOfferItemEditor& e = OfferItemEditor();
     EXPECT_EQ(e.LevelEntries, QStringList({kBaseLevelText, "ZRUSENA"}));
     EXPECT_EQ(e.mtCenHlad.RecordCount(), 2);
@@ -310,13 +310,13 @@ TEST_F(PolozkaNabTest, AnItemWhosePriceListRowIsGoneShowsOnlyItsOwnLevel) {
 
 TEST_F(PolozkaNabTest, ANewItemAfterTheCurrentOneGetsAnOrderOfItsOwn) {
     TScriptedDialogs dialogs;
-    for (int i = 0; i < 3; ++i) EditOfferItem(true, false, false, false, 0);
+    for (int i = 0; i < 3; ++i) EditOfferItem({.Action = TItemAction::New});
     std::vector<int> orders;
     for (Items().First(); !Items().Eof(); Items().Next())
         orders.push_back(Items().FieldByName("Poradi")->AsInteger());
     EXPECT_EQ(orders, (std::vector<int>{1, 2, 3}));
     Items().First();
-    EditOfferItem(true, false, false, false, 0);
+    EditOfferItem({.Action = TItemAction::New});
     orders.clear();
     for (Items().First(); !Items().Eof(); Items().Next())
         orders.push_back(Items().FieldByName("Poradi")->AsInteger());
@@ -340,7 +340,7 @@ TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
         emit card->curPocetMj->textEdited("3");
         card->btnOK->click();
     });
-    EditOfferItem(true, true, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = true});
     EXPECT_EQ(caption, QString(kItemCaption) + kFromPriceListCaption);
     ASSERT_EQ(Items().RecordCount(), 1);
     Items().First();
@@ -357,7 +357,7 @@ TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
         card->edtPopis->setText("Kopie panelu");
         card->btnOK->click();
     });
-    EditOfferItem(false, true, true, true, 0);
+    EditOfferItem({.Action = TItemAction::Copy, .FromPriceList = true, .ShowCard = true});
     ASSERT_EQ(Items().RecordCount(), 2);
     ASSERT_TRUE(Items().Locate("Popis", "Kopie panelu"));
     EXPECT_EQ(Items().FieldByName("LockID")->AsInteger(), kNotStored);
@@ -367,7 +367,7 @@ TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
 
     // Storno writes nothing.
     OnNextModal([](QWidget* modal) { qobject_cast<TfrmPolozkaNab*>(modal)->btnStorno->click(); });
-    EditOfferItem(true, false, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
     EXPECT_EQ(Items().RecordCount(), 2);
 }
 
@@ -386,7 +386,7 @@ TEST_F(PolozkaNabTest, TypingMarginOnTheCardSetsTheSalePrice) {
         EXPECT_EQ(card->curRabat->Value(), 20);
         card->btnOK->click();
     });
-    EditOfferItem(true, false, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
     Items().First();
     EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 100);
     EXPECT_DOUBLE_EQ(Items().FieldByName("Marze")->AsFloat(), 25);
@@ -489,7 +489,7 @@ TEST_F(PolozkaNabTest, TheCalculatorButtonStartsADesktopCalculatorOrSaysThereIsN
 TEST_F(PolozkaNabTest, AStoredLevelTheGroupNoLongerHasIsShownAsMissingWithTheStoredPrice) {
     PickFromPriceList("ZAS1B");
     TScriptedDialogs dialogs;
-    EditOfferItem(true, true, false, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
     Items().First();
     Items().Edit();
     Items().FieldByName("CenHladina")->SetAsString("STARA");
@@ -514,7 +514,7 @@ TEST_F(PolozkaNabTest, AStoredLevelTheGroupNoLongerHasIsShownAsMissingWithTheSto
         backAgain = card->curProdCena->Value();
         card->btnOK->click();
     });
-    EditOfferItem(false, true, true, false, 0);
+    EditOfferItem({.FromPriceList = true, .ShowCard = true});
     EXPECT_EQ(shown, "STARA");
     EXPECT_TRUE(missing);
     EXPECT_EQ(basePrice, 89);
@@ -544,7 +544,7 @@ TEST_F(PolozkaNabTest, ThePicturePageTheCurrencyAndTheNoteLines) {
         backCaption = card->btnObrazek->text();
         card->btnOK->click();
     });
-    EditOfferItem(true, true, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = true});
     EXPECT_EQ(currency, FirmSettings().CurrencySymbol);
     EXPECT_EQ(pictureInfo, kPictureMissingText);
     EXPECT_EQ(backCaption, "Obrázek (F2)");
@@ -569,7 +569,7 @@ TEST_F(PolozkaNabTest, ACostItemIsLockedAndUnprintedAndArrowsStepTheValues) {
         EXPECT_EQ(card->curProdCenaPoSleve->Value(), 2);
         card->btnOK->click();
     });
-    EditOfferItem(true, false, true, false, 0);
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
     Items().First();
     EXPECT_TRUE(Items().FieldByName("Nakladova")->AsBoolean());
     EXPECT_TRUE(Items().FieldByName("IgnorHr")->AsBoolean());
