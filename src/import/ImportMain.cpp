@@ -152,16 +152,16 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     c->addWidget(lblPriprava);
     pgcMain->addWidget(choose);
     connect(addItems, &QAction::triggered, this,
-            [this] { OpenDefinition(true, int(TImportType::Items), false); });
+            [this] { OpenDefinition(TDefinitionAction::New, int(TImportType::Items)); });
     connect(addAddresses, &QAction::triggered, this,
-            [this] { OpenDefinition(true, int(TImportType::Addresses), false); });
+            [this] { OpenDefinition(TDefinitionAction::New, int(TImportType::Addresses)); });
     connect(btnOpravit, &QPushButton::clicked, this, [this] {
         if (btnOpravit->isEnabled())
-            OpenDefinition(false, adqImportDef.FieldByName("TypOperace")->AsInteger(), false);
+            OpenDefinition(TDefinitionAction::Edit, adqImportDef.FieldByName("TypOperace")->AsInteger());
     });
     connect(btnKopirovat, &QPushButton::clicked, this, [this] {
         if (btnKopirovat->isEnabled())
-            OpenDefinition(false, adqImportDef.FieldByName("TypOperace")->AsInteger(), true);
+            OpenDefinition(TDefinitionAction::Copy, adqImportDef.FieldByName("TypOperace")->AsInteger());
     });
     connect(btnVyjmout, &QPushButton::clicked, this, [this] { btnVyjmoutClick(); });
     grDefImport->OnCellDblClick = [this](TColumn*) { btnOpravit->click(); };
@@ -283,8 +283,8 @@ void TfrmImportMain::ShowPage(TPage page) {
     pgcMain->setCurrentIndex(page);
 }
 
-void TfrmImportMain::OpenDefinition(bool isNew, int type, bool copy) {
-    EditImportDefinition(*this, isNew, type, copy);
+void TfrmImportMain::OpenDefinition(TDefinitionAction action, int type) {
+    EditImportDefinition(*this, action, type);
     UpdateDefinitionButtons();
 }
 

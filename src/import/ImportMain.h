@@ -16,6 +16,7 @@
 #include "platform/ui/VnDialog.h"
 
 class QLabel;
+enum class TDefinitionAction;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -90,7 +91,7 @@ public:
     int ProgressMax() const override;
 
 private:
-    void OpenDefinition(bool isNew, int type, bool copy);
+    void OpenDefinition(TDefinitionAction action, int type);
     void UpdateDescription();
     QStringList lines_;
 };

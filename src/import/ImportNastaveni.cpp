@@ -982,7 +982,9 @@ void TfrmImportNastaveni::btnOkClick() {
     accept();
 }
 
-int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy) {
+int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, int type) {
+    const bool isNew = action == TDefinitionAction::New;
+    const bool copy = action == TDefinitionAction::Copy;
     const TAccessLevel level = Session().CurrentUser.Import_AR;
     const bool inserts = isNew || copy;
     if (level >= (inserts ? TAccessLevel::ReadOnly : TAccessLevel::NoAccess)) {

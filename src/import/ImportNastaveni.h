@@ -179,10 +179,13 @@ private:
 // Tests replace it.
 extern std::function<QString(QWidget* parent, const QString& title, const QString& filter)> ChooseImportFile;
 
-// The definition card: a new definition of the type, the wizard's current row, or a copy of it.
-// 0 when the card ran to its end (saved or cancelled), -1 when refused or stopped on an error.
+// What the definition card is opened on: a new definition of the type, the wizard's current row,
+// or a copy of it.
+enum class TDefinitionAction { New, Edit, Copy };
+// The definition card. 0 when the card ran to its end (saved or cancelled), -1 when refused or
+// stopped on an error.
 class TfrmImportMain;
-int EditImportDefinition(TfrmImportMain& wizard, bool isNew, int type, bool copy);
+int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, int type);
 
 // The question before a changed definition is left without saving.
 inline constexpr const char* kLeaveDefinitionQuestion = "Opustit definici importu bez uložení ?";
