@@ -295,6 +295,22 @@ QString WriteTable(TMemTable& table, TMemTableSaveFlags flags) {
 
 // --- reading
 
+// The text in quotes that starts at text[pos], its doubled quotes made single; leaves pos past the
+// closing quote, or at the end when no quote closes it.
+QString ReadQuoted(const QString& text, qsizetype& pos) {
+    QString out;
+    const qsizetype n = text.size();
+    ++pos;
+    while (pos < n) {
+        if (text[pos] == kQuote) {
+            ++pos;
+            if (pos >= n || text[pos] != kQuote) break;
+        }
+        out += text[pos++];
+    }
+    return out;
+}
+
 // The tokens of one line. A token is a quoted text or, where a delimiter stands without one,
 // a NULL; unquoted characters before either are passed over.
 class TTokenReader {
@@ -315,20 +331,9 @@ public:
             return true;
         }
         isNull = false;
-        ++pos_;
-        while (pos_ < n) {
-            if (line_[pos_] == kQuote) {
-                if (pos_ + 1 < n && line_[pos_ + 1] == kQuote) {
-                    text += kQuote;
-                    pos_ += 2;
-                    continue;
-                }
-                // Past the closing quote and the delimiter after it.
-                pos_ = std::min(pos_ + 2, n);
-                return true;
-            }
-            text += line_[pos_++];
-        }
+        text = ReadQuoted(line_, pos_);
+        // Past the delimiter after the closing quote.
+        pos_ = std::min(pos_ + 1, n);
         return true;
     }
 
@@ -371,21 +376,9 @@ std::vector<TDefItem> SplitDefItems(const QString& s) {
     qsizetype i = 0;
     while (true) {
         TDefItem item;
-        if (i < n && s[i] == u'"') {
+        if (i < n && s[i] == kQuote) {
             item.quoted = true;
-            ++i;
-            while (i < n) {
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        item.text += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item.text += s[i++];
-            }
+            item.text = ReadQuoted(s, i);
             while (i < n && s[i] != u',') ++i;
         } else {
             const qsizetype end = s.indexOf(u',', i);

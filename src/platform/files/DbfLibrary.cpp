@@ -31,24 +31,19 @@ struct TDbfFunctions {
 };
 
 const TDbfFunctions* Dbf() {
-    static const TDbfFunctions* const functions = []() -> const TDbfFunctions* {
-        static TSharedLibrary library(VN_LIBSHP_SONAME);
-        static TDbfFunctions f;
-        const bool all = library.Bind(f.Open, "DBFOpen") && library.Bind(f.Close, "DBFClose") &&
-                         library.Bind(f.GetCodePage, "DBFGetCodePage") &&
-                         library.Bind(f.GetFieldCount, "DBFGetFieldCount") &&
-                         library.Bind(f.GetFieldIndex, "DBFGetFieldIndex") &&
-                         library.Bind(f.GetFieldInfo, "DBFGetFieldInfo") &&
-                         library.Bind(f.GetNativeFieldType, "DBFGetNativeFieldType") &&
-                         library.Bind(f.GetRecordCount, "DBFGetRecordCount") &&
-                         library.Bind(f.IsAttributeNULL, "DBFIsAttributeNULL") &&
-                         library.Bind(f.IsRecordDeleted, "DBFIsRecordDeleted") &&
-                         library.Bind(f.ReadDoubleAttribute, "DBFReadDoubleAttribute") &&
-                         library.Bind(f.ReadStringAttribute, "DBFReadStringAttribute") &&
-                         library.Bind(f.ReadTuple, "DBFReadTuple");
-        return all ? &f : nullptr;
-    }();
-    return functions;
+    static TSharedLibrary library(VN_LIBSHP_SONAME);
+    return LoadFunctions<TDbfFunctions>(library, [](TSharedLibrary& lib, TDbfFunctions& f) {
+        return lib.Bind(f.Open, "DBFOpen") && lib.Bind(f.Close, "DBFClose") &&
+               lib.Bind(f.GetCodePage, "DBFGetCodePage") && lib.Bind(f.GetFieldCount, "DBFGetFieldCount") &&
+               lib.Bind(f.GetFieldIndex, "DBFGetFieldIndex") && lib.Bind(f.GetFieldInfo, "DBFGetFieldInfo") &&
+               lib.Bind(f.GetNativeFieldType, "DBFGetNativeFieldType") &&
+               lib.Bind(f.GetRecordCount, "DBFGetRecordCount") &&
+               lib.Bind(f.IsAttributeNULL, "DBFIsAttributeNULL") &&
+               lib.Bind(f.IsRecordDeleted, "DBFIsRecordDeleted") &&
+               lib.Bind(f.ReadDoubleAttribute, "DBFReadDoubleAttribute") &&
+               lib.Bind(f.ReadStringAttribute, "DBFReadStringAttribute") &&
+               lib.Bind(f.ReadTuple, "DBFReadTuple");
+    });
 }
 
 // The functions of a table that DBFOpen opened, so the library is there.

@@ -35,3 +35,13 @@ private:
     mutable std::mutex errorLock_;
     QString error_;
 };
+
+// The table of functions T that bindAll(library, table) takes from the library, bound the first
+// time it is asked for and kept for the process. Null when bindAll answers false, so no caller ever
+// holds a table with some of its functions missing.
+template <class T, class BindAll>
+const T* LoadFunctions(TSharedLibrary& library, BindAll bindAll) {
+    static T table;
+    static const T* const loaded = bindAll(library, table) ? &table : nullptr;
+    return loaded;
+}

@@ -57,29 +57,22 @@ TSharedLibrary& ZipLibrary() {
 }
 
 const TZipFunctions* Zip() {
-    static const TZipFunctions* const functions = []() -> const TZipFunctions* {
-        TSharedLibrary& library = ZipLibrary();
-        static TZipFunctions f;
-        const bool all =
-            library.Bind(f.close, "zip_close") && library.Bind(f.discard, "zip_discard") &&
-            library.Bind(f.error_code_zip, "zip_error_code_zip") &&
-            library.Bind(f.error_fini, "zip_error_fini") &&
-            library.Bind(f.error_init_with_code, "zip_error_init_with_code") &&
-            library.Bind(f.error_strerror, "zip_error_strerror") && library.Bind(f.fclose, "zip_fclose") &&
-            library.Bind(f.file_add, "zip_file_add") &&
-            library.Bind(f.file_get_error, "zip_file_get_error") &&
-            library.Bind(f.fopen_index, "zip_fopen_index") && library.Bind(f.fread, "zip_fread") &&
-            library.Bind(f.get_error, "zip_get_error") && library.Bind(f.get_name, "zip_get_name") &&
-            library.Bind(f.get_num_entries, "zip_get_num_entries") && library.Bind(f.open, "zip_open") &&
-            library.Bind(f.register_cancel_callback_with_state, "zip_register_cancel_callback_with_state") &&
-            library.Bind(f.register_progress_callback_with_state,
-                         "zip_register_progress_callback_with_state") &&
-            library.Bind(f.set_file_compression, "zip_set_file_compression") &&
-            library.Bind(f.source_file, "zip_source_file") &&
-            library.Bind(f.source_free, "zip_source_free") && library.Bind(f.stat_index, "zip_stat_index");
-        return all ? &f : nullptr;
-    }();
-    return functions;
+    return LoadFunctions<TZipFunctions>(ZipLibrary(), [](TSharedLibrary& lib, TZipFunctions& f) {
+        return lib.Bind(f.close, "zip_close") && lib.Bind(f.discard, "zip_discard") &&
+               lib.Bind(f.error_code_zip, "zip_error_code_zip") && lib.Bind(f.error_fini, "zip_error_fini") &&
+               lib.Bind(f.error_init_with_code, "zip_error_init_with_code") &&
+               lib.Bind(f.error_strerror, "zip_error_strerror") && lib.Bind(f.fclose, "zip_fclose") &&
+               lib.Bind(f.file_add, "zip_file_add") && lib.Bind(f.file_get_error, "zip_file_get_error") &&
+               lib.Bind(f.fopen_index, "zip_fopen_index") && lib.Bind(f.fread, "zip_fread") &&
+               lib.Bind(f.get_error, "zip_get_error") && lib.Bind(f.get_name, "zip_get_name") &&
+               lib.Bind(f.get_num_entries, "zip_get_num_entries") && lib.Bind(f.open, "zip_open") &&
+               lib.Bind(f.register_cancel_callback_with_state, "zip_register_cancel_callback_with_state") &&
+               lib.Bind(f.register_progress_callback_with_state,
+                        "zip_register_progress_callback_with_state") &&
+               lib.Bind(f.set_file_compression, "zip_set_file_compression") &&
+               lib.Bind(f.source_file, "zip_source_file") && lib.Bind(f.source_free, "zip_source_free") &&
+               lib.Bind(f.stat_index, "zip_stat_index");
+    });
 }
 
 // False, with the reason in error, when the library is missing.

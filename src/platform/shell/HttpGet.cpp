@@ -20,20 +20,16 @@ struct TCurlFunctions {
 };
 
 const TCurlFunctions* Curl() {
-    static const TCurlFunctions* const functions = []() -> const TCurlFunctions* {
-        static TSharedLibrary library(VN_LIBCURL_SONAME);
-        static TCurlFunctions f;
-        const bool all = library.Bind(f.global_init, "curl_global_init") &&
-                         library.Bind(f.easy_init, "curl_easy_init") &&
-                         library.Bind(f.easy_setopt, "curl_easy_setopt") &&
-                         library.Bind(f.easy_perform, "curl_easy_perform") &&
-                         library.Bind(f.easy_getinfo, "curl_easy_getinfo") &&
-                         library.Bind(f.easy_cleanup, "curl_easy_cleanup");
-        if (!all) return nullptr;
+    static TSharedLibrary library(VN_LIBCURL_SONAME);
+    return LoadFunctions<TCurlFunctions>(library, [](TSharedLibrary& lib, TCurlFunctions& f) {
+        const bool all =
+            lib.Bind(f.global_init, "curl_global_init") && lib.Bind(f.easy_init, "curl_easy_init") &&
+            lib.Bind(f.easy_setopt, "curl_easy_setopt") && lib.Bind(f.easy_perform, "curl_easy_perform") &&
+            lib.Bind(f.easy_getinfo, "curl_easy_getinfo") && lib.Bind(f.easy_cleanup, "curl_easy_cleanup");
+        if (!all) return false;
         f.global_init(CURL_GLOBAL_DEFAULT);
-        return &f;
-    }();
-    return functions;
+        return true;
+    });
 }
 
 // An answer bigger than this is no answer of a register look-up; stopping keeps a broken server
