@@ -14,6 +14,7 @@
 #include "XLSAdapter/UXlsEscher.h"
 #include "XLSAdapter/UXlsPalette.h"
 #include "XLSAdapter/UXlsRowColEntries.h"
+#include "XLSAdapter/UXlsXF.h"
 
 class QIODevice;
 class TExcelFile;
@@ -47,7 +48,7 @@ struct TXlsCellFormatInfo {
     int TopStyle = 0, TopColorIndex = 0;
     int BottomStyle = 0, BottomColorIndex = 0;
     int DiagonalStyle = 0, DiagonalColorIndex = 0;
-    int DiagonalKind = 0;  // 0 none, 1 down, 2 up, 3 both
+    TXlsDiagonalKind DiagonalKind = TXlsDiagonalKind::None;
     QString NumberFormat;
     int FillPattern = 0;
     int FillFgColorIndex = 0;

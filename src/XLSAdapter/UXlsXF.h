@@ -2,6 +2,9 @@
 
 #include "XLSAdapter/UXlsBaseRecordLists.h"
 
+// Which diagonals of a cell have a border, numbered as the format stores them.
+enum class TXlsDiagonalKind { None = 0, Down = 1, Up = 2, Both = 3 };
+
 class TXFRecord : public TBaseRecord {
     XLS_CLONEABLE(TXFRecord)
     TXFRecord(quint16 id, QByteArray data);
@@ -29,7 +32,7 @@ class TXFRecord : public TBaseRecord {
     int BorderBottomColor() const { return ((GetWord(Data, 14) >> 7) & 0x7F) - 7; }
     int BorderDiagonalColor() const { return ((GetLongWord(Data, 14) >> 14) & 0x7F) - 7; }
     // 0 none, 1 down, 2 up, 3 both.
-    int DiagonalKind() const { return GetLongWord(Data, 10) >> 30; }
+    TXlsDiagonalKind DiagonalKind() const { return TXlsDiagonalKind(GetLongWord(Data, 10) >> 30); }
     int FillPattern() const { return GetLongWord(Data, 14) >> 26; }
     int PatternForeColor() const { return (GetWord(Data, 18) & 0x7F) - 8; }
     int PatternBackColor() const { return ((GetWord(Data, 18) >> 7) & 0x7F) - 8; }

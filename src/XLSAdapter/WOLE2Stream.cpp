@@ -83,7 +83,10 @@ void TOle2Storage::CloseSubStorage() {
 TMsOleDirInfoArray TOle2Storage::GetDirectory() const {
     TMsOleDirInfoArray result;
     for (const auto& c : storage_->Children)
-        result.push_back({c.Name, c.Type == TCompoundEntryType::Storage ? 1 : 2, quint32(c.Data.size())});
+        result.push_back(
+            {c.Name,
+             c.Type == TCompoundEntryType::Storage ? TCompoundEntryType::Storage : TCompoundEntryType::Stream,
+             quint32(c.Data.size())});
     return result;
 }
 

@@ -13,7 +13,7 @@ class QIODevice;
 // One directory entry as the enumeration reports it.
 struct TMsOleDirInfo {
     QString Name;
-    int DirType = 0;   // 1 storage, 2 stream
+    TCompoundEntryType DirType = TCompoundEntryType::Stream;
     quint32 Size = 0;  // low 32 bits of the byte size
 };
 using TMsOleDirInfoArray = std::vector<TMsOleDirInfo>;

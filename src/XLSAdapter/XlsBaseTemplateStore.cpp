@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "XLSAdapter/WOLE2Stream.h"
 #include "XLSAdapter/XlsMessages.h"
@@ -14,19 +15,14 @@ TXlsStorage& TXlsStorageList::Add() {
 
 void TXlsStorageList::LoadEntries(TOle2Storage& storage) {
     for (const TMsOleDirInfo& info : storage.GetDirectory()) {
-        if (info.DirType == 1) {
+        if (info.DirType == TCompoundEntryType::Storage) {
             TXlsStorage& item = Add();
             item.Name = info.Name;
             storage.OpenSubStorage(info.Name);
             // Leave the sub-storage also when loading it fails, so the stack stays balanced.
-            try {
-                item.Children.LoadEntries(storage);
-            } catch (...) {
-                storage.CloseSubStorage();
-                throw;
-            }
-            storage.CloseSubStorage();
-        } else if (info.DirType == 2) {
+            const auto leave = qScopeGuard([&storage] { storage.CloseSubStorage(); });
+            item.Children.LoadEntries(storage);
+        } else if (info.DirType == TCompoundEntryType::Stream) {
             TOle2Stream stream(storage, info.Name);
             TXlsStorage& item = Add();
             item.Data = stream.data();

@@ -40,7 +40,7 @@ TVnAssistButton::TVnAssistButton(QWidget* control) : TVnEditButton(control) {
     SetButtonStyle(TVnButtonStyle::Flat);
 }
 
-void TVnAssistButton::SetAssistKind(int value) {
+void TVnAssistButton::SetAssistKind(TVnAssistKind value) {
     if (value == assistKind_) return;
     assistKind_ = value;
     Changed();
@@ -64,9 +64,9 @@ void TVnAssistButton::SetFaceBrush(QPainter& canvas, TVnButtonState) {
                                                                 : Color()));
         return;
     }
-    if (DisabledStyle() == dsGrey && assistKind_ == akFramedButton)
+    if (DisabledStyle() == TVnDisabledStyle::Grey && assistKind_ == TVnAssistKind::FramedButton)
         canvas.setBrush(PatternBrush(kDisabledPattern));
-    else if (DisabledStyle() != dsTinted)
+    else if (DisabledStyle() != TVnDisabledStyle::Tinted)
         canvas.setBrush(ToQColor(Color()));
 }
 
@@ -81,7 +81,7 @@ void TVnAssistButton::SetTextColors(QPainter& canvas, const TRect&, TVnButtonSta
 
 void TVnAssistButton::PaintFace(QPainter& canvas, const TRect& rect) {
     const int mgw = Holder() ? Holder()->MaxGlyphWidth() : 0;
-    if (assistKind_ == akMenuItem && PaintState() == TVnButtonState::Normal && mgw > 0) {
+    if (assistKind_ == TVnAssistKind::MenuItem && PaintState() == TVnButtonState::Normal && mgw > 0) {
         const int gutterRight = std::min(rect.Left + GlyphColumnRight() + 4, rect.Right);
         FillRect(canvas, {rect.Left, rect.Top, gutterRight, rect.Bottom}, kGutter);
         canvas.fillRect(TRect{gutterRight, rect.Top, rect.Right, rect.Bottom}.ToQRect(), canvas.brush());
@@ -95,7 +95,7 @@ void TVnAssistButton::PaintFace(QPainter& canvas, const TRect& rect) {
 }
 
 void TVnAssistButton::PaintFrame(QPainter& canvas, const TRect& rect) {
-    if (assistKind_ == akFramedButton) {
+    if (assistKind_ == TVnAssistKind::FramedButton) {
         FrameRect(canvas, rect, clBtnFace);
         FrameRect(canvas, rect.Inflated(-1, -1), clBtnShadow);
         return;
@@ -106,12 +106,13 @@ void TVnAssistButton::PaintFrame(QPainter& canvas, const TRect& rect) {
 }
 
 void TVnAssistButton::PaintGlyph(QPainter& canvas, const TRect& rect) {
-    if (!Enabled() && DisabledStyle() != dsUnchanged) {
+    if (!Enabled() && DisabledStyle() != TVnDisabledStyle::Unchanged) {
         TVnEditButton::PaintGlyph(canvas, rect);
         return;
     }
     const TVnButtonState state = PaintState();
-    if (assistKind_ == akMenuItem && (state == TVnButtonState::Normal || state == TVnButtonState::Hot)) {
+    if (assistKind_ == TVnAssistKind::MenuItem &&
+        (state == TVnButtonState::Normal || state == TVnButtonState::Hot)) {
         const QImage image = GlyphImage();
         if (image.isNull()) return;
         QImage work(rect.Width() + 1, rect.Height(), QImage::Format_RGB32);
@@ -135,7 +136,7 @@ void TVnAssistButton::PaintCaption(QPainter& canvas, const TRect& rect) {
     if (IsSeparator()) return;  // its line is all it shows
     TRect r = rect;
     const int mgw = Holder() ? Holder()->MaxGlyphWidth() : 0;
-    if (assistKind_ == akMenuItem && mgw > 0) {
+    if (assistKind_ == TVnAssistKind::MenuItem && mgw > 0) {
         int left = rect.Left;
         if (GlyphSize().isEmpty()) {
             // Captions of items without a glyph line up with those that have one.
@@ -176,7 +177,7 @@ TVnClipPopup::~TVnClipPopup() {
     buttons_->MarkDestroying();
 }
 
-void TVnClipPopup::SetBorderKind(int value) {
+void TVnClipPopup::SetBorderKind(TVnClipBorderKind value) {
     if (value == borderKind_) return;
     borderKind_ = value;
     UpdateFrameParts();
@@ -244,7 +245,7 @@ bool TVnClipPopup::MoveByKey(int dx, int dy) {
         top = std::clamp(top, desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - height()));
     }
     if (QPoint(left, top) == pos()) return false;
-    SetPlacement(ppAbsolute);
+    SetPlacement(TVnPopupPlacement::Absolute);
     SetBounds(left, top, width(), height());
     return true;
 }
@@ -339,7 +340,7 @@ void TVnClipPopup::SetBorderTone(int value) {
 
 void TVnClipPopup::PaintFrame(QPainter& canvas) {
     const TRect r{0, 0, width(), height()};
-    if (borderKind_ == cbFlat) {
+    if (borderKind_ == TVnClipBorderKind::Flat) {
         if (borderTone_ == 2) {
             FrameRect(canvas, r, kFlatBorder);
             const TRect in = r.Inflated(-1, -1);
@@ -350,7 +351,7 @@ void TVnClipPopup::PaintFrame(QPainter& canvas) {
         } else {
             FrameRect(canvas, r, clBlack);
         }
-    } else if (borderKind_ == cbRaised) {
+    } else if (borderKind_ == TVnClipBorderKind::Raised) {
         if (borderTone_ == 2) {
             FrameRect(canvas, r, clBtnShadow);
             DrawEdge(canvas, r.Inflated(-1, -1), BDR_RAISEDINNER, BF_RECT);
@@ -374,13 +375,13 @@ void TVnClipPopup::paintEvent(QPaintEvent*) {
 // ---- items, views and layout ---------------------------------------------------------------------
 
 TCustomClipPopup::TCustomClipPopup(QWidget* owner) : TVnClipPopup(owner) {
-    SetPlacement(ppClientPoint);
+    SetPlacement(TVnPopupPlacement::ClientPoint);
     SetColor(clBtnFace);
-    SetBorderKind(cbFlat);
+    SetBorderKind(TVnClipBorderKind::Flat);
     SetBorderTone(2);
 }
 
-void TCustomClipPopup::SetViewStyle(int value) {
+void TCustomClipPopup::SetViewStyle(TVnClipViewStyle value) {
     if (value == viewStyle_) return;
     viewStyle_ = value;
     Relayout();
@@ -400,10 +401,10 @@ TVnAssistButton* TCustomClipPopup::AddItem(const QString& name, const QString& r
     item->SetFont(font());
     // Items are what the keyboard moves through in a popup.
     item->SetOption(boTabStop, true);
-    if (viewStyle_ == vsList) {
+    if (viewStyle_ == TVnClipViewStyle::List) {
         item->SetCaption(caption);
         item->SetLayout(TVnButtonLayout::GlyphLeft);
-        item->SetAssistKind(akMenuItem);
+        item->SetAssistKind(TVnAssistKind::MenuItem);
         item->SetHotColor(kMenuHot);
         item->SetColor(kMenuFace);
     } else {
@@ -439,7 +440,7 @@ void TCustomClipPopup::ItemClick(TVnAssistButton* item) {
 void TCustomClipPopup::ShowItemHint(TVnAssistButton* item, bool leaving) {
     statusText_ = leaving || !item ? QString() : item->Hint();
     statusDisabled_ = item && !item->Enabled();
-    if (viewStyle_ == vsGrid) update(StatusRect().ToQRect());
+    if (viewStyle_ == TVnClipViewStyle::Grid) update(StatusRect().ToQRect());
 }
 
 void TCustomClipPopup::GetJoinRect(const TRect&, TRect& rect) { rect = {}; }
@@ -447,7 +448,7 @@ void TCustomClipPopup::GetJoinRect(const TRect&, TRect& rect) { rect = {}; }
 void TCustomClipPopup::CreateDefaultItems() {
     BeginUpdate();
     Clear();
-    SetViewStyle(vsList);
+    SetViewStyle(TVnClipViewStyle::List);
     AddItem(QStringLiteral("#Query"), QStringLiteral("VN_DBQUERY"), 0, 0, kQueryCaption);
     AddItem(QStringLiteral("#Property"), QStringLiteral("VN_DBPROPERTY"), 1, 0, kPropertyCaption);
     AddItem(QStringLiteral("#Find"), QStringLiteral("VN_DBFIND"), 2, 0, kFindCaption);
@@ -466,9 +467,9 @@ void TCustomClipPopup::Relayout() {
     const int captionHeight = FramePartHeights().Top;
     // The grip bar lies below the items, so that it never covers the last of them.
     const int gripHeight = FramePartHeights().Bottom;
-    if (viewStyle_ == vsList) {
-        const int b = BorderKind() == cbNone ? 1 : 2;
-        const int separatorExtra = BorderKind() == cbRaised ? 0 : 1;
+    if (viewStyle_ == TVnClipViewStyle::List) {
+        const int b = BorderKind() == TVnClipBorderKind::None ? 1 : 2;
+        const int separatorExtra = BorderKind() == TVnClipBorderKind::Raised ? 0 : 1;
         int w = 0;
         for (int i = 0; i < set.Count(); ++i) {
             const TVnEditButton* item = set.Buttons(i);
@@ -506,7 +507,7 @@ TRect TCustomClipPopup::StatusRect() const {
 }
 
 void TCustomClipPopup::PaintClientExtras(QPainter& canvas) {
-    if (viewStyle_ != vsGrid || statusText_.isEmpty()) return;
+    if (viewStyle_ != TVnClipViewStyle::Grid || statusText_.isEmpty()) return;
     TRect r = StatusRect().Inflated(-2, -1);
     canvas.setFont(font());
     canvas.setPen(ToQColor(statusDisabled_ ? kDisabledHint : clWindowText));
@@ -524,7 +525,7 @@ void TCustomClipPopup::PaintFrame(QPainter& canvas) {
     }
     TVnClipPopup::PaintFrame(canvas);
     canvas.restore();
-    if (viewStyle_ == vsGrid) DrawEdge(canvas, StatusRect(), BDR_SUNKENOUTER, BF_RECT);
+    if (viewStyle_ == TVnClipViewStyle::Grid) DrawEdge(canvas, StatusRect(), BDR_SUNKENOUTER, BF_RECT);
 }
 
 // ---- the popup of a holder --------------------------------------------------------------------------
@@ -750,7 +751,7 @@ TComboClipPopup* OpenSharedPopup(IVnPopupHolder* holder) {
     if (!holder) return nullptr;
     auto* popup = new TComboClipPopup(holder);
     popup->BeginUpdate();
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     holder->SetPopup(popup);
     int left = 0, top = 0, side = 0, width = 0;
     holder->GetPopupPosition(left, top, side, width);

@@ -48,17 +48,17 @@ public:
     virtual void SetImages(const TImageList* images) = 0;
 };
 
-enum TVnAssistKind { akFramedButton = 1, akMenuItem = 2 };
-enum TVnClipViewStyle { vsList = 0, vsGrid = 1 };
-enum TVnClipBorderKind { cbNone = 0, cbFlat = 1, cbRaised = 2 };
+enum class TVnAssistKind { FramedButton = 1, MenuItem = 2 };
+enum class TVnClipViewStyle { List = 0, Grid = 1 };
+enum class TVnClipBorderKind { None = 0, Flat = 1, Raised = 2 };
 
 // An item of a clip popup: a framed image button in the grid view, a menu line in the list view.
 class TVnAssistButton : public TVnEditButton {
 public:
     explicit TVnAssistButton(QWidget* control);
 
-    int AssistKind() const { return assistKind_; }
-    void SetAssistKind(int value);
+    TVnAssistKind AssistKind() const { return assistKind_; }
+    void SetAssistKind(TVnAssistKind value);
     int Row() const { return row_; }
     void SetRow(int value) { row_ = value; }
     int Column() const { return column_; }
@@ -84,7 +84,7 @@ private:
     TVnButtonState PaintState() const;
     int GlyphColumnRight() const;
 
-    int assistKind_ = akFramedButton;
+    TVnAssistKind assistKind_ = TVnAssistKind::FramedButton;
     int row_ = 0, column_ = 0;
     TColor downColor_ = 0xB59285;
     std::optional<TVnClipItem> record_;
@@ -152,12 +152,12 @@ public:
     void DrawCaption(QPainter& canvas, const TRect& rect) override;
 
     TVnEditButtons& Buttons() { return *buttons_; }
-    int BorderKind() const { return borderKind_; }
-    void SetBorderKind(int value);
+    TVnClipBorderKind BorderKind() const { return borderKind_; }
+    void SetBorderKind(TVnClipBorderKind value);
     int BorderTone() const { return borderTone_; }
     void SetBorderTone(int value);
     // The width the border takes on every side.
-    int BorderWidth() const { return borderKind_ == cbNone ? 0 : 2; }
+    int BorderWidth() const { return borderKind_ == TVnClipBorderKind::None ? 0 : 2; }
 
     virtual void ButtonsChanged() {}
     virtual void PaintClientExtras(QPainter& /*canvas*/) {}
@@ -173,7 +173,7 @@ protected:
 
 private:
     TVnEditButtons* buttons_;
-    int borderKind_ = cbNone;
+    TVnClipBorderKind borderKind_ = TVnClipBorderKind::None;
     int borderTone_ = 0;
     TVnFrameParts frameParts_ = 0;
     TVnHitPart hitPart_ = TVnHitPart::None;
@@ -187,8 +187,8 @@ public:
 
     explicit TCustomClipPopup(QWidget* owner);
 
-    int ViewStyle() const { return viewStyle_; }
-    void SetViewStyle(int value);
+    TVnClipViewStyle ViewStyle() const { return viewStyle_; }
+    void SetViewStyle(TVnClipViewStyle value);
     int StatusHeight() const { return kStatusHeight; }
     int MaxRow() const { return maxRow_; }
     int MaxColumn() const { return maxColumn_; }
@@ -225,7 +225,7 @@ public:
 private:
     const TVnEditButtons& ButtonsOf() const { return const_cast<TCustomClipPopup*>(this)->Buttons(); }
 
-    int viewStyle_ = vsGrid;
+    TVnClipViewStyle viewStyle_ = TVnClipViewStyle::Grid;
     int maxRow_ = 0, maxColumn_ = 0;
     int updateCount_ = 0;
     QString statusText_;

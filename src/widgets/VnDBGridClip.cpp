@@ -87,12 +87,12 @@ void TDBClipPopup::CreateDefaultItems() {
     RegisterMenuGlyphs();
     BeginUpdate();
     Clear();
-    SetViewStyle(vsList);
+    SetViewStyle(TVnClipViewStyle::List);
     switch (kind_) {
-        case TVnCustomDBGrid::kClipIndicator:
+        case TClipMenuKind::Indicator:
             TCustomClipPopup::CreateDefaultItems();
             break;
-        case TVnCustomDBGrid::kClipMarker: {
+        case TClipMenuKind::Marker: {
             AddItem(kSelectAllName, QStringLiteral("VN_PM_SELALL"), kCmdSelectAll, 0, kSelectAllCaption);
             AddItem(kDeselectAllName, QStringLiteral("VN_PM_DESALL"), kCmdDeselectAll, 0,
                     kDeselectAllCaption);
@@ -126,15 +126,15 @@ void TDBClipPopup::ShowPopup() {
 
 void TDBClipPopup::HidePopup() {
     SetWatching(false);
-    if (kind_ == TVnCustomDBGrid::kClipNone) {
+    if (kind_ == TClipMenuKind::None) {
         if (Shown()) TComboClipPopup::HidePopup();
         return;
     }
     grid_->SetPressedTitle(-1);
-    if (kind_ == TVnCustomDBGrid::kClipColumn) grid_->pressedTitleOpen_ = false;
+    if (kind_ == TClipMenuKind::Column) grid_->pressedTitleOpen_ = false;
     grid_->SetClipPopupOpen(false);
     TComboClipPopup::HidePopup();
-    kind_ = TVnCustomDBGrid::kClipNone;
+    kind_ = TClipMenuKind::None;
 }
 
 void TDBClipPopup::SetWatching(bool on) {
@@ -195,9 +195,9 @@ void TVnCustomDBGrid::InitClipMenus() {
     clipPopup_.reset(new TDBClipPopup(this));
 }
 
-TRect TVnCustomDBGrid::ClipTitleCell(int kind, int rawColumn) {
-    if (kind == kClipIndicator) return CellRect(0, 0);
-    if (kind == kClipMarker) return CellRect((Options() & dgIndicator) ? 1 : 0, 0);
+TRect TVnCustomDBGrid::ClipTitleCell(TClipMenuKind kind, int rawColumn) {
+    if (kind == TClipMenuKind::Indicator) return CellRect(0, 0);
+    if (kind == TClipMenuKind::Marker) return CellRect((Options() & dgIndicator) ? 1 : 0, 0);
     return CellRect(rawColumn, 0);
 }
 
@@ -215,11 +215,11 @@ bool TVnCustomDBGrid::TitleButtonRect(const TRect& cell, TRect& button) {
 bool TVnCustomDBGrid::IsTitleMenuButtonAt(int x, int y) {
     if (!HasData()) return false;
     const TGridCoord cell = MouseCoord(x, y);
-    if (cell.X < 0 || RowKind(cell.Y) != rkTitle) return false;
-    const int kind = ColumnKind(cell.X);
-    if (kind == ckIndicator) return OptionsEx() & dgeIndicatorMenu;
-    if (kind == ckMarker) return OptionsEx() & dgeMarkerMenu;
-    if (kind != ckData) return false;
+    if (cell.X < 0 || RowKind(cell.Y) != TGridRowKind::Title) return false;
+    const TGridColumnKind kind = ColumnKind(cell.X);
+    if (kind == TGridColumnKind::Indicator) return OptionsEx() & dgeIndicatorMenu;
+    if (kind == TGridColumnKind::Marker) return OptionsEx() & dgeMarkerMenu;
+    if (kind != TGridColumnKind::Data) return false;
     const int dataColumn = RawToDataColumn(cell.X);
     if (dataColumn < 0 || dataColumn >= Columns().Count() ||
         !(Columns().ColumnAt(dataColumn)->Options() & gcPopupMenu))
@@ -231,14 +231,15 @@ bool TVnCustomDBGrid::IsTitleMenuButtonAt(int x, int y) {
 bool TVnCustomDBGrid::ColumnButtonPress(int x, int y) {
     if (!(Options() & dgTitleClicked) || !DataLink()->Active() || !HasData()) return false;
     const TGridCoord cell = MouseCoord(x, y);
-    if (cell.X < 0 || RowKind(cell.Y) != rkTitle || ColumnKind(cell.X) != ckData) return false;
+    if (cell.X < 0 || RowKind(cell.Y) != TGridRowKind::Title || ColumnKind(cell.X) != TGridColumnKind::Data)
+        return false;
     if (!IsTitleMenuButtonAt(x, y)) return false;
     TGridState sizing = TGridState::gsNormal;
     int index = -1, pos = 0, ofs = 0;
     CalcSizingState(x, y, sizing, index, pos, ofs, CalcDrawInfo());
     if (sizing != TGridState::gsNormal) return false;
     if (!AcquireFocus()) return true;
-    if (clipPopup_ && clipPopup_->Kind() == kClipColumn && clipPopup_->Column() == cell.X) {
+    if (clipPopup_ && clipPopup_->Kind() == TClipMenuKind::Column && clipPopup_->Column() == cell.X) {
         // The button of the open menu closes it.
         CloseClipPopup();
         pressedTitleOpen_ = false;
@@ -246,35 +247,35 @@ bool TVnCustomDBGrid::ColumnButtonPress(int x, int y) {
     }
     SetPressedTitle(cell.X);
     pressedTitleOpen_ = true;
-    TitleClipClick(kClipColumn, cell.X);
+    TitleClipClick(TClipMenuKind::Column, cell.X);
     return true;
 }
 
-void TVnCustomDBGrid::TitleClipClick(int kind, int rawColumn) {
-    const int openKind = clipPopup_ && clipPopupOpen_ ? clipPopup_->Kind() : kClipNone;
+void TVnCustomDBGrid::TitleClipClick(TClipMenuKind kind, int rawColumn) {
+    const TClipMenuKind openKind = clipPopup_ && clipPopupOpen_ ? clipPopup_->Kind() : TClipMenuKind::None;
     const int openColumn = clipPopup_ ? clipPopup_->Column() : -1;
     CloseClipPopup();
     // A second press on the same button only closes its menu. Column menus are told apart by their
     // column too: the button of another column opens that column's menu.
-    if (openKind == kind && (kind != kClipColumn || openColumn == rawColumn)) return;
+    if (openKind == kind && (kind != TClipMenuKind::Column || openColumn == rawColumn)) return;
     ShowClipPopup(kind, rawColumn, clipPopup_.get());
 }
 
-void TVnCustomDBGrid::ShowClipPopup(int kind, int rawColumn, TDBClipPopup* menu) {
+void TVnCustomDBGrid::ShowClipPopup(TClipMenuKind kind, int rawColumn, TDBClipPopup* menu) {
     if (!menu) return;
     const TRect cell = ClipTitleCell(kind, rawColumn);
     const bool flat = GridDrawing().ClipStyle() == csFlatBorder;
     const QPoint offset = flat ? QPoint(1, 1) : QPoint(0, 1);
-    menu->SetBorderKind(flat ? cbFlat : cbRaised);
+    menu->SetBorderKind(flat ? TVnClipBorderKind::Flat : TVnClipBorderKind::Raised);
     menu->Shadow().SetShadowVisible(flat);
     menu->TComboClipPopup::HidePopup();
     menu->SetKind(kind);
-    menu->SetColumn(kind == kClipColumn ? rawColumn : -1);
+    menu->SetColumn(kind == TClipMenuKind::Column ? rawColumn : -1);
     menu->CreateDefaultItems();
 
     bool show = true;
     const int top = cell.Bottom - offset.y();
-    if (kind == kClipColumn) {
+    if (kind == TClipMenuKind::Column) {
         // The handler fills the menu first; its width is known only then.
         if (OnClipClick) OnClipClick(menu, cell.Right - menu->width(), top, show);
         menu->SetPopupBounds(cell.Right - menu->width(), top, menu->width(), menu->height());
@@ -292,7 +293,7 @@ void TVnCustomDBGrid::ShowClipPopup(int kind, int rawColumn, TDBClipPopup* menu)
         return;
     }
     menu->ShowPopup();
-    if (kind == kClipColumn)
+    if (kind == TClipMenuKind::Column)
         SetPressedTitle(rawColumn);
     else
         pressedTitleOpen_ = false;
@@ -302,9 +303,10 @@ void TVnCustomDBGrid::SetClipPopupOpen(bool value) {
     if (value == clipPopupOpen_) return;
     clipPopupOpen_ = value;
     if (!clipPopup_) return;
-    const int kind = clipPopup_->Kind();
+    const TClipMenuKind kind = clipPopup_->Kind();
     TRect cell = ClipTitleCell(kind, clipPopup_->Column());
-    if (kind != kClipColumn && GridDrawing().ClipStyle() == csFlatBorder) cell = cell.Inflated(1, 1);
+    if (kind != TClipMenuKind::Column && GridDrawing().ClipStyle() == csFlatBorder)
+        cell = cell.Inflated(1, 1);
     if (!cell.IsEmpty()) viewport()->repaint(cell.ToQRect());
 }
 
@@ -320,10 +322,10 @@ void TVnCustomDBGrid::ClipItemClick(TVnAssistButton* item) {
 }
 
 void TVnCustomDBGrid::RunClipCommand(TVnAssistButton* item, int value) {
-    const int kind = clipPopup_ ? clipPopup_->Kind() : kClipNone;
+    const TClipMenuKind kind = clipPopup_ ? clipPopup_->Kind() : TClipMenuKind::None;
     CloseClipPopup();
     if (OnClipButtonClick) OnClipButtonClick(item);
-    if (kind != kClipMarker) return;
+    if (kind != TClipMenuKind::Marker) return;
     if (value == kCmdSelectAll) {
         viewport()->repaint();
         MarkedRows().MarkAllRows();
@@ -334,13 +336,13 @@ void TVnCustomDBGrid::RunClipCommand(TVnAssistButton* item, int value) {
 }
 
 void TVnCustomDBGrid::PopupAnchor(int& left, int& top, int& side, int& width) {
-    const int kind = clipPopup_ ? clipPopup_->Kind() : kClipNone;
+    const TClipMenuKind kind = clipPopup_ ? clipPopup_->Kind() : TClipMenuKind::None;
     TRect r;
-    if (kind == kClipColumn) {
+    if (kind == TClipMenuKind::Column) {
         TitleButtonRect(ClipTitleCell(kind, clipPopup_->Column()), r);
         side = 2;
     } else {
-        r = ClipTitleCell(kind == kClipNone ? kClipMarker : kind, -1);
+        r = ClipTitleCell(kind == TClipMenuKind::None ? TClipMenuKind::Marker : kind, -1);
         side = 1;
     }
     r.Left -= 1;
@@ -352,16 +354,18 @@ void TVnCustomDBGrid::PopupAnchor(int& left, int& top, int& side, int& width) {
 // ---- painting the title buttons --------------------------------------------------------------------
 
 void TVnCustomDBGrid::PaintTitleMenuButtons(QPainter& canvas, int col, const TRect& cellRect) {
-    const int kind = ColumnKind(col);
-    if (kind == ckIndicator || kind == ckMarker) {
-        const int menuKind = kind == ckIndicator ? kClipIndicator : kClipMarker;
-        const bool enabled = OptionsEx() & (kind == ckIndicator ? dgeIndicatorMenu : dgeMarkerMenu);
+    const TGridColumnKind kind = ColumnKind(col);
+    if (kind == TGridColumnKind::Indicator || kind == TGridColumnKind::Marker) {
+        const TClipMenuKind menuKind =
+            kind == TGridColumnKind::Indicator ? TClipMenuKind::Indicator : TClipMenuKind::Marker;
+        const bool enabled =
+            OptionsEx() & (kind == TGridColumnKind::Indicator ? dgeIndicatorMenu : dgeMarkerMenu);
         // A closed menu's button is the cell's own image, painted with the cell.
         if (enabled && clipPopupOpen_ && clipPopup_ && clipPopup_->Kind() == menuKind)
             PaintLeadingTitleButton(canvas, menuKind, cellRect);
         return;
     }
-    if (kind != ckData) return;
+    if (kind != TGridColumnKind::Data) return;
     const int dataColumn = RawToDataColumn(col);
     if (dataColumn < 0 || dataColumn >= Columns().Count()) return;
     TColumn* column = Columns().ColumnAt(dataColumn);
@@ -370,15 +374,15 @@ void TVnCustomDBGrid::PaintTitleMenuButtons(QPainter& canvas, int col, const TRe
     if (!TitleButtonRect(cellRect, button)) return;
     canvas.save();
     canvas.setClipRect(cellRect.Inflated(1, 1).ToQRect(), Qt::IntersectClip);
-    const bool open = clipPopupOpen_ && clipPopup_ && clipPopup_->Kind() == kClipColumn;
+    const bool open = clipPopupOpen_ && clipPopup_ && clipPopup_->Kind() == TClipMenuKind::Column;
     PaintColumnTitleButton(canvas, button, column, PressedTitle() == col && open);
     canvas.restore();
 }
 
-void TVnCustomDBGrid::PaintLeadingTitleButton(QPainter& canvas, int kind, const TRect& cellRect) {
+void TVnCustomDBGrid::PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind kind, const TRect& cellRect) {
     const TImageList& images = GridIndicatorImages();
-    const int image = kind == kClipIndicator ? iiMain : iiHeaderCheck;
-    const int lift = kind == kClipMarker ? 1 : 0;
+    const int image = kind == TClipMenuKind::Indicator ? iiMain : iiHeaderCheck;
+    const int lift = kind == TClipMenuKind::Marker ? 1 : 0;
     const bool bothLines = (Options() & dgColLines) && (Options() & dgRowLines);
     const TRect rect = bothLines ? cellRect.Inflated(-1, -1) : cellRect;
     const int inset = bothLines ? 1 : 2;
@@ -500,8 +504,8 @@ bool TDBSelectedItem::RowInItem(int dataRow) const {
 bool TDBSelectedItem::Contains(int dataColumn, int dataRow) const {
     if (!Grid()->DataLink()->Active()) return false;
     const bool inColumns = dataColumn >= firstColumn_ && dataColumn < firstColumn_ + columnCount_;
-    if (kind_ == kColumns) return inColumns;
-    if (kind_ == kRows) return RowInItem(dataRow);
+    if (kind_ == TSelectedItemKind::Columns) return inColumns;
+    if (kind_ == TSelectedItemKind::Rows) return RowInItem(dataRow);
     return inColumns && RowInItem(dataRow);
 }
 

@@ -17,9 +17,9 @@ public:
     ~TDBClipPopup() override;
 
     TVnCustomDBGrid* Grid() const { return grid_; }
-    // Which title opened the menu (TVnCustomDBGrid::kClip...), kClipNone while closed.
-    int Kind() const { return kind_; }
-    void SetKind(int value) { kind_ = value; }
+    // Which title opened the menu; None while closed.
+    TClipMenuKind Kind() const { return kind_; }
+    void SetKind(TClipMenuKind value) { kind_ = value; }
     // The raw column of the title that opened a column menu; -1 for the indicator and marker menus.
     int Column() const { return column_; }
     void SetColumn(int value) { column_ = value; }
@@ -39,7 +39,7 @@ private:
     void SetWatching(bool on);
 
     TVnCustomDBGrid* grid_;
-    int kind_ = TVnCustomDBGrid::kClipNone;
+    TClipMenuKind kind_ = TClipMenuKind::None;
     int column_ = -1;
     bool watching_ = false;
 };
@@ -48,13 +48,13 @@ private:
 // number of records.
 QString BookmarksInfoText(int marks, int records);
 
+// Kinds of blocks: whole columns, whole rows, or both.
+enum class TSelectedItemKind { Columns = 0, Rows = 1, Block = 2 };
+
 // A block of cells of the data-aware grid whose rows are records, kept by their bookmarks so that the
 // block stays on its records while the grid scrolls.
 class TDBSelectedItem : public TSelectedItem {
 public:
-    // Kinds of blocks: whole columns, whole rows, or both.
-    static constexpr int kColumns = 0, kRows = 1, kBlock = 2;
-
     // The item starts as the cell, on the dataset's current record.
     TDBSelectedItem(TSelectedArea* area, TGridCoord cell);
     ~TDBSelectedItem() override;
@@ -62,8 +62,8 @@ public:
     TBookmarkList& Rows() const { return *rows_; }
     int FirstColumn() const { return firstColumn_; }
     int ColumnCount() const { return columnCount_; }
-    int Kind() const { return kind_; }
-    void SetKind(int value) { kind_ = value; }
+    TSelectedItemKind Kind() const { return kind_; }
+    void SetKind(TSelectedItemKind value) { kind_ = value; }
 
     QRegion GetRegion() const override;
     void Resize(int columnDelta, int rowDelta, TGridCoord anchor) override;
@@ -78,7 +78,7 @@ private:
     TBookmark anchorRecord_;
     int firstColumn_ = 0;
     int columnCount_ = 1;
-    int kind_ = kBlock;
+    TSelectedItemKind kind_ = TSelectedItemKind::Block;
 };
 
 // The selected blocks of a data-aware grid.

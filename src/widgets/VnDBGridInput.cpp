@@ -487,21 +487,21 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     const TGridCoord cell = (x <= 0 || y <= 0) ? TGridCoord{0, -1} : MouseCoord(x, y);
     if (CellRect(cell.X, cell.Y).IsEmpty()) return;
     const bool left = button == Qt::LeftButton;
-    const bool titleRow = RowKind(cell.Y) == rkTitle;
+    const bool titleRow = RowKind(cell.Y) == TGridRowKind::Title;
 
     if (!left || !titleRow)
         CloseClipPopup();
-    else if (cell.X == 0 && ColumnKind(0) == ckIndicator && (OptionsEx() & dgeIndicatorMenu))
-        TitleClipClick(1, cell.X);
-    else if (ColumnKind(cell.X) == ckMarker && (OptionsEx() & dgeMarkerMenu))
-        TitleClipClick(2, cell.X);
+    else if (cell.X == 0 && ColumnKind(0) == TGridColumnKind::Indicator && (OptionsEx() & dgeIndicatorMenu))
+        TitleClipClick(TClipMenuKind::Indicator, cell.X);
+    else if (ColumnKind(cell.X) == TGridColumnKind::Marker && (OptionsEx() & dgeMarkerMenu))
+        TitleClipClick(TClipMenuKind::Marker, cell.X);
 
     TGridState sizing = TGridState::gsNormal;
     int sizingIndex = -1, sizingPos = 0, sizingOfs = 0;
     CalcSizingState(x, y, sizing, sizingIndex, sizingPos, sizingOfs, CalcDrawInfo());
 
     if ((Options() & dgTitleClicked) && left && sizing == TGridState::gsNormal && titleRow &&
-        ColumnKind(cell.X) == ckData && DataLink()->Active()) {
+        ColumnKind(cell.X) == TGridColumnKind::Data && DataLink()->Active()) {
         SetPressedTitle(cell.X);
         pressedTitleOpen_ = false;
         pressedTitleHot_ = true;
@@ -517,7 +517,8 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     SetSizingColumn(-1);
     if (titleRow && (Options() & dgColumnResize)) {
         if (DataLink()->Active()) DataLink()->UpdateRecord();
-        if ((Options() & dgTitleClicked) && DataLink()->Active() && left && ColumnKind(cell.X) == ckData) {
+        if ((Options() & dgTitleClicked) && DataLink()->Active() && left &&
+            ColumnKind(cell.X) == TGridColumnKind::Data) {
             // A press only presses the title; a drag starts once the pointer has moved away.
             SetPlatformColMoving(false);
             TVnCustomGrid::MouseDown(button, shift, x, y);
@@ -541,7 +542,7 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
         const TScopeGuard end([this] { EndGridUpdate(); });
         DataLink()->UpdateRecord();
         HideEditor();
-        const bool dataRow = RowKind(cell.Y) == rkData;
+        const bool dataRow = RowKind(cell.Y) == TGridRowKind::Data;
         if (!((Options() & dgAdvancedSelect) && (shift & Qt::ShiftModifier) && left)) {
             if (dataRow && cell.Y != Row()) DataLink()->MoveBy(cell.Y - Row());
             if (cell.X >= FixedCols() - FrozenCols()) SelectColumn(cell.X, 0);
@@ -584,13 +585,14 @@ void TVnCustomDBGrid::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     }
     TVnCustomGrid::MouseMove(buttons, shift, x, y);
     if (pressed >= 0 && DragState() == TDragState::None) {
-        const bool hot = cell.X == pressed && RowKind(cell.Y) == rkTitle;
+        const bool hot = cell.X == pressed && RowKind(cell.Y) == TGridRowKind::Title;
         if (hot != pressedTitleHot_) {
             pressedTitleHot_ = hot;
             InvalidateCell(pressed, 0);
         }
     }
-    if (cell.X >= 0 && RowKind(cell.Y) == rkTitle && ColumnKind(cell.X) == ckData) {
+    if (cell.X >= 0 && RowKind(cell.Y) == TGridRowKind::Title &&
+        ColumnKind(cell.X) == TGridColumnKind::Data) {
         const int dataColumn = RawToDataColumn(cell.X);
         if (dataColumn < Columns().Count()) {
             SetCommentColumn(dataColumn);
@@ -636,7 +638,7 @@ void TVnCustomDBGrid::ReleaseMouse(Qt::MouseButton button, Qt::KeyboardModifiers
         state == TGridState::gsColMoving || button != Qt::LeftButton)
         return;
     if (cell.X < IndicatorOffset() || cell.Y < 0) return;
-    if (RowKind(cell.Y) == rkTitle) {
+    if (RowKind(cell.Y) == TGridRowKind::Title) {
         if (titleClicked)
             TitleClick(shift, cell.X);
         else
@@ -705,7 +707,7 @@ void TVnCustomDBGrid::CalcSizingState(int x, int y, TGridState& state, int& inde
         }
     }
     // Rows are sized from the indicator only.
-    if ((platform & goRowSizing) && ColumnKind(0) == ckIndicator && x >= 0 &&
+    if ((platform & goRowSizing) && ColumnKind(0) == TGridColumnKind::Indicator && x >= 0 &&
         x < info.Horz.GetExtent(0) + line && y >= info.Vert.FixedBoundary)
         TVnCustomGrid::CalcSizingState(x, y, state, index, sizingPos, sizingOfs, info);
 }
@@ -829,7 +831,7 @@ void TVnCustomDBGrid::contextMenuEvent(QContextMenuEvent* event) {
     const int code = HitTest(pos.x(), pos.y());
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
     QMenu* menu = (code == 4 || code == 8) ? PopupTitle() : nullptr;
-    if (cell.X >= IndicatorOffset() && ColumnKind(cell.X) == ckData) {
+    if (cell.X >= IndicatorOffset() && ColumnKind(cell.X) == TGridColumnKind::Data) {
         const int dataColumn = RawToDataColumn(cell.X);
         if (dataColumn < Columns().Count() && Columns().ColumnAt(dataColumn)->PopupMenu())
             menu = Columns().ColumnAt(dataColumn)->PopupMenu();

@@ -286,10 +286,10 @@ void TVnCustomDBGrid::DrawCell(QPainter& canvas, int col, int row, const TRect& 
     }
     const TCellFrameStyle frameStyle = FixedFrameStyle();
     const bool titlePressed = PressedTitle() == col && !pressedTitleOpen_ && pressedTitleHot_;
-    const int rowKind = RowKind(row);
-    const int colKind = ColumnKind(col);
+    const TGridRowKind rowKind = RowKind(row);
+    const TGridColumnKind colKind = ColumnKind(col);
     const bool fixed = state & gdFixed;
-    const bool frozen = fixed && rowKind == rkData && colKind == ckData;
+    const bool frozen = fixed && rowKind == TGridRowKind::Data && colKind == TGridColumnKind::Data;
     const bool bothLines = (Options() & dgColLines) && (Options() & dgRowLines);
     TRect rect = cellRect;
     int inset = 2;
@@ -298,41 +298,42 @@ void TVnCustomDBGrid::DrawCell(QPainter& canvas, int col, int row, const TRect& 
         inset = 1;
     }
     canvas.save();
-    if (colKind == ckData) {
+    if (colKind == TGridColumnKind::Data) {
         DrawDataColumnCell(canvas, col, row, rect, state, frozen);
     } else {
         DrawLeadingCell(canvas, col, row, rect, colKind, rowKind, inset);
     }
     canvas.restore();
     if (fixed && !frozen && (bothLines || (Options() & dgFlatButtons))) {
-        const bool pressedFrame = titlePressed && rowKind == rkTitle;
+        const bool pressedFrame = titlePressed && rowKind == TGridRowKind::Title;
         DrawCellFrame(canvas, rect.Inflated(1, 1), frameStyle,
                       pressedFrame ? TCellFrameState::Pressed : TCellFrameState::Normal, FixedColor());
     }
-    if (rowKind == rkTitle) PaintTitleMenuButtons(canvas, col, cellRect);
+    if (rowKind == TGridRowKind::Title) PaintTitleMenuButtons(canvas, col, cellRect);
 }
 
-void TVnCustomDBGrid::DrawLeadingCell(QPainter& canvas, int /*col*/, int row, TRect rect, int colKind,
-                                      int rowKind, int inset) {
+void TVnCustomDBGrid::DrawLeadingCell(QPainter& canvas, int /*col*/, int row, TRect rect,
+                                      TGridColumnKind colKind, TGridRowKind rowKind, int inset) {
     const bool active = DataLink()->Active();
-    if (colKind == ckMarker && rowKind == rkData && (Options() & dgMarker) && active) {
+    if (colKind == TGridColumnKind::Marker && rowKind == TGridRowKind::Data && (Options() & dgMarker) &&
+        active) {
         PaintMarkerCell(
             canvas, row,
             !((Options() & dgColLines) && (Options() & dgRowLines)) && !(Options() & dgFlatButtons));
         return;
     }
-    if (rowKind == rkFixed) {
+    if (rowKind == TGridRowKind::Fixed) {
         FillRect(canvas, rect, FixedColor());
         return;
     }
     FillRect(canvas, rect, FixedColor());
     const TImageList& images = GridIndicatorImages();
-    if (rowKind == rkTitle) {
+    if (rowKind == TGridRowKind::Title) {
         // The title cells of the leading columns carry the buttons of their menus.
         int image = -1;
         int lift = 0;
-        if (colKind == ckIndicator && (OptionsEx() & dgeIndicatorMenu)) image = iiMain;
-        if (colKind == ckMarker && (OptionsEx() & dgeMarkerMenu)) {
+        if (colKind == TGridColumnKind::Indicator && (OptionsEx() & dgeIndicatorMenu)) image = iiMain;
+        if (colKind == TGridColumnKind::Marker && (OptionsEx() & dgeMarkerMenu)) {
             image = iiHeaderCheck;
             lift = 1;
         }
@@ -342,7 +343,7 @@ void TVnCustomDBGrid::DrawLeadingCell(QPainter& canvas, int /*col*/, int row, TR
         }
         return;
     }
-    if (colKind != ckIndicator || rowKind != rkData || !active) return;
+    if (colKind != TGridColumnKind::Indicator || rowKind != TGridRowKind::Data || !active) return;
     const int dataRow = RawToDataRow(row);
     if (dataRow >= DataLink()->RecordCount()) return;
     const int current = DataLink()->ActiveRecord();
@@ -382,15 +383,15 @@ void TVnCustomDBGrid::DrawDataColumnCell(QPainter& canvas, int col, int row, TRe
     canvas.setFont(column->Font());
     TColor brush = (!fixed || frozen) ? column->Color() : FixedColor();
     TColor fontColor = clWindowText;
-    const int rowKind = RowKind(row);
-    if (rowKind == rkTitle) {
+    const TGridRowKind rowKind = RowKind(row);
+    if (rowKind == TGridRowKind::Title) {
         if (!column->Showing()) return;
         QSize size;
         PaintTitle(canvas, dataColumn, row, rect,
                    PressedTitle() == col && !pressedTitleOpen_ && pressedTitleHot_, true, true, size);
         return;
     }
-    if (rowKind != rkData) {
+    if (rowKind != TGridRowKind::Data) {
         FillRect(canvas, rect, FixedColor());
         return;
     }

@@ -304,16 +304,16 @@ void TVnCustomDBGrid::SetDefaultRowHeight(int value) {
 
 // ---- numbering ------------------------------------------------------------------------------------------
 
-int TVnCustomDBGrid::ColumnKind(int rawColumn, int) {
-    if (rawColumn < 0) return ckNone;
-    if (rawColumn >= indicatorOffset_) return ckData;
-    return rawColumn == 0 && (options_ & dgIndicator) ? ckIndicator : ckMarker;
+TGridColumnKind TVnCustomDBGrid::ColumnKind(int rawColumn, int) {
+    if (rawColumn < 0) return TGridColumnKind::None;
+    if (rawColumn >= indicatorOffset_) return TGridColumnKind::Data;
+    return rawColumn == 0 && (options_ & dgIndicator) ? TGridColumnKind::Indicator : TGridColumnKind::Marker;
 }
 
-int TVnCustomDBGrid::RowKind(int rawRow, int) {
-    if (rawRow < 0) return rkNone;
-    if (rawRow >= titleOffset_) return rkData;
-    return rawRow == 0 && (options_ & dgTitles) ? rkTitle : rkFixed;
+TGridRowKind TVnCustomDBGrid::RowKind(int rawRow, int) {
+    if (rawRow < 0) return TGridRowKind::None;
+    if (rawRow >= titleOffset_) return TGridRowKind::Data;
+    return rawRow == 0 && (options_ & dgTitles) ? TGridRowKind::Title : TGridRowKind::Fixed;
 }
 
 int TVnCustomDBGrid::HitTest(int x, int y) {
@@ -323,22 +323,22 @@ int TVnCustomDBGrid::HitTest(int x, int y) {
     // A point below the data is in no cell: the kind of "column -1" answers none.
     int result = htClient;
     switch (ColumnKind(cell.X, 0)) {
-        case ckIndicator:
+        case TGridColumnKind::Indicator:
             result = htIndicator;
             break;
-        case ckMarker:
+        case TGridColumnKind::Marker:
             result = htMarker;
             break;
-        case ckOther:
+        case TGridColumnKind::Other:
             result = 8;
             break;
-        case ckData:
+        case TGridColumnKind::Data:
             result = htDataCell;
             break;
         default:
             return htClient;
     }
-    if (cell.Y >= 0 && RowKind(cell.Y, 0) == rkTitle) {
+    if (cell.Y >= 0 && RowKind(cell.Y, 0) == TGridRowKind::Title) {
         if (result == htIndicator) return htIndicatorTitle;
         if (result == htMarker) return htMarkerTitle;
         if (result == htDataCell) return htColumnTitle;

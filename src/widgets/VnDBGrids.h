@@ -77,9 +77,8 @@ using TDBGridOptionsEx = uint32_t;
 constexpr TDBGridOptionsEx kDefaultDBGridOptionsEx =
     dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText | dgeIndicatorMenu | dgeShowDragImage;
 
-// Kinds of raw columns and rows, as ColumnKind and RowKind answer them.
-enum TGridColumnKind { ckNone = 0, ckIndicator = 1, ckMarker = 2, ckOther = 3, ckData = 4 };
-enum TGridRowKind { rkNone = 0, rkTitle = 1, rkFixed = 2, rkData = 3 };
+// Kinds of the title menus: none open, the indicator's, the marker's and a column's.
+enum class TClipMenuKind { None = 0, Indicator = 1, Marker = 2, Column = 4 };
 
 enum TColumnIndexStyle { idxNone, idxAscending, idxDescending };
 enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
@@ -519,8 +518,8 @@ public:
     int DataToRawColumn(int dataColumn) const override { return dataColumn + indicatorOffset_; }
     int RawToDataColumn(int rawColumn) const override { return rawColumn - indicatorOffset_; }
     int RawToDataRow(int rawRow) const override { return rawRow - titleOffset_; }
-    int ColumnKind(int rawColumn, int offset = 0) override;
-    int RowKind(int rawRow, int offset = 0) override;
+    TGridColumnKind ColumnKind(int rawColumn, int offset = 0) override;
+    TGridRowKind RowKind(int rawRow, int offset = 0) override;
     int HitTest(int x, int y) override;
     // The raw grid cell under a client point; -1 for parts outside the cells.
     TGridCoord CellAtPoint(int x, int y) { return MouseCoord(x, y); }
@@ -664,7 +663,7 @@ public:
     void TitleClick(Qt::KeyboardModifiers shift, int column) override;
     void ClipButtonClick(int item) override;
     void CloseClipPopup() override;
-    virtual void TitleClipClick(int kind, int rawColumn);
+    virtual void TitleClipClick(TClipMenuKind kind, int rawColumn);
     void CreateCellDragImage(int column, int row, std::unique_ptr<TImageList>& images) override;
     void KeyPress(QChar& key) override;
     // Moves the cursor one record, marking with select when asked.
@@ -716,7 +715,8 @@ private:
     bool SelectionShown();
     void AddFlatLines(TRect& rect);
     void PaintMarkerCell(QPainter& canvas, int row, bool framed);
-    void DrawLeadingCell(QPainter& canvas, int col, int row, TRect rect, int colKind, int rowKind, int inset);
+    void DrawLeadingCell(QPainter& canvas, int col, int row, TRect rect, TGridColumnKind colKind,
+                         TGridRowKind rowKind, int inset);
     void DrawDataColumnCell(QPainter& canvas, int col, int row, TRect rect, TGridDrawState state,
                             bool frozen);
     QPoint WriteTitleLines(QPainter& canvas, const QString& text, const TRect& rect, bool draw,
@@ -760,14 +760,11 @@ protected:
 
     // Clip menus
 public:
-    // Kinds of the title menus: none open, the indicator's, the marker's and a column's.
-    static constexpr int kClipNone = 0, kClipIndicator = 1, kClipMarker = 2, kClipColumn = 4;
-
     // The grid's one title menu, made with the grid.
     TDBClipPopup* ClipPopup() const { return clipPopup_.get(); }
     bool ClipPopupOpen() const { return clipPopupOpen_; }
     void SetClipPopupOpen(bool value);
-    virtual void ShowClipPopup(int kind, int rawColumn, TDBClipPopup* menu);
+    virtual void ShowClipPopup(TClipMenuKind kind, int rawColumn, TDBClipPopup* menu);
     // The menu button of a column title: the rightmost pixels of the title cell; false when the cell
     // is too narrow for it.
     bool TitleButtonRect(const TRect& cell, TRect& button);
@@ -785,8 +782,8 @@ private:
     // A left press on a column's menu button toggles its menu; answers whether it was one.
     bool ColumnButtonPress(int x, int y);
     void RunClipCommand(TVnAssistButton* item, int value);
-    TRect ClipTitleCell(int kind, int rawColumn);
-    void PaintLeadingTitleButton(QPainter& canvas, int kind, const TRect& cellRect);
+    TRect ClipTitleCell(TClipMenuKind kind, int rawColumn);
+    void PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind kind, const TRect& cellRect);
     void PaintColumnTitleButton(QPainter& canvas, const TRect& buttonRect, TColumn* column, bool pressed);
 
     // Goes with the grid's own members, before the widget tears down its children.

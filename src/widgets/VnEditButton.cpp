@@ -152,7 +152,7 @@ void TVnEditButton::SetKind(TVnButtonKind value) {
     Changed();
 }
 
-void TVnEditButton::SetDisabledStyle(int value) {
+void TVnEditButton::SetDisabledStyle(TVnDisabledStyle value) {
     if (value == disabledStyle_) return;
     disabledStyle_ = value;
     if (!Enabled()) Changed();
@@ -368,7 +368,7 @@ void TVnEditButton::CalcLayout(TRect& glyph, TRect& caption) const {
 void TVnEditButton::SetFaceBrush(QPainter& canvas, TVnButtonState state) {
     const TColor rgb = ColorToRGB(color_);
     if (!Enabled()) {
-        if (disabledStyle_ == dsGrey && style_ != TVnButtonStyle::Plain &&
+        if (disabledStyle_ == TVnDisabledStyle::Grey && style_ != TVnButtonStyle::Plain &&
             (state == TVnButtonState::Hot || state == TVnButtonState::Down || Flag(bfAlwaysShowFrame)))
             canvas.setBrush(PatternBrush(kDisabledPattern));
         else
@@ -520,24 +520,24 @@ void TVnEditButton::PaintGlyph(QPainter& canvas, const TRect& rect) {
         if (!rect.IsEmpty()) canvas.fillRect(rect.ToQRect(), canvas.brush());
         return;
     }
-    const bool disabledLook = (!Enabled() && disabledStyle_ != dsUnchanged) ||
+    const bool disabledLook = (!Enabled() && disabledStyle_ != TVnDisabledStyle::Unchanged) ||
                               (style_ == TVnButtonStyle::Combo && state_ == TVnButtonState::Down);
     if (disabledLook) {
         switch (disabledStyle_) {
-            case dsEmbossed: {
+            case TVnDisabledStyle::Embossed: {
                 const QRegion shape = RegionFromBitmap(image, kMagenta);
                 for (const QRect& r : shape.translated(rect.Left, rect.Top))
                     canvas.fillRect(r, ToQColor(clBtnShadow));
                 break;
             }
-            case dsTinted: {
+            case TVnDisabledStyle::Tinted: {
                 QImage tinted;
                 BlendBitmap(image, nullptr, tinted, 100, color_, color_);
                 // The blend leaves the key colour alone; magenta stays the transparent part.
                 DrawGlyphImage(canvas, rect, tinted, true);
                 break;
             }
-            case dsUnchanged:
+            case TVnDisabledStyle::Unchanged:
                 break;  // a combo button that is down shows no glyph of this kind
             default: {
                 QImage grey;
@@ -597,8 +597,8 @@ void TVnEditButton::PaintCaption(QPainter& canvas, const TRect& rect) {
             DrawTextRect(canvas, caption_, t, format);
         }
     };
-    if (!Enabled() && disabledStyle_ != dsUnchanged) {
-        if (disabledStyle_ == dsEmbossed) {
+    if (!Enabled() && disabledStyle_ != TVnDisabledStyle::Unchanged) {
+        if (disabledStyle_ == TVnDisabledStyle::Embossed) {
             canvas.setPen(ToQColor(clWindow));
             draw({rect.Left + 1, rect.Top + 1, rect.Right + 1, rect.Bottom + 1});
         }
@@ -847,10 +847,10 @@ void TVnEditButton::ReadData(const QByteArray& record) {
                 SetFlag(bfInSet, v != 0);
                 break;
             case TRecordField::AnchorKind:
-                anchorKind_ = v;
+                anchorKind_ = static_cast<TVnAnchorKind>(v);
                 break;
             case TRecordField::DisabledStyle:
-                disabledStyle_ = v;
+                disabledStyle_ = static_cast<TVnDisabledStyle>(v);
                 break;
             case TRecordField::WindowCoordinates:
                 SetFlag(bfWindowCoordinates, v != 0);
@@ -901,10 +901,10 @@ QByteArray TVnEditButton::WriteData() const {
                 v = Flag(bfInSet) ? 1 : 0;
                 break;
             case TRecordField::AnchorKind:
-                v = anchorKind_;
+                v = static_cast<int32_t>(anchorKind_);
                 break;
             case TRecordField::DisabledStyle:
-                v = disabledStyle_;
+                v = static_cast<int32_t>(disabledStyle_);
                 break;
             case TRecordField::WindowCoordinates:
                 v = WindowCoordinates() ? 1 : 0;
@@ -1064,38 +1064,38 @@ void TVnEditButtons::AnchorButtons(int dx, int dy) {
     for (const auto& b : buttons_) {
         int l = b->Left(), t = b->Top(), w = b->Width(), h = b->Height();
         switch (b->AnchorKind()) {
-            case akMoveRight:
+            case TVnAnchorKind::MoveRight:
                 l += dx;
                 break;
-            case akMoveDown:
+            case TVnAnchorKind::MoveDown:
                 t += dy;
                 break;
-            case akMoveRightDown:
+            case TVnAnchorKind::MoveRightDown:
                 l += dx;
                 t += dy;
                 break;
-            case akStretchHorz:
+            case TVnAnchorKind::StretchHorz:
                 w += dx;
                 break;
-            case akMoveDownStretchHorz:
+            case TVnAnchorKind::MoveDownStretchHorz:
                 t += dy;
                 w += dx;
                 break;
-            case akStretchVert:
+            case TVnAnchorKind::StretchVert:
                 h += dy;
                 break;
-            case akMoveRightStretchVert:
+            case TVnAnchorKind::MoveRightStretchVert:
                 l += dx;
                 h += dy;
                 break;
-            case akStretchBoth:
+            case TVnAnchorKind::StretchBoth:
                 w += dx;
                 h += dy;
                 break;
-            case akCenterHorz:
+            case TVnAnchorKind::CenterHorz:
                 l += dx / 2;
                 break;
-            case akMoveRightCenterVert:
+            case TVnAnchorKind::MoveRightCenterVert:
                 l += dx;
                 t += dy / 2;
                 break;

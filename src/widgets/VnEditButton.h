@@ -35,7 +35,7 @@ enum class TVnButtonStyle {
 };
 
 enum class TVnButtonKind { Push = 0, Toggle = 1 };
-enum TVnDisabledStyle { dsEmbossed = 0, dsGrey = 1, dsUnchanged = 2, dsTinted = 3 };
+enum class TVnDisabledStyle { Embossed = 0, Grey = 1, Unchanged = 2, Tinted = 3 };
 enum class TVnButtonState { Normal = 0, Down = 1, Hot = 2 };
 
 // Bits of TVnEditButton::Flags.
@@ -68,18 +68,18 @@ enum TVnButtonOption {
     boNoAutoRepaint,
 };
 
-enum TVnAnchorKind {
-    akNone = 0,
-    akMoveRight = 1,
-    akMoveDown = 2,
-    akMoveRightDown = 3,
-    akStretchHorz = 4,
-    akMoveDownStretchHorz = 5,
-    akStretchVert = 6,
-    akMoveRightStretchVert = 7,
-    akStretchBoth = 8,
-    akCenterHorz = 9,
-    akMoveRightCenterVert = 10,
+enum class TVnAnchorKind {
+    None = 0,
+    MoveRight = 1,
+    MoveDown = 2,
+    MoveRightDown = 3,
+    StretchHorz = 4,
+    MoveDownStretchHorz = 5,
+    StretchVert = 6,
+    MoveRightStretchVert = 7,
+    StretchBoth = 8,
+    CenterHorz = 9,
+    MoveRightCenterVert = 10,
 };
 
 // What a button tells its set it changed.
@@ -188,8 +188,8 @@ public:
     void SetButtonStyle(TVnButtonStyle value);
     TVnButtonKind Kind() const { return kind_; }
     void SetKind(TVnButtonKind value);
-    int DisabledStyle() const { return disabledStyle_; }
-    void SetDisabledStyle(int value);
+    TVnDisabledStyle DisabledStyle() const { return disabledStyle_; }
+    void SetDisabledStyle(TVnDisabledStyle value);
     TVnButtonState State() const { return state_; }
     // Takes a state as the mouse would, through OnStateChange; answers whether it was taken.
     bool SetState(TVnButtonState value);
@@ -212,8 +212,8 @@ public:
     bool Latched() const { return Flag(bfLatched); }
     bool WindowCoordinates() const { return Flag(bfWindowCoordinates); }
 
-    int AnchorKind() const { return anchorKind_; }
-    void SetAnchorKind(int value) { anchorKind_ = value; }
+    TVnAnchorKind AnchorKind() const { return anchorKind_; }
+    void SetAnchorKind(TVnAnchorKind value) { anchorKind_ = value; }
     int Index() const { return index_; }
     void SetIndex(int value) { index_ = value; }
     int32_t Data() const { return data_; }
@@ -290,13 +290,13 @@ private:
     TVnButtonLayout layout_ = TVnButtonLayout::GlyphCenter;
     TVnButtonStyle style_ = TVnButtonStyle::Standard;
     TVnButtonKind kind_ = TVnButtonKind::Push;
-    int disabledStyle_ = dsGrey;
+    TVnDisabledStyle disabledStyle_ = TVnDisabledStyle::Grey;
     TVnButtonState state_ = TVnButtonState::Normal;
     TColor color_ = clBtnFace;
     TColor hotColor_ = 0xD2BDB6;
     uint32_t flags_ = (1u << bfShowCaption) | (1u << bfEnabled) | (1u << bfVisible);
     uint32_t options_ = (1u << boMarkupCaption) | (1u << boDoubleBuffered);
-    int anchorKind_ = akNone;
+    TVnAnchorKind anchorKind_ = TVnAnchorKind::None;
     int index_ = -1;
     int32_t data_ = 0;
 };
@@ -332,8 +332,8 @@ public:
     const TImageList* Images() const { return images_; }
     TColor DefaultColor() const { return defaultColor_; }
     void SetDefaultColor(TColor value);
-    int DefaultAnchor() const { return defaultAnchor_; }
-    void SetDefaultAnchor(int value) { defaultAnchor_ = value; }
+    TVnAnchorKind DefaultAnchor() const { return defaultAnchor_; }
+    void SetDefaultAnchor(TVnAnchorKind value) { defaultAnchor_ = value; }
     TVnEditButton* ActiveButton() const { return active_; }
     TVnEditButton* FocusedButton() const { return focused_; }
     void SetSetFlag(int flag, bool on) { BitSet(setFlags_, flag, on); }
@@ -390,7 +390,7 @@ private:
     std::vector<std::unique_ptr<TVnEditButton>> buttons_;
     TVnEditButton* active_ = nullptr;
     TVnEditButton* focused_ = nullptr;
-    int defaultAnchor_ = akNone;
+    TVnAnchorKind defaultAnchor_ = TVnAnchorKind::None;
     TColor defaultColor_ = 0;
     const TImageList* images_ = nullptr;
     int maxGlyphWidth_ = 0;

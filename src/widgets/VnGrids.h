@@ -320,6 +320,10 @@ private:
     TVnCustomGrid* grid_;
 };
 
+// Kinds of raw columns and rows, as ColumnKind and RowKind answer them.
+enum class TGridColumnKind { None = 0, Indicator = 1, Marker = 2, Other = 3, Data = 4 };
+enum class TGridRowKind { None = 0, Title = 1, Fixed = 2, Data = 3 };
+
 enum TClipDrawingStyle { csSingleBorder, csFlatBorder };
 
 class TGridDrawing {
@@ -521,8 +525,8 @@ public:
     virtual void SelectColumnCell(int column, bool keepAnchor);
     virtual bool UpdateRowCount() { return false; }
     virtual int HitTest(int x, int y);
-    virtual int ColumnKind(int rawColumn, int offset) = 0;
-    virtual int RowKind(int rawRow, int offset) = 0;
+    virtual TGridColumnKind ColumnKind(int rawColumn, int offset) = 0;
+    virtual TGridRowKind RowKind(int rawRow, int offset) = 0;
     virtual bool GroupingAllowed() { return true; }
     virtual void CloseClipPopup() {}
 

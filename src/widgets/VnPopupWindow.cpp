@@ -149,15 +149,15 @@ void TVnPopupWindow::SetColor(TColor value) {
     update();
 }
 
-void TVnPopupWindow::SetPlacement(int value) {
+void TVnPopupWindow::SetPlacement(TVnPopupPlacement value) {
     if (value == placement_) return;
     placement_ = value;
     if (shown_) ShowPopup();
 }
 
-int TVnPopupWindow::CalcPlacement(int placement, const TVnOwnerGeometry* owner, const TRect& popupRect,
-                                  bool fit, const TRect& desktop, const TRect& primaryScreen,
-                                  QPoint& position) {
+int TVnPopupWindow::CalcPlacement(TVnPopupPlacement placement, const TVnOwnerGeometry* owner,
+                                  const TRect& popupRect, bool fit, const TRect& desktop,
+                                  const TRect& primaryScreen, QPoint& position) {
     const int w = popupRect.Width(), h = popupRect.Height();
     if (!owner) {
         int left = popupRect.Left, top = popupRect.Top;
@@ -173,16 +173,16 @@ int TVnPopupWindow::CalcPlacement(int placement, const TVnOwnerGeometry* owner, 
     const int outerRight = outer.x() + outer.width(), outerBottom = outer.y() + outer.height();
     QPoint p;
     switch (placement) {
-        case ppBelow:
+        case TVnPopupPlacement::Below:
             p = {outer.x(), outerBottom};
             break;
-        case ppBelowRight:
+        case TVnPopupPlacement::BelowRight:
             p = {outerRight - w, outerBottom};
             break;
-        case ppClientPoint:
+        case TVnPopupPlacement::ClientPoint:
             p = client.topLeft() + QPoint(popupRect.Left, popupRect.Top);
             break;
-        case ppRight:
+        case TVnPopupPlacement::Right:
             p = {client.x() + client.width(), outer.y()};
             break;
         default:
@@ -196,8 +196,9 @@ int TVnPopupWindow::CalcPlacement(int placement, const TVnOwnerGeometry* owner, 
     // The offsets make the toolkit's fitting put a raised popup on the owner's top edge and a popup
     // pushed from the right beside the owner's left edge where the placement hangs on the owner.
     QPoint offset;
-    if (placement == ppBelow || placement == ppBelowRight) offset.setY(desktop.Bottom - outer.y());
-    if (placement == ppRight) offset.setX(desktop.Right - outer.x());
+    if (placement == TVnPopupPlacement::Below || placement == TVnPopupPlacement::BelowRight)
+        offset.setY(desktop.Bottom - outer.y());
+    if (placement == TVnPopupPlacement::Right) offset.setX(desktop.Right - outer.x());
     TRect r{p.x(), p.y(), p.x() + w, p.y() + h};
     const int result = ::FitToScreen(r, w, h, offset, desktop);
     position = {r.Left, r.Top};
@@ -457,7 +458,7 @@ void TVnPopupTracker::Apply() {
     const QRect target = Outline();
     End();
     if (!popup_) return;
-    popup_->SetPlacement(ppAbsolute);
+    popup_->SetPlacement(TVnPopupPlacement::Absolute);
     popup_->SetBounds(target.left(), target.top(), target.width(), target.height());
 }
 
@@ -571,10 +572,11 @@ void TVnMessageWindow::SetText(const QString& value) {
     update();
 }
 
-void TVnMessageWindow::SetKind(int value) {
+void TVnMessageWindow::SetKind(TVnMessageKind value) {
     kind_ = value;
-    if (kind_ == mkInvalidValue) icon_ = LoadBitmapResource(QStringLiteral("VN_MV_INVALIDVALUE"));
-    if (kind_ == mkPlain) icon_ = QImage();
+    if (kind_ == TVnMessageKind::InvalidValue)
+        icon_ = LoadBitmapResource(QStringLiteral("VN_MV_INVALIDVALUE"));
+    if (kind_ == TVnMessageKind::Plain) icon_ = QImage();
     if (autoSize_) Relayout();
 }
 
@@ -583,26 +585,26 @@ void TVnMessageWindow::SetIcon(const QImage& value) {
     if (autoSize_) Relayout();
 }
 
-void TVnMessageWindow::SetShape(int value) {
+void TVnMessageWindow::SetShape(TVnMessageShape value) {
     shape_ = value;
     if (autoSize_) Relayout();
     ApplyRegion();
 }
 
 int TVnMessageWindow::BodyTop() const {
-    if (shape_ != msBalloon) return 0;
+    if (shape_ != TVnMessageShape::Balloon) return 0;
     const int r = PlacementResult();
     return r == 0 || r == 2 || r == 4 ? tailHeight_ : 0;
 }
 
 int TVnMessageWindow::BodyBottom() const {
-    if (shape_ != msBalloon) return height();
+    if (shape_ != TVnMessageShape::Balloon) return height();
     const int r = PlacementResult();
     return r == 1 || r == 3 ? height() - tailHeight_ : height();
 }
 
 TRect TVnMessageWindow::TextRect() const {
-    const int inset = shape_ == msRectangle ? 1 : cornerRadius_ - 3;
+    const int inset = shape_ == TVnMessageShape::Rectangle ? 1 : cornerRadius_ - 3;
     const int iconPart = icon_.isNull() ? 0 : icon_.width() + kIconSpacing;
     int bottom = BodyBottom() - inset - margins_.bottom();
     if (buttons_->Count() > 0) bottom = BodyTop() + inset + margins_.top() + textSize_.height();
@@ -636,16 +638,16 @@ void TVnMessageWindow::Relayout() {
     const int contentHeight = std::max(textSize_.height(), icon_.isNull() ? 0 : icon_.height()) + rowHeight;
     int w = contentWidth + margins_.left() + margins_.right();
     int h = contentHeight + margins_.top() + margins_.bottom();
-    if (shape_ == msRectangle) {
+    if (shape_ == TVnMessageShape::Rectangle) {
         w += 2;
         h += 2;
     } else {
         w += (cornerRadius_ - 3) * 2;
         h += (cornerRadius_ - 3) * 2;
-        if (shape_ == msBalloon) h += tailHeight_;
+        if (shape_ == TVnMessageShape::Balloon) h += tailHeight_;
     }
     // The buttons' row goes under the text.
-    const int inset = shape_ == msRectangle ? 1 : cornerRadius_ - 3;
+    const int inset = shape_ == TVnMessageShape::Rectangle ? 1 : cornerRadius_ - 3;
     const int rowTop = BodyTop() + inset + margins_.top() + std::max(textSize_.height(), icon_.height()) + 5;
     for (int i = 0; i < buttons_->Count(); ++i) {
         TVnEditButton* b = buttons_->Buttons(i);
@@ -657,10 +659,10 @@ void TVnMessageWindow::Relayout() {
 
 QRegion TVnMessageWindow::GetPopupRegion() {
     const int w = width();
-    if (shape_ == msRectangle) return QRegion(rect());
+    if (shape_ == TVnMessageShape::Rectangle) return QRegion(rect());
     QPainterPath path;
     path.addRoundedRect(QRectF(0, BodyTop(), w, BodyBottom() - BodyTop()), cornerRadius_, cornerRadius_);
-    if (shape_ == msBalloon && BodyTop() > 0) {
+    if (shape_ == TVnMessageShape::Balloon && BodyTop() > 0) {
         const int r = PlacementResult();
         const int t = tailHeight_;
         int x = 8;  // the tail's foot starts here and its tip stands over it
@@ -695,7 +697,7 @@ QImage TVnMessageWindow::Render() {
     canvas.setClipRegion(region);
     FillRect(canvas, {0, 0, width(), height()}, Color());
     const TRect r{0, 0, width(), height()};
-    if (shape_ == msRectangle) {
+    if (shape_ == TVnMessageShape::Rectangle) {
         DrawEdge(canvas, r, BDR_SUNKENOUTER, BF_LEFT | BF_TOP);
         DrawEdge(canvas, r, BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
     } else {
@@ -706,7 +708,7 @@ QImage TVnMessageWindow::Render() {
                                   .intersected(region.translated(0, -1));
         for (const QRect& part : region.subtracted(inner)) canvas.fillRect(part, ToQColor(clBtnShadow));
     }
-    const int inset = shape_ == msRectangle ? 1 : cornerRadius_ - 3;
+    const int inset = shape_ == TVnMessageShape::Rectangle ? 1 : cornerRadius_ - 3;
     if (!icon_.isNull())
         DrawTransparent(canvas, icon_, {inset + margins_.left(), BodyTop() + inset + margins_.top(), 0, 0},
                         false, 0xFFFFFF);

@@ -19,7 +19,7 @@ class TVnPopupTracker;
 // What a move-and-size loop does with the popup's outline.
 enum class TVnTrackKind { Move, Size };
 
-enum TVnPopupPlacement { ppAbsolute, ppBelow, ppBelowRight, ppClientPoint, ppRight };
+enum class TVnPopupPlacement { Absolute, Below, BelowRight, ClientPoint, Right };
 
 // Sent to the owner control just before a popup shows at a computed place. Nothing has to answer it;
 // the popup does not read it back.
@@ -93,8 +93,8 @@ public:
     ~TVnPopupWindow() override;
 
     QWidget* OwnerControl() const { return owner_; }
-    int Placement() const { return placement_; }
-    void SetPlacement(int value);
+    TVnPopupPlacement Placement() const { return placement_; }
+    void SetPlacement(TVnPopupPlacement value);
     bool FitToScreen() const { return fitToScreen_; }
     void SetFitToScreen(bool value) { fitToScreen_ = value; }
     TRect PopupRect() const { return popupRect_; }
@@ -109,8 +109,9 @@ public:
     // The place of the popup for a placement, before it is shown. Answers the placement result: -1
     // when the place was taken as given, else bit 0 when it was raised above the bottom of the
     // desktop and 2 when it was moved in from the right.
-    static int CalcPlacement(int placement, const TVnOwnerGeometry* owner, const TRect& popupRect, bool fit,
-                             const TRect& desktop, const TRect& primaryScreen, QPoint& position);
+    static int CalcPlacement(TVnPopupPlacement placement, const TVnOwnerGeometry* owner,
+                             const TRect& popupRect, bool fit, const TRect& desktop,
+                             const TRect& primaryScreen, QPoint& position);
     // The same for this popup and its owner, on this machine's screens.
     int Place(QPoint& position) const;
     static TVnOwnerGeometry OwnerGeometry(const QWidget* owner);
@@ -152,7 +153,7 @@ private:
     QPointer<QWidget> owner_;
     QPointer<QWidget> hookedForm_;
     TVnControlShadow* shadow_;
-    int placement_ = ppAbsolute;
+    TVnPopupPlacement placement_ = TVnPopupPlacement::Absolute;
     bool fitToScreen_ = true;
     TRect popupRect_;
     int placementResult_ = 0;
@@ -247,8 +248,8 @@ public:
 // What the message window's timer does when it fires.
 enum class TVnTimerMode { None, Show, Hide };
 
-enum TVnMessageKind { mkPlain, mkInvalidValue, mkCustomIcon };
-enum TVnMessageShape { msRectangle, msRoundRect, msBalloon };
+enum class TVnMessageKind { Plain, InvalidValue, CustomIcon };
+enum class TVnMessageShape { Rectangle, RoundRect, Balloon };
 
 // A small pale-yellow window with a markup text, an optional icon and optional buttons.
 class TVnMessageWindow : public TVnPopupWindow {
@@ -263,12 +264,12 @@ public:
     TVnEditButtons& Buttons() { return *buttons_; }
     QString Text() const { return text_; }
     void SetText(const QString& value);
-    int Kind() const { return kind_; }
-    void SetKind(int value);
+    TVnMessageKind Kind() const { return kind_; }
+    void SetKind(TVnMessageKind value);
     const QImage& Icon() const { return icon_; }
     void SetIcon(const QImage& value);
-    int Shape() const { return shape_; }
-    void SetShape(int value);
+    TVnMessageShape Shape() const { return shape_; }
+    void SetShape(TVnMessageShape value);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value) { autoSize_ = value; }
     int CornerRadius() const { return cornerRadius_; }
@@ -326,9 +327,9 @@ private:
 
     TVnEditButtons* buttons_;
     QString text_;
-    int kind_ = mkPlain;
+    TVnMessageKind kind_ = TVnMessageKind::Plain;
     QImage icon_;
-    int shape_ = msRectangle;
+    TVnMessageShape shape_ = TVnMessageShape::Rectangle;
     bool autoSize_ = true;
     int cornerRadius_ = 11;
     int tailHeight_ = 11;

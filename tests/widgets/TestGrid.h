@@ -46,8 +46,14 @@ public:
     int RawToDataColumn(int rawColumn) const override { return rawColumn - 1; }
     int RawToDataRow(int rawRow) const override { return rawRow - 1; }
     void PopupAnchor(int& left, int& top, int& side, int& width) override { left = top = side = width = 0; }
-    int ColumnKind(int rawColumn, int) override { return rawColumn < 0 ? 0 : rawColumn == 0 ? 1 : 4; }
-    int RowKind(int rawRow, int) override { return rawRow < 0 ? 0 : rawRow == 0 ? 1 : 3; }
+    TGridColumnKind ColumnKind(int rawColumn, int) override {
+        return rawColumn < 0    ? TGridColumnKind::None
+               : rawColumn == 0 ? TGridColumnKind::Indicator
+                                : TGridColumnKind::Data;
+    }
+    TGridRowKind RowKind(int rawRow, int) override {
+        return rawRow < 0 ? TGridRowKind::None : rawRow == 0 ? TGridRowKind::Title : TGridRowKind::Data;
+    }
     bool UpdateRowCount() override {
         ++rowCountUpdates;
         return false;

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ClipPopupTest, ListViewIsAsWideAsTheWidestCaptionWithItsGlyphAndBorder) {
     popup->BeginUpdate();
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     TVnAssistButton* a =
         popup->AddItem(QStringLiteral("#A"), QStringLiteral("VN_TEST_RED"), 0, 0, QStringLiteral("Krátký"));
     TVnAssistButton* b =
@@ -72,7 +72,7 @@ TEST_F(ClipPopupTest, ListViewIsAsWideAsTheWidestCaptionWithItsGlyphAndBorder) {
     // A separator is 3 pixels high, and a pixel wider under a flat border.
     EXPECT_EQ(sep->BoundsRect(), (TRect{2, 2 + ha + hb, 3 + w, 5 + ha + hb}));
     EXPECT_EQ(popup->height(), 2 + ha + hb + 3 + 2);
-    EXPECT_EQ(a->AssistKind(), akMenuItem);
+    EXPECT_EQ(a->AssistKind(), TVnAssistKind::MenuItem);
     EXPECT_EQ(a->Color(), 0xF7F8F9);
     EXPECT_EQ(a->HotColor(), 0xD2BDB6);
     EXPECT_EQ(b->Glyph().isNull(), true);
@@ -84,7 +84,7 @@ TEST_F(ClipPopupTest, ListViewIsAsWideAsTheWidestCaptionWithItsGlyphAndBorder) {
 }
 
 TEST_F(ClipPopupTest, SeparatorsAndDisabledItemsStayOutOfReach) {
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     popup->BeginUpdate();
     TVnAssistButton* a =
         popup->AddItem(QStringLiteral("#A"), QStringLiteral("VN_TEST_RED"), 0, 0, QStringLiteral("Alfa"));
@@ -128,7 +128,7 @@ TEST_F(ClipPopupTest, SeparatorsAndDisabledItemsStayOutOfReach) {
 }
 
 TEST_F(ClipPopupTest, GridViewShowsTheHoveredItemsHintInTheStatusLine) {
-    EXPECT_EQ(popup->ViewStyle(), vsGrid);
+    EXPECT_EQ(popup->ViewStyle(), TVnClipViewStyle::Grid);
     popup->BeginUpdate();
     TVnAssistButton* a =
         popup->AddItem(QStringLiteral("#A"), QStringLiteral("VN_TEST_RED"), 0, 0, QStringLiteral("Červená"));
@@ -155,7 +155,7 @@ TEST_F(ClipPopupTest, GridViewShowsTheHoveredItemsHintInTheStatusLine) {
     EXPECT_TRUE(popup->StatusText().isEmpty());
 
     // Back to the list view, the same items are laid out as lines.
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     EXPECT_EQ(a->Top(), 2);
     EXPECT_EQ(popup->Buttons().Count(), 2);
     popup->Clear();
@@ -166,7 +166,7 @@ TEST_F(ClipPopupTest, GridViewShowsTheHoveredItemsHintInTheStatusLine) {
 
 TEST_F(ClipPopupTest, DefaultItemsAreTheFourCommandsInAList) {
     popup->CreateDefaultItems();
-    EXPECT_EQ(popup->ViewStyle(), vsList);
+    EXPECT_EQ(popup->ViewStyle(), TVnClipViewStyle::List);
     ASSERT_EQ(popup->ItemCount(), 4);
     const char* names[] = {"#Query", "#Property", "#Find", "#Print"};
     const QString captions[] = {QStringLiteral("Текст запроса"), QStringLiteral("Настройки"),
@@ -189,7 +189,7 @@ TEST_F(ClipPopupTest, APopupNearTheBottomOfTheScreenOpensUpwards) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     form->move(20, screen.bottom() - 40);
     QApplication::processEvents();
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     popup->AddItem(QStringLiteral("#A"), QString(), 0, 0, QStringLiteral("Alfa"));
     popup->AddItem(QStringLiteral("#B"), QString(), 1, 0, QStringLiteral("Beta"));
     popup->SetPopupBounds(0, 30, popup->width(), popup->height());
@@ -205,7 +205,7 @@ TEST_F(ClipPopupTest, APopupNearTheBottomOfTheScreenOpensUpwards) {
 // the popup, a press on the grip sizes it, and Ctrl with an arrow moves it by 10 pixels on screen.
 TEST_F(ClipPopupTest, FramePartsMoveAndSizeThePopup) {
     popup->BeginUpdate();
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     popup->AddItem(QStringLiteral("#A"), QString(), 0, 0, QStringLiteral("Alfa"));
     popup->AddItem(QStringLiteral("#B"), QString(), 1, 0, QStringLiteral("Beta"));
     popup->EndUpdate();
@@ -220,7 +220,7 @@ TEST_F(ClipPopupTest, FramePartsMoveAndSizeThePopup) {
     EXPECT_EQ(popup->height(), plainHeight + 14 + 17);
     EXPECT_EQ(popup->Items(0)->Top(), itemTop + 14);
     EXPECT_EQ(popup->contentsMargins(), QMargins(2, 2 + 14, 2, 2 + 17));
-    popup->SetPlacement(ppAbsolute);
+    popup->SetPlacement(TVnPopupPlacement::Absolute);
     popup->SetPopupBounds(200, 150, popup->width(), popup->height());
     popup->ShowPopup();
     const int w = popup->width(), h = popup->height();
@@ -297,7 +297,7 @@ TEST_F(ClipPopupTest, PictureOfAMarkerLikeMenu) {
     RegisterGlyph(QStringLiteral("VN_TEST_NONE"), QColor(160, 0, 0));
     popup->BeginUpdate();
     popup->Clear();
-    popup->SetViewStyle(vsList);
+    popup->SetViewStyle(TVnClipViewStyle::List);
     popup->AddItem(QStringLiteral("#SelectAll"), QStringLiteral("VN_TEST_ALL"), 0, 0,
                    QStringLiteral("Выделить все"));
     popup->AddItem(QStringLiteral("#DeselectAll"), QStringLiteral("VN_TEST_NONE"), 1, 0,
@@ -400,7 +400,7 @@ TEST_F(SharedPopupTest, OpensUnderItsHolderFilledByIt) {
     EXPECT_EQ(SharedPopup(), popup);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(holder->dropped);
-    EXPECT_EQ(popup->ViewStyle(), vsList);
+    EXPECT_EQ(popup->ViewStyle(), TVnClipViewStyle::List);
     EXPECT_EQ(popup->geometry().topLeft(),
               holder->mapToGlobal(holder->contentsRect().topLeft()) + QPoint(0, holder->height()));
     ASSERT_EQ(popup->ItemCount(), 3);
@@ -542,7 +542,7 @@ TEST(GridClipPopup, TheGridAnswersAsTheHolderOfItsClipMenu) {
     TComboClipPopup menu(&grid);
     EXPECT_EQ(menu.OwnerControl(), &grid);
     menu.BeginUpdate();
-    menu.SetViewStyle(vsList);
+    menu.SetViewStyle(TVnClipViewStyle::List);
     menu.AddItem(QStringLiteral("#SelectAll"), QString(), 0, 0, QStringLiteral("Выделить все"));
     menu.AddItem(QStringLiteral("#DeselectAll"), QString(), 1, 0, QStringLiteral("Снять все отметки"));
     menu.EndUpdate();

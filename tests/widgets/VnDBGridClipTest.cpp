@@ -63,7 +63,7 @@ struct MarkerMenuTest : DBGridFixture {
 TEST_F(MarkerMenuTest, MarkerTitleOpensTheMenuUnderItWithTheMarkCount) {
     ClickMarkerTitle();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipMarker);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Marker);
     EXPECT_EQ(menu()->Column(), -1);
 
     // Mark all, remove all, a separator and the disabled count of 3 marks of 12 records.
@@ -84,8 +84,8 @@ TEST_F(MarkerMenuTest, MarkerTitleOpensTheMenuUnderItWithTheMarkCount) {
     EXPECT_TRUE(info->Caption().endsWith(QStringLiteral("ей ")));
 
     // It hangs from the marker title's bottom edge, one pixel up over its line, in list view.
-    EXPECT_EQ(menu()->ViewStyle(), vsList);
-    EXPECT_EQ(menu()->BorderKind(), cbRaised);
+    EXPECT_EQ(menu()->ViewStyle(), TVnClipViewStyle::List);
+    EXPECT_EQ(menu()->BorderKind(), TVnClipBorderKind::Raised);
     EXPECT_EQ(menu()->pos(), vp()->mapToGlobal(QPoint(MarkerTitle().Left, MarkerTitle().Bottom - 1)));
     EXPECT_EQ(grid->PressedTitle(), -1);
 
@@ -100,7 +100,7 @@ TEST_F(MarkerMenuTest, ItemsMarkAllAndRemoveAllAndCloseTheMenu) {
     bookmarksChanged = 0;
     ClickItem(menu(), QStringLiteral("#SelectAll"));
     EXPECT_FALSE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipNone);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::None);
     EXPECT_EQ(grid->MarkedRows().MarkCount(), 12);
     EXPECT_GT(bookmarksChanged, 0);
     EXPECT_EQ(clipItems, QStringList{QStringLiteral("#SelectAll")});
@@ -124,7 +124,7 @@ TEST_F(MarkerMenuTest, MenuClosesOnASecondClickAnOutsideClickEscAndFocusLoss) {
     ASSERT_TRUE(Open());
     ClickMarkerTitle();
     EXPECT_FALSE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipNone);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::None);
     // ... and a third click opens it again.
     ClickMarkerTitle();
     EXPECT_TRUE(Open());
@@ -220,7 +220,7 @@ TEST_F(MarkerMenuTest, ClipClickHandlerPlacesAndMayKeepTheMenuClosed) {
     EXPECT_EQ(seen, QPoint(MarkerTitle().Left, MarkerTitle().Bottom - 1));
     EXPECT_FALSE(menu()->isVisible());
     EXPECT_FALSE(grid->ClipPopupOpen());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipNone);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::None);
     EXPECT_EQ(grid->PressedTitle(), -1);
 
     // The flat clip style moves the menu one pixel left and gives it the flat border with its shadow.
@@ -231,7 +231,7 @@ TEST_F(MarkerMenuTest, ClipClickHandlerPlacesAndMayKeepTheMenuClosed) {
     ClickMarkerTitle();
     ASSERT_TRUE(Open());
     EXPECT_EQ(seen, QPoint(MarkerTitle().Left - 1, MarkerTitle().Bottom - 1));
-    EXPECT_EQ(menu()->BorderKind(), cbFlat);
+    EXPECT_EQ(menu()->BorderKind(), TVnClipBorderKind::Flat);
     EXPECT_TRUE(menu()->Shadow().ShadowVisible());
 }
 
@@ -239,7 +239,7 @@ TEST_F(MarkerMenuTest, IndicatorMenuOffersItsCommandsAndOnlyReportsThem) {
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
     QApplication::processEvents();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipIndicator);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Indicator);
     QStringList names;
     for (int i = 0; i < menu()->ItemCount(); ++i) {
         names << menu()->Items(i)->Name();
@@ -251,11 +251,11 @@ TEST_F(MarkerMenuTest, IndicatorMenuOffersItsCommandsAndOnlyReportsThem) {
     // The marker title's button closes the indicator menu and opens its own.
     ClickMarkerTitle();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipMarker);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Marker);
 
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
     QApplication::processEvents();
-    ASSERT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipIndicator);
+    ASSERT_EQ(menu()->Kind(), TClipMenuKind::Indicator);
     bookmarksChanged = 0;
     ClickItem(menu(), QStringLiteral("#Find"));
     EXPECT_FALSE(Open());
@@ -322,7 +322,7 @@ TEST_F(MarkerMenuTest, ColumnMenuOpensFromItsTitleButtonOnlyWithItems) {
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(button));
     QApplication::processEvents();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TVnCustomDBGrid::kClipColumn);
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Column);
     EXPECT_EQ(menu()->Column(), raw);
     EXPECT_EQ(grid->PressedTitle(), raw);
     EXPECT_TRUE(grid->PressedTitleOpen());
@@ -415,7 +415,7 @@ TEST_F(DBSelectedAreaTest, BlocksKeepTheirRecordsWhileTheGridScrolls) {
     auto* item = static_cast<TDBSelectedItem*>(area()->Items(0));
     EXPECT_EQ(item->FirstColumn(), 1);
     EXPECT_EQ(item->ColumnCount(), 1);
-    EXPECT_EQ(item->Kind(), TDBSelectedItem::kBlock);
+    EXPECT_EQ(item->Kind(), TSelectedItemKind::Block);
     EXPECT_EQ(item->Rows().MarkCount(), 1);
     EXPECT_TRUE(area()->CellInArea(1, 2));
     EXPECT_FALSE(area()->CellInArea(0, 2));

@@ -221,7 +221,7 @@ TEST_F(InputTest, MarkerColumnAndKeysMarkRows) {
     UseColumns({{"ID", 60}, {"Nazev", 150}});
     grid->SetOptions(grid->Options() | dgMarker);
     const int marker = grid->IndicatorOffset() - 1;
-    ASSERT_EQ(grid->ColumnKind(marker), ckMarker);
+    ASSERT_EQ(grid->ColumnKind(marker), TGridColumnKind::Marker);
     int changes = 0;
     grid->OnBookmarksChanged = [&](QObject*) { ++changes; };
 

@@ -83,15 +83,20 @@ TEST_F(DBGridTest, NumberingOfColumnsAndRows) {
     struct Case {
         TDBGridOptions options;
         int indicatorOffset, titleOffset;
-        std::vector<int> kinds;   // ColumnKind of raw columns -1, 0, 1, 2
-        std::vector<int> widths;  // widths of the leading fixed columns
+        std::vector<TGridColumnKind> kinds;  // of raw columns -1, 0, 1, 2
+        std::vector<int> widths;             // widths of the leading fixed columns
     };
     const TDBGridOptions base = dgColLines | dgRowLines;
+    using K = TGridColumnKind;
     const Case cases[] = {
-        {base | dgTitles | dgIndicator | dgMarker, 2, 1, {0, 1, 2, 4}, {12, 16}},
-        {base | dgTitles | dgIndicator, 1, 1, {0, 1, 4, 4}, {12}},
-        {base | dgMarker, 1, 0, {0, 2, 4, 4}, {16}},
-        {base, 0, 0, {0, 4, 4, 4}, {}},
+        {base | dgTitles | dgIndicator | dgMarker,
+         2,
+         1,
+         {K::None, K::Indicator, K::Marker, K::Data},
+         {12, 16}},
+        {base | dgTitles | dgIndicator, 1, 1, {K::None, K::Indicator, K::Data, K::Data}, {12}},
+        {base | dgMarker, 1, 0, {K::None, K::Marker, K::Data, K::Data}, {16}},
+        {base, 0, 0, {K::None, K::Data, K::Data, K::Data}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -104,9 +109,9 @@ TEST_F(DBGridTest, NumberingOfColumnsAndRows) {
         EXPECT_EQ(grid->RawToDataRow(c.titleOffset), 0);
         for (int raw = -1; raw <= 2; ++raw) EXPECT_EQ(grid->ColumnKind(raw, 0), c.kinds[raw + 1]) << raw;
         for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(grid->ColWidths(int(i)), c.widths[i]);
-        EXPECT_EQ(grid->RowKind(-1, 0), 0);
-        EXPECT_EQ(grid->RowKind(0, 0), c.titleOffset ? 1 : 3);
-        EXPECT_EQ(grid->RowKind(1, 0), 3);
+        EXPECT_EQ(grid->RowKind(-1, 0), TGridRowKind::None);
+        EXPECT_EQ(grid->RowKind(0, 0), c.titleOffset ? TGridRowKind::Title : TGridRowKind::Data);
+        EXPECT_EQ(grid->RowKind(1, 0), TGridRowKind::Data);
         EXPECT_EQ(grid->FixedRows(), c.titleOffset);
     }
 }
@@ -230,7 +235,7 @@ TEST_F(DBGridTest, RowHeightFollowsTheFontUnlessUserSet) {
     grid->SetOptions(grid->Options() & ~dgTitles);
     EXPECT_EQ(grid->TitleOffset(), 0);
     EXPECT_EQ(grid->RowHeights(0), 30);
-    EXPECT_EQ(grid->RowKind(0, 0), rkData);
+    EXPECT_EQ(grid->RowKind(0, 0), TGridRowKind::Data);
     EXPECT_EQ(grid->GetCellText(grid->Columns().ColumnAt(1)), QString::fromUtf8("Položka 1"));
 }
 

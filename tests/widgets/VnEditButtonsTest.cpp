@@ -222,21 +222,21 @@ TEST_F(ButtonHost, HotChangesAreReportedOnEnteringAndLeaving) {
 
 TEST_F(ButtonHost, AnchorsFollowAResizeOfTheControl) {
     struct Case {
-        int anchor;
+        TVnAnchorKind anchor;
         TRect expected;  // from (100, 20, 40 x 20) after growing by (+10, +6)
     };
     const Case cases[] = {
-        {akNone, {100, 20, 140, 40}},
-        {akMoveRight, {110, 20, 150, 40}},
-        {akMoveDown, {100, 26, 140, 46}},
-        {akMoveRightDown, {110, 26, 150, 46}},
-        {akStretchHorz, {100, 20, 150, 40}},
-        {akMoveDownStretchHorz, {100, 26, 150, 46}},
-        {akStretchVert, {100, 20, 140, 46}},
-        {akMoveRightStretchVert, {110, 20, 150, 46}},
-        {akStretchBoth, {100, 20, 150, 46}},
-        {akCenterHorz, {105, 20, 145, 40}},
-        {akMoveRightCenterVert, {110, 23, 150, 43}},
+        {TVnAnchorKind::None, {100, 20, 140, 40}},
+        {TVnAnchorKind::MoveRight, {110, 20, 150, 40}},
+        {TVnAnchorKind::MoveDown, {100, 26, 140, 46}},
+        {TVnAnchorKind::MoveRightDown, {110, 26, 150, 46}},
+        {TVnAnchorKind::StretchHorz, {100, 20, 150, 40}},
+        {TVnAnchorKind::MoveDownStretchHorz, {100, 26, 150, 46}},
+        {TVnAnchorKind::StretchVert, {100, 20, 140, 46}},
+        {TVnAnchorKind::MoveRightStretchVert, {110, 20, 150, 46}},
+        {TVnAnchorKind::StretchBoth, {100, 20, 150, 46}},
+        {TVnAnchorKind::CenterHorz, {105, 20, 145, 40}},
+        {TVnAnchorKind::MoveRightCenterVert, {110, 23, 150, 43}},
     };
     std::vector<TVnEditButton*> buttons;
     for (const Case& c : cases) {
@@ -247,13 +247,13 @@ TEST_F(ButtonHost, AnchorsFollowAResizeOfTheControl) {
     host->resize(host->width() + 10, host->height() + 6);
     QApplication::processEvents();
     for (size_t i = 0; i < buttons.size(); ++i) {
-        SCOPED_TRACE(cases[i].anchor);
+        SCOPED_TRACE(static_cast<int>(cases[i].anchor));
         EXPECT_EQ(buttons[i]->BoundsRect(), cases[i].expected);
     }
     // Halves are taken toward zero when the control shrinks by an odd amount.
     host->resize(host->width() - 11, host->height());
     QApplication::processEvents();
-    EXPECT_EQ(buttons[akCenterHorz]->Left(), 100);
+    EXPECT_EQ(buttons[static_cast<size_t>(TVnAnchorKind::CenterHorz)]->Left(), 100);
 }
 
 TEST_F(ButtonHost, KeyboardMovesThroughSelectableButtonsAndWraps) {
@@ -302,8 +302,8 @@ TEST_F(ButtonHost, StoredFormKeepsEveryFieldExceptTheNewerStyles) {
     a->SetKind(TVnButtonKind::Toggle);
     a->SetImageIndex(7);
     a->SetEnabled(false);
-    a->SetAnchorKind(akMoveRightCenterVert);
-    a->SetDisabledStyle(dsTinted);
+    a->SetAnchorKind(TVnAnchorKind::MoveRightCenterVert);
+    a->SetDisabledStyle(TVnDisabledStyle::Tinted);
     a->SetFlag(bfWindowCoordinates, false);
     a->SetFlag(bfTrackWhenLatched, true);
     TVnEditButton* b = Add(-3, 300, 1, 2, QStringLiteral("B"));
@@ -327,8 +327,8 @@ TEST_F(ButtonHost, StoredFormKeepsEveryFieldExceptTheNewerStyles) {
     EXPECT_EQ(r->ImageIndex(), 7);
     EXPECT_FALSE(r->Enabled());
     EXPECT_TRUE(r->Flag(bfInSet));
-    EXPECT_EQ(r->AnchorKind(), akMoveRightCenterVert);
-    EXPECT_EQ(r->DisabledStyle(), dsTinted);
+    EXPECT_EQ(r->AnchorKind(), TVnAnchorKind::MoveRightCenterVert);
+    EXPECT_EQ(r->DisabledStyle(), TVnDisabledStyle::Tinted);
     EXPECT_FALSE(r->WindowCoordinates());
     EXPECT_TRUE(r->Flag(bfTrackWhenLatched));
     EXPECT_EQ(copy.Buttons(1)->BoundsRect(), b->BoundsRect());

@@ -24,7 +24,7 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
     const TRect desktop{0, 0, 1024, 768};
     struct Case {
         const char* name;
-        int placement;
+        TVnPopupPlacement placement;
         bool hasOwner;
         TVnOwnerGeometry owner;
         TRect popup;  // the requested rectangle (size 120 x 60 unless said)
@@ -34,9 +34,9 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
     };
     const TRect size{0, 0, 120, 60};
     const Case cases[] = {
-        {"below", ppBelow, true, Owner(100, 200, 80, 20), size, true, {100, 220}, 0},
+        {"below", TVnPopupPlacement::Below, true, Owner(100, 200, 80, 20), size, true, {100, 220}, 0},
         {"below, near the bottom: opens above",
-         ppBelow,
+         TVnPopupPlacement::Below,
          true,
          Owner(100, 720, 80, 20),
          size,
@@ -44,18 +44,39 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {100, 660},
          1},
         {"below, near the right: shifted left",
-         ppBelow,
+         TVnPopupPlacement::Below,
          true,
          Owner(980, 200, 40, 20),
          size,
          true,
          {904, 220},
          2},
-        {"below, in the corner", ppBelow, true, Owner(980, 720, 40, 20), size, true, {904, 660}, 3},
-        {"below, not fitted", ppBelow, true, Owner(100, 720, 80, 20), size, false, {100, 740}, 0},
-        {"below right", ppBelowRight, true, Owner(100, 200, 80, 20), size, true, {60, 220}, 0},
+        {"below, in the corner",
+         TVnPopupPlacement::Below,
+         true,
+         Owner(980, 720, 40, 20),
+         size,
+         true,
+         {904, 660},
+         3},
+        {"below, not fitted",
+         TVnPopupPlacement::Below,
+         true,
+         Owner(100, 720, 80, 20),
+         size,
+         false,
+         {100, 740},
+         0},
+        {"below right",
+         TVnPopupPlacement::BelowRight,
+         true,
+         Owner(100, 200, 80, 20),
+         size,
+         true,
+         {60, 220},
+         0},
         {"below right, off the left edge",
-         ppBelowRight,
+         TVnPopupPlacement::BelowRight,
          true,
          Owner(10, 200, 80, 20),
          size,
@@ -63,16 +84,23 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {0, 220},
          0},
         {"below right, near the bottom",
-         ppBelowRight,
+         TVnPopupPlacement::BelowRight,
          true,
          Owner(300, 740, 80, 20),
          size,
          true,
          {260, 680},
          1},
-        {"client point", ppClientPoint, true, Owner(100, 200, 80, 20), {5, 7, 125, 67}, true, {107, 209}, 0},
+        {"client point",
+         TVnPopupPlacement::ClientPoint,
+         true,
+         Owner(100, 200, 80, 20),
+         {5, 7, 125, 67},
+         true,
+         {107, 209},
+         0},
         {"client point, near the bottom: flush with it",
-         ppClientPoint,
+         TVnPopupPlacement::ClientPoint,
          true,
          Owner(100, 700, 80, 20),
          {0, 40, 120, 100},
@@ -80,16 +108,16 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {102, 708},
          1},
         {"client point above the desktop",
-         ppClientPoint,
+         TVnPopupPlacement::ClientPoint,
          true,
          Owner(100, 10, 80, 20),
          {0, -50, 120, 10},
          true,
          {102, 0},
          0},
-        {"right", ppRight, true, Owner(100, 200, 80, 20), size, true, {178, 200}, 0},
+        {"right", TVnPopupPlacement::Right, true, Owner(100, 200, 80, 20), size, true, {178, 200}, 0},
         {"right, near the right: to the owner's left",
-         ppRight,
+         TVnPopupPlacement::Right,
          true,
          Owner(950, 200, 60, 20),
          size,
@@ -97,7 +125,7 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {830, 200},
          2},
         {"right, near the bottom: flush with it",
-         ppRight,
+         TVnPopupPlacement::Right,
          true,
          Owner(100, 740, 80, 20),
          size,
@@ -105,7 +133,7 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {178, 708},
          1},
         {"absolute stays where asked",
-         ppAbsolute,
+         TVnPopupPlacement::Absolute,
          true,
          Owner(100, 200, 80, 20),
          {2000, 2000, 2120, 2060},
@@ -113,14 +141,21 @@ TEST(PopupPlacement, PlacesBesideTheOwnerAndKeepsTheDesktop) {
          {2000, 2000},
          -1},
         {"no owner: kept on the primary screen",
-         ppBelow,
+         TVnPopupPlacement::Below,
          false,
          {},
          {2000, -5, 2120, 55},
          true,
          {904, 0},
          -1},
-        {"no owner, not fitted", ppBelow, false, {}, {2000, -5, 2120, 55}, false, {2000, -5}, -1},
+        {"no owner, not fitted",
+         TVnPopupPlacement::Below,
+         false,
+         {},
+         {2000, -5, 2120, 55},
+         false,
+         {2000, -5},
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +206,7 @@ protected:
         popup = new TVnPopupWindow(edit);
         popup->SetHookParentForm(true);
         popup->SetPopupBounds(0, 0, 120, 60);
-        popup->SetPlacement(ppBelow);
+        popup->SetPlacement(TVnPopupPlacement::Below);
     }
 
     void PressCaption() {
@@ -252,7 +287,7 @@ TEST_F(PopupOnForm, PressOnTheFormsCaptionHidesItUnlessTheFormIsMinimised) {
 TEST_F(PopupOnForm, ShadowLiesOffsetUnderThePopupAndMovesWithIt) {
     TVnControlShadow& shadow = popup->Shadow();
     shadow.SetShadowVisible(true);
-    popup->SetPlacement(ppAbsolute);
+    popup->SetPlacement(TVnPopupPlacement::Absolute);
     popup->SetPopupBounds(300, 200, 120, 60);
     popup->ShowPopup();
     QApplication::processEvents();
@@ -285,20 +320,20 @@ TEST_F(PopupOnForm, ShadowLiesOffsetUnderThePopupAndMovesWithIt) {
 }
 
 TEST_F(PopupOnForm, RequestedBoundsOfAShownPopupPlaceItAgain) {
-    popup->SetPlacement(ppClientPoint);
+    popup->SetPlacement(TVnPopupPlacement::ClientPoint);
     popup->SetPopupBounds(5, 5, 100, 40);
     popup->ShowPopup();
     const QPoint client = edit->mapToGlobal(edit->contentsRect().topLeft());
     EXPECT_EQ(popup->geometry(), QRect(client + QPoint(5, 5), QSize(100, 40)));
     popup->SetPopupBounds(10, 0, 90, 30);
     EXPECT_EQ(popup->geometry(), QRect(client + QPoint(10, 0), QSize(90, 30)));
-    popup->SetPlacement(ppBelow);
+    popup->SetPlacement(TVnPopupPlacement::Below);
     EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
 }
 
 TEST_F(PopupOnForm, PictureOfAPopupWithItsShadow) {
     popup->Shadow().SetShadowVisible(true);
-    popup->SetPlacement(ppAbsolute);
+    popup->SetPlacement(TVnPopupPlacement::Absolute);
     popup->SetPopupBounds(40, 30, 120, 60);
     popup->ShowPopup();
     QApplication::processEvents();
@@ -342,7 +377,7 @@ protected:
         owner->show();
         QApplication::processEvents();
         window = new TVnMessageWindow(owner.get());
-        window->SetPlacement(ppBelow);
+        window->SetPlacement(TVnPopupPlacement::Below);
     }
     std::unique_ptr<QWidget> owner;
     TVnMessageWindow* window = nullptr;
@@ -356,14 +391,14 @@ TEST_F(MessageWindowTest, SizesItselfToItsTextAndShape) {
     EXPECT_EQ(window->size(), QSize(t.width() + 6 + 2, t.height() + 4 + 2));
     EXPECT_EQ(window->GetPopupRegion(), QRegion(window->rect()));
 
-    window->SetShape(msRoundRect);
+    window->SetShape(TVnMessageShape::RoundRect);
     EXPECT_EQ(window->size(), QSize(t.width() + 6 + 16, t.height() + 4 + 16));
     const QRegion round = window->GetPopupRegion();
     EXPECT_FALSE(round.contains(QPoint(0, 0)));
     EXPECT_TRUE(round.contains(QPoint(window->width() / 2, window->height() / 2)));
 
     // A balloon below its owner has its tail on the top edge, 8 pixels from the left.
-    window->SetShape(msBalloon);
+    window->SetShape(TVnMessageShape::Balloon);
     EXPECT_EQ(window->height(), t.height() + 4 + 16 + 11);
     QRegion balloon = window->GetPopupRegion();
     EXPECT_TRUE(balloon.contains(QPoint(9, 3)));
@@ -371,7 +406,7 @@ TEST_F(MessageWindowTest, SizesItselfToItsTextAndShape) {
     EXPECT_TRUE(balloon.contains(QPoint(window->width() / 2, 14)));
 
     // A maximal width wraps the text.
-    window->SetShape(msRectangle);
+    window->SetShape(TVnMessageShape::Rectangle);
     window->SetText(QStringLiteral("Zadaná hodnota není platná a musí být opravena"));
     const QSize plain = MarkupSize(window->font(), window->Text());
     window->SetMaxWidth(plain.width() / 2);
@@ -545,7 +580,7 @@ TEST_F(MessageWindowTest, AutoHideAfterTheDelayUnlessItHasButtons) {
 // the popup there, Escape leaves it where it was; the outline and the message go in both cases.
 TEST_F(PopupOnForm, TrackPopupMovesAndSizesByTheOutline) {
     popup->SetHookParentForm(false);
-    popup->SetPlacement(ppAbsolute);
+    popup->SetPlacement(TVnPopupPlacement::Absolute);
     popup->SetPopupBounds(300, 200, 120, 60);
     popup->ShowPopup();
     ASSERT_EQ(popup->geometry(), QRect(300, 200, 120, 60));
@@ -604,7 +639,7 @@ TEST_F(PopupOnForm, TrackPopupMovesAndSizesByTheOutline) {
         EXPECT_FALSE(message);
         EXPECT_FALSE(frame);
         EXPECT_EQ(popup->geometry(), c.result);
-        EXPECT_EQ(popup->Placement(), ppAbsolute);
+        EXPECT_EQ(popup->Placement(), TVnPopupPlacement::Absolute);
         QApplication::processEvents();
     }
 }
@@ -615,7 +650,8 @@ TEST_F(MessageWindowTest, PictureOfTheShapes) {
     sheet.fill(QColor(240, 240, 240));
     QPainter p(&sheet);
     int x = 5;
-    for (int shape : {msRectangle, msRoundRect, msBalloon}) {
+    for (TVnMessageShape shape :
+         {TVnMessageShape::Rectangle, TVnMessageShape::RoundRect, TVnMessageShape::Balloon}) {
         window->SetShape(shape);
         const QImage look = window->Render();
         p.drawImage(x, 5, look);

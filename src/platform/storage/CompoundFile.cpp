@@ -69,7 +69,7 @@ public:
     TCompoundEntry Root() {
         visited_.assign(entryCount_, false);
         const char* e = Entry(0);
-        if (quint8(e[66]) != 5) Corrupt("no root entry");
+        if (quint8(e[66]) != quint8(TCompoundEntryType::Root)) Corrupt("no root entry");
         visited_[0] = true;
         TCompoundEntry root;
         root.Type = TCompoundEntryType::Root;
@@ -396,7 +396,7 @@ private:
             QString name = i == 0 ? QStringLiteral("Root Entry") : n.entry->Name;
             for (int k = 0; k < name.size(); ++k) Put16(e + 2 * k, name[k].unicode());
             Put16(e + 64, quint16((name.size() + 1) * 2));
-            e[66] = char(i == 0 ? 5 : quint8(n.entry->Type));
+            e[66] = char(i == 0 ? quint8(TCompoundEntryType::Root) : quint8(n.entry->Type));
             e[67] = n.red ? 0 : 1;
             Put32(e + 68, n.left);
             Put32(e + 72, n.right);
