@@ -145,7 +145,8 @@ public:
     bool IsContainer() const { return Version() == 0xF; }
 
     // A new record of the same class and content under `parent`; remembered in CopiedTo.
-    virtual std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent);
+    [[nodiscard]] virtual std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                                TEscherRecord* parent);
     virtual void AfterLoad() {}
     virtual void Load(TEscherReader& reader) = 0;
     virtual void SaveToStream(TEscherWriter& writer) = 0;
@@ -177,7 +178,8 @@ public:
     QByteArray Data;
     // The fixed fields a kind reads from its data: a shorter record is damage.
     virtual quint32 MinDataSize() const { return 0; }
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     void Load(TEscherReader& reader) override;
     void SaveToStream(TEscherWriter& writer) override;
     qint64 TotalSize() const override { return escher::kHeaderSize + qint64(TotalDataSize); }
@@ -185,8 +187,8 @@ public:
 
 protected:
     // Makes an empty record of the same class for CopyTo.
-    virtual std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
-                                                          TEscherRecord* parent) const;
+    [[nodiscard]] virtual std::unique_ptr<TEscherDataRecord> CreateLike(const TEscherCopyContext& context,
+                                                                        TEscherRecord* parent) const;
 };
 
 class TEscherContainerRecord : public TEscherRecord {
@@ -195,7 +197,8 @@ public:
     ~TEscherContainerRecord() override;
     std::vector<std::unique_ptr<TEscherRecord>> FContainedRecords;
 
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     void Load(TEscherReader& reader) override;
     void SaveToStream(TEscherWriter& writer) override;
     qint64 TotalSize() const override;
@@ -212,8 +215,8 @@ public:
     int Count() const { return int(FContainedRecords.size()); }
 
 protected:
-    virtual std::unique_ptr<TEscherContainerRecord> CreateLike(const TEscherCopyContext& context,
-                                                               TEscherRecord* parent) const;
+    [[nodiscard]] virtual std::unique_ptr<TEscherContainerRecord> CreateLike(
+        const TEscherCopyContext& context, TEscherRecord* parent) const;
     // A child has been made or copied into this container.
     virtual void ChildAdded(TEscherRecord*) {}
 };
@@ -221,13 +224,13 @@ protected:
 // The virtual constructor of a record class, for CopyTo: an empty record of the class with the
 // same header, registered in the indexes the copy goes to. An atom keeps its data length; a
 // container starts empty and counts its size again from the children copied into it.
-#define ESCHER_COPYABLE(T, Like, length)                                                              \
-protected:                                                                                            \
-    std::unique_ptr<Like> CreateLike(const TEscherCopyContext& context, TEscherRecord* parent)        \
-        const override {                                                                              \
-        return std::make_unique<T>(Pre, Id, length, parent, context.DwgCache, context.DwgGroupCache); \
-    }                                                                                                 \
-                                                                                                      \
+#define ESCHER_COPYABLE(T, Like, length)                                                                     \
+protected:                                                                                                   \
+    [[nodiscard]] std::unique_ptr<Like> CreateLike(const TEscherCopyContext& context, TEscherRecord* parent) \
+        const override {                                                                                     \
+        return std::make_unique<T>(Pre, Id, length, parent, context.DwgCache, context.DwgGroupCache);        \
+    }                                                                                                        \
+                                                                                                             \
 public:
 #define ESCHER_DATA_COPYABLE(T) ESCHER_COPYABLE(T, TEscherDataRecord, TotalDataSize)
 #define ESCHER_CONTAINER_COPYABLE(T) ESCHER_COPYABLE(T, TEscherContainerRecord, 0)
@@ -262,8 +265,8 @@ public:
     void ArrangeCopyRows();
 
 protected:
-    std::unique_ptr<TEscherContainerRecord> CreateLike(const TEscherCopyContext& context,
-                                                       TEscherRecord* parent) const override;
+    [[nodiscard]] std::unique_ptr<TEscherContainerRecord> CreateLike(const TEscherCopyContext& context,
+                                                                     TEscherRecord* parent) const override;
 };
 
 // The picture store. Entries are kept sorted (by size, then picture identifier) so an image is
@@ -327,7 +330,8 @@ class TEscherSPRecord : public TEscherDataRecord {
                     TEscherDwgGroupCache* dwgGroupCache);
     ~TEscherSPRecord() override;
     quint32 MinDataSize() const override { return 4; }
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     quint32 ShapeId() const { return GetLongWord(Data, 0); }
 };
 
@@ -339,7 +343,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
     std::vector<int> BlipPositions;
     QString ShapeName;
     void AfterLoad() override;
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     void SaveToStream(TEscherWriter& writer) override;
     // Shows another picture store entry in place of its only one.
     void ReplaceBlip(TEscherBSERecord* bse);
@@ -355,7 +360,8 @@ class TEscherClientAnchorRecord : public TEscherDataRecord {
     ~TEscherClientAnchorRecord() override;
     enum class TMoveMode { MoveAndSize = 0, DontMoveOrSize = 1, MoveDontSize = 2, DontMoveOrSize3 = 3 };
     quint32 MinDataSize() const override { return 18; }
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     void ArrangeInsert(int row, int count, bool forceMove, const SheetInfo& info) override;
     TMoveMode MoveMode() const { return TMoveMode(GetWord(Data, 0) & 3); }
     int Row1() const { return GetWord(Data, 6); }
@@ -372,7 +378,8 @@ class TEscherClientDataRecord : public TEscherDataRecord {
     // A NOTE shows this shape as its comment, so the NOTE moves, copies and removes it.
     int NoteLinks = 0;
 
-    std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context, TEscherRecord* parent) override;
+    [[nodiscard]] std::unique_ptr<TEscherRecord> CopyTo(const TEscherCopyContext& context,
+                                                        TEscherRecord* parent) override;
     void SaveToStream(TEscherWriter& writer) override;
     bool WaitingClientData(quint16& clientRecordId) const override;
     void AssignClientData(std::unique_ptr<TBaseClientData> clientData) override;
@@ -437,9 +444,10 @@ protected:
 };
 
 // Makes the record a header announces, under `parent`.
-std::unique_ptr<TEscherRecord> CreateEscherRecord(quint16 pre, quint16 id, quint32 length,
-                                                  TEscherRecord* parent, TEscherDwgCache* dwgCache,
-                                                  TEscherDwgGroupCache* dwgGroupCache);
+[[nodiscard]] std::unique_ptr<TEscherRecord> CreateEscherRecord(quint16 pre, quint16 id, quint32 length,
+                                                                TEscherRecord* parent,
+                                                                TEscherDwgCache* dwgCache,
+                                                                TEscherDwgGroupCache* dwgGroupCache);
 
 // Reads an 8-byte header at the reader's position.
 void ReadEscherHeader(TEscherReader& reader, quint16& pre, quint16& id, quint32& length);

@@ -171,5 +171,5 @@ class TExcelAdapter : public QObject {
 public:
     using QObject::QObject;
     // A new workbook, the caller's to own; it is not yet connected.
-    virtual std::unique_ptr<TExcelFile> CreateWorkbook() = 0;
+    [[nodiscard]] virtual std::unique_ptr<TExcelFile> CreateWorkbook() = 0;
 };

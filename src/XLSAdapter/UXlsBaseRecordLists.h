@@ -19,7 +19,7 @@ public:
     // Frees the record at `index` and removes its slot.
     void Delete(int index);
     // Takes a record out without freeing it; its size leaves the sum with it.
-    std::unique_ptr<TBaseRecord> Extract(int index);
+    [[nodiscard]] std::unique_ptr<TBaseRecord> Extract(int index);
     // Puts a record into an existing slot, freeing what was there.
     void SetItem(int index, std::unique_ptr<TBaseRecord> record);
     void Clear();

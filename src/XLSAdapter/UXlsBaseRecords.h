@@ -54,7 +54,7 @@ public:
 
     quint16 DataSize() const { return quint16(Data.size()); }
     // A record of the same class with a copy of the payload and of the whole CONTINUE chain.
-    virtual std::unique_ptr<TBaseRecord> Clone() const;
+    [[nodiscard]] virtual std::unique_ptr<TBaseRecord> Clone() const;
     virtual void SaveToStream(QIODevice& stream) const;
     virtual qint64 TotalSize() const;
     qint64 TotalSizeNoHeaders() const;
@@ -63,7 +63,7 @@ public:
 
 protected:
     // The virtual constructor Clone goes through.
-    virtual std::unique_ptr<TBaseRecord> CreateLike(quint16 id, QByteArray data) const;
+    [[nodiscard]] virtual std::unique_ptr<TBaseRecord> CreateLike(quint16 id, QByteArray data) const;
     void CloneChainInto(TBaseRecord& copy) const;
     void SaveChain(QIODevice& stream) const;
     // Refuses a payload shorter than a record kind's fixed fields.
@@ -71,12 +71,12 @@ protected:
 };
 
 // The virtual constructor of a record class, for Clone.
-#define XLS_CLONEABLE(T)                                                                  \
-protected:                                                                                \
-    std::unique_ptr<TBaseRecord> CreateLike(quint16 id, QByteArray data) const override { \
-        return std::make_unique<T>(id, std::move(data));                                  \
-    }                                                                                     \
-                                                                                          \
+#define XLS_CLONEABLE(T)                                                                                \
+protected:                                                                                              \
+    [[nodiscard]] std::unique_ptr<TBaseRecord> CreateLike(quint16 id, QByteArray data) const override { \
+        return std::make_unique<T>(id, std::move(data));                                                \
+    }                                                                                                   \
+                                                                                                        \
 public:
 
 // A record kind that adds nothing but its class.
@@ -105,7 +105,9 @@ class TSubListRecord : public TBaseRecord {
 public:
     explicit TSubListRecord(TBaseRecordList* subList) : TBaseRecord(0, {}), SubList(subList) {}
     TBaseRecordList* SubList;
-    std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TSubListRecord>(SubList); }
+    [[nodiscard]] std::unique_ptr<TBaseRecord> Clone() const override {
+        return std::make_unique<TSubListRecord>(SubList);
+    }
     void SaveToStream(QIODevice& stream) const override;
     qint64 TotalSize() const override { return 0; }
 };

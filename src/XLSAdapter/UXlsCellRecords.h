@@ -5,10 +5,10 @@
 #include "XLSAdapter/UXlsBaseRecords.h"
 
 // The RK form of a number, when it has one that gives back exactly the same number.
-bool EncodeRK(double value, quint32& rk);
-double DecodeRK(quint32 rk);
+[[nodiscard]] bool EncodeRK(double value, quint32& rk);
+[[nodiscard]] double DecodeRK(quint32 rk);
 // The value of a BOOLERR cell: a boolean, or the text of an error code.
-QVariant BoolErrValue(quint8 value, bool isError);
+[[nodiscard]] QVariant BoolErrValue(quint8 value, bool isError);
 
 class TBlankRecord : public TCellRecord {
     XLS_CLONEABLE(TBlankRecord)

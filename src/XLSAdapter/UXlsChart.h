@@ -40,7 +40,7 @@ public:
     qint64 TotalSize() override;
     void LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> bof) override;
     void SaveToStream(QIODevice& stream) override;
-    std::unique_ptr<TSheet> Clone() const override;
+    [[nodiscard]] std::unique_ptr<TSheet> Clone() const override;
     void InsertAndCopyRows(int, int, int, int, const SheetInfo&, bool) override {}
     void DeleteRows(int, int, const SheetInfo&) override {}
     void ArrangeInsert(int row, int count, const SheetInfo& info) override;

@@ -22,7 +22,7 @@ public:
     virtual void SetObjId(int) {}
     // Takes the next free object identifier of the drawing.
     virtual void NewObjId(quint16&) {}
-    virtual std::unique_ptr<TBaseClientData> CopyTo() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<TBaseClientData> CopyTo() const = 0;
     virtual void SaveToStream(QIODevice& stream) const = 0;
     virtual qint64 TotalSize() const = 0;
     virtual void ArrangeCopySheet(const SheetInfo&) {}
@@ -47,7 +47,7 @@ public:
     int GetObjId() const override;
     void SetObjId(int id) override;
     void NewObjId(quint16& maxId) override;
-    std::unique_ptr<TBaseClientData> CopyTo() const override;
+    [[nodiscard]] std::unique_ptr<TBaseClientData> CopyTo() const override;
     void SaveToStream(QIODevice& stream) const override;
     qint64 TotalSize() const override;
     void ArrangeCopySheet(const SheetInfo& info) override;
@@ -63,7 +63,7 @@ class TTXO : public TBaseClientData {
 public:
     std::unique_ptr<TBaseRecord> Txo;
     void LoadFromStream(std::unique_ptr<TBaseRecord> first);
-    std::unique_ptr<TBaseClientData> CopyTo() const override;
+    [[nodiscard]] std::unique_ptr<TBaseClientData> CopyTo() const override;
     void SaveToStream(QIODevice& stream) const override;
     qint64 TotalSize() const override;
     quint16 RecordClass() const override;

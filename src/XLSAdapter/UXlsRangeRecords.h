@@ -47,7 +47,7 @@ public:
     virtual ~TRangeEntry() = default;
     TRangeValuesList RangeValuesList;
 
-    virtual std::unique_ptr<TRangeEntry> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<TRangeEntry> Clone() const = 0;
     virtual void SaveToStream(QIODevice& stream) const = 0;
     virtual qint64 TotalSize() const = 0;
     virtual void ArrangeInsert(int row, int count, const SheetInfo& info) = 0;
@@ -58,7 +58,7 @@ public:
     virtual void CheckTokens() const {}
 
     // The first range holding the cell.
-    bool Find(int row, int col, TExcelRange& range) const;
+    [[nodiscard]] bool Find(int row, int col, TExcelRange& range) const;
 };
 
 class TMergedCells : public TRangeEntry {
@@ -66,7 +66,7 @@ public:
     TMergedCells() : TRangeEntry(0) {}
     // The ranges of a MERGEDCELLS record; the record is the caller's to free.
     void LoadFromRecord(const TBaseRecord& record) { RangeValuesList.LoadFromRecord(record, 0); }
-    std::unique_ptr<TRangeEntry> Clone() const override;
+    [[nodiscard]] std::unique_ptr<TRangeEntry> Clone() const override;
     void SaveToStream(QIODevice& stream) const override;
     qint64 TotalSize() const override;
     void ArrangeInsert(int row, int count, const SheetInfo& info) override;

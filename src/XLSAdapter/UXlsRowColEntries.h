@@ -164,8 +164,8 @@ private:
     TColInfoList* colInfo_;
     std::vector<std::unique_ptr<TCellRecordList>> rows_list_;
 
-    std::unique_ptr<TCellRecord> MakeCell(int row, int column, int xf, int defaultXF,
-                                          const QVariant& value) const;
+    [[nodiscard]] std::unique_ptr<TCellRecord> MakeCell(int row, int column, int xf, int defaultXF,
+                                                        const QVariant& value) const;
 };
 
 // The cell table of one worksheet.

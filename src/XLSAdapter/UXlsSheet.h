@@ -22,7 +22,7 @@ public:
 
     void Clear() override;
     virtual void LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> bof) = 0;
-    virtual std::unique_ptr<TSheet> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<TSheet> Clone() const = 0;
     virtual void InsertAndCopyRows(int first, int last, int destination, int copies, const SheetInfo& info,
                                    bool onlyFormulas) = 0;
     virtual void DeleteRows(int row, int count, const SheetInfo& info) = 0;
@@ -66,7 +66,7 @@ public:
     qint64 TotalSize() override;
     void LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> bof) override;
     void SaveToStream(QIODevice& stream) override;
-    std::unique_ptr<TSheet> Clone() const override;
+    [[nodiscard]] std::unique_ptr<TSheet> Clone() const override;
     void InsertAndCopyRows(int first, int last, int destination, int copies, const SheetInfo& info,
                            bool onlyFormulas) override;
     void DeleteRows(int row, int count, const SheetInfo& info) override;

@@ -21,7 +21,7 @@ public:
     using TExcelAdapter::TExcelAdapter;
     // When set, templates come from here instead of from disk.
     TXlsBaseTemplateStore* TemplateStore = nullptr;
-    std::unique_ptr<TExcelFile> CreateWorkbook() override;
+    [[nodiscard]] std::unique_ptr<TExcelFile> CreateWorkbook() override;
 };
 
 class TXLSFile : public TExcelFile {

@@ -146,8 +146,7 @@ bool CopyFirmTemplate(const QString& templateName, const QString& target) {
         return false;
     }
     // An existing firm is never overwritten.
-    CopyFileKeepDate(templatePath, target, true);
-    if (!FileExists(target)) {
+    if (!CopyFileKeepDate(templatePath, target, true) && !FileExists(target)) {
         ShowWorking(false);
         ShowError(QString::fromUtf8(kCopyFailed).arg(templatePath, target));
         return false;

@@ -71,9 +71,9 @@ bool CopyTemplate(const QString& templatePath, const QString& target, bool showW
         return true;
     }
     if (showWorking) ShowWorking(true, QString::fromUtf8(kInstalling));
-    CopyFileKeepDate(templatePath, target, true);
+    const bool copied = CopyFileKeepDate(templatePath, target, true);
     if (showWorking) ShowWorking(false);
-    if (!FileExists(target)) {
+    if (!copied && !FileExists(target)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(templatePath, target));
         return true;
     }

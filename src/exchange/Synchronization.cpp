@@ -354,8 +354,7 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     if (!PrepareWorkingFile()) return false;
     const QString source = Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
     const QString working = WorkingFileName();
-    CopyFileKeepDate(source, working);
-    if (!FileExists(working)) return Fail(Text(kSyncCopyFailed).arg(source, working));
+    if (!CopyFileKeepDate(source, working)) return Fail(Text(kSyncCopyFailed).arg(source, working));
     if (!ConnectWorkingFile()) return false;
     {
         // One transaction on the working file only: every row on its own would be synced to disk.

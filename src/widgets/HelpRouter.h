@@ -63,7 +63,7 @@ QString ValidateHelpTopic(const QString& topic);
 
 // The HTML Help engine, loaded on first use and freed when the router goes. Loading swallows every
 // error: a missing engine only means that help cannot be shown.
-bool HtmlHelpIsLoaded();
+[[nodiscard]] bool HtmlHelpIsLoaded();
 bool LoadHtmlHelp();
 void UnloadHtmlHelp();
-bool HtmlHelpAvailable();
+[[nodiscard]] bool HtmlHelpAvailable();

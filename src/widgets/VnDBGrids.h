@@ -374,7 +374,7 @@ public:
 private:
     friend class TColumn;
     void Changed(TColumn* item);
-    std::unique_ptr<TColumn> Take(int index);
+    [[nodiscard]] std::unique_ptr<TColumn> Take(int index);
 
     TVnCustomDBGrid* grid_;
     std::vector<std::unique_ptr<TColumn>> items_;
@@ -772,7 +772,7 @@ public:
     bool IsTitleMenuButtonAt(int x, int y);
     // An item of the open menu was clicked (the item itself, as the menu hands it over).
     void ClipItemClick(TVnAssistButton* item);
-    std::unique_ptr<TSelectedArea> CreateSelectedArea() override;
+    [[nodiscard]] std::unique_ptr<TSelectedArea> CreateSelectedArea() override;
     // Paints the menu buttons of a title cell over what the cell painting left there.
     void PaintTitleMenuButtons(QPainter& canvas, int col, const TRect& cellRect);
 

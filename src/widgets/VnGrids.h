@@ -494,7 +494,7 @@ public:
     virtual void BookmarksChanged();
     virtual bool IsColumnSizable(int column) { return column >= FixedCols(); }
     virtual void CreateCellDragImage(int /*column*/, int /*row*/, std::unique_ptr<TImageList>& /*images*/) {}
-    virtual std::unique_ptr<TSelectedArea> CreateSelectedArea();
+    [[nodiscard]] virtual std::unique_ptr<TSelectedArea> CreateSelectedArea();
     virtual int DataToRawColumn(int dataColumn) const = 0;
     virtual bool HasData() { return true; }
     virtual void ClipButtonClick(int /*item*/) {}

@@ -121,7 +121,7 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
                  if (++steps == 2) throw std::runtime_error("killed");
              };
              QString failed;
-             EXPECT_THROW(swap.Run(failed), std::runtime_error);
+             EXPECT_THROW(static_cast<void>(swap.Run(failed)), std::runtime_error);
              TFileSwap::BeforeStep = nullptr;
              QDir().mkpath(Session().DataFolder + "DEMO.MDB" + kSwapKeptSuffix + "/x");
          },

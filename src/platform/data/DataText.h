@@ -11,4 +11,4 @@ QByteArray DataSortKey(const QString& text);
 // The same key in a buffer that the next call reuses.
 QByteArrayView DataSortKeyView(const QString& text);
 // Filter LIKE: "*" any run, "?" one character, compared as the database compares text.
-bool DataLike(const QString& text, const QString& pattern);
+[[nodiscard]] bool DataLike(const QString& text, const QString& pattern);

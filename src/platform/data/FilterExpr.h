@@ -21,14 +21,14 @@ public:
     ~TFilterExpr();
 
     // Raises EFilterError with the position of the first thing it cannot read.
-    static std::unique_ptr<TFilterExpr> Parse(const QString& text);
+    [[nodiscard]] static std::unique_ptr<TFilterExpr> Parse(const QString& text);
 
     // Resolves field names and converts every value to the type of the field it is compared
     // with; raises EFilterError for an unknown field or a value that cannot be of that type.
     void Bind(const TFields& fields);
 
     using ValueOf = std::function<const QVariant&(int field)>;
-    bool Evaluate(const ValueOf& value) const;
+    [[nodiscard]] bool Evaluate(const ValueOf& value) const;
 
 private:
     TFilterExpr() = default;

@@ -20,7 +20,7 @@ public:
     // Rows affected (INSERT, UPDATE, DELETE); throws EDatabaseError.
     int Execute();
     // For a command that returns rows.
-    std::unique_ptr<TRowset> OpenRowset();
+    [[nodiscard]] std::unique_ptr<TRowset> OpenRowset();
 
 private:
     TADOConnection& Checked() const;

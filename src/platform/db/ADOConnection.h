@@ -60,7 +60,7 @@ public:
     const QString& FileName() const { return path_; }
     const QString& Password() const { return password_; }
     // The presence file this connection holds while it is open ("Global.ldb" for "Global.MDB").
-    QString PresenceFileName() const;
+    [[nodiscard]] QString PresenceFileName() const;
 
     // An empty database file, for the tools that build the templates.
     static void CreateDatabase(const QString& path);
@@ -72,9 +72,10 @@ public:
     // The key the last successful INSERT of this connection gave its row (0 before any), whatever
     // other connections have inserted since; a failed INSERT leaves it as it was. Keys are Jet's
     // Long AutoNumbers, so they fit an int.
-    int LastInsertId() const;
+    [[nodiscard]] int LastInsertId() const;
     // Runs a query and reads all its rows.
-    std::unique_ptr<TRowset> OpenRowset(const QString& sql, const TParameters& params = TParameters());
+    [[nodiscard]] std::unique_ptr<TRowset> OpenRowset(const QString& sql,
+                                                      const TParameters& params = TParameters());
 
     void BeginTrans();
     void CommitTrans();
@@ -82,7 +83,7 @@ public:
     bool InTransaction() const { return inTransaction_; }
     // A savepoint inside the open transaction; its number is passed back to end it. Savepoints
     // end innermost first.
-    int BeginSavepoint();
+    [[nodiscard]] int BeginSavepoint();
     void ReleaseSavepoint(int savepoint);
     void RollbackToSavepoint(int savepoint);
 
@@ -94,10 +95,10 @@ public:
     std::function<QString(const QString& table, const QString& column)> ColumnDisplayFormat;
 
     // Schema lookup. Names of tables are compared without regard to letter case.
-    QStringList GetTableNames();
+    [[nodiscard]] QStringList GetTableNames();
     // All columns of one table, or of every table when the name is empty, in table order.
-    std::vector<TSchemaColumn> GetColumns(const QString& table = QString());
-    std::vector<TSchemaIndex> GetIndexes(const QString& table);
+    [[nodiscard]] std::vector<TSchemaColumn> GetColumns(const QString& table = QString());
+    [[nodiscard]] std::vector<TSchemaIndex> GetIndexes(const QString& table);
 
     sqlite3* Handle() const { return db_; }
 

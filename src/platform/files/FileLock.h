@@ -25,7 +25,7 @@ public:
     // file cannot be opened or someone holds a conflicting lock (Failure says which); a lock held
     // before is released first. The lock is granted only on the file that stands at the path once
     // it is taken, never on one that was deleted or replaced meanwhile.
-    bool Open(const QString& path, bool exclusive, bool create);
+    [[nodiscard]] bool Open(const QString& path, bool exclusive, bool create);
     TFailure Failure() const { return failure_; }
     bool IsHeld() const { return fd_ >= 0; }
     // Deletes the held file while still holding it, then lets go. Only a holder may delete a lock
@@ -44,7 +44,7 @@ private:
 
 // True when no one holds any lock on the file (or it does not exist): an exclusive lock could be
 // taken now. A lock file left behind by a station that ended is free in this sense.
-bool TestFileLockFree(const QString& path);
+[[nodiscard]] bool TestFileLockFree(const QString& path);
 
 // A presence file says "a connection to this database is open here": every open connection holds
 // it with a shared lock, so any number of them coexist, and a station that needs the database to
@@ -54,13 +54,13 @@ class TPresenceFile {
 public:
     // Creates the file when missing and holds it shared; false when it cannot be opened or someone
     // holds it exclusively.
-    bool Open(const QString& path) { return lock_.Open(path, false, true); }
+    [[nodiscard]] bool Open(const QString& path) { return lock_.Open(path, false, true); }
     void Close() { lock_.Release(); }
     bool IsOpen() const { return lock_.IsHeld(); }
     TFileLock::TFailure Failure() const { return lock_.Failure(); }
 
     // True when anyone (another station or another connection of this one) is present.
-    static bool InUse(const QString& path) { return !TestFileLockFree(path); }
+    [[nodiscard]] static bool InUse(const QString& path) { return !TestFileLockFree(path); }
 
 private:
     TFileLock lock_;

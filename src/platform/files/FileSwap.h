@@ -29,7 +29,7 @@ public:
 
     // True when every file is in place; otherwise every target is as it was and `failed` names the
     // file that could not be written.
-    bool Run(QString& failed);
+    [[nodiscard]] bool Run(QString& failed);
 
     // Called before every change to the targets' folders once the new files are copied: the
     // journal's writing, each rename, each removal. Tests stop a swap there as a crash would.
@@ -62,7 +62,7 @@ enum class TSwapRecovery {
 TSwapRecovery RecoverFileSwap(const QString& journal, QStringList* done = nullptr);
 
 // True when an interrupted swap left something in the folder that `RemoveFileSwapLeftovers` cleans.
-bool HasFileSwapLeftovers(const QString& folder);
+[[nodiscard]] bool HasFileSwapLeftovers(const QString& folder);
 // Cleans what an interrupted swap left in the folder without a journal: new files not yet in
 // place are removed; an old file set aside is removed when its target stands, and put back when
 // the target is missing (then it is the only copy). Answers the names it removed or put back.

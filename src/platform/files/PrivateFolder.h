@@ -10,8 +10,8 @@
 // Makes the folder under `XDG_RUNTIME_DIR` when that is set and is this user's own, else under the
 // system's temporary folder, with a name that starts with `prefix`; mode 0700. Answers the folder
 // with a trailing "/", or empty when none could be made (`error` then says where and why).
-QString MakePrivateFolder(const QString& prefix, QString* error = nullptr);
+[[nodiscard]] QString MakePrivateFolder(const QString& prefix, QString* error = nullptr);
 
 // True when the path is a folder itself (not a link to one), owned by this user and closed to
 // everyone else.
-bool IsOwnPrivateFolder(const QString& path);
+[[nodiscard]] bool IsOwnPrivateFolder(const QString& path);

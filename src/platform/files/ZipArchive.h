@@ -33,18 +33,18 @@ inline constexpr int kZipErrorLibrary = 1004;
 
 // Writes a new archive holding the members in the given order; an existing file of that name is
 // replaced only when the new archive is complete. True on success; `error` says why otherwise.
-bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
-               const TZipProgress& progress = {});
+[[nodiscard]] bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
+                             const TZipProgress& progress = {});
 
 // The member names in archive order; empty with `error` set when the archive cannot be read.
-QStringList ZipMemberNames(const QString& archive, TZipError* error);
+[[nodiscard]] QStringList ZipMemberNames(const QString& archive, TZipError* error);
 
 // Extracts the members whose names match one of the wildcard masks ("*.frx", "info.ini"; case
 // does not matter, an empty list means every member) into `folder`, overwriting files there. Each
 // file appears whole or not at all. Returns the number of files extracted, or -1 with `error` set.
-int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks, TZipError* error,
-               const TZipProgress& progress = {});
+[[nodiscard]] int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks,
+                             TZipError* error, const TZipProgress& progress = {});
 
 // True when a member of that name may be extracted into a folder: not absolute, no drive letter,
 // no ".." step, not empty.
-bool ZipMemberNameIsSafe(const QString& name);
+[[nodiscard]] bool ZipMemberNameIsSafe(const QString& name);

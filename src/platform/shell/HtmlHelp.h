@@ -63,7 +63,7 @@ public:
 // Loads the engine; null when it cannot be had. The program's engine is the help viewer window;
 // tests put a fake in its place.
 extern std::unique_ptr<IHtmlHelp> (*LoadHtmlHelpLibrary)();
-std::unique_ptr<IHtmlHelp> LoadHelpViewerEngine();
+[[nodiscard]] std::unique_ptr<IHtmlHelp> LoadHelpViewerEngine();
 
 // The older help engine (".hlp" files). There is none on this platform, so every request fails;
 // tests put a fake in its place.

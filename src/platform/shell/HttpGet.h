@@ -26,9 +26,9 @@ struct THttpAnswer {
     QByteArray Body;
 };
 
-THttpAnswer HttpGetAnswer(const QString& url, const THttpOptions& options = {});
+[[nodiscard]] THttpAnswer HttpGetAnswer(const QString& url, const THttpOptions& options = {});
 
 // The body of the answer to a GET of the URL. False, with the body empty, when there is no
 // complete answer or its status is other than 2xx (an error page is not the answer that was asked
 // for).
-bool HttpGet(const QString& url, QByteArray& body, const THttpOptions& options = {});
+[[nodiscard]] bool HttpGet(const QString& url, QByteArray& body, const THttpOptions& options = {});

@@ -25,21 +25,21 @@ struct TCompoundEntry {
 };
 
 // True when the bytes start like a compound file (the 8-byte signature and a header in full).
-bool StgIsStorageData(const QByteArray& bytes);
-bool StgIsStorageFile(const QString& fileName);
+[[nodiscard]] bool StgIsStorageData(const QByteArray& bytes);
+[[nodiscard]] bool StgIsStorageFile(const QString& fileName);
 
 // Reads the whole tree. Children come in the order the directory's tree keeps them (shorter names
 // first, then by upper-cased name), which is the order the system's own enumeration gives; copies
 // of a template therefore keep its order. Malformed or hostile input raises EOleError.
-TCompoundEntry ReadCompoundFile(const QByteArray& bytes);
-TCompoundEntry ReadCompoundFileFromPath(const QString& fileName);
+[[nodiscard]] TCompoundEntry ReadCompoundFile(const QByteArray& bytes);
+[[nodiscard]] TCompoundEntry ReadCompoundFileFromPath(const QString& fileName);
 
 // Writes a tree rooted at `root` (its own name is written as "Root Entry") in the 512-byte sector
 // version of the format; streams under 4096 bytes go to the mini stream.
-QByteArray WriteCompoundFile(const TCompoundEntry& root);
+[[nodiscard]] QByteArray WriteCompoundFile(const TCompoundEntry& root);
 
 // Writes a new file; an existing file of that name is never replaced (EOleError instead).
 void CreateCompoundFile(const QString& fileName, const TCompoundEntry& root);
 
 // The directory's name order: by length, then unit by unit upper-cased.
-int CompareEntryNames(const QString& a, const QString& b);
+[[nodiscard]] int CompareEntryNames(const QString& a, const QString& b);

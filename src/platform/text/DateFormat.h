@@ -22,7 +22,9 @@ QString DateTimeToStr(TDateTime value, const TFormatSettings& fs = FormatSetting
 // separator (blanks around it allowed). A missing year is this year; a two-digit year falls within
 // fifty years of today. A date-time may add a time "h:nn", "h:nn:ss" or "h:nn:ss.zzz"; a time alone
 // is that time on 30.12.1899, as the stored formats keep times.
-bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& fs = FormatSettings);
-bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettings& fs = FormatSettings);
+[[nodiscard]] bool TryStrToDate(const QString& text, TDateTime& value,
+                                const TFormatSettings& fs = FormatSettings);
+[[nodiscard]] bool TryStrToDateTime(const QString& text, TDateTime& value,
+                                    const TFormatSettings& fs = FormatSettings);
 TDateTime StrToDate(const QString& text, const TFormatSettings& fs = FormatSettings);      // EConvertError
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs = FormatSettings);  // EConvertError

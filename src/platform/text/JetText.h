@@ -24,11 +24,11 @@ QByteArrayView JetSortKeyView(const QString& text);
 
 // LIKE of the database: "%" matches any run of characters, "_" one character; letters match
 // without regard to case but with regard to accents. The whole text must match.
-bool JetLike(const QString& text, const QString& pattern);
+[[nodiscard]] bool JetLike(const QString& text, const QString& pattern);
 
 // The same matching with the wildcards that filter expressions of loaded data sets use:
 // "*" for any run of characters and "?" for one.
-bool FilterLike(const QString& text, const QString& pattern);
+[[nodiscard]] bool FilterLike(const QString& text, const QString& pattern);
 
 // A pattern of either kind read once, for matching many texts against it: a filter over a whole
 // table folds and composes the pattern a single time, and each text only once.
@@ -36,7 +36,7 @@ class TLikePattern {
 public:
     TLikePattern() = default;
     TLikePattern(const QString& pattern, char32_t many, char32_t one);
-    bool Matches(const QString& text) const;
+    [[nodiscard]] bool Matches(const QString& text) const;
 
 private:
     std::u32string pattern_;

@@ -29,15 +29,17 @@ QString FloatToStr(long double value, const TFormatSettings& fs = FormatSettings
 // Reading numbers typed by people: blanks around the number, the settings' decimal separator, and
 // thousands separators (the settings' one, blanks and no-break spaces) between the digits of the
 // whole part are accepted; an exponent may follow. Anything else is not a number.
-bool TryStrToFloat(const QString& text, long double& value, const TFormatSettings& fs = FormatSettings);
-bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& fs = FormatSettings);
+[[nodiscard]] bool TryStrToFloat(const QString& text, long double& value,
+                                 const TFormatSettings& fs = FormatSettings);
+[[nodiscard]] bool TryStrToFloat(const QString& text, double& value,
+                                 const TFormatSettings& fs = FormatSettings);
 long double StrToFloat(const QString& text, const TFormatSettings& fs = FormatSettings);  // EConvertError
 long double StrToFloatDef(const QString& text, long double def, const TFormatSettings& fs = FormatSettings);
 
 // Whole numbers: decimal with an optional sign, or hexadecimal after "$" or "0x"; blanks around are
 // allowed; a value out of range is not a number.
-bool TryStrToInt(const QString& text, int& value);
-bool TryStrToInt64(const QString& text, qint64& value);
+[[nodiscard]] bool TryStrToInt(const QString& text, int& value);
+[[nodiscard]] bool TryStrToInt64(const QString& text, qint64& value);
 int StrToInt(const QString& text);       // EConvertError
 qint64 StrToInt64(const QString& text);  // EConvertError
 int StrToIntDef(const QString& text, int def);
@@ -47,5 +49,6 @@ int StrToIntDef(const QString& text, int def);
 // ten-thousandths half to even, as the conversion from floats does.
 QString FormatCurr(const QString& format, Currency value, const TFormatSettings& fs = FormatSettings);
 QString CurrToStr(Currency value, const TFormatSettings& fs = FormatSettings);
-bool TryStrToCurr(const QString& text, Currency& value, const TFormatSettings& fs = FormatSettings);
+[[nodiscard]] bool TryStrToCurr(const QString& text, Currency& value,
+                                const TFormatSettings& fs = FormatSettings);
 Currency StrToCurr(const QString& text, const TFormatSettings& fs = FormatSettings);  // EConvertError

@@ -66,7 +66,7 @@ QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 // Reads a colour identifier: a "cl" name (plain or system colour) or a number, decimal or with a
 // "$" / "0x" prefix. Answers false and leaves color alone when it is not one.
-bool IdentToColor(const QString& ident, TColor& color);
+[[nodiscard]] bool IdentToColor(const QString& ident, TColor& color);
 
 // A rectangle as the painting code computes it: right and bottom lie just outside.
 struct TRect {

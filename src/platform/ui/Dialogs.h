@@ -16,9 +16,9 @@ public:
     virtual void Warning(const QString& text) = 0;
     virtual void Error(const QString& text) = 0;
     // Yes/No; true on Yes. Closing the box any other way counts as No.
-    virtual bool Question(const QString& text) = 0;
+    [[nodiscard]] virtual bool Question(const QString& text) = 0;
     // An input box preset with value; true on OK, and value then holds what the user typed.
-    virtual bool InputBox(const QString& caption, const QString& prompt, QString& value) = 0;
+    [[nodiscard]] virtual bool InputBox(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
 // The service the program uses now.
@@ -33,16 +33,16 @@ IDialogService& RealDialogService();
 void ShowInformation(const QString& text);
 void ShowWarning(const QString& text);
 void ShowError(const QString& text);
-bool AskQuestion(const QString& text);
-bool AskInput(const QString& caption, const QString& prompt, QString& value);
+[[nodiscard]] bool AskQuestion(const QString& text);
+[[nodiscard]] bool AskInput(const QString& caption, const QString& prompt, QString& value);
 
 // The caption of a box of the kind ("Informace", "Varování", "Chyba", "Dotaz"; empty for input
 // boxes, whose caller names them).
-QString DialogCaption(TDialogKind kind);
+[[nodiscard]] QString DialogCaption(TDialogKind kind);
 
 // Message texts mark a line break with a carriage return (memo text with CR LF); a box shows each
 // as one line break, so two in a row leave an empty line between paragraphs.
-QString MessageDisplayText(const QString& text);
+[[nodiscard]] QString MessageDisplayText(const QString& text);
 
 // Button texts of the boxes.
 inline constexpr const char* kButtonOk = "OK";

@@ -25,12 +25,13 @@ struct TFileDialogRequest {
 };
 
 // The chosen path, or empty when the user cancelled.
-QString RunFileDialog(const TFileDialogRequest& request);
+[[nodiscard]] QString RunFileDialog(const TFileDialogRequest& request);
 
-QString OpenFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter);
-QString SaveFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
-                       const QString& defaultSuffix = {});
-QString FolderDialog(QWidget* parent, const QString& title, const QString& start);
+[[nodiscard]] QString OpenFileDialog(QWidget* parent, const QString& title, const QString& start,
+                                     const QString& filter);
+[[nodiscard]] QString SaveFileDialog(QWidget* parent, const QString& title, const QString& start,
+                                     const QString& filter, const QString& defaultSuffix = {});
+[[nodiscard]] QString FolderDialog(QWidget* parent, const QString& title, const QString& start);
 
 // Answers every chooser in place of the real ones (an empty handler brings them back) and hands back
 // the handler it replaced.
@@ -39,4 +40,4 @@ TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler);
 
 // A filter of "text|patterns|text|patterns" pairs, the patterns apart by ";", as the dialog takes it.
 // The text's own bracket, if it has one, gives way to the patterns, which are what the dialog matches.
-QString FileDialogFilter(const QString& filter);
+[[nodiscard]] QString FileDialogFilter(const QString& filter);

@@ -12,7 +12,7 @@ class QTextDocument;
 // skips every destination it does not know; it never throws.
 
 // True when the text is RTF (it begins with "{\rtf", blanks before it allowed).
-bool IsRtfText(const QString& text);
+[[nodiscard]] bool IsRtfText(const QString& text);
 
 // The whole document as RTF.
 QByteArray DocumentToRtf(const QTextDocument& document);

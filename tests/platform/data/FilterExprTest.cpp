@@ -184,7 +184,7 @@ TEST_F(FilterTest, LongChainsAreFlatAndDeepNestingIsRefused) {
         SCOPED_TRACE(depth);
         const QString text = QString("(").repeated(depth) + "IDStav = 3" + QString(")").repeated(depth);
         try {
-            TFilterExpr::Parse(text);
+            const std::unique_ptr<TFilterExpr> accepted = TFilterExpr::Parse(text);
             ADD_FAILURE() << "nesting accepted";
         } catch (const EFilterError& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8("vnořených závorek")))

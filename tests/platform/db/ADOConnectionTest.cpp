@@ -308,7 +308,7 @@ TEST_F(ADOConnectionTest, CompletionHookSeesEveryChange) {
     EXPECT_EQ(con.Execute("UPDATE Adresar SET Aktivni = True"), 2);
     EXPECT_EQ(con.Execute("update Adresar SET Aktivni = False WHERE ID = 99"), 0);
     EXPECT_EQ(con.Execute("DELETE FROM Adresar WHERE ID = 1"), 1);
-    con.OpenRowset("SELECT * FROM Adresar");
+    EXPECT_NE(con.OpenRowset("SELECT * FROM Adresar"), nullptr);
     con.Execute("CREATE INDEX X ON Adresar (Nazev)");
     EXPECT_THROW(con.Execute("DELETE FROM Nic"), EDatabaseError);
     const std::vector<std::pair<QString, int>> expected = {
@@ -463,7 +463,7 @@ TEST_F(ADOConnectionTest, AStatementWaitsForAnotherConnectionsHoldAndThenSucceed
          }},
         {"a read meets a write that is being committed",
          "BEGIN EXCLUSIVE; INSERT INTO Adresar (Nazev) VALUES ('drzitel')",
-         [](TADOConnection& c) { c.OpenRowset("SELECT Count(*) FROM Adresar"); }},
+         [](TADOConnection& c) { EXPECT_NE(c.OpenRowset("SELECT Count(*) FROM Adresar"), nullptr); }},
         {"a commit waits for another station's read", "BEGIN; SELECT Count(*) FROM Adresar",
          [&](TADOConnection& c) {
              c.BeginTrans();
