@@ -16,6 +16,7 @@
 
 #include "Zelvorn.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "exchange/MemTable2DotNet.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
@@ -311,25 +312,25 @@ TEST(ZelvornTest, ThePreviewIsNamedAsTheUserKnowsTheReportFitsTheScreenAndSavesU
     EXPECT_LE(preview.height(), room.height());
 
     QStringList proposals;
-    QString answer;
-    const auto savedDialog = PdfSaveDialog;
-    PdfSaveDialog = [&](QWidget*, const QString& proposed) {
-        proposals << proposed;
-        return answer;
-    };
     const QString documents = dir.path() + "/home/Documents";
-    // Cancelled: nothing is written and nothing remembered.
-    preview.ExportPdf();
-    answer = dir.path() + "/vystup/NB_00042.pdf";
-    QDir().mkpath(dir.path() + "/vystup");
-    preview.ExportPdf();
-    EXPECT_TRUE(QFile::exists(answer));
-    // The next preview, of a report without a document number, starts where the last PDF went.
-    job.ReportName = QString::fromUtf8("Standardní ceník");
-    TPreviewWindow list(layout, priceList, job);
-    answer.clear();
-    list.ExportPdf();
-    PdfSaveDialog = savedDialog;
+    {
+        TScriptedFileDialogs chooser;
+        // Cancelled: nothing is written and nothing remembered.
+        preview.ExportPdf();
+        chooser.answer = dir.path() + "/vystup/NB_00042.pdf";
+        QDir().mkpath(dir.path() + "/vystup");
+        preview.ExportPdf();
+        EXPECT_TRUE(QFile::exists(chooser.answer));
+        // The next preview, of a report without a document number, starts where the last PDF went.
+        job.ReportName = QString::fromUtf8("Standardní ceník");
+        TPreviewWindow list(layout, priceList, job);
+        chooser.answer.clear();
+        list.ExportPdf();
+        for (const TFileDialogRequest& r : chooser.asked) {
+            EXPECT_EQ(r.Kind, TFileDialogKind::Save);
+            proposals << r.Start;
+        }
+    }
     qputenv("HOME", home);
     if (config.isNull())
         qunsetenv("XDG_CONFIG_HOME");

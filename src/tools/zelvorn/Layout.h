@@ -63,8 +63,8 @@ struct TLayout {
     std::vector<TLayoutData> Data;
     QString Folder;  // of the layout file, for pictures named by file
 
-    bool Load(const QString& path, QString& error);
-    bool LoadText(const QByteArray& text, QString& error);
+    [[nodiscard]] bool Load(const QString& path, QString& error);
+    [[nodiscard]] bool LoadText(const QByteArray& text, QString& error);
 };
 
 // One thing drawn on a page, in decipoints from the page's top left corner.
@@ -88,11 +88,12 @@ QSizeF PageSizeDp(const TLayout& layout);
 // Draws a page; the painter's unit must be the decipoint.
 void PaintPage(QPainter& painter, const TPage& page, int pageNumber, int pageCount);
 // Writes the pages as a PDF. False with the reason in error.
-bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path, QString& error);
+[[nodiscard]] bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path,
+                            QString& error);
 // Paints the pages from..to (1-based, clamped) onto a device that has pages (a printer, a PDF);
 // false when the device cannot be painted on.
-bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from, int to,
-                const std::function<bool()>& newPage);
+[[nodiscard]] bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from, int to,
+                              const std::function<bool()>& newPage);
 // A picture of one page at the resolution, white behind.
 QImage PageImage(const TLayout& layout, const TPage& page, int pageNumber, int pageCount, double dpi);
 

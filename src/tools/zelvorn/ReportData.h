@@ -28,8 +28,8 @@ struct TReportRelation {
 class TReportData {
 public:
     // False with the reason in error when the file cannot be read or is not a data-set document.
-    bool Load(const QString& path, QString& error);
-    bool LoadText(const QByteArray& text, QString& error);
+    [[nodiscard]] bool Load(const QString& path, QString& error);
+    [[nodiscard]] bool LoadText(const QByteArray& text, QString& error);
 
     const QString& DataSetName() const { return name_; }
     const std::vector<TReportTable>& Tables() const { return tables_; }

@@ -46,6 +46,23 @@ QString Between(const QString& line, const QString& marker) {
     return end < 0 ? QString() : line.mid(from, end - from);
 }
 
+// What a job asks for, by the word its system data file names it with.
+enum class TReportOperation { Unknown, Print, Preview, Edit, PdfExport };
+
+TReportOperation ReportOperation(const QString& operationType) {
+    struct Entry {
+        const char* word;
+        TReportOperation operation;
+    };
+    static const Entry kOperations[] = {{"PRINT", TReportOperation::Print},
+                                        {"PREVIEW", TReportOperation::Preview},
+                                        {"EDIT", TReportOperation::Edit},
+                                        {"PDFEXPORT", TReportOperation::PdfExport}};
+    for (const Entry& e : kOperations)
+        if (operationType == QLatin1String(e.word)) return e.operation;
+    return TReportOperation::Unknown;
+}
+
 // The reason goes to the standard error in every case: the main program reads it from there.
 void Note(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
@@ -53,6 +70,10 @@ void Note(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().cons
 constexpr const char* kSettingsOwner = "varnobis";
 constexpr const char* kSettingsName = "zelvorn";
 constexpr const char* kPdfFolderKey = "Nahled/SlozkaPdf";
+
+// The chooser of "Uložit jako PDF".
+constexpr const char* kPdfSaveTitle = "Uložit jako PDF";
+constexpr const char* kPdfFilter = "Soubory PDF (*.pdf)";
 
 // A window as large as asked, but never larger than the screen it opens on leaves room for.
 void FitOnScreen(QWidget& window, QSize wanted) {
@@ -186,7 +207,9 @@ void TPreviewWindow::Print() {
 }
 
 void TPreviewWindow::ExportPdf() {
-    const QString path = PdfSaveDialog(this, PdfStartFolder() + PdfFileName(data_, job_));
+    const QString path =
+        SaveFileDialog(this, QString::fromUtf8(kPdfSaveTitle), PdfStartFolder() + PdfFileName(data_, job_),
+                       QString::fromUtf8(kPdfFilter));
     if (path.isEmpty()) return;
     QString error;
     if (!WritePdf(layout_, pages_, path, error)) {
@@ -195,12 +218,6 @@ void TPreviewWindow::ExportPdf() {
     }
     RememberPdfFolder(QFileInfo(path).absolutePath());
 }
-
-std::function<QString(QWidget*, const QString&)> PdfSaveDialog = [](QWidget* parent,
-                                                                    const QString& proposed) {
-    return SaveFileDialog(parent, QString::fromUtf8("Uložit jako PDF"), proposed,
-                          QString::fromUtf8("Soubory PDF (*.pdf)"));
-};
 
 QString PdfFileName(const TReportData& data, const TReportJob& job) {
     QString name;
@@ -315,26 +332,25 @@ int RunReportProgram(const QStringList& arguments) {
         Note(error);
         return kReportExitNotTaken;
     }
-    if (job.OperationType == u"EDIT") {
+    const TReportOperation operation = ReportOperation(job.OperationType);
+    if (operation == TReportOperation::Edit) {
         TEditorWindow editor(job.ReportFileName, data);
         editor.show();
         return QApplication::exec() == 0 ? kReportExitDone : kReportExitFailed;
     }
-    const bool known =
-        job.OperationType == u"PREVIEW" || job.OperationType == u"PDFEXPORT" || job.OperationType == u"PRINT";
-    if (!known) {
+    if (operation == TReportOperation::Unknown) {
         Note(QString::fromUtf8(kUnknownOperationText).arg(job.OperationType));
         return kReportExitNotTaken;
     }
     TLayout layout;
     if (!layout.Load(job.ReportFileName, error)) return Fail(error);
-    if (job.OperationType == u"PREVIEW") {
+    if (operation == TReportOperation::Preview) {
         TPreviewWindow preview(layout, data, job);
         preview.show();
         return QApplication::exec() == 0 ? kReportExitDone : kReportExitFailed;
     }
     const std::vector<TPage> pages = BuildPages(layout, data);
-    if (job.OperationType == u"PDFEXPORT") {
+    if (operation == TReportOperation::PdfExport) {
         if (!WritePdf(layout, pages, job.ExportFileName, error)) return Fail(error);
         return kReportExitDone;
     }

@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 #include "Layout.h"
@@ -34,9 +33,9 @@ struct TReportJob {
 
 // The two paths of the command line; the arguments may arrive split at blanks inside a path, so
 // they are joined again and the markers decide.
-bool ParseCommandLine(const QStringList& arguments, QString& systemData, QString& reportData);
+[[nodiscard]] bool ParseCommandLine(const QStringList& arguments, QString& systemData, QString& reportData);
 // Reads the one row of the system data file's Info table.
-bool ReadJob(const QString& systemData, TReportJob& job, QString& error);
+[[nodiscard]] bool ReadJob(const QString& systemData, TReportJob& job, QString& error);
 
 // The name a PDF of the report is proposed under: the number of the one document it shows, else
 // the report's name, else its layout's; made fit for a file name.
@@ -45,9 +44,6 @@ QString PdfFileName(const TReportData& data, const TReportJob& job);
 QString PdfStartFolder();
 // Remembers the folder a PDF was saved to, for the next preview.
 void RememberPdfFolder(const QString& folder);
-// The save dialog of "Uložit jako PDF": gets the proposed path, answers the chosen one or empty.
-// Tests replace it.
-extern std::function<QString(QWidget* parent, const QString& proposed)> PdfSaveDialog;
 
 // The report shown page by page, with printing and PDF export from the window.
 class TPreviewWindow : public QMainWindow {
@@ -95,8 +91,8 @@ private:
 };
 
 // Prints on the named printer (the default one when empty). False with the reason in error.
-bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages, const TReportJob& job,
-                 QString& error);
+[[nodiscard]] bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages, const TReportJob& job,
+                               QString& error);
 
 // How the process ends; the main program acts on it.
 inline constexpr int kReportExitDone = 0;

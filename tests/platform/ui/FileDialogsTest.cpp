@@ -5,31 +5,16 @@
 #include <vector>
 
 #include "common/ModalDriver.h"
+#include "common/ScriptedFileDialogs.h"
 #include "common/TempDir.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileDialogs.h"
 
 namespace {
 
-// Answers every chooser with a fixed path and keeps what each was asked, for as long as it lives.
-class TRecordingChooser {
-public:
-    explicit TRecordingChooser(QString answer)
-        : previous_(SetFileDialogHandler([this, answer](const TFileDialogRequest& r) {
-              asked.push_back(r);
-              return answer;
-          })) {}
-    ~TRecordingChooser() { SetFileDialogHandler(std::move(previous_)); }
-
-    std::vector<TFileDialogRequest> asked;
-
-private:
-    TFileDialogHandler previous_;
-};
-
 TEST(FileDialogsTest, AHandlerAnswersEveryKindOfChooserWithWhatItWasAsked) {
     {
-        TRecordingChooser chooser("/tmp/vybrano.TXT");
+        TScriptedFileDialogs chooser("/tmp/vybrano.TXT");
         EXPECT_EQ(OpenFileDialog(nullptr, "Otevřít", "/srv/", "Vše (*.*)"), "/tmp/vybrano.TXT");
         EXPECT_EQ(SaveFileDialog(nullptr, "Uložit", "/srv/a.TXT", "Text (*.TXT)", "TXT"), "/tmp/vybrano.TXT");
         EXPECT_EQ(FolderDialog(nullptr, "Složka", "/srv/"), "/tmp/vybrano.TXT");
@@ -47,7 +32,7 @@ TEST(FileDialogsTest, AHandlerAnswersEveryKindOfChooserWithWhatItWasAsked) {
 
 // A window that keeps its own way of choosing still chooses through the one seam by default.
 TEST(FileDialogsTest, AFolderFieldBrowsesThroughTheSeam) {
-    TRecordingChooser chooser("/srv/DATA");
+    TScriptedFileDialogs chooser("/srv/DATA");
     TDirectoryEdit edit;
     edit.SetDialogTitle("Vyberte datovou složku");
     edit.BrowseAction()->trigger();
