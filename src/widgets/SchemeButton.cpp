@@ -260,10 +260,10 @@ void TSchemeButton::Paint(QPainter& canvas) {
     if (!isEnabled()) {
         set = scsDisabled;
         glyph = &glyphDisable_;
-    } else if (state_ == 1) {
+    } else if (state_ == TSchemeButtonState::Over) {
         set = scsOver;
         glyph = &glyphLeave_;
-    } else if (state_ == 2) {
+    } else if (state_ == TSchemeButtonState::Down) {
         set = scsDown;
     }
     const TColor* c = colors_ + set;
@@ -322,7 +322,7 @@ void TSchemeButton::Paint(QPainter& canvas) {
         }
     }
 
-    if (state_ == 2) {
+    if (state_ == TSchemeButtonState::Down) {
         ++x;
         ++y;
     }
@@ -339,13 +339,13 @@ void TSchemeButton::Paint(QPainter& canvas) {
     if (hasFocus()) FrameRect(canvas, {3, 3, w - 3, h - 3}, colors_[scsFocusRect]);
 }
 
-void TSchemeButton::SetState(int state) {
+void TSchemeButton::SetState(TSchemeButtonState state) {
     state_ = state;
     update();
 }
 
 void TSchemeButton::DoClick() {
-    SetState(0);
+    SetState(TSchemeButtonState::Normal);
     if (OnClick) OnClick();
     // The dialog closes once the click has been handled, as a modal result set on a form does.
     if (modalResult_ != TModalResult::mrNone)
@@ -353,19 +353,19 @@ void TSchemeButton::DoClick() {
 }
 
 void TSchemeButton::enterEvent(QEnterEvent* event) {
-    if (hotTrack_) SetState(mouseHeld_ ? 2 : 1);
+    if (hotTrack_) SetState(mouseHeld_ ? TSchemeButtonState::Down : TSchemeButtonState::Over);
     QAbstractButton::enterEvent(event);
 }
 
 void TSchemeButton::leaveEvent(QEvent* event) {
-    SetState(0);
+    SetState(TSchemeButtonState::Normal);
     QAbstractButton::leaveEvent(event);
 }
 
 void TSchemeButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         mouseHeld_ = true;
-        SetState(2);
+        SetState(TSchemeButtonState::Down);
         if (TabStop()) setFocus(Qt::MouseFocusReason);
     }
     QAbstractButton::mousePressEvent(event);
@@ -375,13 +375,13 @@ void TSchemeButton::mouseReleaseEvent(QMouseEvent* event) {
     mouseHeld_ = false;
     // A release over the button is a click, and a clicked button shows its normal face again;
     // one released elsewhere has nothing left to show.
-    SetState(0);
+    SetState(TSchemeButtonState::Normal);
     QAbstractButton::mouseReleaseEvent(event);
 }
 
 void TSchemeButton::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        SetState(2);
+        SetState(TSchemeButtonState::Down);
         event->accept();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
@@ -393,7 +393,7 @@ void TSchemeButton::keyPressEvent(QKeyEvent* event) {
 
 void TSchemeButton::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        SetState(0);
+        SetState(TSchemeButtonState::Normal);
         click();
         event->accept();
     } else {
@@ -407,7 +407,7 @@ void TSchemeButton::focusInEvent(QFocusEvent* event) {
 }
 
 void TSchemeButton::focusOutEvent(QFocusEvent* event) {
-    SetState(0);
+    SetState(TSchemeButtonState::Normal);
     QAbstractButton::focusOutEvent(event);
 }
 
@@ -416,7 +416,7 @@ void TSchemeButton::changeEvent(QEvent* event) {
         if (!isEnabled()) {
             // A disabled button can be neither held nor pressed any longer.
             mouseHeld_ = false;
-            state_ = 0;
+            state_ = TSchemeButtonState::Normal;
         }
         update();
     }

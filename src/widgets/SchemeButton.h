@@ -23,6 +23,9 @@ enum TColorScheme {
     csCustom
 };
 
+// How a button is drawn: as it rests, with the mouse over it, or pressed.
+enum class TSchemeButtonState { Normal = 0, Over = 1, Down = 2 };
+
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 // Indexes of the colour properties: where a state's colours start plus the colour's place among
@@ -109,8 +112,7 @@ public:
     bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
 
-    // 0 normal, 1 mouse over, 2 pressed.
-    int PaintState() const { return state_; }
+    TSchemeButtonState PaintState() const { return state_; }
 
     std::function<void()> OnClick;
     // Free for the window's own use (the main window's bar keeps its busy flag here).
@@ -134,7 +136,7 @@ protected:
 
 private:
     void Paint(QPainter& canvas);
-    void SetState(int state);
+    void SetState(TSchemeButtonState state);
     void DoClick();
     void WatchWindowKeys();
 
@@ -150,6 +152,6 @@ private:
     bool default_ = false;
     bool cancel_ = false;
     TModalResult modalResult_ = TModalResult::mrNone;
-    int state_ = 0;
+    TSchemeButtonState state_ = TSchemeButtonState::Normal;
     bool mouseHeld_ = false;
 };

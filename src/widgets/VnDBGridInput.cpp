@@ -830,7 +830,7 @@ void TVnCustomDBGrid::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint pos = event->pos();
     const int code = HitTest(pos.x(), pos.y());
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
-    QMenu* menu = (code == 4 || code == 8) ? PopupTitle() : nullptr;
+    QMenu* menu = (code == htOtherTitle || code == htOtherCell) ? PopupTitle() : nullptr;
     if (cell.X >= IndicatorOffset() && ColumnKind(cell.X) == TGridColumnKind::Data) {
         const int dataColumn = RawToDataColumn(cell.X);
         if (dataColumn < Columns().Count() && Columns().ColumnAt(dataColumn)->PopupMenu())

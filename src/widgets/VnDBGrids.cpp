@@ -330,7 +330,7 @@ int TVnCustomDBGrid::HitTest(int x, int y) {
             result = htMarker;
             break;
         case TGridColumnKind::Other:
-            result = 8;
+            result = htOtherCell;
             break;
         case TGridColumnKind::Data:
             result = htDataCell;

@@ -1113,11 +1113,13 @@ bool TVnEditButtons::HasTransparentButtons() const {
                        [](const auto& b) { return b->Option(boParentBackground); });
 }
 
-void TVnEditButtons::PaintButtons(QPainter& canvas, int which) {
+void TVnEditButtons::PaintButtons(QPainter& canvas, TVnPaintWhich which) {
     if (IsPaintLocked()) return;
     for (const auto& b : buttons_) {
         const bool transparent = b->Option(boParentBackground);
-        if ((which == pwTransparent && !transparent) || (which == pwOpaque && transparent)) continue;
+        if ((which == TVnPaintWhich::Transparent && !transparent) ||
+            (which == TVnPaintWhich::Opaque && transparent))
+            continue;
         b->PaintTo(canvas);
     }
 }
@@ -1284,7 +1286,7 @@ bool TVnEditButtons::eventFilter(QObject* watched, QEvent* event) {
             static_cast<QObject*>(control_.data())->event(event);
             {
                 QPainter canvas(control_);
-                PaintButtons(canvas, pwAll);
+                PaintButtons(canvas, TVnPaintWhich::All);
             }
             inPaint_ = false;
             return true;

@@ -98,7 +98,7 @@ enum TVnButtonsFlag {
 };
 
 // Which buttons PaintButtons paints.
-enum TVnPaintWhich { pwAll, pwTransparent, pwOpaque };
+enum class TVnPaintWhich { All, Transparent, Opaque };
 
 // Between a set of drawn buttons and its buttons.
 class IVnButtonHolder {
@@ -347,7 +347,7 @@ public:
     virtual QByteArray WriteData() const;
     virtual void ReadData(const QByteArray& data);
     virtual bool HasTransparentButtons() const;
-    virtual void PaintButtons(QPainter& canvas, int which);
+    virtual void PaintButtons(QPainter& canvas, TVnPaintWhich which);
     void MarkDestroying() { BitSet(setFlags_, sfDestroying, true); }
     virtual void Changed();
 

@@ -442,7 +442,7 @@ void TVnCustomGrid::SelectionMouseMove(Qt::KeyboardModifiers shift, int x, int y
     const int cy = std::clamp(y, 0, std::max(0, std::min(client.Bottom, info.Vert.GridBoundary) - 1));
     const TGridCoord nearest = MouseCoord(cx, cy);
     const int code = hitCode_;
-    if (code == 8 || code == htDataCell) {
+    if (code == htOtherCell || code == htDataCell) {
         StopAutoScroll();
         selectedArea_->MouseMove(x, y, shift, MouseCoord(x, y));
         return;

@@ -36,9 +36,13 @@ enum TGridHitTest {
     htGroupBox = 1,
     htIndicatorTitle = 2,
     htMarkerTitle = 3,
+    // The title and the cells of a column of a kind no grid of ours has; kept so that such a column
+    // would still be told apart.
+    htOtherTitle = 4,
     htColumnTitle = 5,
     htIndicator = 6,
     htMarker = 7,
+    htOtherCell = 8,
     htDataCell = 9,
     htClient = 11,
     htFooter = 12,

@@ -153,10 +153,10 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
     TSchemeButton &normal = *buttons[0], &over = *buttons[1], &down = *buttons[2], &disabled = *buttons[3],
                   &focused = *buttons[4];
     Enter(over);
-    EXPECT_EQ(over.PaintState(), 1);
+    EXPECT_EQ(over.PaintState(), TSchemeButtonState::Over);
     down.SetTabStop(false);
     QTest::mousePress(&down, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(down.PaintState(), 2);
+    EXPECT_EQ(down.PaintState(), TSchemeButtonState::Down);
     disabled.setEnabled(false);
     focused.setFocus();
     holder.activateWindow();
@@ -196,9 +196,9 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
 
     // The mouse leaving and the button being released end the states.
     Leave(over);
-    EXPECT_EQ(over.PaintState(), 0);
+    EXPECT_EQ(over.PaintState(), TSchemeButtonState::Normal);
     QTest::mouseRelease(&down, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(down.PaintState(), 0);
+    EXPECT_EQ(down.PaintState(), TSchemeButtonState::Normal);
 }
 
 TEST(SchemeButtonTest, FlatSchemeAndNoEdgePaintPlainFace) {
@@ -290,13 +290,13 @@ TEST(SchemeButtonTest, MouseSpaceAndEnterClick) {
     button.OnClick = [&] { ++clicks; };
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(button.PaintState(), 0);
+    EXPECT_EQ(button.PaintState(), TSchemeButtonState::Normal);
 
     QTest::keyPress(&button, Qt::Key_Space);
-    EXPECT_EQ(button.PaintState(), 2);
+    EXPECT_EQ(button.PaintState(), TSchemeButtonState::Down);
     EXPECT_EQ(clicks, 1);
     QTest::keyRelease(&button, Qt::Key_Space);
-    EXPECT_EQ(button.PaintState(), 0);
+    EXPECT_EQ(button.PaintState(), TSchemeButtonState::Normal);
     EXPECT_EQ(clicks, 2);
     QTest::keyClick(&button, Qt::Key_Return);
     EXPECT_EQ(clicks, 3);
@@ -305,7 +305,7 @@ TEST(SchemeButtonTest, MouseSpaceAndEnterClick) {
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 10));
     EXPECT_EQ(clicks, 3);
-    EXPECT_EQ(button.PaintState(), 0);
+    EXPECT_EQ(button.PaintState(), TSchemeButtonState::Normal);
 
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
