@@ -20,7 +20,7 @@ struct TRatio {
     enum TClock { kCpuTime, kRealTime };
     std::string name;
     std::string measured;  // benchmark whose time is divided...
-    std::string baseline;  // ...by this one's
+    std::string baseline;  // ...by this one's; empty: the measured time itself, in seconds
     double limit;
     TClock clock = kCpuTime;
 };
@@ -43,7 +43,7 @@ public:
                               run.aggregate_name == "min" ||
                               (run.aggregate_name == "median" && !minimum_.count(key));
             if (!take) continue;
-            times_[key] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
+            times_[key] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime(), run.time_unit};
             if (run.aggregate_name == "min") minimum_.insert(key);
         }
     }
@@ -51,9 +51,16 @@ public:
         ConsoleReporter::Finalize();
         for (const TRatio& r : ratios_) {
             const auto m = times_.find(r.measured);
-            const auto b = times_.find(r.baseline);
-            if (m == times_.end() || b == times_.end()) continue;
+            if (m == times_.end()) continue;
             const double measured = r.clock == TRatio::kRealTime ? m->second.real : m->second.cpu;
+            if (r.baseline.empty()) {
+                // The table's times are in the benchmark's own unit; the limit is in seconds.
+                std::printf("%s: %.3f (limit %.2f)\n", r.name.c_str(),
+                            measured / benchmark::GetTimeUnitMultiplier(m->second.unit), r.limit);
+                continue;
+            }
+            const auto b = times_.find(r.baseline);
+            if (b == times_.end()) continue;
             const double baseline = r.clock == TRatio::kRealTime ? b->second.real : b->second.cpu;
             if (baseline <= 0) continue;
             std::printf("%s: %.2f (limit %.2f)\n", r.name.c_str(), measured / baseline, r.limit);
@@ -70,6 +77,7 @@ private:
     struct TTimes {
         double cpu;
         double real;
+        benchmark::TimeUnit unit;
     };
     std::vector<TRatio> ratios_;
     std::map<std::string, TTimes> times_;

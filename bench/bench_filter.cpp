@@ -1,6 +1,7 @@
 // A filter of many OR'd conditions, as the item filter builds one per identifier: reading it,
-// binding it to the table and showing the records it lets through. 100 000 conditions against
-// 10 000 may cost at most twelve times the time: each condition has to be read once.
+// binding it to the table and showing the records it lets through. 100 000 conditions take under a
+// second (the fastest run's processor time, printed in seconds), and against 10 000 they may cost at
+// most twelve times the time: each condition has to be read once.
 
 #include <benchmark/benchmark.h>
 
@@ -71,5 +72,6 @@ BENCHMARK(BM_FilterOrTerms)
 int main(int argc, char** argv) {
     return RunWithRatios(
         argc, argv,
-        {{"filter_or_terms_100k_vs_10k", "BM_FilterOrTerms/100000", "BM_FilterOrTerms/10000", 12.0}});
+        {{"filter_or_terms_100k_seconds", "BM_FilterOrTerms/100000", "", 1.0},
+         {"filter_or_terms_100k_vs_10k", "BM_FilterOrTerms/100000", "BM_FilterOrTerms/10000", 12.0}});
 }
