@@ -12,10 +12,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QWidget>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "Ratio.h"
@@ -199,58 +196,24 @@ void BM_TableViewPage(benchmark::State& state) {
     }
 }
 
-// The machine may be busy with other work: medians of several runs compare more fairly.
-BENCHMARK(BM_Scroll100)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Scroll100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-// Of the page runs the fastest counts: the least disturbed by other work.
-BENCHMARK(BM_GridPage)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", RatioMinimum)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TableViewPage)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", RatioMinimum)
-    ->ReportAggregatesOnly(true);
-
-// Prints the usual table, then the ratio the grid is held to.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "min")
-                minimum_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            else if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto many = times_.find("BM_Scroll100000");
-        const auto few = times_.find("BM_Scroll100");
-        if (many != times_.end() && few != times_.end() && few->second > 0)
-            std::printf("grid scroll step, 100000 / 100 rows: %.2f (limit 1.50)\n",
-                        many->second / few->second);
-        const auto grid = minimum_.find("BM_GridPage");
-        const auto view = minimum_.find("BM_TableViewPage");
-        if (grid != minimum_.end() && view != minimum_.end() && view->second > 0)
-            std::printf("grid_page_vs_qtableview: %.2f (limit 1.00)\n", grid->second / view->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> minimum_;  // processor time of the fastest run
-};
+// Of several runs of each the fastest counts: the least disturbed by other work on the machine.
+void FastestOfFive(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", RatioMinimum)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Scroll100)->Apply(FastestOfFive);
+BENCHMARK(BM_Scroll100000)->Apply(FastestOfFive);
+BENCHMARK(BM_GridPage)->Apply(FastestOfFive);
+BENCHMARK(BM_TableViewPage)->Apply(FastestOfFive);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv,
+                         {{"grid_scroll_step_100000_vs_100_rows", "BM_Scroll100000", "BM_Scroll100", 1.5},
+                          {"grid_page_vs_qtableview", "BM_GridPage", "BM_TableViewPage", 1.0}});
 }
