@@ -161,6 +161,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RunWithRatios(
         argc, argv,
-        {{"offer list open painted / raw sqlite select", "BM_OpenOfferList", "BM_RawSelect", 1.5},
-         {"offer list scroll to end, 10000 / 100 offers", "BM_ScrollEndMany", "BM_ScrollEndFew", 1.5}});
+        {{"offerlist_open_10000_offers_vs_raw_select", "BM_OpenOfferList", "BM_RawSelect", 1.5},
+         {"offerlist_scroll_to_end_10000_vs_100_offers", "BM_ScrollEndMany", "BM_ScrollEndFew", 1.5}});
 }

@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     g_firm = std::make_unique<PriceListFirm>();
     const int result = RunWithRatios(
-        argc, argv,
-        {{"pricelist open painted / raw sqlite select", "BM_PriceListOpen", "BM_RawSelect", 1.5}});
+        argc, argv, {{"pricelist_open_50000_items_vs_raw_select", "BM_PriceListOpen", "BM_RawSelect", 1.5}});
     g_firm.reset();
     return result;
 }

@@ -321,8 +321,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     g_firm = std::make_unique<RepriceFirm>();
     const int result = RunWithRatios(
-        argc, argv,
-        {{"reprice 50000 items / hand-written sqlite loop", "BM_Reprice", "BM_HandWritten", 2.3}});
+        argc, argv, {{"reprice_50000_items_vs_handwritten_loop", "BM_Reprice", "BM_HandWritten", 2.3}});
     std::printf("price-group rule reads per run: %d\n", g_firm->Reprice(true));
     g_firm.reset();
     return result;
