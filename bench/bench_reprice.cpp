@@ -5,9 +5,10 @@
 // one prepared UPDATE, all in one transaction. The two phases read every item twice and write it
 // twice, which the loop does once: the engine's work in the run alone comes to about 1.15 times the
 // whole loop, and phase two lets messages through after every item so that the user can stop it
-// (another 0.2). With the run's own work down to reading the values and binding them, it measures 2.2
-// times the loop; the limit stands just above. The figure stays flat only while the price-group rules are
-// read once per run and not once per item (the rule reads of one run are printed too).
+// (another 0.2: letting them through at every 64th item instead brought the run from 2.17 to 2.00 times
+// the loop). With the run's own work down to reading the values and binding them, it measures 2.17 to
+// 2.24 times the loop; the limit stands just above. The figure stays flat only while the price-group rules
+// are read once per run and not once per item (the rule reads of one run are printed too).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
