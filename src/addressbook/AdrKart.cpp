@@ -29,6 +29,7 @@
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/TableRows.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -178,14 +179,8 @@ QString SaveDocuments(TfrmAdrKart& card, int firmId, bool existingFirm, std::vec
         const int id = documents.FieldByName("ID")->AsInteger();
         const QString popis = documents.FieldByName("Popis")->AsString();
         const QString soubor = documents.FieldByName("File")->AsString();
-        const int rows =
-            id < 1
-                ? MainData().ADOConAgenda.Execute(
-                      "INSERT INTO Dokumenty (Popis, Soubor, CisloAdr) VALUES (:Popis, :Soubor, :CisloAdr)",
-                      {{"Popis", popis}, {"Soubor", soubor}, {"CisloAdr", firmId}})
-                : MainData().ADOConAgenda.Execute(
-                      "UPDATE Dokumenty SET Popis = :Popis, Soubor = :Soubor WHERE ID = :ID",
-                      {{"Popis", popis}, {"Soubor", soubor}, {"ID", id}});
+        const int rows = WriteChildRow(MainData().ADOConAgenda, "Dokumenty",
+                                       {{"Popis", popis}, {"Soubor", soubor}}, id, "CisloAdr", firmId);
         if (rows == 0) return QString::fromUtf8(kDocumentSaveFailed);
         if (documents.FieldByName("CopyFile")->AsBoolean())
             copies.push_back({documents.RecNo(), id < 1 ? MainData().ADOConAgenda.LastInsertId() : id});
@@ -223,29 +218,8 @@ QString SaveContacts(TfrmAdrKart& card, int firmId, bool existingFirm) {
             params.emplace_back(column, contacts.FieldByName(column)->AsString());
         params.emplace_back("Zobrazit", contacts.FieldByName("Zobrazit")->AsBoolean());
         params.emplace_back("RepID", contacts.FieldByName("RepID")->AsString());
-        int rows = 0;
-        if (lockId < 1) {
-            params.emplace_back("CisloAdr", firmId);
-            rows = MainData().ADOConAgenda.Execute(
-                "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
-                "Mobil, "
-                "Email, Poznamka, Funkce, Zobrazit, CisloAdr, RepID) VALUES (:TitulPred, :TitulZa, "
-                ":Prijmeni, "
-                ":Jmeno, :Ulice, :PSC, :Misto, :Telefon, :Mobil, :Email, :Poznamka, :Funkce, :Zobrazit, "
-                ":CisloAdr, :RepID)",
-                params);
-        } else {
-            params.emplace_back("ID", lockId);
-            rows = MainData().ADOConAgenda.Execute(
-                "UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = :TitulZa, Prijmeni = :Prijmeni, Jmeno "
-                "= "
-                ":Jmeno, Ulice = :Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, Mobil = :Mobil, "
-                "Email = "
-                ":Email, Poznamka = :Poznamka, Funkce = :Funkce, Zobrazit = :Zobrazit, RepID = :RepID WHERE "
-                "ID = "
-                ":ID",
-                params);
-        }
+        const int rows =
+            WriteChildRow(MainData().ADOConAgenda, "Kontakty", params, lockId, "CisloAdr", firmId);
         if (rows == 0) return QString::fromUtf8(kContactSaveFailed);
     }
     return QString();
@@ -258,25 +232,10 @@ int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
     for (const TAddressField& f : kAddressFields) params.emplace_back(f.column, (card.*f.edit)->text());
     params.emplace_back("Poznamka", MemoToStored(card.memPoznamka->toPlainText()));
     params.emplace_back("RepID", card.RepID);
-    int rows = 0;
-    if (creating) {
-        rows = MainData().ADOConAgenda.Execute(
-            "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, Email, WWW, "
-            "Poznamka, "
-            "EANKod, Zprava, CenHladina, RepID) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, "
-            ":Telefon, :Fax, :Email, :WWW, :Poznamka, :EANKod, :Zprava, :CenHladina, :RepID)",
-            params);
-    } else {
-        params.emplace_back("ID", card.AddressID);
-        rows = MainData().ADOConAgenda.Execute(
-            "UPDATE Adresar SET Nazev = :Nazev, Ulice = :Ulice, Psc = :Psc, Misto = :Misto, Stat = :Stat, "
-            "ICO = "
-            ":ICO, DIC = :DIC, Telefon = :Telefon, Fax = :Fax, Email = :Email, WWW = :WWW, Poznamka = "
-            ":Poznamka, "
-            "EANKod = :EANKod, Zprava = :Zprava, CenHladina = :CenHladina, RepID = :RepID WHERE ID = :ID",
-            params);
-    }
-    int newId = creating && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
+    TADOConnection& con = MainData().ADOConAgenda;
+    const int rows =
+        creating ? InsertRow(con, "Adresar", params) : UpdateRow(con, "Adresar", params, card.AddressID);
+    int newId = creating && rows > 0 ? con.LastInsertId() : 0;
     // A firm whose key cannot be read back is not found, and its contacts and documents must not
     // be filed under no firm at all.
     if (creating && rows > 0 && newId == 0) newId = -1;
@@ -724,11 +683,8 @@ int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
             std::vector<TPendingCopy> copies;
             QString failure;
             {
-                TTransaction transaction(MainData().ADOConAgenda);
                 // The list is requeried inside the unit to stand on the saved firm.
-                transaction.AfterRollback = [&list] {
-                    if (list.Active()) RequeryAndLocate(list);
-                };
+                TCardTransaction transaction(list);
                 const int newId = SaveAddress(card, session, creating);
                 if (newId < 0) {
                     result = -1;

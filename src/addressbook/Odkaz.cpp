@@ -78,12 +78,8 @@ TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TFormDialog(parent) {
     btnNapoveda =
         AddButton(this, buttons, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
-    btnOK->setAutoDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOdkaz::btnOkClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmOdkaz::reject);
     connect(btnProchazet, &QPushButton::clicked, this, &TfrmOdkaz::btnProchazetClick);
     connect(btnNapoveda, &QPushButton::clicked, this, [] { ShowHelpTopic(QString::fromLatin1(kHelpPage)); });
 

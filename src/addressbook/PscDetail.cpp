@@ -39,12 +39,8 @@ TfrmPscDetail::TfrmPscDetail(QWidget* parent) : TFormDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
-    btnOK->setAutoDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmPscDetail::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmPscDetail::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);

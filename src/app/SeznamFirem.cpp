@@ -23,11 +23,13 @@
 #include "core/Poznamky.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/TableRows.h"
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/VyberLocNet.h"
 #include "core/Working.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileUtils.h"
@@ -56,8 +58,6 @@ const char* const kOpenFailed = "Při otevření firmy došlo k chybě, program 
 const char* const kAddQuestion = "Tato funkce přidá novou firmu. Chcete pokračovat ?";
 const char* const kAdding = "Vytvářím novou firmu\rprosím čekejte...";
 const char* const kAddingDemo = "Vytvářím DEMO firmu\rprosím čekejte...";
-const char* const kTemplateMissing = "Nebyl nalezen zdrojový soubor %1 Proveďte reinstalaci programu!";
-const char* const kCopyFailed = "Při kopírování souboru %1 na %2 došlo k chybě.";
 const char* const kNoFreeName = "Nelze vytvořit novou firmu: všechny názvy Firma1 až Firma%1 jsou obsazené.";
 const char* const kActiveFirm = "Aktivní firmu nelze mazat.";
 const char* const kDeleteQuestion =
@@ -137,41 +137,15 @@ bool ReadFirmName(const QString& file, QString& name) {
     return true;
 }
 
-// Copies a template to a new firm file. False after telling the user why.
-bool CopyFirmTemplate(const QString& templateName, const QString& target) {
-    const QString templatePath = Session().ProgramFolder + "Res/" + templateName;
-    if (!FileExists(templatePath)) {
-        ShowWorking(false);
-        ShowError(QString::fromUtf8(kTemplateMissing).arg(templatePath));
-        return false;
-    }
-    // An existing firm is never overwritten.
-    if (!CopyFileKeepDate(templatePath, target, true) && !FileExists(target)) {
-        ShowWorking(false);
-        ShowError(QString::fromUtf8(kCopyFailed).arg(templatePath, target));
-        return false;
-    }
-    return true;
-}
-
 // A new firm gets its offer number series and its name row when it is first opened, after the
 // structure check.
 void SeedNewFirm() {
-    TADOCommand& command = MainData().adcAgenda1;
-    command.SetCommandText(
-        "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, :Cislo, :PocetMist, "
-        ":ModulOzn)");
-    command.Parameters.ParamByName("PrefixOzn")->Value = "NB";
-    command.Parameters.ParamByName("Cislo")->Value = 1;
-    command.Parameters.ParamByName("PocetMist")->Value = 5;
-    command.Parameters.ParamByName("ModulOzn")->Value = "NB";
-    command.Execute();
-    command.SetCommandText(
-        "INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (:IDHodnoty, :Hodnota, :Popis)");
-    command.Parameters.ParamByName("IDHodnoty")->Value = 1;
-    command.Parameters.ParamByName("Hodnota")->Value = QString::fromUtf8(kNewFirmName);
-    command.Parameters.ParamByName("Popis")->Value = QString::fromUtf8(kFirmNameDescription);
-    command.Execute();
+    TADOConnection& con = MainData().ADOConAgenda;
+    InsertRow(con, "CisRady", {{"PrefixOzn", "NB"}, {"Cislo", 1}, {"PocetMist", 5}, {"ModulOzn", "NB"}});
+    InsertRow(con, "Nastaveni",
+              {{"IDHodnoty", 1},
+               {"Hodnota", QString::fromUtf8(kNewFirmName)},
+               {"Popis", QString::fromUtf8(kFirmNameDescription)}});
     frmMain->lblAgendaName->setText(QString::fromUtf8(kNewFirmName));
 }
 
@@ -450,7 +424,7 @@ void TfrmSeznamFirem::btnPridatClick() {
         ShowError(QString::fromUtf8(kNoFreeName).arg(kMaxNewFirmNumber));
         return;
     }
-    if (!CopyFirmTemplate(kEmptyFirmTemplate, target)) return;
+    if (CopyDatabaseTemplate(kEmptyFirmTemplate, target) != TTemplateCopy::Copied) return;
     const QString file = Upper(ExtractFileName(target));
     mtSeznamFirem.Append();
     mtSeznamFirem.FieldByName("Soubor")->SetAsString(file);
@@ -498,8 +472,8 @@ void TfrmSeznamFirem::btnVyjmoutClick() {
 void TfrmSeznamFirem::btnPridatDemoClick() {
     if (!Allowed(kLevelAdd)) return;
     ShowWorking(true, QString::fromUtf8(kAddingDemo));
-    if (!CopyFirmTemplate(kDemoFirmTemplate,
-                          Session().DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB"))
+    if (CopyDatabaseTemplate(kDemoFirmTemplate, Session().DataFolder + QString::fromLatin1(kDefaultFirm) +
+                                                    ".MDB") != TTemplateCopy::Copied)
         return;
     mtSeznamFirem.Append();
     mtSeznamFirem.FieldByName("Nazev")->SetAsString(QString::fromUtf8(kDemoName));

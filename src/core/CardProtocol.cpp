@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/TableRows.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Dialogs.h"
@@ -51,6 +53,21 @@ bool TCardSession::AfterSave(TADOQuery& list, int rowsAffected, int newId) {
         return false;
     }
     return true;
+}
+
+TCardTransaction::TCardTransaction(TADOQuery& list) : TTransaction(*list.Connection()) {
+    AfterRollback = [&list] {
+        if (list.Active()) RequeryAndLocate(list);
+    };
+}
+
+int TCardSession::SaveRecord(TADOQuery& list, const QString& table, const TParamValues& values, bool add,
+                             int id) {
+    TADOConnection& con = *list.Connection();
+    const int rows = add ? InsertRow(con, table, values) : UpdateRow(con, table, values, id);
+    const int newId = add && rows > 0 ? con.LastInsertId() : 0;
+    if (!AfterSave(list, rows, newId)) return 0;
+    return add ? newId : id;
 }
 
 bool PrepareRecordDelete(TADOQuery& list, const QString& lockPath, int& standOnId) {

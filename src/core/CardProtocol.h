@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "core/Locks.h"
+#include "platform/db/Parameters.h"
+#include "platform/db/Transaction.h"
 #include "widgets/ListDialog.h"
 
 class EDatabaseError;
@@ -46,18 +48,24 @@ public:
     // stamped table (stampedTable not empty) is requeried only when the table's stamp changed since this
     // station last saw it. False means stop: the user has been told (no right, or the record has gone and the
     // card is not for a new record).
-    bool Begin(bool hasRight, TADOQuery* list, const QString& stampedTable, bool newRecord);
+    [[nodiscard]] bool Begin(bool hasRight, TADOQuery* list, const QString& stampedTable, bool newRecord);
 
     // Takes the record's lock. When someone else holds it the user is told and the card opens
     // read-only; false means stop (the lock file could not be made, and the user has been told).
-    bool Lock(const QString& lockPath);
+    [[nodiscard]] bool Lock(const QString& lockPath);
     bool ReadOnly() const { return readOnly_; }
     bool Locked() const { return lock_.Held(); }
 
     // After the card wrote its record: no row affected is an error; then the list is requeried
     // and stands on the record (newId for a new record, 0 after an update). False when the save
     // failed or the new record is not found (the user has been told).
-    bool AfterSave(TADOQuery& list, int rowsAffected, int newId);
+    [[nodiscard]] bool AfterSave(TADOQuery& list, int rowsAffected, int newId);
+
+    // Writes the card's record into the table of the list's connection, a new one (add) from the
+    // values or the values over the record keyed id, and then does AfterSave. The record's key; 0
+    // when the save failed (the user has been told).
+    [[nodiscard]] int SaveRecord(TADOQuery& list, const QString& table, const TParamValues& values, bool add,
+                                 int id);
 
     // Lets the lock go (also done when the session ends).
     void Release() { lock_.Release(); }
@@ -67,10 +75,18 @@ private:
     bool readOnly_ = false;
 };
 
+// A card's save as one unit on its list's connection. Once the unit is undone the list, which the
+// save may have requeried to stand on the new record, is requeried again: it must not go on
+// showing what was not stored.
+class TCardTransaction : public TTransaction {
+public:
+    explicit TCardTransaction(TADOQuery& list);
+};
+
 // Whether the list's current record may be deleted: it must still exist and nobody may hold it.
 // On true, standOnId is the key to stand on after the delete (GetIDAfterDelete). On false the
 // user has been told why.
-bool PrepareRecordDelete(TADOQuery& list, const QString& lockPath, int& standOnId);
+[[nodiscard]] bool PrepareRecordDelete(TADOQuery& list, const QString& lockPath, int& standOnId);
 
 // A card's save that met a database error it could not wait out: the user stopped waiting for
 // another station's write, the share went away, the disk is full, the file is damaged. The user
@@ -85,7 +101,7 @@ bool SaveKeepingCardOpen(const std::function<void()>& save);
 // What a card's OK does with the save its opener gave it (none: nothing): the card takes no input
 // while the save runs, since the working window pumps messages meanwhile and a second OK or a
 // Storno would land in the middle of it. False keeps the card open.
-bool RunCardSave(QWidget* card, const std::function<bool()>& save);
+[[nodiscard]] bool RunCardSave(QWidget* card, const std::function<bool()>& save);
 
 inline constexpr const char* kSaveNotDoneText =
     "Záznam se nepodařilo uložit: %1\rÚdaje zůstávají na kartě, uložení můžete zopakovat.";

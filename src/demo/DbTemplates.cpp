@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/DbSchema.h"
+#include "core/TableRows.h"
 #include "demo/DemoAddresses.h"
 #include "demo/DemoImport.h"
 #include "demo/DemoOfferExtras.h"
@@ -18,13 +19,6 @@ namespace {
 const char* const kDemoFirmName = "DEMO - fiktivní firma";
 const char* const kFirmNameDescription = "Firma - název";
 
-void Insert(TADOConnection& con, const QString& sql,
-            std::initializer_list<std::pair<const char*, QVariant>> values) {
-    TParameters params;
-    for (const auto& [name, value] : values) params.AddParameter(QLatin1String(name))->Value = value;
-    con.Execute(sql, params);
-}
-
 // A database with every table of the structure and its version row, left open on `con`.
 void CreateStructure(TADOConnection& con, const QString& path, const std::vector<TTableDef>& tables,
                      int version) {
@@ -34,7 +28,7 @@ void CreateStructure(TADOConnection& con, const QString& path, const std::vector
     TTransaction transaction(con);
     for (const TTableDef& table : tables)
         for (const QString& statement : CreateTableStatements(table)) con.Execute(statement);
-    Insert(con, "INSERT INTO Verze (VerID) VALUES (:VerID)", {{"VerID", version}});
+    InsertRow(con, "Verze", {{"VerID", version}});
     transaction.Commit();
 }
 
@@ -59,7 +53,7 @@ void BuildMainTemplate(const QString& path) {
     // counter lives in the first row of KonfigTab.
     TADOConnection con;
     CreateStructure(con, path, MainDbTables(), ExpectedMainDbVersion);
-    Insert(con, "INSERT INTO KonfigTab (IDZalohy) VALUES (:IDZalohy)", {{"IDZalohy", 0}});
+    InsertRow(con, "KonfigTab", {{"IDZalohy", 0}});
     AddShippedPostalCodes(con);
     Finish(con, path);
 }
@@ -92,15 +86,11 @@ void BuildDemoFirmTemplate(const QString& path) {
         {18, "Symbol domácí měny", "Kč"},
     };
     for (const auto& setting : kDemoSettings)
-        Insert(con, "INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (:IDHodnoty, :Hodnota, :Popis)",
-               {{"IDHodnoty", setting.id},
-                {"Hodnota", QString::fromUtf8(setting.value)},
-                {"Popis", QString::fromUtf8(setting.description)}});
-    Insert(
-        con,
-        "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, :Cislo, :PocetMist, "
-        ":ModulOzn)",
-        {{"PrefixOzn", "NB"}, {"Cislo", 1}, {"PocetMist", 5}, {"ModulOzn", "NB"}});
+        InsertRow(con, "Nastaveni",
+                  {{"IDHodnoty", setting.id},
+                   {"Hodnota", QString::fromUtf8(setting.value)},
+                   {"Popis", QString::fromUtf8(setting.description)}});
+    InsertRow(con, "CisRady", {{"PrefixOzn", "NB"}, {"Cislo", 1}, {"PocetMist", 5}, {"ModulOzn", "NB"}});
     transaction.Commit();
     AddDemoPriceList(con);
     AddDemoAddresses(con);

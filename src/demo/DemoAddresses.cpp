@@ -226,13 +226,6 @@ const TDemoAddress kAddresses[] = {
      {}},
 };
 
-void Run(TADOConnection& con, const QString& sql,
-         std::initializer_list<std::pair<const char*, QVariant>> values) {
-    TParameters params;
-    for (const auto& [name, value] : values) params.AddParameter(QLatin1String(name))->Value = value;
-    con.Execute(sql, params);
-}
-
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
@@ -250,7 +243,7 @@ bool ValidIco(const char* ico) {
 void AddDemoAddresses(TADOConnection& con) {
     TTransaction transaction(con);
     for (const TDemoAddress& a : kAddresses) {
-        Run(con,
+        con.Execute(
             "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, Email, WWW, "
             "Poznamka, "
             "EANKod, Zprava, CenHladina, RepID) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, "
@@ -271,7 +264,7 @@ void AddDemoAddresses(TADOConnection& con) {
              {"RepID", NewGuidString()}});
         const int id = con.LastInsertId();
         for (const TDemoContact& c : a.contacts) {
-            Run(con,
+            con.Execute(
                 "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
                 "Mobil, "
                 "Email, Poznamka, Funkce, Zobrazit, CisloAdr, RepID) VALUES (:TitulPred, :TitulZa, "

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/TableRows.h"
 #include "core/Upgrade.h"
 #include "exchange/TiskExpCeniku.h"
 #include "platform/db/ADOConnection.h"
@@ -113,13 +114,6 @@ const TDemoLevel kLevels[] = {
     {"AKCE", "Akční ceny", 0, TypHodnotySleva, VychCenaProdejni, false, false, ZaokCrowns},
 };
 
-void Run(TADOConnection& con, const QString& sql,
-         std::initializer_list<std::pair<const char*, QVariant>> values) {
-    TParameters params;
-    for (const auto& [name, value] : values) params.AddParameter(QLatin1String(name))->Value = value;
-    con.Execute(sql, params);
-}
-
 // The price with VAT as the item card derives it: rounded as the item (or the fixed level) rounds.
 double Gross(double net, int rate, int zaok = ZaokTenths) {
     return static_cast<double>(
@@ -128,51 +122,40 @@ double Gross(double net, int rate, int zaok = ZaokTenths) {
 
 void AddLevelsAndGroups(TADOConnection& con) {
     for (const TDemoLevel& l : kLevels) {
-        Run(con,
-            "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
-            "VALUES "
-            "(:Zkratka, :Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, :TypHodnoty, :VychCena)",
-            {{"Zkratka", l.zkratka},
-             {"Popis", QString::fromUtf8(l.popis)},
-             {"Hodnota", l.hodnota},
-             {"SDPH", l.sdph},
-             {"Prepocitat", l.prepocitat},
-             {"Zaok", l.zaok},
-             {"TypHodnoty", l.typHodnoty},
-             {"VychCena", l.vychCena}});
+        InsertRow(con, "CenHlad",
+                  {{"Zkratka", l.zkratka},
+                   {"Popis", QString::fromUtf8(l.popis)},
+                   {"Hodnota", l.hodnota},
+                   {"SDPH", l.sdph},
+                   {"Prepocitat", l.prepocitat},
+                   {"Zaok", l.zaok},
+                   {"TypHodnoty", l.typHodnoty},
+                   {"VychCena", l.vychCena}});
     }
     const auto group = [&](const char* code, const char* name) {
-        Run(con,
-            "INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, Zaok, Vlastni, TypHodnoty) "
-            "VALUES "
-            "(:Popis, :Marze, :Rabat, :SDPH, :Prepocitat, :Zkratka, :Zaok, :Vlastni, :TypHodnoty)",
-            {{"Popis", QString::fromUtf8(name)},
-             {"Marze", 0.0},
-             {"Rabat", 0.0},
-             {"SDPH", false},
-             {"Prepocitat", false},
-             {"Zkratka", code},
-             {"Zaok", ZaokCrowns},
-             {"Vlastni", true},
-             {"TypHodnoty", 0}});
+        InsertRow(con, "CenSkup",
+                  {{"Popis", QString::fromUtf8(name)},
+                   {"Marze", 0.0},
+                   {"Rabat", 0.0},
+                   {"SDPH", false},
+                   {"Prepocitat", false},
+                   {"Zkratka", code},
+                   {"Zaok", ZaokCrowns},
+                   {"Vlastni", true},
+                   {"TypHodnoty", 0}});
         return con.LastInsertId();
     };
     const auto rule = [&](int groupId, const TDemoLevel& l, bool takenOver, double hodnota) {
-        Run(con,
-            "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, "
-            "SDPH, "
-            "Zkratka) VALUES (:IDCenSkup, :Hodnota, :TypHodnoty, :VychCena, :Prevzato, :Zaok, :Prepocitat, "
-            ":SDPH, "
-            ":Zkratka)",
-            {{"IDCenSkup", groupId},
-             {"Hodnota", hodnota},
-             {"TypHodnoty", l.typHodnoty},
-             {"VychCena", l.vychCena},
-             {"Prevzato", takenOver},
-             {"Zaok", l.zaok},
-             {"Prepocitat", l.prepocitat},
-             {"SDPH", l.sdph},
-             {"Zkratka", l.zkratka}});
+        InsertRow(con, "CenSkupPol",
+                  {{"IDCenSkup", groupId},
+                   {"Hodnota", hodnota},
+                   {"TypHodnoty", l.typHodnoty},
+                   {"VychCena", l.vychCena},
+                   {"Prevzato", takenOver},
+                   {"Zaok", l.zaok},
+                   {"Prepocitat", l.prepocitat},
+                   {"SDPH", l.sdph},
+                   {"Zkratka", l.zkratka}});
     };
     // Material: the levels as defined, with a smaller discount for big customers (its margin is
     // thinner), and the fixed sale prices. Work: the regular customers' discount only.
@@ -191,7 +174,7 @@ void AddItem(TADOConnection& con, int sheetId, int groupId, const TDemoItem& ite
     // The material group prices at the fixed level "AKCE", so its items carry the level's slot even
     // without an action price, as the item card saves them.
     const bool akceSlot = QLatin1String(item.cenSkupina) == QLatin1String("MAT");
-    Run(con,
+    con.Execute(
         "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, Poznamka, NakCena, PrCenaSDPH, "
         "PrCenaBDPH, SDPH, "
         "SazbaDPH, TextMJ, Nakladova, PLU, Zkratka, Zaok, Marze, CenSkupina, Prepocitat, Chyba, Identif, "
@@ -240,7 +223,7 @@ void AddDemoPrintPresets(TADOConnection& con, int servicesSheet) {
     const std::pair<const char*, const TPriceListPrintOptions*> presets[] = {
         {"Dealerský ceník VIP a VO", &dealer}, {"Ceník služeb", &services}};
     for (const auto& [name, options] : presets)
-        Run(con,
+        con.Execute(
             "INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) VALUES (1, :Nazev, '', :Hodnota)",
             {{"Nazev", QString::fromUtf8(name)}, {"Hodnota", PriceListPresetText(*options)}});
 }
@@ -252,28 +235,26 @@ void AddDemoPriceList(TADOConnection& con) {
     int poradi = 0;
     int servicesSheet = 0;
     for (const TDemoSheet& sheet : kSheets) {
-        Run(con, "INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
+        InsertRow(
+            con, "Sklady",
             {{"Nazev", QString::fromUtf8(sheet.nazev)}, {"Poradi", ++poradi}, {"RepID", NewGuidString()}});
         const int sheetId = con.LastInsertId();
         if (QString::fromUtf8(sheet.nazev) == QString::fromUtf8("Služby")) servicesSheet = sheetId;
         for (const TDemoGroup& group : sheet.groups) {
             const bool basic = group.kod == nullptr;
-            Run(con,
-                "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Kod, "
-                ":Zakladni, "
-                ":RepID)",
-                {{"Sklad", sheetId},
-                 {"Nazev", QString::fromUtf8(group.nazev)},
-                 {"Kod", basic ? QVariant() : QVariant(group.kod)},
-                 {"Zakladni", basic},
-                 {"RepID", NewGuidString()}});
+            InsertRow(con, "Skupiny",
+                      {{"Sklad", sheetId},
+                       {"Nazev", QString::fromUtf8(group.nazev)},
+                       {"Kod", basic ? QVariant() : QVariant(group.kod)},
+                       {"Zakladni", basic},
+                       {"RepID", NewGuidString()}});
             const int groupId = con.LastInsertId();
             for (const TDemoItem& item : group.items) AddItem(con, sheetId, groupId, item);
         }
     }
     const auto identifier = [&](const char* code, const char* name) {
-        Run(con, "INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES (:Zkratka, :Popis, False)",
-            {{"Zkratka", code}, {"Popis", QString::fromUtf8(name)}});
+        InsertRow(con, "SezIdentif",
+                  {{"Zkratka", code}, {"Popis", QString::fromUtf8(name)}, {"Nepouzivat", false}});
     };
     identifier("KABEL", "Kabely a vodiče");
     identifier("DATA", "Datové rozvody");

@@ -92,12 +92,9 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     setObjectName("frmCenHladDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
 
-    edtZkratka = new QLineEdit(this);
-    edtZkratka->setObjectName("edtZkratka");
+    edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, 10);
-    edtPopis = new QLineEdit(this);
-    edtPopis->setObjectName("edtPopis");
-    edtPopis->setMaxLength(50);
+    edtPopis = TextEntry(this, "edtPopis", 50);
     edtHodnota = new TCurrencyEdit(this);
     edtHodnota->setObjectName("edtHodnota");
     edtHodnota->SetDisplayFormat(",0.00;-,0.00");
@@ -131,11 +128,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenHladDetail::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmCenHladDetail::reject);
     connect(chckFixni, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
     connect(chckPrevzit, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -202,38 +196,19 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
               const QString& code, bool withAddresses) {
     TADOQuery& levels = MainData().adqCenHlad;
     const TLevelValues v = window.Values();
-    TParamValues values = {{"Zkratka", code},
-                           {"Popis", window.edtPopis->text()},
-                           {"Hodnota", v.Hodnota},
-                           {"SDPH", v.SDPH},
-                           {"Prepocitat", v.Prepocitat},
-                           {"Zaok", v.Zaok},
-                           {"TypHodnoty", v.TypHodnoty},
-                           {"VychCena", v.VychCena}};
     // The level and everything that follows its code are stored as one unit: a save cut short never
     // leaves items, rules or customers naming a code that no level has, nor a level renamed while
     // the customers the user wanted moved along stay behind.
-    TTransaction transaction(MainData().ADOConAgenda);
-    transaction.AfterRollback = [&levels] {
-        if (levels.Active()) RequeryAndLocate(levels);
-    };
-    int rows = 0;
-    if (add) {
-        rows = MainData().ADOConAgenda.Execute(
-            "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
-            "VALUES "
-            "(:Zkratka, :Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, :TypHodnoty, :VychCena)",
-            values);
-    } else {
-        values.push_back({"ID", id});
-        rows = MainData().ADOConAgenda.Execute(
-            "UPDATE CenHlad SET Zkratka = :Zkratka, Popis = :Popis, Hodnota = :Hodnota, SDPH = :SDPH, "
-            "Prepocitat = "
-            ":Prepocitat, Zaok = :Zaok, TypHodnoty = :TypHodnoty, VychCena = :VychCena WHERE ID = :ID",
-            values);
-    }
-    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
-    if (!card.AfterSave(levels, rows, newId)) return -1;
+    TCardTransaction transaction(levels);
+    const TParamValues values = {{"Zkratka", code},
+                                 {"Popis", window.edtPopis->text()},
+                                 {"Hodnota", v.Hodnota},
+                                 {"SDPH", v.SDPH},
+                                 {"Prepocitat", v.Prepocitat},
+                                 {"Zaok", v.Zaok},
+                                 {"TypHodnoty", v.TypHodnoty},
+                                 {"VychCena", v.VychCena}};
+    if (card.SaveRecord(levels, "CenHlad", values, add, id) == 0) return -1;
     if (add) {
         transaction.Commit();
         return kResultOk;

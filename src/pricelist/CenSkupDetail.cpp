@@ -14,8 +14,10 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/TableRows.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CurrencyEdit.h"
@@ -131,12 +133,9 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     defs.Add("ID", ftInteger);
     mtCenHladAdd.CreateTable();
 
-    edtZkratka = new QLineEdit(this);
-    edtZkratka->setObjectName("edtZkratka");
+    edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, 10);
-    edtPopis = new QLineEdit(this);
-    edtPopis->setObjectName("edtPopis");
-    edtPopis->setMaxLength(50);
+    edtPopis = TextEntry(this, "edtPopis", 50);
 
     gbZakladni = new QGroupBox(QString::fromUtf8(kZakladni), this);
     gbZakladni->setObjectName("gbZakladni");
@@ -201,12 +200,9 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     auto* below = new QHBoxLayout;
     btnPridatHl = AddButton(this, below, "btnPridatHl", QString::fromUtf8("Přidat cenovou hladinu"));
     below->addStretch();
-    btnOK = AddStandardButton(this, below, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, below, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, below, btnOK, btnStorno, true);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmCenSkupDetail::reject);
     connect(btnPridatHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnPridatHlClick);
     connect(btnUpravitHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitHlClick);
     connect(btnVyjmoutHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnVyjmoutHlClick);
@@ -387,40 +383,20 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
               const QString& code) {
     TADOQuery& groups = MainData().adqCenSkup;
     TWorkingShown working(QString::fromUtf8(kWait));
-    TParamValues values = {{"Popis", window.edtPopis->text()},
-                           {"Marze", static_cast<double>(window.edtMarze->Value())},
-                           {"Rabat", static_cast<double>(window.edtRabat->Value())},
-                           {"SDPH", window.cmbSDPH->currentIndex() == 1},
-                           {"Prepocitat", window.chckPrepocitat->isChecked()},
-                           {"Zkratka", code},
-                           {"Zaok", window.cmbZaok->currentIndex()},
-                           {"Vlastni", window.chckVlastni->isChecked()},
-                           {"TypHodnoty", window.cmbTypHodnoty->currentIndex()}};
     // The group, its rules and the items that follow its code are stored as one unit: a save cut
     // short never leaves a group with part of its rules, or items naming a code no group has.
-    TTransaction transaction(MainData().ADOConAgenda);
-    transaction.AfterRollback = [&groups] {
-        if (groups.Active()) RequeryAndLocate(groups);
-    };
-    int rows = 0;
-    if (add) {
-        rows = MainData().ADOConAgenda.Execute(
-            "INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, Zaok, Vlastni, TypHodnoty) "
-            "VALUES "
-            "(:Popis, :Marze, :Rabat, :SDPH, :Prepocitat, :Zkratka, :Zaok, :Vlastni, :TypHodnoty)",
-            values);
-    } else {
-        values.push_back({"ID", id});
-        rows = MainData().ADOConAgenda.Execute(
-            "UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, Prepocitat = "
-            ":Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, TypHodnoty = :TypHodnoty "
-            "WHERE ID "
-            "= :ID",
-            values);
-    }
-    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
-    if (!card.AfterSave(groups, rows, newId)) return -1;
-    const int groupId = add ? newId : id;
+    TCardTransaction transaction(groups);
+    const TParamValues values = {{"Popis", window.edtPopis->text()},
+                                 {"Marze", static_cast<double>(window.edtMarze->Value())},
+                                 {"Rabat", static_cast<double>(window.edtRabat->Value())},
+                                 {"SDPH", window.cmbSDPH->currentIndex() == 1},
+                                 {"Prepocitat", window.chckPrepocitat->isChecked()},
+                                 {"Zkratka", code},
+                                 {"Zaok", window.cmbZaok->currentIndex()},
+                                 {"Vlastni", window.chckVlastni->isChecked()},
+                                 {"TypHodnoty", window.cmbTypHodnoty->currentIndex()}};
+    const int groupId = card.SaveRecord(groups, "CenSkup", values, add, id);
+    if (groupId == 0) return -1;
 
     // The rules by difference: stored rules no longer on the card go, new ones are added, the
     // rest rewritten.
@@ -442,31 +418,14 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     }
     for (rules.First(); !rules.Eof(); rules.Next()) {
         const TLevelValues v = TLevelValues::Of(rules);
-        TParamValues rule = {
+        const TParamValues rule = {
             {"Hodnota", v.Hodnota},   {"TypHodnoty", v.TypHodnoty},
             {"VychCena", v.VychCena}, {"Prevzato", rules.FieldByName("Prevzato")->AsBoolean()},
             {"Zaok", v.Zaok},         {"Prepocitat", v.Prepocitat},
             {"SDPH", v.SDPH},         {"Zkratka", rules.FieldByName("Zkratka")->AsString()}};
         const int ruleId = rules.FieldByName("ID")->AsInteger();
-        int written = 0;
-        if (ruleId < 1) {
-            rule.push_back({"IDCenSkup", groupId});
-            written = MainData().ADOConAgenda.Execute(
-                "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, "
-                "Prepocitat, SDPH, "
-                "Zkratka) VALUES (:IDCenSkup, :Hodnota, :TypHodnoty, :VychCena, :Prevzato, :Zaok, "
-                ":Prepocitat, :SDPH, "
-                ":Zkratka)",
-                rule);
-        } else {
-            rule.push_back({"ID", ruleId});
-            written = MainData().ADOConAgenda.Execute(
-                "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = :VychCena, "
-                "Prevzato = "
-                ":Prevzato, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH, Zkratka = :Zkratka WHERE "
-                "ID = :ID",
-                rule);
-        }
+        const int written =
+            WriteChildRow(MainData().ADOConAgenda, "CenSkupPol", rule, ruleId, "IDCenSkup", groupId);
         if (written == 0) {
             // Undone before the message, so that no other station waits while it is read.
             transaction.Rollback();

@@ -70,11 +70,8 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TFormDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmCenaCenHlad::reject);
     connect(curCena1, &QLineEdit::textEdited, this, [this] { RecalcSecond(); });
     curCena1->installEventFilter(this);
 

@@ -21,12 +21,9 @@ TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmIdentifDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
 
-    edtZkratka = new QLineEdit(this);
-    edtZkratka->setObjectName("edtZkratka");
+    edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, 10);
-    edtPopis = new QLineEdit(this);
-    edtPopis->setObjectName("edtPopis");
-    edtPopis->setMaxLength(50);
+    edtPopis = TextEntry(this, "edtPopis", 50);
     chckNepouzivat = new QCheckBox(QString::fromUtf8(kNepouzivat), this);
     chckNepouzivat->setObjectName("chckNepouzivat");
 
@@ -37,11 +34,8 @@ TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TFormDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmIdentifDetail::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmIdentifDetail::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -26,11 +26,8 @@ TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : TFormDialog(parent) {
     form->addRow(QString::fromUtf8("Název listu"), edtNazev);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkladu::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmKartaSkladu::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -8,8 +8,10 @@
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
+#include "core/TableRows.h"
 #include "core/Upgrade.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListUi.h"
@@ -32,23 +34,13 @@ void UpdatePriceListButtons() {
 // Writes the group the card shows; answers the rows written.
 int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id, const QString& repId) {
     // A group made or changed by the card is never a sheet's basic group.
-    TParamValues values = {{"Sklad", sheetId},
-                           {"Nazev", window.edtNazev->text()},
-                           {"Kod", window.edtKod->text()},
-                           {"Zakladni", false},
-                           {"RepID", repId}};
-    if (newRow)
-        return MainData().ADOConAgenda.Execute(
-            "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Kod, "
-            ":Zakladni, "
-            ":RepID)",
-            values);
-    values.push_back({"ID", id});
-    return MainData().ADOConAgenda.Execute(
-        "UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, Zakladni = :Zakladni, RepID = "
-        ":RepID "
-        "WHERE ID = :ID",
-        values);
+    const TParamValues values = {{"Sklad", sheetId},
+                                 {"Nazev", window.edtNazev->text()},
+                                 {"Kod", window.edtKod->text()},
+                                 {"Zakladni", false},
+                                 {"RepID", repId}};
+    TADOConnection& con = MainData().ADOConAgenda;
+    return newRow ? InsertRow(con, "Skupiny", values) : UpdateRow(con, "Skupiny", values, id);
 }
 
 }  // namespace
@@ -68,11 +60,8 @@ TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TFormDialog(parent) {
     form->addRow(QString::fromUtf8("Název skupiny"), edtNazev);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    btnOK->setDefault(true);
+    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkupiny::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmKartaSkupiny::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -6,7 +6,9 @@
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
+#include "core/TableRows.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/IdentifDetail.h"
@@ -135,18 +137,11 @@ int EditIdentifier(bool add) {
     }
 
     const auto write = [&] {
-        TParamValues values = {{"Zkratka", window.edtZkratka->text()},
-                               {"Popis", window.edtPopis->text()},
-                               {"Nepouzivat", window.chckNepouzivat->isChecked()}};
-        if (add)
-            return MainData().ADOConAgenda.Execute(
-                "INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES (:Zkratka, :Popis, :Nepouzivat)",
-                values);
-        values.push_back({"ID", id});
-        return MainData().ADOConAgenda.Execute(
-            "UPDATE SezIdentif SET Zkratka = :Zkratka, Popis = :Popis, Nepouzivat = :Nepouzivat WHERE ID = "
-            ":ID",
-            values);
+        const TParamValues values = {{"Zkratka", window.edtZkratka->text()},
+                                     {"Popis", window.edtPopis->text()},
+                                     {"Nepouzivat", window.chckNepouzivat->isChecked()}};
+        TADOConnection& con = MainData().ADOConAgenda;
+        return add ? InsertRow(con, "SezIdentif", values) : UpdateRow(con, "SezIdentif", values, id);
     };
     int result = 0;
     int rows = 0;

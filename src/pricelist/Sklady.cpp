@@ -11,6 +11,7 @@
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "core/Session.h"
+#include "core/TableRows.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -215,24 +216,14 @@ namespace {
 bool SaveSheet(const TfrmKartaSkladu& window, TCardSession& card, bool add, int id, const QString& repId) {
     TADOQuery& sheets = Sheets();
     // A new sheet is stored with its basic group or not at all: items need a group to stand in.
-    TTransaction transaction(MainData().ADOConAgenda);
-    transaction.AfterRollback = [&sheets] {
-        if (sheets.Active()) RequeryAndLocate(sheets);
-    };
-    int rows = 0;
+    TCardTransaction transaction(sheets);
+    TParamValues values = {{"Nazev", window.edtNazev->text()}, {"RepID", repId}};
     if (add) {
         sheets.Last();
-        const int poradi = sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1;
-        rows = MainData().ADOConAgenda.Execute(
-            "INSERT INTO Sklady (Nazev, Poradi, RepID) VALUES (:Nazev, :Poradi, :RepID)",
-            {{"Nazev", window.edtNazev->text()}, {"Poradi", poradi}, {"RepID", repId}});
-    } else {
-        rows = MainData().ADOConAgenda.Execute(
-            "UPDATE Sklady SET Nazev = :Nazev, RepID = :RepID WHERE ID = :ID",
-            {{"Nazev", window.edtNazev->text()}, {"RepID", repId}, {"ID", id}});
+        values.push_back({"Poradi", sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1});
     }
-    const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
-    if (!card.AfterSave(sheets, rows, newId)) return false;
+    const int newId = card.SaveRecord(sheets, "Sklady", values, add, id);
+    if (newId == 0) return false;
     if (add && CreateBasicGroup(newId) < 0) return false;
     transaction.Commit();
     return true;
@@ -402,12 +393,11 @@ int DeleteSheet(int sheetId) {
 }
 
 int CreateBasicGroup(int sheetId) {
-    const int rows = MainData().ADOConAgenda.Execute(
-        "INSERT INTO Skupiny (Sklad, Nazev, Zakladni, RepID) VALUES (:Sklad, :Nazev, :Zakladni, :RepID)",
-        {{"Sklad", sheetId},
-         {"Nazev", QString::fromUtf8(kBasicGroupName)},
-         {"Zakladni", true},
-         {"RepID", NewGuidString()}});
+    const int rows = InsertRow(MainData().ADOConAgenda, "Skupiny",
+                               {{"Sklad", sheetId},
+                                {"Nazev", QString::fromUtf8(kBasicGroupName)},
+                                {"Zakladni", true},
+                                {"RepID", NewGuidString()}});
     if (rows > 0) return 0;
     ShowError(QString::fromUtf8(kBasicGroupFailed));
     return -1;

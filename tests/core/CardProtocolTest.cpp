@@ -170,4 +170,24 @@ TEST_F(CardProtocolTest, AfterSaveStandsOnTheNewRecord) {
     EXPECT_FALSE(card.AfterSave(list_, 1, newId));
 }
 
+TEST_F(CardProtocolTest, SaveRecordWritesTheCardsRecordAndStandsOnIt) {
+    TScriptedDialogs dialogs;
+    TCardSession card;
+    const int newId = card.SaveRecord(list_, "Adresar", {{"Nazev", "Delta"}}, true, 0);
+    ASSERT_GT(newId, 3);
+    EXPECT_EQ(CurrentId(), newId);
+    EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Delta");
+
+    // The card of a stored record edits the list's current one.
+    ASSERT_TRUE(list_.Locate("ID", 2));
+    EXPECT_EQ(card.SaveRecord(list_, "Adresar", {{"Nazev", "Beta 2"}}, false, 2), 2);
+    EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Beta 2");
+
+    // A record another station deleted meanwhile is not written, and the user is told.
+    other_.Execute("DELETE FROM Adresar WHERE ID = 3");
+    dialogs.ExpectError(QString::fromUtf8(kSaveFailedText));
+    EXPECT_EQ(card.SaveRecord(list_, "Adresar", {{"Nazev", "Gama 2"}}, false, 3), 0);
+}
+
 }  // namespace
