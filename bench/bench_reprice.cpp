@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "Ratio.h"
@@ -152,7 +153,8 @@ public:
         int ruleReads = 0;
         if (countRuleReads)
             sqlite3_trace_v2(MainData().ADOConAgenda.Handle(), SQLITE_TRACE_STMT, TraceRuleReads, &ruleReads);
-        wizard.RepriceItems();
+        // A run the price groups refused would measure nothing.
+        if (wizard.RepriceItems() != 0) throw std::runtime_error("the price groups refused the run");
         sqlite3_trace_v2(MainData().ADOConAgenda.Handle(), 0, nullptr, nullptr);
         return ruleReads;
     }
@@ -248,8 +250,8 @@ public:
                     levels = calc.BuildLevels(rules[g], item);
                     break;
                 }
-            calc.RecalcItemPrices(kRecalcFromPurchase);
-            calc.RecalcItemPrices(kRecalcSecondVariant);
+            calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+            calc.RecalcItemPrices(TRecalcKind::SecondVariant);
             calc.RecalcItemPriceLevels(levels);
             TFixedLevelSlot fixed[3];
             TItemPriceCalc::FixedLevelSlots(levels, fixed);

@@ -27,7 +27,7 @@ int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId);
 inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";
 
 // True when the stored path begins with the token.
-bool IsSharedFolderPath(const QString& stored);
+[[nodiscard]] bool IsSharedFolderPath(const QString& stored);
 // Opens the file with its program; tells the user when it does not exist or no program takes it.
 void OpenDocumentFile(const QString& path);
 // The file's small icon as the document rows keep it (PNG bytes of a SmallIcon field).
@@ -49,4 +49,4 @@ struct TDocumentLinkCard {
 };
 // Shows the card over the values; true after OK, with the description, the link and the copy flag
 // (only where it was offered) taken back.
-bool ShowDocumentLinkCard(TDocumentLinkCard& card);
+[[nodiscard]] bool ShowDocumentLinkCard(TDocumentLinkCard& card);

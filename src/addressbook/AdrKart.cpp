@@ -50,8 +50,6 @@ constexpr int kDocumentDescriptionWidth = 290;
 constexpr int kDocumentLinkWidth = 248;
 
 const char* const kHelpPage = "pgNovaAdr.htm";
-// The search edits of the contact and document grids are a little narrower than the column.
-constexpr int kSearchEditInset = 12;
 
 // A firm's text columns, the card's entry for each, its length, label and place on the card (row,
 // and left or right half; a wide entry takes the whole row). WWW is typed as "Internet".
@@ -380,7 +378,6 @@ void TfrmAdrKart::BuildContacts(QWidget* page) {
     search->addWidget(edtHledatKont);
     search->addStretch();
     panHledatKont->hide();
-    edtHledatKont->installEventFilter(this);
 
     auto* buttons = new QVBoxLayout;
     btnPridatKont = AddButton(this, buttons, "btnPridatKont", QString::fromUtf8("Přidat kontakt"));
@@ -393,11 +390,7 @@ void TfrmAdrKart::BuildContacts(QWidget* page) {
 
     grKontakty->OnDblClick = [this](QObject*) { btnOpravitKontClick(); };
     OnEnterKey(grKontakty, [this] { btnOpravitKontClick(); });
-    grKontakty->OnKeyPress = [this](QObject*, QChar& key) {
-        if (key.unicode() <= 31) return;
-        OpenGridSearch(grKontakty, panHledatKont, edtHledatKont, QString(key));
-        key = QChar();
-    };
+    AttachSearchPanel(grKontakty, {panHledatKont, edtHledatKont, nullptr}, 1);
     grKontakty->OnTitleClick = [this](TColumn* column) {
         SortMemoryGrid(grKontakty, mtTmpKontakty, column, 0);
     };
@@ -434,13 +427,8 @@ void TfrmAdrKart::BuildDocuments(QWidget* page) {
     search->addWidget(edtHledatDok);
     search->addStretch();
     panHledatDok->hide();
-    edtHledatDok->installEventFilter(this);
 
-    grDokumenty->OnKeyPress = [this](QObject*, QChar& key) {
-        if (key.unicode() <= 31) return;
-        OpenGridSearch(grDokumenty, panHledatDok, edtHledatDok, QString(key));
-        key = QChar();
-    };
+    AttachSearchPanel(grDokumenty, {panHledatDok, edtHledatDok, nullptr}, 1);
     grDokumenty->OnTitleClick = [this](TColumn* column) {
         SortMemoryGrid(grDokumenty, mtTmpDokumenty, column, 1);
     };
@@ -498,28 +486,6 @@ void TfrmAdrKart::showEvent(QShowEvent* event) {
     edtNazev->setFocus();
 }
 
-bool TfrmAdrKart::eventFilter(QObject* watched, QEvent* event) {
-    struct TSearch {
-        QLineEdit* edit;
-        QWidget* panel;
-        TVnDBGrid* grid;
-    };
-    for (const TSearch& s : {TSearch{edtHledatKont, panHledatKont, grKontakty},
-                             TSearch{edtHledatDok, panHledatDok, grDokumenty}}) {
-        if (watched != s.edit) continue;
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CloseGridSearch(s.grid, s.panel, s.edit);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && s.panel->isVisible()) {
-            CloseGridSearch(s.grid, s.panel, s.edit);
-        }
-    }
-    return TFormDialog::eventFilter(watched, event);
-}
-
 void TfrmAdrKart::keyPressEvent(QKeyEvent* event) {
     // Enter confirms the card from any field; the note takes it as a line break itself.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -527,22 +493,6 @@ void TfrmAdrKart::keyPressEvent(QKeyEvent* event) {
         return;
     }
     TFormDialog::keyPressEvent(event);
-}
-
-void TfrmAdrKart::OpenGridSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit, const QString& typed) {
-    if (grid->Columns().Count() > 1)
-        edit->setFixedWidth(std::max(0, grid->Columns().ColumnAt(1)->Width() - kSearchEditInset));
-    panel->show();
-    edit->setText(typed);
-    edit->setCursorPosition(static_cast<int>(typed.size()));
-    edit->setFocus();
-}
-
-void TfrmAdrKart::CloseGridSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit) {
-    panel->hide();
-    const QSignalBlocker quiet(edit);
-    edit->clear();
-    grid->setFocus();
 }
 
 void TfrmAdrKart::SortMemoryGrid(TVnDBGrid* grid, TMemTable& table, TColumn* column, int firstDataColumn) {
@@ -569,7 +519,8 @@ void TfrmAdrKart::btnOKClick() {
 }
 
 void TfrmAdrKart::btnVyberCenHladClick() {
-    if (ShowPriceLevelList(1, QString(), false, false) == kResultOk && !MainData().adqCenHlad.IsEmpty())
+    if (ShowPriceLevelList(TListUse::Pick, QString(), false, false) == kResultOk &&
+        !MainData().adqCenHlad.IsEmpty())
         edtCenHlad->setText(MainData().adqCenHlad.FieldByName("Zkratka")->AsString());
     MainData().adqCenHlad.Close();
 }

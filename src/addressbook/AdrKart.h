@@ -101,7 +101,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -109,8 +108,6 @@ private:
     void BuildContacts(QWidget* page);
     void BuildDocuments(QWidget* page);
     void CreateMemoryTables();
-    void OpenGridSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit, const QString& typed);
-    void CloseGridSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit);
     void SortMemoryGrid(TVnDBGrid* grid, TMemTable& table, TColumn* column, int firstDataColumn);
 };
 

@@ -39,7 +39,6 @@ namespace {
 
 const char* const kHelpPage = "pgSezAdr.htm";
 // The search edit is a little narrower than the column it searches.
-constexpr int kSearchEditInset = 12;
 // Marked rows stand out from the rest without hiding which one is selected.
 const QColor kMarkedBackground(128, 128, 128);
 const QColor kMarkedSelectedBackground(0, 0, 128);
@@ -114,7 +113,6 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
     edtHledat = search.edit;
     lblHledat = search.hint;
     lblHledat->setStyleSheet("color: grey");
-    edtHledat->installEventFilter(this);
 
     auto* buttons = new QVBoxLayout;
     btnAdrOk = AddButton(this, buttons, "btnAdrOk", QString::fromUtf8("Vložit do nabídky"), QKeySequence(),
@@ -172,11 +170,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
     };
     grAdresar->OnDblClick = [chooseOrEdit](QObject*) { chooseOrEdit(); };
     OnEnterKey(grAdresar, chooseOrEdit);
-    grAdresar->OnKeyPress = [this](QObject*, QChar& key) {
-        if (key.unicode() <= 31) return;
-        OpenSearch(QString(key));
-        key = QChar();
-    };
+    AttachSearchPanel(grAdresar, search, 0);
     grAdresar->OnTitleClick = [this](TColumn* column) { SortByColumn(column); };
     grAdresar->OnColEnter = [this](QObject*) {
         // The cursor never stands left of the first data column.
@@ -219,21 +213,6 @@ void TfrmAdresar::showEvent(QShowEvent* event) {
     TFormDialog::showEvent(event);
     UpdateAddressListButtons();
     grAdresar->setFocus();
-}
-
-bool TfrmAdresar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtHledat) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CloseSearch();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && panHledat->isVisible()) {
-            CloseSearch();
-        }
-    }
-    return TFormDialog::eventFilter(watched, event);
 }
 
 void TfrmAdresar::Guarded(QPushButton* button, const std::function<void()>& action) {
@@ -386,22 +365,6 @@ void TfrmAdresar::btnAdrVyjmoutClick() {
     grAdresar->setFocus();
 }
 
-void TfrmAdresar::OpenSearch(const QString& typed) {
-    if (grAdresar->Columns().Count() > 0)
-        edtHledat->setFixedWidth(std::max(0, grAdresar->Columns().ColumnAt(0)->Width() - kSearchEditInset));
-    panHledat->show();
-    edtHledat->setText(typed);
-    edtHledat->setCursorPosition(static_cast<int>(typed.size()));
-    edtHledat->setFocus();
-}
-
-void TfrmAdresar::CloseSearch() {
-    panHledat->hide();
-    const QSignalBlocker quiet(edtHledat);
-    edtHledat->clear();
-    grAdresar->setFocus();
-}
-
 void TfrmAdresar::SearchTextChanged(const QString& text) {
     if (!panHledat->isVisible() || !HasRows()) return;
     // The list searches in the field it is sorted by; unsorted, in its first column.
@@ -444,12 +407,12 @@ void UpdateAddressListButtons() {
         b->setEnabled(rows);
 }
 
-int BuildAddressExportTable() {
+void BuildAddressExportTable() {
     TfrmAdresar* window = AddressListWindow();
     TMemTable& table = window->mtSeznamAdres;
     table.Close();
     table.Open();
-    if (!HasRows()) return 0;
+    if (!HasRows()) return;
     TBookmarkList& marks = window->grAdresar->MarkedRows();
     const bool marked = marks.MarkCount() > 0;
     TADOQuery& list = Addresses();
@@ -466,7 +429,6 @@ int BuildAddressExportTable() {
     }
     list.GotoBookmark(current);
     list.EnableControls();
-    return 0;
 }
 
 int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {

@@ -72,15 +72,11 @@ public:
     void ExportdoXML1Click();
     void miPridatAdresuARESClick();
 
-    // The search panel above the grid: opened by a printable key typed in the grid.
-    void OpenSearch(const QString& typed);
-    void CloseSearch();
     // Sorts the list by the column (when sortable) and moves it to the front.
     void SortByColumn(TColumn* column);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs a button's action unless the same action is already running (its busy flag).
@@ -89,7 +85,7 @@ private:
     void DrawAddressCell(QPainter& canvas, const TRect& rect, int dataColumn, TColumn* column,
                          uint32_t state);
     // Deletes the list's current row: false when the run must end (the row is in use or vanished).
-    bool DeleteCurrentAddress(bool single, int& standOnId);
+    [[nodiscard]] bool DeleteCurrentAddress(bool single, int& standOnId);
 
     TAddressListMode mode_ = TAddressListMode::Browse;
 };
@@ -101,8 +97,7 @@ inline constexpr int kAddressListRefused = -1;
 void UpdateAddressListButtons();
 
 // Refills mtSeznamAdres from the list in its order: the marked rows, or all when none is marked.
-// Always 0.
-int BuildAddressExportTable();
+void BuildAddressExportTable();
 
 // What print and XML export get of the address list: its export table of the marked addresses, or
 // of all when none is marked.

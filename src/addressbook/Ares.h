@@ -30,15 +30,15 @@ public:
     QString Error;       // why the last look-up failed: a whole sentence, ready for a message
 
     // True when the register knows the firm: the fields are filled. False with Error set.
-    bool AresLookup(const QString& ico);
+    [[nodiscard]] bool AresLookup(const QString& ico);
 
     // Reads an answer of the register (UTF-8 JSON, or the older XML); the IČ (without blanks)
     // goes into the messages.
-    bool ReadReply(const QByteArray& reply, const QString& ico);
+    [[nodiscard]] bool ReadReply(const QByteArray& reply, const QString& ico);
 
 private:
-    bool ReadJsonReply(const QByteArray& reply);
-    bool ReadXmlReply(const QByteArray& reply, const QString& ico);
+    [[nodiscard]] bool ReadJsonReply(const QByteArray& reply);
+    [[nodiscard]] bool ReadXmlReply(const QByteArray& reply, const QString& ico);
 };
 
 // The IČ with every blank removed, as it is sent and as the messages name it.

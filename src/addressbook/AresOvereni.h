@@ -28,12 +28,12 @@ public:
 
     // Looks the IČ up under the working window; found: the register's values are in. Not found:
     // the user has been told why.
-    bool FetchFromRegister();
+    [[nodiscard]] bool FetchFromRegister();
     // The four values equal the register's exactly, letter case included.
     bool AddressMatchesRegister() const;
     // True when the card is to take the card values of this verification: unchanged when they
     // matched (after telling the user so), the register's after the user said "Ano".
-    bool VerifyAgainstRegister();
+    [[nodiscard]] bool VerifyAgainstRegister();
 };
 
 // The window that shows where the card and the register differ.

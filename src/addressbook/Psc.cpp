@@ -24,8 +24,6 @@ namespace {
 const char* const kCaption = "Seznam PSČ";
 constexpr int kPscColumnWidth = 60;
 constexpr int kMistoColumnWidth = 360;
-// The search edit is this much narrower than the first column.
-constexpr int kSearchEditShrink = 12;
 
 TADOQuery& PostalCodes() { return MainData().adqGlobalFree1; }
 
@@ -53,7 +51,6 @@ TfrmPsc::TfrmPsc(QWidget* parent)
     panHledat = search.panel;
     edtHledat = search.edit;
     lblHledat = search.hint;
-    edtHledat->installEventFilter(this);
     connect(edtHledat, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString field = SearchField();
         if (!text.isEmpty() && !field.isEmpty())
@@ -63,11 +60,7 @@ TfrmPsc::TfrmPsc(QWidget* parent)
     // The search edit comes right after the grid, as it stands above it.
     setTabOrder(grList, edtHledat);
 
-    grList->OnKeyPress = [this](QObject*, QChar& key) {
-        if (!key.isPrint()) return;
-        OpenSearch(QString(key));
-        key = QChar();
-    };
+    AttachSearchPanel(grList, search, 0);
     grList->OnTitleClick = [this](TColumn* column) { SortByColumn(column); };
     AddPurchasePriceAction(this);
 }
@@ -125,38 +118,6 @@ QString TfrmPsc::SearchField() const {
     return grList->Columns().Count() > 0 ? grList->Columns().ColumnAt(0)->FieldName() : QString();
 }
 
-void TfrmPsc::OpenSearch(const QString& text) {
-    const int first = grList->Columns().Count() > 0 ? grList->Columns().ColumnAt(0)->Width() : 0;
-    edtHledat->setFixedWidth(qMax(first - kSearchEditShrink, 20));
-    panHledat->show();
-    edtHledat->setText(text);
-    edtHledat->setFocus();
-}
-
-void TfrmPsc::CloseSearch() {
-    if (panHledat->isHidden()) return;
-    panHledat->hide();
-    edtHledat->blockSignals(true);
-    edtHledat->clear();
-    edtHledat->blockSignals(false);
-    grList->setFocus();
-}
-
-bool TfrmPsc::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtHledat) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CloseSearch();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            CloseSearch();
-        }
-    }
-    return TListDialog::eventFilter(watched, event);
-}
-
 namespace {
 
 // Moves the list to the first code, in the list's order, that begins with the typed one; stays where
@@ -174,7 +135,7 @@ void LocatePostalCode(TADOQuery& list, const QString& typed) {
 
 }  // namespace
 
-int ShowPostalCodeList(int mode, bool closeAfter, const QString& postalCode) {
+int ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode) {
     TWorkingShown working(QString::fromUtf8(kPostalCodeListLoading));
     TfrmPsc window(ApplicationMainWindow());
     if (!window.MarkSortColumn(Session().LastPostalCodeSort)) Session().LastPostalCodeSort.clear();
@@ -185,11 +146,9 @@ int ShowPostalCodeList(int mode, bool closeAfter, const QString& postalCode) {
     list.SetSort(Session().LastPostalCodeSort);
     list.Locate("ID", Session().LastPostalCodeID);
     LocatePostalCode(list, postalCode);
-    window.Tag = mode;
-    window.SetUse(mode == TfrmPsc::kModePick ? TListUse::Pick : TListUse::Manage);
+    window.SetUse(use);
     working.Hide();
     const int result = window.exec();
-    window.Tag = 0;
     if (!list.IsEmpty()) Session().LastPostalCodeID = list.FieldByName("ID")->AsInteger();
     Session().LastPostalCodeSort = list.Sort().toUpper();
     if (closeAfter) list.Close();
@@ -218,7 +177,7 @@ QString LookupTownByPostalCode(const QString& postalCode) {
 }
 
 void PickPostalCode(QLineEdit* postalCode, QLineEdit* town) {
-    if (ShowPostalCodeList(TfrmPsc::kModePick, false, postalCode->text()) == kResultOk) {
+    if (ShowPostalCodeList(TListUse::Pick, false, postalCode->text()) == kResultOk) {
         postalCode->setText(PostalCodes().FieldByName("PSC")->AsString());
         town->setText(PostalCodes().FieldByName("Misto")->AsString());
     }

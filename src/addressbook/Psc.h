@@ -13,17 +13,13 @@ class TColumn;
 // a code for a card or lets the user keep the table, and the small look-up of a town by its code.
 // No user right guards them: every firm and every user shares the table.
 
-// The list over the main window's adqGlobalFree1. Its mode (the tag) is 1 while it picks, 0 while
-// it browses: a double click and Enter then choose the row, else they open its card.
+// The list over the main window's adqGlobalFree1. While it picks, a double click and Enter choose
+// the row; while it browses (TListUse::Manage) they open its card.
 class TfrmPsc : public TListDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeBrowse = 0;
-    static constexpr int kModePick = 1;
-
     explicit TfrmPsc(QWidget* parent = nullptr);
 
-    int Tag = 0;
     QWidget* panHledat = nullptr;
     QLineEdit* edtHledat = nullptr;
     QLabel* lblHledat = nullptr;
@@ -32,13 +28,8 @@ public:
     bool MarkSortColumn(const QString& sortField);
     // A click on a column title: the column goes first and the list is sorted by it.
     void SortByColumn(TColumn* column);
-    // The search panel with its first character; each change stands on the first row whose sort
-    // field begins with the text.
-    void OpenSearch(const QString& text);
-    void CloseSearch();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     int AddRecord() override;
     bool EditRecord(int id) override;
     void DeleteCurrent() override;
@@ -47,10 +38,10 @@ private:
     QString SearchField() const;
 };
 
-// Shows the list; mode 1 picks (the chosen row stays the current row of adqGlobalFree1, left open
-// unless closeAfter). Answers the modal result: 1 OK, 2 closed. It opens at the first code that
+// Shows the list; picking it, the chosen row stays the current row of adqGlobalFree1, left open
+// unless closeAfter. Answers the modal result: 1 OK, 2 closed. It opens at the first code that
 // begins with postalCode (a card's field, blanks aside), else on the row it was left on.
-int ShowPostalCodeList(int mode, bool closeAfter, const QString& postalCode = QString());
+int ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode = QString());
 
 // The town of the first row with the code (blanks removed); empty for an empty or unknown code.
 QString LookupTownByPostalCode(const QString& postalCode);

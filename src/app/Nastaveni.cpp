@@ -227,10 +227,10 @@ void SaveDialog(const TfrmNastaveni& d) {
 
 // ---- public ---------------------------------------------------------------------------------------------
 
-int FirmSettings(bool show) {
+void FirmSettings(bool show) {
     FirmSettings().Load();
     // Every firm opening, the one at start-up too, only loads: the window is built when it shows.
-    if (!show) return 0;
+    if (!show) return;
     auto dialog = std::make_unique<TfrmNastaveni>(frmMain);
     dialog->pcNastaveni->setCurrentIndex(0);
     dialog->SetLogo(FirmSettings().FirmLogoData);
@@ -249,7 +249,6 @@ int FirmSettings(bool show) {
         if (SaveKeepingCardOpen([&] { SaveDialog(*dialog); })) break;
         FirmSettings().Load();
     }
-    return 0;
 }
 
 TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {

@@ -20,8 +20,8 @@ class TDirectoryEdit;
 // and five of the user's own settings. Nothing else writes the firm's settings rows.
 
 // Loads every firm setting and the user's five into FirmSettings(); with `show` also runs the
-// settings dialog and writes it back on OK. Always 0.
-int FirmSettings(bool show);
+// settings dialog and writes it back on OK.
+void FirmSettings(bool show);
 
 // The settings dialog. Built and filled by FirmSettings; tests reach its controls by name.
 class TfrmNastaveni : public TVnDialog {
@@ -89,7 +89,7 @@ public:
     std::function<QString(QWidget* parent)> ChooseLogoFile;
 
     // Runs the checks of OK in order; shows the first failure and answers false.
-    bool Validate();
+    [[nodiscard]] bool Validate();
     // "Načíst ze souboru" and "Smazat" of the logo button, and "Změnit" of the picture folder.
     void LoadLogoFromFile();
     void ClearLogo();

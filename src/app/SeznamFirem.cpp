@@ -32,6 +32,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Presence.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Application.h"
@@ -149,26 +150,28 @@ void SeedNewFirm() {
     frmMain->lblAgendaName->setText(QString::fromUtf8(kNewFirmName));
 }
 
+// A firm without a sheet gets its first one with the sheet's basic group, or neither: items need a
+// group to stand in.
 void EnsureFirstSheet() {
     TADOQuery& sheets = MainData().adqSklady;
     sheets.Close();
     sheets.SetSQL("SELECT * FROM Sklady ORDER BY Poradi");
     sheets.Open();
     if (sheets.IsEmpty()) {
-        TADOCommand& command = MainData().adcAgenda1;
-        command.SetCommandText("INSERT INTO Sklady (Poradi, Nazev, RepID) VALUES(:Poradi, :Nazev, :RepID)");
-        command.Parameters.ParamByName("Poradi")->Value = 1;
-        command.Parameters.ParamByName("Nazev")->Value = QString::fromUtf8(kFirstSheetName);
-        command.Parameters.ParamByName("RepID")->Value = NewGuidString();
-        if (command.Execute() == 0) {
+        TADOConnection& con = MainData().ADOConAgenda;
+        TTransaction transaction(con);
+        if (InsertRow(
+                con, "Sklady",
+                {{"Poradi", 1}, {"Nazev", QString::fromUtf8(kFirstSheetName)}, {"RepID", NewGuidString()}}) ==
+            0) {
             ShowError(QString::fromUtf8(kSheetSaveFailed));
         } else {
-            const QVariant id = command.Connection->LastInsertId();
+            const int id = con.LastInsertId();
             RequeryAndLocate(sheets);
             if (!sheets.Locate("ID", id))
                 ShowError(QString::fromUtf8(kSheetNotFound));
-            else
-                CreateBasicGroup(id.toInt());
+            else if (CreateBasicGroup(id) == 0)
+                transaction.Commit();
         }
     }
     sheets.Close();

@@ -6,6 +6,7 @@
 #include "core/Login.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QAction;
@@ -18,8 +19,8 @@ class TVnDBGrid;
 // names; a firm is never deleted while another station has it open.
 
 // Modal results of the firm list.
-inline constexpr int kFirmListOk = 1;
-inline constexpr int kFirmListCancel = 2;
+inline constexpr int kFirmListOk = ModalCode(TModalResult::mrOk);
+inline constexpr int kFirmListCancel = ModalCode(TModalResult::mrCancel);
 
 // The firm list. With pickOnly it only answers the chosen firm's name (without ".MDB") in fileName;
 // otherwise OK opens the chosen firm. Answers the modal result, -1 without the right to the list.
@@ -28,7 +29,7 @@ int ShowFirmList(bool pickOnly, QString& fileName);
 // Opens the firm named by CurrentFirm on the firm connection, upgrades it, gives it its first sheet
 // when it has none, and loads the user's working state and the firm settings. 0 when the firm is
 // open, -1 when it cannot be (the user has been told).
-int OpenFirmDatabase();
+[[nodiscard]] int OpenFirmDatabase();
 
 // The first free "Firma<n>.MDB" of the data folder (n from 1), whatever the case of the names there;
 // empty when every number up to the limit is taken.
@@ -79,7 +80,7 @@ protected:
 
 private:
     // A button refused for the user's level tells so and answers false.
-    bool Allowed(TAccessLevel highestLevel);
+    [[nodiscard]] bool Allowed(TAccessLevel highestLevel);
     void UpdateButtons();
     bool pickOnly_;
 };

@@ -10,7 +10,7 @@ class TVnDBGrid;
 // and closes afterwards.
 
 // What the list answers when it closes.
-enum TUserListResult { ulrOk = 1, ulrClosed = 2 };
+enum TUserListResult { ulrOk = ModalCode(TModalResult::mrOk), ulrClosed = ModalCode(TModalResult::mrCancel) };
 
 class TfrmUzivatele : public TListDialog {
     Q_OBJECT

@@ -17,7 +17,7 @@ public:
     bool Build(TDataSet& query, const QString& tableName);
 
     // The built table; the caller owns it from here on.
-    std::unique_ptr<TMemTable> TakeTable() { return std::move(table_); }
+    [[nodiscard]] std::unique_ptr<TMemTable> TakeTable() { return std::move(table_); }
     const QString& TableName() const { return tableName_; }
 
 private:

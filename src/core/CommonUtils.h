@@ -25,15 +25,15 @@ QString FormatMoney(Currency value);
 
 // The parts of the text between the occurrences of the delimiter. An empty text gives no part; an
 // empty delimiter gives the whole text as the one part. The list belongs to the caller.
-std::unique_ptr<QStringList> SplitToStringList(const QString& delimiter, const QString& text);
+[[nodiscard]] std::unique_ptr<QStringList> SplitToStringList(const QString& delimiter, const QString& text);
 
 // The version of the operating system the warning panel of the main window is about. Both outputs
 // are 0 unless the version could be read. There is no registry to read it from here, so the answer
 // is always "unreadable"; the decision is in ParseWindowsVersion.
-bool GetWindowsVersion(int& major, int& minor);
+[[nodiscard]] bool GetWindowsVersion(int& major, int& minor);
 // "6.3" gives 6 and 3 and true; a text without "." or with a part that is no integer gives false
 // with both outputs 0.
-bool ParseWindowsVersion(const QString& value, int& major, int& minor);
+[[nodiscard]] bool ParseWindowsVersion(const QString& value, int& major, int& minor);
 
 // A Jet date literal of the day ("#2024-3-5#"); the time of day is dropped.
 QString JetDateLiteral(TDateTime date);

@@ -24,13 +24,13 @@ QString StandardBackupFolder();
 // Makes this process's private temporary folder into PrivateTempFolder unless it holds one already;
 // false when none could be made (the user has been told). RemovePrivateTempFolder deletes the folder
 // made here, with everything in it, at the program's end.
-bool PreparePrivateTempFolder();
+[[nodiscard]] bool PreparePrivateTempFolder();
 void RemovePrivateTempFolder();
 
 // Reads the program ini file, settles the data folder (asking when none is known or it has gone)
 // and the folders derived from it, and makes the first-setup copies. True means stop: the user
 // has been told why.
-bool PrepareDataFolder();
+[[nodiscard]] bool PrepareDataFolder();
 
 // Writes the data folder, the last firm and the first-run flags into the program ini file.
 // Always false.
@@ -43,7 +43,7 @@ QString NormalizeFolderPath(const QString& path);
 // Copies the files the source names (its file-name part may hold wildcards, "*.*" meaning every
 // file) into the target folder, replacing files of the same name without asking; folders that
 // match are copied with everything in them. True on success, also when nothing matches.
-bool CopyFilesNoConfirm(const QString& source, const QString& target);
+[[nodiscard]] bool CopyFilesNoConfirm(const QString& source, const QString& target);
 
 // Shows the data-folder window modally and answers its result. Replaceable, so that start-up can
 // be driven without a user.

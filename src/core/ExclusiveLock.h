@@ -22,7 +22,7 @@ class TRecordLock;
 // The starting station's side: holds this station's presence on the main database's presence file
 // in `presence`, then answers whether another station runs an exclusive operation (the presence
 // is let go then).
-bool ExclusiveOperationRunning(TPresenceFile& presence, const QString& presenceFile);
+[[nodiscard]] bool ExclusiveOperationRunning(TPresenceFile& presence, const QString& presenceFile);
 
 enum class TExclusiveAccess {
     Granted,       // the lock is held and no other station has the main database open

@@ -102,13 +102,12 @@ bool THistoryAction::Add(THistoryActionType actionType, THistoryObjectType objec
     return true;
 }
 
-bool THistoryAction::OpenList(THistoryObjectType objectType, int objectID) {
+void THistoryAction::OpenList(THistoryObjectType objectType, int objectID) {
     objectType_ = objectType;
     objectID_ = objectID;
     list_->Close();
     list_->SetSQL(QString::fromLatin1(kListSql).arg(objectID).arg(static_cast<int>(objectType)));
     list_->Open();
-    return true;
 }
 
 void THistoryAction::LoadSnapshots(int entryID) {
@@ -122,10 +121,10 @@ void THistoryAction::LoadSnapshots(int entryID) {
     snapshot2_ = LoadSnapshot(query.FieldByName("ActionData2")->AsVariant());
 }
 
-bool THistoryAction::ShowHistory(THistoryObjectType objectType, int objectID) {
+void THistoryAction::ShowHistory(THistoryObjectType objectType, int objectID) {
     OpenList(objectType, objectID);
     TfrmHistoryAction window(*this, ApplicationMainWindow());
-    return window.exec() == QDialog::Accepted;
+    window.exec();
 }
 
 // ---- the window ----------------------------------------------------------------------------------------

@@ -39,12 +39,12 @@ public:
     // caller's. False after the user has been told the entry could not be written.
     bool Add(THistoryActionType actionType, THistoryObjectType objectType, int objectID,
              const QString& description, TMemTable* snapshot1, TMemTable* snapshot2);
-    // Opens the entries of one object, oldest first. Always true.
-    bool OpenList(THistoryObjectType objectType, int objectID);
+    // Opens the entries of one object, oldest first.
+    void OpenList(THistoryObjectType objectType, int objectID);
     // Loads the snapshots of one entry in place of those held; an empty column gives none.
     void LoadSnapshots(int entryID);
-    // The history window of one object. It closes only through "Zavřít", so the answer is false.
-    bool ShowHistory(THistoryObjectType objectType, int objectID);
+    // The history window of one object. It closes only through "Zavřít": there is nothing to answer.
+    void ShowHistory(THistoryObjectType objectType, int objectID);
 
     THistoryObjectType ObjectType() const { return objectType_; }
     int ObjectID() const { return objectID_; }

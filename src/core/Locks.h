@@ -22,7 +22,7 @@ bool TestRecordLock(const QString& path);
 
 // Makes the empty lock file, replacing a stale one. False, after telling the user, when it
 // cannot be made or someone else holds it.
-bool CreateRecordLock(const QString& path);
+[[nodiscard]] bool CreateRecordLock(const QString& path);
 
 // A record lock held for the life of a card: made and locked in one step, so two stations opening
 // the same record in the same instant cannot both get it, and released on every way out.

@@ -83,4 +83,4 @@ QString ScramblePassword(const QString& text);
 // Logs a user in on the password prompt when the table of users has rows, filling CurrentUser;
 // with no users CurrentUser gets every right without a question. 0 when a user is logged in,
 // -1 when the prompt was cancelled. The user's start firm, when he has one, becomes CurrentFirm.
-int LoginUser();
+[[nodiscard]] int LoginUser();

@@ -24,10 +24,10 @@ int SetAllowZeroLength(int code);
 
 // True when another station has the database open. Closes the connection first (its own
 // presence would count too); a presence file left by a station that ended is removed.
-bool JetLockProbe(TADOConnection& connection, const QString& lockFile);
+[[nodiscard]] bool JetLockProbe(TADOConnection& connection, const QString& lockFile);
 // The same for a connection that stays in use: it is opened again after the probe. False for a
 // connection that is not open.
-bool OtherStationPresent(TADOConnection& connection);
+[[nodiscard]] bool OtherStationPresent(TADOConnection& connection);
 
 // Gives every row of the table a new GUID text in the column.
 void FillRepIDs(TADOConnection& connection, const QString& table, const QString& column);
@@ -36,8 +36,8 @@ void FillRepIDs(TADOConnection& connection, const QString& table, const QString&
 // connections. True means stop (the user has been told). An older database is brought to the
 // expected version in one transaction, so one that fails halfway stays at its old version and the
 // next opening runs the whole step list again; the engine's error then propagates.
-bool UpgradeMainDatabase(TADOConnection& connection);
-bool UpgradeFirmDatabase(TADOConnection& connection);
+[[nodiscard]] bool UpgradeMainDatabase(TADOConnection& connection);
+[[nodiscard]] bool UpgradeFirmDatabase(TADOConnection& connection);
 
 // The warnings for a database newer than the program.
 QString NewerMainDatabaseMessage(int verId);

@@ -6,18 +6,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/TableRows.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 
 namespace {
-
-TParameters Params(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    TParameters params;
-    for (const auto& [name, value] : values) params.AddParameter(QLatin1String(name))->Value = value;
-    return params;
-}
 
 // Paragraphs as RTF, the first one bold when asked. The templates are made by a tool without a
 // window system, so the few control words are written here rather than through a text document;
@@ -89,8 +84,7 @@ void AddDemoOfferExtras(TADOConnection& con) {
               "neváhejte kontaktovat."})},
     };
     for (const TDemoText& t : texts)
-        con.Execute("INSERT INTO VolnyText (Nazev, MemoText) VALUES (:Nazev, :MemoText)",
-                    Params({{"Nazev", QString::fromUtf8(t.nazev)}, {"MemoText", t.text}}));
+        InsertRow(con, "VolnyText", {{"Nazev", QString::fromUtf8(t.nazev)}, {"MemoText", t.text}});
 
     struct TDemoTemplate {
         const char* zkratka;
@@ -113,17 +107,14 @@ void AddDemoOfferExtras(TADOConnection& con) {
         {"VOLNA", "Obecná nabídka", "Nabídka", Rtf({"Dovolujeme si Vám nabídnout:"}), QString(), false, 0},
     };
     for (const TDemoTemplate& t : templates)
-        con.Execute(
-            "INSERT INTO NabSablony (Zkratka, Nazev, TextPred, TextZa, Nadpis, AutoPlatnostDo, "
-            "AutoPlatnostPocet) "
-            "VALUES (:Zkratka, :Nazev, :TextPred, :TextZa, :Nadpis, :AutoPlatnostDo, :AutoPlatnostPocet)",
-            Params({{"Zkratka", QString::fromUtf8(t.zkratka)},
-                    {"Nazev", QString::fromUtf8(t.nazev)},
-                    {"TextPred", t.pred},
-                    {"TextZa", t.za},
-                    {"Nadpis", QString::fromUtf8(t.nadpis)},
-                    {"AutoPlatnostDo", t.auto_},
-                    {"AutoPlatnostPocet", t.days}}));
+        InsertRow(con, "NabSablony",
+                  {{"Zkratka", QString::fromUtf8(t.zkratka)},
+                   {"Nazev", QString::fromUtf8(t.nazev)},
+                   {"TextPred", t.pred},
+                   {"TextZa", t.za},
+                   {"Nadpis", QString::fromUtf8(t.nadpis)},
+                   {"AutoPlatnostDo", t.auto_},
+                   {"AutoPlatnostPocet", t.days}});
 
     const TDemoOrder orders[] = {
         {"BYT-VINOH", "Rekonstrukce bytu Vinohradská 14", QDate(2026, 10, 12), QDate(2026, 12, 18),
@@ -135,22 +126,19 @@ void AddDemoOfferExtras(TADOConnection& con) {
     };
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(DateTimeToOle(d)) : QVariant(); };
     for (const TDemoOrder& o : orders)
-        con.Execute(
-            "INSERT INTO Zakazka (Zkratka, Nazev, Poznamka, Uzavrena, DatumPlanZahajeni, DatumZahajeni, "
-            "DatumPlanPredani, DatumPredani, Hodnoceni) VALUES (:Zkratka, :Nazev, :Poznamka, :Uzavrena, "
-            ":DatumPlanZahajeni, :DatumZahajeni, :DatumPlanPredani, :DatumPredani, :Hodnoceni)",
-            Params({{"Zkratka", QString::fromUtf8(o.zkratka)},
-                    {"Nazev", QString::fromUtf8(o.nazev)},
-                    {"Poznamka", QString::fromUtf8(o.note)},
-                    {"Uzavrena", o.closed},
-                    {"DatumPlanZahajeni", date(o.planStart)},
-                    {"DatumZahajeni", date(o.start)},
-                    {"DatumPlanPredani", date(o.planEnd)},
-                    {"DatumPredani", date(o.end)},
-                    {"Hodnoceni", o.rating}}));
+        InsertRow(con, "Zakazka",
+                  {{"Zkratka", QString::fromUtf8(o.zkratka)},
+                   {"Nazev", QString::fromUtf8(o.nazev)},
+                   {"Poznamka", QString::fromUtf8(o.note)},
+                   {"Uzavrena", o.closed},
+                   {"DatumPlanZahajeni", date(o.planStart)},
+                   {"DatumZahajeni", date(o.start)},
+                   {"DatumPlanPredani", date(o.planEnd)},
+                   {"DatumPredani", date(o.end)},
+                   {"Hodnoceni", o.rating}});
     // The flat's offer belongs to its job.
     con.Execute("UPDATE Nabidky SET Zakazka = :Zakazka WHERE Popis = :Popis",
-                Params({{"Zakazka", QStringLiteral("BYT-VINOH")},
-                        {"Popis", QString::fromUtf8("Elektroinstalace bytu 3+1")}}));
+                {{"Zakazka", QStringLiteral("BYT-VINOH")},
+                 {"Popis", QString::fromUtf8("Elektroinstalace bytu 3+1")}});
     transaction.Commit();
 }

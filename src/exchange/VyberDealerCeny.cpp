@@ -74,7 +74,7 @@ TfrmVyberDealerCeny::TfrmVyberDealerCeny(const QString& columnCaption, QWidget* 
     for (QRadioButton* rb : {rbNetisknout, rbZaklProd, rbCenHlad})
         connect(rb, &QRadioButton::toggled, this, [this] { UpdateState(); });
     connect(btnVyberCenHlad, &QPushButton::clicked, this, &TfrmVyberDealerCeny::btnVyberCenHladClick);
-    connect(lblCenSkup, &QLabel::linkActivated, this, [] { ShowPriceGroupList(0, 0, true); });
+    connect(lblCenSkup, &QLabel::linkActivated, this, [] { ShowPriceGroupList(TListUse::Manage, 0, true); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmVyberDealerCeny::btnOkClick);
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
     UpdateState();
@@ -87,7 +87,7 @@ void TfrmVyberDealerCeny::UpdateState() { btnVyberCenHlad->setEnabled(rbCenHlad-
 void TfrmVyberDealerCeny::btnVyberCenHladClick() {
     if (!btnVyberCenHlad->isEnabled()) return;
     TADOQuery& levels = MainData().adqCenHlad;
-    if (ShowPriceLevelList(kPriceCodePick, edtCenHlad->text(), false, false) == kResultOk &&
+    if (ShowPriceLevelList(TListUse::Pick, edtCenHlad->text(), false, false) == kResultOk &&
         levels.Active() && !levels.IsEmpty()) {
         levelId_ = levels.FieldByName("ID")->AsInteger();
         edtCenHlad->setText(levels.FieldByName("Zkratka")->AsString());

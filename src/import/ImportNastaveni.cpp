@@ -315,7 +315,7 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     connect(btnHledatSkup, &QPushButton::clicked, this,
             [this] { PickGroup(IDListuHledatV, edtHledatSkup, IDSkupHledatV, kSheetFirstFilter); });
     connect(btnCenSkup, &QPushButton::clicked, this, [this] {
-        if (ShowPriceGroupList(1, IDCenSkup, false) == kResultOk) {
+        if (ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == kResultOk) {
             TADOQuery& groups = MainData().adqCenSkup;
             if (groups.Active() && !groups.IsEmpty()) {
                 IDCenSkup = groups.FieldByName("ID")->AsInteger();
@@ -395,7 +395,7 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
              rbPorovnavatAdr, rbNeporovnavatAdr, chckNovaAdresa, chckCenHladAdr, chckNastavNaNoveAdr})
         connect(b, &QAbstractButton::toggled, this, update);
     connect(btnCenHladAdr, &QPushButton::clicked, this, [this] {
-        if (ShowPriceLevelList(1, edtCenHladAdr->text(), false, false) == kResultOk) {
+        if (ShowPriceLevelList(TListUse::Pick, edtCenHladAdr->text(), false, false) == kResultOk) {
             TADOQuery& levels = MainData().adqCenHlad;
             if (levels.Active() && !levels.IsEmpty()) {
                 IDCenHlad = levels.FieldByName("ID")->AsInteger();
@@ -901,7 +901,7 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
 }
 
 void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
-    if (ShowSheetList(kSheetListPick, false) == kResultOk) {
+    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk) {
         TADOQuery& sheets = MainData().adqSklady;
         if (sheets.Active() && !sheets.IsEmpty()) {
             id = sheets.FieldByName("ID")->AsInteger();

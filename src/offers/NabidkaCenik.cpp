@@ -101,8 +101,8 @@ QString LevelQuestion(const QString& levelLine) {
 
 void TfrmNabidkaKart::btnVyberCenHladClick() {
     TADOQuery& levels = MainData().adqCenHlad;
-    const bool chosen =
-        ShowPriceLevelList(1, QString(), false, false) == kResultOk && levels.Active() && !levels.IsEmpty();
+    const bool chosen = ShowPriceLevelList(TListUse::Pick, QString(), false, false) == kResultOk &&
+                        levels.Active() && !levels.IsEmpty();
     if (chosen) {
         document_->OfferPriceLevel = levels.FieldByName("Zkratka")->AsString();
         edtCenHlad->setText(document_->OfferPriceLevel);

@@ -24,8 +24,9 @@ const char* const kHelpText =
 
 }  // namespace
 
-TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const char* name, const QString& caption,
-                               const QString& nameTitle, const QString& helpText, QWidget* parent)
+TPriceCodeList::TPriceCodeList(TListUse use, TADOQuery& list, const char* name, const char* table,
+                               const QString& caption, const QString& nameTitle, const QString& helpText,
+                               QWidget* parent)
     : TListDialog(list,
                   {.name = name,
                    .caption = caption,
@@ -37,10 +38,10 @@ TPriceCodeList::TPriceCodeList(int mode, TADOQuery& list, const char* name, cons
                    .width = 520,
                    .height = 360},
                   parent),
-      mode_(mode) {
-    SetUse(mode == kModePick ? TListUse::Pick : TListUse::Manage);
-    btnOK->setVisible(mode == kModePick);
-    btnOK->setDefault(mode == kModePick);
+      table_(QString::fromLatin1(table)) {
+    SetUse(use);
+    btnOK->setVisible(use == TListUse::Pick);
+    btnOK->setDefault(use == TListUse::Pick);
 }
 
 int TPriceCodeList::AddRecord() {
@@ -53,38 +54,45 @@ bool TPriceCodeList::EditRecord(int) {
     return false;
 }
 
-TfrmCenHlad::TfrmCenHlad(int mode, QWidget* parent)
-    : TPriceCodeList(mode, MainData().adqCenHlad, "frmCenHlad", QString::fromUtf8(kCaption),
-                     QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText), parent) {}
-
-void TfrmCenHlad::Edit(bool add) { EditPriceLevel(add); }
-
-void TfrmCenHlad::DeleteCurrent() {
+void TPriceCodeList::DeleteCurrent() {
     if (CenikLevel() != TAccessLevel::Full) {
         TUser::ShowNoRightsMessage();
         return;
     }
-    TADOQuery& levels = List();
-    const int id = levels.FieldByName("ID")->AsInteger();
+    TADOQuery& list = List();
+    const int id = list.FieldByName("ID")->AsInteger();
     int standOn = -1;
-    if (!PrepareRecordDelete(levels, RecordLockPath("CenHlad", id), standOn)) return;
-    const QString code = levels.FieldByName("Zkratka")->AsString();
-    if (!AskQuestion(QString::fromUtf8(kConfirmLevelDelete).arg(code))) return;
+    if (!PrepareRecordDelete(list, RecordLockPath(table_, id), standOn)) return;
+    const QString code = list.FieldByName("Zkratka")->AsString();
+    if (!AskQuestion(DeleteQuestion(code))) return;
     {
-        // The level goes with every group's rule for it, or not at all.
+        // The record goes with every rule that names it, or not at all.
         TTransaction transaction(MainData().ADOConAgenda);
-        MainData().ADOConAgenda.Execute("DELETE FROM CenHlad WHERE ID = :ID", {{"ID", id}});
-        // Every group loses its rule for the level; the code is bound, so a quote in it cannot reach
-        // other rows.
-        MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka",
-                                        {{"Zkratka", code}});
+        MainData().ADOConAgenda.Execute("DELETE FROM " + table_ + " WHERE ID = :ID", {{"ID", id}});
+        DeleteRules(id, code);
         transaction.Commit();
     }
-    levels.Requery();
-    levels.Locate("ID", standOn);
+    list.Requery();
+    list.Locate("ID", standOn);
 }
 
-int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool editButtons) {
+TfrmCenHlad::TfrmCenHlad(TListUse use, QWidget* parent)
+    : TPriceCodeList(use, MainData().adqCenHlad, "frmCenHlad", "CenHlad", QString::fromUtf8(kCaption),
+                     QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText), parent) {}
+
+void TfrmCenHlad::Edit(bool add) { EditPriceLevel(add); }
+
+QString TfrmCenHlad::DeleteQuestion(const QString& code) const {
+    return QString::fromUtf8(kConfirmLevelDelete).arg(code);
+}
+
+void TfrmCenHlad::DeleteRules(int, const QString& code) {
+    // Every group loses its rule for the level; the code is bound, so a quote in it cannot reach
+    // other rows.
+    MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka", {{"Zkratka", code}});
+}
+
+int ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return -1;
@@ -96,7 +104,7 @@ int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool
     if (!levelCode.isEmpty()) levels.Locate("Zkratka", levelCode, loCaseInsensitive);
     int result = 0;
     {
-        TfrmCenHlad window(mode, ApplicationMainWindow());
+        TfrmCenHlad window(use, ApplicationMainWindow());
         for (QWidget* w :
              std::initializer_list<QWidget*>{window.btnPridat, window.btnOpravit, window.btnVyjmout,
                                              window.btnObnovit, window.lblNapoveda})

@@ -15,33 +15,40 @@ class TADOQuery;
 class TPriceCodeList : public TListDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeBrowse = kPriceCodeBrowse;
-    static constexpr int kModePick = kPriceCodePick;
+    // The main window names the browsing of the lists so.
+    static constexpr TListUse kModeBrowse = TListUse::Manage;
 
-    TPriceCodeList(int mode, TADOQuery& list, const char* name, const QString& caption,
+    // table: the table of the list's records, whose lock guards a record against its delete.
+    TPriceCodeList(TListUse use, TADOQuery& list, const char* name, const char* table, const QString& caption,
                    const QString& nameTitle, const QString& helpText, QWidget* parent = nullptr);
 
-    int Mode() const { return mode_; }
     TADOQuery& List() const { return Query(); }
 
 protected:
     int AddRecord() override;
     bool EditRecord(int id) override;
+    // Deletes the current record after the user's confirmation, with the rules that name it.
+    void DeleteCurrent() override;
     // The card of a new (add) or the current record.
     virtual void Edit(bool add) = 0;
+    // The question before the record of the code is deleted.
+    virtual QString DeleteQuestion(const QString& code) const = 0;
+    // Deletes the rules of the groups that name the record; it goes in the same unit as the record.
+    virtual void DeleteRules(int id, const QString& code) = 0;
 
 private:
-    int mode_;
+    QString table_;
 };
 
 class TfrmCenHlad : public TPriceCodeList {
     Q_OBJECT
 public:
-    explicit TfrmCenHlad(int mode, QWidget* parent = nullptr);
+    explicit TfrmCenHlad(TListUse use, QWidget* parent = nullptr);
 
 protected:
     void Edit(bool add) override;
-    void DeleteCurrent() override;
+    QString DeleteQuestion(const QString& code) const override;
+    void DeleteRules(int id, const QString& code) override;
 };
 
 // The message of a deleted row that another station removed, and of a held lock, are shared with the

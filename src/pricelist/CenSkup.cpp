@@ -23,35 +23,21 @@ const char* const kHelpText =
 
 }  // namespace
 
-TfrmCenSkup::TfrmCenSkup(int mode, QWidget* parent)
-    : TPriceCodeList(mode, MainData().adqCenSkup, "frmCenSkup", QString::fromUtf8(kCaption),
+TfrmCenSkup::TfrmCenSkup(TListUse use, QWidget* parent)
+    : TPriceCodeList(use, MainData().adqCenSkup, "frmCenSkup", "CenSkup", QString::fromUtf8(kCaption),
                      QString::fromUtf8(kNameTitle), QString::fromUtf8(kHelpText), parent) {}
 
 void TfrmCenSkup::Edit(bool add) { EditPriceGroup(add); }
 
-void TfrmCenSkup::DeleteCurrent() {
-    if (CenikLevel() != TAccessLevel::Full) {
-        TUser::ShowNoRightsMessage();
-        return;
-    }
-    TADOQuery& groups = List();
-    const int id = groups.FieldByName("ID")->AsInteger();
-    int standOn = -1;
-    if (!PrepareRecordDelete(groups, RecordLockPath("CenSkup", id), standOn)) return;
-    const QString code = groups.FieldByName("Zkratka")->AsString();
-    if (!AskQuestion(QString::fromUtf8(kConfirmGroupDelete).arg(code))) return;
-    {
-        // The group goes with its rules, or not at all.
-        TTransaction transaction(MainData().ADOConAgenda);
-        MainData().ADOConAgenda.Execute("DELETE FROM CenSkup WHERE ID = :ID", {{"ID", id}});
-        MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
-        transaction.Commit();
-    }
-    groups.Requery();
-    groups.Locate("ID", standOn);
+QString TfrmCenSkup::DeleteQuestion(const QString& code) const {
+    return QString::fromUtf8(kConfirmGroupDelete).arg(code);
 }
 
-int ShowPriceGroupList(int mode, int groupId, bool closeAfter) {
+void TfrmCenSkup::DeleteRules(int id, const QString&) {
+    MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
+}
+
+int ShowPriceGroupList(TListUse use, int groupId, bool closeAfter) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return -1;
@@ -63,7 +49,7 @@ int ShowPriceGroupList(int mode, int groupId, bool closeAfter) {
     if (groupId != 0) groups.Locate("ID", groupId);
     int result = 0;
     {
-        TfrmCenSkup window(mode, ApplicationMainWindow());
+        TfrmCenSkup window(use, ApplicationMainWindow());
         result = window.exec();
     }
     if (closeAfter) groups.Close();

@@ -6,11 +6,12 @@
 class TfrmCenSkup : public TPriceCodeList {
     Q_OBJECT
 public:
-    explicit TfrmCenSkup(int mode, QWidget* parent = nullptr);
+    explicit TfrmCenSkup(TListUse use, QWidget* parent = nullptr);
 
 protected:
     void Edit(bool add) override;
-    void DeleteCurrent() override;
+    QString DeleteQuestion(const QString& code) const override;
+    void DeleteRules(int id, const QString& code) override;
 };
 
 inline constexpr const char* kConfirmGroupDelete = "Opravdu chcete smazat cenovou skupinu %1?";

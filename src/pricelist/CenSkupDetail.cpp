@@ -251,8 +251,7 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
     const QString current =
         mtCenHladAdd.IsEmpty() ? QString() : mtCenHladAdd.FieldByName("Zkratka")->AsString();
     TADOQuery& levels = MainData().adqCenHlad;
-    if (ShowPriceLevelList(TPriceCodeList::kModePick, current, false, true) == kResultOk &&
-        !levels.IsEmpty()) {
+    if (ShowPriceLevelList(TListUse::Pick, current, false, true) == kResultOk && !levels.IsEmpty()) {
         const QString code = levels.FieldByName("Zkratka")->AsString();
         bool listed = false;
         mtCenHladAdd.DisableControls();

@@ -156,7 +156,7 @@ void TfrmEditorIdentif::btnVyjmoutClick() {
 
 void TfrmEditorIdentif::btnPridatClick() {
     TADOQuery& catalogue = MainData().adqAgendaFree1;
-    if (ShowIdentifierCatalogue(TfrmSezIdentif::kModePick, false) == kResultOk && !catalogue.IsEmpty()) {
+    if (ShowIdentifierCatalogue(TListUse::Pick, false) == kResultOk && !catalogue.IsEmpty()) {
         const QString code = catalogue.FieldByName("Zkratka")->AsString();
         const bool listed = Codes().contains(code, Qt::CaseInsensitive);
         if (listed) {
@@ -190,12 +190,11 @@ int EditIdentifierList(const QString& list, QString& newList, bool interactive) 
     }
 }
 
-int MergeIdentifierList(const QString& list, const QString& changes, int mode, QString& result) {
+int MergeIdentifierList(const QString& list, const QString& changes, TIdentifierMergeMode merge,
+                        QString& result) {
     result = list.toUpper();
     const QString changed = changes.toUpper();
     if (changed.isEmpty()) return -1;
-    const auto merge = static_cast<TIdentifierMergeMode>(mode);
-    if (merge != TIdentifierMergeMode::Add && merge != TIdentifierMergeMode::Remove) return -1;
 
     QString unused;
     EditIdentifierList(changed, unused, false);

@@ -59,6 +59,7 @@ protected:
 
 enum class TIdentifierMergeMode { Add = 1, Remove = 2 };
 // Adds the codes of changes to the list, or removes them from it; the result is upper-cased.
-// 0 when merged; -1 when changes is empty or the mode is neither, with result the upper-cased list.
+// 0 when merged; -1 when changes is empty, with result the upper-cased list.
 // The length of the result is the caller's to check.
-int MergeIdentifierList(const QString& list, const QString& changes, int mode, QString& result);
+[[nodiscard]] int MergeIdentifierList(const QString& list, const QString& changes, TIdentifierMergeMode mode,
+                                      QString& result);

@@ -112,8 +112,12 @@ public:
         bool merged = true;
         if (merging_) {
             const QString own = row.FieldByName("Identif")->AsString();
+            const TIdentifierMergeMode merge = action_ == TBulkIdentifierAction::Add
+                                                   ? TIdentifierMergeMode::Add
+                                                   : TIdentifierMergeMode::Remove;
             QString list;
-            MergeIdentifierList(own, w_.edtIdentif->text(), static_cast<int>(action_), list);
+            // With no codes to merge the item keeps its own list as it stands.
+            if (MergeIdentifierList(own, w_.edtIdentif->text(), merge, list) != 0) list = own;
             if (list.size() > kIdentifierListMaxLength) {
                 // The record cannot hold it: the item keeps its own list, its other texts are written.
                 list = own;
@@ -475,7 +479,7 @@ void TfrmNastavText::reject() {
 void TfrmNastavText::btnListClick() {
     TADOQuery& sheets = Sheets();
     const bool wasOpen = sheets.Active();
-    if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
+    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
         SetSheet(sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString());
     // The price-list window may be working on the same query; only a query opened here is closed.
     if (!wasOpen) sheets.Close();
@@ -590,13 +594,14 @@ int ShowBulkSetWizard(TBulkTextSelection kind) {
 }
 
 void BulkSetFromPriceList(TfrmZasoby& window) {
-    const int kind = window.CheckMarkedSelection(true);
-    if (kind < 0) return;
+    const TMarkedSelection marked = window.CheckMarkedSelection(true);
+    if (marked == TMarkedSelection::Nothing) return;
     TADOQuery& groups = MainData().adqSkupiny;
     TADOQuery& items = MainData().adqZasoby;
     const int item = items.Active() && !items.IsEmpty() ? items.FieldByName("ID")->AsInteger() : 0;
     const int group = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-    const auto selection = kind == 1 ? TBulkTextSelection::MarkedGroups : TBulkTextSelection::MarkedItems;
+    const auto selection = marked == TMarkedSelection::Groups ? TBulkTextSelection::MarkedGroups
+                                                              : TBulkTextSelection::MarkedItems;
     if (ShowBulkSetWizard(selection) != 0) return;
     window.grSkupiny->MarkedRows().ClearMarks();
     window.grZasoby->MarkedRows().ClearMarks();

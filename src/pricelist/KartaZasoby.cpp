@@ -514,19 +514,19 @@ void TfrmKartaZasoby::TakeFieldValues() {
 
 void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
     TakeFieldValues();
-    Calc.RecalcItemPrices(kRecalcFromPurchase);
+    Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
     ShowPrices(source);
     RecalcItemPriceLevels();
 }
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
     TakeFieldValues();
-    Calc.RecalcItemPrices(kRecalcSecondVariant);
+    Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     ShowPrices(source);
     RecalcItemPriceLevels();
 }
 
-void TfrmKartaZasoby::RecalcItemPrices(int kind) {
+void TfrmKartaZasoby::RecalcItemPrices(TRecalcKind kind) {
     Calc.RecalcItemPrices(kind);
     ShowPrices();
 }
@@ -539,8 +539,8 @@ void TfrmKartaZasoby::RecalcItemPriceLevels() {
 
 void TfrmKartaZasoby::btnPrepocitatClick() {
     TakeFieldValues();
-    if (Calc.Prepocitat) RecalcItemPrices(kRecalcFromPurchase);
-    RecalcItemPrices(kRecalcSecondVariant);
+    if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
+    RecalcItemPrices(TRecalcKind::SecondVariant);
     RecalcItemPriceLevels();
 }
 
@@ -561,8 +561,8 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     if (!groups.FieldByName("Vlastni")->AsBoolean()) {
         Calc.TakeGroupSettings(groups);
         groups.Close();
-        RecalcItemPrices(kRecalcSecondVariant);
-        RecalcItemPrices(kRecalcFromPurchase);
+        RecalcItemPrices(TRecalcKind::SecondVariant);
+        RecalcItemPrices(TRecalcKind::FromPurchase);
         if (Calc.Prepocitat) RecalcItemPriceLevels();
     }
     groups.Close();
@@ -577,7 +577,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
-    if (ShowPriceGroupList(1, 0, false) == kResultOk) {
+    if (ShowPriceGroupList(TListUse::Pick, 0, false) == kResultOk) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         if (id != 0) LoadItemPriceGroup(id);
@@ -909,8 +909,8 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         groups.Close();
         PriceRuleData().mtCenSkupPol->Close();
         if (card.Calc.Chyba) {
-            card.Calc.RecalcItemPrices(kRecalcFromPurchase);
-            card.Calc.RecalcItemPrices(kRecalcSecondVariant);
+            card.Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+            card.Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
             card.Calc.RecalcItemPriceLevels();
         }
     }
@@ -1104,8 +1104,8 @@ void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) 
         if (!g.Vlastni) calc.ImposeGroupSettings(g, item);
         levels = calc.BuildLevels(d_->rules[static_cast<size_t>(group)], item);
     }
-    calc.RecalcItemPrices(kRecalcFromPurchase);
-    calc.RecalcItemPrices(kRecalcSecondVariant);
+    calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+    calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     calc.RecalcItemPriceLevels(levels);
 
     // The values as the card saves them (PriceParams), each into its parameter.

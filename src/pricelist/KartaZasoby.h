@@ -135,7 +135,7 @@ public:
     // rate had to be added (it is no rate of the firm's any more).
     bool SelectVatRate(long double rate);
     void SelectDefaultVatRate();
-    void RecalcItemPrices(int kind);
+    void RecalcItemPrices(TRecalcKind kind);
     void RecalcItemPriceLevels();
     void LoadItemPriceGroup(int groupId);
     void UpdateItemProfit();

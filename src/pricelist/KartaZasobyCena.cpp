@@ -112,13 +112,13 @@ void TItemPriceCalc::RecalcSecondBasePrice() {
         RecalcFromFixedMargin(false);
 }
 
-void TItemPriceCalc::RecalcItemPrices(int kind) {
-    if (kind == kRecalcFromPurchase && Prepocitat) {
+void TItemPriceCalc::RecalcItemPrices(TRecalcKind kind) {
+    if (kind == TRecalcKind::FromPurchase && Prepocitat) {
         if (TypHodnoty == TItemValueRule::FixedRabat)
             RecalcFromFixedRabat(true);
         else
             RecalcFromFixedMargin(true);
-    } else if (kind == kRecalcSecondVariant) {
+    } else if (kind == TRecalcKind::SecondVariant) {
         RecalcSecondBasePrice();
     }
     RefreshActual();

@@ -21,9 +21,9 @@ class TField;
 // The kind of the fixed rule that derives the base sale price (Zasoby.TypHodnoty).
 enum class TItemValueRule : int { FixedMargin = 0, FixedRabat = 1 };
 
-// The kinds of RecalcItemPrices.
-inline constexpr int kRecalcFromPurchase = 1;
-inline constexpr int kRecalcSecondVariant = 2;
+// The kinds of RecalcItemPrices: the sale prices from the purchase price, or the second variant
+// of the base sale price (with or without VAT) from the entered one.
+enum class TRecalcKind { FromPurchase, SecondVariant };
 
 // Decimals the card's number fields keep: prices four (kItemPriceDecimals), percentages two.
 inline constexpr int kItemPercentDecimals = 2;
@@ -107,7 +107,7 @@ public:
     void RecalcFromFixedMargin(bool apply);
     void RecalcFromFixedRabat(bool apply);
     void RecalcSecondBasePrice();
-    void RecalcItemPrices(int kind);
+    void RecalcItemPrices(TRecalcKind kind);
     void RecalcItemPriceLevels();
 
     // The price columns of a stored item row (Chyba, Zaok, Prepocitat, SazbaDPH, SDPH, NakCena,

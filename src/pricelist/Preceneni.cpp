@@ -438,8 +438,8 @@ void TfrmPreceneni::btnDalsiClick() {
             btnPredchozi->setVisible(false);
             btnPrerusit->setVisible(true);
             ShowPage(pgWorking);
-            RepriceItems();
-            EndModal(*this, TModalResult::mrOk);
+            // A run the price groups refused has changed nothing: the caller has nothing to refresh.
+            EndModal(*this, RepriceItems() == 0 ? TModalResult::mrOk : TModalResult::mrCancel);
             break;
         default:
             break;
@@ -464,7 +464,7 @@ void TfrmPreceneni::btnPredchoziClick() {
 }
 
 void TfrmPreceneni::btnListClick() {
-    if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk) {
+    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk) {
         TADOQuery& sheets = MainData().adqSklady;
         if (sheets.Active() && !sheets.IsEmpty()) {
             ListID = sheets.FieldByName("ID")->AsInteger();
@@ -493,7 +493,7 @@ void TfrmPreceneni::btnSkupinaClick() {
 
 void TfrmPreceneni::btnCenSkupVyberClick() {
     const int current = edtCenSkup->text().isEmpty() ? 0 : FindPriceGroupId(edtCenSkup->text());
-    if (ShowPriceGroupList(1, current > 0 ? current : 0, false) == kResultOk) {
+    if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == kResultOk) {
         TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty())
             edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
@@ -745,5 +745,5 @@ int ShowRepriceWizard(TRepriceKind kind) {
     wizard.ResetWizard(kind);
     const int result = wizard.exec();
     Session().ChangeStampsSuspended = false;
-    return result == 1 ? 0 : -1;
+    return result == ModalCode(TModalResult::mrOk) ? 0 : -1;
 }

@@ -109,7 +109,7 @@ public:
     QString PhaseOneSql() const;
 
     // The run over the chosen items: 0 done, -1 when the price groups are inconsistent.
-    int RepriceItems();
+    [[nodiscard]] int RepriceItems();
 
     void reject() override { EndModal(*this, TModalResult::mrCancel); }
 

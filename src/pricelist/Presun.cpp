@@ -132,7 +132,7 @@ void TfrmPresunZkopiruj::SetGroup(int id, const QString& name) {
 
 void TfrmPresunZkopiruj::btnVyberListuClick() {
     TADOQuery& sheets = Sheets();
-    if (ShowSheetList(TfrmSklady::kModePick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
+    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
         SetSheet(sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString());
 }
 
@@ -275,23 +275,23 @@ void AfterItemsMoved(TfrmZasoby& window) {
 
 void MoveToGroupFromPriceList(TfrmZasoby& window) {
     if (!MayMove()) return;
-    const int kind = window.CheckMarkedSelection(false);
-    if (kind == 1) ShowInformation(QString::fromUtf8(kNotForGroups));
-    if (kind != 2) return;
+    const TMarkedSelection marked = window.CheckMarkedSelection(false);
+    if (marked == TMarkedSelection::Groups) ShowInformation(QString::fromUtf8(kNotForGroups));
+    if (marked != TMarkedSelection::Items) return;
     if (ShowMoveDialog(TMoveMode::ItemsToGroup, Session().CurrentSheetId) == kMoveRan)
         AfterItemsMoved(window);
 }
 
 void MoveToSheetFromPriceList(TfrmZasoby& window) {
     if (!MayMove()) return;
-    const int kind = window.CheckMarkedSelection(false);
-    if (kind == 1) {
+    const TMarkedSelection marked = window.CheckMarkedSelection(false);
+    if (marked == TMarkedSelection::Groups) {
         if (ShowMoveDialog(TMoveMode::GroupsToSheet, Session().CurrentSheetId) != kMoveRan) return;
         window.grSkupiny->MarkedRows().ClearMarks();
         window.grZasoby->MarkedRows().ClearMarks();
         Requery(Groups());
         window.UpdatePriceListButtons();
-    } else if (kind == 2) {
+    } else if (marked == TMarkedSelection::Items) {
         if (ShowMoveDialog(TMoveMode::ItemsToSheet, Session().CurrentSheetId) == kMoveRan)
             AfterItemsMoved(window);
     }

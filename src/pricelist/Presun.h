@@ -71,7 +71,7 @@ private:
 
 // The dialog for the mode; sheetId is the current sheet, the target of mode ItemsToGroup.
 // Its modal result.
-int ShowMoveDialog(TMoveMode mode, int sheetId);
+[[nodiscard]] int ShowMoveDialog(TMoveMode mode, int sheetId);
 
 // The price-list window's two move entries: rights, what is marked, the dialog, and after a move
 // the marks cleared and the lists requeried.

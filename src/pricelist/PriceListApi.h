@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/ModalResult.h"
+#include "widgets/ListDialog.h"
 
 class TADOQuery;
 class TDataSet;
@@ -83,38 +84,33 @@ void LoadPriceGroups();
 
 // The ID of the price group of a code, -1 when there is none. The list query stays open on the
 // found row.
-int FindPriceGroupId(const QString& code);
+[[nodiscard]] int FindPriceGroupId(const QString& code);
 // The code of a price group, empty when there is no such group. With queryOpen the list query is
 // searched as it stands, else it is reopened on every group first.
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
 
 // ---- pickers
 
-// The modes of the code lists: browse them, or pick one row (OK shown).
-inline constexpr int kPriceCodeBrowse = 0;
-inline constexpr int kPriceCodePick = 1;
-
 // The list of price levels over the main window's adqCenHlad, standing on levelCode (letter case
-// ignored) when given. editButtons shows the buttons that change the list and the help panel.
+// ignored) when given; picking it shows OK, browsing it (TListUse::Manage) opens a level's card on a
+// double click. editButtons shows the buttons that change the list and the help panel.
 // Unless closeAfter the query stays open on the chosen level. Modal result; -1 without the right.
-int ShowPriceLevelList(int mode, const QString& levelCode, bool closeAfter, bool editButtons);
+int ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons);
 
 // The list of price groups over the main window's adqCenSkup, standing on groupId when it is not 0.
 // Unless closeAfter the query stays open on the chosen group. Modal result; -1 without the right.
-int ShowPriceGroupList(int mode, int groupId, bool closeAfter);
+int ShowPriceGroupList(TListUse use, int groupId, bool closeAfter);
 
 // The modes of the sheet list: manage the sheets, pick one, pick one or add one.
-inline constexpr int kSheetListManage = 0;
-inline constexpr int kSheetListPick = 1;
-inline constexpr int kSheetListPickAdd = 2;
+enum class TSheetListMode { Manage, Pick, PickAdd };
 // The sheet list over the main window's adqSklady. Modal result; -1 without the right. With manage
 // an OK switches the price-list window to the chosen sheet.
-int ShowSheetList(int mode, bool manage);
+int ShowSheetList(TSheetListMode mode, bool manage);
 
 // The groups of the sheet, the basic group included, in the main window's scratch query
 // adqAgendaFree1; the chosen group stays its current row, and the caller closes the query.
 // Modal result; -1 without the right.
-int ShowGroupPicker(int sheetId);
+[[nodiscard]] int ShowGroupPicker(int sheetId);
 
 // ---- identifier lists
 
@@ -141,13 +137,13 @@ inline constexpr int kPriceListClosed = ModalCode(TModalResult::mrCancel);
 int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase);
 // Shows the window of an opening left open again, in pick mode; true when an item was picked.
 // With items still marked in it, the oldest of them is taken instead of showing the window.
-bool PickFromPriceListAgain();
+[[nodiscard]] bool PickFromPriceListAgain();
 // The items marked in the window, 0 when there is no window.
 int MarkedPriceListItems();
 // Puts the main window's adqZasoby on the oldest marked item that may be used. An item that still
 // carries an unfinished recalculation is never handed over: the user is told and its mark goes.
 // False when no marked item is left.
-bool TakeOldestMarkedPriceListItem();
+[[nodiscard]] bool TakeOldestMarkedPriceListItem();
 // Takes the mark off the item the picker stands on.
 void UnmarkPickedPriceListItem();
 // Whether the price list shows its groups (its group panel), as the window or, without one, the

@@ -20,16 +20,16 @@ inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }
 
 // Before a card of a code list opens: the user's right for adding or editing, the list opened with
 // sql when closed, and its current row found again. False means stop: the user has been told.
-bool PrepareCodeCard(TADOQuery& list, const QString& sql, TAccessLevel level, bool add);
+[[nodiscard]] bool PrepareCodeCard(TADOQuery& list, const QString& sql, TAccessLevel level, bool add);
 
 // Takes the lock of the record a card edits, or tells a user who may only read; either way a card
 // that cannot be saved gets its OK disabled. False means stop: the lock could not be taken.
-bool LockCardRecord(TCardSession& card, TAccessLevel level, const QString& table, int id,
-                    QPushButton* okButton);
+[[nodiscard]] bool LockCardRecord(TCardSession& card, TAccessLevel level, const QString& table, int id,
+                                  QPushButton* okButton);
 
 // Whether a row of the list other than the one keyed id already has the code, compared exactly as
 // typed. The list stays on its current row.
-bool CodeTaken(TADOQuery& list, int id, const QString& code);
+[[nodiscard]] bool CodeTaken(TADOQuery& list, int id, const QString& code);
 
 // An item's availability as its choice lists offer it ("<neuvedeno>" first) and the codes stored
 // for the choices; the item card, the bulk texts and the filter show the same list.

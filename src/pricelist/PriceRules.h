@@ -38,13 +38,13 @@ void CreatePriceRuleTables(TMemTable& mtCenSkupPol, TMemTable& mtCenSkup);
 // prices every level of every item through the same few groups.
 void FilterRulesToGroup(TDataSet& rules, int groupId);
 // The fixed-level slot 1..3 of the item that carries the level, 0 when none does.
-int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item);
+[[nodiscard]] int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item);
 
 // The ID of the price level of a code, -1 when there is none. The list query stays open on the
 // found row.
-int FindPriceLevelId(const QString& code);
+[[nodiscard]] int FindPriceLevelId(const QString& code);
 
 // Checks that every level rule names an existing price level and that a rule taken over from its
 // level still matches it. true ("stop") after the first fault has been shown in the information
 // window; false when all is consistent.
-bool CheckPriceGroups();
+[[nodiscard]] bool CheckPriceGroups();

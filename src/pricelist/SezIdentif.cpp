@@ -31,7 +31,7 @@ void RefreshCatalogueButtons() {
 
 TfrmSezIdentif* ActiveIdentifierCatalogue() { return g_active; }
 
-TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent)
+TfrmSezIdentif::TfrmSezIdentif(TListUse use, QWidget* parent)
     : TListDialog(MainData().adqAgendaFree1,
                   {.name = "frmSezIdentif",
                    .caption = QString::fromUtf8(kCaption),
@@ -49,9 +49,8 @@ TfrmSezIdentif::TfrmSezIdentif(int mode, QWidget* parent)
                                {TStandardButton::Vyjmout}},
                    .width = 480,
                    .height = 340},
-                  parent),
-      mode_(mode) {
-    SetUse(mode == kModePick ? TListUse::Pick : TListUse::Manage);
+                  parent) {
+    SetUse(use);
 }
 
 TfrmSezIdentif::~TfrmSezIdentif() {
@@ -85,9 +84,9 @@ void TfrmSezIdentif::DeleteCurrent() {
     list.Locate("ID", standOn);
 }
 
-int ShowIdentifierCatalogue(int mode, bool closeQuery) {
+int ShowIdentifierCatalogue(TListUse use, bool closeQuery) {
     TADOQuery& query = MainData().adqAgendaFree1;
-    TfrmSezIdentif window(mode, ApplicationMainWindow());
+    TfrmSezIdentif window(use, ApplicationMainWindow());
     query.Close();
     query.SetSQL(kSelectAll);
     query.Open();

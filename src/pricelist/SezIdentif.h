@@ -8,27 +8,19 @@
 class TfrmSezIdentif : public TListDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeManage = 0;
-    static constexpr int kModePick = 1;
-
-    explicit TfrmSezIdentif(int mode, QWidget* parent = nullptr);
+    explicit TfrmSezIdentif(TListUse use, QWidget* parent = nullptr);
     ~TfrmSezIdentif() override;
-
-    int Mode() const { return mode_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     int AddRecord() override;
     bool EditRecord(int id) override;
     void DeleteCurrent() override;
-
-private:
-    int mode_;
 };
 
 // The catalogue over "SELECT * FROM SezIdentif" in the main window's scratch query adqAgendaFree1;
 // the modal result. With closeQuery false the query stays open on the chosen code for the caller.
-int ShowIdentifierCatalogue(int mode, bool closeQuery);
+int ShowIdentifierCatalogue(TListUse use, bool closeQuery);
 
 // The card of the catalogue's current code (add: a new one). Its modal result, or -1 when it
 // failed or was not shown.

@@ -81,7 +81,7 @@ void AfterSheetChange() {
 
 TfrmSklady* ActiveSheetList() { return g_sheetList; }
 
-TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent)
+TfrmSklady::TfrmSklady(TSheetListMode mode, bool manage, QWidget* parent)
     : TListDialog(Sheets(),
                   {.name = "frmSklady",
                    .caption = QString::fromUtf8(kCaption),
@@ -94,7 +94,7 @@ TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent)
                   parent),
       mode_(mode),
       manage_(manage) {
-    SetUse(mode == kModeManage ? TListUse::Manage : TListUse::Pick);
+    SetUse(mode == TSheetListMode::Manage ? TListUse::Manage : TListUse::Pick);
     auto* order = new QVBoxLayout;
     lblPoradi = new QLabel(QString::fromUtf8("Pořadí"), this);
     lblPoradi->setObjectName("lblPoradi");
@@ -130,7 +130,7 @@ void TfrmSklady::showEvent(QShowEvent* event) {
             w->hide();
     }
     // The sheet asked for is added before the user sees the list.
-    if (mode_ == kModePickAdd) QTimer::singleShot(0, this, [this] { btnPridatClick(); });
+    if (mode_ == TSheetListMode::PickAdd) QTimer::singleShot(0, this, [this] { btnPridatClick(); });
 }
 
 int TfrmSklady::AddRecord() {
@@ -185,7 +185,7 @@ void UpdateSheetListButtons() {
     if (g_sheetList) g_sheetList->UpdateButtons();
 }
 
-int ShowSheetList(int mode, bool manage) {
+int ShowSheetList(TSheetListMode mode, bool manage) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return -1;

@@ -36,14 +36,8 @@ extern TPriceListWindowLinks PriceListWindowLinks;
 class TfrmSklady : public TListDialog {
     Q_OBJECT
 public:
-    static constexpr int kModeManage = kSheetListManage;
-    static constexpr int kModePick = kSheetListPick;
-    static constexpr int kModePickAdd = kSheetListPickAdd;
-
-    TfrmSklady(int mode, bool manage, QWidget* parent = nullptr);
+    TfrmSklady(TSheetListMode mode, bool manage, QWidget* parent = nullptr);
     ~TfrmSklady() override;
-
-    int Mode() const { return mode_; }
 
     QPushButton* btnListDopredu = nullptr;
     QPushButton* btnListDozadu = nullptr;
@@ -59,7 +53,7 @@ protected:
     void Refresh() override;
 
 private:
-    int mode_;
+    TSheetListMode mode_;
     bool manage_;
 };
 
@@ -72,7 +66,7 @@ void RenumberSheets();
 void RefreshSheetTabs();
 void UpdateSheetListButtons();
 // Deletes the sheet with its groups and items: 0 deleted, -1 the sheet is in use, -2 stopped part way.
-int DeleteSheet(int sheetId);
+[[nodiscard]] int DeleteSheet(int sheetId);
 
 // Rebuilds the tabs of the price-list window, one per sheet in order.
 void BuildSheetTabs();
@@ -80,9 +74,9 @@ void BuildSheetTabs();
 int SelectSheetTab();
 
 // The basic group of a new sheet: 0, or -1 when it could not be written (the user has been told).
-int CreateBasicGroup(int sheetId);
+[[nodiscard]] int CreateBasicGroup(int sheetId);
 // The ID of the sheet's basic group, 0 when it has none.
-int GetBasicGroupId(int sheetId);
+[[nodiscard]] int GetBasicGroupId(int sheetId);
 
 // The open sheet list, or none.
 TfrmSklady* ActiveSheetList();

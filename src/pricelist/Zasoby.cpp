@@ -54,9 +54,6 @@ const char* const kFilterCaption = "Filtr";
 const char* const kGroupSortDefault = "NAZEV";
 const char* const kItemSortDefault = "POPIS";
 
-// The search entry is as wide as the grid's first column, less room for its frame.
-constexpr int kSearchWidthInset = 12;
-
 // Row colours: a row whose recalculation is unfinished, and a marked row.
 const QColor kErrorText(0xFF, 0x00, 0x00);
 const QColor kMarkedBrush(0x80, 0x80, 0x80);
@@ -375,7 +372,7 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
     };
     grid->OnKeyPress = [=, this](QObject*, QChar& key) {
         if (key.unicode() <= 31) return;
-        OpenSearch(grid, searchPanel, searchEdit, hint, key);
+        OpenSearchPanel({searchPanel, searchEdit, hint}, grid, 0, QString(key));
         key = QChar();
     };
     OnEnterKey(grid, [this] {
@@ -421,24 +418,8 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
     };
 }
 
-void TfrmZasoby::OpenSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit, QLabel* hint, QChar first) {
-    const int firstWidth = grid->Columns().Count() > 0 ? grid->Columns().ColumnAt(0)->Width() : 100;
-    edit->setFixedWidth(std::max(firstWidth - kSearchWidthInset, 20));
-    hint->show();
-    panel->show();
-    edit->setText(QString(first));
-    edit->setCursorPosition(edit->text().size());
-    edit->setFocus();
-}
-
 void TfrmZasoby::CloseSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit) {
-    if (panel->isHidden()) return;
-    panel->hide();
-    {
-        const QSignalBlocker quiet(edit);
-        edit->clear();
-    }
-    FocusGrid(grid);
+    if (CloseSearchPanel({panel, edit, nullptr})) FocusGrid(grid);
 }
 
 void TfrmZasoby::SortByTitle(TVnDBGrid* grid, int dataColumn) {
@@ -601,20 +582,20 @@ void TfrmZasoby::UpdatePriceListButtons() {
     btnFiltr->setFont(font);
 }
 
-int TfrmZasoby::CheckMarkedSelection(bool withHint) {
+TMarkedSelection TfrmZasoby::CheckMarkedSelection(bool withHint) {
     const int groups = GroupPanelShown() ? grSkupiny->MarkedRows().MarkCount() : 0;
     const int items = grZasoby->MarkedRows().MarkCount();
     if (groups == 0 && items == 0) {
         QString text = QString::fromUtf8(kNothingMarked);
         if (withHint) text += "\r\r" + QString::fromUtf8(kNothingMarkedHint);
         ShowInformation(text);
-        return -1;
+        return TMarkedSelection::Nothing;
     }
     if (groups > 0 && items > 0) {
         ShowInformation(QString::fromUtf8(kBothMarked));
-        return -1;
+        return TMarkedSelection::Nothing;
     }
-    return groups > 0 ? 1 : 2;
+    return groups > 0 ? TMarkedSelection::Groups : TMarkedSelection::Items;
 }
 
 // ---- the buttons ---------------------------------------------------------------------------------------
@@ -632,12 +613,12 @@ void TfrmZasoby::btnPridatSkupinuClick() {
 }
 
 void TfrmZasoby::btnPridatListClick() {
-    ShowSheetList(TfrmSklady::kModePickAdd, true);
+    ShowSheetList(TSheetListMode::PickAdd, true);
     UpdatePriceListButtons();
 }
 
 void TfrmZasoby::btnVyberSkladClick() {
-    ShowSheetList(TfrmSklady::kModePick, true);
+    ShowSheetList(TSheetListMode::Pick, true);
     UpdatePriceListButtons();
 }
 
@@ -765,12 +746,14 @@ void TfrmZasoby::PresunoutDoSkupinyClick() { MoveToGroupFromPriceList(*this); }
 void TfrmZasoby::PresunoutDoListuClick() { MoveToSheetFromPriceList(*this); }
 
 void TfrmZasoby::PreceneniClick() {
-    const int kind = CheckMarkedSelection(true);
-    if (kind <= 0) return;
+    const TMarkedSelection marked = CheckMarkedSelection(true);
+    if (marked == TMarkedSelection::Nothing) return;
     const int itemId = Items().Active() && !Items().IsEmpty() ? CurrentId(Items()) : 0;
     const bool groupsOpen = Groups().Active();
     const int groupId = groupsOpen && !Groups().IsEmpty() ? CurrentId(Groups()) : 0;
-    if (ShowRepriceWizard(kind == 1 ? TRepriceKind::MarkedGroups : TRepriceKind::MarkedItems) != 0) return;
+    if (ShowRepriceWizard(marked == TMarkedSelection::Groups ? TRepriceKind::MarkedGroups
+                                                             : TRepriceKind::MarkedItems) != 0)
+        return;
     grSkupiny->MarkedRows().ClearMarks();
     grZasoby->MarkedRows().ClearMarks();
     if (groupsOpen) {

@@ -19,6 +19,9 @@ class QTabBar;
 class TfrmZasobyFiltr;
 class TVnDBGrid;
 
+// What the user has marked in the price list for a run over marks.
+enum class TMarkedSelection { Nothing, Groups, Items };
+
 // The price-list window: sheet tabs, the groups of the current sheet and their items, browsed and
 // maintained here, and picked from here into an offer. It works on the main window's adqSklady,
 // adqSkupiny and adqZasoby so that the cards and the offer card see the same current rows.
@@ -101,8 +104,9 @@ public:
     void RememberListPosition(int sheetId);
     // Heading colours, button enabling and the filter button's text.
     void UpdatePriceListButtons();
-    // 1 groups are marked, 2 items are marked, -1 nothing usable (the user has been told).
-    int CheckMarkedSelection(bool withHint);
+    // What a run over marks works on: the marked groups or the marked items; Nothing when neither
+    // or both are marked (the user has been told).
+    [[nodiscard]] TMarkedSelection CheckMarkedSelection(bool withHint);
     // Whether the group grid is the one the buttons act on.
     bool GroupGridActive() const;
     void FocusGrid(TVnDBGrid* grid);
@@ -134,7 +138,6 @@ protected:
 private:
     void BuildWindow();
     void ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* searchEdit, QLabel* hint);
-    void OpenSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit, QLabel* hint, QChar first);
     void CloseSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit);
     void SortByTitle(TVnDBGrid* grid, int dataColumn);
     void DeleteItems();

@@ -211,7 +211,7 @@ void TfrmZasobyFiltr::btnOKClick() {
 
 void TfrmZasobyFiltr::btnCenSkupClick() {
     TADOQuery& groups = MainData().adqCenSkup;
-    if (ShowPriceGroupList(TPriceCodeList::kModePick, priceGroupId_, false) == kResultOk && groups.Active() &&
+    if (ShowPriceGroupList(TListUse::Pick, priceGroupId_, false) == kResultOk && groups.Active() &&
         !groups.IsEmpty()) {
         edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
         priceGroupId_ = groups.FieldByName("ID")->AsInteger();

@@ -3,10 +3,15 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/CurrencyEdit.h"
@@ -223,5 +228,71 @@ void MakeCodeEdit(QLineEdit* edit, int maxLength) {
         const int cursor = edit->cursorPosition();
         edit->setText(upper);
         edit->setCursorPosition(cursor);
+    });
+}
+
+namespace {
+
+// The entry stands this much narrower than the list column it searches in, and never narrower than
+// the minimum, so that the hint beside it stays over the same column.
+constexpr int kSearchEditInset = 12;
+constexpr int kSearchEditMinWidth = 20;
+
+// Closes a search line when Enter is pressed in its entry (the key goes no further) or the entry
+// loses the focus.
+class TSearchCloser : public QObject {
+public:
+    TSearchCloser(QLineEdit* edit, std::function<void()> close) : QObject(edit), close_(std::move(close)) {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+            close_();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) close_();
+        return false;
+    }
+
+private:
+    std::function<void()> close_;
+};
+
+}  // namespace
+
+void OpenSearchPanel(const TSearchPanel& search, TVnDBGrid* grid, int column, const QString& typed) {
+    if (column < grid->Columns().Count())
+        search.edit->setFixedWidth(
+            std::max(grid->Columns().ColumnAt(column)->Width() - kSearchEditInset, kSearchEditMinWidth));
+    if (search.hint) search.hint->show();
+    search.panel->show();
+    search.edit->setText(typed);
+    search.edit->setCursorPosition(static_cast<int>(typed.size()));
+    search.edit->setFocus();
+}
+
+bool CloseSearchPanel(const TSearchPanel& search) {
+    if (search.panel->isHidden()) return false;
+    search.panel->hide();
+    const QSignalBlocker quiet(search.edit);
+    search.edit->clear();
+    return true;
+}
+
+void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column) {
+    grid->OnKeyPress = [grid, search, column](QObject*, QChar& key) {
+        if (key.unicode() <= 31) return;
+        OpenSearchPanel(search, grid, column, QString(key));
+        key = QChar();
+    };
+    // The closer lives as long as the entry, and a window being torn down may delete its list first.
+    const QPointer<TVnDBGrid> list(grid);
+    const QPointer<QWidget> panel(search.panel);
+    new TSearchCloser(search.edit, [list, panel, search] {
+        if (list && panel && CloseSearchPanel(search)) list->setFocus();
     });
 }

@@ -128,3 +128,13 @@ void OnEnterKey(TVnDBGrid* grid, std::function<void()> action);
 // The code typed into a card, trimmed back into its entry. Empty means stop: the card is read-only
 // (OK disabled), or the code is missing and the user has been told.
 QString CheckedCode(QPushButton* okButton, QLineEdit* codeEdit);
+
+// The search line of a list at work. OpenSearchPanel shows it with what was typed: the entry as wide
+// as the grid's column it searches in, the text in it with the cursor at its end, the focus on it.
+// CloseSearchPanel hides it when it is open and empties it without searching again; false when it
+// was closed already (the focus is the caller's to put back on the list).
+void OpenSearchPanel(const TSearchPanel& search, TVnDBGrid* grid, int column, const QString& typed);
+bool CloseSearchPanel(const TSearchPanel& search);
+// The usual way of a list's search line: a character typed into the grid opens it, Enter or leaving
+// its entry closes it, and the focus goes back to the grid.
+void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column);

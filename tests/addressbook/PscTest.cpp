@@ -269,7 +269,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
         ASSERT_NE(window, nullptr);
         TADOQuery& list = MainData().adqGlobalFree1;
-        EXPECT_EQ(window->Tag, TfrmPsc::kModePick);
+        EXPECT_EQ(window->Use(), TListUse::Pick);
         EXPECT_EQ(list.FieldByName("Misto")->AsString(), QString::fromUtf8("Hradec Králové"));
         EXPECT_EQ(window->grList->Columns().ColumnAt(1)->IndexStyle(), idxAscending);
         EXPECT_EQ(window->grList->Columns().ColumnAt(0)->IndexStyle(), idxNone);
@@ -304,7 +304,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
         window->btnStorno->click();
     });
     TScriptedDialogs dialogs;
-    result = ShowPostalCodeList(TfrmPsc::kModeBrowse, true);
+    result = ShowPostalCodeList(TListUse::Manage, true);
     EXPECT_EQ(result, kResultCancel);
     EXPECT_EQ(Session().LastPostalCodeSort, "PSC");
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());

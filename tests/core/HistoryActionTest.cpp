@@ -235,7 +235,7 @@ void WithHistoryWindow(int offer, const std::function<void(TfrmHistoryAction&)>&
         window.btnZavrit->click();
     });
     THistoryAction history;
-    EXPECT_FALSE(history.ShowHistory(THistoryObjectType::Offer, offer));
+    history.ShowHistory(THistoryObjectType::Offer, offer);
     EXPECT_TRUE(ran);
 }
 

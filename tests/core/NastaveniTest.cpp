@@ -44,7 +44,7 @@ protected:
             dialog.btnOK->click();
             return dialog.result();
         };
-        EXPECT_EQ(FirmSettings(true), 0);
+        FirmSettings(true);
     }
 
     QString Stored(int number) {
@@ -70,7 +70,7 @@ TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
     FirmSettings().StampOfferComments = false;
     FirmSettings().FirmName = "Stará firma";
     FirmSettings().HidePurchasePrices = true;
-    EXPECT_EQ(FirmSettings(false), 0);
+    FirmSettings(false);
 
     EXPECT_EQ(FirmSettings().FirmName, "");
     EXPECT_EQ(FirmSettings().VatBasicRate, 21);
@@ -462,7 +462,7 @@ TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogCom
     TScriptedDialogs dialogs;
     dialogs.ExpectError(
         QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("plný disk"))));
-    EXPECT_EQ(FirmSettings(true), 0);
+    FirmSettings(true);
     dialogs.Verify();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(shownAgain, typed + "/NB");

@@ -171,7 +171,7 @@ TEST_F(UpgradeTest, FailedStepLeavesOldVersionAndNextOpeningCompletes) {
     con.Open(firmPath_);
     {
         TScriptedDialogs dialogs;
-        EXPECT_THROW(UpgradeFirmDatabase(con), EDatabaseError);
+        EXPECT_THROW(static_cast<void>(UpgradeFirmDatabase(con)), EDatabaseError);
     }
     EXPECT_EQ(Rows(con, "SELECT VerID FROM Verze"), QVariantList{10});
     // Nothing of the run stayed: the columns added before the failure are gone with it.

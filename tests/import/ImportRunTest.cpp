@@ -404,7 +404,7 @@ std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVa
     card.Zaok = zaok;
     card.SazbaDPH = rate;
     card.ProdCena = FieldValue(price, kItemPriceDecimals);
-    card.RecalcItemPrices(kRecalcSecondVariant);
+    card.RecalcItemPrices(TRecalcKind::SecondVariant);
     TItemPriceRow row;
     row.Zaok = zaok;
     row.SazbaDPH = rate;
@@ -413,8 +413,8 @@ std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVa
     row.PrCenaBDPH = static_cast<double>(withVat ? card.PrCenaDruha : card.ProdCena);
     TItemPriceCalc item;
     item.LoadPrices(row);
-    item.RecalcItemPrices(kRecalcFromPurchase);
-    item.RecalcItemPrices(kRecalcSecondVariant);
+    item.RecalcItemPrices(TRecalcKind::FromPurchase);
+    item.RecalcItemPrices(TRecalcKind::SecondVariant);
     return {static_cast<double>(itemWithVat ? item.ProdCena : item.PrCenaDruha),
             static_cast<double>(itemWithVat ? item.PrCenaDruha : item.ProdCena)};
 }

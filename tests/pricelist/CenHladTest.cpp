@@ -286,7 +286,7 @@ TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewh
                     TModalDriver::Click(w, "btnVyjmout");
                 })
             .Press("frmCenHlad", "btnStorno");
-        EXPECT_EQ(ShowPriceLevelList(TPriceCodeList::kModeBrowse, "", true, true), kResultCancel);
+        EXPECT_EQ(ShowPriceLevelList(TListUse::Manage, "", true, true), kResultCancel);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM CenHlad"), 2);
     }
     dialogs_.ExpectQuestion(
@@ -297,7 +297,7 @@ TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewh
     TModalDriver driver;
     driver.Press("frmCenHlad", "btnVyjmout").Press("frmCenHlad", "btnStorno");
     // The list opens on the asked code, whatever its letter case.
-    ShowPriceLevelList(TPriceCodeList::kModeBrowse, "zkratka", true, true);
+    ShowPriceLevelList(TListUse::Manage, "zkratka", true, true);
     EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad"), "A");
     EXPECT_EQ(Rules(), QString("%1:A=10|%2:A=3").arg(g1_).arg(g2_));
     // Items and customers keep the code.
@@ -315,7 +315,7 @@ TEST_F(CenHladTest, ThePickerLeavesTheChosenLevelForTheCaller) {
         EXPECT_EQ(list->List().FieldByName("Zkratka")->AsString(), "ZKRATKA");
         TModalDriver::Click(w, "btnOK");
     });
-    EXPECT_EQ(ShowPriceLevelList(TPriceCodeList::kModePick, "zkratka", false, false), kResultOk);
+    EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "zkratka", false, false), kResultOk);
     EXPECT_TRUE(MainData().adqCenHlad.Active());
     EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "ZKRATKA");
 }
@@ -344,7 +344,7 @@ TEST_F(CenHladTest, RightsDecideWhoAddsEditsAndDeletes) {
             .Press("frmCenHladDetail", "btnOK")
             .Press("frmCenHlad", "btnVyjmout")
             .Press("frmCenHlad", "btnStorno");
-        ShowPriceLevelList(TPriceCodeList::kModeBrowse, "A", true, true);
+        ShowPriceLevelList(TListUse::Manage, "A", true, true);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM CenHlad"), 2);
     }
     {
@@ -367,7 +367,7 @@ TEST_F(CenHladTest, RightsDecideWhoAddsEditsAndDeletes) {
         TCenikRight right(TAccessLevel::NoAccess);
         dialogs_.ExpectInformation(QString::fromUtf8(kNoRightsText))
             .ExpectInformation(QString::fromUtf8(kNoRightsText));
-        EXPECT_EQ(ShowPriceLevelList(TPriceCodeList::kModePick, "", false, false), -1);
-        EXPECT_EQ(ShowSheetList(TfrmSklady::kModePick, false), -1);
+        EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "", false, false), -1);
+        EXPECT_EQ(ShowSheetList(TSheetListMode::Pick, false), -1);
     }
 }

@@ -182,7 +182,7 @@ TEST_F(CenSkupTest, ANewGroupStartsWithItsOwnItemSettingsAndTheListDeletesItWith
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete smazat cenovou skupinu G?"), true);
     TModalDriver list;
     list.Press("frmCenSkup", "btnVyjmout").Press("frmCenSkup", "btnStorno");
-    ShowPriceGroupList(TPriceCodeList::kModeBrowse, group_, true);
+    ShowPriceGroupList(TListUse::Manage, group_, true);
     EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup"), "NOVA");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM CenSkupPol"), 0);
     EXPECT_EQ(Column("SELECT CenSkupina FROM Zasoby"), "G");

@@ -41,21 +41,20 @@ TEST(IdentifierList, MergeAddsAndRemovesWholeCodesInUpperCase) {
     struct Case {
         const char* list;
         const char* changes;
-        int mode;
+        TIdentifierMergeMode mode;
         int result;
         const char* merged;
     };
     const Case kCases[] = {
-        {"_a_B_", "_c_b_", 1, 0, "_A_B_C_"},
-        {"", "_x_", 1, 0, "_X_"},
-        {"_A_", "_a_", 2, 0, ""},
-        {"_A_B_C_", "_B_", 2, 0, "_A_C_"},
+        {"_a_B_", "_c_b_", TIdentifierMergeMode::Add, 0, "_A_B_C_"},
+        {"", "_x_", TIdentifierMergeMode::Add, 0, "_X_"},
+        {"_A_", "_a_", TIdentifierMergeMode::Remove, 0, ""},
+        {"_A_B_C_", "_B_", TIdentifierMergeMode::Remove, 0, "_A_C_"},
         // "A" is a code of its own: it must not match inside "AB".
-        {"_AB_", "_A_", 2, 0, "_AB_"},
-        {"_AB_", "_A_", 1, 0, "_AB_A_"},
-        {"_a_", "", 1, -1, "_A_"},
-        {"_a_", "_B_", 3, -1, "_A_"},
-        {"_čaj_", "_ČAJ_", 2, 0, ""},
+        {"_AB_", "_A_", TIdentifierMergeMode::Remove, 0, "_AB_"},
+        {"_AB_", "_A_", TIdentifierMergeMode::Add, 0, "_AB_A_"},
+        {"_a_", "", TIdentifierMergeMode::Add, -1, "_A_"},
+        {"_čaj_", "_ČAJ_", TIdentifierMergeMode::Remove, 0, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.list) + " / " + c.changes);

@@ -56,7 +56,8 @@ TEST(ItemPriceCalcTest, PurchasePriceRuleAndSecondVariant) {
         TItemValueRule rule;
         bool withVat;
         int zaok;
-        // after RecalcItemPrices(1) alone, and after (1) then (2): the entered price and the other
+        // after RecalcItemPrices(FromPurchase) alone, and after it then SecondVariant: the entered price and
+        // the other
         const char *prod1, *druha1, *prod2, *druha2;
     };
     const Case kCases[] = {
@@ -86,10 +87,10 @@ TEST(ItemPriceCalcTest, PurchasePriceRuleAndSecondVariant) {
         calc.Zaok = c.zaok;
         calc.SazbaDPH = 21;
         calc.Prepocitat = true;
-        calc.RecalcItemPrices(kRecalcFromPurchase);
+        calc.RecalcItemPrices(TRecalcKind::FromPurchase);
         EXPECT_EQ(Text(calc.ProdCena), c.prod1);
         EXPECT_EQ(Text(calc.PrCenaDruha), c.druha1);
-        calc.RecalcItemPrices(kRecalcSecondVariant);
+        calc.RecalcItemPrices(TRecalcKind::SecondVariant);
         EXPECT_EQ(Text(calc.ProdCena), c.prod2);
         EXPECT_EQ(Text(calc.PrCenaDruha), c.druha2);
     }
@@ -101,7 +102,7 @@ TEST(ItemPriceCalcTest, WithoutRecalculationThePurchasePriceLeavesTheSalePrice) 
     calc.Marze = 20;
     calc.ProdCena = 50;
     calc.SazbaDPH = 21;
-    calc.RecalcItemPrices(kRecalcFromPurchase);
+    calc.RecalcItemPrices(TRecalcKind::FromPurchase);
     EXPECT_EQ(Text(calc.ProdCena), "50.0000");
     // The actual margin and rabat follow the prices as they are.
     EXPECT_EQ(Text(calc.MarzeSkut), "-50.0000");
@@ -112,12 +113,12 @@ TEST(ItemPriceCalcTest, ActualMarginAndRabatAreZeroWithoutTheirDivisor) {
     TItemPriceCalc calc;
     calc.NakCena = 0;
     calc.ProdCena = 80;
-    calc.RecalcItemPrices(kRecalcSecondVariant);
+    calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     EXPECT_EQ(calc.MarzeSkut, 0);
     EXPECT_EQ(Text(calc.RabatSkut), "100.0000");
     calc.NakCena = 50;
     calc.ProdCena = 0;
-    calc.RecalcItemPrices(kRecalcSecondVariant);
+    calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     EXPECT_EQ(calc.RabatSkut, 0);
     EXPECT_EQ(Text(calc.MarzeSkut), "-100.0000");
 }

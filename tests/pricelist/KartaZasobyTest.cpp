@@ -316,8 +316,8 @@ TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
             FilterRulesToGroup(rules, calc.CenSkupinaId);
             calc.BuildLevelRows(rules, items);
         }
-        calc.RecalcItemPrices(kRecalcFromPurchase);
-        calc.RecalcItemPrices(kRecalcSecondVariant);
+        calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+        calc.RecalcItemPrices(TRecalcKind::SecondVariant);
         calc.RecalcItemPriceLevels();
         expected[items.FieldByName("ID")->AsInteger()] = calc.PriceParams();
     }

@@ -280,6 +280,23 @@ TEST_F(PreceneniTest, AnInconsistentPriceGroupStopsTheRunBeforeAnythingIsWritten
     dialogs_.Verify();
 }
 
+TEST_F(PreceneniTest, AWizardWhoseRunThePriceGroupsRefusedEndsCancelled) {
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('MAT', 'x', 1, 0, 1, 0, 0, 0, 0)");
+    AddRule(LastId(), "CHYBI", false, 5, true);
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::MarkedItems);
+    TModalDriver driver;
+    driver.On<TfrmInformace>([](TfrmInformace& window) { window.reject(); });
+    // The welcome page leads straight to the start, and the start to the run.
+    w.btnDalsi->click();
+    w.btnDalsi->click();
+    // Its caller must not take the refused run for a done one.
+    EXPECT_EQ(w.result(), ModalCode(TModalResult::mrCancel));
+    dialogs_.Verify();
+}
+
 TEST_F(PreceneniTest, AnInterruptedScopeRunRecalculatesWhatItHasMarked) {
     // The flag is tested every fifth row, so the run stops after five of the eight items.
     std::vector<int> ids;
@@ -412,7 +429,7 @@ TEST_F(PreceneniTest, WhatTheRunWroteIsCommittedAlsoWhenADatabaseErrorEndsIt) {
         w.chckNakCena->setChecked(true);
         w.curNakCena->SetValue(50);
         if (fails) {
-            EXPECT_THROW(w.RepriceItems(), EDatabaseError);
+            EXPECT_THROW(static_cast<void>(w.RepriceItems()), EDatabaseError);
             sqlite3_exec(Con().Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
         } else {
             dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
@@ -467,7 +484,7 @@ TEST_F(PreceneniTest, ABatchWhoseCommitIsRefusedIsUndone) {
     w.chckNastavit->setChecked(true);
     w.chckNakCena->setChecked(true);
     w.curNakCena->SetValue(50);
-    EXPECT_THROW(w.RepriceItems(), EDatabaseError);
+    EXPECT_THROW(static_cast<void>(w.RepriceItems()), EDatabaseError);
     EXPECT_FALSE(Con().InTransaction());
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50"), 0);

@@ -60,7 +60,7 @@ TEST_F(SezIdentifTest, ANewCodeIsStoredTrimmedAndSeparatorsAndDuplicatesAreRefus
             EXPECT_EQ(MainData().adqAgendaFree1.FieldByName("Zkratka")->AsString(), "DATA");
             TModalDriver::Click(w, "btnStorno");
         });
-    EXPECT_EQ(ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true), kResultCancel);
+    EXPECT_EQ(ShowIdentifierCatalogue(TListUse::Manage, true), kResultCancel);
     EXPECT_EQ(Column("SELECT Zkratka FROM SezIdentif ORDER BY ID"), "KABEL|DATA");
     EXPECT_FALSE(MainData().adqAgendaFree1.Active());
 }
@@ -84,7 +84,7 @@ TEST_F(SezIdentifTest, AWriteTheDatabaseRefusesBringsTheCardBackAsTheUserLeftIt)
                 TModalDriver::Click(w, "btnOK");
             })
         .Press("frmSezIdentif", "btnStorno");
-    ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true);
+    ShowIdentifierCatalogue(TListUse::Manage, true);
     EXPECT_EQ(Column("SELECT Zkratka FROM SezIdentif ORDER BY ID"), "KABEL|DATA");
 }
 
@@ -95,7 +95,7 @@ TEST_F(SezIdentifTest, RenamingOrDeletingACodeLeavesStoredListsAlone) {
         .On("frmIdentifDetail", Type("KABEL2", "Kabely"))
         .Press("frmSezIdentif", "btnVyjmout")
         .Press("frmSezIdentif", "btnStorno");
-    ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true);
+    ShowIdentifierCatalogue(TListUse::Manage, true);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM SezIdentif"), 0);
     EXPECT_EQ(Value("SELECT Identif FROM Zasoby").toString(), "_KABEL_");
 }
@@ -116,7 +116,7 @@ TEST_F(SezIdentifTest, ACodeOpenAtAnotherStationIsShownReadOnlyAndNotDeleted) {
             })
         .Press("frmSezIdentif", "btnVyjmout")
         .Press("frmSezIdentif", "btnStorno");
-    ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true);
+    ShowIdentifierCatalogue(TListUse::Manage, true);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM SezIdentif"), 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(SezIdentifTest, EditingKeepsItsOwnCodeAndReleasesTheLock) {
                 Type("KABEL", "Kabely a vodiče")(w);
             })
         .Press("frmSezIdentif", "btnStorno");
-    ShowIdentifierCatalogue(TfrmSezIdentif::kModeManage, true);
+    ShowIdentifierCatalogue(TListUse::Manage, true);
     EXPECT_EQ(Value("SELECT Popis FROM SezIdentif").toString(), QString::fromUtf8("Kabely a vodiče"));
     EXPECT_TRUE(Value("SELECT Nepouzivat FROM SezIdentif").toBool());
     EXPECT_FALSE(QFile::exists(RecordLockPath("SezIdentif", kabel_)));

@@ -84,7 +84,7 @@ TEST_F(SkladyTest, ArrowsOfTheSheetListMoveTheSheetAndItsTab) {
     Session().CurrentSheetId = sheets_[0];
     TModalDriver driver;
     driver.Press("frmSklady", "btnListDozadu").Press("frmSklady", "btnStorno");
-    EXPECT_EQ(ShowSheetList(TfrmSklady::kModeManage, true), kResultCancel);
+    EXPECT_EQ(ShowSheetList(TSheetListMode::Manage, true), kResultCancel);
     EXPECT_EQ(Order(), "B1|A2|C3");
     EXPECT_EQ(TabTexts(), "B|A|C");
 }
@@ -101,7 +101,7 @@ TEST_F(SkladyTest, ANewSheetGoesLastWithItsBasicGroup) {
         .Press("frmSklady", "btnOK");
     dialogs_.ExpectInformation(QString::fromUtf8("Musíte zadat název listu."));
     // Mode 2 adds at once; the manage flag then switches to the new sheet.
-    EXPECT_EQ(ShowSheetList(TfrmSklady::kModePickAdd, true), kResultOk);
+    EXPECT_EQ(ShowSheetList(TSheetListMode::PickAdd, true), kResultOk);
     const int id = Int(QString::fromUtf8("SELECT ID FROM Sklady WHERE Nazev = 'Služby'"));
     EXPECT_EQ(Int(QString("SELECT Poradi FROM Sklady WHERE ID = %1").arg(id)), 31);
     EXPECT_EQ(Session().CurrentSheetId, id);
@@ -148,7 +148,7 @@ TEST_F(SkladyTest, TheLastSheetCannotBeDeleted) {
         .ExpectWarning(QString::fromUtf8("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."));
     TModalDriver driver;
     driver.Press("frmSklady", "btnVyjmout").Press("frmSklady", "btnStorno");
-    ShowSheetList(TfrmSklady::kModeManage, true);
+    ShowSheetList(TSheetListMode::Manage, true);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Sklady"), 1);
 }
 
@@ -161,7 +161,7 @@ TEST_F(SkladyTest, DeletingTheCurrentSheetMakesTheLastTabCurrent) {
         TModalDriver::Click(w, "btnVyjmout");
         TModalDriver::Click(w, "btnStorno");
     });
-    ShowSheetList(TfrmSklady::kModeManage, true);
+    ShowSheetList(TSheetListMode::Manage, true);
     EXPECT_EQ(Order(), "A10|B20");
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE Sklad = %1").arg(sheets_[2])), 0);
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE Sklad = %1").arg(sheets_[2])), 0);
@@ -210,7 +210,7 @@ TEST_F(SkladyTest, ASheetDeleteThatFailsPartWayLeavesTheWholeSheet) {
     sqlite3_exec(Con().Handle(),
                  "CREATE TRIGGER refuse BEFORE DELETE ON Sklady BEGIN SELECT RAISE(ABORT, 'refused'); END",
                  nullptr, nullptr, nullptr);
-    EXPECT_THROW(DeleteSheet(sheets_[0]), EDatabaseError);
+    EXPECT_THROW(static_cast<void>(DeleteSheet(sheets_[0])), EDatabaseError);
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE Sklad = %1").arg(sheets_[0])), 1);
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE Sklad = %1").arg(sheets_[0])), 2);
     EXPECT_FALSE(Con().InTransaction());
