@@ -370,7 +370,7 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
         activeGrid_ = grid;
         UpdatePriceListButtons();
     };
-    grid->OnKeyPress = [=, this](QObject*, QChar& key) {
+    grid->OnKeyPress = [=](QObject*, QChar& key) {
         if (key.unicode() <= 31) return;
         OpenSearchPanel({searchPanel, searchEdit, hint}, grid, 0, QString(key));
         key = QChar();

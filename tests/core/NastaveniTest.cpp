@@ -191,7 +191,7 @@ TEST_F(NastaveniTest, OkChecksInOrderAndKeepsTheDialogOpen) {
 }
 
 TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
-    RunDialog([this](TfrmNastaveni& d) {
+    RunDialog([](TfrmNastaveni& d) {
         EXPECT_EQ(d.pcNastaveni->currentIndex(), 0);
         // A fresh firm: an empty series with next number 1 and four digits.
         EXPECT_EQ(d.edPrefix->text(), "");
