@@ -92,6 +92,7 @@ void CreateAddressListWindow() {
     if (g_addressList) return;
     // A child of the main window, so it goes with it.
     new TfrmAdresar(ShellMainWindow());
+    RestoreSessionWindow(TSessionWindow::AddressList);
 }
 
 void DestroyAddressListWindow() { delete g_addressList; }

@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 
-#include "addressbook/Adresar.h"
 #include "app/Main.h"
 #include "app/SeznamFirem.h"
 #include "app/StartupScript.h"
@@ -24,8 +23,6 @@
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
-#include "offers/NabidkaKart.h"
-#include "offers/Nabidky.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileLock.h"
@@ -33,7 +30,6 @@
 #include "platform/text/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/Zasoby.h"
 
 namespace {
 
@@ -54,12 +50,12 @@ const char* const kSessionNotSaved = "Pracovní stav uživatele se nepodařilo u
 const char* const kGeometryNotSaved = "Rozmístění oken se nepodařilo uložit do hlavní databáze.";
 const char* const kCounterNotSaved = "Počítadlo záloh se nepodařilo uložit do hlavní databáze.";
 
-// The windows the program keeps from the start to the end and reuses at every opening. The windows of
-// the price list, the address book and the offers join them as they are built.
+// The windows the program keeps from the start to the end and reuses at every opening. The price
+// list, the address book, the offer list and the offer card are made at their first opening (the
+// user waits for the main window, not for them) and stay with the main window from then on.
 struct TLongLivedWindows {
     std::unique_ptr<TfrmInformace> frmInformace;
     std::unique_ptr<TfrmWorking> frmWorking;
-    std::unique_ptr<TfrmZasoby> frmZasoby;
 };
 
 QString Templates() { return Session().ProgramFolder + "Res/"; }
@@ -288,13 +284,9 @@ int RunProgram() {
 
     TLongLivedWindows windows;
     windows.frmInformace = std::make_unique<TfrmInformace>();
-    CreateAddressListWindow();
     windows.frmWorking = std::make_unique<TfrmWorking>();
     // From the first connection on: a station that starts while another writes waits for it too.
     InstallDatabaseWait();
-    TfrmNabidky::Instance();
-    TfrmNabidkaKart::Instance();
-    windows.frmZasoby = std::make_unique<TfrmZasoby>(&mainWindow);
 
     const bool stop = RunStartup();
     QApplication::processEvents();

@@ -203,14 +203,8 @@ QString SettingText(const TFirmSettings& s, int number) {
     }
 }
 
-QString LoadedUserValue(int number) {
-    QString text;
-    UserSetting(kLoad, number, {}, text);
-    return text;
-}
-
-void LoadUserFlag(int number, bool& target, bool defaultValue) {
-    if (!TryStrToBool(LoadedUserValue(number), target)) target = defaultValue;
+void LoadUserFlag(const TProfileValues& values, int number, bool& target, bool defaultValue) {
+    if (!TryStrToBool(values.value(number), target)) target = defaultValue;
 }
 
 void SaveUserValue(int number, const QString& value) {
@@ -279,7 +273,10 @@ bool SaveStoredSettings(const TFirmSettings& s) {
     return true;
 }
 
-void ShowLogo(const QByteArray& data) { MainData().imgLogo = QImage::fromData(data); }
+// No picture is no image; asking the image readers about no bytes would load every format's plug-in.
+void ShowLogo(const QByteArray& data) {
+    MainData().imgLogo = data.isEmpty() ? QImage() : QImage::fromData(data);
+}
 
 void ApplyPurchasePriceSwitch(bool hide) {
     Session().ShowPurchasePrices = !hide;
@@ -324,11 +321,13 @@ void TFirmSettings::Load() {
     LoadStoredSettings(*this);
     PictureFolder = ExpandPictureFolder(PictureFolder);
 
-    LoadUserFlag(usOfferPrintAfterNew, OfferPrintAfterNew, true);
-    NewOfferTemplate = LoadedUserValue(usOfferTemplate);
-    LoadUserFlag(usAskOnLeavingOffer, AskOnLeavingOffer, true);
-    LoadUserFlag(usBulkAddMarkedItems, BulkAddMarkedItems, false);
-    LoadUserFlag(usHidePurchasePrices, HidePurchasePrices, false);
+    const TProfileValues user = LoadUserSettings({usOfferPrintAfterNew, usOfferTemplate, usAskOnLeavingOffer,
+                                                  usBulkAddMarkedItems, usHidePurchasePrices});
+    LoadUserFlag(user, usOfferPrintAfterNew, OfferPrintAfterNew, true);
+    NewOfferTemplate = user.value(usOfferTemplate);
+    LoadUserFlag(user, usAskOnLeavingOffer, AskOnLeavingOffer, true);
+    LoadUserFlag(user, usBulkAddMarkedItems, BulkAddMarkedItems, false);
+    LoadUserFlag(user, usHidePurchasePrices, HidePurchasePrices, false);
     ApplyPurchasePriceSwitch(HidePurchasePrices);
 }
 

@@ -7,6 +7,7 @@
 #include "core/DbSchema.h"
 #include "core/Locks.h"
 #include "core/Poznamky.h"
+#include "core/UserSettings.h"
 
 namespace {
 
@@ -34,7 +35,10 @@ TMainData::TMainData() {
     g_mainData = this;
 }
 
-TMainData::~TMainData() { g_mainData = nullptr; }
+TMainData::~TMainData() {
+    ForgetSessionState();
+    g_mainData = nullptr;
+}
 
 void TMainData::CloseFirmDatasets() {
     for (TADOQuery* query : {&adqAdresar, &adqNabidky, &adqSklady, &adqSkupiny, &adqZasoby, &adqCenSkup,

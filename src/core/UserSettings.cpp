@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -125,6 +126,13 @@ private:
     TADOQuery& query_;
 };
 
+void OpenProfileRows(TADOQuery& query, const QString& table) {
+    query.Close();
+    query.SetSQL("SELECT * FROM " + table + " WHERE Konfigurace=:Konfigurace");
+    query.Parameters().ParamByName("Konfigurace")->Value = SettingsProfile();
+    query.Open();
+}
+
 // The one protocol of the three stores: the profile's rows are read, then the number's row is
 // read from them, or updated, or inserted. Two stations saving the same number at once may both
 // insert; a later load takes the first row, so that is harmless.
@@ -135,10 +143,7 @@ void ProfileValue(TADOQuery& query, TADOCommand& command, const QString& table, 
     if (!load && verb != QLatin1String(kSave)) return;
 
     TCloseOnExit closer(query);
-    query.Close();
-    query.SetSQL("SELECT * FROM " + table + " WHERE Konfigurace=:Konfigurace");
-    query.Parameters().ParamByName("Konfigurace")->Value = SettingsProfile();
-    query.Open();
+    OpenProfileRows(query, table);
     const bool found = query.Locate("IDHodnoty", number);
 
     if (load) {
@@ -162,28 +167,28 @@ void ProfileValue(TADOQuery& query, TADOCommand& command, const QString& table, 
     command.Execute();
 }
 
-// ---- conversions of loaded values ---------------------------------------------------------------------
+// ---- values read at once ---------------------------------------------------------------------------
 
-QString Loaded(int number) {
-    QString text;
-    UserSetting(kLoad, number, {}, text);
-    return text;
+// The profile's rows of a store are read with one query, and each number is looked up in them as a
+// LOAD of that number alone finds it: the first row of the number, or an empty text.
+TProfileValues ProfileValues(TADOQuery& query, const QString& table, const QList<int>& numbers) {
+    TCloseOnExit closer(query);
+    OpenProfileRows(query, table);
+    TProfileValues values;
+    for (const int number : numbers)
+        values.insert(
+            number, query.Locate("IDHodnoty", number) ? query.FieldByName("Hodnota")->AsString() : QString());
+    return values;
 }
 
-QString LoadedMemo(int number) {
-    QString text;
-    UserMemoSetting(kLoad, number, {}, text);
-    return text;
-}
-
-int LoadedInt(int number, int defaultValue) {
+int IntValue(const TProfileValues& values, int number, int defaultValue) {
     int value = 0;
-    return TryStrToInt(Loaded(number).trimmed(), value) ? value : defaultValue;
+    return TryStrToInt(values.value(number).trimmed(), value) ? value : defaultValue;
 }
 
-bool LoadedBool(int number, bool defaultValue) {
+bool BoolValue(const TProfileValues& values, int number, bool defaultValue) {
     bool value = false;
-    return TryStrToBool(Loaded(number), value) ? value : defaultValue;
+    return TryStrToBool(values.value(number), value) ? value : defaultValue;
 }
 
 void Save(int number, const QString& value) {
@@ -209,6 +214,56 @@ std::array<QPointer<QWidget>, 4>& Windows() {
 }
 
 size_t GridSlot(TSessionGrid which) { return static_cast<size_t>(which) - 1; }
+
+// The lists and the offer card are made when they are first opened, which may be long after the
+// profile's working state and geometry were loaded. What the loads read for them is kept until
+// then, so a window made late comes up as one made before the loads would have.
+struct TKeptGrid {
+    bool kept = false;
+    QString layout;
+    QString sort;  // as stored: the mark is checked against the grid's own columns
+};
+
+struct TKeptState {
+    std::array<TKeptGrid, 5> grids;
+    bool geometryKept = false;
+    TProfileValues geometry;
+};
+
+TKeptState& Kept() {
+    static TKeptState kept;
+    return kept;
+}
+
+// The sort field each list falls back to; the offer card's items keep no sort.
+const char* DefaultSortField(TSessionGrid which) {
+    switch (which) {
+        case TSessionGrid::OfferList:
+            return "DOKLAD";
+        case TSessionGrid::AddressList:
+        case TSessionGrid::PriceListGroups:
+            return "NAZEV";
+        case TSessionGrid::PriceListItems:
+            return "POPIS";
+        case TSessionGrid::OfferItems:
+            break;
+    }
+    return nullptr;
+}
+
+std::vector<TSessionGrid> GridsOf(TSessionWindow which) {
+    switch (which) {
+        case TSessionWindow::OfferCard:
+            return {TSessionGrid::OfferItems};
+        case TSessionWindow::OfferList:
+            return {TSessionGrid::OfferList};
+        case TSessionWindow::AddressList:
+            return {TSessionGrid::AddressList};
+        case TSessionWindow::PriceList:
+            return {TSessionGrid::PriceListGroups, TSessionGrid::PriceListItems};
+    }
+    return {};
+}
 
 // ---- built-in column layouts ------------------------------------------------------------------------------
 
@@ -436,15 +491,22 @@ QString CheckedSortField(TSessionGrid which, const QString& stored, const QStrin
     return FindBuiltIn(which, field) ? field : QString();
 }
 
-void LoadGridLayout(TSessionGrid which) {
-    TVnCustomDBGrid* grid = SessionGrid(which);
-    if (!grid) return;
-    ApplyGridLayout(which, grid, LoadedMemo(static_cast<int>(which)));
+void LoadGridLayout(TSessionGrid which, const TProfileValues& memos) {
+    TKeptGrid& kept = Kept().grids[GridSlot(which)];
+    kept.kept = true;
+    kept.layout = memos.value(static_cast<int>(which));
+    if (TVnCustomDBGrid* grid = SessionGrid(which)) ApplyGridLayout(which, grid, kept.layout);
 }
 
-void LoadPositions(TMemTable& table, int memoNumber) {
+QString LoadSortField(TSessionGrid which, const TProfileValues& values, int number) {
+    TKeptGrid& kept = Kept().grids[GridSlot(which)];
+    kept.sort = values.value(number);
+    return CheckedSortField(which, kept.sort, QString::fromLatin1(DefaultSortField(which)));
+}
+
+void LoadPositions(TMemTable& table, const TProfileValues& memos, int memoNumber) {
     try {
-        LoadTableFromString(table, LoadedMemo(memoNumber));
+        LoadTableFromString(table, memos.value(memoNumber));
     } catch (const std::exception&) {
         // Positions are a convenience: an unreadable text starts every sheet and group afresh.
         table.EmptyTable();
@@ -457,10 +519,20 @@ int GeometryNumber(TSessionWindow window, TGeometryPart part) {
     return static_cast<int>(window) * kGeometryRowsPerWindow + part + 1;
 }
 
-QString LoadedGeometry(TSessionWindow window, TGeometryPart part) {
-    QString text;
-    UserWindowSetting(kLoad, GeometryNumber(window, part), {}, text);
-    return text;
+void ApplyGeometry(TSessionWindow which, QWidget* window, const TProfileValues& values) {
+    const auto stored = [&](TGeometryPart part) { return values.value(GeometryNumber(which, part)); };
+    QRect bounds = window->geometry();
+    int value = 0;
+    if (TryStrToInt(stored(gpLeft).trimmed(), value)) bounds.moveLeft(value);
+    if (TryStrToInt(stored(gpTop).trimmed(), value)) bounds.moveTop(value);
+    if (TryStrToInt(stored(gpHeight).trimmed(), value)) bounds.setHeight(value);
+    if (TryStrToInt(stored(gpWidth).trimmed(), value)) bounds.setWidth(value);
+    window->setGeometry(bounds);
+    // Maximised first, so that a window nobody has sized yet opens filling the screen.
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    bool maximised = true;
+    if (TryStrToBool(stored(gpMax), maximised) && !maximised)
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
 }
 
 void SaveGeometry(TSessionWindow window, TGeometryPart part, const QString& value) {
@@ -497,6 +569,10 @@ void UserMemoSetting(const QString& action, int number, const QString& value, QS
 void UserWindowSetting(const QString& action, int number, const QString& value, QString& result) {
     ProfileValue(MainData().adqGlobalFree1, MainData().adcGlobal1, "Uzivatelske", action, number,
                  UserWindowSettingDescription(number), value, result);
+}
+
+TProfileValues LoadUserSettings(const QList<int>& numbers) {
+    return ProfileValues(MainData().adqAgendaFree1, "Uzivatelske", numbers);
 }
 
 bool TryStrToBool(const QString& text, bool& value) {
@@ -602,41 +678,47 @@ QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QStri
 }
 
 void LoadSessionState() {
-    Session().CurrentSheetId = LoadedInt(usCurrentSheet, 1);
-    Session().PriceListGroupsShown = LoadedBool(usPriceListGroupsShown, false);
-    Session().PriceListGroupPanelWidth = LoadedInt(usPriceListGroupPanelWidth, 161);
+    // Two queries for the whole state rather than one per value: opening a firm waits on neither.
+    const TProfileValues values = ProfileValues(
+        MainData().adqAgendaFree1, "Uzivatelske",
+        {usCurrentSheet, usPriceListGroupsShown, usPriceListGroupPanelWidth, usLastAddress, usAddressSort,
+         usOfferListLastId, usOfferListSort, usPriceListGroupSort, usPriceListItemSort,
+         usLastImportDefinition, usOfferListLegend, usSumMarkedItems, usBackupUserFolder,
+         usBackupToStandardFolder, usBackupCommonData, usLastDocumentFolder, usLastNote});
+    const TProfileValues memos = ProfileValues(MainData().adqAgendaFree1, "UzivMemo", {1, 2, 3, 4, 5, 6, 7});
 
-    LoadGridLayout(TSessionGrid::AddressList);
-    Session().LastAddressID = LoadedInt(usLastAddress, 1);
-    Session().AddressListSort = CheckedSortField(TSessionGrid::AddressList, Loaded(usAddressSort), "NAZEV");
+    Session().CurrentSheetId = IntValue(values, usCurrentSheet, 1);
+    Session().PriceListGroupsShown = BoolValue(values, usPriceListGroupsShown, false);
+    Session().PriceListGroupPanelWidth = IntValue(values, usPriceListGroupPanelWidth, 161);
 
-    LoadGridLayout(TSessionGrid::OfferList);
-    Session().OfferListLastID = LoadedInt(usOfferListLastId, 1);
-    Session().OfferListSortField =
-        CheckedSortField(TSessionGrid::OfferList, Loaded(usOfferListSort), "DOKLAD");
+    LoadGridLayout(TSessionGrid::AddressList, memos);
+    Session().LastAddressID = IntValue(values, usLastAddress, 1);
+    Session().AddressListSort = LoadSortField(TSessionGrid::AddressList, values, usAddressSort);
 
-    LoadGridLayout(TSessionGrid::OfferItems);
+    LoadGridLayout(TSessionGrid::OfferList, memos);
+    Session().OfferListLastID = IntValue(values, usOfferListLastId, 1);
+    Session().OfferListSortField = LoadSortField(TSessionGrid::OfferList, values, usOfferListSort);
 
-    LoadGridLayout(TSessionGrid::PriceListGroups);
-    Session().PriceListGroupSort =
-        CheckedSortField(TSessionGrid::PriceListGroups, Loaded(usPriceListGroupSort), "NAZEV");
-    LoadGridLayout(TSessionGrid::PriceListItems);
-    Session().PriceListItemSort =
-        CheckedSortField(TSessionGrid::PriceListItems, Loaded(usPriceListItemSort), "POPIS");
+    LoadGridLayout(TSessionGrid::OfferItems, memos);
+
+    LoadGridLayout(TSessionGrid::PriceListGroups, memos);
+    Session().PriceListGroupSort = LoadSortField(TSessionGrid::PriceListGroups, values, usPriceListGroupSort);
+    LoadGridLayout(TSessionGrid::PriceListItems, memos);
+    Session().PriceListItemSort = LoadSortField(TSessionGrid::PriceListItems, values, usPriceListItemSort);
 
     PrepareSheetPositions(MainData().mtSkladPos);
-    LoadPositions(MainData().mtSkladPos, 6);
+    LoadPositions(MainData().mtSkladPos, memos, 6);
     PrepareGroupPositions(MainData().mtSkupinaPos);
-    LoadPositions(MainData().mtSkupinaPos, 7);
+    LoadPositions(MainData().mtSkupinaPos, memos, 7);
 
-    Session().LastImportDefinitionID = LoadedInt(usLastImportDefinition, 1);
-    Session().OfferListLegendShown = LoadedBool(usOfferListLegend, true);
-    Session().SumMarkedItems = LoadedBool(usSumMarkedItems, false);
-    Session().BackupUserFolder = Loaded(usBackupUserFolder);
-    Session().BackupToStandardFolder = LoadedBool(usBackupToStandardFolder, true);
-    Session().BackupCommonData = LoadedBool(usBackupCommonData, false);
-    Session().LastDocumentBrowseFolder = Loaded(usLastDocumentFolder);
-    Session().LastNoteID = LoadedInt(usLastNote, -1001);
+    Session().LastImportDefinitionID = IntValue(values, usLastImportDefinition, 1);
+    Session().OfferListLegendShown = BoolValue(values, usOfferListLegend, true);
+    Session().SumMarkedItems = BoolValue(values, usSumMarkedItems, false);
+    Session().BackupUserFolder = values.value(usBackupUserFolder);
+    Session().BackupToStandardFolder = BoolValue(values, usBackupToStandardFolder, true);
+    Session().BackupCommonData = BoolValue(values, usBackupCommonData, false);
+    Session().LastDocumentBrowseFolder = values.value(usLastDocumentFolder);
+    Session().LastNoteID = IntValue(values, usLastNote, -1001);
 }
 
 int SaveSessionState() {
@@ -681,25 +763,33 @@ int SaveSessionState() {
 }
 
 int LoadWindowGeometry() {
+    QList<int> numbers;
+    for (int number = 1; number <= static_cast<int>(Windows().size()) * kGeometryRowsPerWindow; ++number)
+        numbers << number;
+    Kept().geometry = ProfileValues(MainData().adqGlobalFree1, "Uzivatelske", numbers);
+    Kept().geometryKept = true;
     for (int w = 0; w < static_cast<int>(Windows().size()); ++w) {
         const auto which = static_cast<TSessionWindow>(w);
-        QWidget* window = SessionWindow(which);
-        if (!window) continue;
-        QRect bounds = window->geometry();
-        int value = 0;
-        if (TryStrToInt(LoadedGeometry(which, gpLeft).trimmed(), value)) bounds.moveLeft(value);
-        if (TryStrToInt(LoadedGeometry(which, gpTop).trimmed(), value)) bounds.moveTop(value);
-        if (TryStrToInt(LoadedGeometry(which, gpHeight).trimmed(), value)) bounds.setHeight(value);
-        if (TryStrToInt(LoadedGeometry(which, gpWidth).trimmed(), value)) bounds.setWidth(value);
-        window->setGeometry(bounds);
-        // Maximised first, so that a window nobody has sized yet opens filling the screen.
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
-        bool maximised = true;
-        if (TryStrToBool(LoadedGeometry(which, gpMax), maximised) && !maximised)
-            window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+        if (QWidget* window = SessionWindow(which)) ApplyGeometry(which, window, Kept().geometry);
     }
     return 0;
 }
+
+void RestoreSessionWindow(TSessionWindow which) {
+    QWidget* window = SessionWindow(which);
+    if (!window) return;
+    for (const TSessionGrid grid : GridsOf(which)) {
+        const TKeptGrid& kept = Kept().grids[GridSlot(grid)];
+        TVnCustomDBGrid* shown = SessionGrid(grid);
+        if (!kept.kept || !shown) continue;
+        ApplyGridLayout(grid, shown, kept.layout);
+        if (const char* defaultField = DefaultSortField(grid))
+            ApplySortField(shown, kept.sort, QString::fromLatin1(defaultField));
+    }
+    if (Kept().geometryKept) ApplyGeometry(which, window, Kept().geometry);
+}
+
+void ForgetSessionState() { Kept() = TKeptState(); }
 
 int SaveWindowGeometry() {
     TTransaction transaction(MainData().ADOConGlobal);

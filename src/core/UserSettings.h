@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -21,6 +23,12 @@ void UserSetting(const QString& action, int number, const QString& value, QStrin
 void UserMemoSetting(const QString& action, int number, const QString& value, QString& result);
 // Window geometry in the main database's `Uzivatelske`, independent of the firm.
 void UserWindowSetting(const QString& action, int number, const QString& value, QString& result);
+
+// Stored texts by setting number.
+using TProfileValues = QHash<int, QString>;
+// Several short values of the open firm read with one query, each number's text as a LOAD of it
+// gives it (empty when it has no row).
+TProfileValues LoadUserSettings(const QList<int>& numbers);
 
 // The fixed descriptions written with every save (empty for numbers without one).
 QString UserSettingDescription(int number);
@@ -107,3 +115,10 @@ int SaveSessionState();
 // The geometry of the four windows: read once after login, written once at the end. Always 0.
 int LoadWindowGeometry();
 int SaveWindowGeometry();
+
+// The lists and the offer card are made when they are first opened. One made after the loads above
+// takes here what they read for it: its grids' stored layouts and sort marks, and its geometry.
+// Called once the window is built and handed over; what was not loaded yet is left as built.
+void RestoreSessionWindow(TSessionWindow which);
+// Drops what the loads kept for windows still to be made; the data layer it was read from is going.
+void ForgetSessionState();

@@ -178,6 +178,7 @@ TfrmNabidkaKart* TfrmNabidkaKart::Instance() {
     if (theCard == nullptr) {
         // Owned by the main window; the offer document reaches it through its hook.
         auto* card = new TfrmNabidkaKart(ShellMainWindow());
+        RestoreSessionWindow(TSessionWindow::OfferCard);
         OfferCardHooks().ShowCard = [card](TOfferDocument& document) { return card->ShowOffer(document); };
         OfferCardHooks().TotalsChanged = [card] { card->ShowTotals(); };
         OfferItemHooks().UpdateOfferItemButtons = [card] { card->UpdateOfferItemButtons(); };

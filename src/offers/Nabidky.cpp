@@ -204,7 +204,10 @@ TfrmNabidky::~TfrmNabidky() {
 
 TfrmNabidky* TfrmNabidky::Instance() {
     // Owned by the main window, so it never outlives the query it shows.
-    if (theList == nullptr) new TfrmNabidky(ShellMainWindow());
+    if (theList == nullptr) {
+        new TfrmNabidky(ShellMainWindow());
+        RestoreSessionWindow(TSessionWindow::OfferList);
+    }
     return theList;
 }
 

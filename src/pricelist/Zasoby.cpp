@@ -153,8 +153,11 @@ protected:
 // ---- the window ------------------------------------------------------------------------------------------
 
 TfrmZasoby* TfrmZasoby::Instance() {
-    // Start-up makes the window; a test or a tool that has none gets one beside the main window.
-    if (!g_window) new TfrmZasoby(ShellMainWindow());
+    // Made at its first opening, beside the main window.
+    if (!g_window) {
+        new TfrmZasoby(ShellMainWindow());
+        RestoreSessionWindow(TSessionWindow::PriceList);
+    }
     return g_window;
 }
 

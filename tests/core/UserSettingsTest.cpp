@@ -370,6 +370,62 @@ TEST_F(UserSettingsTest, UnreadableStoredValuesGiveDefaults) {
     EXPECT_EQ(MainData().mtSkladPos.RecordCount(), 0);
 }
 
+TEST_F(UserSettingsTest, AWindowMadeAfterTheLoadsComesUpAsOneMadeBeforeThem) {
+    Session().CurrentUser.Konfigurace = "PROFIL";
+    Save(UserMemoSetting, static_cast<int>(TSessionGrid::OfferList), Layout({{55, "Popis"}, {66, "Doklad"}}));
+    Save(UserSetting, usOfferListSort, "zakazka");
+    Save(UserMemoSetting, static_cast<int>(TSessionGrid::PriceListItems), Layout({{70, "Katalog"}}));
+    for (const auto& [number, value] : {std::pair{6, "40"}, {7, "50"}, {8, "400"}, {9, "600"}, {10, "0"}})
+        Save(UserWindowSetting, number, value);
+
+    struct TSeen {
+        QStringList offerFields, offerMarks, itemFields, itemMarks;
+        QRect offerBounds;
+        bool offerMaximised = false, priceListMaximised = false;
+        bool operator==(const TSeen&) const = default;
+    };
+    const auto seen = [&] {
+        return TSeen{Fields(Grid(TSessionGrid::OfferList)),
+                     Marked(Grid(TSessionGrid::OfferList)),
+                     Fields(Grid(TSessionGrid::PriceListItems)),
+                     Marked(Grid(TSessionGrid::PriceListItems)),
+                     windows_[1]->geometry(),
+                     windows_[1]->windowState().testFlag(Qt::WindowMaximized),
+                     windows_[3]->windowState().testFlag(Qt::WindowMaximized)};
+    };
+    const auto fresh = [&] {
+        for (auto& grid : grids_) grid.reset();
+        for (auto& window : windows_) window.reset();
+        MakeWindows();
+        for (int w = 0; w < 4; ++w) windows_[w]->setGeometry(1, 2, 300, 200);
+    };
+
+    fresh();
+    const TSeen built = seen();
+    LoadSessionState();
+    LoadWindowGeometry();
+    const TSeen loaded = seen();
+    ASSERT_EQ(loaded.offerFields.mid(2, 2), QStringList({"Popis", "Doklad"}));
+    ASSERT_EQ(loaded.offerMarks, QStringList({"Zakazka"}));
+    ASSERT_EQ(loaded.offerBounds, QRect(40, 50, 600, 400));
+    ASSERT_TRUE(loaded.priceListMaximised);
+
+    // The same loads with no window there yet; each window is made later and takes its part.
+    for (auto& grid : grids_) grid.reset();
+    for (auto& window : windows_) window.reset();
+    LoadSessionState();
+    LoadWindowGeometry();
+    fresh();
+    for (int w = 0; w < 4; ++w) RestoreSessionWindow(static_cast<TSessionWindow>(w));
+    EXPECT_TRUE(seen() == loaded);
+
+    // A new data layer has loaded nothing yet: a window made then stays as built.
+    OpenMain();
+    fresh();
+    for (int w = 0; w < 4; ++w) RestoreSessionWindow(static_cast<TSessionWindow>(w));
+    EXPECT_TRUE(seen() == built);
+}
+
 TEST(UserSettingsConversionTest, BooleansReadAsStoredByAnyStation) {
     struct Case {
         const char* text;
