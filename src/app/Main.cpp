@@ -267,6 +267,9 @@ void TfrmMain::BuildNotes() {
     grPoznSeznam->SetDataSource(&MainData().dsPoznSeznam);
     grPoznSeznam->SetDefaultRowHeight(kNoteRowHeight);
     grPoznSeznam->setCursor(Qt::PointingHandCursor);
+    // Every change of a column lays the grid out again, measuring every title; held, the grid is
+    // laid out once its two columns stand.
+    grPoznSeznam->BeginLayout();
     grPoznSeznam->Columns().Clear();
     TColumn* done = grPoznSeznam->Columns().AddColumn();
     done->SetFieldName("Vyrizeno");
@@ -278,6 +281,7 @@ void TfrmMain::BuildNotes() {
     title->Title()->SetAlignment(taCenter);
     title->SetWidth(kTitleColumnWidth);
     title->SetWordBreak(true);
+    grPoznSeznam->EndLayout();
     grPoznSeznam->SetDefaultDrawing(false);
     grPoznSeznam->OnDrawColumnCell = [this](QObject*, QPainter& canvas, const TRect& rect, int dataColumn,
                                             TColumn* column, TGridDrawState state) {

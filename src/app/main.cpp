@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include <QThreadPool>
+
 #include "app/Startup.h"
 #include "platform/ui/Application.h"
 
@@ -9,6 +11,10 @@
 // level above them.
 int main(int argc, char* argv[]) {
     TVnApplication app(argc, argv);
+    // Qt hands large fills to its global thread pool, which starts a thread per core at the first
+    // paint of the main window; on a busy station starting them held the first picture up more
+    // than splitting the fills saves. The program itself runs nothing on the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     app.setApplicationName(QString::fromUtf8(kApplicationTitle));
     const auto qtInCzech = InstallQtTranslations();
     return RunProgram();
