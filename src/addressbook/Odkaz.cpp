@@ -24,26 +24,20 @@
 
 namespace {
 
-const char* const kDialogTitle = "Vyberte požadovaný soubor";
-const char* const kDialogFilter =
-    "Všechny soubory (*.*);;Dokumenty MS Word (*.doc);;Sešity MS Excel (*.xls);;Soubory Acrobat (*.pdf);;"
-    "Textové soubory (*.txt)";
 constexpr int kPopisLength = 50;
 constexpr int kOdkazLength = 255;
 
-QString ExecFileDialog(QWidget* parent, const QString& folder) {
+QString ChooseDocumentFile(QWidget* parent, const QString& folder) {
     TFileDialogRequest request;
     request.Parent = parent;
-    request.Title = QString::fromUtf8(kDialogTitle);
+    request.Title = QString::fromUtf8(kDocumentDialogTitle);
     request.Start = folder;
-    request.Filter = QString::fromUtf8(kDialogFilter);
+    request.Filter = QString::fromUtf8(kDocumentDialogFilter);
     request.ReadOnly = true;
     return RunFileDialog(request);
 }
 
 }  // namespace
-
-std::function<QString(QWidget* parent, const QString& folder)> ChooseDocumentFile = ExecFileDialog;
 
 TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmOdkaz");

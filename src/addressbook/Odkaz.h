@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "addressbook/AddressBookApi.h"
 #include "widgets/FormKit.h"
@@ -45,10 +44,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The file dialog of the card: gets the card and the folder to start in, answers the chosen file's
-// path or an empty text. Tests replace it.
-extern std::function<QString(QWidget* parent, const QString& folder)> ChooseDocumentFile;
-
 // Adds a link to the card's documents, or edits the current one. Answers the card's modal result.
 int EditDocumentLink(TMemTable& documents, bool adding);
 
@@ -58,4 +53,9 @@ inline constexpr const char* kLinkCannotCopy =
 inline constexpr const char* kLinkSaveAnyway =
     "Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), opravdu chcete uložit záznam ?";
 inline constexpr const char* kAddLinkCaption = "Přidat odkaz na dokument";
+// The file dialog of the card's browse button.
+inline constexpr const char* kDocumentDialogTitle = "Vyberte požadovaný soubor";
+inline constexpr const char* kDocumentDialogFilter =
+    "Všechny soubory (*.*);;Dokumenty MS Word (*.doc);;Sešity MS Excel (*.xls);;Soubory Acrobat (*.pdf);;"
+    "Textové soubory (*.txt)";
 inline constexpr const char* kEditLinkCaption = "Opravit odkaz na dokument";

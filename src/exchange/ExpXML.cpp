@@ -58,11 +58,7 @@ constexpr const char* kHelpText =
     "externí program (např. pro další zpracování XML souboru), který se automaticky spustí po "
     "dokončení exportu.";
 constexpr const char* kHelpPage = "pgXMLExport.htm";
-constexpr const char* kSaveTitle = "Exportovat do souboru";
-constexpr const char* kSaveFilter = "Soubory XML (*.xml)|*.xml|Všechny soubory (*.*)|*.*";
 constexpr const char* kSaveExtension = ".XML";
-constexpr const char* kProgramTitle = "Vyberte externí program";
-constexpr const char* kProgramFilter = "Programy (*.exe)|*.exe|Všechny soubory (*.*)|*.*";
 constexpr const char* kProgramExtension = ".EXE";
 
 // The per-user settings of a kind: export file, external program, start it, pass the file.
@@ -155,14 +151,6 @@ void AppendRows(QStringList& lines, TDataSet& rows, const char* listName, const 
     lines << Blanks(kFieldIndent) + "</" + list + ">";
 }
 
-QString QtFilter(const QString& filter) {
-    // "text|pattern|text|pattern": the texts carry their patterns in brackets, as Qt wants them.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList texts;
-    for (int i = 0; i < parts.size(); i += 2) texts << parts[i];
-    return texts.join(QLatin1String(";;"));
-}
-
 bool ReadFlag(int number) {
     QString stored;
     UserSetting(kLoad, number, {}, stored);
@@ -233,15 +221,6 @@ int ReportSaveFailure(const QString& reason) {
 }
 
 }  // namespace
-
-std::function<QString(const QString&, const QString&, const QString&)> XmlExportSaveDialog =
-    [](const QString& folder, const QString& title, const QString& filter) {
-        return SaveFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
-    };
-std::function<QString(const QString&, const QString&, const QString&)> XmlExportOpenDialog =
-    [](const QString& folder, const QString& title, const QString& filter) {
-        return OpenFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
-    };
 
 QString EscapeXmlValue(const QString& text) {
     QString escaped = text;
@@ -357,7 +336,7 @@ TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
     lblNapoveda->setWordWrap(true);
     layout->addWidget(lblNapoveda);
 
-    auto* fileLabel = new QLabel(QString::fromUtf8(kSaveTitle), this);
+    auto* fileLabel = new QLabel(QString::fromUtf8(kXmlSaveTitle), this);
     layout->addWidget(fileLabel);
     auto* fileRow = new QHBoxLayout;
     edtExpSoubor = new QLineEdit(this);
@@ -443,16 +422,17 @@ void TfrmExpXML::showEvent(QShowEvent* event) {
 }
 
 void TfrmExpXML::btnProchazetClick() {
-    const QString chosen = XmlExportSaveDialog(ExtractFilePath(edtExpSoubor->text()),
-                                               QString::fromUtf8(kSaveTitle), QString::fromUtf8(kSaveFilter));
+    const QString chosen =
+        SaveFileDialog(this, QString::fromUtf8(kXmlSaveTitle), ExtractFilePath(edtExpSoubor->text()),
+                       FileDialogFilter(QString::fromUtf8(kXmlSaveFilter)));
     if (chosen.isEmpty()) return;
     edtExpSoubor->setText(QFileInfo(chosen).suffix().isEmpty() ? chosen + kSaveExtension : chosen);
 }
 
 void TfrmExpXML::btnProchazetExtProgClick() {
     const QString chosen =
-        XmlExportOpenDialog(ExtractFilePath(edtExtProgram->text()), QString::fromUtf8(kProgramTitle),
-                            QString::fromUtf8(kProgramFilter));
+        OpenFileDialog(this, QString::fromUtf8(kXmlProgramTitle), ExtractFilePath(edtExtProgram->text()),
+                       FileDialogFilter(QString::fromUtf8(kXmlProgramFilter)));
     if (chosen.isEmpty()) return;
     // Programs here seldom have an extension: the default one is only put on a name that is not
     // there as it was chosen.

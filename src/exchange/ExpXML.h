@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "core/PrintSource.h"
 #include "platform/text/OleDate.h"
@@ -24,6 +23,12 @@ class TSchemeButton;
 // What a dialog exports: the print module of the source it was opened on.
 enum class TXmlExportKind : int { Offers = pmOffer, Addresses = pmAddresses };
 
+// The file dialogs of the export file's and the external program's browse buttons.
+inline constexpr const char* kXmlSaveTitle = "Exportovat do souboru";
+inline constexpr const char* kXmlSaveFilter = "Soubory XML (*.xml)|*.xml|Všechny soubory (*.*)|*.*";
+inline constexpr const char* kXmlProgramTitle = "Vyberte externí program";
+inline constexpr const char* kXmlProgramFilter = "Programy (*.exe)|*.exe|Všechny soubory (*.*)|*.*";
+
 // Opens the export dialog on the source's records, modal; starts the chosen external program after
 // a successful export.
 void ShowXmlExportDialog(const TPrintSource& source);
@@ -33,13 +38,6 @@ void ShowXmlExportDialog(const TPrintSource& source);
 // -1 when the file could not be written (the user has been told).
 [[nodiscard]] int ExportOffersXml(const TPrintSource& source, const QString& path);
 [[nodiscard]] int ExportAddressesXml(const TPrintSource& source, const QString& path);
-
-// The file pickers of the dialog: folder to start in, title and filter ("text|pattern|..."); they
-// answer the chosen path or empty. Tests replace them.
-extern std::function<QString(const QString& folder, const QString& title, const QString& filter)>
-    XmlExportSaveDialog;
-extern std::function<QString(const QString& folder, const QString& title, const QString& filter)>
-    XmlExportOpenDialog;
 
 // The pieces of a document, kept apart from the lists so that they can be checked on their own.
 // The opening lines: the declaration, the root start tag stamped with the moment, and the list's

@@ -3,6 +3,7 @@
 
 #include "exchange/PoslatMail.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "widgets/FormKit.h"
 
 namespace {
@@ -38,8 +40,8 @@ void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name
     const QString number = name.trimmed();
     const QString proposed =
         folder + "/" + (number.isEmpty() ? QFileInfo(pdf).completeBaseName() : number) + ".pdf";
-    const QString target =
-        PrintSaveDialog(proposed, QString::fromUtf8(kSavePdfTitle), QString::fromUtf8(kSavePdfFilter));
+    const QString target = SaveFileDialog(QApplication::activeWindow(), QString::fromUtf8(kSavePdfTitle),
+                                          proposed, FileDialogFilter(QString::fromUtf8(kSavePdfFilter)));
     if (target.isEmpty()) return;
     // The file dialog has asked before an existing file is replaced.
     if (QFileInfo(target) != QFileInfo(pdf)) QFile::remove(target);

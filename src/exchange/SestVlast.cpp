@@ -22,6 +22,7 @@
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "widgets/FormKit.h"
 
 namespace {
@@ -114,8 +115,8 @@ void TfrmSestVlast::btnOKClick() {
 void TfrmSestVlast::btnVyberSouboruClick() {
     const QString ext = edtKoncovka->text();
     const QString chosen =
-        PrintOpenDialog(Session().PrintFolder, QString::fromUtf8("Vyberte formulářový soubor"),
-                        QString::fromUtf8("Formulářové soubory (*%1)|*%1").arg(ext));
+        OpenFileDialog(this, QString::fromUtf8("Vyberte formulářový soubor"), Session().PrintFolder,
+                       FileDialogFilter(QString::fromUtf8("Formulářové soubory (*%1)|*%1").arg(ext)));
     if (!chosen.isEmpty()) edtNazevSouboru->setText(QFileInfo(chosen).completeBaseName());
 }
 

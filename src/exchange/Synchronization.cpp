@@ -53,9 +53,6 @@ enum TSyncSetting : int {
     ssExportCenik = 59,
 };
 
-const char* const kSaveTitle = "Uložit do souboru";
-const char* const kOpenTitle = "Vyberte přenosový soubor";
-const char* const kFileFilter = "Přenosové soubory (*.dat);;Všechny soubory (*.*)";
 const char* const kDefaultSuffix = "DAT";
 
 // The tables of each choice, in the order they are written.
@@ -260,13 +257,14 @@ void SaveSetting(int number, const QString& value) {
     UserSetting(kSave, number, value, unused);
 }
 
-QString ExecFileDialog(QWidget* parent, const QString& current, bool save) {
+// The file dialog of "...": the export saves, the import opens. Empty when cancelled.
+QString ChooseTransferFile(QWidget* parent, const QString& current, TFileDialogKind kind) {
     TFileDialogRequest request;
-    request.Kind = save ? TFileDialogKind::Save : TFileDialogKind::Open;
+    request.Kind = kind;
     request.Parent = parent;
-    request.Title = Text(save ? kSaveTitle : kOpenTitle);
+    request.Title = Text(kind == TFileDialogKind::Save ? kSyncSaveTitle : kSyncOpenTitle);
     request.Start = current;
-    request.Filter = Text(kFileFilter);
+    request.Filter = Text(kSyncFileFilter);
     request.DefaultSuffix = QString::fromLatin1(kDefaultSuffix);
     return RunFileDialog(request);
 }
@@ -284,11 +282,6 @@ protected:
 };
 
 }  // namespace
-
-std::function<QString(QWidget*, const QString&)> ChooseTransferExportFile =
-    [](QWidget* parent, const QString& current) { return ExecFileDialog(parent, current, true); };
-std::function<QString(QWidget*, const QString&)> ChooseTransferImportFile =
-    [](QWidget* parent, const QString& current) { return ExecFileDialog(parent, current, false); };
 
 // ---- TSynchronization ---------------------------------------------------------------------------
 
@@ -652,7 +645,7 @@ QWidget* TfrmSynchronization::BuildExportPage() {
     layout->addWidget(chckUseExportCenik);
     layout->addStretch();
     connect(btnExportFileNameSelect, &QAbstractButton::clicked, this, [this] {
-        const QString chosen = ChooseTransferExportFile(this, edtExportFileName->text());
+        const QString chosen = ChooseTransferFile(this, edtExportFileName->text(), TFileDialogKind::Save);
         if (!chosen.isEmpty()) edtExportFileName->setText(chosen);
     });
     return page;
@@ -692,7 +685,7 @@ QWidget* TfrmSynchronization::BuildImportPage() {
     layout->addStretch();
     connect(chckUseImportAdresar, &QCheckBox::toggled, chckUseImportFullSyncAdresar, &QWidget::setEnabled);
     connect(btnImportFileNameSelect, &QAbstractButton::clicked, this, [this] {
-        const QString chosen = ChooseTransferImportFile(this, edtImportFileName->text());
+        const QString chosen = ChooseTransferFile(this, edtImportFileName->text(), TFileDialogKind::Open);
         if (!chosen.isEmpty()) edtImportFileName->setText(chosen);
     });
     return page;

@@ -9,7 +9,6 @@
 // leaves the firm half merged: it changes the firm database in one transaction or not at all.
 
 #include <QString>
-#include <functional>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/ui/VnDialog.h"
@@ -26,6 +25,10 @@ struct TFileContacts;
 
 // The one member of a transfer file, and the working file of both sides in `PrivateTempFolder`.
 inline constexpr const char* kSyncDataFileName = "sync_data.mdb";
+// The file dialogs of "...": the export saves, the import opens.
+inline constexpr const char* kSyncSaveTitle = "Uložit do souboru";
+inline constexpr const char* kSyncOpenTitle = "Vyberte přenosový soubor";
+inline constexpr const char* kSyncFileFilter = "Přenosové soubory (*.dat);;Všechny soubory (*.*)";
 
 // Failures of a run, left as the error text.
 inline constexpr const char* kSyncConnectError =
@@ -174,8 +177,3 @@ private:
     TSynchronization& owner_;
     bool shown_ = false;
 };
-
-// The file dialogs of "...": the export's save dialog and the import's open dialog; empty when
-// cancelled. Tests replace them.
-extern std::function<QString(QWidget* parent, const QString& current)> ChooseTransferExportFile;
-extern std::function<QString(QWidget* parent, const QString& current)> ChooseTransferImportFile;

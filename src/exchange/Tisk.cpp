@@ -146,14 +146,6 @@ const char* kSaveTitle = "Uložit do souboru";
 const char* kSaveFilter = "Soubory MS Excel (*.xls)|*.xls|Všechny soubory (*.*)|*.*";
 constexpr int kPageLimit = 9999;
 
-// A filter of the "Name (pattern)|pattern|..." form as the file dialog takes it.
-QString QtFilter(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList result;
-    for (int i = 0; i + 1 < parts.size(); i += 2) result << parts[i];
-    return result.join(";;");
-}
-
 }  // namespace
 
 std::vector<TBuiltInReport> BuiltInReports(int module) {
@@ -227,15 +219,6 @@ std::function<QStringList()> SystemPrinterNames = [] {
     return names;
 };
 std::function<QString()> SystemDefaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
-
-std::function<QString(const QString&, const QString&, const QString&)> PrintSaveDialog =
-    [](const QString& folder, const QString& title, const QString& filter) {
-        return SaveFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
-    };
-std::function<QString(const QString&, const QString&, const QString&)> PrintOpenDialog =
-    [](const QString& folder, const QString& title, const QString& filter) {
-        return OpenFileDialog(QApplication::activeWindow(), title, folder, QtFilter(filter));
-    };
 
 // --- TComboBoxPrinter
 
@@ -622,8 +605,9 @@ void TfrmTisk::btnExportClick() {
 }
 
 void TfrmTisk::btnProchazetClick() {
-    const QString chosen = PrintSaveDialog(ExtractFilePath(edtExportSoubor->text()),
-                                           QString::fromUtf8(kSaveTitle), QString::fromUtf8(kSaveFilter));
+    const QString chosen =
+        SaveFileDialog(this, QString::fromUtf8(kSaveTitle), ExtractFilePath(edtExportSoubor->text()),
+                       FileDialogFilter(QString::fromUtf8(kSaveFilter)));
     if (chosen.isEmpty()) return;
     edtExportSoubor->setText(QFileInfo(chosen).suffix().isEmpty() ? chosen + ".XLS" : chosen);
 }

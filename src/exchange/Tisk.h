@@ -90,13 +90,6 @@ extern std::function<TReportProgramEnd(const QString& program, const QStringList
 // The report program beside ours.
 QString ReportProgramPath();
 
-// The file pickers of the dialog (the main window's shared dialogs); answer the chosen path or
-// empty. Tests replace them.
-extern std::function<QString(const QString& folder, const QString& title, const QString& filter)>
-    PrintSaveDialog;
-extern std::function<QString(const QString& folder, const QString& title, const QString& filter)>
-    PrintOpenDialog;
-
 class TfrmTisk : public TVnDialog {
     Q_OBJECT
 public:

@@ -71,15 +71,7 @@ const char* const kFileLabel = "Název zdrojového souboru";
 const char* const kBeforeStartEnd = "Klepnutím na tlačítko [Další] zahájíte import dat.";
 const char* const kAddItems = "definici pro import ceníku";
 const char* const kAddAddresses = "definici pro import adresáře firem";
-const char* const kChooseSourceTitle = "Vyberte zdrojový soubor";
 const char* const kAllFilesFilter = "Všechny soubory (*.*)|*.*";
-const char* const kSaveTitle = "Uložit do souboru";
-const char* const kSaveFilter = "Textové soubory (*.TXT)|*.TXT|Všechny soubory (*.*)|*.*";
-
-QString SaveProtocolDialog(QWidget* parent) {
-    return SaveFileDialog(parent, QString::fromUtf8(kSaveTitle), QString(),
-                          FileDialogFilter(QString::fromUtf8(kSaveFilter)), "TXT");
-}
 
 QString RunStamp() {
     const TDateTime now = Now();
@@ -87,8 +79,6 @@ QString RunStamp() {
 }
 
 }  // namespace
-
-std::function<QString(QWidget* parent)> ChooseProtocolFile = SaveProtocolDialog;
 
 TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmImportMain");
@@ -221,8 +211,8 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     b->addStretch();
     pgcMain->addWidget(before);
     connect(btnNazevSouboru, &QPushButton::clicked, this, [this] {
-        const QString name =
-            ChooseImportFile(this, QString::fromUtf8(kChooseSourceTitle), QString::fromUtf8(kAllFilesFilter));
+        const QString name = OpenFileDialog(this, QString::fromUtf8(kImportChooseSourceTitle), QString(),
+                                            FileDialogFilter(QString::fromUtf8(kAllFilesFilter)));
         if (!name.isEmpty()) edtNazevSouboru->setText(name);
     });
 
@@ -459,7 +449,8 @@ void TfrmImportMain::btnVyjmoutClick() {
 }
 
 void TfrmImportMain::btnUlozitProtokolClick() {
-    const QString name = ChooseProtocolFile(this);
+    const QString name = SaveFileDialog(this, QString::fromUtf8(kImportProtocolSaveTitle), QString(),
+                                        FileDialogFilter(QString::fromUtf8(kImportProtocolFilter)), "TXT");
     if (name.isEmpty()) return;
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

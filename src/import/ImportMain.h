@@ -7,7 +7,6 @@
 // protocol the runs write into. It never reads a source itself: the runs do.
 
 #include <QString>
-#include <functional>
 
 #include "import/ImportMoney.h"
 #include "import/ImportRun.h"
@@ -96,8 +95,10 @@ private:
     QStringList lines_;
 };
 
-// The main window's save dialog for the protocol; empty when cancelled. Tests replace it.
-extern std::function<QString(QWidget* parent)> ChooseProtocolFile;
+// The save dialog of the protocol.
+inline constexpr const char* kImportProtocolSaveTitle = "Uložit do souboru";
+inline constexpr const char* kImportProtocolFilter =
+    "Textové soubory (*.TXT)|*.TXT|Všechny soubory (*.*)|*.*";
 
 inline constexpr const char* kImportCaption = "Import dat";
 inline constexpr const char* kImportEmptyList =

@@ -51,7 +51,6 @@ const char* const kTableLabel = "Název zdrojové tabulky";
 const char* const kSheetLabel = "Název zdrojového listu";
 const char* const kFromDatabase = "z databáze";
 const char* const kFixedValue = "pevná hodnota";
-const char* const kChooseSource = "Vyberte zdrojový soubor";
 const char* const kFileFirst = "Nejprve vyberte název zdrojového souboru.";
 const char* const kCannotOpen = "Zadaný zdrojový soubor se nepodařilo korektně otevřít.";
 const char* const kSheetFirstNew = "Nejprve vyberte list, do kterého se nové položky zařadí.";
@@ -132,13 +131,7 @@ int RefIndex(const TRefEntry (&refs)[N], const QString& value) {
 
 QString ItemControlStem(int field) { return field == ifPopis ? QString("PopisPol") : ItemFieldStem(field); }
 
-QString OpenSourceDialog(QWidget* parent, const QString& title, const QString& filter) {
-    return OpenFileDialog(parent, title, QString(), FileDialogFilter(filter));
-}
-
 }  // namespace
-
-std::function<QString(QWidget*, const QString&, const QString&)> ChooseImportFile = OpenSourceDialog;
 
 QString SourceKindFilter(TImportSourceKind kind) { return QString::fromUtf8(kSourceFilters[int(kind)]); }
 
@@ -849,8 +842,8 @@ void TfrmImportNastaveni::ReadColumnsAgain() {
 }
 
 void TfrmImportNastaveni::btnNazevSouboruClick() {
-    const QString name =
-        ChooseImportFile(this, QString::fromUtf8(kChooseSource), SourceKindFilter(SourceKind()));
+    const QString name = OpenFileDialog(this, QString::fromUtf8(kImportChooseSourceTitle), QString(),
+                                        FileDialogFilter(SourceKindFilter(SourceKind())));
     if (name.isEmpty()) return;
     edtNazevSouboru->setText(name);
     UseSourceFile(name);

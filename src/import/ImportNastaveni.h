@@ -175,9 +175,8 @@ private:
     QString columnsFile_;
 };
 
-// The file dialog of a source kind (title, filter, default extension); empty when cancelled.
-// Tests replace it.
-extern std::function<QString(QWidget* parent, const QString& title, const QString& filter)> ChooseImportFile;
+// The title of the open dialog of a source file, in the wizard and in the definition alike.
+inline constexpr const char* kImportChooseSourceTitle = "Vyberte zdrojový soubor";
 
 // What the definition card is opened on: a new definition of the type, the wizard's current row,
 // or a copy of it.

@@ -12,6 +12,7 @@
 #include "common/FakeUrlLauncher.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmFolderTest.h"
 #include "core/MainData.h"
@@ -38,13 +39,11 @@ protected:
         MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
         MainData().adqAdresar.Open();
         MainData().adqAdresar.Last();
-        savedChooser_ = ChooseDocumentFile;
         savedShell_ = ShellOpenLauncher;
         Session().DocumentFolderMode = TDocumentFolderMode::Firm;
         PrepareDocumentTable(documents_);
     }
     void TearDown() override {
-        ChooseDocumentFile = savedChooser_;
         ShellOpenLauncher = savedShell_;
         main_.reset();
         data_.reset();
@@ -84,7 +83,6 @@ protected:
     TMemTable documents_;
 
 private:
-    std::function<QString(QWidget*, const QString&)> savedChooser_;
     int (*savedShell_)(const QString&) = nullptr;
 };
 
@@ -256,11 +254,7 @@ TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
     const QString file = Folder() + "podklady/Výkres 12.pdf";
     Write(file, "pdf");
     Session().LastDocumentBrowseFolder = Folder();
-    static QString startedIn;
-    ChooseDocumentFile = [file](QWidget*, const QString& folder) {
-        startedIn = folder;
-        return file;
-    };
+    TScriptedFileDialogs chooser(file);
     OnNextModal([](QWidget* modal) {
         auto* card = qobject_cast<TfrmOdkaz*>(modal);
         ASSERT_NE(card, nullptr);
@@ -273,7 +267,12 @@ TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
     });
     TScriptedDialogs dialogs;
     EXPECT_EQ(EditDocumentLink(documents_, true), kResultOk);
-    EXPECT_EQ(startedIn, Folder());
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Open);
+    EXPECT_EQ(chooser.asked[0].Title, QString::fromUtf8(kDocumentDialogTitle));
+    EXPECT_EQ(chooser.asked[0].Filter, QString::fromUtf8(kDocumentDialogFilter));
+    EXPECT_EQ(chooser.asked[0].Start, Folder());
+    EXPECT_TRUE(chooser.asked[0].ReadOnly);
     EXPECT_EQ(Session().LastDocumentBrowseFolder, Folder() + "podklady/");
     EXPECT_EQ(Rows(), QStringList{file + " +copy"});
     EXPECT_EQ(documents_.FieldByName("ID")->AsInteger(), -1);
@@ -281,7 +280,7 @@ TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
 }
 
 TEST_F(DokumentyTest, TheLinkCardRefusesAnEmptyLinkAndAsksAboutAMissingFile) {
-    ChooseDocumentFile = [](QWidget*, const QString&) { return QString(); };
+    TScriptedFileDialogs chooser;
     const QString missing = Folder() + "neni.doc";
     OnNextModal([missing](QWidget* modal) {
         auto* card = qobject_cast<TfrmOdkaz*>(modal);

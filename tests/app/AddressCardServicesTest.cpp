@@ -22,6 +22,7 @@
 #include "addressbook/Psc.h"
 #include "common/FakeUrlLauncher.h"
 #include "common/LoopbackHttpServer.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -36,11 +37,9 @@ protected:
         savedAddress_ = AresAddress;
         AresAddress =
             QString::fromLatin1("http://" + server_.HostAndPort() + "/cgi-bin/ares/darv_std.cgi?ico=");
-        savedChooser_ = ChooseDocumentFile;
     }
     void TearDown() override {
         AresAddress = savedAddress_;
-        ChooseDocumentFile = savedChooser_;
         AddressBookFixture::TearDown();
     }
 
@@ -69,7 +68,6 @@ protected:
 
 private:
     QString savedAddress_;
-    std::function<QString(QWidget*, const QString&)> savedChooser_;
 };
 
 const char* const kFirm = "Stavby Novák s.r.o.";
@@ -96,7 +94,7 @@ TEST_F(AddressCardServicesTest, ALinkedDocumentIsCopiedIntoTheFirmsSharedFolderO
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4");
     }
-    ChooseDocumentFile = [source](QWidget*, const QString&) { return source; };
+    TScriptedFileDialogs chooser(source);
     const int id = IdOf(QString::fromUtf8(kFirm));
     TScriptedDialogs dialogs;
     EditFirm(QString::fromUtf8(kFirm), [&](TfrmAdrKart& card) {

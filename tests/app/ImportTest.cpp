@@ -18,6 +18,7 @@
 
 #include "app/Main.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
@@ -40,15 +41,9 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        chooseFile_ = ChooseImportFile;
-        chooseProtocol_ = ChooseProtocolFile;
         Session().WorkingCancelled = false;
     }
-    void TearDown() override {
-        ChooseImportFile = chooseFile_;
-        ChooseProtocolFile = chooseProtocol_;
-        ProgramFixture::TearDown();
-    }
+    void TearDown() override { ProgramFixture::TearDown(); }
     QString WriteCsv(const QString& name, const QString& text) {
         QFile f(PathOf(name));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -80,9 +75,6 @@ protected:
                 [&](QWidget* window) { edit(*qobject_cast<TfrmImportNastaveni*>(window)); });
         main_->Importdat1->trigger();
     }
-
-    std::function<QString(QWidget*, const QString&, const QString&)> chooseFile_;
-    std::function<QString(QWidget*)> chooseProtocol_;
 };
 
 }  // namespace
@@ -92,13 +84,8 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
         WriteCsv("dodavatel.csv", QString::fromUtf8("Kód;Název;Cena\n"
                                                     "cyky315;Kabel CYKY-J 3x1,5 (100 m);23,50\n"
                                                     "CYKY410;Kabel CYKY-J 4x10;189,00\n"));
-    ChooseImportFile = [&](QWidget*, const QString& title, const QString& filter) {
-        EXPECT_EQ(title, QString::fromUtf8("Vyberte zdrojový soubor"));
-        EXPECT_EQ(filter, SourceKindFilter(TImportSourceKind::Text));
-        return csv;
-    };
+    TScriptedFileDialogs chooser(csv);
     const QString protocolFile = PathOf("protokol.txt");
-    ChooseProtocolFile = [&](QWidget*) { return protocolFile; };
     const int before = Value("SELECT COUNT(*) FROM Zasoby").toInt();
     const int definitions = Value("SELECT COUNT(*) FROM Import").toInt();
     TScriptedDialogs dialogs;
@@ -129,6 +116,7 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
                 errorShown = w->lblImportError->isVisible();
                 barFull = w->pbImport->value() == w->pbImport->maximum();
                 EXPECT_TRUE(w->btnDalsi->isHidden());
+                chooser.answer = protocolFile;
                 w->btnUlozitProtokol->click();
                 w->btnZavrit->click();
             })
@@ -184,6 +172,14 @@ TEST_F(ImportTest, AnItemDefinitionMadeInTheEditorImportsATextFile) {
     dialogs.ExpectWarning(QString::fromUtf8("Musíte určit, do kterého listu a do které skupiny"));
     main_->Importdat1->trigger();
     dialogs.Verify();
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Open);
+    EXPECT_EQ(chooser.asked[0].Title, QString::fromUtf8(kImportChooseSourceTitle));
+    EXPECT_EQ(chooser.asked[0].Filter, FileDialogFilter(SourceKindFilter(TImportSourceKind::Text)));
+    EXPECT_EQ(chooser.asked[1].Kind, TFileDialogKind::Save);
+    EXPECT_EQ(chooser.asked[1].Title, QString::fromUtf8(kImportProtocolSaveTitle));
+    EXPECT_EQ(chooser.asked[1].Filter, FileDialogFilter(QString::fromUtf8(kImportProtocolFilter)));
+    EXPECT_EQ(chooser.asked[1].DefaultSuffix, "TXT");
 
     EXPECT_FALSE(errorShown);
     EXPECT_TRUE(barFull);

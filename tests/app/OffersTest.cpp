@@ -25,6 +25,7 @@
 #include "common/LockHolder.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/HistoryAction.h"
@@ -458,12 +459,7 @@ TEST_F(OffersTest, AnOfferOpenOnAnotherStationOrLockedOpensReadOnly) {
 TEST_F(OffersTest, ALinkedDocumentChosenOnTheLinkCardIsSavedWithTheOffer) {
     const QString source = Folder() + "Vykres_rozvadece.pdf";
     WriteText(source, "%PDF-1.4");
-    const auto savedChooser = ChooseDocumentFile;
-    ChooseDocumentFile = [&](QWidget*, const QString&) { return source; };
-    struct TReset {
-        std::function<QString(QWidget*, const QString&)> chooser;
-        ~TReset() { ChooseDocumentFile = chooser; }
-    } reset{savedChooser};
+    TScriptedFileDialogs chooser(source);
     WithList([&](TfrmNabidky& list) {
         ASSERT_TRUE(list.List().Locate("Doklad", "NB00003"));
         OnOfferCard([&](TfrmNabidkaKart* card) {
@@ -498,12 +494,7 @@ TEST_F(OffersTest, LinksIntoTheOffersSharedFolderAreCheckedThereAndLoadWithTheir
         "INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Zápis', '%sdilena_slozka%zapis.pdf', "
         ":ID)",
         {{"ID", ids_[0]}});
-    const auto savedChooser = ChooseDocumentFile;
-    ChooseDocumentFile = [](QWidget*, const QString&) { return QString(); };
-    struct TReset {
-        std::function<QString(QWidget*, const QString&)> chooser;
-        ~TReset() { ChooseDocumentFile = chooser; }
-    } reset{savedChooser};
+    TScriptedFileDialogs chooser;
 
     // Changing a link of the folder: the card shows the offer's folder and checks the file there.
     struct Case {

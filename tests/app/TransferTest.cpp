@@ -16,6 +16,7 @@
 
 #include "app/Main.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
@@ -38,15 +39,9 @@ protected:
         ProgramFixture::SetUp();
         TScriptedDialogs dialogs;
         StartWithDemo();
-        chooseExport_ = ChooseTransferExportFile;
-        chooseImport_ = ChooseTransferImportFile;
         Session().WorkingCancelled = false;
     }
-    void TearDown() override {
-        ChooseTransferExportFile = chooseExport_;
-        ChooseTransferImportFile = chooseImport_;
-        ProgramFixture::TearDown();
-    }
+    void TearDown() override { ProgramFixture::TearDown(); }
     TADOConnection& Firm() { return MainData().ADOConAgenda; }
     QVariant Value(const QString& sql) {
         const auto rows = Firm().OpenRowset(sql);
@@ -61,7 +56,7 @@ protected:
 
     // Exports the open firm through the dialog into the file.
     void ExportThroughTheMenu(const QString& file) {
-        ChooseTransferExportFile = [&](QWidget*, const QString&) { return file; };
+        TScriptedFileDialogs chooser(file);
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(U(kSyncExportDone));
         TModalDriver driver;
@@ -78,9 +73,12 @@ protected:
             w->btnOK->click();
         });
         main_->Exportovatnajinypocitac1->trigger();
+        ASSERT_EQ(chooser.asked.size(), 1u);
+        EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Save);
+        EXPECT_EQ(chooser.asked[0].Title, U(kSyncSaveTitle));
+        EXPECT_EQ(chooser.asked[0].Filter, U(kSyncFileFilter));
+        EXPECT_EQ(chooser.asked[0].DefaultSuffix, "DAT");
     }
-
-    std::function<QString(QWidget*, const QString&)> chooseExport_, chooseImport_;
 };
 
 }  // namespace
@@ -110,7 +108,7 @@ TEST_F(TransferTest, TheDemoFirmExportedAndImportedBackUndoesTheChangesMadeMeanw
     Firm().Execute("UPDATE Adresar SET Nazev = 'Přejmenovaná' WHERE ID = (SELECT MIN(ID) FROM Adresar)");
     Firm().Execute("INSERT INTO Adresar (Nazev, RepID) VALUES ('Jen na tomto PC', '{LOCAL-ONLY}')");
 
-    ChooseTransferImportFile = [&](QWidget*, const QString&) { return file; };
+    TScriptedFileDialogs chooser(file);
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(U(kSyncConfirmImport), true);
     dialogs.ExpectInformation(U(kSyncImportDone));
@@ -134,6 +132,10 @@ TEST_F(TransferTest, TheDemoFirmExportedAndImportedBackUndoesTheChangesMadeMeanw
         w->btnOK->click();
     });
     main_->Importovatzjinehopocitace1->trigger();
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Open);
+    EXPECT_EQ(chooser.asked[0].Title, U(kSyncOpenTitle));
+    EXPECT_EQ(chooser.asked[0].Filter, U(kSyncFileFilter));
 
     EXPECT_EQ(Value(QString("SELECT s.RepID FROM Zasoby z INNER JOIN Skupiny s ON z.Skupina = s.ID "
                             "WHERE z.RepID = '%1'")
@@ -219,7 +221,7 @@ TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {
 
 TEST_F(TransferTest, ClickingInterruptOnTheWorkingPageEndsTheExportWithoutAFile) {
     const QString file = PathOf("prenos.dat");
-    ChooseTransferExportFile = [&](QWidget*, const QString&) { return file; };
+    TScriptedFileDialogs chooser(file);
     TScriptedDialogs dialogs;
     dialogs.ExpectError(U(kSyncCancelled));
     bool sawWorkingPage = false;

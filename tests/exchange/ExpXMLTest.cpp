@@ -22,6 +22,7 @@
 #include "common/FilePermissions.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/Session.h"
@@ -661,32 +662,28 @@ TEST_F(ExpXMLDialogTest, AFailedSaveKeepsTheDialogOpenAndStartsNoProgram) {
 }
 
 TEST_F(ExpXMLDialogTest, TheBrowseButtonsStartInTheFolderOfTheirPathAndPutOnTheDefaultExtension) {
-    auto savedSave = XmlExportSaveDialog;
-    auto savedOpen = XmlExportOpenDialog;
-    QStringList asked;
-    QString answer;
-    XmlExportSaveDialog =
-        XmlExportOpenDialog = [&](const QString& folder, const QString& title, const QString& filter) {
-            asked << folder << title << filter;
-            return answer;
-        };
+    TScriptedFileDialogs chooser;
     TfrmExpXML window(AddressListPrintSource());
     window.edtExpSoubor->setText("/data/export/adresy.xml");
-    answer = "/data/jine/adresar";
+    chooser.answer = "/data/jine/adresar";
     window.btnProchazet->click();
     EXPECT_EQ(window.edtExpSoubor->text(), "/data/jine/adresar.XML");
-    EXPECT_EQ(asked, (QStringList{"/data/export/", "Exportovat do souboru",
-                                  QString::fromUtf8("Soubory XML (*.xml)|*.xml|Všechny soubory (*.*)|*.*")}));
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Save);
+    EXPECT_EQ(chooser.asked[0].Start, "/data/export/");
+    EXPECT_EQ(chooser.asked[0].Title, QString::fromUtf8(kXmlSaveTitle));
+    EXPECT_EQ(chooser.asked[0].Filter, QString::fromUtf8("Soubory XML (*.xml);;Všechny soubory (*.*)"));
     // A program that is there keeps its name; a cancelled pick keeps the entry.
-    asked.clear();
     window.edtExtProgram->setText("/usr/bin/nic");
-    answer = QStandardPaths::findExecutable("sh");
+    chooser.answer = QStandardPaths::findExecutable("sh");
     window.btnProchazetExtProg->click();
-    EXPECT_EQ(window.edtExtProgram->text(), answer);
-    EXPECT_EQ(asked.mid(0, 2), (QStringList{"/usr/bin/", QString::fromUtf8("Vyberte externí program")}));
-    answer.clear();
+    EXPECT_EQ(window.edtExtProgram->text(), chooser.answer);
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[1].Kind, TFileDialogKind::Open);
+    EXPECT_EQ(chooser.asked[1].Start, "/usr/bin/");
+    EXPECT_EQ(chooser.asked[1].Title, QString::fromUtf8(kXmlProgramTitle));
+    EXPECT_EQ(chooser.asked[1].Filter, QString::fromUtf8("Programy (*.exe);;Všechny soubory (*.*)"));
+    chooser.answer.clear();
     window.btnProchazetExtProg->click();
     EXPECT_EQ(window.edtExtProgram->text(), QStandardPaths::findExecutable("sh"));
-    XmlExportSaveDialog = savedSave;
-    XmlExportOpenDialog = savedOpen;
 }

@@ -11,6 +11,7 @@
 
 #include "common/LockHolder.h"
 #include "common/PlantedLink.h"
+#include "common/ScriptedFileDialogs.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
@@ -232,21 +233,20 @@ TEST_F(PoslatMailTest, WithoutAMailProgramTheOfferMaySaveItsPdfUnderItsNumber) {
     TFakeReportProgram program;
     TFakeMailer mailer;
     mailer.result = TMailResult::NoMailProgram;
-    const auto savedPicker = PrintSaveDialog;
-    QString proposed;
     const QString target = Folder() + "moje/NB00042.pdf";
     QDir().mkpath(Folder() + "moje");
-    PrintSaveDialog = [&](const QString& start, const QString&, const QString&) {
-        proposed = start;
-        return target;
-    };
+    TScriptedFileDialogs chooser(target);
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(QString::fromUtf8(kNoMailProgram) + QString::fromUtf8(kSavePdfInstead), true);
         dialogs.ExpectInformation(QString::fromUtf8(kPdfSaved).arg(target));
         Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
     }
-    EXPECT_EQ(QFileInfo(proposed).fileName(), "NB00042.pdf");
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Save);
+    EXPECT_EQ(QFileInfo(chooser.asked[0].Start).fileName(), "NB00042.pdf");
+    EXPECT_EQ(chooser.asked[0].Title, QString::fromUtf8(kSavePdfTitle));
+    EXPECT_EQ(chooser.asked[0].Filter, "Soubory PDF (*.pdf);;" + QString::fromUtf8("Všechny soubory (*.*)"));
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("%PDF"));
@@ -254,14 +254,13 @@ TEST_F(PoslatMailTest, WithoutAMailProgramTheOfferMaySaveItsPdfUnderItsNumber) {
     EXPECT_EQ(State(id), 0);
 
     // A place that cannot be written is told, not passed over.
-    PrintSaveDialog = [&](const QString&, const QString&, const QString&) { return Folder() + "neni/x.pdf"; };
+    chooser.answer = Folder() + "neni/x.pdf";
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(QString::fromUtf8(kNoMailProgram), true);
         dialogs.ExpectError(QString::fromUtf8(kPdfNotSaved).arg(Folder() + "neni/x.pdf"));
         Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
     }
-    PrintSaveDialog = savedPicker;
 }
 
 TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
