@@ -117,7 +117,8 @@ void BM_OpenOfferList(benchmark::State& state) {
     TfrmNabidky& window = firm.Window();
     QWidget* grid = window.grNabidky->viewport();
     for (auto _ : state) {
-        if (!OpenUntilPainted(&window, grid, [&] { PrepareOfferList(window, 0, false); }))
+        if (!OpenUntilPainted(&window, grid,
+                              [&] { PrepareOfferList(window, TOfferListMode::Browse, false); }))
             state.SkipWithError("the offer list painted nothing");
         benchmark::DoNotOptimize(window.List().RecordCount());
     }
@@ -127,7 +128,7 @@ void ScrollToEnd(benchmark::State& state, int offers) {
     OfferFirm firm(offers);
     TfrmNabidky& window = firm.Window();
     window.show();
-    PrepareOfferList(window, 0, false);
+    PrepareOfferList(window, TOfferListMode::Browse, false);
     QApplication::processEvents();
     for (auto _ : state) {
         window.List().Last();

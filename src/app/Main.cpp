@@ -358,8 +358,8 @@ void TfrmMain::Guarded(TSchemeButton* button, const std::function<void()>& actio
 void TfrmMain::btnNabidkyClick() {
     Guarded(btnNabidky, [] {
         // The list asks to be opened again, with archived offers, for as long as the user wants them.
-        if (OpenOfferList(0, true, false) != kOfferListShowArchived) return;
-        while (OpenOfferList(0, true, true) == kOfferListShowArchived) {
+        if (OpenOfferList(TOfferListMode::Browse, true, false) != kOfferListShowArchived) return;
+        while (OpenOfferList(TOfferListMode::Browse, true, true) == kOfferListShowArchived) {
         }
     });
 }

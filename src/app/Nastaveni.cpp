@@ -500,7 +500,7 @@ void TfrmNastaveni::UnlockPictureFolder() {
 }
 
 void TfrmNastaveni::PickTemplate() {
-    if (PickOfferTemplate(kTemplatePick, false, true) == kResultOk)
+    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) == kResultOk)
         edSablona->setText(MainData().adqNabSablony.FieldByName("Zkratka")->AsString());
     MainData().adqNabSablony.Close();
 }

@@ -16,6 +16,11 @@
 // current row) or the offer card's (the offer of adqNabidky's current row).
 enum class TDocumentFolderMode { Firm = 1, Offer = 2 };
 
+// Whether an offer's two document totals are rounded to whole units; stored as `Nabidky.NabZaok` and
+// the firm's default as its setting, by these numbers. Any other stored number rounds nothing and is
+// kept as read.
+enum class TOfferTotalsRounding : int { None = 0, WholeUnits = 1 };
+
 // Ends the program's message loop; what RequestTermination does unless a test replaced it.
 void QuitApplication();
 
@@ -100,7 +105,7 @@ struct TSession {
     double OfferRateBasic = 0;
     double OfferRateReduced = 0;
     double OfferRateFurtherReduced = 0;  // 0: the offer has no further reduced rate
-    int OfferRoundTotals = 1;            // 1: the two document totals are rounded to whole units
+    TOfferTotalsRounding OfferRoundTotals = TOfferTotalsRounding::WholeUnits;
 };
 
 // The state of this run.

@@ -229,7 +229,8 @@ void AddOffer(TADOConnection& con, const TDemoOffer& offer, const QString& numbe
         if (item->RowCount() == 0) continue;
         AddPriceLine(items, *item, line, order);
     }
-    const TOfferTotals t = ComputeOfferTotals(items, kBasicRate, kReducedRate, 0, 1, true, nullptr);
+    const TOfferTotals t = ComputeOfferTotals(items, kBasicRate, kReducedRate, 0,
+                                              TOfferTotalsRounding::WholeUnits, true, nullptr);
     // A customer of the demonstration address book is linked; one typed on the offer stays typed.
     const auto customer = con.OpenRowset("SELECT ID FROM Adresar WHERE Nazev = :Nazev",
                                          Params({{"Nazev", QString::fromUtf8(offer.nazev)}}));

@@ -148,7 +148,7 @@ constexpr int kPageLimit = 9999;
 
 }  // namespace
 
-std::vector<TBuiltInReport> BuiltInReports(int module) {
+std::vector<TBuiltInReport> BuiltInReports(TPrintModule module) {
     switch (module) {
         case pmOffer:
             return Rows(kOfferReports);
@@ -169,7 +169,7 @@ std::vector<TBuiltInReport> BuiltInReports(int module) {
     }
 }
 
-int DefaultReportSetting(int module) {
+int DefaultReportSetting(TPrintModule module) {
     switch (module) {
         case pmOffer:
             return 3;
@@ -190,7 +190,7 @@ int DefaultReportSetting(int module) {
     }
 }
 
-int SecondSetting(int module) {
+int SecondSetting(TPrintModule module) {
     switch (module) {
         case pmOffer:
             return 4;
@@ -211,7 +211,7 @@ int SecondSetting(int module) {
     }
 }
 
-QString ReportFileExtension(int module) { return IsExportModule(module) ? ".xls" : ".FRX"; }
+QString ReportFileExtension(TPrintModule module) { return IsExportModule(module) ? ".xls" : ".FRX"; }
 
 std::function<QStringList()> SystemPrinterNames = [] {
     QStringList names = QPrinterInfo::availablePrinterNames();

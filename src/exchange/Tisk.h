@@ -38,15 +38,15 @@ struct TBuiltInReport {
     TReportKind Kind;
 };
 // The module's built-in reports in list order.
-std::vector<TBuiltInReport> BuiltInReports(int module);
+std::vector<TBuiltInReport> BuiltInReports(TPrintModule module);
 
 // The per-user setting numbers of a module: its default report, and its default printer index (print
 // modules) or its last export file (export modules). 0 for a module without settings.
-[[nodiscard]] int DefaultReportSetting(int module);
-[[nodiscard]] int SecondSetting(int module);
+[[nodiscard]] int DefaultReportSetting(TPrintModule module);
+[[nodiscard]] int SecondSetting(TPrintModule module);
 
 // The layout file of a report: ".FRX" for print modules, ".xls" for export modules, in PrintFolder.
-QString ReportFileExtension(int module);
+QString ReportFileExtension(TPrintModule module);
 
 // The station's printers, sorted by name, and its default printer; tests replace both.
 extern std::function<QStringList()> SystemPrinterNames;
@@ -96,7 +96,7 @@ public:
     explicit TfrmTisk(TPrintSource source, QWidget* parent = nullptr);
     ~TfrmTisk() override;
 
-    [[nodiscard]] int Module() const { return module_; }
+    [[nodiscard]] TPrintModule Module() const { return module_; }
     // What the dialog prints: the owner's description of its data.
     const TPrintSource& Source() const { return source_; }
 
@@ -200,7 +200,7 @@ private:
     void FillReportData(TMemTable2DotNetBuilder& builder);
 
     TPrintSource source_;
-    int module_;
+    TPrintModule module_;
     QString pendingReport_;
     int pendingPrinter_ = -1;
     bool printerChosen_ = false;

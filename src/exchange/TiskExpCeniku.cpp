@@ -696,7 +696,7 @@ void TfrmTiskExpCeniku::UlozitNovyClick() {
         stored = true;
     };
     QString name;
-    if (EditSavedSettingsName(kSavedSettingsAskName, name, store) != kResultOk) return;
+    if (EditSavedSettingsName(TSavedSettingsNameMode::AskName, name, store) != kResultOk) return;
     UpdateControlState();
 }
 

@@ -54,7 +54,7 @@ TfrmVyberFiltru* TfrmVyberFiltru::Existing() { return g_picker; }
 
 bool TfrmVyberFiltru::EditRecord(int) {
     QString name;
-    return EditSavedSettingsName(kSavedSettingsRename, name) == kResultOk;
+    return EditSavedSettingsName(TSavedSettingsNameMode::Rename, name) == kResultOk;
 }
 
 void TfrmVyberFiltru::DeleteCurrent() {
@@ -120,9 +120,11 @@ int ChooseSavedSettings(int module, QString& name, int& id) {
     return result;
 }
 
-int EditSavedSettingsName(int mode, QString& name, const std::function<void(const QString&)>& store) {
+int EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
+                          const std::function<void(const QString&)>& store) {
     TfrmVyberFiltru* picker = TfrmVyberFiltru::Existing();
-    const bool rename = mode == kSavedSettingsRename && picker && List().Active() && !List().IsEmpty();
+    const bool rename =
+        mode == TSavedSettingsNameMode::Rename && picker && List().Active() && !List().IsEmpty();
     QWidget* parent = picker ? static_cast<QWidget*>(picker) : ApplicationMainWindow();
     TfrmVyberFiltruDetail dialog(parent);
     if (rename) dialog.edtNazev->setText(List().FieldByName("Nazev")->AsString());
@@ -138,7 +140,7 @@ int EditSavedSettingsName(int mode, QString& name, const std::function<void(cons
             renamed = MainData().ADOConAgenda.Execute(
                 "UPDATE Filtry SET Nazev = :Nazev WHERE ID = :ID",
                 {{"Nazev", name}, {"ID", List().FieldByName("ID")->AsInteger()}});
-        else if (mode == kSavedSettingsAskName && store)
+        else if (mode == TSavedSettingsNameMode::AskName && store)
             store(name);
     }));
     if (rename && renamed == 0) ShowError(QString::fromUtf8(kPresetRenameFailed));

@@ -44,12 +44,11 @@ public:
 [[nodiscard]] int ChooseSavedSettings(int module, QString& name, int& id);
 
 // The modes of the name dialog: rename the picker's current set, or only ask for a name.
-inline constexpr int kSavedSettingsRename = 0;
-inline constexpr int kSavedSettingsAskName = 1;
-// Modal result; the typed name in name. In mode 1, store (when given) writes the set under the
+enum class TSavedSettingsNameMode : int { Rename = 0, AskName = 1 };
+// Modal result; the typed name in name. When only asking, store (when given) writes the set under the
 // typed name before the dialog closes: a database error it cannot wait out is told and brings the
 // dialog back with the name, as a refused rename does.
-[[nodiscard]] int EditSavedSettingsName(int mode, QString& name,
+[[nodiscard]] int EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
                                         const std::function<void(const QString&)>& store = {});
 
 inline constexpr const char* kConfirmPresetDelete = "Opravdu chcete vyjmout tento záznam ?";

@@ -142,16 +142,18 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     c->addWidget(lblPriprava);
     pgcMain->addWidget(choose);
     connect(addItems, &QAction::triggered, this,
-            [this] { OpenDefinition(TDefinitionAction::New, int(TImportType::Items)); });
+            [this] { OpenDefinition(TDefinitionAction::New, TImportType::Items); });
     connect(addAddresses, &QAction::triggered, this,
-            [this] { OpenDefinition(TDefinitionAction::New, int(TImportType::Addresses)); });
+            [this] { OpenDefinition(TDefinitionAction::New, TImportType::Addresses); });
     connect(btnOpravit, &QPushButton::clicked, this, [this] {
         if (btnOpravit->isEnabled())
-            OpenDefinition(TDefinitionAction::Edit, adqImportDef.FieldByName("TypOperace")->AsInteger());
+            OpenDefinition(TDefinitionAction::Edit,
+                           TImportType(adqImportDef.FieldByName("TypOperace")->AsInteger()));
     });
     connect(btnKopirovat, &QPushButton::clicked, this, [this] {
         if (btnKopirovat->isEnabled())
-            OpenDefinition(TDefinitionAction::Copy, adqImportDef.FieldByName("TypOperace")->AsInteger());
+            OpenDefinition(TDefinitionAction::Copy,
+                           TImportType(adqImportDef.FieldByName("TypOperace")->AsInteger()));
     });
     connect(btnVyjmout, &QPushButton::clicked, this, [this] { btnVyjmoutClick(); });
     grDefImport->OnCellDblClick = [this](TColumn*) { btnOpravit->click(); };
@@ -273,7 +275,7 @@ void TfrmImportMain::ShowPage(TPage page) {
     pgcMain->setCurrentIndex(page);
 }
 
-void TfrmImportMain::OpenDefinition(TDefinitionAction action, int type) {
+void TfrmImportMain::OpenDefinition(TDefinitionAction action, TImportType type) {
     EditImportDefinition(*this, action, type);
     UpdateDefinitionButtons();
 }
@@ -293,23 +295,23 @@ void TfrmImportMain::btnDalsiClick() {
                 ShowInformation(QString::fromUtf8(kImportEmptyList));
                 return;
             }
-            const int type = adqImportDef.FieldByName("TypOperace")->AsInteger();
+            const TImportType type = TImportType(adqImportDef.FieldByName("TypOperace")->AsInteger());
             TAccessLevel needed = TAccessLevel::Full;
-            if (type == int(TImportType::Items)) needed = Session().CurrentUser.Cenik_AR;
-            if (type == int(TImportType::Addresses)) needed = Session().CurrentUser.Adresar_AR;
+            if (type == TImportType::Items) needed = Session().CurrentUser.Cenik_AR;
+            if (type == TImportType::Addresses) needed = Session().CurrentUser.Adresar_AR;
             if (needed >= TAccessLevel::ReadOnly) {
                 TUser::ShowNoRightsMessage();
                 return;
             }
             Session().LastImportDefinitionID = adqImportDef.FieldByName("ID")->AsInteger();
-            if (type == int(TImportType::Items) || type == int(TImportType::Addresses)) {
+            if (type == TImportType::Items || type == TImportType::Addresses) {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
                 Editor->LoadImportDefinition(type, false);
                 edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 lblPriprava->hide();
                 ShowPage(tsImportBeforeStart);
-            } else if (type == int(TImportType::Accounting)) {
+            } else if (type == TImportType::Accounting) {
                 QCoreApplication::processEvents();
                 lblPriprava->show();
                 QCoreApplication::processEvents();
@@ -364,7 +366,7 @@ bool TfrmImportMain::RunImport() {
     lines_.clear();
     AddProtocolLine(QString::fromUtf8(kImportRunStart) + RunStamp(), TProtocolKind::Bold);
     AddProtocolLine(QString(), TProtocolKind::Plain);
-    const int type = Editor->TypOperace;
+    const TImportType type = Editor->TypOperace;
     const TImportDefinition def = Editor->Definition();
     // Whatever ends the run, the per-statement stamps come back on and the tables are stamped.
     struct TStamps {
@@ -380,10 +382,10 @@ bool TfrmImportMain::RunImport() {
         }
     };
     int result = 0;
-    if (type == int(TImportType::Items)) {
+    if (type == TImportType::Items) {
         TStamps stamps({"ZASOBY", "SKUPINY"});
         result = ImportPriceListItems(def, *this);
-    } else if (type == int(TImportType::Addresses)) {
+    } else if (type == TImportType::Addresses) {
         TStamps stamps({"ADRESAR"});
         result = ImportAddresses(def, *this);
     }

@@ -90,7 +90,7 @@ public:
     int ProgressMax() const override;
 
 private:
-    void OpenDefinition(TDefinitionAction action, int type);
+    void OpenDefinition(TDefinitionAction action, TImportType type);
     void UpdateDescription();
     QStringList lines_;
 };

@@ -472,27 +472,27 @@ TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent) : TVnDialog(parent) {
     connect(edtNazevSouboru, &QLineEdit::editingFinished, this, [this] { edtNazevSouboruExit(); });
     connect(btnNazevTabulky, &QPushButton::clicked, this, [this] { btnNazevTabulkyClick(); });
     connect(cbxTypSouboru, &QComboBox::currentIndexChanged, this, [this] {
-        if (TypOperace == int(TImportType::Addresses))
+        if (TypOperace == TImportType::Addresses)
             UpdateAddressControls();
         else
             UpdateItemControls();
     });
-    PrepareForType(int(TImportType::Items));
+    PrepareForType(TImportType::Items);
 }
 
 TImportSourceKind TfrmImportNastaveni::SourceKind() const {
     return TImportSourceKind(std::clamp(cbxTypSouboru->currentIndex(), 0, kImportSourceKindCount - 1));
 }
 
-void TfrmImportNastaveni::PrepareForType(int type) {
+void TfrmImportNastaveni::PrepareForType(TImportType type) {
     TypOperace = type;
-    lblTypOperace->setText("#" + QString::number(type));
-    if (type == int(TImportType::Items)) {
+    lblTypOperace->setText("#" + QString::number(int(type)));
+    if (type == TImportType::Items) {
         pgcMain->setCurrentIndex(pgItems);
         lblTypOperace->setText(QString::fromUtf8(kTypeItems));
         ClearItemMapping(true);
         ResetItemDefaults();
-    } else if (type == int(TImportType::Addresses)) {
+    } else if (type == TImportType::Addresses) {
         pgcMain->setCurrentIndex(pgAddresses);
         lblTypOperace->setText(QString::fromUtf8(kTypeAddresses));
         ClearAddressMapping(true);
@@ -640,7 +640,7 @@ void TfrmImportNastaveni::showEvent(QShowEvent* event) {
     // Shown again after the program was minimised, the window keeps what it was shown with.
     if (event->spontaneous()) return;
     edtNazev->setFocus();
-    if (TypOperace == int(TImportType::Items))
+    if (TypOperace == TImportType::Items)
         UpdateItemControls();
     else
         UpdateAddressControls();
@@ -649,10 +649,10 @@ void TfrmImportNastaveni::showEvent(QShowEvent* event) {
 }
 
 QString TfrmImportNastaveni::SavedForm() const {
-    const bool written = TypOperace == int(TImportType::Items) || TypOperace == int(TImportType::Addresses);
+    const bool written = TypOperace == TImportType::Items || TypOperace == TImportType::Addresses;
     return QStringList{
         edtNazev->text(), memPopis,
-        written ? WriteImportDefinition(Definition(), TImportType(TypOperace)) : memNastaveni->toPlainText()}
+        written ? WriteImportDefinition(Definition(), TypOperace) : memNastaveni->toPlainText()}
         .join('\n');
 }
 
@@ -681,7 +681,7 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
         else
             f.Fixed = row.edt->text();
     };
-    if (TypOperace == int(TImportType::Addresses)) {
+    if (TypOperace == TImportType::Addresses) {
         d.Porovnavat = rbPorovnavatAdr->isChecked();
         d.CheckNovaPolozka = chckNovaAdresa->isChecked();
         for (int f = 0; f < kAddressFieldCount; ++f) readRow(AddressRows[f], d.Addresses[f]);
@@ -716,7 +716,7 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     return d;
 }
 
-void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, int type) {
+void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportType type) {
     cbxTypSouboru->setCurrentIndex(int(def.Source));
     edtNazevSouboru->setText(def.FileName);
     edtNazevTabulky->setText(def.TableName);
@@ -732,7 +732,7 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, int type) 
         else
             row.edt->setText(f.Fixed);
     };
-    if (type == int(TImportType::Addresses)) {
+    if (type == TImportType::Addresses) {
         cbxRefPolAdr->setCurrentIndex(RefIndex(kAddressRefs, def.RefField));
         (def.Porovnavat ? rbPorovnavatAdr : rbNeporovnavatAdr)->setChecked(true);
         chckNovaAdresa->setChecked(def.CheckNovaPolozka);
@@ -778,14 +778,14 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, int type) 
     UpdateItemControls();
 }
 
-void TfrmImportNastaveni::LoadImportDefinition(int type, bool openSource) {
+void TfrmImportNastaveni::LoadImportDefinition(TImportType type, bool openSource) {
     TypOperace = type;
-    if (type != int(TImportType::Items) && type != int(TImportType::Addresses)) return;
+    if (type != TImportType::Items && type != TImportType::Addresses) return;
     TImportDefinition def;
     // A text naming no known source kind keeps the kind last shown.
     def.Source = SourceKind();
-    ParseImportDefinition(memNastaveni->toPlainText(), TImportType(type), def);
-    if (type == int(TImportType::Items)) {
+    ParseImportDefinition(memNastaveni->toPlainText(), type, def);
+    if (type == TImportType::Items) {
         ClearItemMapping(true);
         ResetItemDefaults();
     } else {
@@ -796,12 +796,12 @@ void TfrmImportNastaveni::LoadImportDefinition(int type, bool openSource) {
     if (openSource && OpenImportSource(def.FileName, def.Source) == 0) ReadSourceStructure(type);
 }
 
-void TfrmImportNastaveni::SaveImportDefinition(int type) {
-    if (type != int(TImportType::Items) && type != int(TImportType::Addresses)) return;
-    memNastaveni->setPlainText(WriteImportDefinition(Definition(), TImportType(type)));
+void TfrmImportNastaveni::SaveImportDefinition(TImportType type) {
+    if (type != TImportType::Items && type != TImportType::Addresses) return;
+    memNastaveni->setPlainText(WriteImportDefinition(Definition(), type));
 }
 
-int TfrmImportNastaveni::ReadSourceStructure(int target) {
+int TfrmImportNastaveni::ReadSourceStructure(TImportType target) {
     TImportConnection& connection = ImportConnection();
     if (!connection.Connected()) return -1;
     const bool text = connection.Kind() == TImportSourceKind::Text;
@@ -823,7 +823,7 @@ int TfrmImportNastaveni::ReadSourceStructure(int target) {
         // The name typed or chosen before stays, even when the new source lacks it.
         row.cbxColumn->setEditText(text);
     };
-    if (target == int(TImportType::Addresses))
+    if (target == TImportType::Addresses)
         for (TMappingRow& row : AddressRows) fill(row);
     else
         for (TMappingRow& row : ItemRows) fill(row);
@@ -831,7 +831,7 @@ int TfrmImportNastaveni::ReadSourceStructure(int target) {
 }
 
 void TfrmImportNastaveni::ReadColumnsAgain() {
-    if (TypOperace == int(TImportType::Addresses)) {
+    if (TypOperace == TImportType::Addresses) {
         UpdateAddressControls();
         ClearAddressMapping(false);
     } else {
@@ -935,7 +935,7 @@ void TfrmImportNastaveni::btnOkClick() {
         db = row.cbxColumn->currentText();
     };
     QString program, db;
-    if (TypOperace == int(TImportType::Items)) {
+    if (TypOperace == TImportType::Items) {
         const TRefEntry& entry = kItemRefs[std::clamp(cbxRefPolCenik->currentIndex(), 0, 4)];
         refPair(entry, ItemRows[entry.field], program, db);
         const bool matching = rbPorovnavat->isChecked();
@@ -960,7 +960,7 @@ void TfrmImportNastaveni::btnOkClick() {
                 return;
             }
         }
-    } else if (TypOperace == int(TImportType::Addresses)) {
+    } else if (TypOperace == TImportType::Addresses) {
         const TRefEntry& entry = kAddressRefs[std::clamp(cbxRefPolAdr->currentIndex(), 0, 2)];
         refPair(entry, AddressRows[entry.field], program, db);
         if (rbPorovnavatAdr->isChecked() && (program.isEmpty() || db.isEmpty())) {
@@ -975,7 +975,7 @@ void TfrmImportNastaveni::btnOkClick() {
     accept();
 }
 
-int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, int type) {
+int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImportType type) {
     const bool isNew = action == TDefinitionAction::New;
     const bool copy = action == TDefinitionAction::Copy;
     const TAccessLevel level = Session().CurrentUser.Import_AR;
@@ -1027,7 +1027,7 @@ int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, int t
         return SaveKeepingCardOpen([&] {
             editor.SaveImportDefinition(type);
             const QString text = MemoToStored(editor.memNastaveni->toPlainText());
-            const TParamValues params = {{"TypOperace", type},
+            const TParamValues params = {{"TypOperace", int(type)},
                                          {"Nastaveni", text},
                                          {"Nazev", editor.edtNazev->text()},
                                          {"Popis", editor.memPopis}};

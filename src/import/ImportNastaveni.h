@@ -112,7 +112,7 @@ public:
     // The IDs the read-only fields hold (0: none chosen).
     int IDListu = 0, IDSkup = 0, IDListuHledatV = 0, IDSkupHledatV = 0, IDCenSkup = 0, IDCenHlad = 0;
     // The operation type the window works for.
-    int TypOperace = 0;
+    TImportType TypOperace = TImportType::Items;
     // Set by the card when the definition may only be viewed.
     bool DefinitionReadOnly = false;
     // Writes the definition when OK passes the window's checks; false keeps the window open (the
@@ -121,16 +121,16 @@ public:
 
     // Fills the window from the raw text memNastaveni; with openSource also connects the source
     // and lists its columns. Throws EConvertError for a fixed number that does not read.
-    void LoadImportDefinition(int type, bool openSource);
+    void LoadImportDefinition(TImportType type, bool openSource);
     // Replaces the raw text by the text written from the controls (kinds 0 and 1 only).
-    void SaveImportDefinition(int type);
+    void SaveImportDefinition(TImportType type);
     // The definition as the controls show it.
     TImportDefinition Definition() const;
     // Shows the definition in the controls (the sheet and group names looked up in the price list).
-    void SetDefinition(const TImportDefinition& def, int type);
+    void SetDefinition(const TImportDefinition& def, TImportType type);
 
     // Prepares the window for a card of the type: page, label, empty mapping, defaults.
-    void PrepareForType(int type);
+    void PrepareForType(TImportType type);
     void ClearItemMapping(bool full);
     void ClearAddressMapping(bool full);
     void ResetItemDefaults();
@@ -152,7 +152,7 @@ public:
     void reject() override;
     TImportSourceKind SourceKind() const;
     // Reads the connected source's columns into the page's lists; 0 or -1 (the user has been told).
-    int ReadSourceStructure(int target);
+    int ReadSourceStructure(TImportType target);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -184,7 +184,7 @@ enum class TDefinitionAction { New, Edit, Copy };
 // The definition card. 0 when the card ran to its end (saved or cancelled), -1 when refused or
 // stopped on an error.
 class TfrmImportMain;
-int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, int type);
+int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImportType type);
 
 // The question before a changed definition is left without saving.
 inline constexpr const char* kLeaveDefinitionQuestion = "Opustit definici importu bez uložení ?";

@@ -13,10 +13,12 @@ class QPushButton;
 // back. It never tests the offer's record lock: a comment is a note beside the offer, and it may be
 // added while the offer is open at another station.
 
+// What a comment belongs to: offers are the only kind; the number is the one the comment helpers take.
+enum class TCommentKind : int { Offer = 0 };
+
 class TCommentUpdater {
 public:
-    // kind 0: an offer (the only kind).
-    TCommentUpdater(int kind, int recordId);
+    TCommentUpdater(TCommentKind kind, int recordId);
 
     QString Comment;
     bool Locked = false;
@@ -34,7 +36,7 @@ public:
     void AppendStamp(TDateTime now = Now());
 
 private:
-    int kind_;
+    TCommentKind kind_;
     int recordId_;
 };
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kArchiving = 0;
-
 const char* const kMassArchiveNote =
     "Doklady spadající do filtru výše budou přesunuty do archivu (nebudou se zobrazovat v seznamu nabídek). "
     "Budete-li chtít v budoucnu archivované doklady znovu zviditelnit, zvolte v seznamu nabídek "
@@ -31,7 +29,7 @@ const char* const kExecuteFailedPrefix = "Metoda \"Execute\" selhala. ";
 
 }  // namespace
 
-TMassChangesNabidky::TMassChangesNabidky(int kind) : kind_(kind) {}
+TMassChangesNabidky::TMassChangesNabidky(TMassChangeKind kind) : kind_(kind) {}
 
 bool TMassChangesNabidky::CheckRights() {
     if (Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
@@ -48,7 +46,7 @@ bool TMassChangesNabidky::Execute() {
 }
 
 bool TMassChangesNabidky::Perform() {
-    if (kind_ == kArchiving) return ArchiveOlderThan();
+    if (kind_ == TMassChangeKind::Archiving) return ArchiveOlderThan();
     return false;
 }
 

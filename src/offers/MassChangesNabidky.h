@@ -14,10 +14,12 @@ class TDateEdit;
 // stay in the database and only leave the offer list. The change runs as one statement, limited by
 // the user's creator prefilter, and tests no record locks.
 
+// The bulk change to make: archiving offers issued before a date is the only kind.
+enum class TMassChangeKind : int { Archiving = 0 };
+
 class TMassChangesNabidky {
 public:
-    // kind 0: archiving offers issued before a date (the only kind).
-    explicit TMassChangesNabidky(int kind);
+    explicit TMassChangesNabidky(TMassChangeKind kind);
 
     std::optional<TDateTime> ArchiveDate;
     bool OnlySettled = true;
@@ -33,7 +35,7 @@ public:
     QString ArchiveSql() const;
 
 private:
-    int kind_;
+    TMassChangeKind kind_;
 };
 
 class TfrmMassChangesNabidky : public TVnDialog {

@@ -105,7 +105,7 @@ void ResetCard(TOfferDocument& doc) {
     Session().OfferRateBasic = FirmSettings().VatBasicRate;
     Session().OfferRateReduced = FirmSettings().VatReducedRate;
     Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
-    Session().OfferRoundTotals = FirmSettings().RoundOfferTotal;
+    Session().OfferRoundTotals = TOfferTotalsRounding(FirmSettings().RoundOfferTotal);
 }
 
 void LoadHeader(TOfferDocument& doc, const TDataSet& row, bool isCopy) {
@@ -114,7 +114,7 @@ void LoadHeader(TOfferDocument& doc, const TDataSet& row, bool isCopy) {
     Session().OfferRateBasic = row.FieldByName("SazDPHZakl")->AsFloat();
     Session().OfferRateReduced = row.FieldByName("SazDPHSniz")->AsFloat();
     Session().OfferRateFurtherReduced = row.FieldByName("SazDPHDalsiSniz")->AsFloat();
-    Session().OfferRoundTotals = row.FieldByName("NabZaok")->AsInteger();
+    Session().OfferRoundTotals = TOfferTotalsRounding(row.FieldByName("NabZaok")->AsInteger());
     h.Popis = text("Popis");
     h.Nadpis = text("Nadpis");
     h.ZpPlatby = text("ZpPlatby");
@@ -244,7 +244,7 @@ void SetHeaderParams(TParameters& p, const TOfferDocument& doc, bool isNewOffer)
     set("SazDPHZakl", Session().OfferRateBasic);
     set("SazDPHSniz", Session().OfferRateReduced);
     set("SazDPHDalsiSniz", Session().OfferRateFurtherReduced);
-    set("NabZaok", Session().OfferRoundTotals);
+    set("NabZaok", int(Session().OfferRoundTotals));
     set("Celkem", t.CelkemZaDokladSDPH);
     set("CelkemBDPH", t.CelkemZaDokladBDPH);
     set("Zisk", t.ZiskCelkem);

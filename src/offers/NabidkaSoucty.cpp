@@ -65,7 +65,7 @@ TVatClass OfferVatClass(double itemRate, double basic, double reduced, double fu
 }
 
 TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, double furtherReduced,
-                                int roundTotals, bool purchaseRight, TMemTable* subtotals) {
+                                TOfferTotalsRounding roundTotals, bool purchaseRight, TMemTable* subtotals) {
     TOfferTotals t;
     if (subtotals) {
         subtotals->Close();
@@ -131,7 +131,7 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
                                  vat[at(TVatClass::Basic)] + vat[at(TVatClass::FurtherReduced)];
     const long double totalGross = totalBase + totalVat;
     long double documentNet = totalBase, documentGross = totalGross;
-    if (roundTotals == 1) {
+    if (roundTotals == TOfferTotalsRounding::WholeUnits) {
         documentNet = RoundPrice(1, 0, documentNet);
         documentGross = RoundPrice(1, 0, documentGross);
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/Session.h"
 #include "offers/NabidkaData.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/VnDialog.h"
@@ -29,7 +30,7 @@ TVatClass OfferVatClass(double itemRate, double basic, double reduced, double fu
 // Walks the items in their current order and computes the totals by the given rates; fills the
 // heading subtotals when a table is given (emptied first). The items keep their current row.
 TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, double furtherReduced,
-                                int roundTotals, bool purchaseRight, TMemTable* subtotals);
+                                TOfferTotalsRounding roundTotals, bool purchaseRight, TMemTable* subtotals);
 
 // What the discount took off one item, without and with VAT: its line before the discount, to the
 // nearest 1/10000, less its line total. An item without a discount has none, though its line total

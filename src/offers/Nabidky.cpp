@@ -257,10 +257,10 @@ void TfrmNabidky::BuildWindow() {
     };
     grNabidky->OnTitleClick = [this](TColumn* column) { SortByColumn(column); };
     grNabidky->OnDblClick = [this](QObject*) {
-        if (mode_ == 0 && btnOpravit->isEnabled()) btnOpravit->click();
+        if (mode_ == TOfferListMode::Browse && btnOpravit->isEnabled()) btnOpravit->click();
     };
     OnEnterKey(grNabidky, [this] {
-        if (mode_ == 0 && btnOpravit->isEnabled()) btnOpravit->click();
+        if (mode_ == TOfferListMode::Browse && btnOpravit->isEnabled()) btnOpravit->click();
     });
     grNabidky->OnKeyPress = [this](QObject*, QChar& key) {
         if (key.unicode() > 31) {
@@ -504,7 +504,7 @@ TfrmNabFiltr& TfrmNabidky::FilterWindow() {
 }
 
 void TfrmNabidky::ArchiveOlderOffers() {
-    TMassChangesNabidky changes(0);
+    TMassChangesNabidky changes(TMassChangeKind::Archiving);
     if (changes.Execute()) btnObnovitClick();
 }
 
@@ -522,7 +522,7 @@ void TfrmNabidky::EditCurrentComment() {
 }
 
 void TfrmNabidky::EditComment(int offerId) {
-    TCommentUpdater updater(0, offerId);
+    TCommentUpdater updater(TCommentKind::Offer, offerId);
     if (!updater.Execute()) return;
     btnObnovitClick();
     panCommentPanel->hide();
@@ -817,7 +817,7 @@ void TfrmNabidky::DrawOfferCell(QPainter& canvas, const TRect& rect, int dataCol
 
 // ---- opening ------------------------------------------------------------------------------------------
 
-void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived) {
+void PrepareOfferList(TfrmNabidky& window, TOfferListMode mode, bool showArchived) {
     TADOQuery& list = window.List();
     window.SetShowArchived(showArchived);
     list.Close();
@@ -838,7 +838,7 @@ void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived) {
     window.chckLegenda->setChecked(Session().OfferListLegendShown);
 }
 
-int OpenOfferList(int mode, bool closeAfter, bool showArchived) {
+int OpenOfferList(TOfferListMode mode, bool closeAfter, bool showArchived) {
     if (Session().CurrentUser.Nabidky_AR == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
         return -1;
@@ -851,7 +851,7 @@ int OpenOfferList(int mode, bool closeAfter, bool showArchived) {
     }
     const int result = window->exec();
     Session().OfferListLegendShown = window->chckLegenda->isChecked();
-    window->SetMode(0);
+    window->SetMode(TOfferListMode::Browse);
     if (list.Active() && !list.IsEmpty()) Session().OfferListLastID = list.FieldByName("ID")->AsInteger();
     Session().OfferListSortField = list.Sort().toUpper();
     if (closeAfter) list.Close();

@@ -34,6 +34,10 @@ class TfrmNabFiltr;
 // The coloured flag an offer carries (`Nabidky.FlagID`).
 enum class TOfferFlag : int { None = 0, Red = 1, Green = 2, Blue = 3, Grey = 4, Yellow = 5, Purple = 6 };
 
+// What the list is opened for. Browsing, the one use any caller has, lets a double click and Enter
+// open the current offer; the number is the window's stored mode.
+enum class TOfferListMode : int { Browse = 0 };
+
 // The modal result that asks the caller to open the list again with archived offers shown.
 inline constexpr int kOfferListShowArchived = -999;
 // The modal result of "Zavřít".
@@ -130,8 +134,8 @@ public:
 
     [[nodiscard]] bool ShowArchived() const { return showArchived_; }
     void SetShowArchived(bool value) { showArchived_ = value; }
-    [[nodiscard]] int Mode() const { return mode_; }
-    void SetMode(int value) { mode_ = value; }
+    [[nodiscard]] TOfferListMode Mode() const { return mode_; }
+    void SetMode(TOfferListMode value) { mode_ = value; }
     [[nodiscard]] int CommentRow() const { return commentRow_; }
 
     void UpdateOfferListButtons();
@@ -190,19 +194,19 @@ private:
     TImageList ilMain;
     TDrawFields drawFields_;
     bool showArchived_ = false;
-    int mode_ = 0;
+    TOfferListMode mode_ = TOfferListMode::Browse;
     int commentRow_ = -1;
     int commentOfferID_ = 0;
     bool inHandler_ = false;
 };
 
-// The offer list, modal. Mode 0 lets double-click and Enter open an offer. Answers the modal
+// The offer list, modal. Answers the modal
 // result: -1 without the right, kOfferListShowArchived when the user asked for archived offers.
-[[nodiscard]] int OpenOfferList(int mode, bool closeAfter, bool showArchived);
+[[nodiscard]] int OpenOfferList(TOfferListMode mode, bool closeAfter, bool showArchived);
 
 // Rebuilds the list's query and puts it where the user left it, as every opening does before the
 // window shows.
-void PrepareOfferList(TfrmNabidky& window, int mode, bool showArchived);
+void PrepareOfferList(TfrmNabidky& window, TOfferListMode mode, bool showArchived);
 
 // The list query's text for the current user: archived offers left out unless asked for, then
 // the user's creator prefilter.

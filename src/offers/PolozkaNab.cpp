@@ -370,7 +370,7 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
 
 void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardShown) {
     doc.Modified = true;
-    if (cardShown) Session().OfferRoundTotals = FirmSettings().RoundOfferTotal;
+    if (cardShown) Session().OfferRoundTotals = TOfferTotalsRounding(FirmSettings().RoundOfferTotal);
     TMemTable& items = doc.mtTmpPolozky;
     const TOfferItemCalc& c = e.Calc;
     const bool indexed = items.IndexesActive();

@@ -95,13 +95,13 @@ int WriteTemplate(const TfrmSablonyDetail& card, bool isNew, int id, int& newId)
 
 }  // namespace
 
-int PickOfferTemplate(int mode, bool closeAfter, bool show) {
+int PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show) {
     TfrmSablony window(ApplicationMainWindow());
     TADOQuery& templates = Templates();
     templates.Close();
     templates.SetSQL(kTemplateSql);
     templates.Open();
-    window.SetUse(mode == kTemplatePick ? TListUse::Pick : TListUse::Manage);
+    window.SetUse(mode == TTemplateListMode::Pick ? TListUse::Pick : TListUse::Manage);
     const int result = show ? window.exec() : ModalCode(TModalResult::mrNone);
     if (closeAfter) templates.Close();
     return result;
@@ -161,7 +161,7 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card) {
     struct TCloseTemplates {
         ~TCloseTemplates() { Templates().Close(); }
     } closeAfter;
-    if (PickOfferTemplate(kTemplatePick, false, true) != kResultOk) return;
+    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) != kResultOk) return;
     QPushButton* button = card.btnVyberSablony;
     const bool textsEmpty =
         card.reTextPred->toPlainText().isEmpty() && card.reTextZa->toPlainText().isEmpty();

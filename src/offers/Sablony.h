@@ -9,17 +9,18 @@ class TfrmNabidkaKart;
 // Templates have no right of their own: every user may keep them. The template query is the main
 // window's adqNabSablony; its current row is the chosen template for every caller.
 
-inline constexpr int kTemplatePick = 1;
-inline constexpr int kTemplateBrowse = 0;
+// What the template list is opened for: the offer card and the settings pick a template, the
+// main menu browses them.
+enum class TTemplateListMode : int { Browse = 0, Pick = 1 };
 
 inline constexpr const char* kTemplateCodeTaken = "Zkratka \"%1\" již v seznamu existuje, zadejte jinou.";
 inline constexpr const char* kConfirmTemplateOverwrite =
     "Změna šablony způsobí přepsání polí \"Text před položkami\" a \"Text za položkami\". Pokračovat ?";
 
-// Opens the template query and, with show, the list (mode kTemplatePick or kTemplateBrowse). The list's
+// Opens the template query and, with show, the list (picking or browsing). The list's
 // modal result (1 after "OK"); 0 when not shown. With closeAfter the query is closed again; otherwise
 // it stays open on the chosen template.
-[[nodiscard]] int PickOfferTemplate(int mode, bool closeAfter, bool show);
+[[nodiscard]] int PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show);
 
 // The card of a new template or of the current row of adqNabSablony: 0 after a save or a cancel,
 // -1 when the card was refused or the save failed (the user has been told).
@@ -34,7 +35,7 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card);
 // The card's question has not been asked yet in this opening (the card calls it when it fills).
 void ResetOfferTemplateQuestion(TfrmNabidkaKart& card);
 
-// Pick (kTemplatePick) or browse (kTemplateBrowse): a double click picks or opens the card.
+// Picking or browsing: a double click picks or opens the card.
 class TfrmSablony : public TListDialog {
     Q_OBJECT
 public:

@@ -737,7 +737,7 @@ TEST_F(OffersTest, ArchivingByDateTakesOffersIssuedStrictlyBeforeTheDay) {
     MainData().ADOConAgenda.Execute("UPDATE Nabidky SET VytvorID = 7 WHERE Doklad = 'NB00003'");
     Session().CurrentUser.VsechnyNabidky_AR = false;
     Session().CurrentUser.PrefiltrNabidkyVytvorID_AR = "7";
-    TMassChangesNabidky changes(0);
+    TMassChangesNabidky changes(TMassChangeKind::Archiving);
     changes.ArchiveDate = DateTimeToOle(QDate(2026, 3, 1));
     changes.OnlySettled = false;
     EXPECT_EQ(changes.ArchiveSql(),

@@ -330,7 +330,7 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
     }
 
     static const QRegularExpression kUnresolved(R"(\[[A-Za-z][A-Za-z0-9.|]*\])");
-    for (int module : {pmOffer, pmPriceListGroups, pmPriceList, pmAddresses, pmNote}) {
+    for (TPrintModule module : {pmOffer, pmPriceListGroups, pmPriceList, pmAddresses, pmNote}) {
         for (const TBuiltInReport& report : BuiltInReports(module)) {
             SCOPED_TRACE(report.Soubor);
             const TReportData& source = report.Kind == TReportKind::List ? offerList : data[module];

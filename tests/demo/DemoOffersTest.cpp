@@ -30,9 +30,9 @@ TEST_F(DemoOffersTest, TheDemonstrationFirmHasNumberedOffersWhoseTotalsMatchThei
         EXPECT_GE(q.RecordCount(), 3);
         items.LoadFromDataSet(&q, false);
         q.Close();
-        const TOfferTotals t = ComputeOfferTotals(items, List().FieldByName("SazDPHZakl")->AsFloat(),
-                                                  List().FieldByName("SazDPHSniz")->AsFloat(), 0,
-                                                  List().FieldByName("NabZaok")->AsInteger(), true, nullptr);
+        const TOfferTotals t = ComputeOfferTotals(
+            items, List().FieldByName("SazDPHZakl")->AsFloat(), List().FieldByName("SazDPHSniz")->AsFloat(),
+            0, TOfferTotalsRounding(List().FieldByName("NabZaok")->AsInteger()), true, nullptr);
         EXPECT_FALSE(t.UnknownVatRate);
         EXPECT_DOUBLE_EQ(List().FieldByName("Celkem")->AsFloat(), t.CelkemZaDokladSDPH);
         EXPECT_DOUBLE_EQ(List().FieldByName("CelkemBDPH")->AsFloat(), t.CelkemZaDokladBDPH);

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(TiskTest, EveryModuleListsItsBuiltInReportsInOrder) {
     struct Case {
-        int module;
+        TPrintModule module;
         QStringList files;
     };
     const Case kCases[] = {
@@ -591,7 +591,7 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
         options_->chckDealersky->setChecked(true);
         options_->lblCena[0]->setText("VIP");
         ASSERT_EQ(options_->FillPriceListData(), 0);
-        const int module = groups ? pmPriceListGroupsExport : pmPriceListExport;
+        const TPrintModule module = groups ? pmPriceListGroupsExport : pmPriceListExport;
         dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(module));
         dialog_->Prepare();
         for (const TBuiltInReport& report : BuiltInReports(module)) {

@@ -72,15 +72,15 @@ TEST_F(ImportNastaveniTest, ADefinitionShownAndReadBackIsTheSameText) {
     d.CheckZaokrouhleni = true;
     d.ValueZaokrouhleni = 2;
     const QString text = WriteImportDefinition(d, TImportType::Items);
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->memNastaveni->setPlainText(text);
-    editor_->LoadImportDefinition(0, false);
+    editor_->LoadImportDefinition(TImportType::Items, false);
     EXPECT_EQ(editor_->edtList->text(), "Elektroinstalace");
     EXPECT_EQ(editor_->edtHledatList->text(), "Elektroinstalace");
     EXPECT_EQ(editor_->cbxRefPolCenik->currentText(), "Zkratky");
     EXPECT_TRUE(editor_->chckHledatVListu->isVisibleTo(editor_.get()));
     EXPECT_EQ(editor_->ItemRows[ifNakCena].cur->Value(), 12.5L);
-    editor_->SaveImportDefinition(0);
+    editor_->SaveImportDefinition(TImportType::Items);
     EXPECT_EQ(editor_->memNastaveni->toPlainText().replace("\n", "\r\n"), text);
 }
 
@@ -89,14 +89,14 @@ TEST_F(ImportNastaveniTest, AVanishedGroupLoadsEmptyWithNoId) {
     d.IDListu = Id("Sklady", "Elektroinstalace");
     d.IDSkup = 999;
     editor_->memNastaveni->setPlainText(WriteImportDefinition(d, TImportType::Items));
-    editor_->LoadImportDefinition(0, false);
+    editor_->LoadImportDefinition(TImportType::Items, false);
     EXPECT_EQ(editor_->IDSkup, 0);
     EXPECT_TRUE(editor_->edtSkup->text().isEmpty());
     EXPECT_EQ(editor_->Definition().IDSkup, 0);
 }
 
 TEST_F(ImportNastaveniTest, ControlsFollowTheMatchingChoiceAndTheSourceKind) {
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->rbPorovnavat->setChecked(true);
     editor_->chckNovaPolozka->setChecked(false);
     editor_->chckFiltr->setChecked(true);
@@ -147,7 +147,7 @@ TEST_F(ImportNastaveniTest, OkChecksTheReferenceAndStoresAnEmptyPairWhenNotMatch
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        editor_->PrepareForType(0);
+        editor_->PrepareForType(TImportType::Items);
         editor_->IDListu = Id("Sklady", "Elektroinstalace");
         editor_->IDSkup = Id("Skupiny", QString::fromUtf8("Kabely a vodiče"));
         editor_->edtNazev->setText("Test");
@@ -174,20 +174,20 @@ TEST_F(ImportNastaveniTest, OkChecksTheReferenceAndStoresAnEmptyPairWhenNotMatch
 }
 
 TEST_F(ImportNastaveniTest, OtherKindsKeepTheRawTextAsTyped) {
-    editor_->PrepareForType(10);
+    editor_->PrepareForType(TImportType::Accounting);
     EXPECT_EQ(editor_->lblTypOperace->text(), "#10");
     EXPECT_EQ(editor_->pgcMain->currentIndex(), TfrmImportNastaveni::pgRaw);
     const QString typed = "YearPath=C:\\Money\\2026\nNeznamy=1\nDruhDokl=n";
     editor_->memNastaveni->setPlainText(typed);
-    editor_->LoadImportDefinition(10, false);
-    editor_->SaveImportDefinition(10);
+    editor_->LoadImportDefinition(TImportType::Accounting, false);
+    editor_->SaveImportDefinition(TImportType::Accounting);
     EXPECT_EQ(editor_->memNastaveni->toPlainText(), typed);
 }
 
 TEST_F(ImportNastaveniTest, ATypedSourcePathListsItsColumnsAndAMissingOneIsReported) {
     // A comma file: the lists hold its three columns, not one merged name.
     const QString csv = WriteFile("dodavatel.csv", "Kod,Nazev,Nakupni cena\nA1,Kabel,12.5\n");
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->cbxTypSouboru->setCurrentIndex(int(TImportSourceKind::Text));
     editor_->show();
     TScriptedDialogs dialogs;
@@ -212,7 +212,7 @@ TEST_F(ImportNastaveniTest, ATypedSourcePathListsItsColumnsAndAMissingOneIsRepor
 }
 
 TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->edtNazev->setText("Dodavatel");
     TScriptedDialogs dialogs;
     // Unchanged since it was shown: Esc closes at once.
@@ -232,7 +232,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        editor_->PrepareForType(0);
+        editor_->PrepareForType(TImportType::Items);
         editor_->show();
         c.change();
         // Esc answered No keeps the window and what was changed; Storno answered Yes leaves it.
@@ -245,7 +245,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
         dialogs.Verify();
     }
     // A definition opened for viewing cannot be saved, so nothing is asked.
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->DefinitionReadOnly = true;
     editor_->show();
     editor_->edtNazev->setText("Jen prohlížím");
@@ -255,7 +255,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
 }
 
 TEST_F(ImportNastaveniTest, ColumnNamesShowWholeAlsoInASmallWindow) {
-    editor_->PrepareForType(0);
+    editor_->PrepareForType(TImportType::Items);
     editor_->resize(200, 150);
     editor_->show();
     const QString name = "Nakupni cena bez DPH";

@@ -87,7 +87,7 @@ TEST(NabidkaSoucty, TotalsOfTheDocument) {
 
     // No items: every total 0, no discount, no warning.
     Fill(items, {});
-    TOfferTotals t = ComputeOfferTotals(items, 21, 12, 0, 1, true, &subtotals);
+    TOfferTotals t = ComputeOfferTotals(items, 21, 12, 0, TOfferTotalsRounding::WholeUnits, true, &subtotals);
     EXPECT_EQ(t.CelkemZaDokladSDPH, 0);
     EXPECT_FALSE(t.HasDiscount);
     EXPECT_FALSE(t.UnknownVatRate);
@@ -95,8 +95,8 @@ TEST(NabidkaSoucty, TotalsOfTheDocument) {
 
     // One item at the basic rate; rounding applies to the two document totals only.
     Fill(items, {{Price, 21, 121, 25.41, 100, 1}});
-    for (int round : {0, 1}) {
-        SCOPED_TRACE(round);
+    for (TOfferTotalsRounding round : {TOfferTotalsRounding::None, TOfferTotalsRounding::WholeUnits}) {
+        SCOPED_TRACE(int(round));
         t = ComputeOfferTotals(items, 21, 12, 0, round, true, nullptr);
         EXPECT_DOUBLE_EQ(t.ZakladZaklSazba, 121);
         EXPECT_DOUBLE_EQ(t.DPHZaklSazba, 25.41);
@@ -105,28 +105,28 @@ TEST(NabidkaSoucty, TotalsOfTheDocument) {
         EXPECT_DOUBLE_EQ(t.CelkemSDPH, 146.41);
         EXPECT_DOUBLE_EQ(t.ZiskCelkem, 21);
         EXPECT_DOUBLE_EQ(t.CelkemZaDokladBDPH, 121);
-        EXPECT_DOUBLE_EQ(t.CelkemZaDokladSDPH, round ? 146 : 146.41);
+        EXPECT_DOUBLE_EQ(t.CelkemZaDokladSDPH, round == TOfferTotalsRounding::WholeUnits ? 146 : 146.41);
     }
 
     // Whole-unit rounding of the document totals counts .45 and above of a unit as a half.
     for (const auto& [net, rounded] : {std::pair{10.46, 11.0}, std::pair{10.44, 10.0}}) {
         SCOPED_TRACE(net);
         Fill(items, {{Price, 0, net, 0}});
-        t = ComputeOfferTotals(items, 21, 12, 0, 1, true, nullptr);
+        t = ComputeOfferTotals(items, 21, 12, 0, TOfferTotalsRounding::WholeUnits, true, nullptr);
         EXPECT_DOUBLE_EQ(t.CelkemZaDokladBDPH, rounded);
         EXPECT_DOUBLE_EQ(t.ZakladNulSazba, net);
     }
 
     // An unknown rate is missing from every total and raises the warning.
     Fill(items, {{Price, 21, 100, 21}, {Price, 10, 50, 5}});
-    t = ComputeOfferTotals(items, 21, 12, 0, 0, true, nullptr);
+    t = ComputeOfferTotals(items, 21, 12, 0, TOfferTotalsRounding::None, true, nullptr);
     EXPECT_TRUE(t.UnknownVatRate);
     EXPECT_DOUBLE_EQ(t.ZakladCelkem, 100);
     EXPECT_DOUBLE_EQ(t.CelkemSDPH, 121);
 
     // Equal reduced and basic rates count an item once.
     Fill(items, {{Price, 15, 100, 15}});
-    t = ComputeOfferTotals(items, 15, 15, 0, 0, true, nullptr);
+    t = ComputeOfferTotals(items, 15, 15, 0, TOfferTotalsRounding::None, true, nullptr);
     EXPECT_DOUBLE_EQ(t.ZakladCelkem, 100);
     EXPECT_DOUBLE_EQ(t.DPHCelkem, 15);
     EXPECT_DOUBLE_EQ(t.ZakladSnizSazba, 0);
@@ -148,7 +148,8 @@ TEST(NabidkaSoucty, HeadingSubtotalsAndTheDiscount) {
                  {Price, 21, 50, 10.5, 10, 1, 0, 40}});
     for (bool right : {true, false}) {
         SCOPED_TRACE(right);
-        const TOfferTotals t = ComputeOfferTotals(items, 21, 12, 0, 0, right, &subtotals);
+        const TOfferTotals t =
+            ComputeOfferTotals(items, 21, 12, 0, TOfferTotalsRounding::None, right, &subtotals);
         ASSERT_EQ(subtotals.RecordCount(), 2);
         subtotals.First();
         EXPECT_EQ(subtotals.FieldByName("Nadpis")->AsString(), "Materiál");
@@ -265,7 +266,7 @@ protected:
         Session().OfferRateBasic = 21;
         Session().OfferRateReduced = 12;
         Session().OfferRateFurtherReduced = 0;
-        Session().OfferRoundTotals = 1;
+        Session().OfferRoundTotals = TOfferTotalsRounding::WholeUnits;
     }
     static TOfferDocument& Doc() { return OfferCardData(); }
 

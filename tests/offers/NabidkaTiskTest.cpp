@@ -442,7 +442,8 @@ TEST_F(NabidkaTiskTest, TheCardAndThePrintCountTheSameDiscountOfTheDiscountedIte
         TADOQuery stored{&Firm()};
         stored.SetSQL(QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = %1").arg(id));
         stored.Open();
-        const TOfferTotals t = ComputeOfferTotals(stored, 21, 12, 0, 1, true, nullptr);
+        const TOfferTotals t =
+            ComputeOfferTotals(stored, 21, 12, 0, TOfferTotalsRounding::WholeUnits, true, nullptr);
         EXPECT_TRUE(t.HasDiscount);
         EXPECT_NEAR(t.ZakladCelkem, c.totalNet, 1e-9);
         // The card shows a discount as a negative amount, to the ten-thousandth.

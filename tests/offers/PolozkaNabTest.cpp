@@ -326,7 +326,7 @@ TEST_F(PolozkaNabTest, ANewItemAfterTheCurrentOneGetsAnOrderOfItsOwn) {
 TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
     const int id = PickFromPriceList("LP6040");
     FirmSettings().RoundOfferTotal = 1;
-    Session().OfferRoundTotals = 0;
+    Session().OfferRoundTotals = TOfferTotalsRounding::None;
     TScriptedDialogs dialogs;
     QString caption;
     OnNextModal([&](QWidget* modal) {
@@ -346,7 +346,7 @@ TEST_F(PolozkaNabTest, TheCardEditsAndCopiesAnItem) {
     Items().First();
     EXPECT_EQ(Items().FieldByName("CenHladina")->AsString(), "VIP");
     EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 3);
-    EXPECT_EQ(Session().OfferRoundTotals, 1);
+    EXPECT_EQ(Session().OfferRoundTotals, TOfferTotalsRounding::WholeUnits);
 
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);

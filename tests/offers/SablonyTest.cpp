@@ -36,7 +36,7 @@ protected:
             ASSERT_NE(window, nullptr);
             script(*window);
         });
-        return PickOfferTemplate(kTemplatePick, false, true);
+        return PickOfferTemplate(TTemplateListMode::Pick, false, true);
     }
 
     // The next template card, played by the script.
@@ -222,9 +222,9 @@ TEST_F(SablonyTest, ATemplateOpenOnAnotherStationIsReadOnlyAndCannotBeDeleted) {
 }
 
 TEST_F(SablonyTest, WithoutShowingThePickerOpensTheQueryAndAnswersZero) {
-    EXPECT_EQ(PickOfferTemplate(kTemplatePick, false, false), 0);
+    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, false, false), 0);
     EXPECT_TRUE(Templates().Active());
     EXPECT_EQ(Templates().RecordCount(), Count("NabSablony"));
-    EXPECT_EQ(PickOfferTemplate(kTemplatePick, true, false), 0);
+    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, true, false), 0);
     EXPECT_FALSE(Templates().Active());
 }
