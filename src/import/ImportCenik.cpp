@@ -323,8 +323,8 @@ QString TItemImportRun::UpdateSql() const {
     if (def_.Items[ifNakCena].Check) sql += ", NakCena = :NakCena";
     const bool prepocitat = def_.CheckPrepocitat && SettingsOnUpdate();
     if (def_.Items[ifHodnota].Check)
-        sql += def_.TypHodnota == 1 ? ", Rabat = :Rabat, TypHodnoty = :TypHodnoty"
-                                    : ", Marze = :Marze, TypHodnoty = :TypHodnoty";
+        sql += def_.TypHodnota == TImportValueKind::Rabat ? ", Rabat = :Rabat, TypHodnoty = :TypHodnoty"
+                                                          : ", Marze = :Marze, TypHodnoty = :TypHodnoty";
     if (def_.Items[ifProdCena].Check) sql += ", PrCenaBDPH = :PrCenaBDPH, PrCenaSDPH = :PrCenaSDPH";
     if (SettingsOnUpdate()) {
         if (def_.CheckCenSkup) sql += ", CenSkupina = :CenSkupina";
@@ -393,7 +393,8 @@ bool TItemImportRun::ImportRow(int row) {
                     put(icNakCena, MappedNumber(m, rows, row));
                     break;
                 case ifHodnota:
-                    put(def_.TypHodnota == 1 ? icRabat : icMarze, MappedNumber(m, rows, row));
+                    put(def_.TypHodnota == TImportValueKind::Rabat ? icRabat : icMarze,
+                        MappedNumber(m, rows, row));
                     break;
                 case ifProdCena:
                     // Converted once the row's rounding and price group are known, below.
@@ -420,13 +421,13 @@ bool TItemImportRun::ImportRow(int row) {
         if (def_.CheckCenSkup) put(icCenSkupina, def_.CenSkupina.left(kCenSkupinaWidth));
         if (def_.CheckIdentif) put(icIdentif, def_.Identif.left(kIdentifWidth));
         if (def_.CheckZaokrouhleni) put(icZaok, def_.ValueZaokrouhleni);
-        if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == 1);
+        if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
         if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != 1);
     }
     if (prepocitat)
         put(icTypHodnoty, def_.ValuePrepocPodle);
     else if (!isNew && def_.Items[ifHodnota].Check)
-        put(icTypHodnoty, def_.TypHodnota);
+        put(icTypHodnoty, int(def_.TypHodnota));
     if (def_.Items[ifProdCena].Check) {
         // The recalculation takes the price of the item's own kind (its group's, when the group
         // imposes its settings) as the entered one. An imported price of the other kind is written
@@ -439,7 +440,7 @@ bool TItemImportRun::ImportRow(int row) {
         recalc_->PricedAs(
             params[icCenSkupina] ? params[icCenSkupina]->Value.toString() : searchedItems_[match].group, zaok,
             sdph);
-        const bool withVat = def_.ProdCenaTypCeny == 1;
+        const bool withVat = def_.ProdCenaTypCeny == TImportPriceVat::WithVat;
         // When the imported price is of the item's own kind, the derived one is replaced by the
         // recalculation.
         const long double other =

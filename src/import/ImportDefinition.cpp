@@ -173,8 +173,8 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.IDSkupHledatV = t.Integer("IDSkupHledatV");
         for (int f = 0; f < kItemFieldCount; ++f)
             ReadField(t, ItemFieldStem(f), ItemFieldNumeric(f), d.Items[f]);
-        d.TypHodnota = t.Integer("TypHodnota");
-        d.ProdCenaTypCeny = t.Integer("ProdCenaTypCeny");
+        d.TypHodnota = TImportValueKind(t.Integer("TypHodnota"));
+        d.ProdCenaTypCeny = TImportPriceVat(t.Integer("ProdCenaTypCeny"));
         d.CheckNastavNaNove = t.Flag("CheckNastavNaNove");
         d.CheckCenSkup = t.Flag("CheckCenSkup");
         d.CenSkupina = t.Text("CenSkupina");
@@ -183,7 +183,7 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.CheckZaokrouhleni = t.Flag("CheckZaokrouhleni");
         d.ValueZaokrouhleni = t.Integer("ValueZaokrouhleni");
         d.CheckTypCeny = t.Flag("CheckTypCeny");
-        d.ValueTypCeny = t.Integer("ValueTypCeny");
+        d.ValueTypCeny = TImportPriceVat(t.Integer("ValueTypCeny"));
         d.CheckPrepocitat = t.Flag("CheckPrepocitat");
         d.ValuePrepocitat = t.Integer("ValuePrepocitat");
         d.ValuePrepocPodle = t.Integer("ValuePrepocPodle");
@@ -209,8 +209,8 @@ QString WriteImportDefinition(const TImportDefinition& d, TImportType type) {
             const QString stem = ItemFieldStem(f);
             const TMappedField& m = d.Items[f];
             w.Add("Check" + stem, FlagText(m.Check));
-            if (f == ifHodnota) w.Int("TypHodnota", d.TypHodnota);
-            if (f == ifProdCena) w.Int("ProdCenaTypCeny", d.ProdCenaTypCeny);
+            if (f == ifHodnota) w.Int("TypHodnota", int(d.TypHodnota));
+            if (f == ifProdCena) w.Int("ProdCenaTypCeny", int(d.ProdCenaTypCeny));
             w.Add("Source" + stem, QString::number(int(m.Source)));
             w.Add("Value" + stem, FieldValueText(m, ItemFieldNumeric(f)));
         }
@@ -222,7 +222,7 @@ QString WriteImportDefinition(const TImportDefinition& d, TImportType type) {
         w.Flag("CheckZaokrouhleni", d.CheckZaokrouhleni);
         w.Int("ValueZaokrouhleni", d.ValueZaokrouhleni);
         w.Flag("CheckTypCeny", d.CheckTypCeny);
-        w.Int("ValueTypCeny", d.ValueTypCeny);
+        w.Int("ValueTypCeny", int(d.ValueTypCeny));
         w.Flag("CheckPrepocitat", d.CheckPrepocitat);
         w.Int("ValuePrepocitat", d.ValuePrepocitat);
         w.Int("ValuePrepocPodle", d.ValuePrepocPodle);

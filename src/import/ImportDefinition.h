@@ -12,6 +12,12 @@
 // The operation type of a definition (Import.TypOperace). Other stored values are kept as read.
 enum class TImportType : int { Items = 0, Addresses = 1, Accounting = 10 };
 
+// What the imported value of an item is (`TypHodnota`, also written as the item's `TypHodnoty`), and
+// whether a price is without or with VAT (`ProdCenaTypCeny`, `ValueTypCeny`); by their stored numbers,
+// which are also the places of the definition card's choices.
+enum class TImportValueKind : int { Margin = 0, Rabat = 1 };
+enum class TImportPriceVat : int { WithoutVat = 0, WithVat = 1 };
+
 // The kinds of source, in the order of the editor's choice list; the index is stored nowhere but
 // in the choice, the code ("MDB", ...) in the definition text.
 enum class TImportSourceKind : int { Access = 0, Excel = 1, DBase = 2, Text = 3 };
@@ -94,8 +100,8 @@ struct TImportDefinition {
     bool CheckHledatVeSkup = false;
     int IDSkupHledatV = 0;
     std::array<TMappedField, kItemFieldCount> Items;
-    int TypHodnota = 0;       // 0 margin, 1 rabat
-    int ProdCenaTypCeny = 0;  // 0 without VAT, 1 with VAT
+    TImportValueKind TypHodnota = TImportValueKind::Margin;
+    TImportPriceVat ProdCenaTypCeny = TImportPriceVat::WithoutVat;
     bool CheckNastavNaNove = false;
     bool CheckCenSkup = false;
     QString CenSkupina;
@@ -104,7 +110,7 @@ struct TImportDefinition {
     bool CheckZaokrouhleni = false;
     int ValueZaokrouhleni = 0;
     bool CheckTypCeny = false;
-    int ValueTypCeny = 0;
+    TImportPriceVat ValueTypCeny = TImportPriceVat::WithoutVat;
     bool CheckPrepocitat = false;
     int ValuePrepocitat = 0;  // 0 yes, 1 no
     int ValuePrepocPodle = 0;

@@ -699,8 +699,8 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     d.CheckHledatVeSkup = chckHledatVeSkup->isChecked();
     d.IDSkupHledatV = IDSkupHledatV;
     for (int f = 0; f < kItemFieldCount; ++f) readRow(ItemRows[f], d.Items[f]);
-    d.TypHodnota = cbxTypHodnoty->currentIndex();
-    d.ProdCenaTypCeny = cbxProdCenaTypCeny->currentIndex();
+    d.TypHodnota = TImportValueKind(cbxTypHodnoty->currentIndex());
+    d.ProdCenaTypCeny = TImportPriceVat(cbxProdCenaTypCeny->currentIndex());
     d.CheckNastavNaNove = chckNastavNaNove->isChecked();
     d.CheckCenSkup = chckCenSkup->isChecked();
     d.CenSkupina = edtCenSkup->text();
@@ -709,7 +709,7 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     d.CheckZaokrouhleni = chckZaokrouhleni->isChecked();
     d.ValueZaokrouhleni = cbxZaokrouhleni->currentIndex();
     d.CheckTypCeny = chckTypCeny->isChecked();
-    d.ValueTypCeny = cbxTypCeny->currentIndex();
+    d.ValueTypCeny = TImportPriceVat(cbxTypCeny->currentIndex());
     d.CheckPrepocitat = chckPrepocitat->isChecked();
     d.ValuePrepocitat = cbxPrepocitat->currentIndex();
     d.ValuePrepocPodle = cbxPrepocPodle->currentIndex();
@@ -760,8 +760,8 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     chckFiltr->setChecked(def.CheckHledatPouzeV);
     chckHledatVeSkup->setChecked(def.CheckHledatVeSkup);
     for (int f = 0; f < kItemFieldCount; ++f) setRow(ItemRows[f], def.Items[f]);
-    cbxTypHodnoty->setCurrentIndex(def.TypHodnota);
-    cbxProdCenaTypCeny->setCurrentIndex(def.ProdCenaTypCeny);
+    cbxTypHodnoty->setCurrentIndex(int(def.TypHodnota));
+    cbxProdCenaTypCeny->setCurrentIndex(int(def.ProdCenaTypCeny));
     chckNastavNaNove->setChecked(def.CheckNastavNaNove);
     chckCenSkup->setChecked(def.CheckCenSkup);
     edtCenSkup->setText(def.CenSkupina);
@@ -771,7 +771,7 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     chckZaokrouhleni->setChecked(def.CheckZaokrouhleni);
     cbxZaokrouhleni->setCurrentIndex(def.ValueZaokrouhleni);
     chckTypCeny->setChecked(def.CheckTypCeny);
-    cbxTypCeny->setCurrentIndex(def.ValueTypCeny);
+    cbxTypCeny->setCurrentIndex(int(def.ValueTypCeny));
     chckPrepocitat->setChecked(def.CheckPrepocitat);
     cbxPrepocitat->setCurrentIndex(def.ValuePrepocitat);
     cbxPrepocPodle->setCurrentIndex(def.ValuePrepocPodle);

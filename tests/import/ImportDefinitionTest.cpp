@@ -28,8 +28,8 @@ TImportDefinition SampleItems() {
     d.Items[ifTextMJ] = {true, TFieldSource::Fixed, {}, "ks", 0};
     d.Items[ifSazbaDPH] = {true, TFieldSource::Fixed, {}, {}, 12.5L};
     d.Items[ifProdCena] = {true, TFieldSource::Column, "Cena", {}, 0};
-    d.ProdCenaTypCeny = 1;
-    d.TypHodnota = 1;
+    d.ProdCenaTypCeny = TImportPriceVat::WithVat;
+    d.TypHodnota = TImportValueKind::Rabat;
     d.CheckCenSkup = true;
     d.CenSkupina = "MAT";
     d.CheckPrepocitat = true;

@@ -66,7 +66,7 @@ TEST_F(ImportNastaveniTest, ADefinitionShownAndReadBackIsTheSameText) {
     d.Items[ifZkratka] = {true, TFieldSource::Column, "Zkr", {}, 0};
     d.Items[ifNakCena] = {true, TFieldSource::Fixed, {}, {}, 12.5L};
     d.Items[ifObrazek] = {true, TFieldSource::Fixed, {}, "foto.jpg", 0};
-    d.TypHodnota = 1;
+    d.TypHodnota = TImportValueKind::Rabat;
     d.CheckIdentif = true;
     d.Identif = "_KABEL_";
     d.CheckZaokrouhleni = true;

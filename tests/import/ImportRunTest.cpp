@@ -306,19 +306,19 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
          [](TImportDefinition& d) {
              d.CheckCenSkup = true;
              d.CenSkupina = "STD";
-             d.ProdCenaTypCeny = 1;
+             d.ProdCenaTypCeny = TImportPriceVat::WithVat;
          }},
         {"imported rabat, rounding to crowns, prices with VAT",
          [](TImportDefinition& d) {
              d.Items[ifHodnota] = {true, TFieldSource::Fixed, {}, {}, 12.5};
-             d.TypHodnota = 1;
+             d.TypHodnota = TImportValueKind::Rabat;
              d.CheckPrepocitat = true;
              d.ValuePrepocitat = 0;
              d.ValuePrepocPodle = 1;
              d.CheckZaokrouhleni = true;
              d.ValueZaokrouhleni = 1;
              d.CheckTypCeny = true;
-             d.ValueTypCeny = 1;
+             d.ValueTypCeny = TImportPriceVat::WithVat;
          }},
     };
     const QString columns =
@@ -495,11 +495,11 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         TImportDefinition d = ItemDefinition(WriteCsv(
             "c.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\n") + code + ";Varianta;0;" + c.price + "\n"));
         Match(d, c.isNew);
-        d.ProdCenaTypCeny = c.withVat ? 1 : 0;
+        d.ProdCenaTypCeny = c.withVat ? TImportPriceVat::WithVat : TImportPriceVat::WithoutVat;
         d.Items[ifSazbaDPH] = {c.rateImported, TFieldSource::Fixed, {}, {}, c.rate};
         if (c.isNew) {
             d.CheckTypCeny = true;
-            d.ValueTypCeny = c.itemWithVat ? 1 : 0;
+            d.ValueTypCeny = c.itemWithVat ? TImportPriceVat::WithVat : TImportPriceVat::WithoutVat;
             d.CheckCenSkup = *c.group != 0;
             d.CenSkupina = c.group;
         }
