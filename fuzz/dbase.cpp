@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
 
-    if (OpenImportSource(Folder().filePath("zbozi.dbf"), int(TImportSourceKind::DBase)) != 0) return 0;
+    if (OpenImportSource(Folder().filePath("zbozi.dbf"), TImportSourceKind::DBase) != 0) return 0;
     try {
         TImportSource& source = ImportConnection().Source();
         for (const QString& name : source.TableNames()) {

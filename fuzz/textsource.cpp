@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     try {
         SplitTextHeader(ReadTextFirstLine(SourceFile()));
-        if (OpenImportSource(SourceFile(), int(TImportSourceKind::Text)) != 0) return 0;
+        if (OpenImportSource(SourceFile(), TImportSourceKind::Text) != 0) return 0;
         TImportSource& source = ImportConnection().Source();
         for (const QString& table : source.TableNames()) {
             const auto rows = source.ReadTable(table);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     }
                 }
             }
-            for (const QString& column : rows->Columns) rows->ColumnIndex(column);
+            for (const QString& column : rows->Columns) (void)rows->ColumnIndex(column);
         }
     } catch (const EImportSourceError&) {
     }
