@@ -36,8 +36,6 @@ namespace {
 const char* const kProgramLocked =
     "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. zálohování). "
     "Počkejte na dokončení a zkuste program znovu spustit.";
-const char* const kTemplateMissing = "Nebyl nalezen zdrojový soubor %1 Proveďte reinstalaci programu!";
-const char* const kCopyFailed = "Při kopírování souboru %1 na %2 došlo k chybě.";
 const char* const kInstalling = "Probíhá dokončení instalace\rprosím čekejte...";
 const char* const kMainDbFailed = "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r";
 const char* const kMainDbHint =
@@ -45,10 +43,12 @@ const char* const kMainDbHint =
     "OLEDB 4.0 (tyto komponenty můžete bezplatně stáhnout ze stránek %1 nebo z domovské stránky %2)";
 const char* const kNoFirmChosen = "Nebyla vybrána žádná firma, program bude ukončen.";
 const char* const kSavingProfile = "Uložení uživatelského profilu...\rpočkejte prosím na dokončení";
-const char* const kIniNotSaved = "Nastavení programu se nepodařilo uložit do souboru %1.";
 const char* const kSessionNotSaved = "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.";
 const char* const kGeometryNotSaved = "Rozmístění oken se nepodařilo uložit do hlavní databáze.";
 const char* const kCounterNotSaved = "Počítadlo záloh se nepodařilo uložit do hlavní databáze.";
+
+// The exit code of a start refused because the script it was given cannot be read.
+constexpr int kScriptUnreadableExit = 2;
 
 // The windows the program keeps from the start to the end and reuses at every opening. The price
 // list, the address book, the offer list and the offer card are made at their first opening (the
@@ -58,22 +58,13 @@ struct TLongLivedWindows {
     std::unique_ptr<TfrmWorking> frmWorking;
 };
 
-QString Templates() { return Session().ProgramFolder + "Res/"; }
-
-// Copies a shipped template to a missing database. True means stop: the user has been told why.
-bool CopyTemplate(const QString& templatePath, const QString& target, bool showWorking) {
-    if (!FileExists(templatePath)) {
-        ShowError(QString::fromUtf8(kTemplateMissing).arg(templatePath));
-        return true;
-    }
-    if (showWorking) ShowWorking(true, QString::fromUtf8(kInstalling));
-    const bool copied = CopyFileKeepDate(templatePath, target, true);
-    if (showWorking) ShowWorking(false);
-    if (!copied && !FileExists(target)) {
-        ShowError(QString::fromUtf8(kCopyFailed).arg(templatePath, target));
-        return true;
-    }
-    return false;
+// Copies the main database's template into place under the working window: the first start of an
+// installation waits for it. True means stop: the user has been told why.
+bool InstallMainDatabase(const QString& target) {
+    ShowWorking(true, QString::fromUtf8(kInstalling));
+    const TTemplateCopy copy = CopyDatabaseTemplate(QString::fromLatin1(kMainTemplate), target);
+    ShowWorking(false);
+    return copy == TTemplateCopy::Failed;
 }
 
 bool ConnectMainDatabase() {
@@ -139,7 +130,7 @@ bool RunStartupSteps() {
             return true;
     }
 
-    if (!FileExists(mainDb) && CopyTemplate(Templates() + kMainTemplate, mainDb, true)) return true;
+    if (!FileExists(mainDb) && InstallMainDatabase(mainDb)) return true;
     if (!ConnectMainDatabase()) return true;
     // The structure upgrade looks for other stations with this station's own presence gone.
     presence.Close();
@@ -159,7 +150,7 @@ bool RunStartupSteps() {
     if (Session().RunPrgFirst) {
         const QString demo = Session().DataFolder + QString::fromLatin1(kDefaultFirm) + ".MDB";
         if (FindFileCaseInsensitive(Session().DataFolder, ExtractFileName(demo)).isEmpty() &&
-            CopyTemplate(Templates() + kDemoFirmTemplate, demo, false))
+            CopyDatabaseTemplate(QString::fromLatin1(kDemoFirmTemplate), demo) == TTemplateCopy::Failed)
             return true;
         Session().RunPrgFirst = false;
     }
@@ -244,7 +235,7 @@ void SaveUserProfileAndExit() {
     if (ProgramTerminating()) return;
     Session().Terminating = true;
     ShowWorking(true, QString::fromUtf8(kSavingProfile));
-    SaveStep(QString::fromUtf8(kIniNotSaved).arg(ProgramIniPath()), [] { WriteProgramIni(); });
+    SaveProgramIni();
     if (MainData().ADOConAgenda.Connected())
         SaveStep(QString::fromUtf8(kSessionNotSaved), [] { SaveSessionState(); });
     if (MainData().ADOConGlobal.Connected()) {
@@ -255,7 +246,9 @@ void SaveUserProfileAndExit() {
 }
 
 int RunProgram() {
-    InstallStartupScript();
+    // Whoever names a script drives the program from outside and waits for it to end; without its
+    // answers the first box would wait for a user who is not there.
+    if (InstallStartupScript() == TScriptInstall::Unreadable) return kScriptUnreadableExit;
     // Whichever way the program ends, what it kept privately goes with it.
     const auto removeTemp = qScopeGuard([] { RemovePrivateTempFolder(); });
     // The program's own files lie beside its executable; found here, before anything reads them.

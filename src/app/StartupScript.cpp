@@ -124,13 +124,13 @@ TStartupScript ParseStartupScript(const QString& text) {
     return script;
 }
 
-bool InstallStartupScript() {
+TScriptInstall InstallStartupScript() {
     const QString path = qEnvironmentVariable(kDialogScriptVariable);
-    if (path.isEmpty()) return false;
+    if (path.isEmpty()) return TScriptInstall::None;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "%s: cannot read %s\n", kDialogScriptVariable, path.toUtf8().constData());
-        return false;
+        return TScriptInstall::Unreadable;
     }
     const TStartupScript script = ParseStartupScript(QString::fromUtf8(file.readAll()));
     // Lives as long as the program: message boxes may come until its very end.
@@ -139,7 +139,7 @@ bool InstallStartupScript() {
     g_windowActions = script.WindowActions;
     SetDialogService(&service);
     ExecDataFolderDialog = AnswerDataFolderWindow;
-    return true;
+    return TScriptInstall::Installed;
 }
 
 void RunMainWindowScript(TfrmMain& window) {

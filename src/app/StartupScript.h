@@ -22,8 +22,13 @@ class TfrmMain;
 //                                                 as a stopped start does (for timing a start)
 inline constexpr const char* kDialogScriptVariable = "VN_DIALOG_SCRIPT";
 
-// Reads the script named by the variable and puts its answers in place; false without one.
-bool InstallStartupScript();
+enum class TScriptInstall {
+    None,        // the variable is not set: the program is the user's
+    Installed,   // the script answers from now on
+    Unreadable,  // the variable names a file that cannot be read (written to the error output)
+};
+// Reads the script named by the variable and puts its answers in place.
+[[nodiscard]] TScriptInstall InstallStartupScript();
 // Queues the script's main-window actions to run once the main window has been painted.
 void RunMainWindowScript(TfrmMain& window);
 

@@ -207,3 +207,14 @@ bool WriteProgramIni() {
     ini.WriteBool(kSectionConfig, "RunPrgSetup", Session().RunPrgSetup);
     return false;
 }
+
+void SaveProgramIni() {
+    const QString failure = QString::fromUtf8(kProgramIniNotSavedText).arg(ProgramIniPath());
+    try {
+        WriteProgramIni();
+    } catch (const std::exception& e) {
+        ShowError(failure + "\r\r" + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(failure);
+    }
+}

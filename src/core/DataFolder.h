@@ -33,8 +33,15 @@ void RemovePrivateTempFolder();
 [[nodiscard]] bool PrepareDataFolder();
 
 // Writes the data folder, the last firm and the first-run flags into the program ini file.
-// Always false.
+// Always false; a file that cannot be written throws.
 bool WriteProgramIni();
+
+inline constexpr const char* kProgramIniNotSavedText =
+    "Nastavení programu se nepodařilo uložit do souboru %1.";
+
+// WriteProgramIni for a program on its way out: a file that cannot be written is shown to the user
+// with the error's own text, and the end goes on.
+void SaveProgramIni();
 
 // A folder as typed by a person or read from a file: blanks around removed, "/" at the end; an
 // empty text stays empty.

@@ -274,7 +274,9 @@ bool ShowBackupDialog(bool create) {
     exclusive.Release();
     if (restored) {
         ShowInformation(Text(kRestoreDone));
-        WriteProgramIni();
+        // The restored data are in place: the program ends even when the ini file refuses the
+        // write (the user is told), or it would go on over databases it no longer holds.
+        SaveProgramIni();
         TerminateProgram();
     }
     return false;

@@ -13,8 +13,10 @@
 
 #include "app/Main.h"
 #include "app/Startup.h"
+#include "common/FilePermissions.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
+#include "core/DataFolder.h"
 #include "core/ExclusiveLock.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
@@ -120,6 +122,39 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
     EXPECT_EQ(ReadIni("CONFIG", "LastDBName"), "DEMO");
     ASSERT_TRUE(BothConnected());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), offers);
+}
+
+// The restored data are in place whatever the ini file does: a write it refuses is told, and the
+// program ends all the same instead of going on over databases it no longer holds.
+TEST_F(BackupTest, RestoreWhoseIniFileRefusesTheWriteSaysSoAndStillEndsTheProgram) {
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor "));
+        TModalDriver driver;
+        driver.On("frmZalohovani",
+                  [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); });
+        main_->Vytvorenizalohy1->trigger();
+    }
+    // The ini file stands beside the program, in a folder the user may no longer write.
+    const QString ini = ProgramIniPath();
+    QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::ExeOwner);
+    {
+        TFilePermissionsApply asAUser;
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8("opravdu chcete pokračovat ?"), true);
+        dialogs.ExpectInformation(QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění"));
+        dialogs.ExpectError(QString::fromUtf8(kProgramIniNotSavedText).arg(ini));
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); })
+            .On("frmZalObnov", [](QWidget* window) { qobject_cast<TfrmZalObnov*>(window)->btnOk->click(); });
+        main_->Obnovenidatzezalohy1->trigger();
+        dialogs.Verify();
+    }
+    QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_TRUE(ProgramTerminating());
 }
 
 TEST_F(BackupTest, RefusalsBeforeTheWindowLeaveTheConnectionsOpen) {

@@ -39,6 +39,9 @@ protected:
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(script.toUtf8());
         file.close();
+        return RunWithScriptFile(scriptPath, exitCode);
+    }
+    QString RunWithScriptFile(const QString& scriptPath, int& exitCode) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -127,6 +130,16 @@ TEST_F(EndToEndTest, FreshMachineGetsTheDemonstrationFirmAndComesBackToIt) {
         << output.toStdString();
     EXPECT_FALSE(output.contains("window datafolder")) << output.toStdString();
     EXPECT_EQ(ProgramFolderState(), programBefore);
+}
+
+// A script that cannot be read ends the start at once: nobody is there to answer the boxes.
+TEST_F(EndToEndTest, AScriptThatCannotBeReadEndsTheStartBeforeAnyBox) {
+    int exitCode = -1;
+    const QString output = RunWithScriptFile(root_.path() + "/chybi.txt", exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(output.contains("cannot read")) << output.toStdString();
+    EXPECT_FALSE(output.contains("dialog ")) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Home() + ".local/share/Varnobis")) << output.toStdString();
 }
 
 TEST_F(EndToEndTest, AnIniFileBesideTheProgramKeepsEverythingBesideIt) {
