@@ -26,6 +26,7 @@ const char* const kRecoveryFailed =
 const char* const kLogFinished = "Dokončena přerušená obnova ze záložní kopie: %1";
 const char* const kLogUndone = "Vrácena přerušená obnova ze záložní kopie: %1";
 const char* const kLogHalfArchive = "Odstraněn nedokončený záložní soubor: %1";
+const char* const kLogNoNote = "Poznámku %1 se nepodařilo zapsat, záloha do %2 proběhne bez ní";
 const char* const kLogLeftovers = "Odstraněny zbytky přerušené zálohy nebo obnovy v %1: %2";
 
 // A station probing for others holds the presence file exclusively for a moment; a start that
@@ -102,10 +103,17 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 QString RestoreJournalPath() { return Session().DataFolder + kRestoreJournalName; }
 
 TBackupNote::TBackupNote(const QString& archive) {
-    WriteFileDurably(BackupNotePath(), QDir::cleanPath(QFileInfo(archive).absoluteFilePath()).toUtf8());
+    // Without the note the backup still runs: if it is killed, what it leaves beside the archive is
+    // a file under a name no list shows, and the archive's own name stands whole or not at all.
+    noted_ =
+        WriteFileDurably(BackupNotePath(), QDir::cleanPath(QFileInfo(archive).absoluteFilePath()).toUtf8());
+    if (!noted_) LogLine(QString::fromUtf8(kLogNoNote).arg(BackupNotePath(), archive));
 }
 
-TBackupNote::~TBackupNote() { QFile::remove(BackupNotePath()); }
+// Only a note of its own: what stands under the name otherwise is not this backup's to remove.
+TBackupNote::~TBackupNote() {
+    if (noted_) QFile::remove(BackupNotePath());
+}
 
 TRecovery RecoverInterruptedOperations() {
     if (!AnythingLeft()) return TRecovery::Ready;

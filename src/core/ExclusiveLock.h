@@ -38,13 +38,18 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 QString RestoreJournalPath();
 
 // Notes the archive a backup writes for as long as it is being written: a backup killed meanwhile
-// leaves the note behind, and the next start removes what was left beside the archive.
+// leaves the note behind, and the next start removes what was left beside the archive. A note that
+// cannot be written does not stop the backup (a line in the log says so): the user's copy of the
+// data matters more than tidying up after a backup that might be killed.
 class TBackupNote {
 public:
     explicit TBackupNote(const QString& archive);
     ~TBackupNote();
     TBackupNote(const TBackupNote&) = delete;
     TBackupNote& operator=(const TBackupNote&) = delete;
+
+private:
+    bool noted_ = false;
 };
 
 enum class TRecovery {

@@ -488,6 +488,20 @@ TEST_F(ZalohovaniTest, InterruptedBackupSaysSoAndLeavesNoArchive) {
     EXPECT_FALSE(QFile::exists(Session().PrivateTempFolder + "info.ini"));
 }
 
+// The note of the archive being written cannot stand in the data folder (something else holds its
+// name): the backup is made all the same, the log says it went without its note, and what held the
+// name is left alone.
+TEST_F(ZalohovaniTest, BackupWhoseNoteCannotBeWrittenIsMadeAllTheSame) {
+    const QString note = Session().DataFolder + "~zaloha.jrn";
+    ASSERT_TRUE(QDir().mkpath(note + "/obsah"));
+    TLogCapture log;
+    const QString archive = Backup(false);
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_TRUE(log.Mentions(archive)) << log.Lines().join('\n').toStdString();
+    EXPECT_TRUE(QDir(note + "/obsah").exists());
+    QDir(note).removeRecursively();
+}
+
 TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
     for (int id : {5, 7, 6}) {
         Session().BackupCounter = id;

@@ -70,4 +70,4 @@ QStringList RemoveFileSwapLeftovers(const QString& folder);
 
 // Writes the file aside, flushes it to the disk and renames it into place, then flushes the folder:
 // after a crash the file is there whole with this content, or as it was before.
-bool WriteFileDurably(const QString& path, const QByteArray& content);
+[[nodiscard]] bool WriteFileDurably(const QString& path, const QByteArray& content);
