@@ -37,8 +37,8 @@ public:
 
     // Writes one entry for the current user. Either snapshot may be null; both stay the
     // caller's. False after the user has been told the entry could not be written.
-    bool Add(THistoryActionType actionType, THistoryObjectType objectType, int objectID,
-             const QString& description, TMemTable* snapshot1, TMemTable* snapshot2);
+    [[nodiscard]] bool Add(THistoryActionType actionType, THistoryObjectType objectType, int objectID,
+                           const QString& description, TMemTable* snapshot1, TMemTable* snapshot2);
     // Opens the entries of one object, oldest first.
     void OpenList(THistoryObjectType objectType, int objectID);
     // Loads the snapshots of one entry in place of those held; an empty column gives none.

@@ -372,8 +372,9 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
     }
 }
 
-void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
-    if (FirmSettings().HistoryLevel == THistoryLevel::Off) return;
+// False when the entry could not be written; the user has been told.
+bool AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
+    if (FirmSettings().HistoryLevel == THistoryLevel::Off) return true;
     std::unique_ptr<TMemTable> header, items;
     if (FirmSettings().HistoryLevel == THistoryLevel::Detailed) {
         TADOQuery& q = MainData().adqAgendaFree1;
@@ -396,14 +397,16 @@ void AddHistory(const TOfferDocument& doc, int offerId, bool isNewOffer) {
                                          FormatFloat(",0.00;-,0.00", doc.Totals.CelkemZaDokladSDPH),
                                          FirmSettings().CurrencySymbol.trimmed());
     THistoryAction history;
-    history.Add(isNewOffer ? THistoryActionType::Added : THistoryActionType::Changed,
-                THistoryObjectType::Offer, offerId, description, header.get(), items.get());
+    return history.Add(isNewOffer ? THistoryActionType::Added : THistoryActionType::Changed,
+                       THistoryObjectType::Offer, offerId, description, header.get(), items.get());
 }
 
 // The writes of one save, in the order the rows depend on each other: the number, the header
-// (whose key the child rows carry), the items, the documents, the history entry.
-QString WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer,
-                   std::vector<TPendingCopy>& copies) {
+// (whose key the child rows carry), the items, the documents, the history entry. False when the
+// save may not be committed; `failure` then holds what to tell the user, or nothing when the user
+// has been told already.
+bool WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer,
+                std::vector<TPendingCopy>& copies, QString& failure) {
     TADOCommand& cmd = MainData().adcAgenda1;
     QStringList columns;
     for (const char* c : kHeaderColumns)
@@ -420,20 +423,27 @@ QString WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newO
     }
     if (doc.Header.Nadpis.isEmpty()) doc.Header.Nadpis = QString::fromUtf8(kDefaultOfferHeading);
     SetHeaderParams(cmd.Parameters, doc, newOffer);
-    if (cmd.Execute() == 0) return QString::fromUtf8(kSaveHeaderFailedText);
+    if (cmd.Execute() == 0) {
+        failure = QString::fromUtf8(kSaveHeaderFailedText);
+        return false;
+    }
     if (newOffer) {
         offerId = MainData().ADOConAgenda.LastInsertId();
         if (list.Active()) {
             list.Requery();
-            if (!list.Locate("ID", offerId)) return QString::fromUtf8(kNewRecordNotFoundText);
+            if (!list.Locate("ID", offerId)) {
+                failure = QString::fromUtf8(kNewRecordNotFoundText);
+                return false;
+            }
         }
     } else if (list.Active()) {
         RequeryAndLocate(list);
     }
-    QString failure = SaveItems(doc, offerId, !newOffer);
+    failure = SaveItems(doc, offerId, !newOffer);
     if (failure.isEmpty()) failure = SaveDocuments(doc, offerId, !newOffer, copies);
-    if (failure.isEmpty()) AddHistory(doc, offerId, newOffer);
-    return failure;
+    if (!failure.isEmpty()) return false;
+    // An offer saved without its entry would leave a gap in its history that nobody noticed.
+    return AddHistory(doc, offerId, newOffer);
 }
 
 // Stores the offer as one unit: the number, the header, the items, the documents and the history
@@ -454,17 +464,18 @@ bool SaveOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer
     });
     std::vector<TPendingCopy> copies;
     QString failure;
+    bool written = false;
     {
         TTransaction transaction(MainData().ADOConAgenda);
         // The list is requeried inside the unit to stand on the saved offer.
         transaction.AfterRollback = [&list] {
             if (list.Active()) RequeryAndLocate(list);
         };
-        failure = WriteOffer(doc, list, offerId, newOffer, copies);
-        if (failure.isEmpty()) transaction.Commit();
+        written = WriteOffer(doc, list, offerId, newOffer, copies, failure);
+        if (written) transaction.Commit();
     }
-    if (!failure.isEmpty()) {
-        ShowError(failure);
+    if (!written) {
+        if (!failure.isEmpty()) ShowError(failure);
         return false;
     }
     stored = true;

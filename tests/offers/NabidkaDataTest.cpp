@@ -188,6 +188,28 @@ TEST_F(NabidkaDataTest, ASaveThatFailsHalfwayStoresNothingOfIt) {
     EXPECT_FALSE(QFile::exists(RecordLockPath("Nabidky", 1)));
 }
 
+// A history entry the database does not take undoes the save as a failed row does, and the user
+// hears of it once, not once more as a failed save.
+TEST_F(NabidkaDataTest, ASaveWhoseHistoryEntryIsNotWrittenStoresNothingOfIt) {
+    FirmSettings().HistoryLevel = THistoryLevel::Basic;
+    StandOn(1);
+    const QString popis = Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString();
+    const int history = Count("Akce", "ObjectID = 1");
+    Firm().Execute("CREATE TRIGGER Preskocit BEFORE INSERT ON Akce BEGIN SELECT RAISE(IGNORE); END");
+    CardDoes([&](TOfferDocument& doc) {
+        doc.Header.Popis = "změněno";
+        return true;
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kHistorySaveFailedText));
+    EXPECT_TRUE(EditOffer(false, false));
+    dialogs.Verify();
+    EXPECT_EQ(Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString(), popis);
+    EXPECT_EQ(Count("Akce", "ObjectID = 1"), history);
+    EXPECT_FALSE(Firm().InTransaction());
+    Firm().Execute("DROP TRIGGER Preskocit");
+}
+
 // A new offer whose save fails leaves no row behind, neither in the database nor in the list, and
 // its automatic number is not used up.
 TEST_F(NabidkaDataTest, ANewOfferWhoseSaveFailsLeavesNoTrace) {
