@@ -230,8 +230,9 @@ void TfrmMain::BuildMenu() {
         connect(action, &QAction::triggered, this, std::move(handler));
     };
     item(PopMainBtn, Nastaveniprogramu1, "Nastaveniprogramu1", "Nastavení programu",
-         [] { FirmSettings(true); });
-    item(PopMainBtn, Seznamuzivatelu1, "Seznamuzivatelu1", "Seznam uživatelů", [] { ShowUserList(0); });
+         [] { FirmSettings(TSettingsDialog::Shown); });
+    item(PopMainBtn, Seznamuzivatelu1, "Seznamuzivatelu1", "Seznam uživatelů",
+         [] { ShowUserList(TListUse::Manage); });
     item(PopMainBtn, Importdat1, "Importdat1", "Import dat", [] { ShowImportWizard(); });
     QMenu* transfer = PopMainBtn->addMenu(QString::fromUtf8("Přenos adresáře/ceníku na jiný PC"));
     item(transfer, Exportovatnajinypocitac1, "Exportovatnajinypocitac1", "Exportovat na jiný počítač",
@@ -240,9 +241,9 @@ void TfrmMain::BuildMenu() {
          [] { PrenoNaJinyPCImportClick(); });
     QMenu* prices = PopMainBtn->addMenu(QString::fromUtf8("Operace s ceníkem"));
     item(prices, Seznamcenovychskupin1, "Seznamcenovychskupin1", "Seznam cenových skupin",
-         [] { ShowPriceGroupList(TPriceCodeList::kModeBrowse, 0, true); });
+         [] { ShowPriceGroupList(TListUse::Manage, 0, true); });
     item(prices, Seznamcenovychhladin1, "Seznamcenovychhladin1", "Seznam cenových hladin",
-         [] { ShowPriceLevelList(TPriceCodeList::kModeBrowse, QString(), true, true); });
+         [] { ShowPriceLevelList(TListUse::Manage, QString(), true, true); });
     item(prices, Preceneni1, "Preceneni1", "Přecenění nákupních a prodejních cen",
          [] { ShowRepriceWizard(TRepriceKind::Scope); });
     item(prices, Hromadnenastaveni1, "Hromadnenastaveni1", "Hromadné nastavení údajů na položkách",

@@ -227,10 +227,10 @@ void SaveDialog(const TfrmNastaveni& d) {
 
 // ---- public ---------------------------------------------------------------------------------------------
 
-void FirmSettings(bool show) {
+void FirmSettings(TSettingsDialog shown) {
     FirmSettings().Load();
     // Every firm opening, the one at start-up too, only loads: the window is built when it shows.
-    if (!show) return;
+    if (shown == TSettingsDialog::Hidden) return;
     auto dialog = std::make_unique<TfrmNastaveni>(frmMain);
     dialog->pcNastaveni->setCurrentIndex(0);
     dialog->SetLogo(FirmSettings().FirmLogoData);

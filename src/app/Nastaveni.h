@@ -19,9 +19,11 @@ class TDirectoryEdit;
 // The settings dialog: the firm's own settings (core/FirmSettings.h) with the offer number series
 // and five of the user's own settings. Nothing else writes the firm's settings rows.
 
-// Loads every firm setting and the user's five into FirmSettings(); with `show` also runs the
-// settings dialog and writes it back on OK.
-void FirmSettings(bool show);
+// Whether FirmSettings shows the settings dialog after loading.
+enum class TSettingsDialog { Hidden, Shown };
+// Loads every firm setting and the user's five into FirmSettings(); with the dialog shown also runs
+// the settings dialog and writes it back on OK.
+void FirmSettings(TSettingsDialog shown);
 
 // The settings dialog. Built and filled by FirmSettings; tests reach its controls by name.
 class TfrmNastaveni : public TVnDialog {

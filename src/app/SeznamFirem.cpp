@@ -197,7 +197,7 @@ bool ConnectAndLoadFirm(TADOConnection& con, const QString& path) {
     ShowWorking(true, QString::fromUtf8(kInitializing));
     EnsureFirstSheet();
     LoadSessionState();
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
     frmMain->lblAgendaName->setText(FirmSettings().FirmName);
     return true;
 }
@@ -269,7 +269,7 @@ int ShowFirmList(bool pickOnly, QString& fileName) {
     if (isNew) {
         SeedNewFirm();
         ShowWorking(false);
-        FirmSettings(true);
+        FirmSettings(TSettingsDialog::Shown);
     }
     ShowWorking(false);
     return result;

@@ -22,7 +22,7 @@ constexpr int kProfileWidth = 103;
 
 }  // namespace
 
-TfrmUzivatele::TfrmUzivatele(int mode, QWidget* parent)
+TfrmUzivatele::TfrmUzivatele(TListUse use, QWidget* parent)
     : TListDialog(MainData().adqGlobalFree1,
                   {.name = "frmUzivatele",
                    .caption = QString::fromUtf8(kCaption),
@@ -42,12 +42,11 @@ TfrmUzivatele::TfrmUzivatele(int mode, QWidget* parent)
                    .rowButtons = {TStandardButton::OK, TStandardButton::Opravit, TStandardButton::Vyjmout},
                    .width = 420,
                    .height = 360},
-                  parent),
-      tag_(mode) {
+                  parent) {
     grUzivatele = grList;
     btnZavrit = btnStorno;
-    btnOK->setVisible(mode != 0);
-    SetUse(mode == 1 ? TListUse::Pick : TListUse::Manage);
+    btnOK->setVisible(use == TListUse::Pick);
+    SetUse(use);
     AddPurchasePriceAction(this);
     UpdateButtons();
 }
@@ -83,7 +82,7 @@ void TfrmUzivatele::DeleteCurrent() {
     grList->setFocus();
 }
 
-int ShowUserList(int mode) {
+int ShowUserList(TListUse use) {
     if (!Session().CurrentUser.Administrator_AR) {
         TUser::ShowNoRightsMessage();
         return -1;
@@ -94,7 +93,7 @@ int ShowUserList(int mode) {
     users.Open();
     int result = ulrClosed;
     {
-        TfrmUzivatele window(mode, ApplicationMainWindow());
+        TfrmUzivatele window(use, ApplicationMainWindow());
         result = window.exec();
     }
     // Closed by the window's own close button: as "Zavřít".

@@ -15,10 +15,8 @@ enum TUserListResult { ulrOk = ModalCode(TModalResult::mrOk), ulrClosed = ModalC
 class TfrmUzivatele : public TListDialog {
     Q_OBJECT
 public:
-    // Mode 0 manages the users (no OK button); mode 1 picks one.
-    explicit TfrmUzivatele(int mode, QWidget* parent = nullptr);
-
-    int Tag() const { return tag_; }
+    // Managed, the list has no OK button; picking, OK takes the user on the row.
+    explicit TfrmUzivatele(TListUse use, QWidget* parent = nullptr);
 
     TVnDBGrid* grUzivatele = nullptr;
     QPushButton* btnZavrit = nullptr;
@@ -27,14 +25,11 @@ protected:
     int AddRecord() override;
     bool EditRecord(int id) override;
     void DeleteCurrent() override;
-
-private:
-    int tag_;
 };
 
-// Opens the user list; the main window's "Seznam uživatelů" uses mode 0. The list's answer
-// (TUserListResult), or -1 for a user without the administrator's right.
-int ShowUserList(int mode);
+// Opens the user list; the main window's "Seznam uživatelů" manages the users with it. The list's
+// answer (TUserListResult), or -1 for a user without the administrator's right.
+int ShowUserList(TListUse use);
 
 inline constexpr const char* kDeleteLoggedInUserText = "Aktuálně přihlášeného uživatele nelze mazat.";
 inline constexpr const char* kDeleteUserQuestion = "Opravdu chcete vyjmout označeného uživatele ?";

@@ -323,7 +323,8 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     });
     connect(btnIdentif, &QPushButton::clicked, this, [this] {
         QString list;
-        if (EditIdentifierList(edtIdentif->text(), list, true) == kResultOk) edtIdentif->setText(list);
+        if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == kResultOk)
+            edtIdentif->setText(list);
     });
     return page;
 }

@@ -762,7 +762,8 @@ void TfrmPolozkaNab::BuildWindow() {
             [this] { AdjustPrice(TItemValue::ProdCena, QString::fromUtf8("prodejní cena")); });
     connect(btnIdentif, &QPushButton::clicked, this, [this] {
         QString newText;
-        if (EditIdentifierList(edtIdentif->text(), newText, true) == 1) edtIdentif->setText(newText);
+        if (EditIdentifierList(edtIdentif->text(), newText, TIdentifierEdit::Interactive) == 1)
+            edtIdentif->setText(newText);
     });
     const std::pair<TCurrencyEdit*, TItemValue> typed[] = {
         {curNakCena, TItemValue::NakCena}, {curProdCena, TItemValue::ProdCena},

@@ -15,9 +15,6 @@ class TADOQuery;
 class TPriceCodeList : public TListDialog {
     Q_OBJECT
 public:
-    // The main window names the browsing of the lists so.
-    static constexpr TListUse kModeBrowse = TListUse::Manage;
-
     // table: the table of the list's records, whose lock guards a record against its delete.
     TPriceCodeList(TListUse use, TADOQuery& list, const char* name, const char* table, const QString& caption,
                    const QString& nameTitle, const QString& helpText, QWidget* parent = nullptr);

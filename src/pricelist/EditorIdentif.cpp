@@ -171,13 +171,13 @@ void TfrmEditorIdentif::btnPridatClick() {
     UpdateButtons();
 }
 
-int EditIdentifierList(const QString& list, QString& newList, bool interactive) {
+int EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit) {
     TfrmEditorIdentif* editor = TfrmEditorIdentif::Instance();
     editor->Fill(list.isEmpty() ? QStringList() : ParseIdentifierList(list));
     for (;;) {
         newList.clear();
         editor->mtIdentif.First();
-        if (!interactive) return -1;
+        if (edit == TIdentifierEdit::ParseOnly) return -1;
         const int result = editor->exec();
         if (result != kResultOk) return result;
         const QString built = BuildIdentifierList(editor->Codes());
@@ -197,7 +197,7 @@ int MergeIdentifierList(const QString& list, const QString& changes, TIdentifier
     if (changed.isEmpty()) return -1;
 
     QString unused;
-    EditIdentifierList(changed, unused, false);
+    EditIdentifierList(changed, unused, TIdentifierEdit::ParseOnly);
     QStringList codes = TfrmEditorIdentif::Instance()->Codes();
     // An empty code (two separators in a row) is no code: adding it would break the list.
     codes.removeAll(QString());

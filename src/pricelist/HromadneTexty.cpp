@@ -498,7 +498,8 @@ void TfrmNastavText::btnSkupinaClick() {
 
 void TfrmNastavText::btnIdentifClick() {
     QString edited;
-    if (EditIdentifierList(edtIdentif->text(), edited, true) == kResultOk) edtIdentif->setText(edited);
+    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == kResultOk)
+        edtIdentif->setText(edited);
 }
 
 // ---- the run ------------------------------------------------------------------------------------------

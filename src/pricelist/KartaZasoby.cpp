@@ -596,7 +596,8 @@ void TfrmKartaZasoby::grSezCenHladDblClick() {
 
 void TfrmKartaZasoby::btnIdentifClick() {
     QString edited;
-    if (EditIdentifierList(edtIdentif->text(), edited, true) == kResultOk) edtIdentif->setText(edited);
+    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == kResultOk)
+        edtIdentif->setText(edited);
 }
 
 void TfrmKartaZasoby::UpdateItemProfit() {

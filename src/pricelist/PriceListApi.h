@@ -116,10 +116,13 @@ int ShowSheetList(TSheetListMode mode, bool manage);
 
 // The codes of a list text ("_A_BC_D_"), in order, as the parse finds them.
 QStringList ParseIdentifierList(const QString& list);
-// Parses the list into the editor. Not interactive: -1, with newList empty. Interactive: the
-// editor's modal result; after OK newList is the edited list, after Storno it is empty and the
-// caller keeps its own list.
-int EditIdentifierList(const QString& list, QString& newList, bool interactive);
+// Whether the identifier editor only takes the list in (its table is then walked by the caller) or is
+// shown for the user to edit it.
+enum class TIdentifierEdit { ParseOnly, Interactive };
+// Parses the list into the editor. Parse only: -1, with newList empty. Interactive: the editor's
+// modal result; after OK newList is the edited list, after Storno it is empty and the caller keeps
+// its own list.
+int EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit);
 
 // ---- the price-list window as a picker
 

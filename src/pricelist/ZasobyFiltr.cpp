@@ -226,7 +226,8 @@ void TfrmZasobyFiltr::btnCenSkupZrusitClick() {
 
 void TfrmZasobyFiltr::btnIdentifClick() {
     QString list;
-    if (EditIdentifierList(edtIdentif->text(), list, true) == kResultOk) edtIdentif->setText(list);
+    if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == kResultOk)
+        edtIdentif->setText(list);
 }
 
 int TfrmZasobyFiltr::ApplyItemFilter() {

@@ -44,7 +44,7 @@ protected:
             dialog.btnOK->click();
             return dialog.result();
         };
-        FirmSettings(true);
+        FirmSettings(TSettingsDialog::Shown);
     }
 
     QString Stored(int number) {
@@ -70,7 +70,7 @@ TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
     FirmSettings().StampOfferComments = false;
     FirmSettings().FirmName = "Stará firma";
     FirmSettings().HidePurchasePrices = true;
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
 
     EXPECT_EQ(FirmSettings().FirmName, "");
     EXPECT_EQ(FirmSettings().VatBasicRate, 21);
@@ -120,7 +120,7 @@ TEST_F(NastaveniTest, StoredValuesConvertOrKeepTheirDefault) {
          [] { return FirmSettings().PictureFolder == Session().DataFolder + "Obrazky/"; }},
     };
     for (const Case& c : kCases) Store(c.number, QString::fromUtf8(c.stored));
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.number);
         EXPECT_TRUE(c.check());
@@ -276,7 +276,7 @@ TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {
     });
     EXPECT_EQ(Stored(16), "%DATAPATH%Obrazky/");
     Session().DataFolder = "/srv/jinde/data/";
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
     EXPECT_EQ(FirmSettings().PictureFolder, "/srv/jinde/data/Obrazky/");
 }
 
@@ -347,7 +347,7 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
                   .toByteArray(),
               bytes);
     FirmSettings().FirmLogoData.clear();
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
     EXPECT_EQ(FirmSettings().FirmLogoData, bytes);
     EXPECT_EQ(MainData().imgLogo.pixelColor(5, 5), QColor(200, 10, 10));
 
@@ -356,7 +356,7 @@ TEST_F(NastaveniTest, LogoIsStoredAsThePictureFileAndComesBack) {
         d.ClearLogo();
         return true;
     });
-    FirmSettings(false);
+    FirmSettings(TSettingsDialog::Hidden);
     EXPECT_TRUE(FirmSettings().FirmLogoData.isEmpty());
     EXPECT_TRUE(MainData().imgLogo.isNull());
 }
@@ -462,7 +462,7 @@ TEST_F(NastaveniTest, AnEngineErrorPartWayStoresNoneOfTheSettingsAndTheDialogCom
     TScriptedDialogs dialogs;
     dialogs.ExpectError(
         QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(EDatabaseError("plný disk"))));
-    FirmSettings(true);
+    FirmSettings(TSettingsDialog::Shown);
     dialogs.Verify();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(shownAgain, typed + "/NB");

@@ -59,7 +59,7 @@ TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefused) {
     Session().CurrentUser.Administrator_AR = false;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(kNoRightsText);
-    EXPECT_EQ(ShowUserList(0), -1);
+    EXPECT_EQ(ShowUserList(TListUse::Manage), -1);
     dialogs.Verify();
 }
 
@@ -82,7 +82,7 @@ TEST_F(UzivateleTest, ListShowsTheUsersAndItsButtonsFollowTheRows) {
         list.grab().save(ArtifactPath("user_list.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowUserList(0), ulrClosed);
+    EXPECT_EQ(ShowUserList(TListUse::Manage), ulrClosed);
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
@@ -105,7 +105,7 @@ TEST_F(UzivateleTest, DoubleClickEditsAndTheCardOpensItsHelpPage) {
                 QTest::keyClick(Card(w).edtJmeno, Qt::Key_Escape);
             })
         .On("frmUzivatele", [](QWidget* w) { List(w).btnZavrit->click(); });
-    ShowUserList(0);
+    ShowUserList(TListUse::Manage);
     SetHelpTopicHandler(nullptr);
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_EQ(pages, QStringList{"pgUzivatel.htm"});
@@ -118,7 +118,7 @@ TEST_F(UzivateleTest, PickModeShowsOkAndEnterPicks) {
         EXPECT_TRUE(List(w).btnOK->isVisible());
         QTest::keyClick(w, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowUserList(1), ulrOk);
+    EXPECT_EQ(ShowUserList(TListUse::Pick), ulrOk);
 }
 
 TEST_F(UzivateleTest, NewUserFromTheListIsWrittenWithEveryColumn) {
@@ -172,7 +172,7 @@ TEST_F(UzivateleTest, NewUserFromTheListIsWrittenWithEveryColumn) {
             EXPECT_EQ(list.grUzivatele->DataSource()->DataSet()->RecordCount(), 3);
             list.btnZavrit->click();
         });
-    ShowUserList(0);
+    ShowUserList(TListUse::Manage);
     EXPECT_EQ(script.Pending(), 0u);
 
     const QVariantMap row = LoginRow(Global(), 6);
@@ -445,7 +445,7 @@ TEST_F(UzivateleTest, DeletingFromTheList) {
         EXPECT_EQ(LoginCount(), 1);
         list.btnZavrit->click();
     });
-    ShowUserList(0);
+    ShowUserList(TListUse::Manage);
     EXPECT_EQ(script.Pending(), 0u);
     dialogs.Verify();
 }
