@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScopeGuard>
-#include <exception>
 #include <memory>
 
 #include "app/Main.h"
@@ -214,22 +213,6 @@ bool RunStartup() {
     });
     return stop;
 }
-
-namespace {
-
-// One step of the orderly end. A step that fails says what was not saved, with the error's own
-// text, and the end goes on: the program is already on its way out and must still get there.
-void SaveStep(const QString& failure, const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        ShowError(failure + "\r\r" + QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowError(failure);
-    }
-}
-
-}  // namespace
 
 void SaveUserProfileAndExit() {
     if (ProgramTerminating()) return;

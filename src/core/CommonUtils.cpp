@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QTextEdit>
 #include <QUrl>
+#include <exception>
 
 #include "platform/shell/DesktopHelper.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/RichText.h"
 #include "widgets/VnDBGrids.h"
 
@@ -159,4 +161,14 @@ void RunGuarded(QAbstractButton* button, const std::function<void()>& action) {
         ~TReset() { b->setProperty("busy", false); }
     } reset{button};
     action();
+}
+
+void SaveStep(const QString& failure, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ShowError(failure + "\r\r" + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(failure);
+    }
 }

@@ -66,3 +66,8 @@ void SetHelpTopicHandler(std::function<void(const QString& page)> handler);
 // Runs a button's action once at a time: a second click while the first one's action still runs (a
 // modal window pumps events) does nothing.
 void RunGuarded(QAbstractButton* button, const std::function<void()>& action);
+
+// One step of the program's end. A step that fails says what was not saved (`failure`), with the
+// error's own text, and the end goes on: the program is already on its way out and must still get
+// there.
+void SaveStep(const QString& failure, const std::function<void()>& step);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "core/VyberLocNet.h"
 #include "platform/files/FileUtils.h"
@@ -209,12 +210,5 @@ bool WriteProgramIni() {
 }
 
 void SaveProgramIni() {
-    const QString failure = QString::fromUtf8(kProgramIniNotSavedText).arg(ProgramIniPath());
-    try {
-        WriteProgramIni();
-    } catch (const std::exception& e) {
-        ShowError(failure + "\r\r" + QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowError(failure);
-    }
+    SaveStep(QString::fromUtf8(kProgramIniNotSavedText).arg(ProgramIniPath()), [] { WriteProgramIni(); });
 }
