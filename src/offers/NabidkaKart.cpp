@@ -65,22 +65,24 @@ constexpr int kSearchGap = 5;
 constexpr int kNumberLength = 10;
 
 // The state colours of the shape and of the state list's entries.
-QColor StateShapeColour(int state) {
+QColor StateShapeColour(TOfferState state) {
     switch (state) {
-        case 0:
+        case TOfferState::InPreparation:
             return Qt::blue;
-        case 1:
+        case TOfferState::Sent:
             return Qt::black;
-        case 2:
+        case TOfferState::Correction:
             return QColor(128, 0, 128);
-        case 3:
+        case TOfferState::Accepted:
             return QColor(0, 128, 0);
         default:
             return QColor(128, 0, 0);
     }
 }
 
-QColor StateListColour(int state) { return state >= 4 ? QColor(Qt::red) : StateShapeColour(state); }
+QColor StateListColour(TOfferState state) {
+    return state >= TOfferState::NoResponse ? QColor(Qt::red) : StateShapeColour(state);
+}
 
 QImage SmallPicture(const std::function<void(QPainter&)>& paint) {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -812,7 +814,7 @@ void TfrmNabidkaKart::FillFromDocument() {
     cbxStav->clear();
     for (int i = 0; i < kOfferStateCount; ++i) {
         cbxStav->addItem(OfferStateName(static_cast<unsigned>(i)));
-        cbxStav->setItemData(i, StateListColour(i), Qt::ForegroundRole);
+        cbxStav->setItemData(i, StateListColour(static_cast<TOfferState>(i)), Qt::ForegroundRole);
     }
     cbxStav->setCurrentIndex(h.IDStav);
     edtNadpis->setText(h.Nadpis);
@@ -1064,11 +1066,13 @@ void TfrmNabidkaKart::ShowOfferState() {
                                              : QApplication::palette().color(QPalette::Window));
     edtDatVyrizeni->setPalette(palette);
     QPalette shape = shStav->palette();
-    shape.setColor(QPalette::Window, StateShapeColour(state < 0 ? 4 : state));
+    // With no state chosen the shape and the list show the colours of an unanswered offer.
+    const TOfferState shown = state < 0 ? TOfferState::NoResponse : static_cast<TOfferState>(state);
+    shape.setColor(QPalette::Window, StateShapeColour(shown));
     shStav->setPalette(shape);
     QPalette list = cbxStav->palette();
-    list.setColor(QPalette::Text, StateListColour(state < 0 ? 4 : state));
-    list.setColor(QPalette::ButtonText, StateListColour(state < 0 ? 4 : state));
+    list.setColor(QPalette::Text, StateListColour(shown));
+    list.setColor(QPalette::ButtonText, StateListColour(shown));
     cbxStav->setPalette(list);
 }
 
