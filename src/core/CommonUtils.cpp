@@ -129,7 +129,9 @@ void LoadRichText(const QString& text, QTextEdit* edit) {
     edit->setPlainText(plain);
 }
 
-QString CommentTargetTable(int targetKind) { return targetKind == 0 ? QStringLiteral("Nabidky") : QString(); }
+QString CommentTargetTable(TCommentTarget target) {
+    return target == TCommentTarget::Offer ? QStringLiteral("Nabidky") : QString();
+}
 
 int GridColumnIndex(TVnCustomDBGrid* grid, const QString& fieldName) {
     // Stored column layouts name fields as the grid does; a name in another case is another field.

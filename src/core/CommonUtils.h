@@ -51,8 +51,11 @@ extern int (*ShellOpenLauncher)(const QString& target);
 // Puts the text into the edit, formatted when it is rich text, else as plain text.
 void LoadRichText(const QString& text, QTextEdit* edit);
 
+// What a comment belongs to: offers are the only kind so far.
+enum class TCommentTarget : int { Offer = 0 };
+
 // The table a comment of the kind is appended to: "Nabidky" for an offer, empty for other kinds.
-QString CommentTargetTable(int targetKind);
+QString CommentTargetTable(TCommentTarget target);
 
 // Position of the grid's first column that shows the field, named exactly (case matters);
 // -1 when no column does.

@@ -21,11 +21,11 @@
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 
-TCommentUpdater::TCommentUpdater(TCommentKind kind, int recordId) : kind_(kind), recordId_(recordId) {}
+TCommentUpdater::TCommentUpdater(TCommentTarget kind, int recordId) : kind_(kind), recordId_(recordId) {}
 
 bool TCommentUpdater::Load() {
-    const QString table = CommentTargetTable(int(kind_));
-    const QString columns = kind_ == TCommentKind::Offer ? "TextKomentare, Zamek" : "TextKomentare";
+    const QString table = CommentTargetTable(kind_);
+    const QString columns = kind_ == TCommentTarget::Offer ? "TextKomentare, Zamek" : "TextKomentare";
     try {
         TADOQuery q{&MainData().ADOConAgenda};
         q.SetSQL(QString("SELECT %1 FROM %2 WHERE ID = :ID").arg(columns, table));
@@ -35,7 +35,7 @@ bool TCommentUpdater::Load() {
         Locked = false;
         if (!q.IsEmpty()) {
             Comment = q.FieldByName("TextKomentare")->AsString();
-            if (kind_ == TCommentKind::Offer) Locked = q.FieldByName("Zamek")->AsBoolean();
+            if (kind_ == TCommentTarget::Offer) Locked = q.FieldByName("Zamek")->AsBoolean();
         }
         q.Close();
     } catch (const std::exception& e) {
@@ -50,7 +50,7 @@ bool TCommentUpdater::CheckAllowed() {
         ShowInformation(QString::fromUtf8(kCommentLocked));
         return false;
     }
-    if (kind_ == TCommentKind::Offer && Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
+    if (kind_ == TCommentTarget::Offer && Session().CurrentUser.Nabidky_AR >= TAccessLevel::ReadOnly) {
         TUser::ShowNoRightsMessage();
         return false;
     }
@@ -71,7 +71,7 @@ bool TCommentUpdater::Save() {
         TADOCommand command;
         command.Connection = &MainData().ADOConAgenda;
         command.SetCommandText(QString("UPDATE %1 SET TextKomentare = :TextKomentare WHERE ID = :ID")
-                                   .arg(CommentTargetTable(int(kind_))));
+                                   .arg(CommentTargetTable(kind_)));
         command.Parameters.ParamByName("TextKomentare")->Value = Comment;
         command.Parameters.ParamByName("ID")->Value = recordId_;
         if (command.Execute() == 0) {

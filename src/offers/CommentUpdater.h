@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/CommonUtils.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/VnDialog.h"
 
@@ -13,12 +14,9 @@ class QPushButton;
 // back. It never tests the offer's record lock: a comment is a note beside the offer, and it may be
 // added while the offer is open at another station.
 
-// What a comment belongs to: offers are the only kind; the number is the one the comment helpers take.
-enum class TCommentKind : int { Offer = 0 };
-
 class TCommentUpdater {
 public:
-    TCommentUpdater(TCommentKind kind, int recordId);
+    TCommentUpdater(TCommentTarget kind, int recordId);
 
     QString Comment;
     bool Locked = false;
@@ -36,7 +34,7 @@ public:
     void AppendStamp(TDateTime now = Now());
 
 private:
-    TCommentKind kind_;
+    TCommentTarget kind_;
     int recordId_;
 };
 

@@ -522,7 +522,7 @@ void TfrmNabidky::EditCurrentComment() {
 }
 
 void TfrmNabidky::EditComment(int offerId) {
-    TCommentUpdater updater(TCommentKind::Offer, offerId);
+    TCommentUpdater updater(TCommentTarget::Offer, offerId);
     if (!updater.Execute()) return;
     btnObnovitClick();
     panCommentPanel->hide();
@@ -915,7 +915,7 @@ std::optional<TMailDraft> CurrentOfferMail() {
 
 TPrintSource OfferListPrintSource(const QString& filter) {
     TPrintSource source;
-    source.Module = pmOffer;
+    source.Module = TPrintModule::Offer;
     source.Filter = filter;
     source.List = &Offers();
     if (TfrmNabidky* window = TfrmNabidky::Existing()) {

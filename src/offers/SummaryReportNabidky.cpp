@@ -206,10 +206,11 @@ void TfrmSummaryReportFilterNabidky::UpdateChoiceControls() {
 }
 
 void TfrmSummaryReportFilterNabidky::btnOKClick() {
-    int kind = 0;
+    int checked = 0;
     for (int i = 0; i < 4; ++i)
-        if (rbKind[i]->isChecked()) kind = i;
-    if (IsProfitReport(static_cast<TSummaryReportKind>(kind)) && !Session().CurrentUser.NakupniCeny_AR) {
+        if (rbKind[i]->isChecked()) checked = i;
+    const auto kind = static_cast<TSummaryReportKind>(checked);
+    if (IsProfitReport(kind) && !Session().CurrentUser.NakupniCeny_AR) {
         ShowInformation(QString::fromUtf8(kProfitReportRefused));
         return;
     }
@@ -217,8 +218,8 @@ void TfrmSummaryReportFilterNabidky::btnOKClick() {
         ShowWarning(QString::fromUtf8(kIssueDateRangeMissing));
         return;
     }
-    filter_.ReportKind = static_cast<TSummaryReportKind>(kind);
-    filter_.ReportName = rbKind[kind]->text();
+    filter_.ReportKind = kind;
+    filter_.ReportName = rbKind[checked]->text();
     filter_.UseIssueDate = chckDatum->isChecked();
     filter_.IssueDateFrom =
         edtDatumOd->IsEmpty() ? std::nullopt : std::optional<TDateTime>(edtDatumOd->Date());

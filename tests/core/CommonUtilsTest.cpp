@@ -74,8 +74,8 @@ TEST(CommonUtilsTest, TextHelpers) {
     EXPECT_EQ(FormatMoney(Currency::FromDouble(-0.5)), "-0,50");
     EXPECT_EQ(CapitalizeFirst(QString::fromUtf8("čtvrtek je")), QString::fromUtf8("Čtvrtek je"));
     EXPECT_EQ(CapitalizeFirst(""), "");
-    EXPECT_EQ(CommentTargetTable(0), "Nabidky");
-    EXPECT_EQ(CommentTargetTable(1), "");
+    EXPECT_EQ(CommentTargetTable(TCommentTarget::Offer), "Nabidky");
+    EXPECT_EQ(CommentTargetTable(static_cast<TCommentTarget>(1)), "");
 
     QTextEdit edit;
     LoadRichText("a\r\nb", &edit);
