@@ -275,7 +275,7 @@ void TfrmAdresar::ExportdoXML1Click() {
 
 TPrintSource AddressListPrintSource() {
     TPrintSource source;
-    source.Module = pmAddresses;
+    source.Module = TPrintModule::Addresses;
     source.List = &Addresses();
     // Every address report, and the export, is made from the one export table of the list.
     source.FillTables = [](TReportKind kind, TReportTables& tables) {

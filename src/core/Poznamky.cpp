@@ -469,7 +469,7 @@ bool TfrmKartaPozn::eventFilter(QObject* watched, QEvent* event) {
 
 TPrintSource NotePrintSource() {
     TPrintSource source;
-    source.Module = pmNote;
+    source.Module = TPrintModule::Note;
     source.FillTables = [](TReportKind kind, TReportTables& tables) {
         if (kind != TReportKind::Record) return;
         TMemTable& note = MainData().mtPoznTisk;

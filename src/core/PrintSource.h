@@ -17,18 +17,18 @@ class TMemTable;
 
 // The print modules: who opened the print dialog, which reports it lists and which data they get.
 // Stored as `Sestavy.IDModulu`, and the kinds of the XML export use the same numbers.
-enum TPrintModule : int {
-    pmOffer = 1,
-    pmPriceListGroups = 2,
-    pmPriceList = 3,
-    pmAddresses = 4,
-    pmNote = 5,
-    pmPriceListGroupsExport = 102,
-    pmPriceListExport = 103,
+enum class TPrintModule : int {
+    Offer = 1,
+    PriceListGroups = 2,
+    PriceList = 3,
+    Addresses = 4,
+    Note = 5,
+    PriceListGroupsExport = 102,
+    PriceListExport = 103,
 };
 // Modules above this one export to a workbook instead of printing.
 inline constexpr int kLastPrintModule = 100;
-inline bool IsExportModule(int module) { return module > kLastPrintModule; }
+inline bool IsExportModule(TPrintModule module) { return static_cast<int>(module) > kLastPrintModule; }
 
 // `TypSest`: what a report is printed for.
 enum class TReportKind : int { Record = 1, List = 2 };
@@ -55,7 +55,7 @@ struct TMailDraft {
 };
 
 struct TPrintSource {
-    TPrintModule Module = pmOffer;
+    TPrintModule Module = TPrintModule::Offer;
     // A filter over the report list ("TypSest=1"); empty offers every report of the module.
     QString Filter;
     // The list the records come from and the bookmarks of its marked records in the order of the

@@ -21,7 +21,10 @@ class TSchemeButton;
 // the data and never writes to a database.
 
 // What a dialog exports: the print module of the source it was opened on.
-enum class TXmlExportKind : int { Offers = pmOffer, Addresses = pmAddresses };
+enum class TXmlExportKind : int {
+    Offers = static_cast<int>(TPrintModule::Offer),
+    Addresses = static_cast<int>(TPrintModule::Addresses)
+};
 
 // The file dialogs of the export file's and the external program's browse buttons.
 inline constexpr const char* kXmlSaveTitle = "Exportovat do souboru";

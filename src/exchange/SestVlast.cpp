@@ -32,17 +32,18 @@ constexpr int kTextLength = 255;
 // The copy numbers tried; past the last one the proposal stays at it.
 constexpr int kLastCopyNumber = 999;
 
-QStringList KindTexts(int module) {
-    switch (module % 100) {
-        case pmOffer:
+QStringList KindTexts(TPrintModule module) {
+    // An export module offers the kinds of the print module whose data it exports.
+    switch (static_cast<TPrintModule>(static_cast<int>(module) % 100)) {
+        case TPrintModule::Offer:
             return {QString::fromUtf8("Nabídka"), QString::fromUtf8("Seznam nabídek")};
-        case pmPriceListGroups:
+        case TPrintModule::PriceListGroups:
             return {QString::fromUtf8("Ceník se skupinami")};
-        case pmPriceList:
+        case TPrintModule::PriceList:
             return {QString::fromUtf8("Ceník bez skupin")};
-        case pmAddresses:
+        case TPrintModule::Addresses:
             return {QString::fromUtf8("Seznam adresáře")};
-        case pmNote:
+        case TPrintModule::Note:
             return {QString::fromUtf8("Poznámka")};
         default:
             return {};

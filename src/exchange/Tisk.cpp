@@ -150,19 +150,19 @@ constexpr int kPageLimit = 9999;
 
 std::vector<TBuiltInReport> BuiltInReports(TPrintModule module) {
     switch (module) {
-        case pmOffer:
+        case TPrintModule::Offer:
             return Rows(kOfferReports);
-        case pmPriceListGroups:
+        case TPrintModule::PriceListGroups:
             return Rows(kGroupPriceListReports);
-        case pmPriceListGroupsExport:
+        case TPrintModule::PriceListGroupsExport:
             return WithComment(Rows(kGroupPriceListReports), kGroupPriceListComment);
-        case pmPriceList:
+        case TPrintModule::PriceList:
             return Rows(kPriceListReports);
-        case pmPriceListExport:
+        case TPrintModule::PriceListExport:
             return WithComment(Rows(kPriceListReports), kPriceListComment);
-        case pmAddresses:
+        case TPrintModule::Addresses:
             return Rows(kAddressReports);
-        case pmNote:
+        case TPrintModule::Note:
             return Rows(kNoteReports);
         default:
             return {};
@@ -171,19 +171,19 @@ std::vector<TBuiltInReport> BuiltInReports(TPrintModule module) {
 
 int DefaultReportSetting(TPrintModule module) {
     switch (module) {
-        case pmOffer:
+        case TPrintModule::Offer:
             return 3;
-        case pmPriceListGroups:
+        case TPrintModule::PriceListGroups:
             return 16;
-        case pmPriceList:
+        case TPrintModule::PriceList:
             return 18;
-        case pmAddresses:
+        case TPrintModule::Addresses:
             return 19;
-        case pmNote:
+        case TPrintModule::Note:
             return 26;
-        case pmPriceListGroupsExport:
+        case TPrintModule::PriceListGroupsExport:
             return 30;
-        case pmPriceListExport:
+        case TPrintModule::PriceListExport:
             return 32;
         default:
             return 0;
@@ -192,19 +192,19 @@ int DefaultReportSetting(TPrintModule module) {
 
 int SecondSetting(TPrintModule module) {
     switch (module) {
-        case pmOffer:
+        case TPrintModule::Offer:
             return 4;
         // Both price-list print modules share one printer.
-        case pmPriceListGroups:
-        case pmPriceList:
+        case TPrintModule::PriceListGroups:
+        case TPrintModule::PriceList:
             return 17;
-        case pmAddresses:
+        case TPrintModule::Addresses:
             return 20;
-        case pmNote:
+        case TPrintModule::Note:
             return 27;
-        case pmPriceListGroupsExport:
+        case TPrintModule::PriceListGroupsExport:
             return 31;
-        case pmPriceListExport:
+        case TPrintModule::PriceListExport:
             return 33;
         default:
             return 0;
@@ -467,7 +467,7 @@ void TfrmTisk::Prepare() {
 
     TADOQuery& q = MainData().adqGlobalFree1;
     q.Close();
-    q.SetSQL("SELECT * FROM Sestavy WHERE IDModulu=" + QString::number(module_));
+    q.SetSQL("SELECT * FROM Sestavy WHERE IDModulu=" + QString::number(static_cast<int>(module_)));
     q.Open();
     stored_.clear();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -569,7 +569,7 @@ void TfrmTisk::btnExportClick() {
         ShowInformation(QString::fromUtf8(kExportFileMissing));
         return;
     }
-    if (module_ == pmPriceListGroupsExport || module_ == pmPriceListExport)
+    if (module_ == TPrintModule::PriceListGroupsExport || module_ == TPrintModule::PriceListExport)
         SetSheetReportDataModule(*FCReport, TfrmTiskExpCeniku::Existing());
     if (!EnsureExportFolder(file)) return;
     const QString name = CurrentSoubor() + ReportFileExtension(module_);
@@ -718,7 +718,7 @@ void TfrmTisk::WriteDefinitions() {
             {{"Nazev", r.Nazev},
              {"Soubor", r.Soubor},
              {"Popis", r.Popis},
-             {"IDModulu", module_},
+             {"IDModulu", static_cast<int>(module_)},
              {"TypSest", r.TypSest}});
     }
 }

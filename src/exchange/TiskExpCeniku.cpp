@@ -883,10 +883,12 @@ int TfrmTiskExpCeniku::FillPriceListData() {
 int TfrmTiskExpCeniku::BuildPriceListData() {
     if (FillPriceListData() != 0) return -1;
     const bool groups = GroupsOn();
-    const int module = rbExportCeniku->isChecked() ? (groups ? pmPriceListGroupsExport : pmPriceListExport)
-                                                   : (groups ? pmPriceListGroups : pmPriceList);
+    const TPrintModule module =
+        rbExportCeniku->isChecked()
+            ? (groups ? TPrintModule::PriceListGroupsExport : TPrintModule::PriceListExport)
+            : (groups ? TPrintModule::PriceListGroups : TPrintModule::PriceList);
     ShowWorking(false);
-    ShowPrintDialog(PriceListPrintSource(static_cast<TPrintModule>(module)));
+    ShowPrintDialog(PriceListPrintSource(module));
     CloseTables();
     return 0;
 }

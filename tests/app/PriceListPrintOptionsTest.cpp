@@ -123,7 +123,7 @@ TEST_F(PriceListPrintOptionsTest, ADealerPriceListChosenInTheWindowsReachesTheRe
     });
     QString firstReport;
     driver.On("frmTisk", [&](QWidget* w) {
-        EXPECT_EQ(Print(w).Module(), pmPriceListGroups);
+        EXPECT_EQ(Print(w).Module(), TPrintModule::PriceListGroups);
         ASSERT_TRUE(Print(w).mtSestava.Locate("Soubor", "_CEND4SK"));
         Print(w).btnTisk->click();
     });
@@ -178,7 +178,7 @@ TEST_F(PriceListPrintOptionsTest, TheDemoPriceListIsExportedToAWorkbookThatXlrdR
         Options(w).btnOk->click();
     });
     driver.On("frmTisk", [&](QWidget* w) {
-        EXPECT_EQ(Print(w).Module(), pmPriceListGroupsExport);
+        EXPECT_EQ(Print(w).Module(), TPrintModule::PriceListGroupsExport);
         ASSERT_TRUE(Print(w).mtSestava.Locate("Soubor", "_CEND4SK"));
         Print(w).edtExportSoubor->setText(file);
         TScriptedDialogs dialogs;
@@ -209,7 +209,7 @@ TEST_F(PriceListPrintOptionsTest, TheDemoPriceListIsExportedToAWorkbookThatXlrdR
     EXPECT_EQ(rows.last(), QString::fromUtf8("Ceny jsou uvedeny v Kč."));
     // The path is remembered for the next export.
     QString remembered;
-    UserSetting(kLoad, SecondSetting(pmPriceListGroupsExport), {}, remembered);
+    UserSetting(kLoad, SecondSetting(TPrintModule::PriceListGroupsExport), {}, remembered);
     EXPECT_EQ(remembered, file);
 }
 

@@ -279,8 +279,8 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
 TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
     // The data of every print module, as the dialog hands it over.
     TFakeReportProgram program;
-    std::map<int, TReportData> data;
-    auto capture = [&](int module) {
+    std::map<TPrintModule, TReportData> data;
+    auto capture = [&](TPrintModule module) {
         TModalDriver driver;
         driver.On("frmTisk", [&](QWidget* w) {
             Dialog(w).btnTisk->click();
@@ -288,31 +288,32 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
         });
         TScriptedDialogs dialogs;
         // The offer printed is in preparation: the sent mark is offered, and declined.
-        if (module == pmOffer) dialogs.ExpectQuestion(QString::fromUtf8("označit příznakem"), false);
+        if (module == TPrintModule::Offer)
+            dialogs.ExpectQuestion(QString::fromUtf8("označit příznakem"), false);
         const size_t before = program.jobs.size();
         ShowPrintDialog(module);
-        ASSERT_EQ(program.jobs.size(), before + 1) << module;
+        ASSERT_EQ(program.jobs.size(), before + 1) << static_cast<int>(module);
         data[module] = program.jobs.back().report;
     };
     TADOQuery& offers = MainData().adqNabidky;
     offers.SetSQL("SELECT * FROM Nabidky");
     offers.Open();
     ASSERT_TRUE(offers.Locate("AdrNazev", QString::fromUtf8("Hotel Zlatá Hvězda s.r.o.")));
-    capture(pmOffer);
+    capture(TPrintModule::Offer);
     offers.Close();
     MainData().adqAdresar.SetSQL("SELECT * FROM Adresar");
     MainData().adqAdresar.Open();
-    capture(pmAddresses);
+    capture(TPrintModule::Addresses);
     MainData().adqAdresar.Close();
-    capture(pmNote);
+    capture(TPrintModule::Note);
     for (const bool groups : {false, true}) {
         Session().PriceListGroupsShown = groups;
         TfrmTiskExpCeniku options;
         options.Prepare();
         ASSERT_EQ(options.FillPriceListData(), 0);
-        capture(groups ? pmPriceListGroups : pmPriceList);
+        capture(groups ? TPrintModule::PriceListGroups : TPrintModule::PriceList);
     }
-    ASSERT_FALSE(data[pmOffer].Tables().empty());
+    ASSERT_FALSE(data[TPrintModule::Offer].Tables().empty());
 
     // Offer list data: every listed offer.
     TReportData offerList;
@@ -324,13 +325,14 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
             Dialog(w).btnTisk->click();
         });
         TScriptedDialogs dialogs;
-        ShowPrintDialog(pmOffer);
+        ShowPrintDialog(TPrintModule::Offer);
         offerList = program.jobs.back().report;
         offers.Close();
     }
 
     static const QRegularExpression kUnresolved(R"(\[[A-Za-z][A-Za-z0-9.|]*\])");
-    for (TPrintModule module : {pmOffer, pmPriceListGroups, pmPriceList, pmAddresses, pmNote}) {
+    for (TPrintModule module : {TPrintModule::Offer, TPrintModule::PriceListGroups, TPrintModule::PriceList,
+                                TPrintModule::Addresses, TPrintModule::Note}) {
         for (const TBuiltInReport& report : BuiltInReports(module)) {
             SCOPED_TRACE(report.Soubor);
             const TReportData& source = report.Kind == TReportKind::List ? offerList : data[module];

@@ -68,7 +68,7 @@ protected:
             d.reject();
         });
         if (fill) driver.On("frmPoslatMail", [&](QWidget* w) { fill(*static_cast<TfrmPoslatMail*>(w)); });
-        ShowPrintDialog(pmOffer);
+        ShowPrintDialog(TPrintModule::Offer);
     }
 
     int result_ = 99;
@@ -326,7 +326,7 @@ TEST_F(PoslatMailTest, APrintThatFailedIsNoPrintAndOnlyTheUntoldFailureIsShown) 
         }
         TModalDriver driver;
         driver.On("frmTisk", [&](QWidget* w) { static_cast<TfrmTisk*>(w)->btnTisk->click(); });
-        ShowPrintDialog(pmOffer);
+        ShowPrintDialog(TPrintModule::Offer);
         EXPECT_EQ(program.jobs.size(), 1u);
         EXPECT_EQ(State(id), 0);
     }

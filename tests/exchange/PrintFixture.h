@@ -31,19 +31,19 @@ inline QString SourceRoot() {
 }
 // The source the owner of a print module's data hands to the print dialog, as its list or window
 // does.
-inline TPrintSource PrintSourceOf(int module, const QString& filter = QString()) {
+inline TPrintSource PrintSourceOf(TPrintModule module, const QString& filter = QString()) {
     switch (module) {
-        case pmOffer:
+        case TPrintModule::Offer:
             return OfferListPrintSource(filter);
-        case pmAddresses:
+        case TPrintModule::Addresses:
             return AddressListPrintSource();
-        case pmNote:
+        case TPrintModule::Note:
             return NotePrintSource();
         default:
-            return PriceListPrintSource(static_cast<TPrintModule>(module));
+            return PriceListPrintSource(module);
     }
 }
-inline void ShowPrintDialog(int module, const QString& filter = QString()) {
+inline void ShowPrintDialog(TPrintModule module, const QString& filter = QString()) {
     ShowPrintDialog(PrintSourceOf(module, filter));
 }
 

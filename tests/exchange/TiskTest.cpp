@@ -42,13 +42,13 @@ protected:
     static void Select(TfrmTisk& d, const char* soubor) {
         ASSERT_TRUE(d.mtSestava.Locate("Soubor", QString::fromUtf8(soubor))) << soubor;
     }
-    void AddStored(const QString& nazev, const QString& soubor, int module, int kind) {
+    void AddStored(const QString& nazev, const QString& soubor, TPrintModule module, int kind) {
         TADOCommand& c = MainData().adcGlobal1;
         c.SetCommandText(
             "INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, TypSest) VALUES (:N, :S, '', :M, :T)");
         c.Parameters.ParamByName("N")->Value = nazev;
         c.Parameters.ParamByName("S")->Value = soubor;
-        c.Parameters.ParamByName("M")->Value = module;
+        c.Parameters.ParamByName("M")->Value = static_cast<int>(module);
         c.Parameters.ParamByName("T")->Value = kind;
         c.Execute();
     }
@@ -65,17 +65,20 @@ TEST_F(TiskTest, EveryModuleListsItsBuiltInReportsInOrder) {
         QStringList files;
     };
     const Case kCases[] = {
-        {pmOffer, {"_NABKSP", "_NABKS", "_NABKSPO", "_NABKP", "_NABK", "_NABKPC", "_NABKC", "_NABSZ"}},
-        {pmPriceListGroups, {"_CENSK", "_CENSKP", "_CEND4SK", "_CEND4SKP", "_CEND6SK", "_CEND6SKP"}},
-        {pmPriceListGroupsExport,
+        {TPrintModule::Offer,
+         {"_NABKSP", "_NABKS", "_NABKSPO", "_NABKP", "_NABK", "_NABKPC", "_NABKC", "_NABSZ"}},
+        {TPrintModule::PriceListGroups,
+         {"_CENSK", "_CENSKP", "_CEND4SK", "_CEND4SKP", "_CEND6SK", "_CEND6SKP"}},
+        {TPrintModule::PriceListGroupsExport,
          {"_CENSK", "_CENSKP", "_CENSKP2", "_CEND4SK", "_CEND4SKP", "_CEND6SK", "_CEND6SKP"}},
-        {pmPriceList, {"_CEN", "_CENP", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"}},
-        {pmPriceListExport, {"_CEN", "_CENP", "_CENP2", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"}},
-        {pmAddresses, {"_ADRSZ", "_ADRSZKT"}},
-        {pmNote, {"_POZN"}},
+        {TPrintModule::PriceList, {"_CEN", "_CENP", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"}},
+        {TPrintModule::PriceListExport,
+         {"_CEN", "_CENP", "_CENP2", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"}},
+        {TPrintModule::Addresses, {"_ADRSZ", "_ADRSZKT"}},
+        {TPrintModule::Note, {"_POZN"}},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(static_cast<int>(c.module));
         QStringList files;
         for (const TBuiltInReport& r : BuiltInReports(c.module)) {
             files << r.Soubor;
@@ -88,14 +91,14 @@ TEST_F(TiskTest, EveryModuleListsItsBuiltInReportsInOrder) {
         EXPECT_EQ(files, c.files);
     }
     // Both price-list print modules keep one printer.
-    EXPECT_EQ(SecondSetting(pmPriceList), 17);
-    EXPECT_EQ(SecondSetting(pmPriceListGroups), 17);
+    EXPECT_EQ(SecondSetting(TPrintModule::PriceList), 17);
+    EXPECT_EQ(SecondSetting(TPrintModule::PriceListGroups), 17);
 }
 
 TEST_F(TiskTest, AFilteredOpeningStillKeepsTheHiddenUserReportsAndOnlyChangesWhatItChanged) {
-    AddStored("Moje nabídka", "MOJENAB", pmOffer, 1);
-    AddStored("Můj seznam", "MUJSEZ", pmOffer, 2);
-    AddStored("Adresy jinak", "ADRJINAK", pmAddresses, 1);
+    AddStored("Moje nabídka", "MOJENAB", TPrintModule::Offer, 1);
+    AddStored("Můj seznam", "MUJSEZ", TPrintModule::Offer, 2);
+    AddStored("Adresy jinak", "ADRJINAK", TPrintModule::Addresses, 1);
     const QString before = Global("SELECT ID FROM Sestavy ORDER BY ID");
     QStringList shown;
     TModalDriver driver;
@@ -103,14 +106,14 @@ TEST_F(TiskTest, AFilteredOpeningStillKeepsTheHiddenUserReportsAndOnlyChangesWha
         TfrmTisk& d = Dialog(w);
         shown = Names(d);
         // Another station adds a report of its own meanwhile.
-        AddStored("Druhá stanice", "DRUHA", pmOffer, 1);
+        AddStored("Druhá stanice", "DRUHA", TPrintModule::Offer, 1);
         Select(d, "MOJENAB");
         d.btnVyjmoutSestavuClick();
         d.reject();
     });
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(QString::fromUtf8(kConfirmReportDelete), true);
-    ShowPrintDialog(pmOffer, "TypSest=1");
+    ShowPrintDialog(TPrintModule::Offer, "TypSest=1");
     EXPECT_EQ(shown.size(), 8);
     EXPECT_EQ(shown.last(), QString::fromUtf8("Moje nabídka"));
     EXPECT_FALSE(shown.contains(QString::fromUtf8("Seznam nabídek")));
@@ -119,7 +122,7 @@ TEST_F(TiskTest, AFilteredOpeningStillKeepsTheHiddenUserReportsAndOnlyChangesWha
     // An opening that changes nothing writes nothing.
     const QString ids = Global("SELECT ID FROM Sestavy ORDER BY ID");
     driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
-    ShowPrintDialog(pmOffer);
+    ShowPrintDialog(TPrintModule::Offer);
     EXPECT_EQ(Global("SELECT ID FROM Sestavy ORDER BY ID"), ids);
     EXPECT_NE(before, ids);
 }
@@ -146,7 +149,7 @@ TEST_F(TiskTest, ACopyOfABuiltInReportTakesTheNextFreeNumberAndItsLayout) {
     driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(QString::fromUtf8(kEditCopiedReport), false);
-    ShowPrintDialog(pmOffer);
+    ShowPrintDialog(TPrintModule::Offer);
     EXPECT_EQ(proposedFile, "NABKSP[3]");
     EXPECT_EQ(proposedName, QString::fromUtf8("Nabídka standardní[3]"));
     EXPECT_EQ(kindText, QString::fromUtf8("uživatelská"));
@@ -229,7 +232,7 @@ TEST_F(TiskTest, BuiltInReportsCanBeNeitherDeletedNorEditedNorChanged) {
     dialogs.ExpectInformation(QString::fromUtf8(kBuiltInNotDeletable));
     dialogs.ExpectInformation(QString::fromUtf8(kBuiltInNotEditable));
     TFakeReportProgram program;
-    ShowPrintDialog(pmAddresses);
+    ShowPrintDialog(TPrintModule::Addresses);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(kindText, QString::fromUtf8("programová (nelze provádět změny)"));
     EXPECT_TRUE(program.jobs.empty());
@@ -240,7 +243,7 @@ TEST_F(TiskTest, BuiltInReportsCanBeNeitherDeletedNorEditedNorChanged) {
         Dialog(w).btnOpravitSestavuClick();
         Dialog(w).reject();
     });
-    ShowPrintDialog(pmAddresses);
+    ShowPrintDialog(TPrintModule::Addresses);
     ASSERT_EQ(program.jobs.size(), 1u);
     EXPECT_EQ(program.jobs[0].Info("OperationType"), "EDIT");
     EXPECT_EQ(program.jobs[0].Info("ReportFileName"), Session().PrintFolder + "_ADRSZ.FRX");
@@ -265,7 +268,7 @@ TEST_F(TiskTest, TheDefaultReportAndPrinterAreRememberedPerModuleWhenTheDialogCl
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8("Sestava \"Adresní karty\" byla nastavena jako výchozí."));
     dialogs.ExpectInformation(QString::fromUtf8(kPrinterMadeDefault).arg("HP LaserJet"));
-    ShowPrintDialog(pmAddresses);
+    ShowPrintDialog(TPrintModule::Addresses);
     EXPECT_EQ(shownPrinter, 1);
     EXPECT_EQ(Setting(19), "_ADRSZKT");
     EXPECT_EQ(Setting(20), "0");
@@ -295,7 +298,7 @@ TEST_F(TiskTest, TheDefaultReportAndPrinterAreRememberedPerModuleWhenTheDialogCl
             printer = Dialog(w).ComboBoxPrinter1->currentIndex();
             Dialog(w).reject();
         });
-        ShowPrintDialog(pmAddresses);
+        ShowPrintDialog(TPrintModule::Addresses);
         EXPECT_EQ(current, c.current);
         EXPECT_EQ(printer, c.printerIndex);
     }
@@ -316,7 +319,7 @@ TEST_F(TiskTest, PreviewInExportModeOnlyExplains) {
     });
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(QString::fromUtf8(kPreviewOnlyWhenPrinting));
-    ShowPrintDialog(pmPriceListExport);
+    ShowPrintDialog(TPrintModule::PriceListExport);
     EXPECT_TRUE(printHidden);
     EXPECT_TRUE(exportShown);
     EXPECT_TRUE(program.jobs.empty());
@@ -344,7 +347,7 @@ TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
         d.reject();
     });
     TScriptedDialogs dialogs;
-    ShowPrintDialog(pmNote);
+    ShowPrintDialog(TPrintModule::Note);
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(program.jobs.size(), 2u);
     ASSERT_EQ(files.size(), 4);
@@ -371,7 +374,7 @@ TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
 
 TEST_F(TiskTest, AMissingLayoutOrProgramIsReportedAndNothingElseHappens) {
     QFile::remove(Session().PrintFolder + "_ADRSZ.FRX");
-    AddStored("Vlastní", "VLASTNI", pmAddresses, 1);
+    AddStored("Vlastní", "VLASTNI", TPrintModule::Addresses, 1);
     TFakeReportProgram program;
     program.startable = false;
     TModalDriver driver;
@@ -393,7 +396,7 @@ TEST_F(TiskTest, AMissingLayoutOrProgramIsReportedAndNothingElseHappens) {
                           QString::fromUtf8(kReinstall));
     dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + "VLASTNI.FRX"));
     dialogs.ExpectError(QString::fromUtf8(kProgramStartFailed).arg(Session().ProgramFolder + "zelvorn"));
-    ShowPrintDialog(pmAddresses);
+    ShowPrintDialog(TPrintModule::Addresses);
 }
 
 TEST_F(TiskTest, TheReportProgramsEndIsReadWithItsCodeAndItsReason) {
@@ -429,7 +432,7 @@ TEST_F(TiskTest, AReportAddedFromDiskMustNameAnExistingLayout) {
     driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(QString::fromUtf8(kLayoutMissing).arg(Session().PrintFolder + "NENI.FRX"));
-    ShowPrintDialog(pmOffer);
+    ShowPrintDialog(TPrintModule::Offer);
     EXPECT_EQ(Global("SELECT Nazev FROM Sestavy"), QString::fromUtf8("Můj seznam"));
     EXPECT_EQ(Global("SELECT Soubor FROM Sestavy"), "MUJ");
     EXPECT_EQ(Global("SELECT TypSest FROM Sestavy"), "2");
@@ -445,7 +448,7 @@ protected:
         options_ = std::make_unique<TfrmTiskExpCeniku>();
         options_->Prepare();
         ASSERT_EQ(options_->FillPriceListData(), 0);
-        dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(pmPriceListExport));
+        dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(TPrintModule::PriceListExport));
         dialog_->Prepare();
         Select(*dialog_, "_CEN");
     }
@@ -591,7 +594,8 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
         options_->chckDealersky->setChecked(true);
         options_->lblCena[0]->setText("VIP");
         ASSERT_EQ(options_->FillPriceListData(), 0);
-        const TPrintModule module = groups ? pmPriceListGroupsExport : pmPriceListExport;
+        const TPrintModule module =
+            groups ? TPrintModule::PriceListGroupsExport : TPrintModule::PriceListExport;
         dialog_ = std::make_unique<TfrmTisk>(PrintSourceOf(module));
         dialog_->Prepare();
         for (const TBuiltInReport& report : BuiltInReports(module)) {
