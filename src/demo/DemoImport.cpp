@@ -54,8 +54,8 @@ void AddDemoImportDefinitions(TADOConnection& firm) {
     items.CheckCenSkup = true;
     items.CenSkupina = "MAT";
     items.CheckPrepocitat = true;
-    items.ValuePrepocitat = 0;
-    items.ValuePrepocPodle = 0;
+    items.ValuePrepocitat = TImportRecalculate::Yes;
+    items.ValuePrepocPodle = TImportValueKind::Margin;
     Insert(firm, int(TImportType::Items), "Ceník velkoobchodu Elektro (CSV)",
            "Aktualizace nákupních cen podle katalogového čísla; nové položky se zařadí do skupiny Kabely a "
            "vodiče.",

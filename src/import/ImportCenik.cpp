@@ -420,12 +420,12 @@ bool TItemImportRun::ImportRow(int row) {
     if (isNew || SettingsOnUpdate()) {
         if (def_.CheckCenSkup) put(icCenSkupina, def_.CenSkupina.left(kCenSkupinaWidth));
         if (def_.CheckIdentif) put(icIdentif, def_.Identif.left(kIdentifWidth));
-        if (def_.CheckZaokrouhleni) put(icZaok, def_.ValueZaokrouhleni);
+        if (def_.CheckZaokrouhleni) put(icZaok, int(def_.ValueZaokrouhleni));
         if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
-        if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != 1);
+        if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != TImportRecalculate::No);
     }
     if (prepocitat)
-        put(icTypHodnoty, def_.ValuePrepocPodle);
+        put(icTypHodnoty, int(def_.ValuePrepocPodle));
     else if (!isNew && def_.Items[ifHodnota].Check)
         put(icTypHodnoty, int(def_.TypHodnota));
     if (def_.Items[ifProdCena].Check) {

@@ -181,12 +181,12 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.CheckIdentif = t.Flag("CheckIdentif");
         d.Identif = t.Text("Identif");
         d.CheckZaokrouhleni = t.Flag("CheckZaokrouhleni");
-        d.ValueZaokrouhleni = t.Integer("ValueZaokrouhleni");
+        d.ValueZaokrouhleni = TImportRounding(t.Integer("ValueZaokrouhleni"));
         d.CheckTypCeny = t.Flag("CheckTypCeny");
         d.ValueTypCeny = TImportPriceVat(t.Integer("ValueTypCeny"));
         d.CheckPrepocitat = t.Flag("CheckPrepocitat");
-        d.ValuePrepocitat = t.Integer("ValuePrepocitat");
-        d.ValuePrepocPodle = t.Integer("ValuePrepocPodle");
+        d.ValuePrepocitat = TImportRecalculate(t.Integer("ValuePrepocitat"));
+        d.ValuePrepocPodle = TImportValueKind(t.Integer("ValuePrepocPodle"));
     } else if (type == TImportType::Addresses) {
         for (int f = 0; f < kAddressFieldCount; ++f) ReadField(t, AddressFieldStem(f), false, d.Addresses[f]);
         d.CheckNastavNaNoveAdr = t.Flag("CheckNastavNaNoveAdr");
@@ -220,12 +220,12 @@ QString WriteImportDefinition(const TImportDefinition& d, TImportType type) {
         w.Flag("CheckIdentif", d.CheckIdentif);
         w.Add("Identif", d.Identif);
         w.Flag("CheckZaokrouhleni", d.CheckZaokrouhleni);
-        w.Int("ValueZaokrouhleni", d.ValueZaokrouhleni);
+        w.Int("ValueZaokrouhleni", int(d.ValueZaokrouhleni));
         w.Flag("CheckTypCeny", d.CheckTypCeny);
         w.Int("ValueTypCeny", int(d.ValueTypCeny));
         w.Flag("CheckPrepocitat", d.CheckPrepocitat);
-        w.Int("ValuePrepocitat", d.ValuePrepocitat);
-        w.Int("ValuePrepocPodle", d.ValuePrepocPodle);
+        w.Int("ValuePrepocitat", int(d.ValuePrepocitat));
+        w.Int("ValuePrepocPodle", int(d.ValuePrepocPodle));
     } else {
         for (int f = 0; f < kAddressFieldCount; ++f) {
             const QString stem = AddressFieldStem(f);

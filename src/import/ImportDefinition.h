@@ -17,6 +17,10 @@ enum class TImportType : int { Items = 0, Addresses = 1, Accounting = 10 };
 // which are also the places of the definition card's choices.
 enum class TImportValueKind : int { Margin = 0, Rabat = 1 };
 enum class TImportPriceVat : int { WithoutVat = 0, WithVat = 1 };
+// The rounding an imported item's card is given, in the order of the editor's choice list.
+enum class TImportRounding : int { None = 0, WholeCrowns = 1, Tenths = 2 };
+// Whether an imported item's prices are recalculated when the price list changes.
+enum class TImportRecalculate : int { Yes = 0, No = 1 };
 
 // The kinds of source, in the order of the editor's choice list; the index is stored nowhere but
 // in the choice, the code ("MDB", ...) in the definition text.
@@ -108,12 +112,12 @@ struct TImportDefinition {
     bool CheckIdentif = false;
     QString Identif;
     bool CheckZaokrouhleni = false;
-    int ValueZaokrouhleni = 0;
+    TImportRounding ValueZaokrouhleni = TImportRounding::None;
     bool CheckTypCeny = false;
     TImportPriceVat ValueTypCeny = TImportPriceVat::WithoutVat;
     bool CheckPrepocitat = false;
-    int ValuePrepocitat = 0;  // 0 yes, 1 no
-    int ValuePrepocPodle = 0;
+    TImportRecalculate ValuePrepocitat = TImportRecalculate::Yes;
+    TImportValueKind ValuePrepocPodle = TImportValueKind::Margin;
 
     // Addresses.
     std::array<TMappedField, kAddressFieldCount> Addresses;

@@ -708,12 +708,12 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     d.CheckIdentif = chckIdentif->isChecked();
     d.Identif = edtIdentif->text();
     d.CheckZaokrouhleni = chckZaokrouhleni->isChecked();
-    d.ValueZaokrouhleni = cbxZaokrouhleni->currentIndex();
+    d.ValueZaokrouhleni = TImportRounding(cbxZaokrouhleni->currentIndex());
     d.CheckTypCeny = chckTypCeny->isChecked();
     d.ValueTypCeny = TImportPriceVat(cbxTypCeny->currentIndex());
     d.CheckPrepocitat = chckPrepocitat->isChecked();
-    d.ValuePrepocitat = cbxPrepocitat->currentIndex();
-    d.ValuePrepocPodle = cbxPrepocPodle->currentIndex();
+    d.ValuePrepocitat = TImportRecalculate(cbxPrepocitat->currentIndex());
+    d.ValuePrepocPodle = TImportValueKind(cbxPrepocPodle->currentIndex());
     return d;
 }
 
@@ -770,12 +770,12 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     chckIdentif->setChecked(def.CheckIdentif);
     edtIdentif->setText(def.Identif);
     chckZaokrouhleni->setChecked(def.CheckZaokrouhleni);
-    cbxZaokrouhleni->setCurrentIndex(def.ValueZaokrouhleni);
+    cbxZaokrouhleni->setCurrentIndex(int(def.ValueZaokrouhleni));
     chckTypCeny->setChecked(def.CheckTypCeny);
     cbxTypCeny->setCurrentIndex(int(def.ValueTypCeny));
     chckPrepocitat->setChecked(def.CheckPrepocitat);
-    cbxPrepocitat->setCurrentIndex(def.ValuePrepocitat);
-    cbxPrepocPodle->setCurrentIndex(def.ValuePrepocPodle);
+    cbxPrepocitat->setCurrentIndex(int(def.ValuePrepocitat));
+    cbxPrepocPodle->setCurrentIndex(int(def.ValuePrepocPodle));
     UpdateItemControls();
 }
 

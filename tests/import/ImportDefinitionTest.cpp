@@ -33,8 +33,8 @@ TImportDefinition SampleItems() {
     d.CheckCenSkup = true;
     d.CenSkupina = "MAT";
     d.CheckPrepocitat = true;
-    d.ValuePrepocitat = 1;
-    d.ValuePrepocPodle = 1;
+    d.ValuePrepocitat = TImportRecalculate::No;
+    d.ValuePrepocPodle = TImportValueKind::Rabat;
     return d;
 }
 

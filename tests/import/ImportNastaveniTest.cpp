@@ -70,7 +70,7 @@ TEST_F(ImportNastaveniTest, ADefinitionShownAndReadBackIsTheSameText) {
     d.CheckIdentif = true;
     d.Identif = "_KABEL_";
     d.CheckZaokrouhleni = true;
-    d.ValueZaokrouhleni = 2;
+    d.ValueZaokrouhleni = TImportRounding::Tenths;
     const QString text = WriteImportDefinition(d, TImportType::Items);
     editor_->PrepareForType(TImportType::Items);
     editor_->memNastaveni->setPlainText(text);

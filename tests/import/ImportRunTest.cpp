@@ -299,8 +299,8 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
              d.CheckCenSkup = true;
              d.CenSkupina = "MAT";
              d.CheckPrepocitat = true;
-             d.ValuePrepocitat = 0;
-             d.ValuePrepocPodle = 0;
+             d.ValuePrepocitat = TImportRecalculate::Yes;
+             d.ValuePrepocPodle = TImportValueKind::Margin;
          }},
         {"group imposing its margin, price with VAT",
          [](TImportDefinition& d) {
@@ -313,10 +313,10 @@ TEST_F(ImportRunTest, NewItemsArePricedAsPhaseTwoPricesAnUpdatedOne) {
              d.Items[ifHodnota] = {true, TFieldSource::Fixed, {}, {}, 12.5};
              d.TypHodnota = TImportValueKind::Rabat;
              d.CheckPrepocitat = true;
-             d.ValuePrepocitat = 0;
-             d.ValuePrepocPodle = 1;
+             d.ValuePrepocitat = TImportRecalculate::Yes;
+             d.ValuePrepocPodle = TImportValueKind::Rabat;
              d.CheckZaokrouhleni = true;
-             d.ValueZaokrouhleni = 1;
+             d.ValueZaokrouhleni = TImportRounding::WholeCrowns;
              d.CheckTypCeny = true;
              d.ValueTypCeny = TImportPriceVat::WithVat;
          }},
@@ -505,7 +505,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         }
         if (c.isNew || c.roundingByDefinition) {
             d.CheckZaokrouhleni = true;
-            d.ValueZaokrouhleni = c.zaok;
+            d.ValueZaokrouhleni = TImportRounding(c.zaok);
         }
         TScriptedDialogs dialogs;
         TRecordedProtocol protocol;
