@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CapturedFailures.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/ui/Application.h"
@@ -76,19 +77,6 @@ TEST(ScriptedDialogsTest, AnswersExpectedMessagesInOrderAndRecordsThem) {
 }
 
 namespace {
-
-// Runs the body with failures captured instead of reported; returns their messages.
-std::vector<std::string> FailuresOf(const std::function<void()>& body) {
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        body();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
 
 void Show(const TShownDialog& message) {
     QString value;
