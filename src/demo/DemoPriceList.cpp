@@ -116,8 +116,8 @@ const TDemoLevel kLevels[] = {
 
 // The price with VAT as the item card derives it: rounded as the item (or the fixed level) rounds.
 double Gross(double net, int rate, int zaok = ZaokTenths) {
-    return static_cast<double>(
-        RoundPrice(1, static_cast<uint8_t>(ZaokDecimals(zaok)), CalcVat(false, VatKindGross, net, rate)));
+    return static_cast<double>(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(ZaokDecimals(zaok)),
+                                          CalcVat(false, TVatKind::Gross, net, rate)));
 }
 
 void AddLevelsAndGroups(TADOConnection& con) {

@@ -445,7 +445,7 @@ bool TItemImportRun::ImportRow(int row) {
         // recalculation.
         const long double other =
             sdph == withVat
-                ? CalcVat(withVat, withVat ? VatKindNet : VatKindGross, prodCena, vatRate)
+                ? CalcVat(withVat, withVat ? TVatKind::Net : TVatKind::Gross, prodCena, vatRate)
                 : SecondBasePrice(FieldValue(prodCena, kItemPriceDecimals), withVat, vatRate, zaok);
         put(icPrCenaSDPH, withVat ? prodCena : static_cast<double>(other));
         put(icPrCenaBDPH, withVat ? static_cast<double>(other) : prodCena);

@@ -239,7 +239,7 @@ void AppendItem(TOfferCommands& cmd, int offerId, TBFTable& item, TBFTable* card
         Set(c, "NakCena", static_cast<double>(price));
         Set(c, "PocetMJ", static_cast<double>(quantity));
         for (const char* column : kCalculated) Set(c, column, 0.0);
-        sums.CelkemNC += RoundPrice(1, 2, price * quantity);
+        sums.CelkemNC += RoundPrice(TRoundMode::Nearest, 2, price * quantity);
     }
     c.Execute();
     Set(cmd.sums, "Zisk", static_cast<double>(sums.Zisk));

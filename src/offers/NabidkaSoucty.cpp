@@ -49,10 +49,10 @@ TItemDiscount OfferItemDiscount(const TDataSet& item) {
     const long double rate = item.FieldByName("SazbaDPH")->AsFloat();
     const long double before = static_cast<long double>(item.FieldByName("PocetMJ")->AsFloat()) *
                                item.FieldByName("ProdCena")->AsFloat();
-    d.Net =
-        fourDecimals(CalcVat(withVat, VatKindNet, before, rate)) - item.FieldByName("PCBDPHPOL")->AsFloat();
-    d.Gross =
-        fourDecimals(CalcVat(withVat, VatKindGross, before, rate)) - item.FieldByName("PCSDPHPOL")->AsFloat();
+    d.Net = fourDecimals(CalcVat(withVat, TVatKind::Net, before, rate)) -
+            item.FieldByName("PCBDPHPOL")->AsFloat();
+    d.Gross = fourDecimals(CalcVat(withVat, TVatKind::Gross, before, rate)) -
+              item.FieldByName("PCSDPHPOL")->AsFloat();
     return d;
 }
 
@@ -132,8 +132,8 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
     const long double totalGross = totalBase + totalVat;
     long double documentNet = totalBase, documentGross = totalGross;
     if (roundTotals == TOfferTotalsRounding::WholeUnits) {
-        documentNet = RoundPrice(1, 0, documentNet);
-        documentGross = RoundPrice(1, 0, documentGross);
+        documentNet = RoundPrice(TRoundMode::Nearest, 0, documentNet);
+        documentGross = RoundPrice(TRoundMode::Nearest, 0, documentGross);
     }
     t.ZakladNulSazba = Held2(base[at(TVatClass::Zero)]);
     t.ZakladSnizSazba = Held2(base[at(TVatClass::Reduced)]);

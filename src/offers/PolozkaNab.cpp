@@ -75,7 +75,8 @@ long double TOfferItemCalc::Rate() const {
 
 long double TOfferItemCalc::NetOfSalePrice() const {
     const long double price = Get(TItemValue::ProdCena);
-    return WithVat ? RoundPrice(1, static_cast<uint8_t>(D()), CalcVat(true, VatKindNet, price, Rate()))
+    return WithVat ? RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(D()),
+                                CalcVat(true, TVatKind::Net, price, Rate()))
                    : price;
 }
 
@@ -84,26 +85,26 @@ void TOfferItemCalc::RecalcDiscount() {
     const long double r = Rate();
     const long double p = Get(TItemValue::ProdCena);
     const long double discount = p * Get(TItemValue::Sleva) / 100;
-    Set(TItemValue::ProdCenaPo, RoundPrice(1, d, p - discount));
+    Set(TItemValue::ProdCenaPo, RoundPrice(TRoundMode::Nearest, d, p - discount));
     const long double after = Get(TItemValue::ProdCenaPo);
     long double net, gross;
     if (WithVat) {
         gross = after;
-        net = RoundPrice(1, d, CalcVat(true, VatKindNet, gross, r));
+        net = RoundPrice(TRoundMode::Nearest, d, CalcVat(true, TVatKind::Net, gross, r));
     } else {
         net = after;
-        gross = RoundPrice(1, d, CalcVat(false, VatKindGross, net, r));
+        gross = RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, r));
     }
-    const long double unitVat = RoundPrice(1, 4, gross - net);
+    const long double unitVat = RoundPrice(TRoundMode::Nearest, 4, gross - net);
     const long double purchase = Get(TItemValue::NakCena);
     const long double quantity = Get(TItemValue::PocetMJ);
-    Set(TItemValue::ZiskMJ, RoundPrice(1, 2, net - purchase));
-    Set(TItemValue::ZiskPol, RoundPrice(1, 2, quantity * net - quantity * purchase));
+    Set(TItemValue::ZiskMJ, RoundPrice(TRoundMode::Nearest, 2, net - purchase));
+    Set(TItemValue::ZiskPol, RoundPrice(TRoundMode::Nearest, 2, quantity * net - quantity * purchase));
     Set(TItemValue::PCBDPHMJ, net);
     Set(TItemValue::VyseDPHMJ, unitVat);
     Set(TItemValue::PCSDPHMJ, gross);
-    Set(TItemValue::PCBDPHPOL, RoundPrice(1, d, quantity * net));
-    Set(TItemValue::PCSDPHPOL, RoundPrice(1, d, quantity * gross));
+    Set(TItemValue::PCBDPHPOL, RoundPrice(TRoundMode::Nearest, d, quantity * net));
+    Set(TItemValue::PCSDPHPOL, RoundPrice(TRoundMode::Nearest, d, quantity * gross));
     Set(TItemValue::VyseDPHPol, Get(TItemValue::PCSDPHPOL) - Get(TItemValue::PCBDPHPOL));
 }
 
@@ -111,9 +112,9 @@ void TOfferItemCalc::RecalcMargin(bool forward) {
     const auto d = static_cast<uint8_t>(D());
     const long double n = Get(TItemValue::NakCena);
     if (forward) {
-        const long double net = RoundPrice(1, d, (Get(TItemValue::Marze) + 100) * n / 100);
+        const long double net = RoundPrice(TRoundMode::Nearest, d, (Get(TItemValue::Marze) + 100) * n / 100);
         Set(TItemValue::ProdCena,
-            WithVat ? RoundPrice(1, d, CalcVat(false, VatKindGross, net, Rate())) : net);
+            WithVat ? RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, Rate())) : net);
     } else {
         const long double net = NetOfSalePrice();
         Set(TItemValue::Marze, n == 0 ? 0 : net / n * 100 - 100);
@@ -125,9 +126,9 @@ void TOfferItemCalc::RecalcRabat(bool forward) {
     const long double n = Get(TItemValue::NakCena);
     if (forward) {
         const long double r = Get(TItemValue::Rabat);
-        const long double net = r == 100 ? 0 : RoundPrice(1, d, n * 100 / (100 - r));
+        const long double net = r == 100 ? 0 : RoundPrice(TRoundMode::Nearest, d, n * 100 / (100 - r));
         Set(TItemValue::ProdCena,
-            WithVat ? RoundPrice(1, d, CalcVat(false, VatKindGross, net, Rate())) : net);
+            WithVat ? RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, Rate())) : net);
     } else {
         const long double net = NetOfSalePrice();
         Set(TItemValue::Rabat, net == 0 ? 0 : 100 - n / net * 100);

@@ -109,7 +109,7 @@ void TfrmUpravaCeny::SetOldPrice(const QString& priceLabel, long double price) {
 void TfrmUpravaCeny::PercentTyped() {
     const long double old = curPuvodni->Value();
     const long double p = curProcento->Value();
-    curNova->SetValue(RoundPrice(1, 2, old - old * p / 100));
+    curNova->SetValue(RoundPrice(TRoundMode::Nearest, 2, old - old * p / 100));
     MarkDirection(p);
 }
 

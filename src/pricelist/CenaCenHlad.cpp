@@ -110,9 +110,9 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
 
 void TfrmCenaCenHlad::RecalcSecond() {
     const long double first = NumberOfText(curCena1->text(), 4).value_or(curCena1->Value());
-    const int kind = firstWithVat_ ? VatKindNet : VatKindGross;
-    curCena2->SetValue(
-        RoundPrice(1, static_cast<uint8_t>(decimals_), CalcVat(firstWithVat_, kind, first, rate_)));
+    const TVatKind kind = firstWithVat_ ? TVatKind::Net : TVatKind::Gross;
+    curCena2->SetValue(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(decimals_),
+                                  CalcVat(firstWithVat_, kind, first, rate_)));
 }
 
 bool TfrmCenaCenHlad::eventFilter(QObject* watched, QEvent* event) {

@@ -36,9 +36,10 @@ void CopyRule(const TDataSet& rule, TDataSet& row) {
 long double FieldValue(long double value, int decimals) { return RoundHalfAway(value, decimals); }
 
 long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok) {
-    const long double second = enteredWithVat ? CalcVat(true, VatKindNet, entered, rate)
-                                              : CalcVat(false, VatKindGross, entered, rate);
-    return FieldValue(RoundPrice(1, static_cast<uint8_t>(ZaokDecimals(zaok)), second), kItemPriceDecimals);
+    const long double second = enteredWithVat ? CalcVat(true, TVatKind::Net, entered, rate)
+                                              : CalcVat(false, TVatKind::Gross, entered, rate);
+    return FieldValue(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(ZaokDecimals(zaok)), second),
+                      kItemPriceDecimals);
 }
 
 TItemPriceCalc::TItemPriceCalc() {
@@ -75,14 +76,16 @@ long double TItemPriceCalc::NetBasePrice() const { return SDPH ? PrCenaDruha : P
 
 void TItemPriceCalc::ApplySaleNet(long double net) {
     const auto d = static_cast<uint8_t>(Decimals());
-    const long double gross = RoundPrice(1, d, CalcVat(false, VatKindGross, net, SazbaDPH));
+    const long double gross =
+        RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, SazbaDPH));
     ProdCena = FieldValue(SDPH ? gross : net, kItemPriceDecimals);
     PrCenaDruha = FieldValue(SDPH ? net : gross, kItemPriceDecimals);
 }
 
 void TItemPriceCalc::RecalcFromFixedMargin(bool apply) {
     if (apply) {
-        ApplySaleNet(RoundPrice(1, static_cast<uint8_t>(Decimals()), (Marze + 100) * NakCena / 100));
+        ApplySaleNet(
+            RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(Decimals()), (Marze + 100) * NakCena / 100));
         return;
     }
     MarzeSkut = NakCena == 0 ? 0 : NetBasePrice() / NakCena * 100 - 100;
@@ -92,7 +95,7 @@ void TItemPriceCalc::RecalcFromFixedRabat(bool apply) {
     if (apply) {
         // A rabat of the whole price leaves nothing to scale the purchase price up to.
         const long double net = Rabat == 100 ? 0 : NakCena * 100 / (100 - Rabat);
-        ApplySaleNet(RoundPrice(1, static_cast<uint8_t>(Decimals()), net));
+        ApplySaleNet(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(Decimals()), net));
         return;
     }
     const long double net = NetBasePrice();
@@ -151,9 +154,11 @@ void TItemPriceCalc::RecalcItemPriceLevels() {
             }
         } else if (Bool(rows, "SDPH")) {
             // A fixed level's price was typed in its own kind; only the other one follows the rate.
-            net = RoundPrice(1, static_cast<uint8_t>(dr), CalcVat(true, VatKindNet, gross, SazbaDPH));
+            net = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                             CalcVat(true, TVatKind::Net, gross, SazbaDPH));
         } else {
-            gross = RoundPrice(1, static_cast<uint8_t>(dr), CalcVat(false, VatKindGross, net, SazbaDPH));
+            gross = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                               CalcVat(false, TVatKind::Gross, net, SazbaDPH));
         }
         rows.Edit();
         rows.FieldByName("PrCenaBDPH")->SetAsFloat(static_cast<double>(net));
@@ -502,9 +507,11 @@ void TItemPriceCalc::RecalcItemPriceLevels(std::vector<TItemLevel>& levels) cons
                     break;
             }
         } else if (level.SDPH) {
-            net = RoundPrice(1, static_cast<uint8_t>(dr), CalcVat(true, VatKindNet, gross, SazbaDPH));
+            net = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                             CalcVat(true, TVatKind::Net, gross, SazbaDPH));
         } else {
-            gross = RoundPrice(1, static_cast<uint8_t>(dr), CalcVat(false, VatKindGross, net, SazbaDPH));
+            gross = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                               CalcVat(false, TVatKind::Gross, net, SazbaDPH));
         }
         level.PrCenaBDPH = static_cast<double>(net);
         level.PrCenaSDPH = static_cast<double>(gross);

@@ -42,20 +42,27 @@ int ZaokDecimals(int zaok);
 // The choice-box texts, indexed by the setting's value.
 QStringList ZaokTexts();
 
-// Kinds of result of CalcVat.
-enum : int {
-    VatKindNet = 1,
-    VatKindGross = 2,
-    VatKindAmount = 3,
+// What CalcVat gives back: the price without VAT, the price with VAT, or the VAT itself.
+enum class TVatKind : int {
+    Net = 1,
+    Gross = 2,
+    Amount = 3,
 };
 
 // Converts a price with or without VAT (withVat says which it is) into the price of the asked kind.
 // rate is a percentage. The result is not rounded.
-long double CalcVat(bool withVat, int kind, long double price, long double rate);
+long double CalcVat(bool withVat, TVatKind kind, long double price, long double rate);
 
-// Rounds value to decimals places. Mode 1 is the program's rounding, mode 0 leaves the value alone,
-// mode 2 rounds every fraction above 1e-7 away from zero.
-long double RoundPrice(uint8_t mode, uint8_t decimals, long double value);
+// How RoundPrice treats the digits it drops. The numbers are the ones the rounding has always been
+// known by.
+enum class TRoundMode : uint8_t {
+    Keep = 0,     // leaves the value alone
+    Nearest = 1,  // the program's rounding: to the nearest step, a fraction from .45 of it away from zero
+    AwayFromZero = 2,  // any fraction above 1e-7 of a step moves away from zero
+};
+
+// Rounds value to decimals places as mode says.
+long double RoundPrice(TRoundMode mode, uint8_t decimals, long double value);
 
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.

@@ -33,31 +33,31 @@ QStringList ZaokTexts() {
     return texts;
 }
 
-long double CalcVat(bool withVat, int kind, long double price, long double rate) {
+long double CalcVat(bool withVat, TVatKind kind, long double price, long double rate) {
     // The VAT share of a gross price is rounded to four decimals (21 % gives 0.1736), so a gross
     // price of 121 has a net price of 99.9944 and not 100; stored prices depend on it.
     long double coefficient = 0;
-    if (rate != 0) coefficient = withVat ? RoundPrice(1, 4, rate / (rate + 100)) : rate / 100;
+    if (rate != 0)
+        coefficient = withVat ? RoundPrice(TRoundMode::Nearest, 4, rate / (rate + 100)) : rate / 100;
 
     const long double vat = price * coefficient;
     const long double net = withVat ? price - vat : price;
     const long double gross = withVat ? price : price + vat;
     switch (kind) {
-        case VatKindNet:
+        case TVatKind::Net:
             return net;
-        case VatKindGross:
+        case TVatKind::Gross:
             return gross;
-        case VatKindAmount:
+        case TVatKind::Amount:
             return vat;
-        default:
-            return 0;
     }
+    return 0;
 }
 
-long double RoundPrice(uint8_t mode, uint8_t decimals, long double value) {
-    if (mode == 0) return value;
+long double RoundPrice(TRoundMode mode, uint8_t decimals, long double value) {
+    if (mode == TRoundMode::Keep) return value;
 
-    // The power is a 32-bit integer that wraps like the original's; only 0 to 4 decimals occur.
+    // The power is a 32-bit integer that wraps on overflow; only 0 to 4 decimals occur.
     uint32_t power = 1;
     for (int i = 0; i < decimals; ++i) power *= 10;
     const long double p = static_cast<int32_t>(power);
@@ -67,7 +67,7 @@ long double RoundPrice(uint8_t mode, uint8_t decimals, long double value) {
     const long double f = std::fabs(t - w);
     const long double away = value >= 0 ? 1 : -1;
 
-    if (mode == 1) {
+    if (mode == TRoundMode::Nearest) {
         // The fraction is first rounded to a tenth, through a double and an extended division by 0.1
         // with ties to even. That makes 0.45 and above count as a half (0.1 in extended precision is
         // slightly above a tenth, the double of 0.45 slightly above 0.45), so 0.45 rounds up while
@@ -75,7 +75,7 @@ long double RoundPrice(uint8_t mode, uint8_t decimals, long double value) {
         const double fraction = static_cast<double>(f);
         const long double tenths = NearestWholeEven(fraction / 0.1L) * 0.1L;
         if (tenths >= 0.5L) w += away;
-    } else if (mode == 2) {
+    } else if (mode == TRoundMode::AwayFromZero) {
         if (f > 1e-7L) w += away;
     }
     // A negative value that rounds to nothing would come back as a negative zero, which prints
@@ -109,11 +109,11 @@ void CalcRuleLevelPrice(int typHodnoty, long double hodnota, long double startPr
     // so the pair always agrees with what CalcVat gives for the displayed price.
     const auto d = static_cast<uint8_t>(decimals);
     if (startWithVat) {
-        gross = RoundPrice(1, d, q);
-        net = RoundPrice(1, d, CalcVat(true, VatKindNet, gross, vatRate));
+        gross = RoundPrice(TRoundMode::Nearest, d, q);
+        net = RoundPrice(TRoundMode::Nearest, d, CalcVat(true, TVatKind::Net, gross, vatRate));
     } else {
-        net = RoundPrice(1, d, q);
-        gross = RoundPrice(1, d, CalcVat(false, VatKindGross, net, vatRate));
+        net = RoundPrice(TRoundMode::Nearest, d, q);
+        gross = RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, vatRate));
     }
 }
 

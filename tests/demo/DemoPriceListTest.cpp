@@ -59,7 +59,8 @@ TEST_F(DemoPriceListTest, PricesLevelsAndGroupsAgree) {
         const double rate = rows->Value(i, 2).toDouble();
         EXPECT_GT(net, 0);
         EXPECT_DOUBLE_EQ(rows->Value(i, 1).toDouble(),
-                         static_cast<double>(RoundPrice(1, 1, CalcVat(false, VatKindGross, net, rate))));
+                         static_cast<double>(
+                             RoundPrice(TRoundMode::Nearest, 1, CalcVat(false, TVatKind::Gross, net, rate))));
     }
     // A fixed level carries its prices in the first slot.
     EXPECT_GT(Int("SELECT COUNT(*) FROM Zasoby WHERE CenHlad1 = 'AKCE' AND PrCenaBDPH1 > 0"), 0);

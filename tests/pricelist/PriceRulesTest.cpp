@@ -73,27 +73,28 @@ TEST(RoundPrice, SystemRounding) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(Show(c.value) + " at " + std::to_string(c.decimals));
-        EXPECT_EQ(RoundPrice(1, c.decimals, c.value), c.expected) << Show(RoundPrice(1, c.decimals, c.value));
+        EXPECT_EQ(RoundPrice(TRoundMode::Nearest, c.decimals, c.value), c.expected)
+            << Show(RoundPrice(TRoundMode::Nearest, c.decimals, c.value));
     }
 }
 
 TEST(RoundPrice, NegativeValueRoundingToNothingIsPlainZero) {
-    const long double rounded = RoundPrice(1, 0, -0.3L);
+    const long double rounded = RoundPrice(TRoundMode::Nearest, 0, -0.3L);
     EXPECT_EQ(rounded, 0);
     EXPECT_FALSE(std::signbit(rounded));
 }
 
 TEST(RoundPrice, OtherModes) {
     // Mode 0 passes the value through with all its digits.
-    EXPECT_EQ(RoundPrice(0, 0, 2.46875L), 2.46875L);
-    EXPECT_EQ(RoundPrice(0, 4, 1.0L / 3), 1.0L / 3);
+    EXPECT_EQ(RoundPrice(TRoundMode::Keep, 0, 2.46875L), 2.46875L);
+    EXPECT_EQ(RoundPrice(TRoundMode::Keep, 4, 1.0L / 3), 1.0L / 3);
 
     // Mode 2 rounds every visible fraction away from zero.
-    EXPECT_EQ(RoundPrice(2, 0, 2.000001L), 3);
-    EXPECT_EQ(RoundPrice(2, 0, 2.00000001L), 2);
-    EXPECT_EQ(RoundPrice(2, 0, -2.01L), -3);
-    EXPECT_EQ(RoundPrice(2, 1, 2.01L), 2.1L);
-    EXPECT_EQ(RoundPrice(2, 0, 2), 2);
+    EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, 2.000001L), 3);
+    EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, 2.00000001L), 2);
+    EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, -2.01L), -3);
+    EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 1, 2.01L), 2.1L);
+    EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, 2), 2);
 }
 
 TEST(CalcVat, BothDirectionsAtEveryRate) {
@@ -105,41 +106,41 @@ TEST(CalcVat, BothDirectionsAtEveryRate) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(Show(c.rate));
         // The VAT of one unit shows the coefficient itself.
-        EXPECT_EQ(CalcVat(true, VatKindAmount, 1, c.rate), c.grossShare);
-        EXPECT_EQ(CalcVat(false, VatKindAmount, 1, c.rate), c.rate / 100);
+        EXPECT_EQ(CalcVat(true, TVatKind::Amount, 1, c.rate), c.grossShare);
+        EXPECT_EQ(CalcVat(false, TVatKind::Amount, 1, c.rate), c.rate / 100);
 
         // The kind that matches the price's own flag gives the price back untouched.
-        EXPECT_EQ(CalcVat(true, VatKindGross, 123.4567L, c.rate), 123.4567L);
-        EXPECT_EQ(CalcVat(false, VatKindNet, 123.4567L, c.rate), 123.4567L);
+        EXPECT_EQ(CalcVat(true, TVatKind::Gross, 123.4567L, c.rate), 123.4567L);
+        EXPECT_EQ(CalcVat(false, TVatKind::Net, 123.4567L, c.rate), 123.4567L);
 
-        EXPECT_NEAR(static_cast<double>(CalcVat(true, VatKindNet, 1000, c.rate)),
+        EXPECT_NEAR(static_cast<double>(CalcVat(true, TVatKind::Net, 1000, c.rate)),
                     static_cast<double>(1000 - 1000 * c.grossShare), 1e-12);
-        EXPECT_NEAR(static_cast<double>(CalcVat(false, VatKindGross, 1000, c.rate)),
+        EXPECT_NEAR(static_cast<double>(CalcVat(false, TVatKind::Gross, 1000, c.rate)),
                     static_cast<double>(1000 + 10 * c.rate), 1e-12);
     }
 }
 
 TEST(CalcVat, WorkedExamples) {
     // 121 with VAT is 99.9944 without, because the share is rounded to 0.1736 first.
-    const long double net = CalcVat(true, VatKindNet, 121, 21);
+    const long double net = CalcVat(true, TVatKind::Net, 121, 21);
     EXPECT_NEAR(static_cast<double>(net), 99.9944, 1e-12);
-    EXPECT_EQ(RoundPrice(1, 0, net), 100);
-    EXPECT_EQ(RoundPrice(1, 1, net), 100);
-    EXPECT_EQ(RoundPrice(1, 4, net), 99.9944L);
+    EXPECT_EQ(RoundPrice(TRoundMode::Nearest, 0, net), 100);
+    EXPECT_EQ(RoundPrice(TRoundMode::Nearest, 1, net), 100);
+    EXPECT_EQ(RoundPrice(TRoundMode::Nearest, 4, net), 99.9944L);
 
-    EXPECT_EQ(RoundPrice(1, 4, CalcVat(false, VatKindGross, 100, 21)), 121);
-    EXPECT_EQ(RoundPrice(1, 4, CalcVat(true, VatKindAmount, 121, 21)), 21.0056L);
+    EXPECT_EQ(RoundPrice(TRoundMode::Nearest, 4, CalcVat(false, TVatKind::Gross, 100, 21)), 121);
+    EXPECT_EQ(RoundPrice(TRoundMode::Nearest, 4, CalcVat(true, TVatKind::Amount, 121, 21)), 21.0056L);
 
     // A zero rate leaves the price the same both ways.
-    EXPECT_EQ(CalcVat(true, VatKindNet, 57.5L, 0), 57.5L);
-    EXPECT_EQ(CalcVat(false, VatKindGross, 57.5L, 0), 57.5L);
+    EXPECT_EQ(CalcVat(true, TVatKind::Net, 57.5L, 0), 57.5L);
+    EXPECT_EQ(CalcVat(false, TVatKind::Gross, 57.5L, 0), 57.5L);
 }
 
 TEST(CalcVat, KeepsExtendedPrecision) {
     // 7 % of one unit in extended precision differs from the double nearest to 0.07; a double
     // anywhere on the way would lose the difference.
-    EXPECT_EQ(CalcVat(false, VatKindAmount, 1, 7), 7.0L / 100);
-    EXPECT_NE(CalcVat(false, VatKindAmount, 1, 7), static_cast<long double>(0.07));
+    EXPECT_EQ(CalcVat(false, TVatKind::Amount, 1, 7), 7.0L / 100);
+    EXPECT_NE(CalcVat(false, TVatKind::Amount, 1, 7), static_cast<long double>(0.07));
 }
 
 TEST(CalcRuleLevelPrice, WorkedExamplesAndLimits) {
