@@ -196,8 +196,8 @@ public:
                     r.Zkratka = Text(q.stmt, 1);
                     r.SDPH = sqlite3_column_int(q.stmt, 2) != 0;
                     r.Hodnota = sqlite3_column_double(q.stmt, 3);
-                    r.TypHodnoty = sqlite3_column_int(q.stmt, 4);
-                    r.VychCena = sqlite3_column_int(q.stmt, 5);
+                    r.TypHodnoty = TLevelValueKind(sqlite3_column_int(q.stmt, 4));
+                    r.VychCena = TLevelStartPrice(sqlite3_column_int(q.stmt, 5));
                     r.Zaok = sqlite3_column_int(q.stmt, 6);
                     r.Prepocitat = sqlite3_column_int(q.stmt, 7) != 0;
                     rules[g].push_back(r);

@@ -101,21 +101,23 @@ struct TDemoLevel {
     const char* zkratka;
     const char* popis;
     double hodnota;
-    int typHodnoty;
-    int vychCena;
+    TLevelValueKind typHodnoty;
+    TLevelStartPrice vychCena;
     bool sdph;
     bool prepocitat;
-    int zaok;
+    TZaok zaok;
 };
 
 const TDemoLevel kLevels[] = {
-    {"VIP", "Stálí zákazníci", 5, TypHodnotySleva, VychCenaProdejni, false, true, ZaokCrowns},
-    {"VO", "Velkoodběratelé", 12, TypHodnotySleva, VychCenaProdejni, false, true, ZaokCrowns},
-    {"AKCE", "Akční ceny", 0, TypHodnotySleva, VychCenaProdejni, false, false, ZaokCrowns},
+    {"VIP", "Stálí zákazníci", 5, TLevelValueKind::Discount, TLevelStartPrice::Sale, false, true,
+     TZaok::Crowns},
+    {"VO", "Velkoodběratelé", 12, TLevelValueKind::Discount, TLevelStartPrice::Sale, false, true,
+     TZaok::Crowns},
+    {"AKCE", "Akční ceny", 0, TLevelValueKind::Discount, TLevelStartPrice::Sale, false, false, TZaok::Crowns},
 };
 
 // The price with VAT as the item card derives it: rounded as the item (or the fixed level) rounds.
-double Gross(double net, int rate, int zaok = ZaokTenths) {
+double Gross(double net, int rate, TZaok zaok = TZaok::Tenths) {
     return static_cast<double>(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(ZaokDecimals(zaok)),
                                           CalcVat(false, TVatKind::Gross, net, rate)));
 }
@@ -128,9 +130,9 @@ void AddLevelsAndGroups(TADOConnection& con) {
                    {"Hodnota", l.hodnota},
                    {"SDPH", l.sdph},
                    {"Prepocitat", l.prepocitat},
-                   {"Zaok", l.zaok},
-                   {"TypHodnoty", l.typHodnoty},
-                   {"VychCena", l.vychCena}});
+                   {"Zaok", int(l.zaok)},
+                   {"TypHodnoty", int(l.typHodnoty)},
+                   {"VychCena", int(l.vychCena)}});
     }
     const auto group = [&](const char* code, const char* name) {
         InsertRow(con, "CenSkup",
@@ -140,7 +142,7 @@ void AddLevelsAndGroups(TADOConnection& con) {
                    {"SDPH", false},
                    {"Prepocitat", false},
                    {"Zkratka", code},
-                   {"Zaok", ZaokCrowns},
+                   {"Zaok", int(TZaok::Crowns)},
                    {"Vlastni", true},
                    {"TypHodnoty", 0}});
         return con.LastInsertId();
@@ -149,10 +151,10 @@ void AddLevelsAndGroups(TADOConnection& con) {
         InsertRow(con, "CenSkupPol",
                   {{"IDCenSkup", groupId},
                    {"Hodnota", hodnota},
-                   {"TypHodnoty", l.typHodnoty},
-                   {"VychCena", l.vychCena},
+                   {"TypHodnoty", int(l.typHodnoty)},
+                   {"VychCena", int(l.vychCena)},
                    {"Prevzato", takenOver},
-                   {"Zaok", l.zaok},
+                   {"Zaok", int(l.zaok)},
                    {"Prepocitat", l.prepocitat},
                    {"SDPH", l.sdph},
                    {"Zkratka", l.zkratka}});
@@ -194,7 +196,7 @@ void AddItem(TADOConnection& con, int sheetId, int groupId, const TDemoItem& ite
          {"PrCenaBDPH", item.prodejni},
          {"SazbaDPH", item.sazba},
          {"TextMJ", item.mj},
-         {"Zaok", ZaokTenths},
+         {"Zaok", int(TZaok::Tenths)},
          {"Marze", marze},
          {"CenSkupina", item.cenSkupina},
          {"Identif", item.identif},

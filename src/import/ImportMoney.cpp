@@ -206,7 +206,7 @@ void AppendItem(TOfferCommands& cmd, int offerId, TBFTable& item, TBFTable* card
     Set(c, "CisloKarty", 0);
     Set(c, "CisloSkladu", 0);
     Set(c, "CisloSkup", 0);
-    Set(c, "Zaok", int(ZaokCrowns));
+    Set(c, "Zaok", int(TZaok::Crowns));
     Set(c, "CenHladina", QString());
     Set(c, "Identif", QString());
     for (const char* flag : {"IgnorHr", "Nakladova", "Nadpisova", "Textova"}) Set(c, flag, false);

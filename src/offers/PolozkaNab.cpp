@@ -54,7 +54,7 @@ const QColor kLineCaptionColor(0x00, 0x40, 0x80);
 
 }  // namespace
 
-int OfferItemDecimals(int zaok) { return ZaokDecimals(zaok); }
+int OfferItemDecimals(int zaok) { return ZaokDecimals(ZaokOf(zaok)); }
 
 int ItemValueDecimals(TItemValue which) { return kItemValueDecimals[static_cast<size_t>(which)]; }
 
@@ -256,7 +256,7 @@ void ResetEditor(TOfferItemEditor& e, bool fromPriceList) {
         position = 0;
     c.VatIndex = position < c.VatRates.size() ? position : 0;
     c.WithVat = FirmSettings().DefaultPriceType == TDefaultPriceType::WithVat;
-    c.Zaok = ZaokNone;
+    c.Zaok = int(TZaok::None);
     e.Popis.clear();
     e.Katalog.clear();
     e.BarCode.clear();

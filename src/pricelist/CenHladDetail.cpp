@@ -70,8 +70,8 @@ QString GroupOverFixedLimit(const QString& oldCode, bool fixed) {
 TLevelValues TLevelValues::Of(const TDataSet& row) {
     TLevelValues v;
     v.Hodnota = row.FieldByName("Hodnota")->AsFloat();
-    v.TypHodnoty = row.FieldByName("TypHodnoty")->AsInteger();
-    v.VychCena = row.FieldByName("VychCena")->AsInteger();
+    v.TypHodnoty = TLevelValueKind(row.FieldByName("TypHodnoty")->AsInteger());
+    v.VychCena = TLevelStartPrice(row.FieldByName("VychCena")->AsInteger());
     v.SDPH = row.FieldByName("SDPH")->AsBoolean();
     v.Zaok = row.FieldByName("Zaok")->AsInteger();
     v.Prepocitat = row.FieldByName("Prepocitat")->AsBoolean();
@@ -82,8 +82,10 @@ QString LevelValueFault(const TLevelValues& values) {
     if (!values.Prepocitat) return QString();
     // A discount above the whole price gives a negative price, and so does a rabat above it (it
     // divides by a negative share); the whole price as either prices to 0.
-    if (values.TypHodnoty == TypHodnotySleva && values.Hodnota > 100) return QString::fromUtf8(kSlevaTooHigh);
-    if (values.TypHodnoty == TypHodnotyRabat && values.Hodnota > 100) return QString::fromUtf8(kRabatTooHigh);
+    if (values.TypHodnoty == TLevelValueKind::Discount && values.Hodnota > 100)
+        return QString::fromUtf8(kSlevaTooHigh);
+    if (values.TypHodnoty == TLevelValueKind::Rabat && values.Hodnota > 100)
+        return QString::fromUtf8(kRabatTooHigh);
     return QString();
 }
 
@@ -145,8 +147,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
 TLevelValues TfrmCenHladDetail::Values() const {
     TLevelValues v;
     v.Hodnota = static_cast<double>(edtHodnota->Value());
-    v.TypHodnoty = cmbTypHodnoty->currentIndex();
-    v.VychCena = cmbVychCena->currentIndex();
+    v.TypHodnoty = TLevelValueKind(cmbTypHodnoty->currentIndex());
+    v.VychCena = TLevelStartPrice(cmbVychCena->currentIndex());
     v.SDPH = cmbSDPH->currentIndex() == 1;
     v.Zaok = cmbZaok->currentIndex();
     v.Prepocitat = !chckFixni->isChecked();
@@ -155,10 +157,10 @@ TLevelValues TfrmCenHladDetail::Values() const {
 
 void TfrmCenHladDetail::SetValues(const TLevelValues& v) {
     edtHodnota->SetValue(v.Hodnota);
-    cmbTypHodnoty->setCurrentIndex(v.TypHodnoty);
-    cmbVychCena->setCurrentIndex(v.VychCena);
+    cmbTypHodnoty->setCurrentIndex(int(v.TypHodnoty));
+    cmbVychCena->setCurrentIndex(int(v.VychCena));
     cmbSDPH->setCurrentIndex(v.SDPH ? 1 : 0);
-    cmbZaok->setCurrentIndex(v.Zaok >= 0 && v.Zaok <= 2 ? v.Zaok : ZaokNone);
+    cmbZaok->setCurrentIndex(int(ZaokOf(v.Zaok)));
     chckFixni->setChecked(!v.Prepocitat);
     UpdateControls();
 }
@@ -206,8 +208,8 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
                                  {"SDPH", v.SDPH},
                                  {"Prepocitat", v.Prepocitat},
                                  {"Zaok", v.Zaok},
-                                 {"TypHodnoty", v.TypHodnoty},
-                                 {"VychCena", v.VychCena}};
+                                 {"TypHodnoty", int(v.TypHodnoty)},
+                                 {"VychCena", int(v.VychCena)}};
     if (card.SaveRecord(levels, "CenHlad", values, add, id) == 0) return -1;
     if (add) {
         transaction.Commit();
@@ -223,8 +225,8 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
         ":Zaok, "
         "Prepocitat = :Prepocitat, SDPH = :SDPH WHERE (Zkratka = :Zkratka) AND Prevzato = True",
         {{"Hodnota", v.Hodnota},
-         {"TypHodnoty", v.TypHodnoty},
-         {"VychCena", v.VychCena},
+         {"TypHodnoty", int(v.TypHodnoty)},
+         {"VychCena", int(v.VychCena)},
          {"Zaok", v.Zaok},
          {"Prepocitat", v.Prepocitat},
          {"SDPH", v.SDPH},

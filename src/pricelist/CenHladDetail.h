@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "pricelist/PriceRules.h"
 #include "widgets/FormKit.h"
 
 class QCheckBox;
@@ -19,9 +20,9 @@ class TDataSet;
 // The values a level and a level rule share, as the card shows them.
 struct TLevelValues {
     double Hodnota = 0;
-    int TypHodnoty = 0;  // 0 "sleva", 1 "marže", 2 "rabat"
-    int VychCena = 0;    // 0 "zákl. prodejní", 1 "nákupní"
-    bool SDPH = false;   // "s daní"
+    TLevelValueKind TypHodnoty = TLevelValueKind::Discount;  // "sleva", "marže", "rabat"
+    TLevelStartPrice VychCena = TLevelStartPrice::Sale;      // "zákl. prodejní", "nákupní"
+    bool SDPH = false;                                       // "s daní"
     int Zaok = 0;
     bool Prepocitat = true;  // false: a fixed level
 

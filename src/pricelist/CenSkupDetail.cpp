@@ -108,8 +108,8 @@ protected:
 
 void SetRuleValues(TDataSet& rule, const TLevelValues& v) {
     rule.FieldByName("Hodnota")->SetAsFloat(v.Hodnota);
-    rule.FieldByName("TypHodnoty")->SetAsInteger(v.TypHodnoty);
-    rule.FieldByName("VychCena")->SetAsInteger(v.VychCena);
+    rule.FieldByName("TypHodnoty")->SetAsInteger(int(v.TypHodnoty));
+    rule.FieldByName("VychCena")->SetAsInteger(int(v.VychCena));
     rule.FieldByName("Zaok")->SetAsInteger(v.Zaok);
     rule.FieldByName("Prepocitat")->SetAsBoolean(v.Prepocitat);
     rule.FieldByName("SDPH")->SetAsBoolean(v.SDPH);
@@ -417,11 +417,14 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     }
     for (rules.First(); !rules.Eof(); rules.Next()) {
         const TLevelValues v = TLevelValues::Of(rules);
-        const TParamValues rule = {
-            {"Hodnota", v.Hodnota},   {"TypHodnoty", v.TypHodnoty},
-            {"VychCena", v.VychCena}, {"Prevzato", rules.FieldByName("Prevzato")->AsBoolean()},
-            {"Zaok", v.Zaok},         {"Prepocitat", v.Prepocitat},
-            {"SDPH", v.SDPH},         {"Zkratka", rules.FieldByName("Zkratka")->AsString()}};
+        const TParamValues rule = {{"Hodnota", v.Hodnota},
+                                   {"TypHodnoty", int(v.TypHodnoty)},
+                                   {"VychCena", int(v.VychCena)},
+                                   {"Prevzato", rules.FieldByName("Prevzato")->AsBoolean()},
+                                   {"Zaok", v.Zaok},
+                                   {"Prepocitat", v.Prepocitat},
+                                   {"SDPH", v.SDPH},
+                                   {"Zkratka", rules.FieldByName("Zkratka")->AsString()}};
         const int ruleId = rules.FieldByName("ID")->AsInteger();
         const int written =
             WriteChildRow(MainData().ADOConAgenda, "CenSkupPol", rule, ruleId, "IDCenSkup", groupId);
@@ -459,8 +462,7 @@ int EditPriceGroup(bool add) {
         window.edtZkratka->setText(oldCode);
         window.edtPopis->setText(groups.FieldByName("Popis")->AsString());
         window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
-        const int zaok = groups.FieldByName("Zaok")->AsInteger();
-        window.cmbZaok->setCurrentIndex(zaok >= 0 && zaok <= 2 ? zaok : 0);
+        window.cmbZaok->setCurrentIndex(int(ZaokOf(groups.FieldByName("Zaok")->AsInteger())));
         window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());
         window.cmbTypHodnoty->setCurrentIndex(groups.FieldByName("TypHodnoty")->AsInteger() == 1 ? 1 : 0);
         window.edtMarze->SetValue(groups.FieldByName("Marze")->AsFloat());

@@ -85,7 +85,7 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
     fixed_ = !level.FieldByName("Prepocitat")->AsBoolean();
     firstWithVat_ = level.FieldByName("SDPH")->AsBoolean();
     const int zaok = level.FieldByName("Zaok")->AsInteger();
-    decimals_ = ZaokDecimals(zaok);
+    decimals_ = ZaokDecimals(ZaokOf(zaok));
     lblZkratka->setText(level.FieldByName("Zkratka")->AsString());
     if (fixed_) {
         lblTypHodnoty->setText(QString::fromUtf8(kFixed));
@@ -97,7 +97,7 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
         lblVychCena->setText(Text(kStarts, 2, level.FieldByName("VychCena")->AsInteger()));
     }
     const QStringList zaokTexts = ZaokTexts();
-    lblZaok->setText(zaok >= 0 && zaok < zaokTexts.size() ? zaokTexts[zaok] : zaokTexts[0]);
+    lblZaok->setText(zaokTexts[int(ZaokOf(zaok))]);
     lblSazbaDPH->setText(VatRateText(vatRate));
     lblCena1Typ->setText(QString::fromUtf8(firstWithVat_ ? kWithVat : kWithoutVat));
     lblCena2Typ->setText(QString::fromUtf8(firstWithVat_ ? kWithoutVat : kWithVat));

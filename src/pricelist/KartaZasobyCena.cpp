@@ -17,9 +17,8 @@ long double Float(const TDataSet& row, const char* name) { return row.FieldByNam
 int Int(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsInteger(); }
 bool Bool(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsBoolean(); }
 
-// The choice boxes offer three roundings and two rules; a stored value they cannot show is read
-// as the first choice, which is also what the rules make of it.
-int ZaokChoice(int zaok) { return zaok >= ZaokNone && zaok <= ZaokTenths ? zaok : ZaokNone; }
+// The choice boxes offer two rules; a stored value they cannot show is read as the first choice,
+// which is also what the rules make of it.
 TItemValueRule RuleChoice(int value) {
     return value == static_cast<int>(TItemValueRule::FixedRabat) ? TItemValueRule::FixedRabat
                                                                  : TItemValueRule::FixedMargin;
@@ -38,8 +37,9 @@ long double FieldValue(long double value, int decimals) { return RoundHalfAway(v
 long double SecondBasePrice(long double entered, bool enteredWithVat, long double rate, int zaok) {
     const long double second = enteredWithVat ? CalcVat(true, TVatKind::Net, entered, rate)
                                               : CalcVat(false, TVatKind::Gross, entered, rate);
-    return FieldValue(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(ZaokDecimals(zaok)), second),
-                      kItemPriceDecimals);
+    return FieldValue(
+        RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(ZaokDecimals(ZaokOf(zaok))), second),
+        kItemPriceDecimals);
 }
 
 TItemPriceCalc::TItemPriceCalc() {
@@ -61,7 +61,7 @@ void TItemPriceCalc::Reset() {
     NakCena = ProdCena = PrCenaDruha = 0;
     SDPH = false;
     SazbaDPH = 0;
-    Zaok = ZaokNone;
+    Zaok = int(TZaok::None);
     Prepocitat = false;
     TypHodnoty = TItemValueRule::FixedMargin;
     Marze = Rabat = 0;
@@ -70,7 +70,7 @@ void TItemPriceCalc::Reset() {
     ClearGroup();
 }
 
-int TItemPriceCalc::Decimals() const { return ZaokDecimals(Zaok); }
+int TItemPriceCalc::Decimals() const { return ZaokDecimals(ZaokOf(Zaok)); }
 
 long double TItemPriceCalc::NetBasePrice() const { return SDPH ? PrCenaDruha : ProdCena; }
 
@@ -134,35 +134,13 @@ void TItemPriceCalc::RecalcItemPriceLevels() {
     const int current = rows.RecNo();
     rows.DisableControls();
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const int dr = ZaokDecimals(Int(rows, "Zaok"));
-        long double net = Float(rows, "PrCenaBDPH");
-        long double gross = Float(rows, "PrCenaSDPH");
-        if (Bool(rows, "Prepocitat")) {
-            const int typ = Int(rows, "TypHodnoty");
-            const long double h = Float(rows, "Hodnota");
-            switch (Int(rows, "VychCena")) {
-                case VychCenaProdejni:
-                    CalcRuleLevelPrice(typ, h, ProdCena, SDPH, dr, SazbaDPH, net, gross);
-                    break;
-                case VychCenaNakupni:
-                    CalcRuleLevelPrice(typ, h, NakCena, false, dr, SazbaDPH, net, gross);
-                    break;
-                default:
-                    // No card offers another start price; it prices at zero, as the level rules do.
-                    net = gross = 0;
-                    break;
-            }
-        } else if (Bool(rows, "SDPH")) {
-            // A fixed level's price was typed in its own kind; only the other one follows the rate.
-            net = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
-                             CalcVat(true, TVatKind::Net, gross, SazbaDPH));
-        } else {
-            gross = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
-                               CalcVat(false, TVatKind::Gross, net, SazbaDPH));
-        }
+        TItemLevel level = ReadLevelRule(rows);
+        level.PrCenaBDPH = rows.FieldByName("PrCenaBDPH")->AsFloat();
+        level.PrCenaSDPH = rows.FieldByName("PrCenaSDPH")->AsFloat();
+        RecalcLevel(level);
         rows.Edit();
-        rows.FieldByName("PrCenaBDPH")->SetAsFloat(static_cast<double>(net));
-        rows.FieldByName("PrCenaSDPH")->SetAsFloat(static_cast<double>(gross));
+        rows.FieldByName("PrCenaBDPH")->SetAsFloat(level.PrCenaBDPH);
+        rows.FieldByName("PrCenaSDPH")->SetAsFloat(level.PrCenaSDPH);
         rows.Post();
     }
     rows.SetRecNo(current);
@@ -171,7 +149,7 @@ void TItemPriceCalc::RecalcItemPriceLevels() {
 
 void TItemPriceCalc::LoadPrices(const TDataSet& item) {
     Chyba = Bool(item, "Chyba");
-    Zaok = ZaokChoice(Int(item, "Zaok"));
+    Zaok = int(ZaokOf(Int(item, "Zaok")));
     Prepocitat = Bool(item, "Prepocitat");
     SazbaDPH = Float(item, "SazbaDPH");
     SDPH = Bool(item, "SDPH");
@@ -191,7 +169,7 @@ void TItemPriceCalc::TakeGroupSettings(const TDataSet& group) {
     Marze = FieldValue(Float(group, "Marze"), kItemPercentDecimals);
     Rabat = FieldValue(Float(group, "Rabat"), kItemPercentDecimals);
     SDPH = Bool(group, "SDPH");
-    Zaok = ZaokChoice(Int(group, "Zaok"));
+    Zaok = int(ZaokOf(Int(group, "Zaok")));
 }
 
 void TItemPriceCalc::ImposeGroupSettings(const TDataSet& group, const TDataSet& item) {
@@ -392,8 +370,8 @@ TItemLevel ReadLevelRule(const TDataSet& rules) {
     rule.Zkratka = rules.FieldByName("Zkratka")->AsString();
     rule.SDPH = Bool(rules, "SDPH");
     rule.Hodnota = rules.FieldByName("Hodnota")->AsFloat();
-    rule.TypHodnoty = Int(rules, "TypHodnoty");
-    rule.VychCena = Int(rules, "VychCena");
+    rule.TypHodnoty = TLevelValueKind(Int(rules, "TypHodnoty"));
+    rule.VychCena = TLevelStartPrice(Int(rules, "VychCena"));
     rule.Zaok = Int(rules, "Zaok");
     rule.Prepocitat = Bool(rules, "Prepocitat");
     return rule;
@@ -401,7 +379,7 @@ TItemLevel ReadLevelRule(const TDataSet& rules) {
 
 void TItemPriceCalc::LoadPrices(const TItemPriceRow& item) {
     Chyba = item.Chyba;
-    Zaok = ZaokChoice(item.Zaok);
+    Zaok = int(ZaokOf(item.Zaok));
     Prepocitat = item.Prepocitat;
     SazbaDPH = item.SazbaDPH;
     SDPH = item.SDPH;
@@ -421,7 +399,7 @@ void TItemPriceCalc::ImposeGroupSettings(const TPriceGroupRow& group, const TIte
     Marze = FieldValue(group.Marze, kItemPercentDecimals);
     Rabat = FieldValue(group.Rabat, kItemPercentDecimals);
     SDPH = group.SDPH;
-    Zaok = ZaokChoice(group.Zaok);
+    Zaok = int(ZaokOf(group.Zaok));
     const long double gross = FieldValue(item.PrCenaSDPH, kItemPriceDecimals);
     const long double net = FieldValue(item.PrCenaBDPH, kItemPriceDecimals);
     ProdCena = SDPH ? gross : net;
@@ -467,19 +445,8 @@ std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel
                 gross = item.PrCenaSDPHSlot[slot - 1];
             }
         } else {
-            const int decimals = ZaokDecimals(rule->Zaok);
-            switch (rule->VychCena) {
-                case VychCenaProdejni:
-                    CalcRuleLevelPrice(rule->TypHodnoty, rule->Hodnota, ProdCena, SDPH, decimals, rate, net,
-                                       gross);
-                    break;
-                case VychCenaNakupni:
-                    CalcRuleLevelPrice(rule->TypHodnoty, rule->Hodnota, NakCena, false, decimals, rate, net,
-                                       gross);
-                    break;
-                default:
-                    break;
-            }
+            CalcItemLevelPrice(rule->TypHodnoty, rule->Hodnota, rule->VychCena, ProdCena, SDPH, NakCena,
+                               ZaokDecimals(ZaokOf(rule->Zaok)), rate, net, gross);
         }
         level.PrCenaBDPH = static_cast<double>(net);
         level.PrCenaSDPH = static_cast<double>(gross);
@@ -488,34 +455,26 @@ std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel
 }
 
 void TItemPriceCalc::RecalcItemPriceLevels(std::vector<TItemLevel>& levels) const {
-    for (TItemLevel& level : levels) {
-        const int dr = ZaokDecimals(level.Zaok);
-        long double net = level.PrCenaBDPH;
-        long double gross = level.PrCenaSDPH;
-        if (level.Prepocitat) {
-            switch (level.VychCena) {
-                case VychCenaProdejni:
-                    CalcRuleLevelPrice(level.TypHodnoty, level.Hodnota, ProdCena, SDPH, dr, SazbaDPH, net,
-                                       gross);
-                    break;
-                case VychCenaNakupni:
-                    CalcRuleLevelPrice(level.TypHodnoty, level.Hodnota, NakCena, false, dr, SazbaDPH, net,
-                                       gross);
-                    break;
-                default:
-                    net = gross = 0;
-                    break;
-            }
-        } else if (level.SDPH) {
-            net = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
-                             CalcVat(true, TVatKind::Net, gross, SazbaDPH));
-        } else {
-            gross = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
-                               CalcVat(false, TVatKind::Gross, net, SazbaDPH));
-        }
-        level.PrCenaBDPH = static_cast<double>(net);
-        level.PrCenaSDPH = static_cast<double>(gross);
+    for (TItemLevel& level : levels) RecalcLevel(level);
+}
+
+void TItemPriceCalc::RecalcLevel(TItemLevel& level) const {
+    const int dr = ZaokDecimals(ZaokOf(level.Zaok));
+    long double net = level.PrCenaBDPH;
+    long double gross = level.PrCenaSDPH;
+    if (level.Prepocitat) {
+        CalcItemLevelPrice(level.TypHodnoty, level.Hodnota, level.VychCena, ProdCena, SDPH, NakCena, dr,
+                           SazbaDPH, net, gross);
+    } else if (level.SDPH) {
+        // A fixed level's price was typed in its own kind; only the other one follows the rate.
+        net = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                         CalcVat(true, TVatKind::Net, gross, SazbaDPH));
+    } else {
+        gross = RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(dr),
+                           CalcVat(false, TVatKind::Gross, net, SazbaDPH));
     }
+    level.PrCenaBDPH = static_cast<double>(net);
+    level.PrCenaSDPH = static_cast<double>(gross);
 }
 
 void TItemPriceCalc::FixedLevelSlots(const std::vector<TItemLevel>& levels, TFixedLevelSlot (&fixed)[3]) {

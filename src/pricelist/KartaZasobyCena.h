@@ -8,6 +8,7 @@
 #include "platform/db/Parameters.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
+#include "pricelist/PriceRules.h"
 
 class TDataSet;
 class TField;
@@ -50,8 +51,8 @@ struct TItemLevel {
     QString Zkratka;
     bool SDPH = false;
     double Hodnota = 0;
-    int TypHodnoty = 0;
-    int VychCena = 0;
+    TLevelValueKind TypHodnoty = TLevelValueKind::Discount;
+    TLevelStartPrice VychCena = TLevelStartPrice::Sale;
     int Zaok = 0;
     bool Prepocitat = false;
     double PrCenaSDPH = 0;
@@ -147,6 +148,8 @@ public:
     long double ProfitAtLevel(long double n, long double levelNet) const;
 
 private:
+    // Prices one level row by its rule, or derives a fixed level's second price from the one typed in.
+    void RecalcLevel(TItemLevel& level) const;
     void RefreshActual();
     void ApplySaleNet(long double net);
 };

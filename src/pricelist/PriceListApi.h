@@ -30,15 +30,19 @@ class TParameter;
 static_assert(std::numeric_limits<long double>::digits == 64,
               "price arithmetic needs the 80-bit extended type (64-bit mantissa)");
 
-// The rounding setting of an item, a price group, a price level and a level rule.
-enum : int {
-    ZaokNone = 0,    // "nezaokrouhlovat", four decimals
-    ZaokCrowns = 1,  // "na koruny", whole units
-    ZaokTenths = 2,  // "na desetníky", one decimal
+// The rounding setting (Zaok) of an item, a price group, a price level and a level rule, under the
+// numbers it is stored by, which are also the places of the choice boxes.
+enum class TZaok : int {
+    None = 0,    // "nezaokrouhlovat", four decimals
+    Crowns = 1,  // "na koruny", whole units
+    Tenths = 2,  // "na desetníky", one decimal
 };
 
-// The decimals a rounding setting keeps; an unknown setting keeps four, as "nezaokrouhlovat" does.
-int ZaokDecimals(int zaok);
+// The setting of a stored number: the one place where it is read. A number that no choice box offers
+// counts as "nezaokrouhlovat", as the price rules have always read it.
+TZaok ZaokOf(int stored);
+// The decimals a rounding setting keeps.
+int ZaokDecimals(TZaok zaok);
 // The choice-box texts, indexed by the setting's value.
 QStringList ZaokTexts();
 

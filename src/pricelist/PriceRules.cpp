@@ -16,15 +16,26 @@ const char* const kZaokTexts[] = {"nezaokrouhlovat", "na koruny", "na desetníky
 
 }  // namespace
 
-int ZaokDecimals(int zaok) {
-    switch (zaok) {
-        case ZaokCrowns:
-            return 0;
-        case ZaokTenths:
-            return 1;
-        default:
-            return 4;
+TZaok ZaokOf(int stored) {
+    switch (TZaok(stored)) {
+        case TZaok::None:
+        case TZaok::Crowns:
+        case TZaok::Tenths:
+            return TZaok(stored);
     }
+    return TZaok::None;
+}
+
+int ZaokDecimals(TZaok zaok) {
+    switch (zaok) {
+        case TZaok::None:
+            break;
+        case TZaok::Crowns:
+            return 0;
+        case TZaok::Tenths:
+            return 1;
+    }
+    return 4;
 }
 
 QStringList ZaokTexts() {
@@ -83,19 +94,20 @@ long double RoundPrice(TRoundMode mode, uint8_t decimals, long double value) {
     return w / p + 0.0L;
 }
 
-void CalcRuleLevelPrice(int typHodnoty, long double hodnota, long double startPrice, bool startWithVat,
-                        int decimals, long double vatRate, long double& net, long double& gross) {
+void CalcRuleLevelPrice(TLevelValueKind typHodnoty, long double hodnota, long double startPrice,
+                        bool startWithVat, int decimals, long double vatRate, long double& net,
+                        long double& gross) {
     const long double s = startPrice;
     const long double h = hodnota;
     long double q = 0;
     switch (typHodnoty) {
-        case TypHodnotySleva:
+        case TLevelValueKind::Discount:
             q = s - s * h / 100;
             break;
-        case TypHodnotyMarze:
+        case TLevelValueKind::Margin:
             q = (h + 100) * s / 100;
             break;
-        case TypHodnotyRabat:
+        case TLevelValueKind::Rabat:
             // A rabat of the whole price has no price to scale up to; zero instead of a division by zero.
             q = h == 100 ? 0 : s * 100 / (100 - h);
             break;
@@ -115,6 +127,21 @@ void CalcRuleLevelPrice(int typHodnoty, long double hodnota, long double startPr
         net = RoundPrice(TRoundMode::Nearest, d, q);
         gross = RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, vatRate));
     }
+}
+
+void CalcItemLevelPrice(TLevelValueKind typHodnoty, long double hodnota, TLevelStartPrice vychCena,
+                        long double salePrice, bool saleWithVat, long double purchasePrice, int decimals,
+                        long double vatRate, long double& net, long double& gross) {
+    switch (vychCena) {
+        case TLevelStartPrice::Sale:
+            CalcRuleLevelPrice(typHodnoty, hodnota, salePrice, saleWithVat, decimals, vatRate, net, gross);
+            return;
+        case TLevelStartPrice::Purchase:
+            CalcRuleLevelPrice(typHodnoty, hodnota, purchasePrice, false, decimals, vatRate, net, gross);
+            return;
+    }
+    net = 0;
+    gross = 0;
 }
 
 namespace {
@@ -189,22 +216,11 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
             levelGross = item.FieldByName(SlotField("PrCenaSDPH", slot))->AsFloat();
         }
     } else {
-        const int decimals = ZaokDecimals(rules.FieldByName("Zaok")->AsInteger());
-        const int typHodnoty = rules.FieldByName("TypHodnoty")->AsInteger();
-        const long double hodnota = rules.FieldByName("Hodnota")->AsFloat();
-        switch (rules.FieldByName("VychCena")->AsInteger()) {
-            case VychCenaProdejni:
-                CalcRuleLevelPrice(typHodnoty, hodnota, basePrice, baseWithVat, decimals, vatRate, levelNet,
-                                   levelGross);
-                break;
-            case VychCenaNakupni:
-                CalcRuleLevelPrice(typHodnoty, hodnota, purchasePrice, false, decimals, vatRate, levelNet,
-                                   levelGross);
-                break;
-            default:
-                // No card offers another start price; such a rule prices at zero, as an unknown kind does.
-                break;
-        }
+        const auto kind = TLevelValueKind(rules.FieldByName("TypHodnoty")->AsInteger());
+        const auto start = TLevelStartPrice(rules.FieldByName("VychCena")->AsInteger());
+        const int decimals = ZaokDecimals(ZaokOf(rules.FieldByName("Zaok")->AsInteger()));
+        CalcItemLevelPrice(kind, rules.FieldByName("Hodnota")->AsFloat(), start, basePrice, baseWithVat,
+                           purchasePrice, decimals, vatRate, levelNet, levelGross);
     }
     net = levelNet;
     gross = levelGross;

@@ -11,22 +11,24 @@ class TADOQuery;
 class TDataSet;
 class TMemTable;
 
-// Kinds of a level rule's value (TypHodnoty) and its start price (VychCena).
-enum : int {
-    TypHodnotySleva = 0,
-    TypHodnotyMarze = 1,
-    TypHodnotyRabat = 2,
-};
-enum : int {
-    VychCenaProdejni = 0,
-    VychCenaNakupni = 1,
-};
+// What a level rule's value (TypHodnoty) is: a discount off, a margin on, or a rabat to the start price.
+// The numbers are those stored in the price levels and level rules.
+enum class TLevelValueKind : int { Discount = 0, Margin = 1, Rabat = 2 };
+// The price a level rule starts from (VychCena): the item's base sale price, or its purchase price.
+enum class TLevelStartPrice : int { Sale = 0, Purchase = 1 };
 
 // The two prices of a recalculated level: the raw price is computed from the start price s by the
 // rule's kind and value h, the price of the start's own VAT kind is rounded to decimals first, and the
 // other is derived from that rounded price. An unknown kind gives two zero prices.
-void CalcRuleLevelPrice(int typHodnoty, long double hodnota, long double startPrice, bool startWithVat,
-                        int decimals, long double vatRate, long double& net, long double& gross);
+void CalcRuleLevelPrice(TLevelValueKind typHodnoty, long double hodnota, long double startPrice,
+                        bool startWithVat, int decimals, long double vatRate, long double& net,
+                        long double& gross);
+// The same for an item: the rule's start takes the base sale price (salePrice, in the VAT kind
+// saleWithVat says) or the purchase price, which is always without VAT. A start that no card offers
+// prices the level at zero, as an unknown kind does.
+void CalcItemLevelPrice(TLevelValueKind typHodnoty, long double hodnota, TLevelStartPrice vychCena,
+                        long double salePrice, bool saleWithVat, long double purchasePrice, int decimals,
+                        long double vatRate, long double& net, long double& gross);
 
 // The components the price rules work on (see TPriceRuleData), handed over by the main window.
 void SetPriceRuleData(const TPriceRuleData& data);

@@ -398,15 +398,15 @@ namespace {
 
 // What the item card stores for a base sale price typed in the given VAT kind into an item priced
 // with that rounding and rate, recalculated as an item whose own price is of the kind itemWithVat.
-std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVat, int zaok, double rate) {
+std::pair<double, double> CardPrices(double price, bool withVat, bool itemWithVat, TZaok zaok, double rate) {
     TItemPriceCalc card;
     card.SDPH = withVat;
-    card.Zaok = zaok;
+    card.Zaok = int(zaok);
     card.SazbaDPH = rate;
     card.ProdCena = FieldValue(price, kItemPriceDecimals);
     card.RecalcItemPrices(TRecalcKind::SecondVariant);
     TItemPriceRow row;
-    row.Zaok = zaok;
+    row.Zaok = int(zaok);
     row.SazbaDPH = rate;
     row.SDPH = itemWithVat;
     row.PrCenaSDPH = static_cast<double>(withVat ? card.ProdCena : card.PrCenaDruha);
@@ -435,9 +435,9 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
     struct Imposed {
         const char* group;
         bool withVat;
-        int zaok;
+        TZaok zaok;
     };
-    const Imposed kImposed[] = {{"KORUNY", false, ZaokCrowns}, {"DESETNIKY", true, ZaokTenths}};
+    const Imposed kImposed[] = {{"KORUNY", false, TZaok::Crowns}, {"DESETNIKY", true, TZaok::Tenths}};
     struct Case {
         const char* name;
         bool isNew;
@@ -446,7 +446,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         // The item's own kind and rounding: stored on an updated item, set by the definition on a
         // new one (and on an updated one with roundingByDefinition, over a stored "nezaokrouhlovat").
         bool itemWithVat;
-        int zaok;
+        TZaok zaok;
         bool roundingByDefinition;
         double rate;  // imported, or stored on an updated item; a new item without it has 0
         bool rateImported;
@@ -454,30 +454,31 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         double gross, net;  // what the item ends with
     };
     const Case kCases[] = {
-        {"with VAT into an item without, to crowns", true, "27,67", true, false, ZaokCrowns, false, 21, true,
-         "", 28, 23},
-        {"with VAT into an item without, to tenths", false, "27,67", true, false, ZaokTenths, false, 21, true,
-         "", 27.7, 22.9},
-        {"with VAT into an item without, not rounded: the card's rounding of the fifth decimal", true,
-         "10,07", true, false, ZaokNone, false, 21, true, "", 10.0695, 8.3219},
-        {"without VAT into an item with, to crowns", false, "22,869", false, true, ZaokCrowns, false, 21,
+        {"with VAT into an item without, to crowns", true, "27,67", true, false, TZaok::Crowns, false, 21,
          true, "", 28, 23},
-        {"without VAT into an item with, to tenths", true, "22,869", false, true, ZaokTenths, false, 21, true,
-         "", 27.7, 22.9},
-        {"with VAT into an item with: the imported price stays", true, "27,67", true, true, ZaokCrowns, false,
-         21, true, "", 27.67, 23},
+        {"with VAT into an item without, to tenths", false, "27,67", true, false, TZaok::Tenths, false, 21,
+         true, "", 27.7, 22.9},
+        {"with VAT into an item without, not rounded: the card's rounding of the fifth decimal", true,
+         "10,07", true, false, TZaok::None, false, 21, true, "", 10.0695, 8.3219},
+        {"without VAT into an item with, to crowns", false, "22,869", false, true, TZaok::Crowns, false, 21,
+         true, "", 28, 23},
+        {"without VAT into an item with, to tenths", true, "22,869", false, true, TZaok::Tenths, false, 21,
+         true, "", 27.7, 22.9},
+        {"with VAT into an item with: the imported price stays", true, "27,67", true, true, TZaok::Crowns,
+         false, 21, true, "", 27.67, 23},
         {"without VAT into an item without: the imported price stays", false, "22,869", false, false,
-         ZaokCrowns, false, 21, true, "", 28, 22.869},
-        {"a new item without a rate", true, "22,869", true, false, ZaokCrowns, false, 0, false, "", 23, 23},
-        {"an updated item's own rate", false, "199,90", true, false, ZaokCrowns, false, 15, false, "", 200,
+         TZaok::Crowns, false, 21, true, "", 28, 22.869},
+        {"a new item without a rate", true, "22,869", true, false, TZaok::Crowns, false, 0, false, "", 23,
+         23},
+        {"an updated item's own rate", false, "199,90", true, false, TZaok::Crowns, false, 15, false, "", 200,
          174},
-        {"an updated item's rounding set by the definition", false, "27,67", true, false, ZaokCrowns, true,
+        {"an updated item's rounding set by the definition", false, "27,67", true, false, TZaok::Crowns, true,
          21, true, "", 28, 23},
-        {"a group imposing crowns without VAT on a new item", true, "27,67", true, true, ZaokNone, false, 21,
-         true, "KORUNY", 28, 23},
-        {"a group imposing tenths with VAT on an updated item", false, "22,869", false, false, ZaokCrowns,
+        {"a group imposing crowns without VAT on a new item", true, "27,67", true, true, TZaok::None, false,
+         21, true, "KORUNY", 28, 23},
+        {"a group imposing tenths with VAT on an updated item", false, "22,869", false, false, TZaok::Crowns,
          false, 21, true, "DESETNIKY", 27.7, 22.9},
-        {"a group whose items keep their own settings", false, "27,67", true, false, ZaokNone, false, 21,
+        {"a group whose items keep their own settings", false, "27,67", true, false, TZaok::None, false, 21,
          true, "VLASTNI", 27.6685, 22.8665},
     };
     int n = 0;
@@ -489,7 +490,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
                 QString("INSERT INTO Zasoby (Sklad, Skupina, Katalog, SDPH, Zaok, SazbaDPH, CenSkupina, "
                         "Prepocitat, Chyba) VALUES (1, 1, '%1', %2, %3, %4, '%5', False, False)")
                     .arg(code, c.itemWithVat ? "True" : "False")
-                    .arg(c.roundingByDefinition ? ZaokNone : c.zaok)
+                    .arg(int(c.roundingByDefinition ? TZaok::None : c.zaok))
                     .arg(c.rate)
                     .arg(c.group));
         TImportDefinition d = ItemDefinition(WriteCsv(
@@ -505,7 +506,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         }
         if (c.isNew || c.roundingByDefinition) {
             d.CheckZaokrouhleni = true;
-            d.ValueZaokrouhleni = TImportRounding(c.zaok);
+            d.ValueZaokrouhleni = TImportRounding(int(c.zaok));
         }
         TScriptedDialogs dialogs;
         TRecordedProtocol protocol;
@@ -522,7 +523,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
         EXPECT_NEAR(net, c.net, 1e-9);
 
         bool itemWithVat = c.itemWithVat;
-        int zaok = c.zaok;
+        TZaok zaok = c.zaok;
         for (const Imposed& g : kImposed)
             if (QString(c.group) == g.group) {
                 itemWithVat = g.withVat;
@@ -530,7 +531,7 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
             }
         // The item keeps the kind it is priced in, whatever kind the price came in.
         EXPECT_EQ(q.FieldByName("SDPH")->AsBoolean(), itemWithVat);
-        EXPECT_EQ(q.FieldByName("Zaok")->AsInteger(), zaok);
+        EXPECT_EQ(q.FieldByName("Zaok")->AsInteger(), int(zaok));
         const auto [cardGross, cardNet] =
             CardPrices(QString(c.price).replace(',', '.').toDouble(), c.withVat, itemWithVat, zaok, c.rate);
         EXPECT_DOUBLE_EQ(gross, cardGross);

@@ -167,25 +167,25 @@ TEST_F(CenHladTest, NoCodeIsTakenTwiceAndRefusingTheRenameReturnsToTheCard) {
 
 TEST_F(CenHladTest, APercentageThatGivesANegativePriceIsRefused) {
     struct Case {
-        int typ;
+        TLevelValueKind typ;
         double value;
         bool fixed;
         const char* fault;
     };
     const Case kCases[] = {
-        {TypHodnotySleva, 100, false, nullptr},
-        {TypHodnotySleva, 100.01, false, kSlevaTooHigh},
-        {TypHodnotyRabat, 99.99, false, nullptr},
+        {TLevelValueKind::Discount, 100, false, nullptr},
+        {TLevelValueKind::Discount, 100.01, false, kSlevaTooHigh},
+        {TLevelValueKind::Rabat, 99.99, false, nullptr},
         // The whole price as rabat prices to 0; only more than that would be negative.
-        {TypHodnotyRabat, 100, false, nullptr},
-        {TypHodnotyRabat, 100.01, false, kRabatTooHigh},
-        {TypHodnotyRabat, 150, false, kRabatTooHigh},
-        {TypHodnotyMarze, 500, false, nullptr},
+        {TLevelValueKind::Rabat, 100, false, nullptr},
+        {TLevelValueKind::Rabat, 100.01, false, kRabatTooHigh},
+        {TLevelValueKind::Rabat, 150, false, kRabatTooHigh},
+        {TLevelValueKind::Margin, 500, false, nullptr},
         // A fixed level's value is hidden and prices nothing.
-        {TypHodnotyRabat, 100, true, nullptr},
+        {TLevelValueKind::Rabat, 100, true, nullptr},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.typ) + " " + std::to_string(c.value));
+        SCOPED_TRACE(std::to_string(int(c.typ)) + " " + std::to_string(c.value));
         TLevelValues v;
         v.TypHodnoty = c.typ;
         v.Hodnota = c.value;
@@ -200,11 +200,11 @@ TEST_F(CenHladTest, APercentageThatGivesANegativePriceIsRefused) {
         card->edtZkratka->setText("VELKA");
         card->edtHodnota->SetValue(120);
         TModalDriver::Click(w, "btnOK");
-        card->cmbTypHodnoty->setCurrentIndex(TypHodnotyMarze);
+        card->cmbTypHodnoty->setCurrentIndex(int(TLevelValueKind::Margin));
         TModalDriver::Click(w, "btnOK");
     });
     EXPECT_EQ(EditPriceLevel(true), kResultOk);
-    EXPECT_EQ(Int("SELECT TypHodnoty FROM CenHlad WHERE Zkratka = 'VELKA'"), TypHodnotyMarze);
+    EXPECT_EQ(Int("SELECT TypHodnoty FROM CenHlad WHERE Zkratka = 'VELKA'"), int(TLevelValueKind::Margin));
 }
 
 TEST_F(CenHladTest, ALevelThatWouldGiveAGroupAFourthFixedRuleIsNotSaved) {

@@ -12,17 +12,17 @@ std::string Text(long double value) {
 }
 
 // A level row as the card holds it.
-void AddLevel(TItemPriceCalc& calc, const QString& code, bool recalculated, bool withVat, int typ,
-              double hodnota, int vych, int zaok, double net = 0, double gross = 0) {
+void AddLevel(TItemPriceCalc& calc, const QString& code, bool recalculated, bool withVat, TLevelValueKind typ,
+              double hodnota, TLevelStartPrice vych, TZaok zaok, double net = 0, double gross = 0) {
     TMemTable& rows = calc.mtSezCenHlad;
     rows.Append();
     rows.FieldByName("Zkratka")->SetAsString(code);
     rows.FieldByName("Prepocitat")->SetAsBoolean(recalculated);
     rows.FieldByName("SDPH")->SetAsBoolean(withVat);
-    rows.FieldByName("TypHodnoty")->SetAsInteger(typ);
+    rows.FieldByName("TypHodnoty")->SetAsInteger(int(typ));
     rows.FieldByName("Hodnota")->SetAsFloat(hodnota);
-    rows.FieldByName("VychCena")->SetAsInteger(vych);
-    rows.FieldByName("Zaok")->SetAsInteger(zaok);
+    rows.FieldByName("VychCena")->SetAsInteger(int(vych));
+    rows.FieldByName("Zaok")->SetAsInteger(int(zaok));
     rows.FieldByName("PrCenaBDPH")->SetAsFloat(net);
     rows.FieldByName("PrCenaSDPH")->SetAsFloat(gross);
     rows.FieldByName("Delete2")->SetAsBoolean(false);
@@ -55,7 +55,7 @@ TEST(ItemPriceCalcTest, PurchasePriceRuleAndSecondVariant) {
         double nakCena, marze, rabat;
         TItemValueRule rule;
         bool withVat;
-        int zaok;
+        TZaok zaok;
         // after RecalcItemPrices(FromPurchase) alone, and after it then SecondVariant: the entered price and
         // the other
         const char *prod1, *druha1, *prod2, *druha2;
@@ -63,18 +63,18 @@ TEST(ItemPriceCalcTest, PurchasePriceRuleAndSecondVariant) {
     const Case kCases[] = {
         // The VAT share of a gross price is rounded to four decimals, so re-deriving the net price
         // from 145.2 gives 119.9933 and not the 120 the purchase price rule gave.
-        {"margin, with VAT", 100, 20, 0, TItemValueRule::FixedMargin, true, ZaokNone, "145.2000", "120.0000",
-         "145.2000", "119.9933"},
-        {"margin, without VAT", 100, 20, 0, TItemValueRule::FixedMargin, false, ZaokNone, "120.0000",
+        {"margin, with VAT", 100, 20, 0, TItemValueRule::FixedMargin, true, TZaok::None, "145.2000",
+         "120.0000", "145.2000", "119.9933"},
+        {"margin, without VAT", 100, 20, 0, TItemValueRule::FixedMargin, false, TZaok::None, "120.0000",
          "145.2000", "120.0000", "145.2000"},
-        {"rabat of 100 %", 100, 0, 100, TItemValueRule::FixedRabat, false, ZaokNone, "0.0000", "0.0000",
+        {"rabat of 100 %", 100, 0, 100, TItemValueRule::FixedRabat, false, TZaok::None, "0.0000", "0.0000",
          "0.0000", "0.0000"},
-        {"rabat 20 %", 100, 0, 20, TItemValueRule::FixedRabat, false, ZaokNone, "125.0000", "151.2500",
+        {"rabat 20 %", 100, 0, 20, TItemValueRule::FixedRabat, false, TZaok::None, "125.0000", "151.2500",
          "125.0000", "151.2500"},
-        {"margin rounded to crowns", 100, 20, 0, TItemValueRule::FixedMargin, true, ZaokCrowns, "145.0000",
+        {"margin rounded to crowns", 100, 20, 0, TItemValueRule::FixedMargin, true, TZaok::Crowns, "145.0000",
          "120.0000", "145.0000", "120.0000"},
-        {"margin rounded to tenths", 33.33, 10, 0, TItemValueRule::FixedMargin, false, ZaokTenths, "36.7000",
-         "44.4000", "36.7000", "44.4000"},
+        {"margin rounded to tenths", 33.33, 10, 0, TItemValueRule::FixedMargin, false, TZaok::Tenths,
+         "36.7000", "44.4000", "36.7000", "44.4000"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST(ItemPriceCalcTest, PurchasePriceRuleAndSecondVariant) {
         calc.Rabat = c.rabat;
         calc.TypHodnoty = c.rule;
         calc.SDPH = c.withVat;
-        calc.Zaok = c.zaok;
+        calc.Zaok = int(c.zaok);
         calc.SazbaDPH = 21;
         calc.Prepocitat = true;
         calc.RecalcItemPrices(TRecalcKind::FromPurchase);
@@ -130,14 +130,16 @@ TEST(ItemPriceCalcTest, LevelRowsFollowTheCardAndFixedLevelsKeepTheirOwnPrice) {
     calc.SDPH = true;
     calc.SazbaDPH = 21;
     // A discount on the base price with VAT: the gross price is rounded first, net derived from it.
-    AddLevel(calc, "SL", true, false, TypHodnotySleva, 5, VychCenaProdejni, ZaokCrowns);
+    AddLevel(calc, "SL", true, false, TLevelValueKind::Discount, 5, TLevelStartPrice::Sale, TZaok::Crowns);
     // A margin on the purchase price, always without VAT.
-    AddLevel(calc, "MA", true, true, TypHodnotyMarze, 20, VychCenaNakupni, ZaokNone);
+    AddLevel(calc, "MA", true, true, TLevelValueKind::Margin, 20, TLevelStartPrice::Purchase, TZaok::None);
     // Fixed levels: the typed price of their own kind stays, the other follows the rate.
-    AddLevel(calc, "FB", false, false, 0, 0, 0, ZaokNone, 50, 999);
-    AddLevel(calc, "FS", false, true, 0, 0, 0, ZaokTenths, 999, 121);
+    AddLevel(calc, "FB", false, false, TLevelValueKind::Discount, 0, TLevelStartPrice::Sale, TZaok::None, 50,
+             999);
+    AddLevel(calc, "FS", false, true, TLevelValueKind::Discount, 0, TLevelStartPrice::Sale, TZaok::Tenths,
+             999, 121);
     // A start price no card offers prices at zero.
-    AddLevel(calc, "XX", true, false, TypHodnotySleva, 5, 7, ZaokNone, 3, 3);
+    AddLevel(calc, "XX", true, false, TLevelValueKind::Discount, 5, TLevelStartPrice(7), TZaok::None, 3, 3);
     calc.mtSezCenHlad.SetRecNo(3);
     calc.RecalcItemPriceLevels();
     EXPECT_EQ(calc.mtSezCenHlad.RecNo(), 3) << "the current row stays current";
@@ -154,8 +156,10 @@ TEST(ItemPriceCalcTest, LevelRowsFollowTheCardAndFixedLevelsKeepTheirOwnPrice) {
 
 TEST(ItemPriceCalcTest, APickedGroupMergesItsRulesOverTheLevelRows) {
     TItemPriceCalc calc;
-    AddLevel(calc, "AKCE", false, false, 0, 0, 0, ZaokNone, 50, 60.5);
-    AddLevel(calc, "OLD", true, false, TypHodnotySleva, 5, 0, ZaokNone, 1, 1);
+    AddLevel(calc, "AKCE", false, false, TLevelValueKind::Discount, 0, TLevelStartPrice::Sale, TZaok::None,
+             50, 60.5);
+    AddLevel(calc, "OLD", true, false, TLevelValueKind::Discount, 5, TLevelStartPrice::Sale, TZaok::None, 1,
+             1);
     TMemTable rules;
     TMemTable groups;
     CreatePriceRuleTables(rules, groups);
@@ -165,7 +169,7 @@ TEST(ItemPriceCalcTest, APickedGroupMergesItsRulesOverTheLevelRows) {
         rules.FieldByName("Zkratka")->SetAsString(code);
         rules.FieldByName("Prepocitat")->SetAsBoolean(recalculated);
         rules.FieldByName("Hodnota")->SetAsFloat(value);
-        rules.FieldByName("TypHodnoty")->SetAsInteger(TypHodnotySleva);
+        rules.FieldByName("TypHodnoty")->SetAsInteger(int(TLevelValueKind::Discount));
         rules.FieldByName("VychCena")->SetAsInteger(0);
         rules.FieldByName("Zaok")->SetAsInteger(0);
         rules.FieldByName("SDPH")->SetAsBoolean(false);
@@ -186,9 +190,12 @@ TEST(ItemPriceCalcTest, APickedGroupMergesItsRulesOverTheLevelRows) {
 TEST(ItemPriceCalcTest, FixedLevelsFillTheSlotsInOrderAndEverySlotIsWritten) {
     TItemPriceCalc calc;
     calc.CenSkupina = "MAT";
-    AddLevel(calc, "VIP", true, false, 0, 5, 0, 0, 1, 2);
-    AddLevel(calc, "F1", false, true, 0, 0, 0, 0, 10, 12.1);
-    AddLevel(calc, "F2", false, false, 0, 0, 0, 0, 20, 24.2);
+    AddLevel(calc, "VIP", true, false, TLevelValueKind::Discount, 5, TLevelStartPrice::Sale, TZaok::None, 1,
+             2);
+    AddLevel(calc, "F1", false, true, TLevelValueKind::Discount, 0, TLevelStartPrice::Sale, TZaok::None, 10,
+             12.1);
+    AddLevel(calc, "F2", false, false, TLevelValueKind::Discount, 0, TLevelStartPrice::Sale, TZaok::None, 20,
+             24.2);
     TParamValues params = calc.PriceParams();
     EXPECT_EQ(Param(params, "CenHlad1").toString(), "F1");
     EXPECT_EQ(Param(params, "SDPH1").toBool(), true);

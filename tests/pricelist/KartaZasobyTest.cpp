@@ -53,7 +53,7 @@ protected:
                 .arg(values));
         return LastId();
     }
-    int AddGroup(const QString& code, bool own, bool withVat, bool recalculated, double marze, int zaok) {
+    int AddGroup(const QString& code, bool own, bool withVat, bool recalculated, double marze, TZaok zaok) {
         Exec(QString("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, "
                      "TypHodnoty) VALUES ('%1', 'x', %2, %3, %4, %5, 0, %6, 0)")
                  .arg(code)
@@ -61,7 +61,7 @@ protected:
                  .arg(withVat ? 1 : 0)
                  .arg(recalculated ? 1 : 0)
                  .arg(marze)
-                 .arg(zaok));
+                 .arg(int(zaok)));
         return LastId();
     }
 
@@ -128,7 +128,7 @@ TEST_F(KartaZasobyTest, SilentRecalculationOfTheItemsOwnPrices) {
 }
 
 TEST_F(KartaZasobyTest, SilentRecalculationKeepsTextsAndFixedLevelPrices) {
-    const int group = AddGroup("MAT", true, false, false, 0, 0);
+    const int group = AddGroup("MAT", true, false, false, 0, TZaok::None);
     AddRule(group, "VIP", true, 5, true);
     AddRule(group, "AKCE", false, 0, false);
     const int id = AddItem(
@@ -144,7 +144,7 @@ TEST_F(KartaZasobyTest, SilentRecalculationKeepsTextsAndFixedLevelPrices) {
 }
 
 TEST_F(KartaZasobyTest, ACallerThatLoadedNoGroupsDoesNotMakeTheItemLoseItsGroup) {
-    const int group = AddGroup("MAT", true, false, false, 0, 0);
+    const int group = AddGroup("MAT", true, false, false, 0, TZaok::None);
     AddRule(group, "AKCE", false, 0, false);
     const int id =
         AddItem("PrCenaBDPH, SazbaDPH, CenSkupina, CenHlad1, PrCenaBDPH1", "100, 21, 'MAT', 'AKCE', 80");
@@ -170,7 +170,7 @@ TEST_F(KartaZasobyTest, AVanishedGroupClearsTheCodeAndEverySlot) {
 
 TEST_F(KartaZasobyTest, AGroupWithoutOwnSettingsImposesThemAtEveryRecalculation) {
     // Rounded to crowns, with VAT, a margin of 30 % on the purchase price.
-    AddGroup("STD", false, true, true, 30, ZaokCrowns);
+    AddGroup("STD", false, true, true, 30, TZaok::Crowns);
     const int id =
         AddItem("NakCena, Marze, Prepocitat, SDPH, SazbaDPH, Zaok, PrCenaSDPH, PrCenaBDPH, CenSkupina",
                 "100, 5, 0, 0, 21, 0, 200, 165.2893, 'STD'");
@@ -179,7 +179,7 @@ TEST_F(KartaZasobyTest, AGroupWithoutOwnSettingsImposesThemAtEveryRecalculation)
               "1|1|30.0000|1|157.0000|130.0000");
 
     // Without recalculation the stored gross price becomes the entered one.
-    AddGroup("KOR", false, true, false, 0, ZaokNone);
+    AddGroup("KOR", false, true, false, 0, TZaok::None);
     const int other =
         AddItem("NakCena, SDPH, SazbaDPH, PrCenaSDPH, PrCenaBDPH, CenSkupina", "0, 0, 21, 121, 100, 'KOR'");
     EXPECT_EQ(Recalculate(other), 0);
@@ -232,12 +232,12 @@ TEST_F(KartaZasobyTest, TheDemonstrationPriceListIsAsTheCardWouldPriceIt) {
 // mix every rounding, rule and VAT kind, groups that impose their settings or not, codes in
 // another letter case, a vanished group, fixed levels in their slots and a level code twice.
 TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
-    const int imposing = AddGroup("VELKO", false, true, true, 12.5, 1);
-    const int own = AddGroup("MALO", true, false, true, 30, 2);
+    const int imposing = AddGroup("VELKO", false, true, true, 12.5, TZaok::Crowns);
+    const int own = AddGroup("MALO", true, false, true, 30, TZaok::Tenths);
     for (const char* code : {"A", "B", "FIX", "FIX2"})
         AddLevel(code, 5, QString(code).startsWith("FIX") == false);
-    auto rule = [&](int group, const char* code, int typ, int vych, double h, int zaok, bool prepocitat,
-                    bool sdph) {
+    auto rule = [&](int group, const char* code, TLevelValueKind typ, TLevelStartPrice vych, double h,
+                    int zaok, bool prepocitat, bool sdph) {
         Exec(QString("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato, Hodnota, SDPH, Prepocitat, Zaok, "
                      "TypHodnoty, VychCena) VALUES (%1, '%2', 0, %3, %4, %5, %6, %7, %8)")
                  .arg(group)
@@ -246,17 +246,17 @@ TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
                  .arg(sdph ? 1 : 0)
                  .arg(prepocitat ? 1 : 0)
                  .arg(zaok)
-                 .arg(typ)
-                 .arg(vych));
+                 .arg(int(typ))
+                 .arg(int(vych)));
     };
-    rule(imposing, "A", TypHodnotySleva, VychCenaProdejni, 7.5, 2, true, false);
-    rule(imposing, "FIX", 0, 0, 0, 1, false, true);
-    rule(imposing, "B", TypHodnotyRabat, VychCenaNakupni, 100, 0, true, false);
-    rule(own, "B", TypHodnotyMarze, VychCenaNakupni, 33.3, 0, true, true);
+    rule(imposing, "A", TLevelValueKind::Discount, TLevelStartPrice::Sale, 7.5, 2, true, false);
+    rule(imposing, "FIX", TLevelValueKind::Discount, TLevelStartPrice::Sale, 0, 1, false, true);
+    rule(imposing, "B", TLevelValueKind::Rabat, TLevelStartPrice::Purchase, 100, 0, true, false);
+    rule(own, "B", TLevelValueKind::Margin, TLevelStartPrice::Purchase, 33.3, 0, true, true);
     // The same code twice: the fixed level takes its first price from the rule found first.
-    rule(own, "fix2", TypHodnotyMarze, VychCenaProdejni, 5, 1, true, false);
-    rule(own, "FIX2", 0, 0, 0, 2, false, false);
-    rule(own, "A", 7, VychCenaProdejni, 5, 1, true, false);  // a kind no card offers
+    rule(own, "fix2", TLevelValueKind::Margin, TLevelStartPrice::Sale, 5, 1, true, false);
+    rule(own, "FIX2", TLevelValueKind::Discount, TLevelStartPrice::Sale, 0, 2, false, false);
+    rule(own, "A", TLevelValueKind(7), TLevelStartPrice::Sale, 5, 1, true, false);  // a kind no card offers
 
     std::mt19937 random(2911);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -509,7 +509,7 @@ TEST_F(KartaZasobyCardTest, ACopyIsANewRowWithItsOwnKeyInTheShownSheet) {
 }
 
 TEST_F(KartaZasobyCardTest, PickingAGroupOnTheCardImposesItsSettingsAndLevels) {
-    const int group = AddGroup("KOR", false, true, false, 0, ZaokNone);
+    const int group = AddGroup("KOR", false, true, false, 0, TZaok::None);
     AddRule(group, "VIP", true, 10, true);
     AddRule(group, "AKCE", false, 0, false);
     TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
@@ -539,7 +539,7 @@ TEST_F(KartaZasobyCardTest, PickingAGroupOnTheCardImposesItsSettingsAndLevels) {
 }
 
 TEST_F(KartaZasobyCardTest, OpeningAnItemDoesNotImposeItsGroupsSettings) {
-    AddGroup("STD", false, true, true, 30, ZaokCrowns);
+    AddGroup("STD", false, true, true, 30, TZaok::Crowns);
     const int id = AddItem("NakCena, Marze, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
                            "100, 5, 0, 21, 105, 127.05, 'STD'");
     Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
@@ -549,7 +549,7 @@ TEST_F(KartaZasobyCardTest, OpeningAnItemDoesNotImposeItsGroupsSettings) {
         EXPECT_EQ(card->edtCenSkup->text(), "STD");
         EXPECT_EQ(card->cbxTypCeny->currentIndex(), 0);
         EXPECT_EQ(card->curMarze->Value(), 5);
-        EXPECT_EQ(card->cbxZaokrouhleni->currentIndex(), ZaokNone);
+        EXPECT_EQ(card->cbxZaokrouhleni->currentIndex(), int(TZaok::None));
         EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
         EXPECT_EQ(card->curProdCena->Value(), 105);
         TModalDriver::Click(w, "btnZavrit");
@@ -564,8 +564,8 @@ TEST_F(KartaZasobyCardTest, TheLevelPriceIsTypedOnlyForAFixedLevel) {
         calc.mtSezCenHlad.FieldByName("Zkratka")->SetAsString(code);
         calc.mtSezCenHlad.FieldByName("Prepocitat")->SetAsBoolean(!fixed);
         calc.mtSezCenHlad.FieldByName("SDPH")->SetAsBoolean(true);
-        calc.mtSezCenHlad.FieldByName("Zaok")->SetAsInteger(ZaokTenths);
-        calc.mtSezCenHlad.FieldByName("TypHodnoty")->SetAsInteger(TypHodnotySleva);
+        calc.mtSezCenHlad.FieldByName("Zaok")->SetAsInteger(int(TZaok::Tenths));
+        calc.mtSezCenHlad.FieldByName("TypHodnoty")->SetAsInteger(int(TLevelValueKind::Discount));
         calc.mtSezCenHlad.FieldByName("Hodnota")->SetAsFloat(5);
         calc.mtSezCenHlad.FieldByName("PrCenaSDPH")->SetAsFloat(10);
         calc.mtSezCenHlad.FieldByName("PrCenaBDPH")->SetAsFloat(8);
@@ -601,7 +601,7 @@ TEST_F(KartaZasobyCardTest, TheLevelPriceIsTypedOnlyForAFixedLevel) {
 }
 
 TEST_F(KartaZasobyCardTest, AFixedLevelPriceTypedFromTheCardIsSavedInItsSlot) {
-    const int group = AddGroup("MAT", true, false, false, 0, 0);
+    const int group = AddGroup("MAT", true, false, false, 0, TZaok::None);
     AddRule(group, "AKCE", false, 0, false);
     const int id = AddItem("PrCenaBDPH, SazbaDPH, CenSkupina, Popis", "100, 21, 'MAT', 'x'");
     Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));

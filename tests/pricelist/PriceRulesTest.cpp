@@ -26,10 +26,12 @@ std::string Show(long double value) {
 }  // namespace
 
 TEST(Zaok, DecimalsAndChoiceTexts) {
-    EXPECT_EQ(ZaokDecimals(ZaokNone), 4);
-    EXPECT_EQ(ZaokDecimals(ZaokCrowns), 0);
-    EXPECT_EQ(ZaokDecimals(ZaokTenths), 1);
-    for (int unknown : {-1, 3, 99}) EXPECT_EQ(ZaokDecimals(unknown), 4) << unknown;
+    EXPECT_EQ(ZaokDecimals(TZaok::None), 4);
+    EXPECT_EQ(ZaokDecimals(TZaok::Crowns), 0);
+    EXPECT_EQ(ZaokDecimals(TZaok::Tenths), 1);
+    // A stored number that no choice box offers rounds as "nezaokrouhlovat".
+    for (int unknown : {-1, 3, 99}) EXPECT_EQ(ZaokDecimals(ZaokOf(unknown)), 4) << unknown;
+    for (int stored : {0, 1, 2}) EXPECT_EQ(int(ZaokOf(stored)), stored);
 
     EXPECT_EQ(ZaokTexts(), QStringList({"nezaokrouhlovat", "na koruny", "na desetníky"}));
 }
@@ -147,24 +149,24 @@ TEST(CalcRuleLevelPrice, WorkedExamplesAndLimits) {
     long double net = -1, gross = -1;
 
     // A 20 % margin on a purchase price of 100 at 21 %, in whole units: 120 and 145.2 shown as 145.
-    CalcRuleLevelPrice(TypHodnotyMarze, 20, 100, false, 0, 21, net, gross);
+    CalcRuleLevelPrice(TLevelValueKind::Margin, 20, 100, false, 0, 21, net, gross);
     EXPECT_EQ(net, 120);
     EXPECT_EQ(gross, 145);
 
     // The net price comes from the rounded gross one: 99.5 rounds to 100, whose net is 82.64 → 83;
     // from the unrounded 99.5 it would have been 82.
-    CalcRuleLevelPrice(TypHodnotySleva, 0.5L, 100, true, 0, 21, net, gross);
+    CalcRuleLevelPrice(TLevelValueKind::Discount, 0.5L, 100, true, 0, 21, net, gross);
     EXPECT_EQ(gross, 100);
     EXPECT_EQ(net, 83);
 
     // A rabat of the whole price gives zero prices rather than a division by zero.
-    CalcRuleLevelPrice(TypHodnotyRabat, 100, 250, true, 4, 21, net, gross);
+    CalcRuleLevelPrice(TLevelValueKind::Rabat, 100, 250, true, 4, 21, net, gross);
     EXPECT_EQ(net, 0);
     EXPECT_EQ(gross, 0);
 
     // An unknown kind writes two zero prices.
     net = gross = -1;
-    CalcRuleLevelPrice(7, 10, 250, false, 4, 21, net, gross);
+    CalcRuleLevelPrice(TLevelValueKind(7), 10, 250, false, 4, 21, net, gross);
     EXPECT_EQ(net, 0);
     EXPECT_EQ(gross, 0);
 }
@@ -201,15 +203,15 @@ protected:
     }
     void TearDown() override { SetPriceRuleData(TPriceRuleData()); }
 
-    void AddRule(int group, const QString& code, int typHodnoty, double hodnota, int vychCena, int zaok,
-                 bool prepocitat = true) {
+    void AddRule(int group, const QString& code, TLevelValueKind typHodnoty, double hodnota,
+                 TLevelStartPrice vychCena, TZaok zaok, bool prepocitat = true) {
         rules.Append();
         rules.FieldByName("IDCenSkup")->SetAsInteger(group);
         rules.FieldByName("Hodnota")->SetAsFloat(hodnota);
-        rules.FieldByName("TypHodnoty")->SetAsInteger(typHodnoty);
-        rules.FieldByName("VychCena")->SetAsInteger(vychCena);
+        rules.FieldByName("TypHodnoty")->SetAsInteger(int(typHodnoty));
+        rules.FieldByName("VychCena")->SetAsInteger(int(vychCena));
         rules.FieldByName("Prevzato")->SetAsBoolean(false);
-        rules.FieldByName("Zaok")->SetAsInteger(zaok);
+        rules.FieldByName("Zaok")->SetAsInteger(int(zaok));
         rules.FieldByName("Prepocitat")->SetAsBoolean(prepocitat);
         rules.FieldByName("SDPH")->SetAsBoolean(false);
         rules.FieldByName("Zkratka")->SetAsString(code);
@@ -235,36 +237,36 @@ protected:
 TEST_F(LevelPriceTest, EveryKindStartAndRounding) {
     // One item: base sale price 121 with VAT, purchase price 80, VAT 21 %, every rule at 15 %.
     struct Case {
-        int typHodnoty;
-        int vychCena;
-        int zaok;
+        TLevelValueKind typHodnoty;
+        TLevelStartPrice vychCena;
+        TZaok zaok;
         long double net;
         long double gross;
     };
     const Case kCases[] = {
-        {TypHodnotySleva, VychCenaProdejni, ZaokNone, 84.9952L, 102.85L},
-        {TypHodnotySleva, VychCenaProdejni, ZaokCrowns, 85, 103},
-        {TypHodnotySleva, VychCenaProdejni, ZaokTenths, 85, 102.9L},
-        {TypHodnotyMarze, VychCenaProdejni, ZaokNone, 114.9936L, 139.15L},
-        {TypHodnotyMarze, VychCenaProdejni, ZaokCrowns, 115, 139},
-        {TypHodnotyMarze, VychCenaProdejni, ZaokTenths, 115, 139.2L},
-        {TypHodnotyRabat, VychCenaProdejni, ZaokNone, 117.6404L, 142.3529L},
-        {TypHodnotyRabat, VychCenaProdejni, ZaokCrowns, 117, 142},
-        {TypHodnotyRabat, VychCenaProdejni, ZaokTenths, 117.7L, 142.4L},
-        {TypHodnotySleva, VychCenaNakupni, ZaokNone, 68, 82.28L},
-        {TypHodnotySleva, VychCenaNakupni, ZaokCrowns, 68, 82},
-        {TypHodnotySleva, VychCenaNakupni, ZaokTenths, 68, 82.3L},
-        {TypHodnotyMarze, VychCenaNakupni, ZaokNone, 92, 111.32L},
-        {TypHodnotyMarze, VychCenaNakupni, ZaokCrowns, 92, 111},
-        {TypHodnotyMarze, VychCenaNakupni, ZaokTenths, 92, 111.3L},
-        {TypHodnotyRabat, VychCenaNakupni, ZaokNone, 94.1177L, 113.8824L},
-        {TypHodnotyRabat, VychCenaNakupni, ZaokCrowns, 94, 114},
-        {TypHodnotyRabat, VychCenaNakupni, ZaokTenths, 94.1L, 113.9L},
+        {TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::None, 84.9952L, 102.85L},
+        {TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, 85, 103},
+        {TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Tenths, 85, 102.9L},
+        {TLevelValueKind::Margin, TLevelStartPrice::Sale, TZaok::None, 114.9936L, 139.15L},
+        {TLevelValueKind::Margin, TLevelStartPrice::Sale, TZaok::Crowns, 115, 139},
+        {TLevelValueKind::Margin, TLevelStartPrice::Sale, TZaok::Tenths, 115, 139.2L},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Sale, TZaok::None, 117.6404L, 142.3529L},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Sale, TZaok::Crowns, 117, 142},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Sale, TZaok::Tenths, 117.7L, 142.4L},
+        {TLevelValueKind::Discount, TLevelStartPrice::Purchase, TZaok::None, 68, 82.28L},
+        {TLevelValueKind::Discount, TLevelStartPrice::Purchase, TZaok::Crowns, 68, 82},
+        {TLevelValueKind::Discount, TLevelStartPrice::Purchase, TZaok::Tenths, 68, 82.3L},
+        {TLevelValueKind::Margin, TLevelStartPrice::Purchase, TZaok::None, 92, 111.32L},
+        {TLevelValueKind::Margin, TLevelStartPrice::Purchase, TZaok::Crowns, 92, 111},
+        {TLevelValueKind::Margin, TLevelStartPrice::Purchase, TZaok::Tenths, 92, 111.3L},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Purchase, TZaok::None, 94.1177L, 113.8824L},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Purchase, TZaok::Crowns, 94, 114},
+        {TLevelValueKind::Rabat, TLevelStartPrice::Purchase, TZaok::Tenths, 94.1L, 113.9L},
     };
     int group = 1;
     for (const Case& c : kCases) {
-        SCOPED_TRACE("kind " + std::to_string(c.typHodnoty) + ", start " + std::to_string(c.vychCena) +
-                     ", rounding " + std::to_string(c.zaok));
+        SCOPED_TRACE("kind " + std::to_string(int(c.typHodnoty)) + ", start " +
+                     std::to_string(int(c.vychCena)) + ", rounding " + std::to_string(int(c.zaok)));
         AddRule(group, "HL", c.typHodnoty, 15, c.vychCena, c.zaok);
         long double net = -1, gross = -1;
         EXPECT_EQ(CalcLevelPrice(group, "HL", true, 80, 121, 21, item, net, gross), 0);
@@ -276,25 +278,25 @@ TEST_F(LevelPriceTest, EveryKindStartAndRounding) {
 
 TEST_F(LevelPriceTest, StartPriceKindComesFromTheItem) {
     // A base price without VAT is rounded as the net price and the gross one derived from it.
-    AddRule(1, "HL", TypHodnotySleva, 15, VychCenaProdejni, ZaokCrowns);
+    AddRule(1, "HL", TLevelValueKind::Discount, 15, TLevelStartPrice::Sale, TZaok::Crowns);
     long double net = -1, gross = -1;
     EXPECT_EQ(CalcLevelPrice(1, "HL", false, 80, 100, 21, item, net, gross), 0);
     EXPECT_EQ(net, 85);
     EXPECT_EQ(gross, 103);
 
     // The purchase price is a price without VAT whatever the base price's kind.
-    AddRule(2, "HL", TypHodnotyMarze, 20, VychCenaNakupni, ZaokCrowns);
+    AddRule(2, "HL", TLevelValueKind::Margin, 20, TLevelStartPrice::Purchase, TZaok::Crowns);
     EXPECT_EQ(CalcLevelPrice(2, "HL", true, 100, 999, 21, item, net, gross), 0);
     EXPECT_EQ(net, 120);
     EXPECT_EQ(gross, 145);
 
-    AddRule(3, "HL", TypHodnotyRabat, 100, VychCenaProdejni, ZaokNone);
+    AddRule(3, "HL", TLevelValueKind::Rabat, 100, TLevelStartPrice::Sale, TZaok::None);
     EXPECT_EQ(CalcLevelPrice(3, "HL", true, 100, 999, 21, item, net, gross), 0);
     EXPECT_EQ(net, 0);
     EXPECT_EQ(gross, 0);
 
     // A start price no card offers prices at zero rather than at a guessed price.
-    AddRule(4, "HL", TypHodnotySleva, 10, 5, ZaokNone);
+    AddRule(4, "HL", TLevelValueKind::Discount, 10, TLevelStartPrice(5), TZaok::None);
     net = gross = -1;
     EXPECT_EQ(CalcLevelPrice(4, "HL", true, 100, 999, 21, item, net, gross), 0);
     EXPECT_EQ(net, 0);
@@ -302,9 +304,9 @@ TEST_F(LevelPriceTest, StartPriceKindComesFromTheItem) {
 }
 
 TEST_F(LevelPriceTest, RuleIsFoundByGroupAndCodeInAnyCase) {
-    AddRule(1, "VIP", TypHodnotySleva, 10, VychCenaNakupni, ZaokCrowns);
-    AddRule(2, "VIP", TypHodnotySleva, 50, VychCenaNakupni, ZaokCrowns);
-    AddRule(2, "MO", TypHodnotySleva, 20, VychCenaNakupni, ZaokCrowns);
+    AddRule(1, "VIP", TLevelValueKind::Discount, 10, TLevelStartPrice::Purchase, TZaok::Crowns);
+    AddRule(2, "VIP", TLevelValueKind::Discount, 50, TLevelStartPrice::Purchase, TZaok::Crowns);
+    AddRule(2, "MO", TLevelValueKind::Discount, 20, TLevelStartPrice::Purchase, TZaok::Crowns);
 
     long double net = -1, gross = -1;
     EXPECT_EQ(CalcLevelPrice(2, "vip", false, 100, 0, 0, item, net, gross), 0);
@@ -339,7 +341,7 @@ TEST_F(LevelPriceTest, RuleIsFoundByGroupAndCodeInAnyCase) {
 }
 
 TEST_F(LevelPriceTest, FixedLevelTakesTheItemsStoredPrices) {
-    AddRule(1, "AKCE", TypHodnotySleva, 50, VychCenaProdejni, ZaokCrowns, false);
+    AddRule(1, "AKCE", TLevelValueKind::Discount, 50, TLevelStartPrice::Sale, TZaok::Crowns, false);
     long double net = -1, gross = -1;
 
     // Stored prices come back as they are: no rounding, no VAT recalculation.
@@ -389,9 +391,9 @@ const char* const kFooter = "Nelze pokračovat, nejprve opravte cenovou skupinu!
 struct Level {
     const char* code;
     double hodnota;
-    int typHodnoty;
-    int vychCena;
-    int zaok;
+    TLevelValueKind typHodnoty;
+    TLevelStartPrice vychCena;
+    TZaok zaok;
     bool prepocitat;
     bool sdph;
 };
@@ -439,9 +441,9 @@ protected:
         p.ParamByName("Hodnota")->Value = l.hodnota;
         p.ParamByName("SDPH")->Value = l.sdph;
         p.ParamByName("Prepocitat")->Value = l.prepocitat;
-        p.ParamByName("Zaok")->Value = l.zaok;
-        p.ParamByName("TypHodnoty")->Value = l.typHodnoty;
-        p.ParamByName("VychCena")->Value = l.vychCena;
+        p.ParamByName("Zaok")->Value = int(l.zaok);
+        p.ParamByName("TypHodnoty")->Value = int(l.typHodnoty);
+        p.ParamByName("VychCena")->Value = int(l.vychCena);
         connection.Execute(sql, p);
         return LastId();
     }
@@ -470,10 +472,10 @@ protected:
         p.ParseSQL(sql);
         p.ParamByName("IDCenSkup")->Value = group;
         p.ParamByName("Hodnota")->Value = l.hodnota;
-        p.ParamByName("TypHodnoty")->Value = l.typHodnoty;
-        p.ParamByName("VychCena")->Value = l.vychCena;
+        p.ParamByName("TypHodnoty")->Value = int(l.typHodnoty);
+        p.ParamByName("VychCena")->Value = int(l.vychCena);
         p.ParamByName("Prevzato")->Value = prevzato;
-        p.ParamByName("Zaok")->Value = l.zaok;
+        p.ParamByName("Zaok")->Value = int(l.zaok);
         p.ParamByName("Prepocitat")->Value = l.prepocitat;
         p.ParamByName("SDPH")->Value = l.sdph;
         p.ParamByName("Zkratka")->Value = QString(l.code);
@@ -512,9 +514,10 @@ protected:
     }
 };
 
-const Level kVip = {"VIP", 10, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, true, true};
-const Level kMo = {"MO", 25.5, TypHodnotyMarze, VychCenaNakupni, ZaokTenths, true, false};
-const Level kAkce = {"AKCE", 0, TypHodnotySleva, VychCenaProdejni, ZaokNone, false, false};
+const Level kVip = {"VIP", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, true, true};
+const Level kMo = {"MO", 25.5, TLevelValueKind::Margin, TLevelStartPrice::Purchase, TZaok::Tenths,
+                   true, false};
+const Level kAkce = {"AKCE", 0, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::None, false, false};
 
 }  // namespace
 
@@ -541,9 +544,9 @@ TEST_F(PriceGroupDbTest, RulesLoadByGroupInTheOrderTheyWereWritten) {
     // Every value of a rule arrives with its type.
     mtCenSkupPol.SetRecNo(3);
     EXPECT_DOUBLE_EQ(mtCenSkupPol.FieldByName("Hodnota")->AsFloat(), 25.5);
-    EXPECT_EQ(mtCenSkupPol.FieldByName("TypHodnoty")->AsInteger(), TypHodnotyMarze);
-    EXPECT_EQ(mtCenSkupPol.FieldByName("VychCena")->AsInteger(), VychCenaNakupni);
-    EXPECT_EQ(mtCenSkupPol.FieldByName("Zaok")->AsInteger(), ZaokTenths);
+    EXPECT_EQ(mtCenSkupPol.FieldByName("TypHodnoty")->AsInteger(), int(TLevelValueKind::Margin));
+    EXPECT_EQ(mtCenSkupPol.FieldByName("VychCena")->AsInteger(), int(TLevelStartPrice::Purchase));
+    EXPECT_EQ(mtCenSkupPol.FieldByName("Zaok")->AsInteger(), int(TZaok::Tenths));
     EXPECT_FALSE(mtCenSkupPol.FieldByName("Prevzato")->AsBoolean());
     EXPECT_TRUE(mtCenSkupPol.FieldByName("Prepocitat")->AsBoolean());
     EXPECT_FALSE(mtCenSkupPol.FieldByName("SDPH")->AsBoolean());
@@ -638,9 +641,10 @@ TEST_F(PriceGroupDbTest, ConsistentRulesPass) {
     AddRule(group, kVip, true);
     AddRule(group, kAkce, true);
     // A rule with values of its own may differ from its level.
-    AddRule(group, {"MO", 3, TypHodnotyRabat, VychCenaProdejni, ZaokNone, true, true}, false);
+    AddRule(group, {"MO", 3, TLevelValueKind::Rabat, TLevelStartPrice::Sale, TZaok::None, true, true}, false);
     // The rule of a deleted group is not checked.
-    AddRule(group + 1, {"CHYBI", 0, 0, 0, 0, true, false}, false);
+    AddRule(group + 1,
+            {"CHYBI", 0, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::None, true, false}, false);
 
     run = RunCheck();
     EXPECT_FALSE(run.stop);
@@ -655,9 +659,11 @@ TEST_F(PriceGroupDbTest, MissingLevelIsReported) {
     const int group = AddGroup("VO");
     AddRule(group, kVip, true);
     // Letter case counts here: "Vip" is not the level "VIP".
-    AddRule(group, {"Vip", 10, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, true, true}, false);
+    AddRule(group, {"Vip", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, true, true},
+            false);
     // A second fault is not reported.
-    AddRule(group, {"NIC", 10, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, true, true}, false);
+    AddRule(group, {"NIC", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, true, true},
+            false);
 
     const CheckRun run = RunCheck();
     EXPECT_TRUE(run.stop);
@@ -678,12 +684,16 @@ TEST_F(PriceGroupDbTest, TakenOverRuleMustMatchItsLevelInEveryValue) {
         Level rule;
     };
     const Case kCases[] = {
-        {"Hodnota", {"VIP", 10.0000001, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, true, true}},
-        {"TypHodnoty", {"VIP", 10, TypHodnotyMarze, VychCenaProdejni, ZaokCrowns, true, true}},
-        {"VychCena", {"VIP", 10, TypHodnotySleva, VychCenaNakupni, ZaokCrowns, true, true}},
-        {"Zaok", {"VIP", 10, TypHodnotySleva, VychCenaProdejni, ZaokTenths, true, true}},
-        {"Prepocitat", {"VIP", 10, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, false, true}},
-        {"SDPH", {"VIP", 10, TypHodnotySleva, VychCenaProdejni, ZaokCrowns, true, false}},
+        {"Hodnota",
+         {"VIP", 10.0000001, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, true, true}},
+        {"TypHodnoty",
+         {"VIP", 10, TLevelValueKind::Margin, TLevelStartPrice::Sale, TZaok::Crowns, true, true}},
+        {"VychCena",
+         {"VIP", 10, TLevelValueKind::Discount, TLevelStartPrice::Purchase, TZaok::Crowns, true, true}},
+        {"Zaok", {"VIP", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Tenths, true, true}},
+        {"Prepocitat",
+         {"VIP", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, false, true}},
+        {"SDPH", {"VIP", 10, TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::Crowns, true, false}},
     };
     AddLevel(kVip);
     const int group = AddGroup("VO");
