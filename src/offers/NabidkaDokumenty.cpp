@@ -24,7 +24,6 @@ namespace {
 constexpr int kIconColumnWidth = 16;
 constexpr int kDescriptionWidth = 290;
 constexpr int kLinkWidth = 251;
-constexpr int kFindMargin = 12;
 
 }  // namespace
 
@@ -191,20 +190,13 @@ void TfrmNabidkaKart::SortDocumentsByColumn(TColumn* column) {
     grDokumenty->SetCol(grDokumenty->DataToRawColumn(1));
 }
 
+// The find field searches in the description, the column after the icon.
 void TfrmNabidkaKart::OpenDocumentFind(QChar typed) {
-    if (grDokumenty->Columns().Count() > 1)
-        edtDokumentyFind->setFixedWidth(
-            std::max(40, grDokumenty->Columns().ColumnAt(1)->Width() - kFindMargin));
-    panDokumentyFind->show();
-    edtDokumentyFind->setText(QString(typed));
-    edtDokumentyFind->setFocus();
-    edtDokumentyFind->setCursorPosition(edtDokumentyFind->text().size());
+    OpenSearchPanel({panDokumentyFind, edtDokumentyFind, nullptr}, grDokumenty, 1, QString(typed));
 }
 
 void TfrmNabidkaKart::CloseDocumentFind() {
-    edtDokumentyFind->clear();
-    panDokumentyFind->hide();
-    grDokumenty->setFocus();
+    if (CloseSearchPanel({panDokumentyFind, edtDokumentyFind, nullptr})) grDokumenty->setFocus();
 }
 
 void TfrmNabidkaKart::DrawDocumentCell(QPainter& canvas, const TRect& rect, int dataColumn, TColumn* column,

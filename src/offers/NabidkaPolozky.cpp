@@ -19,6 +19,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -251,9 +252,7 @@ void TfrmNabidkaKart::OpenItemFind(QChar typed) {
 }
 
 void TfrmNabidkaKart::CloseItemFind() {
-    panPolozkyFind->hide();
-    edtPolozkyFind->clear();
-    grPolozky->setFocus();
+    if (CloseSearchPanel({panPolozkyFind, edtPolozkyFind, lblPolozkyFindHint})) grPolozky->setFocus();
 }
 
 // ---- buttons, marks, price level

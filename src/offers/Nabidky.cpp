@@ -56,7 +56,6 @@ const char* const kHelpPage = "pgSezNab.htm";
 const char* const kFilterCaption = "Filtr";
 const char* const kSortDefault = "DOKLAD";
 constexpr int kRowHeight = 17;
-constexpr int kFindMargin = 12;
 constexpr int kFindHintGap = 5;
 constexpr int kCommentOffset = 20;
 
@@ -695,21 +694,14 @@ void TfrmNabidky::SortByColumn(TColumn* column) {
     grNabidky->SetCol(grNabidky->DataToRawColumn(kOfferListFixedColumns));
 }
 
+// The find strip searches in the first column after the fixed ones (the third).
 void TfrmNabidky::OpenFind(QChar typed) {
-    const int third = kOfferListFixedColumns;
-    if (third < grNabidky->Columns().Count())
-        edtNabidkyFind->setFixedWidth(
-            std::max(40, grNabidky->Columns().ColumnAt(third)->Width() - kFindMargin));
-    panNabidkyFind->show();
-    edtNabidkyFind->setText(QString(typed));
-    edtNabidkyFind->setFocus();
-    edtNabidkyFind->setCursorPosition(edtNabidkyFind->text().size());
+    OpenSearchPanel({panNabidkyFind, edtNabidkyFind, lblNabidkyFindHint}, grNabidky, kOfferListFixedColumns,
+                    QString(typed));
 }
 
 void TfrmNabidky::CloseFind() {
-    panNabidkyFind->hide();
-    edtNabidkyFind->clear();
-    grNabidky->setFocus();
+    if (CloseSearchPanel({panNabidkyFind, edtNabidkyFind, lblNabidkyFindHint})) grNabidky->setFocus();
 }
 
 // ---- the comment panel --------------------------------------------------------------------------------

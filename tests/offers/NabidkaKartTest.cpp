@@ -442,6 +442,32 @@ TEST_F(NabidkaKartTest, ATokenLinkOfANewOfferNeverOpensAnotherOffersFile) {
     EXPECT_EQ(opened, otherFolder + "vykres.pdf");
 }
 
+TEST_F(NabidkaKartTest, TypingInTheDocumentsFindsTheNearestDescriptionAndEnterClosesTheField) {
+    TMemTable& docs = doc().mtTmpDokumenty;
+    for (const char* description : {"Nabídka", "Výkres", "Zápis"}) {
+        docs.Append();
+        docs.FieldByName("Popis")->SetAsString(QString::fromUtf8(description));
+        docs.FieldByName("ID")->SetAsInteger(kNotStored);
+        docs.Post();
+    }
+    docs.SetIndexName("Popis");
+    Show([&](TfrmNabidkaKart& card) {
+        card.pgcHeader->setCurrentWidget(card.grDokumenty->parentWidget());
+        docs.First();
+        card.OpenDocumentFind(QChar('V'));
+        EXPECT_TRUE(card.panDokumentyFind->isVisible());
+        EXPECT_EQ(card.edtDokumentyFind->text(), "V");
+        EXPECT_EQ(card.edtDokumentyFind->cursorPosition(), 1);
+        // The field stands over the description column, a little narrower than it.
+        EXPECT_EQ(card.edtDokumentyFind->width(), card.grDokumenty->Columns().ColumnAt(1)->Width() - 12);
+        EXPECT_EQ(docs.FieldByName("Popis")->AsString(), QString::fromUtf8("Výkres"));
+        QTest::keyClick(card.edtDokumentyFind, Qt::Key_Return);
+        EXPECT_FALSE(card.panDokumentyFind->isVisible());
+        EXPECT_TRUE(card.edtDokumentyFind->text().isEmpty());
+        EXPECT_EQ(docs.FieldByName("Popis")->AsString(), QString::fromUtf8("Výkres"));
+    });
+}
+
 TEST_F(NabidkaKartTest, PismoSetsTheColourOfTheSelectionWithItsFont) {
     ScriptedFontDialog user([](TFontChoice& choice) {
         choice.Font.setBold(true);
