@@ -15,7 +15,6 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RichText.h"
@@ -27,20 +26,11 @@ constexpr const char* kCaption = "Volný text";
 }  // namespace
 
 bool TVolnyText::Load(int id) {
-    IsNew = false;
-    ErrorShown = false;
     TADOQuery query(&MainData().ADOConAgenda);
-    try {
-        query.SetSQL(QStringLiteral("SELECT ID, Nazev, MemoText FROM VolnyText WHERE ID = %1").arg(id));
-        query.Open();
-    } catch (const EDatabaseError& e) {
-        ErrorText = QString::fromUtf8(kFreeTextLoadFailed).arg(id) + e.Message();
+    if (!OpenRecordRow(query,
+                       QStringLiteral("SELECT ID, Nazev, MemoText FROM VolnyText WHERE ID = %1").arg(id), id,
+                       kFreeTextLoadFailed, kFreeTextNotFound))
         return false;
-    }
-    if (query.IsEmpty()) {
-        ErrorText = QString::fromUtf8(kFreeTextNotFound).arg(id);
-        return false;
-    }
     ID = query.FieldByName("ID")->AsInteger();
     Nazev = query.FieldByName("Nazev")->AsString();
     MemoText = query.FieldByName("MemoText")->AsString();
@@ -62,15 +52,7 @@ bool TVolnyText::Save() {
                     .arg(ID));
     command.Parameters.ParamByName("Nazev")->Value = Nazev;
     command.Parameters.ParamByName("MemoText")->Value = MemoText;
-    if (command.Execute() != 1) {
-        ErrorText = QString::fromUtf8(kFreeTextSaveFailed);
-        return false;
-    }
-    if (IsNew) {
-        ID = command.Connection->LastInsertId();
-        IsNew = false;
-    }
-    return true;
+    return RecordWritten(command, command.Execute(), kFreeTextSaveFailed);
 }
 
 bool TVolnyText::Delete(int id) { return DeleteRow("VolnyText", id, kFreeTextDeleteFailed); }

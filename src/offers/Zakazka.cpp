@@ -42,20 +42,10 @@ TAccessLevel OrderLevel() { return Session().CurrentUser.Zakazky_AR; }
 }  // namespace
 
 bool TZakazka::Load(int id) {
-    IsNew = false;
-    ErrorShown = false;
     TADOQuery query(&MainData().ADOConAgenda);
-    try {
-        query.SetSQL(QString::fromLatin1(kSelectOrder).arg(id));
-        query.Open();
-    } catch (const EDatabaseError& e) {
-        ErrorText = QString::fromUtf8(kOrderLoadFailed).arg(id) + e.Message();
+    if (!OpenRecordRow(query, QString::fromLatin1(kSelectOrder).arg(id), id, kOrderLoadFailed,
+                       kOrderNotFound))
         return false;
-    }
-    if (query.IsEmpty()) {
-        ErrorText = QString::fromUtf8(kOrderNotFound).arg(id);
-        return false;
-    }
     ID = query.FieldByName("ID")->AsInteger();
     Zkratka = query.FieldByName("Zkratka")->AsString();
     Nazev = query.FieldByName("Nazev")->AsString();
@@ -133,15 +123,7 @@ bool TZakazka::Save() {
         ErrorText = QString::fromUtf8(kOrderCodeTaken).arg(Zkratka);
         return false;
     }
-    if (rows != 1) {
-        ErrorText = QString::fromUtf8(kOrderSaveFailed);
-        return false;
-    }
-    if (IsNew) {
-        ID = command.Connection->LastInsertId();
-        IsNew = false;
-    }
-    return true;
+    return RecordWritten(command, rows, kOrderSaveFailed);
 }
 
 bool TZakazka::Delete(int id) { return DeleteRow("Zakazka", id, kOrderDeleteFailed); }
