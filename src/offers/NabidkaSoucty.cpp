@@ -32,6 +32,11 @@ bool IsPriceItem(const TDataSet& items) {
     return !items.FieldByName("Nadpisova")->AsBoolean() && !items.FieldByName("Textova")->AsBoolean();
 }
 
+long double LinePurchase(const TDataSet& item) {
+    return static_cast<long double>(item.FieldByName("NakCena")->AsFloat()) *
+           item.FieldByName("PocetMJ")->AsFloat();
+}
+
 }  // namespace
 
 long double HeldValue(long double value, int decimals) {
@@ -64,6 +69,35 @@ TVatClass OfferVatClass(double itemRate, double basic, double reduced, double fu
     return TVatClass::None;
 }
 
+void AddToHeadingSubtotals(TMemTable& subtotals, const TDataSet& item, bool purchaseRight) {
+    if (item.FieldByName("Nadpisova")->AsBoolean()) {
+        subtotals.Append();
+        subtotals.FieldByName("Nadpis")->SetAsString(item.FieldByName("Popis")->AsString());
+        for (const char* sum : {"NCBDPH", "PCBDPH", "PCSDPH", "Zisk"})
+            subtotals.FieldByName(sum)->SetAsFloat(0);
+        // The card's table also keeps where its heading stands, to go to it from the subtotal.
+        if (TField* order = subtotals.FindField("PoradiPolozky"))
+            order->SetAsInteger(item.FieldByName("Poradi")->AsInteger());
+        subtotals.Post();
+        return;
+    }
+    // The table was emptied before the walk, so a row in it means a heading has been met.
+    if (subtotals.IsEmpty() || !IsPriceItem(item)) return;
+    auto add = [&](const char* field, long double value) {
+        TField* f = subtotals.FieldByName(field);
+        f->SetAsFloat(static_cast<double>(f->AsFloat() + value));
+    };
+    subtotals.Last();
+    subtotals.Edit();
+    add("PCBDPH", item.FieldByName("PCBDPHPOL")->AsFloat());
+    add("PCSDPH", item.FieldByName("PCSDPHPOL")->AsFloat());
+    if (purchaseRight) {
+        add("NCBDPH", LinePurchase(item));
+        add("Zisk", item.FieldByName("ZiskPol")->AsFloat());
+    }
+    subtotals.Post();
+}
+
 TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, double furtherReduced,
                                 TOfferTotalsRounding roundTotals, bool purchaseRight, TMemTable* subtotals) {
     TOfferTotals t;
@@ -76,7 +110,6 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
     if (!items.IsEmpty()) {
         const TBookmark current = items.GetBookmark();
         items.DisableControls();
-        bool headingRow = false;
         for (items.First(); !items.Eof(); items.Next()) {
             const double rate = items.FieldByName("SazbaDPH")->AsFloat();
             const long double lineNet = items.FieldByName("PCBDPHPOL")->AsFloat();
@@ -87,39 +120,12 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
             base[k] += lineNet;
             if (vatClass != TVatClass::Zero) vat[k] += lineVat;
 
-            const long double quantity = items.FieldByName("PocetMJ")->AsFloat();
-            const long double linePurchase = items.FieldByName("NakCena")->AsFloat() * quantity;
-            purchase += linePurchase;
+            purchase += LinePurchase(items);
             if (items.FieldByName("Sleva")->AsFloat() != 0) t.HasDiscount = true;
             const TItemDiscount discount = OfferItemDiscount(items);
             discountNet += discount.Net;
             discountGross += discount.Gross;
-
-            if (!subtotals) continue;
-            if (items.FieldByName("Nadpisova")->AsBoolean()) {
-                subtotals->Append();
-                subtotals->FieldByName("Nadpis")->SetAsString(items.FieldByName("Popis")->AsString());
-                for (const char* sum : {"NCBDPH", "PCBDPH", "PCSDPH", "Zisk"})
-                    subtotals->FieldByName(sum)->SetAsFloat(0);
-                subtotals->FieldByName("PoradiPolozky")
-                    ->SetAsInteger(items.FieldByName("Poradi")->AsInteger());
-                subtotals->Post();
-                headingRow = true;
-            } else if (headingRow && IsPriceItem(items)) {
-                auto add = [&](const char* field, long double value) {
-                    TField* f = subtotals->FieldByName(field);
-                    f->SetAsFloat(static_cast<double>(f->AsFloat() + value));
-                };
-                subtotals->Last();
-                subtotals->Edit();
-                add("PCBDPH", lineNet);
-                add("PCSDPH", items.FieldByName("PCSDPHPOL")->AsFloat());
-                if (purchaseRight) {
-                    add("NCBDPH", linePurchase);
-                    add("Zisk", items.FieldByName("ZiskPol")->AsFloat());
-                }
-                subtotals->Post();
-            }
+            if (subtotals) AddToHeadingSubtotals(*subtotals, items, purchaseRight);
         }
         items.GotoBookmark(current);
         items.EnableControls();

@@ -27,6 +27,12 @@ long double HeldValue(long double value, int decimals);
 enum class TVatClass { None, Zero, Reduced, Basic, FurtherReduced };
 TVatClass OfferVatClass(double itemRate, double basic, double reduced, double furtherReduced);
 
+// One item's part in the heading subtotals, the items walked in their order into a table emptied
+// before the walk: a heading item opens a row (its text, every sum 0); a price item after a heading
+// adds its line to the last row, purchase price and profit only with the purchase-price right. Text
+// items, and items before the first heading, count nowhere. The card and the print data both sum so.
+void AddToHeadingSubtotals(TMemTable& subtotals, const TDataSet& item, bool purchaseRight);
+
 // Walks the items in their current order and computes the totals by the given rates; fills the
 // heading subtotals when a table is given (emptied first). The items keep their current row.
 TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, double furtherReduced,

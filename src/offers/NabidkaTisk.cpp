@@ -355,33 +355,7 @@ void FillSubtotals(TMemTable& subtotals, TMemTable& items) {
     subtotals.Close();
     subtotals.Open();
     const bool purchase = Session().CurrentUser.NakupniCeny_AR;
-    bool headingRow = false;
-    for (items.First(); !items.Eof(); items.Next()) {
-        auto value = [&](const char* name) { return items.FieldByName(QString::fromUtf8(name))->AsFloat(); };
-        if (items.FieldByName("Nadpisova")->AsBoolean()) {
-            subtotals.Append();
-            subtotals.FieldByName("Nadpis")->SetAsString(items.FieldByName("Popis")->AsString());
-            for (const char* sum : {"NCBDPH", "PCBDPH", "PCSDPH", "Zisk"})
-                subtotals.FieldByName(QString::fromUtf8(sum))->SetAsFloat(0);
-            subtotals.Post();
-            headingRow = true;
-            continue;
-        }
-        if (items.FieldByName("Textova")->AsBoolean() || !headingRow) continue;
-        subtotals.Last();
-        subtotals.Edit();
-        auto add = [&](const char* name, double amount) {
-            TField* f = subtotals.FieldByName(QString::fromUtf8(name));
-            f->SetAsFloat(f->AsFloat() + amount);
-        };
-        add("PCBDPH", value("PCBDPHPOL"));
-        add("PCSDPH", value("PCSDPHPOL"));
-        if (purchase) {
-            add("NCBDPH", value("NakCena") * value("PocetMJ"));
-            add("Zisk", value("ZiskPol"));
-        }
-        subtotals.Post();
-    }
+    for (items.First(); !items.Eof(); items.Next()) AddToHeadingSubtotals(subtotals, items, purchase);
 }
 
 void ReportProblems() {
