@@ -151,15 +151,13 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         marks.SaveMarks(savedMarks);
         marks.ClearMarks();
     }
-    std::vector<TBookmark> taken;
-    for (int i = 0; i < marks.MarkCount(); ++i) taken.push_back(marks.MarkAt(i));
+    const std::vector<TBookmark> taken = MarkedBookmarks(marks);
     const bool useMarks = !taken.empty();
 
     QStringList lines{QString::fromUtf8(kRepriceHeading), QString()};
     const int headingLines = lines.size();
     const TBookmark here = items.GetBookmark();
-    std::vector<TBookmark> rows;
-    for (items.First(); !items.Eof(); items.Next()) rows.push_back(items.GetBookmark());
+    const std::vector<TBookmark> rows = RowsInOrder(items);
     items.DisableControls();
     document_->SuppressMarkSums = true;
     const QString offerLevel = edtCenHlad->text();
@@ -279,9 +277,7 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
     UserSetting(kSave, kDiscountWithoutVatSetting, BoolToStoredText(withoutVat), stored);
 
     ApplyBulkPriceChange(TBulkMode::Zero, TBulkKind::Discount, 0);
-    std::vector<TBookmark> marks;
-    TBookmarkList& list = grPolozky->MarkedRows();
-    for (int i = 0; i < list.MarkCount(); ++i) marks.push_back(list.MarkAt(i));
+    const std::vector<TBookmark> marks = MarkedBookmarks(grPolozky->MarkedRows());
     const char* column = withoutVat ? "PCBDPHPOL" : "PCSDPHPOL";
     Currency fixed;
     Currency variable;

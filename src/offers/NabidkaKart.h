@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "addressbook/AddressBookApi.h"
 #include "platform/data/DataSource.h"
@@ -19,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
+class TBookmarkList;
 class TColumn;
 class TDateEdit;
 class TMemTable;
@@ -333,6 +335,13 @@ private:
     bool filling_ = false;
     bool closingWithOk_ = false;
 };
+
+// The rows of the table in the order its index gives now, as bookmarks: a walk that changes the
+// indexed field (the order, or the column the item grid was sorted by) would otherwise see rows move
+// under it.
+std::vector<TBookmark> RowsInOrder(TDataSet& table);
+// The marked rows of a grid, taken once before a walk.
+std::vector<TBookmark> MarkedBookmarks(const TBookmarkList& marks);
 
 // The shared link card over the values of one document link; true for OK.
 [[nodiscard]] bool ShowOfferLinkCard(TfrmNabidkaKart::TLinkCardData& data);

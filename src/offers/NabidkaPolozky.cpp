@@ -32,14 +32,6 @@ bool IsHeadingOrText(TDataSet& items) {
     return items.FieldByName("Nadpisova")->AsBoolean() || items.FieldByName("Textova")->AsBoolean();
 }
 
-// The rows of the table in the order its index gives now, as bookmarks: a walk
-// that changes the indexed field would otherwise see rows move under it.
-std::vector<TBookmark> RowsInOrder(TDataSet& table) {
-    std::vector<TBookmark> rows;
-    for (table.First(); !table.Eof(); table.Next()) rows.push_back(table.GetBookmark());
-    return rows;
-}
-
 void SetOrder(TDataSet& table, const TBookmark& row, int order) {
     table.GotoBookmark(row);
     table.Edit();
@@ -48,6 +40,18 @@ void SetOrder(TDataSet& table, const TBookmark& row, int order) {
 }
 
 }  // namespace
+
+std::vector<TBookmark> RowsInOrder(TDataSet& table) {
+    std::vector<TBookmark> rows;
+    for (table.First(); !table.Eof(); table.Next()) rows.push_back(table.GetBookmark());
+    return rows;
+}
+
+std::vector<TBookmark> MarkedBookmarks(const TBookmarkList& marks) {
+    std::vector<TBookmark> taken;
+    for (int i = 0; i < marks.MarkCount(); ++i) taken.push_back(marks.MarkAt(i));
+    return taken;
+}
 
 // ---- opening, adding, copying and removing items
 // ---------------------------------------------------------
@@ -281,10 +285,7 @@ void TfrmNabidkaKart::UpdateMarkedItemSums() {
     document_->SuppressMarkSums = true;
     const bool summing = chckSouctovat->isChecked();
     if (summing) {
-        TBookmarkList& marks = grPolozky->MarkedRows();
-        std::vector<TBookmark> marked;
-        for (int i = 0; i < marks.MarkCount(); ++i) marked.push_back(marks.MarkAt(i));
-        const TMarkedItemSums sums = SumMarkedOfferItems(Items(), marked);
+        const TMarkedItemSums sums = SumMarkedOfferItems(Items(), MarkedBookmarks(grPolozky->MarkedRows()));
         const std::pair<const char*, double> kSums[] = {{"NAKCENAPOL", sums.NakCenaPol},
                                                         {"PCBDPHPOL", sums.PCBDPHPOL},
                                                         {"PCSDPHPOL", sums.PCSDPHPOL},

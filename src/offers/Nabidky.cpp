@@ -910,10 +910,8 @@ TPrintSource OfferListPrintSource(const QString& filter) {
     source.Module = TPrintModule::Offer;
     source.Filter = filter;
     source.List = &Offers();
-    if (TfrmNabidky* window = TfrmNabidky::Existing()) {
-        TBookmarkList& marks = window->grNabidky->MarkedRows();
-        for (int i = 0; i < marks.MarkCount(); ++i) source.Marked.push_back(marks.MarkAt(i));
-    }
+    if (TfrmNabidky* window = TfrmNabidky::Existing())
+        source.Marked = MarkedBookmarks(window->grNabidky->MarkedRows());
     source.FillTables = [](TReportKind kind, TReportTables& tables) {
         TOfferPrintTables& offer = OfferPrintTables();
         if (kind == TReportKind::Record) {

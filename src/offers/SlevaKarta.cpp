@@ -83,12 +83,8 @@ bool IsLockedOrNotPriced(TDataSet& items) {
 
 // The marks of the card's item grid, counted once before a walk.
 std::vector<TBookmark> CardMarks() {
-    std::vector<TBookmark> marks;
-    if (TfrmNabidkaKart* card = TfrmNabidkaKart::Existing()) {
-        TBookmarkList& list = card->grPolozky->MarkedRows();
-        for (int i = 0; i < list.MarkCount(); ++i) marks.push_back(list.MarkAt(i));
-    }
-    return marks;
+    TfrmNabidkaKart* card = TfrmNabidkaKart::Existing();
+    return card ? MarkedBookmarks(card->grPolozky->MarkedRows()) : std::vector<TBookmark>();
 }
 
 bool Contains(const std::vector<TBookmark>& marks, const TBookmark& row) {
@@ -213,8 +209,7 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     if (!items.Active() || items.IsEmpty()) return 0;
     const std::vector<TBookmark> marks = CardMarks();
     const TBookmark here = items.GetBookmark();
-    std::vector<TBookmark> rows;
-    for (items.First(); !items.Eof(); items.Next()) rows.push_back(items.GetBookmark());
+    const std::vector<TBookmark> rows = RowsInOrder(items);
     items.DisableControls();
     const char* column = ColumnOf(bulkKind);
     bool refused = false;
