@@ -58,6 +58,8 @@ public:
 private:
     [[nodiscard]] int D() const { return OfferItemDecimals(Zaok); }
     long double NetOfSalePrice() const;
+    // The sale price of a net price: with VAT added and rounded when the item's prices include VAT.
+    long double SalePriceOfNet(long double net) const;
     std::array<long double, static_cast<size_t>(TItemValue::Count)> values_{};
 };
 

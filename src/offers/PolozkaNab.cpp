@@ -80,6 +80,12 @@ long double TOfferItemCalc::NetOfSalePrice() const {
                    : price;
 }
 
+long double TOfferItemCalc::SalePriceOfNet(long double net) const {
+    return WithVat ? RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(D()),
+                                CalcVat(false, TVatKind::Gross, net, Rate()))
+                   : net;
+}
+
 void TOfferItemCalc::RecalcDiscount() {
     const auto d = static_cast<uint8_t>(D());
     const long double r = Rate();
@@ -113,8 +119,7 @@ void TOfferItemCalc::RecalcMargin(bool forward) {
     const long double n = Get(TItemValue::NakCena);
     if (forward) {
         const long double net = RoundPrice(TRoundMode::Nearest, d, (Get(TItemValue::Marze) + 100) * n / 100);
-        Set(TItemValue::ProdCena,
-            WithVat ? RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, Rate())) : net);
+        Set(TItemValue::ProdCena, SalePriceOfNet(net));
     } else {
         const long double net = NetOfSalePrice();
         Set(TItemValue::Marze, n == 0 ? 0 : net / n * 100 - 100);
@@ -127,8 +132,7 @@ void TOfferItemCalc::RecalcRabat(bool forward) {
     if (forward) {
         const long double r = Get(TItemValue::Rabat);
         const long double net = r == 100 ? 0 : RoundPrice(TRoundMode::Nearest, d, n * 100 / (100 - r));
-        Set(TItemValue::ProdCena,
-            WithVat ? RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, Rate())) : net);
+        Set(TItemValue::ProdCena, SalePriceOfNet(net));
     } else {
         const long double net = NetOfSalePrice();
         Set(TItemValue::Rabat, net == 0 ? 0 : 100 - n / net * 100);
