@@ -748,10 +748,7 @@ bool EditOffer(bool isNew, bool isCopy) {
     }
     ShowWorking(false);
 
-    if (isCopy && (Session().OfferRateBasic != FirmSettings().VatBasicRate ||
-                   Session().OfferRateReduced != FirmSettings().VatReducedRate ||
-                   Session().OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate))
-        ChangeOfferVatRates();
+    if (isCopy && OfferVatRatesDiffer()) ChangeOfferVatRates();
     if (doc.OfferLocked && !doc.ReadOnlyView) {
         ShowInformation(QString::fromUtf8(kOfferLockedText));
         doc.ReadOnlyView = true;

@@ -313,10 +313,13 @@ void TfrmDPH::Fill() {
     curDalsiSnizGlobal->SetValue(FirmSettings().VatFurtherReducedRate);
     const bool further = FirmSettings().VatFurtherReducedRate != 0 || Session().OfferRateFurtherReduced != 0;
     for (QWidget* w : furtherRow_) w->setVisible(further);
-    const bool differ = Session().OfferRateReduced != FirmSettings().VatReducedRate ||
-                        Session().OfferRateBasic != FirmSettings().VatBasicRate ||
-                        Session().OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate;
-    lblInfoText->setText(differ ? QString::fromUtf8(kVatRatesDifferText) : QString());
+    lblInfoText->setText(OfferVatRatesDiffer() ? QString::fromUtf8(kVatRatesDifferText) : QString());
+}
+
+bool OfferVatRatesDiffer() {
+    return Session().OfferRateReduced != FirmSettings().VatReducedRate ||
+           Session().OfferRateBasic != FirmSettings().VatBasicRate ||
+           Session().OfferRateFurtherReduced != FirmSettings().VatFurtherReducedRate;
 }
 
 bool ChangeOfferVatRates() {

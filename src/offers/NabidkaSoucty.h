@@ -90,6 +90,8 @@ private:
     std::vector<QWidget*> furtherRow_;
 };
 
+// Whether any of the offer's VAT rates differs from the firm's current rate of its class.
+bool OfferVatRatesDiffer();
 // Shows the dialog; true when it was cancelled, false when the current rates were adopted.
 bool ChangeOfferVatRates();
 
