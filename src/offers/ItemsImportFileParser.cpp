@@ -24,6 +24,7 @@
 #include "XLSAdapter/XLSAdapter.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
+#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/NumberFormat.h"
@@ -46,16 +47,6 @@ enum : int {
 const char* const kKeyFields[] = {"Katalog", "BarCode", "PLU", "Zkratka", "Popis"};
 const char* const kKeyCaptions[] = {"Katalog", "Čárový kód", "PLU", "Zkratka", "Popis"};
 constexpr int kMaxColumn = 99;
-
-QString Stored(int number) {
-    QString value;
-    UserSetting(kLoad, number, QString(), value);
-    return value;
-}
-void Save(int number, const QString& value) {
-    QString ignored;
-    UserSetting(kSave, number, value, ignored);
-}
 
 // A cell as the text a user would see in it: numbers in the station's format.
 QString CellText(const QVariant& value) {
@@ -171,26 +162,23 @@ QString TItemsImportFileParser::KeyFieldName() const {
 }
 
 void TItemsImportFileParser::LoadSettings() {
-    bool ok = false;
-    const int source = Stored(usSourceKind).toInt(&ok);
-    SourceKind = static_cast<TKeySource>(ok && source >= 0 && source <= 2 ? source : 0);
-    const int key = Stored(usKeyKind).toInt(&ok);
-    KeyKind = ok && key >= 0 && key <= 4 ? key : 0;
-    FileName = Stored(usFileName);
-    if (!TryStrToBool(Stored(usFirstRowIsHeader), FirstRowIsHeader)) FirstRowIsHeader = true;
-    KeyColumn = Stored(usKeyColumn);
-    QuantityColumn = Stored(usQuantityColumn);
-    if (!TryStrToBool(Stored(usUseDefaultQuantity), UseDefaultQuantity)) UseDefaultQuantity = true;
+    SourceKind = static_cast<TKeySource>(StoredChoice(usSourceKind, 3));
+    KeyKind = StoredChoice(usKeyKind, static_cast<int>(std::size(kKeyFields)));
+    FileName = StoredSetting(usFileName);
+    FirstRowIsHeader = StoredFlag(usFirstRowIsHeader, true);
+    KeyColumn = StoredSetting(usKeyColumn);
+    QuantityColumn = StoredSetting(usQuantityColumn);
+    UseDefaultQuantity = StoredFlag(usUseDefaultQuantity, true);
 }
 
 void TItemsImportFileParser::SaveSettings() const {
-    Save(usSourceKind, QString::number(static_cast<int>(SourceKind)));
-    Save(usKeyKind, QString::number(KeyKind));
-    Save(usFileName, FileName);
-    Save(usFirstRowIsHeader, BoolToStoredText(FirstRowIsHeader));
-    Save(usKeyColumn, KeyColumn);
-    Save(usQuantityColumn, QuantityColumn);
-    Save(usUseDefaultQuantity, BoolToStoredText(UseDefaultQuantity));
+    StoreSetting(usSourceKind, QString::number(static_cast<int>(SourceKind)));
+    StoreSetting(usKeyKind, QString::number(KeyKind));
+    StoreSetting(usFileName, FileName);
+    StoreSetting(usFirstRowIsHeader, BoolToStoredText(FirstRowIsHeader));
+    StoreSetting(usKeyColumn, KeyColumn);
+    StoreSetting(usQuantityColumn, QuantityColumn);
+    StoreSetting(usUseDefaultQuantity, BoolToStoredText(UseDefaultQuantity));
 }
 
 bool TItemsImportFileParser::Execute() {

@@ -23,6 +23,7 @@
 #include "offers/PolozkaNab.h"
 #include "offers/ReCalcDiscount.h"
 #include "offers/SlevaKarta.h"
+#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
@@ -264,17 +265,14 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
         ShowInformation(QString::fromUtf8(kDiscountNoItems));
         return;
     }
-    QString stored;
-    UserSetting(kLoad, kDiscountWithoutVatSetting, QString(), stored);
-    bool withoutVat = true;
-    if (!TryStrToBool(stored, withoutVat)) withoutVat = true;
+    bool withoutVat = StoredFlag(kDiscountWithoutVatSetting, true);
     TReCalcDiscount request;
     request.WithoutVat = withoutVat;
     request.Total =
         Currency::FromDouble(withoutVat ? document_->Totals.ZakladCelkem : document_->Totals.CelkemSDPH);
     if (!request.Execute()) return;
     withoutVat = request.WithoutVat;
-    UserSetting(kSave, kDiscountWithoutVatSetting, BoolToStoredText(withoutVat), stored);
+    StoreSetting(kDiscountWithoutVatSetting, BoolToStoredText(withoutVat));
 
     ApplyBulkPriceChange(TBulkMode::Zero, TBulkKind::Discount, 0);
     const std::vector<TBookmark> marks = MarkedBookmarks(grPolozky->MarkedRows());

@@ -20,6 +20,7 @@
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
+#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/text/Currency.h"
@@ -52,35 +53,14 @@ bool IsJobReport(TSummaryReportKind kind) {
     return kind == TSummaryReportKind::ProfitableJobs || kind == TSummaryReportKind::JobsByTurnover;
 }
 
-QString Load(int number) {
-    QString value;
-    UserSetting(kLoad, number, QString(), value);
-    return value;
-}
-void Save(int number, const QString& value) {
-    QString ignored;
-    UserSetting(kSave, number, value, ignored);
-}
-
 std::optional<TDateTime> StoredDate(int number) {
     try {
-        const QString text = Load(number);
+        const QString text = StoredSetting(number);
         if (!text.isEmpty()) return StrToDate(text);
     } catch (const std::exception&) {
         // An unreadable date counts as none.
     }
     return std::nullopt;
-}
-
-int StoredIndex(int number, int count) {
-    bool ok = false;
-    const int value = Load(number).toInt(&ok);
-    return ok && value >= 0 && value < count ? value : 0;
-}
-
-bool StoredFlag(int number) {
-    bool value = false;
-    return TryStrToBool(Load(number), value) && value;
 }
 
 // The key field, the name field and the name of the group of offers without a key.
@@ -112,21 +92,21 @@ TGroupingFields FieldsOf(TSummaryReportKind kind, TCustomerGrouping grouping) {
 // ---------------------------------------------------------------------------------------
 
 void TSummaryReportFilterNabidky::LoadSettings() {
-    ReportKind = static_cast<TSummaryReportKind>(StoredIndex(usReportKind, 4));
-    UseIssueDate = StoredFlag(usUseIssueDate);
+    ReportKind = static_cast<TSummaryReportKind>(StoredChoice(usReportKind, 4));
+    UseIssueDate = StoredFlag(usUseIssueDate, false);
     IssueDateFrom = StoredDate(usIssueDateFrom);
     IssueDateTo = StoredDate(usIssueDateTo);
-    CustomerGrouping = static_cast<TCustomerGrouping>(StoredIndex(usCustomerGrouping, 5));
-    IncludeArchived = StoredFlag(usIncludeArchived);
+    CustomerGrouping = static_cast<TCustomerGrouping>(StoredChoice(usCustomerGrouping, 5));
+    IncludeArchived = StoredFlag(usIncludeArchived, false);
 }
 
 void TSummaryReportFilterNabidky::SaveSettings() const {
-    Save(usReportKind, QString::number(static_cast<int>(ReportKind)));
-    Save(usUseIssueDate, BoolToStoredText(UseIssueDate));
-    Save(usIssueDateFrom, IssueDateFrom ? DateToStr(*IssueDateFrom) : QString());
-    Save(usIssueDateTo, IssueDateTo ? DateToStr(*IssueDateTo) : QString());
-    Save(usCustomerGrouping, QString::number(static_cast<int>(CustomerGrouping)));
-    Save(usIncludeArchived, BoolToStoredText(IncludeArchived));
+    StoreSetting(usReportKind, QString::number(static_cast<int>(ReportKind)));
+    StoreSetting(usUseIssueDate, BoolToStoredText(UseIssueDate));
+    StoreSetting(usIssueDateFrom, IssueDateFrom ? DateToStr(*IssueDateFrom) : QString());
+    StoreSetting(usIssueDateTo, IssueDateTo ? DateToStr(*IssueDateTo) : QString());
+    StoreSetting(usCustomerGrouping, QString::number(static_cast<int>(CustomerGrouping)));
+    StoreSetting(usIncludeArchived, BoolToStoredText(IncludeArchived));
 }
 
 bool TSummaryReportFilterNabidky::Execute() {
