@@ -2,7 +2,6 @@
 // alone, and the change stamps are written once before and once after the run, never per row.
 #include "pricelist/HromadneTexty.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,6 +29,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/EditorIdentif.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/SklSkupiny.h"
@@ -66,8 +66,7 @@ constexpr int kPluLength = 6;
 constexpr int kZkratkaLength = 20;
 constexpr int kTextMJLength = 10;
 
-// Every so many rows the window is kept alive, the progress moves and an interruption is honoured:
-// often enough to answer the user, rarely enough not to slow the run.
+// Every so many rows the window is kept alive, the progress moves and an interruption is honoured.
 constexpr int kPumpEvery = 5;
 
 TADOQuery& Sheets() { return MainData().adqSklady; }
@@ -138,29 +137,6 @@ private:
     std::vector<std::pair<QString, QVariant>> values_;
 };
 
-// The change stamps of the item and group tables, frozen for a run: written once as it starts and
-// once as it ends, whichever way it ends, so other stations requery once and never miss the change.
-class TFrozenStamps {
-public:
-    TFrozenStamps() {
-        Session().ChangeStampsSuspended = false;
-        Stamp();
-        Session().ChangeStampsSuspended = true;
-    }
-    ~TFrozenStamps() {
-        Session().ChangeStampsSuspended = false;
-        Stamp();
-    }
-    TFrozenStamps(const TFrozenStamps&) = delete;
-    TFrozenStamps& operator=(const TFrozenStamps&) = delete;
-
-private:
-    static void Stamp() {
-        TableChangeStamp(tsWrite, "ZASOBY");
-        TableChangeStamp(tsWrite, "SKUPINY");
-    }
-};
-
 }  // namespace
 
 // ---- the window ------------------------------------------------------------------------------------------
@@ -208,30 +184,25 @@ void TfrmNastavText::BuildWindow() {
         grid->addWidget(control, row, 1);
         ++row;
     };
-    chckPopisPol = CheckOption(frame, "chckPopisPol", "Popis");
-    edtPopisPol = TextEntry(frame, "edtPopisPol", kPopisLength);
-    line(chckPopisPol, edtPopisPol);
-    chckKatalog = CheckOption(frame, "chckKatalog", "Katalog");
-    edtKatalog = TextEntry(frame, "edtKatalog", kKatalogLength);
-    line(chckKatalog, edtKatalog);
-    chckBarCode = CheckOption(frame, "chckBarCode", "Čárový kód");
-    edtBarCode = TextEntry(frame, "edtBarCode", kBarCodeLength);
-    line(chckBarCode, edtBarCode);
-    chckPLU = CheckOption(frame, "chckPLU", "PLU");
-    edtPlu = TextEntry(frame, "edtPlu", kPluLength);
-    line(chckPLU, edtPlu);
+    // A row whose box ticks one text column and whose entry holds the text written into it.
+    auto textLine = [&](QCheckBox*& box, const char* boxName, const char* caption, QLineEdit*& edit,
+                        const char* editName, int length) {
+        box = CheckOption(frame, boxName, caption);
+        edit = TextEntry(frame, editName, length);
+        line(box, edit);
+    };
+    textLine(chckPopisPol, "chckPopisPol", "Popis", edtPopisPol, "edtPopisPol", kPopisLength);
+    textLine(chckKatalog, "chckKatalog", "Katalog", edtKatalog, "edtKatalog", kKatalogLength);
+    textLine(chckBarCode, "chckBarCode", "Čárový kód", edtBarCode, "edtBarCode", kBarCodeLength);
+    textLine(chckPLU, "chckPLU", "PLU", edtPlu, "edtPlu", kPluLength);
     chckPoznamka = CheckOption(frame, "chckPoznamka", "Poznámku");
     memPoznamka = new QTextEdit(frame);
     memPoznamka->setObjectName("memPoznamka");
     memPoznamka->setAcceptRichText(false);
     memPoznamka->setFixedHeight(60);
     line(chckPoznamka, memPoznamka);
-    chckZkratka = CheckOption(frame, "chckZkratka", "Zkratku");
-    edtZkratka = TextEntry(frame, "edtZkratka", kZkratkaLength);
-    line(chckZkratka, edtZkratka);
-    chckTextMJ = CheckOption(frame, "chckTextMJ", "Měrnou jednotku");
-    edtTextMJ = TextEntry(frame, "edtTextMJ", kTextMJLength);
-    line(chckTextMJ, edtTextMJ);
+    textLine(chckZkratka, "chckZkratka", "Zkratku", edtZkratka, "edtZkratka", kZkratkaLength);
+    textLine(chckTextMJ, "chckTextMJ", "Měrnou jednotku", edtTextMJ, "edtTextMJ", kTextMJLength);
     chckIdentif = CheckOption(frame, "chckIdentif", "Identifikátory");
     auto* identif = new QWidget(frame);
     auto* il = new QHBoxLayout(identif);
@@ -479,8 +450,7 @@ void TfrmNastavText::reject() {
 void TfrmNastavText::btnListClick() {
     TADOQuery& sheets = Sheets();
     const bool wasOpen = sheets.Active();
-    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
-        SetSheet(sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString());
+    if (const auto sheet = PickSheet()) SetSheet(sheet->id, sheet->name);
     // The price-list window may be working on the same query; only a query opened here is closed.
     if (!wasOpen) sheets.Close();
 }
@@ -490,10 +460,7 @@ void TfrmNastavText::btnSkupinaClick() {
         ShowInformation(QString::fromUtf8(kBulkTextSheetFirst));
         return;
     }
-    TADOQuery& groups = MainData().adqAgendaFree1;
-    if (ShowGroupPicker(sheetId_) == kResultOk && groups.Active() && !groups.IsEmpty())
-        SetGroup(groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString());
-    groups.Close();
+    if (const auto group = PickGroup(sheetId_)) SetGroup(group->id, group->name);
 }
 
 void TfrmNastavText::btnIdentifClick() {
@@ -515,7 +482,7 @@ void TfrmNastavText::SetItemTexts() {
     info->AddLine(QString::fromUtf8(kBulkTextErrorsHeading));
 
     TTextWriter writer(*this, Now());
-    int counter = 0;
+    TRunProgress progress(pbWorking, kPumpEvery);
     bool stop = false;
     auto each = [&](TDataSet& row) {
         if (!writer.Write(row)) {
@@ -523,12 +490,8 @@ void TfrmNastavText::SetItemTexts() {
             info->AddLine(QString::fromUtf8(kItemLinePrefix) + "\"" + row.FieldByName("Popis")->AsString() +
                           "\"" + QString::fromUtf8(kBulkTextIdentifiersTooLong));
         }
-        ++counter;
-        if (counter % kPumpEvery == 0) {
-            QApplication::processEvents();
-            pbWorking->setValue(counter);
-            stop = Session().WorkingCancelled;
-        }
+        stop = progress.Step();
+        return stop;
     };
 
     TfrmZasoby* list = TfrmZasoby::Existing();
@@ -536,26 +499,17 @@ void TfrmNastavText::SetItemTexts() {
     if (kind_ == TBulkTextSelection::MarkedItems && list) {
         TBookmarkList& marks = list->grZasoby->MarkedRows();
         pbWorking->setMaximum(std::max(marks.MarkCount(), 1));
-        for (int i = 0; i < marks.MarkCount() && !stop; ++i) {
-            const TBookmark mark = marks.MarkAt(i);
-            // A mark whose row is gone from the list has nothing left to write to.
-            if (!items.BookmarkValid(mark)) continue;
-            items.GotoBookmark(mark);
-            each(items);
-        }
+        ForEachMarkedRow(items, marks, [&](int) { return each(items); });
     } else if (kind_ == TBulkTextSelection::MarkedGroups && list) {
         TADOQuery& groups = MainData().adqSkupiny;
-        TBookmarkList& marks = list->grSkupiny->MarkedRows();
-        for (int i = 0; i < marks.MarkCount() && !stop; ++i) {
-            const TBookmark mark = marks.MarkAt(i);
-            if (!groups.BookmarkValid(mark)) continue;
-            // Moving the groups loads the group's items, as far as the item filter lets them through.
-            groups.GotoBookmark(mark);
+        // Moving the groups loads the group's items, as far as the item filter lets them through.
+        ForEachMarkedRow(groups, list->grSkupiny->MarkedRows(), [&](int) {
             lblCurrentName->setText(
                 QString::fromUtf8(kGroupName).arg(groups.FieldByName("Nazev")->AsString()));
             pbWorking->setMaximum(std::max(items.RecordCount(), 1));
             for (items.First(); !items.Eof() && !stop; items.Next()) each(items);
-        }
+            return stop;
+        });
     } else if (kind_ == TBulkTextSelection::Scope) {
         QString sql = "SELECT * FROM Zasoby";
         if (chckSkupina->isChecked())

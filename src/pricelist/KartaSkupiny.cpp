@@ -27,10 +27,6 @@ const char* const kBasicGroupFixed = "Skupinu %1 nelze měnit. Vyberte jinou sku
 const char* const kGroupSaveFailed =
     "Při ukládání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala.";
 
-void UpdatePriceListButtons() {
-    if (PriceListWindowLinks.UpdatePriceListButtons) PriceListWindowLinks.UpdatePriceListButtons();
-}
-
 // Writes the group the card shows; answers the rows written.
 int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id, const QString& repId) {
     // A group made or changed by the card is never a sheet's basic group.
@@ -95,7 +91,7 @@ int EditGroup(bool add, bool copy, bool fromPicker, int sheetId, TADOQuery& data
     TCardSession card;
     // Editing and copying read the row, so a row another station deleted stops the card.
     if (!card.Begin(true, add ? nullptr : &dataset, "Skupiny", false)) {
-        UpdatePriceListButtons();
+        PriceListWindowLinks.RefreshButtons();
         return -1;
     }
     struct Done {
@@ -103,7 +99,7 @@ int EditGroup(bool add, bool copy, bool fromPicker, int sheetId, TADOQuery& data
         ~Done() {
             if (fromPicker) return;
             if (PriceListWindowLinks.FocusGroupGrid) PriceListWindowLinks.FocusGroupGrid();
-            UpdatePriceListButtons();
+            PriceListWindowLinks.RefreshButtons();
         }
     } done{fromPicker};
 

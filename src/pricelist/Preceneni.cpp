@@ -36,6 +36,7 @@
 #include "platform/text/OleDate.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/KartaZasobyCena.h"
@@ -220,22 +221,23 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         chckSazbaDPH = CheckOption(frame, "chckSazbaDPH", "sazbu DPH");
         curSazbaDPH = NumberEntry(frame, "curSazbaDPH", 0);
         add(chckSazbaDPH, {curSazbaDPH, new QLabel("%", frame)});
-        chckNakCena = CheckOption(frame, "chckNakCena", "nákupní cenu bez DPH");
-        cbxAkceNakCena = Choice(frame, "cbxAkceNakCena", kAmountActions);
-        curNakCena = NumberEntry(frame, "curNakCena", 2);
-        add(chckNakCena, {cbxAkceNakCena, curNakCena});
-        chckMarze = CheckOption(frame, "chckMarze", "pevnou marži *)");
-        cbxAkceMarze = Choice(frame, "cbxAkceMarze", kPercentActions);
-        curMarze = NumberEntry(frame, "curMarze", 2);
-        add(chckMarze, {cbxAkceMarze, curMarze});
-        chckRabat = CheckOption(frame, "chckRabat", "pevný rabat *)");
-        cbxAkceRabat = Choice(frame, "cbxAkceRabat", kPercentActions);
-        curRabat = NumberEntry(frame, "curRabat", 2);
-        add(chckRabat, {cbxAkceRabat, curRabat});
-        chckProdCena = CheckOption(frame, "chckProdCena", "zákl. prodejní cenu");
-        cbxAkceProdCena = Choice(frame, "cbxAkceProdCena", kAmountActions);
-        curProdCena = NumberEntry(frame, "curProdCena", 2);
-        add(chckProdCena, {cbxAkceProdCena, curProdCena});
+        // A row that sets, raises or multiplies one value: its box, the action and the amount.
+        auto actionLine = [&](QCheckBox*& box, const char* boxName, const char* caption, QComboBox*& action,
+                              const char* actionName, const QStringList& actions, TCurrencyEdit*& amount,
+                              const char* amountName) {
+            box = CheckOption(frame, boxName, caption);
+            action = Choice(frame, actionName, actions);
+            amount = NumberEntry(frame, amountName, 2);
+            add(box, {action, amount});
+        };
+        actionLine(chckNakCena, "chckNakCena", "nákupní cenu bez DPH", cbxAkceNakCena, "cbxAkceNakCena",
+                   kAmountActions, curNakCena, "curNakCena");
+        actionLine(chckMarze, "chckMarze", "pevnou marži *)", cbxAkceMarze, "cbxAkceMarze", kPercentActions,
+                   curMarze, "curMarze");
+        actionLine(chckRabat, "chckRabat", "pevný rabat *)", cbxAkceRabat, "cbxAkceRabat", kPercentActions,
+                   curRabat, "curRabat");
+        actionLine(chckProdCena, "chckProdCena", "zákl. prodejní cenu", cbxAkceProdCena, "cbxAkceProdCena",
+                   kAmountActions, curProdCena, "curProdCena");
         chckCenSkup = CheckOption(frame, "chckCenSkup", "Cenovou skupinu");
         edtCenSkup = new QLineEdit(frame);
         edtCenSkup->setObjectName("edtCenSkup");
@@ -464,14 +466,11 @@ void TfrmPreceneni::btnPredchoziClick() {
 }
 
 void TfrmPreceneni::btnListClick() {
-    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk) {
-        TADOQuery& sheets = MainData().adqSklady;
-        if (sheets.Active() && !sheets.IsEmpty()) {
-            ListID = sheets.FieldByName("ID")->AsInteger();
-            edtList->setText(sheets.FieldByName("Nazev")->AsString());
-            SkupinaID = 0;
-            edtSkupina->clear();
-        }
+    if (const auto sheet = PickSheet()) {
+        ListID = sheet->id;
+        edtList->setText(sheet->name);
+        SkupinaID = 0;
+        edtSkupina->clear();
     }
     MainData().adqSklady.Close();
 }
@@ -481,14 +480,10 @@ void TfrmPreceneni::btnSkupinaClick() {
         ShowInformation(QString::fromUtf8(kRepriceSheetFirst));
         return;
     }
-    if (ShowGroupPicker(ListID) == kResultOk) {
-        TADOQuery& groups = MainData().adqAgendaFree1;
-        if (groups.Active() && !groups.IsEmpty()) {
-            SkupinaID = groups.FieldByName("ID")->AsInteger();
-            edtSkupina->setText(groups.FieldByName("Nazev")->AsString());
-        }
+    if (const auto group = PickGroup(ListID)) {
+        SkupinaID = group->id;
+        edtSkupina->setText(group->name);
     }
-    MainData().adqAgendaFree1.Close();
 }
 
 void TfrmPreceneni::btnCenSkupVyberClick() {
@@ -573,14 +568,9 @@ int TfrmPreceneni::RepriceItems() {
     QString unused;
     GetPriceGroupAbbrev(0, false, unused);
     LoadPriceGroupRules(0);
-    Session().ChangeStampsSuspended = false;
-    TableChangeStamp(tsWrite, "ZASOBY");
-    TableChangeStamp(tsWrite, "SKUPINY");
-    Session().ChangeStampsSuspended = true;
     // A database error ends the run through the program's handler; the stamps must not stay frozen.
-    struct TStampsThaw {
-        ~TStampsThaw() { Session().ChangeStampsSuspended = false; }
-    } thaw;
+    std::optional<TFrozenStamps> frozen;
+    frozen.emplace();
     Session().WorkingCancelled = false;
     const TDateTime znacka = Now();
     pbWorking->setValue(0);
@@ -622,15 +612,7 @@ int TfrmPreceneni::RepriceItems() {
         updateId->Value = phaseOneRow->Id();
         update.Execute();
     };
-    int counter = 0;
-    // Answers true when the user interrupted the run.
-    auto step = [&]() {
-        ++counter;
-        if (counter % kProgressStep != 0) return false;
-        QCoreApplication::processEvents();
-        pbWorking->setValue(counter);
-        return Session().WorkingCancelled;
-    };
+    TRunProgress progress(pbWorking, kProgressStep);
 
     bool interrupted = false;
     // Marks live in the price-list window: a run over marks without the window has nothing to do.
@@ -642,33 +624,28 @@ int TfrmPreceneni::RepriceItems() {
             TBookmarkList& marks = list->grZasoby->MarkedRows();
             pbWorking->setMaximum(marks.MarkCount());
             readRows(items, !phaseOne_);
-            for (int i = 0; i < marks.MarkCount() && !interrupted; ++i) {
-                const TBookmark mark = marks.MarkAt(i);
-                if (!items.BookmarkValid(mark)) continue;
-                items.GotoBookmark(mark);
+            ForEachMarkedRow(items, marks, [&](int) {
                 rowAction();
-                interrupted = step();
-            }
+                interrupted = progress.Step();
+                return interrupted;
+            });
             break;
         }
         case TRepriceKind::MarkedGroups: {
             if (!list) break;
             TADOQuery& groups = MainData().adqSkupiny;
             TADOQuery& items = MainData().adqZasoby;
-            TBookmarkList& marks = list->grSkupiny->MarkedRows();
-            for (int i = 0; i < marks.MarkCount() && !interrupted; ++i) {
-                const TBookmark mark = marks.MarkAt(i);
-                if (!groups.BookmarkValid(mark)) continue;
-                groups.GotoBookmark(mark);
+            ForEachMarkedRow(groups, list->grSkupiny->MarkedRows(), [&](int) {
                 lblCurrentName->setText("[skupina " + groups.FieldByName("Nazev")->AsString() + "]");
                 pbWorking->setMaximum(items.RecordCount());
                 // The group's move loaded its items anew.
                 readRows(items, !phaseOne_);
                 for (items.First(); !items.Eof() && !interrupted; items.Next()) {
                     rowAction();
-                    interrupted = step();
+                    interrupted = progress.Step();
                 }
-            }
+                return interrupted;
+            });
             break;
         }
         case TRepriceKind::Scope: {
@@ -682,7 +659,7 @@ int TfrmPreceneni::RepriceItems() {
             pbWorking->setMaximum(rows.RecordCount());
             for (rows.First(); !rows.Eof() && !interrupted; rows.Next()) {
                 rowAction();
-                interrupted = step();
+                interrupted = progress.Step();
             }
             rows.Close();
             break;
@@ -726,9 +703,7 @@ int TfrmPreceneni::RepriceItems() {
 
     pbWorking->setValue(pbWorking->maximum());
     MainData().adqCenSkup.Close();
-    Session().ChangeStampsSuspended = false;
-    TableChangeStamp(tsWrite, "ZASOBY");
-    TableChangeStamp(tsWrite, "SKUPINY");
+    frozen.reset();
     if (!interrupted) ShowInformation(QString::fromUtf8(kRepriceDone));
     return 0;
 }

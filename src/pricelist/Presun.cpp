@@ -21,6 +21,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/SklSkupiny.h"
 #include "pricelist/Sklady.h"
@@ -33,7 +34,6 @@ namespace {
 // Every so many marked items the window is kept alive and an interruption honoured.
 constexpr int kPumpEvery = 5;
 
-TADOQuery& Sheets() { return MainData().adqSklady; }
 TADOQuery& Groups() { return MainData().adqSkupiny; }
 TADOQuery& Items() { return MainData().adqZasoby; }
 
@@ -131,9 +131,7 @@ void TfrmPresunZkopiruj::SetGroup(int id, const QString& name) {
 }
 
 void TfrmPresunZkopiruj::btnVyberListuClick() {
-    TADOQuery& sheets = Sheets();
-    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk && sheets.Active() && !sheets.IsEmpty())
-        SetSheet(sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString());
+    if (const auto sheet = PickSheet()) SetSheet(sheet->id, sheet->name);
 }
 
 void TfrmPresunZkopiruj::btnVyberSkupinyClick() {
@@ -141,10 +139,7 @@ void TfrmPresunZkopiruj::btnVyberSkupinyClick() {
         ShowInformation(QString::fromUtf8(kMoveSheetFirst));
         return;
     }
-    TADOQuery& groups = MainData().adqAgendaFree1;
-    if (ShowGroupPicker(sheetId_) == kResultOk && groups.Active() && !groups.IsEmpty())
-        SetGroup(groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString());
-    groups.Close();
+    if (const auto group = PickGroup(sheetId_)) SetGroup(group->id, group->name);
 }
 
 void TfrmPresunZkopiruj::btnOKClick() {
@@ -190,14 +185,9 @@ void TfrmPresunZkopiruj::MoveItems() {
     if (!list) return;
     TADOQuery& items = Items();
     TBookmarkList& marks = list->grZasoby->MarkedRows();
-    const int count = marks.MarkCount();
-    pbWorking->setMaximum(std::max(count, 1));
+    pbWorking->setMaximum(std::max(marks.MarkCount(), 1));
     const bool toSheet = mode_ == TMoveMode::ItemsToSheet;
-    for (int i = 0; i < count; ++i) {
-        const TBookmark mark = marks.MarkAt(i);
-        // A mark whose row has left the list has nothing left to move.
-        if (!items.BookmarkValid(mark)) continue;
-        items.GotoBookmark(mark);
+    ForEachMarkedRow(items, marks, [&](int mark) {
         const int id = items.FieldByName("ID")->AsInteger();
         if (toSheet)
             MainData().ADOConAgenda.Execute(
@@ -206,12 +196,11 @@ void TfrmPresunZkopiruj::MoveItems() {
         else
             MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = :ID",
                                             {{"Skupina", groupId_}, {"ID", id}});
-        if (i % kPumpEvery == 0) {
-            QApplication::processEvents();
-            pbWorking->setValue(i + 1);
-            if (Session().WorkingCancelled) break;
-        }
-    }
+        if (mark % kPumpEvery != 0) return false;
+        QApplication::processEvents();
+        pbWorking->setValue(mark + 1);
+        return Session().WorkingCancelled;
+    });
     pbWorking->setValue(pbWorking->maximum());
 }
 

@@ -25,10 +25,6 @@ const char* const kGroupDeleteStopped =
     "Upozornění: u některých položek však již došlo k vymazání cenových hladin - dokončete proto operaci "
     "mazání nebo proveďte přepočet cen!";
 
-void UpdatePriceListButtons() {
-    if (PriceListWindowLinks.UpdatePriceListButtons) PriceListWindowLinks.UpdatePriceListButtons();
-}
-
 }  // namespace
 
 TfrmSklSkupiny::TfrmSklSkupiny(int sheetId, QWidget* parent)
@@ -72,6 +68,16 @@ int ShowGroupPicker(int sheetId) {
     return window.exec();
 }
 
+std::optional<TPickedRow> PickGroup(int sheetId) {
+    TADOQuery& groups = MainData().adqAgendaFree1;
+    std::optional<TPickedRow> picked;
+    if (ShowGroupPicker(sheetId) == kResultOk && groups.Active() && !groups.IsEmpty())
+        picked = TPickedRow{groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString()};
+    // The picker shows a scratch query; it is not left open for the next one who needs it.
+    groups.Close();
+    return picked;
+}
+
 int DeleteGroup() {
     TADOQuery& groups = MainData().adqSkupiny;
     if (!groups.Active() || groups.IsEmpty()) return -1;
@@ -89,20 +95,15 @@ int DeleteGroup() {
     if (PriceListWindowLinks.ClearItemMarks) PriceListWindowLinks.ClearItemMarks();
     if (RequeryAndLocate(groups) != 0) {
         ShowWarning(QString::fromUtf8(kRecordVanishedText));
-        UpdatePriceListButtons();
+        PriceListWindowLinks.RefreshButtons();
         return -1;
     }
 
     ShowWorking(true, QString::fromUtf8(kDeletingGroup));
     const int standOn = GetIDAfterDelete(groups, "ID");
     TADOQuery& items = MainData().adqAgendaFree1;
-    items.Close();
-    items.SetSQL("SELECT * FROM Zasoby WHERE Skupina = :ID");
-    items.Parameters().ParamByName("ID")->Value = id;
-    items.Open();
-    bool held = false;
-    for (items.First(); !items.Eof() && !held; items.Next())
-        held = TestRecordLock(RecordLockPath("Zasoby", items.FieldByName("ID")->AsInteger()));
+    OpenRows(items, "SELECT * FROM Zasoby WHERE Skupina = :ID", id);
+    const bool held = AnyRecordHeld(items, "Zasoby");
     const bool hasItems = !items.IsEmpty();
     items.Close();
 
@@ -123,6 +124,6 @@ int DeleteGroup() {
     ShowWorking(false);
     if (held) ShowWarning(QString::fromUtf8(kGroupDeleteStopped));
     if (MainData().adqZasoby.Active()) RequeryAndLocate(MainData().adqZasoby);
-    UpdatePriceListButtons();
+    PriceListWindowLinks.RefreshButtons();
     return result;
 }

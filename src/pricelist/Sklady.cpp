@@ -55,7 +55,17 @@ void OpenSheetsIfClosed() {
     sheets.Open();
 }
 
-// The record lock of every row of the query over table: true when another station holds one.
+void AfterSheetChange() {
+    RefreshSheetTabs();
+    if (MainData().adqZasoby.Active() && PriceListWindowLinks.LoadSheetContents)
+        PriceListWindowLinks.LoadSheetContents();
+    UpdateSheetListButtons();
+}
+
+}  // namespace
+
+TfrmSklady* ActiveSheetList() { return g_sheetList; }
+
 bool AnyRecordHeld(TADOQuery& rows, const QString& table) {
     for (rows.First(); !rows.Eof(); rows.Next()) {
         if (TestRecordLock(RecordLockPath(table, rows.FieldByName("ID")->AsInteger()))) return true;
@@ -69,17 +79,6 @@ void OpenRows(TADOQuery& query, const QString& sql, int id) {
     query.Parameters().ParamByName("ID")->Value = id;
     query.Open();
 }
-
-void AfterSheetChange() {
-    RefreshSheetTabs();
-    if (MainData().adqZasoby.Active() && PriceListWindowLinks.LoadSheetContents)
-        PriceListWindowLinks.LoadSheetContents();
-    UpdateSheetListButtons();
-}
-
-}  // namespace
-
-TfrmSklady* ActiveSheetList() { return g_sheetList; }
 
 TfrmSklady::TfrmSklady(TSheetListMode mode, bool manage, QWidget* parent)
     : TListDialog(Sheets(),
@@ -207,6 +206,13 @@ int ShowSheetList(TSheetListMode mode, bool manage) {
         if (PriceListWindowLinks.LoadSheetContents) PriceListWindowLinks.LoadSheetContents();
     }
     return result;
+}
+
+std::optional<TPickedRow> PickSheet() {
+    if (ShowSheetList(TSheetListMode::Pick, false) != kResultOk) return std::nullopt;
+    TADOQuery& sheets = Sheets();
+    if (!sheets.Active() || sheets.IsEmpty()) return std::nullopt;
+    return TPickedRow{sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString()};
 }
 
 namespace {

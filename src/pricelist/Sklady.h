@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/UserSettings.h"
 #include "pricelist/PriceListApi.h"
@@ -29,6 +30,11 @@ struct TPriceListWindowLinks {
     std::function<void()> ClearItemMarks;
     std::function<void()> FocusGroupGrid;
     std::function<void()> UpdatePriceListButtons;
+
+    // The window's buttons brought up to date; nothing while no window is there.
+    void RefreshButtons() const {
+        if (UpdatePriceListButtons) UpdatePriceListButtons();
+    }
 };
 extern TPriceListWindowLinks PriceListWindowLinks;
 
@@ -67,6 +73,20 @@ void RefreshSheetTabs();
 void UpdateSheetListButtons();
 // Deletes the sheet with its groups and items: 0 deleted, -1 the sheet is in use, -2 stopped part way.
 [[nodiscard]] int DeleteSheet(int sheetId);
+
+// A sheet or group that a picker chose.
+struct TPickedRow {
+    int id = 0;
+    QString name;
+};
+// The sheet list as a picker (no managing): the chosen sheet, or nothing when the user left it. The
+// sheet query stays open; whoever opened it for the picker closes it.
+[[nodiscard]] std::optional<TPickedRow> PickSheet();
+
+// Opens the query with sql, its :ID bound to id.
+void OpenRows(TADOQuery& query, const QString& sql, int id);
+// Whether another station holds the record lock of any row of the query over table.
+[[nodiscard]] bool AnyRecordHeld(TADOQuery& rows, const QString& table);
 
 // Rebuilds the tabs of the price-list window, one per sheet in order.
 void BuildSheetTabs();

@@ -33,6 +33,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/HromadneTexty.h"
 #include "pricelist/KartaSkupiny.h"
 #include "pricelist/KartaZasoby.h"
@@ -687,16 +688,13 @@ void TfrmZasoby::DeleteItems() {
         items.Locate("ID", standOn);
     } else {
         TWorkingShown working(QString::fromUtf8(kDeletingItems));
-        const int count = marks.MarkCount();
         bool held = false;
-        for (int i = 0; i < count && !held; ++i) {
-            const TBookmark mark = marks.MarkAt(i);
-            if (!items.BookmarkValid(mark)) continue;
-            items.GotoBookmark(mark);
+        ForEachMarkedRow(items, marks, [&](int) {
             const int id = CurrentId(items);
             held = TestRecordLock(RecordLockPath("Zasoby", id));
             if (!held) MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", id}});
-        }
+            return held;
+        });
         working.Hide();
         if (held) ShowWarning(QString::fromUtf8(kCannotDeleteInUseText));
         // Also after a held lock stopped the run: the items deleted before it are gone, and the
