@@ -35,7 +35,6 @@ const char* const kConfirmCodeChange =
     "Změnu zkratky musí program promítnout i do souvisejících databází (cenové skupiny, ceník, ...), což "
     "může "
     "při větším počtu záznamů chvilku trvat. Opravdu chcete změnit zkratku této cenové hladiny ?";
-const char* const kCodeExists = "Zkratka \"%1\" již v seznamu existuje, zadejte jinou.";
 const char* const kWait = "Prosím čekejte...";
 const char* const kAskAddresses = "Chcete změnit zkratku cenové hladiny i v adesáři firem (doporučeno) ?";
 const char* const kFourthFixed =
@@ -279,10 +278,7 @@ int EditPriceLevel(bool add) {
             continue;
         }
         // The code must be new among the levels, compared exactly as it was typed.
-        if ((add || code != levels.FieldByName("Zkratka")->AsString()) && CodeTaken(levels, id, code)) {
-            ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
-            continue;
-        }
+        if (RefuseTakenCode(levels, add, id, code)) continue;
         // The address book is asked about before anything is written, so that its change joins
         // the save: no question waits for an answer while this station holds the database, and a
         // failed save leaves the customers as they were together with everything else.

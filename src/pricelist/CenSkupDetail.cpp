@@ -55,7 +55,6 @@ const char* const kConfirmCodeChange =
     "Změnu zkratky musí program promítnout i do souvisejících databází (ceník, ...), což může při větším "
     "počtu "
     "záznamů chvilku trvat. Opravdu chcete změnit zkratku této cenové skupiny ?";
-const char* const kCodeExists = "Zkratka \"%1\" již v seznamu existuje, zadejte jinou.";
 const char* const kWait = "Prosím čekejte...";
 const char* const kRuleSaveFailed =
     "Při ukládání záznamu do \"CenSkupPol\" došlo k chybě: metoda \"Execute\" selhala.";
@@ -492,10 +491,7 @@ int EditPriceGroup(bool add) {
         if (window.exec() != kResultOk) return 0;
         code = window.edtZkratka->text();
         if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
-        if ((add || code != groups.FieldByName("Zkratka")->AsString()) && CodeTaken(groups, id, code)) {
-            ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
-            continue;
-        }
+        if (RefuseTakenCode(groups, add, id, code)) continue;
         // A database error the save cannot wait out brings the card back as the user left it, like
         // a taken code does.
         if (SaveKeepingCardOpen([&] { saved = SaveGroup(window, card, add, id, oldCode, code); })) break;

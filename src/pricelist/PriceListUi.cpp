@@ -17,6 +17,12 @@
 #include "platform/ui/Dialogs.h"
 #include "widgets/VnDBGrids.h"
 
+namespace {
+
+const char* const kCodeTakenText = "Zkratka \"%1\" již v seznamu existuje, zadejte jinou.";
+
+}  // namespace
+
 bool PrepareCodeCard(TADOQuery& list, const QString& sql, TAccessLevel level, bool add) {
     if (level >= (add ? TAccessLevel::ReadOnly : TAccessLevel::NoAccess)) {
         TUser::ShowNoRightsMessage();
@@ -57,6 +63,14 @@ bool CodeTaken(TADOQuery& list, int id, const QString& code) {
     list.GotoBookmark(mark);
     list.EnableControls();
     return taken;
+}
+
+bool RefuseTakenCode(TADOQuery& list, bool add, int id, const QString& code) {
+    // An edited record that keeps its code is never refused for it.
+    if (!add && code == list.FieldByName("Zkratka")->AsString()) return false;
+    if (!CodeTaken(list, id, code)) return false;
+    ShowInformation(QString::fromUtf8(kCodeTakenText).arg(code));
+    return true;
 }
 
 namespace {

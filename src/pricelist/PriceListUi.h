@@ -30,6 +30,9 @@ inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }
 // Whether a row of the list other than the one keyed id already has the code, compared exactly as
 // typed. The list stays on its current row.
 [[nodiscard]] bool CodeTaken(TADOQuery& list, int id, const QString& code);
+// The card's code checked before it is saved: a new record's code, or an edited one's changed code,
+// that another row of the list has is refused and the user told. True means the card stays open.
+[[nodiscard]] bool RefuseTakenCode(TADOQuery& list, bool add, int id, const QString& code);
 
 // An item's availability as its choice lists offer it ("<neuvedeno>" first) and the codes stored
 // for the choices; the item card, the bulk texts and the filter show the same list.
