@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "import/ImportDefinition.h"
+#include "import/ImportSources.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Rowset.h"
@@ -30,19 +31,26 @@ void Insert(TADOConnection& con, int type, const char* name, const char* note, c
         params);
 }
 
+// A CSV file in the user's import folder whose rows find their records by one column, and whose
+// rows that find none become new records.
+TImportDefinition CsvDefinition(const char* fileName, const char* refField, const char* refDbField) {
+    TImportDefinition d;
+    d.Source = TImportSourceKind::Text;
+    d.FileName = "/home/uzivatel/Dokumenty/import/" + QString::fromUtf8(fileName);
+    d.TableName = TextTableName(d.FileName);
+    d.Porovnavat = true;
+    d.RefField = refField;
+    d.RefDBField = QString::fromUtf8(refDbField);
+    d.CheckNovaPolozka = true;
+    return d;
+}
+
 TMappedField Column(const char* name) { return {true, TFieldSource::Column, QString::fromUtf8(name), {}, 0}; }
 
 }  // namespace
 
 void AddDemoImportDefinitions(TADOConnection& firm) {
-    TImportDefinition items;
-    items.Source = TImportSourceKind::Text;
-    items.FileName = "/home/uzivatel/Dokumenty/import/cenik-elektro-velkoobchod.csv";
-    items.TableName = "cenik-elektro-velkoobchod#csv";
-    items.Porovnavat = true;
-    items.RefField = "KATALOG";
-    items.RefDBField = QString::fromUtf8("Kód");
-    items.CheckNovaPolozka = true;
+    TImportDefinition items = CsvDefinition("cenik-elektro-velkoobchod.csv", "KATALOG", "Kód");
     items.IDListu = IdOf(firm, "Sklady", "Elektroinstalace");
     items.IDSkup = IdOf(firm, "Skupiny", "Kabely a vodiče");
     items.Items[ifKatalog] = Column("Kód");
@@ -61,14 +69,7 @@ void AddDemoImportDefinitions(TADOConnection& firm) {
            "vodiče.",
            WriteImportDefinition(items, TImportType::Items));
 
-    TImportDefinition addresses;
-    addresses.Source = TImportSourceKind::Text;
-    addresses.FileName = "/home/uzivatel/Dokumenty/import/adresar-ucetnictvi.csv";
-    addresses.TableName = "adresar-ucetnictvi#csv";
-    addresses.Porovnavat = true;
-    addresses.RefField = "ICO";
-    addresses.RefDBField = QString::fromUtf8("IČ");
-    addresses.CheckNovaPolozka = true;
+    TImportDefinition addresses = CsvDefinition("adresar-ucetnictvi.csv", "ICO", "IČ");
     addresses.Addresses[afNazev] = Column("Firma");
     addresses.Addresses[afUlice] = Column("Ulice");
     addresses.Addresses[afPSC] = Column("PSČ");
