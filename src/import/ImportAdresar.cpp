@@ -1,11 +1,9 @@
 // The import of addresses: one pass over the source, each row written as it is read. Rows written
 // before a cancel or an error stay: an address import has no second phase that could leave the
 // book inconsistent, and the run time in Znacka tells the updated ones.
-#include <QCoreApplication>
 #include <QHash>
 
 #include "core/MainData.h"
-#include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
@@ -167,13 +165,9 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                 }
                 ++(isNew ? added : updated);
             }
-            RunStepDone(protocol, row + 1);
-            if (Session().WorkingCancelled) {
-                if (AskQuestion(u(kRunConfirmStop))) {
-                    cancelled = true;
-                    break;
-                }
-                Session().WorkingCancelled = false;
+            if (RunStepStops(protocol, row + 1, kRunConfirmStop)) {
+                cancelled = true;
+                break;
             }
         }
     }

@@ -8,7 +8,6 @@
 // of being written unfinished and again in phase II: the recalculation reads nothing but the values
 // the row is written with, so the item ends exactly as phase II would have left it. Phase II
 // recalculates the updated items, whose other columns are the stored ones.
-#include <QCoreApplication>
 #include <QHash>
 
 #include "core/Locks.h"
@@ -563,13 +562,9 @@ bool TItemImportRun::PhaseTwo() {
             keep = false;
             break;
         }
-        RunStepDone(protocol_, ++counter);
-        if (Session().WorkingCancelled) {
-            if (AskQuestion(QString::fromUtf8(kItemRunConfirmStopPhaseTwo))) {
-                keep = false;
-                break;
-            }
-            Session().WorkingCancelled = false;
+        if (RunStepStops(protocol_, ++counter, kItemRunConfirmStopPhaseTwo)) {
+            keep = false;
+            break;
         }
     }
     q.Close();
@@ -628,13 +623,9 @@ int TItemImportRun::Run() {
         };
         for (int row = 0; row < count; ++row) {
             if (!ImportRow(row)) return failed();
-            RunStepDone(protocol_, row + 1);
-            if (Session().WorkingCancelled) {
-                if (AskQuestion(QString::fromUtf8(kItemRunConfirmStop))) {
-                    cancelled = true;
-                    break;
-                }
-                Session().WorkingCancelled = false;
+            if (RunStepStops(protocol_, row + 1, kItemRunConfirmStop)) {
+                cancelled = true;
+                break;
             }
         }
         // What is left of the last batch of new items.

@@ -359,13 +359,26 @@ void TfrmImportMain::btnZpetClick() {
     }
 }
 
-bool TfrmImportMain::RunImport() {
+void TfrmImportMain::StartRunProtocol(const char* heading) {
     btnZavrit->hide();
     QCoreApplication::processEvents();
     reProtocol->clear();
     lines_.clear();
-    AddProtocolLine(QString::fromUtf8(kImportRunStart) + RunStamp(), TProtocolKind::Bold);
+    AddProtocolLine(QString::fromUtf8(heading) + RunStamp(), TProtocolKind::Bold);
     AddProtocolLine(QString(), TProtocolKind::Plain);
+}
+
+void TfrmImportMain::EndRunProtocol(const char* closing) {
+    // A run that came to its end shows a full bar, not the empty one it started with; a cancelled
+    // one stopped short and shows none. Either way the closing line tells that nothing runs any
+    // more.
+    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
+    AddProtocolLine(QString(), TProtocolKind::Plain);
+    AddProtocolLine(QString::fromUtf8(closing) + RunStamp(), TProtocolKind::Bold);
+}
+
+bool TfrmImportMain::RunImport() {
+    StartRunProtocol(kImportRunStart);
     const TImportType type = Editor->TypOperace;
     const TImportDefinition def = Editor->Definition();
     // Whatever ends the run, the per-statement stamps come back on and the tables are stamped.
@@ -393,33 +406,21 @@ bool TfrmImportMain::RunImport() {
         btnZavrit->show();
         return true;
     }
-    // A run that came to its end shows a full bar, not the empty one it started with; a cancelled
-    // one stopped short and shows none. Either way the closing line tells that nothing runs any
-    // more.
-    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
-    AddProtocolLine(QString(), TProtocolKind::Plain);
-    AddProtocolLine(QString::fromUtf8(kImportRunDone) + RunStamp(), TProtocolKind::Bold);
+    EndRunProtocol(kImportRunDone);
     btnZavrit->show();
     btnPrerusit->hide();
     return false;
 }
 
 int TfrmImportMain::RunAccountingImport() {
-    btnZavrit->hide();
-    QCoreApplication::processEvents();
-    reProtocol->clear();
-    lines_.clear();
-    AddProtocolLine(QString::fromUtf8(kMoneyRunStart) + RunStamp(), TProtocolKind::Bold);
-    AddProtocolLine(QString(), TProtocolKind::Plain);
+    StartRunProtocol(kMoneyRunStart);
     Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
     const TAccountingDefinition def = ReadAccountingDefinition(Editor->memNastaveni->toPlainText());
     adqImportDef.Close();
     const bool failed = ImportAccountingDocuments(def, MoneyTables, *this);
     btnZavrit->show();
     if (failed) return -1;
-    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
-    AddProtocolLine(QString(), TProtocolKind::Plain);
-    AddProtocolLine(QString::fromUtf8(kMoneyRunDone) + RunStamp(), TProtocolKind::Bold);
+    EndRunProtocol(kMoneyRunDone);
     AddProtocolLine(QString(), TProtocolKind::Plain);
     AddProtocolLine(QString(), TProtocolKind::Plain);
     btnPrerusit->hide();

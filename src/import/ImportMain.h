@@ -92,6 +92,10 @@ public:
 private:
     void OpenDefinition(TDefinitionAction action, TImportType type);
     void UpdateDescription();
+    // A run's protocol opens empty under its heading and the time, and closes with its closing line
+    // and the time.
+    void StartRunProtocol(const char* heading);
+    void EndRunProtocol(const char* closing);
     QStringList lines_;
 };
 

@@ -131,6 +131,18 @@ int RefIndex(const TRefEntry (&refs)[N], const QString& value) {
 
 QString ItemControlStem(int field) { return field == ifPopis ? QString("PopisPol") : ItemFieldStem(field); }
 
+// After a pick list closed: what it left current, its ID and the named column into the field, when
+// the user picked and the list has a row. The list is closed either way. → true when taken.
+bool TakePicked(bool picked, TADOQuery& list, const char* column, QLineEdit* edit, int& id) {
+    const bool taken = picked && list.Active() && !list.IsEmpty();
+    if (taken) {
+        id = list.FieldByName("ID")->AsInteger();
+        edit->setText(list.FieldByName(column)->AsString());
+    }
+    list.Close();
+    return taken;
+}
+
 }  // namespace
 
 QString SourceKindFilter(TImportSourceKind kind) { return QString::fromUtf8(kSourceFilters[int(kind)]); }
@@ -308,14 +320,8 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     connect(btnHledatSkup, &QPushButton::clicked, this,
             [this] { PickGroup(IDListuHledatV, edtHledatSkup, IDSkupHledatV, kSheetFirstFilter); });
     connect(btnCenSkup, &QPushButton::clicked, this, [this] {
-        if (ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == kResultOk) {
-            TADOQuery& groups = MainData().adqCenSkup;
-            if (groups.Active() && !groups.IsEmpty()) {
-                IDCenSkup = groups.FieldByName("ID")->AsInteger();
-                edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
-            }
-        }
-        MainData().adqCenSkup.Close();
+        TakePicked(ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == kResultOk, MainData().adqCenSkup,
+                   "Zkratka", edtCenSkup, IDCenSkup);
     });
     connect(btnCenSkupX, &QPushButton::clicked, this, [this] {
         edtCenSkup->clear();
@@ -389,14 +395,8 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
              rbPorovnavatAdr, rbNeporovnavatAdr, chckNovaAdresa, chckCenHladAdr, chckNastavNaNoveAdr})
         connect(b, &QAbstractButton::toggled, this, update);
     connect(btnCenHladAdr, &QPushButton::clicked, this, [this] {
-        if (ShowPriceLevelList(TListUse::Pick, edtCenHladAdr->text(), false, false) == kResultOk) {
-            TADOQuery& levels = MainData().adqCenHlad;
-            if (levels.Active() && !levels.IsEmpty()) {
-                IDCenHlad = levels.FieldByName("ID")->AsInteger();
-                edtCenHladAdr->setText(levels.FieldByName("Zkratka")->AsString());
-            }
-        }
-        MainData().adqCenHlad.Close();
+        TakePicked(ShowPriceLevelList(TListUse::Pick, edtCenHladAdr->text(), false, false) == kResultOk,
+                   MainData().adqCenHlad, "Zkratka", edtCenHladAdr, IDCenHlad);
     });
     connect(btnCenHladAdrX, &QPushButton::clicked, this, [this] {
         edtCenHladAdr->clear();
@@ -895,16 +895,12 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
 }
 
 void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
-    if (ShowSheetList(TSheetListMode::Pick, false) == kResultOk) {
-        TADOQuery& sheets = MainData().adqSklady;
-        if (sheets.Active() && !sheets.IsEmpty()) {
-            id = sheets.FieldByName("ID")->AsInteger();
-            edit->setText(sheets.FieldByName("Nazev")->AsString());
-            groupId = 0;
-            groupEdit->clear();
-        }
+    // Groups belong to a sheet: a new sheet leaves no group chosen.
+    if (TakePicked(ShowSheetList(TSheetListMode::Pick, false) == kResultOk, MainData().adqSklady, "Nazev",
+                   edit, id)) {
+        groupId = 0;
+        groupEdit->clear();
     }
-    MainData().adqSklady.Close();
 }
 
 void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const char* sheetFirst) {
@@ -912,14 +908,7 @@ void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const
         ShowInformation(QString::fromUtf8(sheetFirst));
         return;
     }
-    if (ShowGroupPicker(sheetId) == kResultOk) {
-        TADOQuery& groups = MainData().adqAgendaFree1;
-        if (groups.Active() && !groups.IsEmpty()) {
-            id = groups.FieldByName("ID")->AsInteger();
-            edit->setText(groups.FieldByName("Nazev")->AsString());
-        }
-    }
-    MainData().adqAgendaFree1.Close();
+    TakePicked(ShowGroupPicker(sheetId) == kResultOk, MainData().adqAgendaFree1, "Nazev", edit, id);
 }
 
 void TfrmImportNastaveni::btnOkClick() {

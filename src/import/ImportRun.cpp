@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include "core/MainData.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -95,9 +97,13 @@ double MappedNumber(const TMappedField& field, const TImportRows& rows, int row)
     return rows.Number(row, rows.ColumnIndex(field.Column));
 }
 
-void RunStepDone(IImportProtocol& protocol, int position) {
+bool RunStepStops(IImportProtocol& protocol, int position, const char* question) {
     if (position % kRunEventStep == 0) QCoreApplication::processEvents();
     protocol.SetProgress(position);
+    if (!Session().WorkingCancelled) return false;
+    if (AskQuestion(QString::fromUtf8(question))) return true;
+    Session().WorkingCancelled = false;
+    return false;
 }
 
 QString ItemRefCaption(const QString& refField) {

@@ -48,8 +48,10 @@ double MappedNumber(const TMappedField& field, const TImportRows& rows, int row)
 // Window messages are let through every this many rows: often enough for "Přerušit" and the
 // protocol to answer at once, rarely enough not to cost more than the rows themselves.
 inline constexpr int kRunEventStep = 32;
-// After a row: the messages (every kRunEventStep rows) and the progress.
-void RunStepDone(IImportProtocol& protocol, int position);
+// After a row: the messages (every kRunEventStep rows) and the progress; then, when the user has
+// asked to stop meanwhile, the question whether to. → true means stop; a "no" clears the request
+// and the run goes on.
+[[nodiscard]] bool RunStepStops(IImportProtocol& protocol, int position, const char* question);
 
 // The lines of a run that every kind shares.
 inline constexpr const char* kRunSourceKind = "• zdroj dat: ";
