@@ -207,11 +207,6 @@ void LoadUserFlag(const TProfileValues& values, int number, bool& target, bool d
     if (!TryStrToBool(values.value(number), target)) target = defaultValue;
 }
 
-void SaveUserValue(int number, const QString& value) {
-    QString unused;
-    UserSetting(kSave, number, value, unused);
-}
-
 // Closes the scratch query on every way out, so the next user of it finds it free.
 struct TQueryCloser {
     TADOQuery& query;
@@ -333,11 +328,11 @@ void TFirmSettings::Load() {
 
 void TFirmSettings::Save(const QByteArray& logo) const {
     SaveStoredSettings(*this);
-    SaveUserValue(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
-    SaveUserValue(usOfferTemplate, NewOfferTemplate);
-    SaveUserValue(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
-    SaveUserValue(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
-    SaveUserValue(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
+    SaveUserSetting(usOfferPrintAfterNew, BoolToStoredText(OfferPrintAfterNew));
+    SaveUserSetting(usOfferTemplate, NewOfferTemplate);
+    SaveUserSetting(usAskOnLeavingOffer, BoolToStoredText(AskOnLeavingOffer));
+    SaveUserSetting(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
+    SaveUserSetting(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
     SaveStoredLogo(logo);
 }
 

@@ -191,11 +191,6 @@ bool BoolValue(const TProfileValues& values, int number, bool defaultValue) {
     return TryStrToBool(values.value(number), value) ? value : defaultValue;
 }
 
-void Save(int number, const QString& value) {
-    QString unused;
-    UserSetting(kSave, number, value, unused);
-}
-
 void SaveMemo(int number, const QString& value) {
     QString unused;
     UserMemoSetting(kSave, number, value, unused);
@@ -571,6 +566,22 @@ void UserWindowSetting(const QString& action, int number, const QString& value, 
                  UserWindowSettingDescription(number), value, result);
 }
 
+QString LoadUserSetting(int number) {
+    QString text;
+    UserSetting(kLoad, number, {}, text);
+    return text;
+}
+
+void SaveUserSetting(int number, const QString& value) {
+    QString unused;
+    UserSetting(kSave, number, value, unused);
+}
+
+bool LoadUserFlag(int number, bool defaultValue) {
+    bool value = false;
+    return TryStrToBool(LoadUserSetting(number), value) ? value : defaultValue;
+}
+
 TProfileValues LoadUserSettings(const QList<int>& numbers) {
     return ProfileValues(MainData().adqAgendaFree1, "Uzivatelske", numbers);
 }
@@ -731,23 +742,23 @@ int SaveSessionState() {
     // The working state is stored as one unit (and with one wait for the disk, not one per value):
     // a program ended halfway through keeps the whole state of its last run.
     TTransaction transaction(MainData().ADOConAgenda);
-    Save(usOfferListLegend, BoolToStoredText(Session().OfferListLegendShown));
-    Save(usCurrentSheet, QString::number(Session().CurrentSheetId));
-    Save(usPriceListGroupsShown, BoolToStoredText(Session().PriceListGroupsShown));
-    Save(usLastAddress, QString::number(Session().LastAddressID));
-    Save(usAddressSort, Session().AddressListSort);
-    Save(usOfferListLastId, QString::number(Session().OfferListLastID));
-    Save(usOfferListSort, Session().OfferListSortField);
-    Save(usPriceListGroupSort, Session().PriceListGroupSort);
-    Save(usPriceListItemSort, Session().PriceListItemSort);
-    Save(usPriceListGroupPanelWidth, QString::number(Session().PriceListGroupPanelWidth));
-    Save(usLastImportDefinition, QString::number(Session().LastImportDefinitionID));
-    Save(usBackupUserFolder, Session().BackupUserFolder);
-    Save(usBackupToStandardFolder, BoolToStoredText(Session().BackupToStandardFolder));
-    Save(usBackupCommonData, BoolToStoredText(Session().BackupCommonData));
-    Save(usLastDocumentFolder, Session().LastDocumentBrowseFolder);
-    Save(usLastNote, QString::number(Session().LastNoteID));
-    Save(usSumMarkedItems, BoolToStoredText(Session().SumMarkedItems));
+    SaveUserSetting(usOfferListLegend, BoolToStoredText(Session().OfferListLegendShown));
+    SaveUserSetting(usCurrentSheet, QString::number(Session().CurrentSheetId));
+    SaveUserSetting(usPriceListGroupsShown, BoolToStoredText(Session().PriceListGroupsShown));
+    SaveUserSetting(usLastAddress, QString::number(Session().LastAddressID));
+    SaveUserSetting(usAddressSort, Session().AddressListSort);
+    SaveUserSetting(usOfferListLastId, QString::number(Session().OfferListLastID));
+    SaveUserSetting(usOfferListSort, Session().OfferListSortField);
+    SaveUserSetting(usPriceListGroupSort, Session().PriceListGroupSort);
+    SaveUserSetting(usPriceListItemSort, Session().PriceListItemSort);
+    SaveUserSetting(usPriceListGroupPanelWidth, QString::number(Session().PriceListGroupPanelWidth));
+    SaveUserSetting(usLastImportDefinition, QString::number(Session().LastImportDefinitionID));
+    SaveUserSetting(usBackupUserFolder, Session().BackupUserFolder);
+    SaveUserSetting(usBackupToStandardFolder, BoolToStoredText(Session().BackupToStandardFolder));
+    SaveUserSetting(usBackupCommonData, BoolToStoredText(Session().BackupCommonData));
+    SaveUserSetting(usLastDocumentFolder, Session().LastDocumentBrowseFolder);
+    SaveUserSetting(usLastNote, QString::number(Session().LastNoteID));
+    SaveUserSetting(usSumMarkedItems, BoolToStoredText(Session().SumMarkedItems));
 
     for (TSessionGrid which : {TSessionGrid::OfferList, TSessionGrid::AddressList, TSessionGrid::OfferItems,
                                TSessionGrid::PriceListGroups, TSessionGrid::PriceListItems}) {

@@ -24,6 +24,12 @@ void UserMemoSetting(const QString& action, int number, const QString& value, QS
 // Window geometry in the main database's `Uzivatelske`, independent of the firm.
 void UserWindowSetting(const QString& action, int number, const QString& value, QString& result);
 
+// One short value of the open firm, as a LOAD of UserSetting gives it and a SAVE stores it.
+QString LoadUserSetting(int number);
+void SaveUserSetting(int number, const QString& value);
+// A stored flag, or the default where the stored text is no boolean (a setting never saved).
+bool LoadUserFlag(int number, bool defaultValue);
+
 // Stored texts by setting number.
 using TProfileValues = QHash<int, QString>;
 // Several short values of the open firm read with one query, each number's text as a LOAD of it

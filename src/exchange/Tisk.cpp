@@ -453,9 +453,9 @@ void TfrmTisk::Prepare() {
         mtSestava.FieldByName("ID")->SetAsInteger(0);
         mtSestava.Post();
     }
-    QString defaultReport, second;
-    if (DefaultReportSetting(module_)) UserSetting(kLoad, DefaultReportSetting(module_), {}, defaultReport);
-    if (SecondSetting(module_)) UserSetting(kLoad, SecondSetting(module_), {}, second);
+    const QString defaultReport =
+        DefaultReportSetting(module_) ? LoadUserSetting(DefaultReportSetting(module_)) : QString();
+    const QString second = SecondSetting(module_) ? LoadUserSetting(SecondSetting(module_)) : QString();
     int printerIndex = -1;
     if (IsExportModule(module_)) {
         edtExportSoubor->setText(second);

@@ -153,12 +153,11 @@ void TfrmTisk::Finish() {
     finished_ = true;
     if (source_.CloseTables) source_.CloseTables();
     if (mtSestavaTag == 1) WriteDefinitions();
-    QString ignored;
     if (!pendingReport_.isEmpty() && DefaultReportSetting(module_))
-        UserSetting(kSave, DefaultReportSetting(module_), pendingReport_, ignored);
+        SaveUserSetting(DefaultReportSetting(module_), pendingReport_);
     if (IsExportModule(module_))
-        UserSetting(kSave, SecondSetting(module_), edtExportSoubor->text(), ignored);
+        SaveUserSetting(SecondSetting(module_), edtExportSoubor->text());
     else if (printerChosen_ && SecondSetting(module_))
-        UserSetting(kSave, SecondSetting(module_), QString::number(pendingPrinter_), ignored);
+        SaveUserSetting(SecondSetting(module_), QString::number(pendingPrinter_));
     DeleteTempFiles();
 }
