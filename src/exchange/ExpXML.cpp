@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -151,13 +152,6 @@ void AppendRows(QStringList& lines, TDataSet& rows, const char* listName, const 
     lines << Blanks(kFieldIndent) + "</" + list + ">";
 }
 
-bool ReadFlag(int number) {
-    QString stored;
-    UserSetting(kLoad, number, {}, stored);
-    bool flag = false;
-    return TryStrToBool(stored, flag) && flag;
-}
-
 // Steps through the records of the export and puts the list back as it was on every way out: its
 // position, its controls and whatever filling the tables left behind.
 class TListVisit {
@@ -215,8 +209,20 @@ private:
     std::map<QString, TMemTable*> tables_;
 };
 
-int ReportSaveFailure(const QString& reason) {
-    ShowError(QString::fromUtf8(kXmlSaveFailed) + reason);
+// A list's document: its heading, what the body appends, its end, saved to the path. Whatever stops
+// it, a table it lacks or a file that takes no write, is told to the user. → 0 saved, -1 not.
+int WriteXmlDocument(const char* description, const QString& listName, const QString& path,
+                     const std::function<void(QStringList&)>& appendBody) {
+    QString error;
+    try {
+        QStringList lines = XmlDocumentStart(QString::fromUtf8(description), listName, Now());
+        appendBody(lines);
+        lines << XmlDocumentEnd(listName);
+        if (SaveXmlLines(lines, path, error)) return 0;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ShowError(QString::fromUtf8(kXmlSaveFailed) + error);
     return -1;
 }
 
@@ -283,44 +289,29 @@ bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error)
 }
 
 int ExportOffersXml(const TPrintSource& source, const QString& path) {
-    const QString listName = QStringLiteral("SeznamNabidek");
-    QString error;
-    try {
-        QStringList lines = XmlDocumentStart(QString::fromUtf8(kOffersDescription), listName, Now());
+    auto offers = [&](QStringList& lines) {
         // The list offers the export only while it has rows; an empty one gives an empty list.
         TDataSet* list = source.List;
-        if (list && list->Active() && !list->IsEmpty() && source.FillTables) {
-            TListVisit visit(source, *list);
-            for (const TBookmark& offer : RecordsToExport(source, *list, visit.Here())) {
-                list->GotoBookmark(offer);
-                TNamedTables tables;
-                source.FillTables(TReportKind::Record, tables);
-                AppendXmlOffer(lines, tables.Table("mtHlavickaNab"), tables.Table("mtPolozkyNab"),
-                               tables.Table("mtRozpisIdentif"));
-            }
+        if (!list || !list->Active() || list->IsEmpty() || !source.FillTables) return;
+        TListVisit visit(source, *list);
+        for (const TBookmark& offer : RecordsToExport(source, *list, visit.Here())) {
+            list->GotoBookmark(offer);
+            TNamedTables tables;
+            source.FillTables(TReportKind::Record, tables);
+            AppendXmlOffer(lines, tables.Table("mtHlavickaNab"), tables.Table("mtPolozkyNab"),
+                           tables.Table("mtRozpisIdentif"));
         }
-        lines << XmlDocumentEnd(listName);
-        if (SaveXmlLines(lines, path, error)) return 0;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    return ReportSaveFailure(error);
+    };
+    return WriteXmlDocument(kOffersDescription, QStringLiteral("SeznamNabidek"), path, offers);
 }
 
 int ExportAddressesXml(const TPrintSource& source, const QString& path) {
-    const QString listName = QStringLiteral("SeznamAdres");
-    QString error;
-    try {
+    auto addresses = [&](QStringList& lines) {
         TNamedTables tables;
         if (source.FillTables) source.FillTables(TReportKind::Record, tables);
-        QStringList lines = XmlDocumentStart(QString::fromUtf8(kAddressesDescription), listName, Now());
         AppendXmlAddresses(lines, tables.Table("mtSeznamAdres"));
-        lines << XmlDocumentEnd(listName);
-        if (SaveXmlLines(lines, path, error)) return 0;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    return ReportSaveFailure(error);
+    };
+    return WriteXmlDocument(kAddressesDescription, QStringLiteral("SeznamAdres"), path, addresses);
 }
 
 // ---- the dialog -----------------------------------------------------------------------------------
@@ -386,23 +377,19 @@ TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
 
 void TfrmExpXML::LoadSettings() {
     const TXmlSettings& s = SettingsOf(kind_);
-    QString text;
-    UserSetting(kLoad, s.File, {}, text);
-    edtExpSoubor->setText(text);
-    UserSetting(kLoad, s.Program, {}, text);
-    edtExtProgram->setText(text);
-    chckExtProgram->setChecked(ReadFlag(s.Start));
-    chckPridatParam->setChecked(ReadFlag(s.Parameter));
+    edtExpSoubor->setText(LoadUserSetting(s.File));
+    edtExtProgram->setText(LoadUserSetting(s.Program));
+    chckExtProgram->setChecked(LoadUserFlag(s.Start, false));
+    chckPridatParam->setChecked(LoadUserFlag(s.Parameter, false));
     UpdateControls();
 }
 
 void TfrmExpXML::SaveSettings() {
     const TXmlSettings& s = SettingsOf(kind_);
-    QString unused;
-    UserSetting(kSave, s.File, edtExpSoubor->text(), unused);
-    UserSetting(kSave, s.Program, edtExtProgram->text(), unused);
-    UserSetting(kSave, s.Start, BoolToStoredText(chckExtProgram->isChecked()), unused);
-    UserSetting(kSave, s.Parameter, BoolToStoredText(chckPridatParam->isChecked()), unused);
+    SaveUserSetting(s.File, edtExpSoubor->text());
+    SaveUserSetting(s.Program, edtExtProgram->text());
+    SaveUserSetting(s.Start, BoolToStoredText(chckExtProgram->isChecked()));
+    SaveUserSetting(s.Parameter, BoolToStoredText(chckPridatParam->isChecked()));
 }
 
 void TfrmExpXML::UpdateControls() {

@@ -456,6 +456,19 @@ TEST_F(ExpXMLTest, MarkedAddressesAreWrittenAsTheExactDocumentAndAnEmptyListAsAn
     ASSERT_EQ(ExportAddressesXml(AddressListPrintSource(), path), 0);
     EXPECT_EQ(DecodeCp1250(ReadFile(path)).split("\r\n").mid(2, 2),
               (QStringList{"  <SeznamAdres>", "  </SeznamAdres>"}));
+
+    // A file that takes no write is told as an offer list's is, and none is left behind.
+    QDir().mkdir(PathOf("zamceno"));
+    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kXmlSaveFailed));
+        TFilePermissionsApply modes;
+        EXPECT_EQ(ExportAddressesXml(AddressListPrintSource(), PathOf("zamceno/adresy.xml")), -1);
+        dialogs.Verify();
+    }
+    EXPECT_FALSE(QFile::exists(PathOf("zamceno/adresy.xml")));
+    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     addresses.Close();
 }
 
