@@ -439,9 +439,7 @@ void TfrmTiskExpCeniku::UpdateControlState() {
     miUlozitSoucasny->setEnabled(presetId_ != 0);
 }
 
-void TfrmTiskExpCeniku::ResetToStandard() {
-    TPriceListPrintOptions standard;
-    // Check marks are kept out of the standard: it clears both lists.
+void TfrmTiskExpCeniku::UncheckFilterTables() {
     for (TMemTable* t : {&mtFiltrSkladu, &mtFiltrSkupin}) {
         if (!t->Active()) continue;
         for (t->First(); !t->Eof(); t->Next()) {
@@ -450,7 +448,12 @@ void TfrmTiskExpCeniku::ResetToStandard() {
             t->Post();
         }
     }
-    SetOptions(standard);
+}
+
+void TfrmTiskExpCeniku::ResetToStandard() {
+    // Check marks are kept out of the standard: it clears both lists.
+    UncheckFilterTables();
+    SetOptions(TPriceListPrintOptions());
 }
 
 void TfrmTiskExpCeniku::btnStandardClick() {
@@ -656,14 +659,7 @@ void TfrmTiskExpCeniku::LoadPriceListFilter(int id) {
         if (!q.IsEmpty()) text = q.FieldByName("Hodnota")->AsString();
         q.Close();
     }
-    for (TMemTable* t : {&mtFiltrSkladu, &mtFiltrSkupin}) {
-        if (!t->Active()) continue;
-        for (t->First(); !t->Eof(); t->Next()) {
-            t->Edit();
-            t->FieldByName("Checked")->SetAsBoolean(false);
-            t->Post();
-        }
-    }
+    UncheckFilterTables();
     SetOptions(ReadPriceListPreset(text));
 }
 

@@ -155,6 +155,8 @@ private:
     void BuildWindow();
     void FillFilterTables();
     void CopyChecksToTables();
+    // A set applies to clear lists: its own marks are the only ones it leaves.
+    void UncheckFilterTables();
     void RefillCheckLists();
     void CloseTables();
     void LinkTables(bool groups);
