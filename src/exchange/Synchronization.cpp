@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -120,6 +121,13 @@ public:
     }
     TParameter* Id() { return id_; }
     TParameter* Find(const QString& name) { return params_.ParamByName(name); }
+    // Writes the values over the local row of the ID given, or as a new row when it is no ID.
+    // → the rows written; 0 means the write failed.
+    int WriteOver(TADOConnection& firm, const QVariant& local, const QString& update, const QString& insert) {
+        if (!local.isValid()) return firm.Execute(insert, params_);
+        id_->Value = local;
+        return firm.Execute(update, params_);
+    }
 
 private:
     const TRowset& rows_;
@@ -240,22 +248,6 @@ void Translate(TParameters& params, const char* name, const QHash<qint64, qint64
 }
 
 // ---- settings -----------------------------------------------------------------------------------
-
-QString LoadSetting(int number) {
-    QString text;
-    UserSetting(kLoad, number, {}, text);
-    return text;
-}
-
-bool LoadFlag(int number, bool defaultValue) {
-    bool value = false;
-    return TryStrToBool(LoadSetting(number), value) ? value : defaultValue;
-}
-
-void SaveSetting(int number, const QString& value) {
-    QString unused;
-    UserSetting(kSave, number, value, unused);
-}
 
 // The file dialog of "...": the export saves, the import opens. Empty when cancelled.
 QString ChooseTransferFile(QWidget* parent, const QString& current, TFileDialogKind kind) {
@@ -451,30 +443,31 @@ bool TSynchronization::MergeAddresses() {
     const int repId = ColumnIndex(*file, "RepID");
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
-        TParameters& values = params.Of(row);
+        params.Of(row);
         const QVariant local = FindId(*Firm, "Adresar", "RepID", ValueAt(*file, row, repId));
-        qint64 localId = 0;
-        if (local.isValid()) {
-            localId = local.toLongLong();
-            params.Id()->Value = localId;
-            if (Firm->Execute(update, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
-        } else {
-            if (Firm->Execute(insert, values) == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
-            localId = Firm->LastInsertId();
-        }
+        if (params.WriteOver(*Firm, local, update, insert) == 0)
+            return Fail(Text(kSyncWriteFailed).arg("Adresar"));
+        const qint64 localId = local.isValid() ? local.toLongLong() : Firm->LastInsertId();
         if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId)) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
+    // An address goes with its contacts.
+    return DeleteRowsNotInFile("Adresar", "RepID", [this](const TParameters& id) {
+        Firm->Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", id);
+    });
+}
 
-    const auto locals = Firm->OpenRowset("SELECT ID, RepID FROM Adresar");
+bool TSynchronization::DeleteRowsNotInFile(const QString& table, const QString& key,
+                                           const std::function<void(const TParameters& id)>& alsoDelete) {
+    const auto locals = Firm->OpenRowset(QString("SELECT ID, %1 FROM %2").arg(key, table));
     SetProgressMax(static_cast<int>(locals->RowCount()));
     for (size_t r = 0; r < locals->RowCount(); ++r) {
-        if (!FindId(adoConnection_, "Adresar", "RepID", locals->Value(r, 1)).isValid()) {
+        if (!FindId(adoConnection_, table, key, locals->Value(r, 1)).isValid()) {
             const TParameters id = OneParameter("ID", locals->Value(r, 0));
-            if (Firm->Execute("DELETE FROM Adresar WHERE ID = :ID", id) == 0)
-                return Fail(Text(kSyncDeleteFailed).arg("Adresar"));
-            Firm->Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", id);
+            if (Firm->Execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(table), id) == 0)
+                return Fail(Text(kSyncDeleteFailed).arg(table));
+            if (alsoDelete) alsoDelete(id);
         }
         if ((r + 1) % kRowsPerStep == 0) StepProgress(static_cast<int>(r + 1));
     }
@@ -490,19 +483,13 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
             Firm->Execute("DELETE FROM Kontakty WHERE ID = :ID", OneParameter("ID", locals->Value(r, 0)));
 
     for (const size_t r : file.Of(fileAddress)) {
-        TParameters& values = file.params.Of(r);
+        file.params.Of(r);
         file.address->Value = localAddress;
         // A contact is found by its RepID wherever it stands: one moved to another firm on the other
         // computer moves here too instead of colliding with itself.
         const QVariant local = FindId(*Firm, "Kontakty", "RepID", ValueAt(*file.rows, r, file.repId));
-        int written = 0;
-        if (local.isValid()) {
-            file.params.Id()->Value = local;
-            written = Firm->Execute(file.update, values);
-        } else {
-            written = Firm->Execute(file.insert, values);
-        }
-        if (written == 0) return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
+        if (file.params.WriteOver(*Firm, local, file.update, file.insert) == 0)
+            return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
     }
     return true;
 }
@@ -516,36 +503,20 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
     const bool translated = table == "Skupiny" || table == "Zasoby";
     if (translated) sheets = TranslateByRepID(adoConnection_, *Firm, "Sklady");
     if (table == "Zasoby") groups = TranslateByRepID(adoConnection_, *Firm, "Skupiny");
-    const QStringList names = ColumnNames(*file, "ID");
-    const QString insert = InsertStatement(table, names);
-    const QString update = UpdateById(table, names);
+    TRowParameters params(*file, "ID");
+    const QString insert = InsertStatement(table, params.Names());
+    const QString update = UpdateById(table, params.Names());
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
-        TParameters params = RowParameters(*file, row, names);
-        if (translated) Translate(params, "Sklad", sheets);
-        if (table == "Zasoby") Translate(params, "Skupina", groups);
+        TParameters& values = params.Of(row);
+        if (translated) Translate(values, "Sklad", sheets);
+        if (table == "Zasoby") Translate(values, "Skupina", groups);
         const QVariant local = FindId(*Firm, table, key, RowValue(*file, row, key));
-        int written = 0;
-        if (local.isValid()) {
-            params.AddParameter("ID")->Value = local;
-            written = Firm->Execute(update, params);
-        } else {
-            written = Firm->Execute(insert, params);
-        }
-        if (written == 0) return Fail(Text(kSyncWriteFailed).arg(table));
+        if (params.WriteOver(*Firm, local, update, insert) == 0)
+            return Fail(Text(kSyncWriteFailed).arg(table));
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
-
-    const auto locals = Firm->OpenRowset(QString("SELECT ID, %1 FROM %2").arg(key, table));
-    SetProgressMax(static_cast<int>(locals->RowCount()));
-    for (size_t r = 0; r < locals->RowCount(); ++r) {
-        if (!FindId(adoConnection_, table, key, locals->Value(r, 1)).isValid() &&
-            Firm->Execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(table),
-                          OneParameter("ID", locals->Value(r, 0))) == 0)
-            return Fail(Text(kSyncDeleteFailed).arg(table));
-        if ((r + 1) % kRowsPerStep == 0) StepProgress(static_cast<int>(r + 1));
-    }
-    return true;
+    return DeleteRowsNotInFile(table, key);
 }
 
 bool TSynchronization::RebuildLevelRules() {
@@ -720,17 +691,17 @@ void TfrmSynchronization::showEvent(QShowEvent* event) {
     const bool import = owner_.IsImport();
     lblInfoCaption->setText(Text(import ? kSyncImportCaption : kSyncExportCaption));
     if (import) {
-        edtImportFileName->setText(LoadSetting(ssImportFileName));
-        chckUseImportAdresar->setChecked(LoadFlag(ssImportAdresar, true));
-        chckUseImportFullSyncAdresar->setChecked(LoadFlag(ssImportFullSyncAdresar, false));
-        chckUseImportCenik->setChecked(LoadFlag(ssImportCenik, true));
+        edtImportFileName->setText(LoadUserSetting(ssImportFileName));
+        chckUseImportAdresar->setChecked(LoadUserFlag(ssImportAdresar, true));
+        chckUseImportFullSyncAdresar->setChecked(LoadUserFlag(ssImportFullSyncAdresar, false));
+        chckUseImportCenik->setChecked(LoadUserFlag(ssImportCenik, true));
         chckUseImportFullSyncAdresar->setEnabled(chckUseImportAdresar->isChecked());
         pgcMain->setCurrentIndex(tsImport);
         edtImportFileName->setFocus();
     } else {
-        edtExportFileName->setText(LoadSetting(ssExportFileName));
-        chckUseExportAdresar->setChecked(LoadFlag(ssExportAdresar, true));
-        chckUseExportCenik->setChecked(LoadFlag(ssExportCenik, true));
+        edtExportFileName->setText(LoadUserSetting(ssExportFileName));
+        chckUseExportAdresar->setChecked(LoadUserFlag(ssExportAdresar, true));
+        chckUseExportCenik->setChecked(LoadUserFlag(ssExportCenik, true));
         pgcMain->setCurrentIndex(tsExport);
         edtExportFileName->setFocus();
     }
@@ -755,9 +726,9 @@ bool TfrmSynchronization::CheckExportOptions() {
     owner_.ExportFileName = fileName;
     owner_.ExportAdresar = chckUseExportAdresar->isChecked();
     owner_.ExportCenik = chckUseExportCenik->isChecked();
-    SaveSetting(ssExportAdresar, BoolToStoredText(owner_.ExportAdresar));
-    SaveSetting(ssExportCenik, BoolToStoredText(owner_.ExportCenik));
-    SaveSetting(ssExportFileName, fileName);
+    SaveUserSetting(ssExportAdresar, BoolToStoredText(owner_.ExportAdresar));
+    SaveUserSetting(ssExportCenik, BoolToStoredText(owner_.ExportCenik));
+    SaveUserSetting(ssExportFileName, fileName);
     return true;
 }
 
@@ -775,10 +746,10 @@ bool TfrmSynchronization::CheckImportOptions() {
     owner_.ImportAdresar = chckUseImportAdresar->isChecked();
     owner_.ImportFullSyncAdresar = chckUseImportFullSyncAdresar->isChecked();
     owner_.ImportCenik = chckUseImportCenik->isChecked();
-    SaveSetting(ssImportAdresar, BoolToStoredText(owner_.ImportAdresar));
-    SaveSetting(ssImportFullSyncAdresar, BoolToStoredText(owner_.ImportFullSyncAdresar));
-    SaveSetting(ssImportFileName, fileName);
-    SaveSetting(ssImportCenik, BoolToStoredText(owner_.ImportCenik));
+    SaveUserSetting(ssImportAdresar, BoolToStoredText(owner_.ImportAdresar));
+    SaveUserSetting(ssImportFullSyncAdresar, BoolToStoredText(owner_.ImportFullSyncAdresar));
+    SaveUserSetting(ssImportFileName, fileName);
+    SaveUserSetting(ssImportCenik, BoolToStoredText(owner_.ImportCenik));
     return AskQuestion(Text(kSyncConfirmImport));
 }
 

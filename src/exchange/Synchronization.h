@@ -9,6 +9,7 @@
 // leaves the firm half merged: it changes the firm database in one transaction or not at all.
 
 #include <QString>
+#include <functional>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/ui/VnDialog.h"
@@ -125,6 +126,10 @@ private:
     [[nodiscard]] bool MergeAddresses();
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
     [[nodiscard]] bool MergeTable(const QString& table, const QString& key);
+    // The other side deleted them: the local rows of the table whose key the file does not hold go,
+    // each with what alsoDelete (given the row's ID) deletes with it.
+    [[nodiscard]] bool DeleteRowsNotInFile(const QString& table, const QString& key,
+                                           const std::function<void(const TParameters& id)>& alsoDelete = {});
     [[nodiscard]] bool RebuildLevelRules();
     [[nodiscard]] bool Fail(const QString& text);
     void SetProgressMax(int maximum);
