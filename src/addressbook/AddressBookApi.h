@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TMemTable;
+
 // What the later subsystems use of the address book: the address list as a picker, the documents
 // linked to a record and their shared folder, and the card of one link. Free functions and plain
 // values only; the windows behind them stay the address book's own.
@@ -30,6 +32,10 @@ inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";
 [[nodiscard]] bool IsSharedFolderPath(const QString& stored);
 // Opens the file with its program; tells the user when it does not exist or no program takes it.
 void OpenDocumentFile(const QString& path);
+// Makes the memory table of a card's documents, a firm's or an offer's: Popis, File, Empty (the
+// icon column), CopyFile, SmallIcon and ID (-1 for a link not stored yet), with the indexes "Popis"
+// and "ID".
+void PrepareDocumentTable(TMemTable& documents);
 // The file's small icon as the document rows keep it (PNG bytes of a SmallIcon field).
 QByteArray FileIconBytes(const QString& path);
 

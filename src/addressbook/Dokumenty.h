@@ -39,10 +39,6 @@ void SendMailTo(const QString& address);
 // The file's small icon (16 by 16), taken from the larger one; a missing file gives a blank icon.
 QImage DrawFileIcon(const QString& path);
 
-// Makes the memory table of a card's documents: Popis, File, Empty (the icon column), CopyFile,
-// SmallIcon and ID (-1 for a link not stored yet), with the indexes "Popis" and "ID".
-void PrepareDocumentTable(TMemTable& documents);
-
 // Copies every row's file that is flagged CopyFile into the record's folder of the mode, asking
 // before an existing copy is overwritten. A copied row's File becomes the token and the file name;
 // a row that cannot be copied keeps its path (the user has been told why). Every row leaves without

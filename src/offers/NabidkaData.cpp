@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/AdoQuery2MemTableBuilder.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
@@ -490,16 +491,7 @@ bool SaveOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer
 TOfferDocument::TOfferDocument() {
     CreateOfferItemTable(mtTmpPolozky);
 
-    TFieldDefs& d = mtTmpDokumenty.FieldDefs();
-    d.Add("Popis", ftString, 50);
-    d.Add("File", ftString, 255);
-    d.Add("Empty", ftString, 1);
-    d.Add("CopyFile", ftBoolean);
-    d.Add("SmallIcon", ftGraphic);
-    d.Add("ID", ftInteger);
-    mtTmpDokumenty.AddIndex("Popis", "Popis");
-    mtTmpDokumenty.AddIndex("ID", "ID");
-    mtTmpDokumenty.CreateTable();
+    PrepareDocumentTable(mtTmpDokumenty);
 
     TFieldDefs& s = mtNadpisoveSoucty.FieldDefs();
     s.Add("Nadpis", ftString, 50);
