@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 #include "addressbook/Adresar.h"
@@ -80,6 +81,22 @@ protected:
         clock_.reset();
         if (TfrmNabidky* list = TfrmNabidky::Existing()) list->grNabidky->MarkedRows().ClearMarks();
         OfferFixture::TearDown();
+    }
+
+    // An export into a folder that takes no write answers -1 after telling the user, and leaves no
+    // file of the name behind.
+    void ExpectRefusedWrite(const std::function<int(const QString&)>& exportTo, const QString& name) {
+        QDir().mkdir(PathOf("zamceno"));
+        QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::ExeOwner);
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectError(QString::fromUtf8(kXmlSaveFailed));
+            TFilePermissionsApply modes;
+            EXPECT_EQ(exportTo(PathOf("zamceno/" + name)), -1);
+            dialogs.Verify();
+        }
+        EXPECT_FALSE(QFile::exists(PathOf("zamceno/" + name)));
+        QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     TParameters Params(std::initializer_list<std::pair<const char*, QVariant>> values) {
@@ -380,19 +397,10 @@ TEST_F(ExpXMLTest, AllDemoOffersMakeADocumentThatXmllintAccepts) {
 
 TEST_F(ExpXMLTest, AFileThatCannotBeWrittenIsReportedAndTheListIsLeftAsItWas) {
     StandOn(AddSmallOffer());
-    QDir().mkdir(PathOf("zamceno"));
-    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::ExeOwner);
-    TScriptedDialogs dialogs;
-    dialogs.ExpectError(QString::fromUtf8(kXmlSaveFailed));
-    {
-        TFilePermissionsApply modes;
-        EXPECT_EQ(ExportOffersXml(OfferListPrintSource(), PathOf("zamceno/nabidka.xml")), -1);
-    }
-    dialogs.Verify();
-    EXPECT_FALSE(QFile::exists(PathOf("zamceno/nabidka.xml")));
+    ExpectRefusedWrite([](const QString& path) { return ExportOffersXml(OfferListPrintSource(), path); },
+                       "nabidka.xml");
     EXPECT_EQ(List().FieldByName("Doklad")->AsString(), "NB24017");
     EXPECT_EQ(PrintBreakdownWindow(), nullptr);
-    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // ---- addresses
@@ -457,18 +465,9 @@ TEST_F(ExpXMLTest, MarkedAddressesAreWrittenAsTheExactDocumentAndAnEmptyListAsAn
     EXPECT_EQ(DecodeCp1250(ReadFile(path)).split("\r\n").mid(2, 2),
               (QStringList{"  <SeznamAdres>", "  </SeznamAdres>"}));
 
-    // A file that takes no write is told as an offer list's is, and none is left behind.
-    QDir().mkdir(PathOf("zamceno"));
-    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::ExeOwner);
-    {
-        TScriptedDialogs dialogs;
-        dialogs.ExpectError(QString::fromUtf8(kXmlSaveFailed));
-        TFilePermissionsApply modes;
-        EXPECT_EQ(ExportAddressesXml(AddressListPrintSource(), PathOf("zamceno/adresy.xml")), -1);
-        dialogs.Verify();
-    }
-    EXPECT_FALSE(QFile::exists(PathOf("zamceno/adresy.xml")));
-    QFile::setPermissions(PathOf("zamceno"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A file that takes no write is told as an offer list's is.
+    ExpectRefusedWrite([](const QString& path) { return ExportAddressesXml(AddressListPrintSource(), path); },
+                       "adresy.xml");
     addresses.Close();
 }
 
