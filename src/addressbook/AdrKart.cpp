@@ -270,21 +270,14 @@ TfrmAdrKart::TfrmAdrKart(QWidget* parent) : TFormDialog(parent) {
     BuildDocuments(documentsPage);
     pgcPrilohy->addTab(documentsPage, "Dokumenty");
 
-    auto* bottom = new QHBoxLayout;
-    btnNapoveda =
-        AddButton(this, bottom, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
-    bottom->addStretch();
-    btnOK = AddStandardButton(this, bottom, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, bottom, TStandardButton::Storno);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addWidget(pgcPrilohy, 1);
-    layout->addLayout(bottom);
+    btnNapoveda = AddHelpButton(this, nullptr);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false)->insertWidget(0, btnNapoveda);
     resize(760, 640);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmAdrKart::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmAdrKart::reject);
     connect(btnNapoveda, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpPage); });
     connect(btnVyberCenHlad, &QPushButton::clicked, this, &TfrmAdrKart::btnVyberCenHladClick);
     connect(btnZrusitCenHlad, &QPushButton::clicked, this, &TfrmAdrKart::btnZrusitCenHladClick);
@@ -373,8 +366,7 @@ void TfrmAdrKart::BuildContacts(QWidget* page) {
     panHledatKont->setObjectName("panHledatKont");
     auto* search = new QHBoxLayout(panHledatKont);
     search->setContentsMargins(0, 0, 0, 0);
-    edtHledatKont = new QLineEdit(panHledatKont);
-    edtHledatKont->setObjectName("edtHledatKont");
+    edtHledatKont = TextEntry(panHledatKont, "edtHledatKont");
     search->addWidget(edtHledatKont);
     search->addStretch();
     panHledatKont->hide();
@@ -422,8 +414,7 @@ void TfrmAdrKart::BuildDocuments(QWidget* page) {
     panHledatDok->setObjectName("panHledatDok");
     auto* search = new QHBoxLayout(panHledatDok);
     search->setContentsMargins(0, 0, 0, 0);
-    edtHledatDok = new QLineEdit(panHledatDok);
-    edtHledatDok->setObjectName("edtHledatDok");
+    edtHledatDok = TextEntry(panHledatDok, "edtHledatDok");
     search->addWidget(edtHledatDok);
     search->addStretch();
     panHledatDok->hide();

@@ -136,8 +136,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : TFormDialog(parent) {
                            QString::fromUtf8("Tiskové sestavy (Alt+T)"));
     btnOstatni = AddButton(this, buttons, "btnOstatni", QString::fromUtf8("Ostatní"));
     buttons->addStretch();
-    btnNapoveda = AddButton(this, buttons, "btnNapoveda", QString::fromUtf8("Nápověda"),
-                            QKeySequence(Qt::Key_F1), QString::fromUtf8("Nápověda"));
+    btnNapoveda = AddHelpButton(this, buttons, QString::fromUtf8("Nápověda"));
 
     pmOstatni = new QMenu(this);
     pmOstatni->setObjectName("pmOstatni");

@@ -97,23 +97,16 @@ TfrmKontakt::TfrmKontakt(QWidget* parent) : TFormDialog(parent) {
 
     memPoznamka = new QPlainTextEdit(this);
     memPoznamka->setObjectName("memPoznamka");
-    chckZobrazit = new QCheckBox(QString::fromUtf8(kPrimaryContactCaption), this);
-    chckZobrazit->setObjectName("chckZobrazit");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = AddStandardButton(this, buttons, TStandardButton::OK);
-    btnStorno = AddStandardButton(this, buttons, TStandardButton::Storno);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmKontakt::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmKontakt::reject);
-    AddPurchasePriceAction(this);
+    chckZobrazit = CheckOption(this, "chckZobrazit", QString::fromUtf8(kPrimaryContactCaption));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QString::fromUtf8("Poznámka"), this));
     layout->addWidget(memPoznamka, 1);
     layout->addWidget(chckZobrazit);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmKontakt::btnOKClick);
+    AddPurchasePriceAction(this);
     resize(560, 420);
 }
 

@@ -41,21 +41,16 @@ QString ChooseDocumentFile(QWidget* parent, const QString& folder) {
 
 TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmOdkaz");
-    edtPopis = new QLineEdit(this);
-    edtPopis->setObjectName("edtPopis");
-    edtPopis->setMaxLength(kPopisLength);
-    edtOdkaz = new QLineEdit(this);
-    edtOdkaz->setObjectName("edtOdkaz");
-    edtOdkaz->setMaxLength(kOdkazLength);
+    edtPopis = TextEntry(this, "edtPopis", kPopisLength);
+    edtOdkaz = TextEntry(this, "edtOdkaz", kOdkazLength);
     auto* none = static_cast<QBoxLayout*>(nullptr);
     btnProchazet = AddButton(this, none, "btnProchazet", "...", QKeySequence(),
                              QString::fromUtf8("Výběr souboru z disku"));
-    chckZkopirovat = new QCheckBox(QString::fromUtf8("Zkopírovat dokument do sdílené složky"), this);
-    chckZkopirovat->setObjectName("chckZkopirovat");
+    chckZkopirovat =
+        CheckOption(this, "chckZkopirovat", QString::fromUtf8("Zkopírovat dokument do sdílené složky"));
     lblSouborJeUm = new QLabel(QString::fromUtf8("Umístění sdílené složky"), this);
     lblSouborJeUm->setObjectName("lblSouborJeUm");
-    edtSdilenySoubor = new QLineEdit(this);
-    edtSdilenySoubor->setObjectName("edtSdilenySoubor");
+    edtSdilenySoubor = TextEntry(this, "edtSdilenySoubor");
     edtSdilenySoubor->setReadOnly(true);
 
     auto* fields = new QGridLayout;
@@ -68,18 +63,13 @@ TfrmOdkaz::TfrmOdkaz(QWidget* parent) : TFormDialog(parent) {
     fields->addWidget(lblSouborJeUm, 3, 0);
     fields->addWidget(edtSdilenySoubor, 3, 1, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    btnNapoveda =
-        AddButton(this, buttons, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    btnNapoveda = AddHelpButton(this, none);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true)->insertWidget(0, btnNapoveda);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOdkaz::btnOkClick);
     connect(btnProchazet, &QPushButton::clicked, this, &TfrmOdkaz::btnProchazetClick);
     connect(btnNapoveda, &QPushButton::clicked, this, [] { ShowHelpTopic(QString::fromLatin1(kHelpPage)); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
     resize(520, 170);
     AddPurchasePriceAction(this);
 }

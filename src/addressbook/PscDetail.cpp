@@ -27,24 +27,16 @@ constexpr int kMistoLength = 50;
 TfrmPscDetail::TfrmPscDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmPscDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
-    edtPsc = new QLineEdit(this);
-    edtPsc->setObjectName("edtPsc");
-    edtPsc->setMaxLength(kPscLength);
-    edtMisto = new QLineEdit(this);
-    edtMisto->setObjectName("edtMisto");
-    edtMisto->setMaxLength(kMistoLength);
+    edtPsc = TextEntry(this, "edtPsc", kPscLength);
+    edtMisto = TextEntry(this, "edtMisto", kMistoLength);
     auto* fields = new QFormLayout;
     fields->addRow(QString::fromUtf8("PSČ"), edtPsc);
     fields->addRow(QString::fromUtf8("Místo"), edtMisto);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmPscDetail::btnOKClick);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmPscDetail::btnOKClick);
     resize(360, 120);
     AddPurchasePriceAction(this);
 }

@@ -211,27 +211,19 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : TVnDialog(parent) {
         rightsLayout->addWidget(check);
         rights_.insert(d.column, check);
     }
-    btnPrefiltr = new QPushButton(QString::fromUtf8("Pre-filtr seznamu nabídek"), rightsBox);
-    btnPrefiltr->setObjectName("btnPrefiltr");
-    btnPrefiltr->setAutoDefault(false);
+    btnPrefiltr =
+        AddButton(rightsBox, nullptr, "btnPrefiltr", QString::fromUtf8("Pre-filtr seznamu nabídek"));
     rightsLayout->addWidget(btnPrefiltr);
 
-    chckUseStartDBName = new QCheckBox(QString::fromUtf8("po přihlášení se přepnout do firmy"), this);
-    chckUseStartDBName->setObjectName("chckUseStartDBName");
-    edtStartDBName = new QLineEdit(this);
-    edtStartDBName->setObjectName("edtStartDBName");
+    chckUseStartDBName =
+        CheckOption(this, "chckUseStartDBName", QString::fromUtf8("po přihlášení se přepnout do firmy"));
+    edtStartDBName = TextEntry(this, "edtStartDBName");
     edtStartDBName->setReadOnly(true);
-    btnStartDBName = new QPushButton(QStringLiteral("..."), this);
-    btnStartDBName->setObjectName("btnStartDBName");
-    btnStartDBName->setAutoDefault(false);
+    btnStartDBName = AddButton(this, nullptr, "btnStartDBName", QStringLiteral("..."));
     auto* startFirm = new QHBoxLayout;
     startFirm->addWidget(chckUseStartDBName);
     startFirm->addWidget(edtStartDBName, 1);
     startFirm->addWidget(btnStartDBName);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, false);
 
     auto* left = new QVBoxLayout;
     left->addLayout(identity);
@@ -243,7 +235,7 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : TVnDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(startFirm);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmDetailUzivatele::btnOKClick);
     connect(Right("VsechnyNabidky_AR"), &QCheckBox::toggled, this, &TfrmDetailUzivatele::UpdateControls);

@@ -412,8 +412,7 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     auto* userLayout = new QVBoxLayout(tsUzivatel);
     chckTisk = CheckOption(tsUzivatel, "chckTisk", "po vytvoření nové nabídky automaticky nabídnout tisk");
     chckSablona = CheckOption(tsUzivatel, "chckSablona", "pro novou nabídku automaticky použít šablonu");
-    edSablona = new QLineEdit(tsUzivatel);
-    edSablona->setObjectName("edSablona");
+    edSablona = TextEntry(tsUzivatel, "edSablona");
     edSablona->setReadOnly(true);
     btnSablona = new QPushButton("...", tsUzivatel);
     btnSablona->setObjectName("btnSablona");
@@ -437,14 +436,10 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     pcNastaveni->addTab(tsUzivatel, QString::fromUtf8("Nastavení profilu uživatele"));
 
     // ---- buttons and keys
-    auto* buttons = new QHBoxLayout;
-    btnNapoveda = new QPushButton(QString::fromUtf8("Nápověda"), this);
-    btnNapoveda->setObjectName("btnNapoveda");
-    btnNapoveda->setAutoDefault(false);
-    buttons->addWidget(btnNapoveda);
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    root->addLayout(buttons);
+    // The button takes no key of its own: F1 is the window's action below, and two shortcuts on one
+    // key would silence each other.
+    btnNapoveda = AddButton(this, nullptr, "btnNapoveda", QString::fromUtf8("Nápověda"));
+    AddOkStornoRow(this, root, btnOK, btnStorno, true)->insertWidget(0, btnNapoveda);
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (Validate()) accept();
     });

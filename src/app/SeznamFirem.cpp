@@ -337,8 +337,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(bool pickOnly, QWidget* parent) : TVnDialog(par
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(4, 4, 4, 4);
     auto* lblSlozka = new QLabel(QString::fromUtf8("Datová složka:"), bottom);
-    edtSlozkaData = new QLineEdit(bottom);
-    edtSlozkaData->setObjectName("edtSlozkaData");
+    edtSlozkaData = TextEntry(bottom, "edtSlozkaData");
     edtSlozkaData->setReadOnly(true);
     edtSlozkaData->setText(Session().DataFolder);
     btnVyberDatSlozky = new QPushButton("...", bottom);

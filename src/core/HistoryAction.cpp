@@ -139,9 +139,7 @@ TfrmHistoryAction::TfrmHistoryAction(THistoryAction& history, QWidget* parent)
     bar->setObjectName("panTop");
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 4, 4, 4);
-    btnZavrit = new QPushButton(QString::fromUtf8(kCloseText), bar);
-    btnZavrit->setObjectName("btnZavrit");
-    btnZavrit->setAutoDefault(false);
+    btnZavrit = AddButton(bar, nullptr, "btnZavrit", QString::fromUtf8(kCloseText));
     btnZavrit->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     barLayout->addWidget(btnZavrit);

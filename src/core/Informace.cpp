@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/PurchasePrices.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ TfrmInformace::TfrmInformace(QWidget* parent) : TVnDialog(parent) {
     pnlTop->setObjectName("pnlTop");
     auto* topLayout = new QHBoxLayout(pnlTop);
     topLayout->setContentsMargins(4, 4, 4, 4);
-    btnOK = new QPushButton(QString::fromUtf8(kButtonText), pnlTop);
-    btnOK->setObjectName("btnOK");
-    btnOK->setAutoDefault(false);
+    btnOK = AddButton(pnlTop, nullptr, "btnOK", QString::fromUtf8(kButtonText));
     connect(btnOK, &QPushButton::clicked, acbtnStorno, &QAction::trigger);
     topLayout->addWidget(btnOK);
     topLayout->addStretch();

@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
+#include "widgets/FormKit.h"
 
 std::function<int(TfrmKartaPozn& card)> ExecNoteCard = [](TfrmKartaPozn& card) { return card.exec(); };
 
@@ -375,15 +376,11 @@ TfrmKartaPozn::TfrmKartaPozn(QWidget* parent) : TVnDialog(parent) {
 
     auto* lblNazev = new QLabel("Nadpis poznámky", this);
     lblNazev->setObjectName("lblNazev");
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(kTitleLength);
+    edtNazev = TextEntry(this, "edtNazev", kTitleLength);
     edtNazev->installEventFilter(this);
-    chckZobrazOst = new QCheckBox("zobrazit i ostatním uživatelům", this);
-    chckZobrazOst->setObjectName("chckZobrazOst");
+    chckZobrazOst = CheckOption(this, "chckZobrazOst", "zobrazit i ostatním uživatelům");
     chckZobrazOst->setChecked(true);
-    chckViditelna = new QCheckBox("viditelná ve všech firmách", this);
-    chckViditelna->setObjectName("chckViditelna");
+    chckViditelna = CheckOption(this, "chckViditelna", "viditelná ve všech firmách");
     chckViditelna->setChecked(true);
 
     auto* tools = new QToolBar(this);
@@ -412,8 +409,7 @@ TfrmKartaPozn::TfrmKartaPozn(QWidget* parent) : TVnDialog(parent) {
             [this] { reText->setFontUnderline(!reText->fontUnderline()); });
     connect(acPismo, &QAction::triggered, this, &TfrmKartaPozn::acPismoExecute);
 
-    chckVyrizeno = new QCheckBox("vyřízeno", this);
-    chckVyrizeno->setObjectName("chckVyrizeno");
+    chckVyrizeno = CheckOption(this, "chckVyrizeno", "vyřízeno");
     connect(chckVyrizeno, &QCheckBox::toggled, this, &TfrmKartaPozn::UpdateTitleColours);
 
     auto* layout = new QVBoxLayout(this);

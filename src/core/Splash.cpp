@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "widgets/FormKit.h"
+
 TfrmSplash* frmSplash = nullptr;
 
 namespace {
@@ -71,8 +73,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : TVnDialog(parent) {
     lblPasswordCaption = WhiteLabel(QString::fromUtf8(kPasswordCaptionText), this, false);
     lblPasswordCaption->setObjectName("lblPasswordCaption");
 
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName("edtPassword");
+    edtPassword = TextEntry(this, "edtPassword");
     edtPassword->setFrame(false);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setStyleSheet(

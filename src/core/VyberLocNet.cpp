@@ -61,8 +61,7 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, QWidget* parent) : 
     group->addButton(rbLokalni);
     group->addButton(rbSitove);
 
-    edtLocSlozkaData = new QLineEdit(this);
-    edtLocSlozkaData->setObjectName("edtLocSlozkaData");
+    edtLocSlozkaData = TextEntry(this, "edtLocSlozkaData");
     edtLocSlozkaData->setReadOnly(true);
     edtLocSlozkaData->setText(IncludeTrailingPathDelimiter(localFolder));
     SetEditColour(edtLocSlozkaData, false);

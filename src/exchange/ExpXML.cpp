@@ -330,8 +330,7 @@ TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
     auto* fileLabel = new QLabel(QString::fromUtf8(kXmlSaveTitle), this);
     layout->addWidget(fileLabel);
     auto* fileRow = new QHBoxLayout;
-    edtExpSoubor = new QLineEdit(this);
-    edtExpSoubor->setObjectName("edtExpSoubor");
+    edtExpSoubor = TextEntry(this, "edtExpSoubor");
     fileLabel->setBuddy(edtExpSoubor);
     fileRow->addWidget(edtExpSoubor, 1);
     btnProchazet = new TSchemeButton(this);
@@ -340,20 +339,19 @@ TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
     fileRow->addWidget(btnProchazet);
     layout->addLayout(fileRow);
 
-    chckExtProgram = new QCheckBox(QString::fromUtf8("po dokončení spustit externí program"), this);
-    chckExtProgram->setObjectName("chckExtProgram");
+    chckExtProgram =
+        CheckOption(this, "chckExtProgram", QString::fromUtf8("po dokončení spustit externí program"));
     layout->addWidget(chckExtProgram);
     auto* programRow = new QHBoxLayout;
-    edtExtProgram = new QLineEdit(this);
-    edtExtProgram->setObjectName("edtExtProgram");
+    edtExtProgram = TextEntry(this, "edtExtProgram");
     programRow->addWidget(edtExtProgram, 1);
     btnProchazetExtProg = new TSchemeButton(this);
     btnProchazetExtProg->setObjectName("btnProchazetExtProg");
     btnProchazetExtProg->setText("...");
     programRow->addWidget(btnProchazetExtProg);
     layout->addLayout(programRow);
-    chckPridatParam = new QCheckBox(QString::fromUtf8("jako parametr přidat exportní soubor"), this);
-    chckPridatParam->setObjectName("chckPridatParam");
+    chckPridatParam =
+        CheckOption(this, "chckPridatParam", QString::fromUtf8("jako parametr přidat exportní soubor"));
     layout->addWidget(chckPridatParam);
 
     auto* buttons = new QHBoxLayout;
@@ -361,8 +359,7 @@ TfrmExpXML::TfrmExpXML(TPrintSource source, QWidget* parent)
     btnOk = AddButton(this, buttons, "btnOk", "OK", QKeySequence(Qt::Key_Return));
     btnStorno =
         AddButton(this, buttons, "btnStorno", QString::fromUtf8("Zpět"), QKeySequence(Qt::Key_Escape));
-    btnNapoveda =
-        AddButton(this, buttons, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
+    btnNapoveda = AddHelpButton(this, buttons);
     layout->addLayout(buttons);
     AddPurchasePriceAction(this);
 

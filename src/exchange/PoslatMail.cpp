@@ -76,11 +76,9 @@ TfrmPoslatMail::TfrmPoslatMail(QWidget* parent) : TVnDialog(parent) {
     setWindowTitle(QString::fromUtf8(kMailCaption));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("E-mailová adresa"), this));
-    edtEmailAdresa = new QLineEdit(this);
-    edtEmailAdresa->setObjectName("edtEmailAdresa");
+    edtEmailAdresa = TextEntry(this, "edtEmailAdresa");
     layout->addWidget(edtEmailAdresa);
-    chckPripojDoc = new QCheckBox(QString::fromUtf8("připojit i dokumenty z nabídky"), this);
-    chckPripojDoc->setObjectName("chckPripojDoc");
+    chckPripojDoc = CheckOption(this, "chckPripojDoc", QString::fromUtf8("připojit i dokumenty z nabídky"));
     layout->addWidget(chckPripojDoc);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

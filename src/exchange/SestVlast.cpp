@@ -57,9 +57,7 @@ TfrmSestVlast::TfrmSestVlast(QWidget* parent) : TVnDialog(parent) {
     setWindowTitle(QString::fromUtf8(kReportPropertiesCaption));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edtNazevSestavy = new QLineEdit(this);
-    edtNazevSestavy->setObjectName("edtNazevSestavy");
-    edtNazevSestavy->setMaxLength(kNameLength);
+    edtNazevSestavy = TextEntry(this, "edtNazevSestavy", kNameLength);
     form->addRow(QString::fromUtf8("Název sestavy"), edtNazevSestavy);
     edtPopisSestavy = new QPlainTextEdit(this);
     edtPopisSestavy->setObjectName("edtPopisSestavy");
@@ -75,11 +73,9 @@ TfrmSestVlast::TfrmSestVlast(QWidget* parent) : TVnDialog(parent) {
     cbxTypSest->setObjectName("cbxTypSest");
     form->addRow(QString::fromUtf8("Druh"), cbxTypSest);
     auto* fileRow = new QHBoxLayout;
-    edtNazevSouboru = new QLineEdit(this);
-    edtNazevSouboru->setObjectName("edtNazevSouboru");
+    edtNazevSouboru = TextEntry(this, "edtNazevSouboru");
     MakeCodeEdit(edtNazevSouboru, kTextLength);
-    edtKoncovka = new QLineEdit(this);
-    edtKoncovka->setObjectName("edtKoncovka");
+    edtKoncovka = TextEntry(this, "edtKoncovka");
     edtKoncovka->setReadOnly(true);
     edtKoncovka->setMaximumWidth(60);
     btnVyberSouboru = new QPushButton("...", this);

@@ -313,8 +313,7 @@ void TfrmTisk::BuildWindow() {
     dblblPopisSestavy->setWordWrap(true);
     layout->addWidget(dblblPopisSestavy);
 
-    chckUpravitSestavu = new QCheckBox(QString::fromUtf8("upravit tisk. sestavu"), this);
-    chckUpravitSestavu->setObjectName("chckUpravitSestavu");
+    chckUpravitSestavu = CheckOption(this, "chckUpravitSestavu", QString::fromUtf8("upravit tisk. sestavu"));
     layout->addWidget(chckUpravitSestavu);
     panBtnSestava = new QWidget(this);
     panBtnSestava->setObjectName("panBtnSestava");
@@ -393,8 +392,7 @@ void TfrmTisk::BuildWindow() {
     panExport->setObjectName("panExport");
     auto* exportRow = new QHBoxLayout(panExport);
     exportRow->setContentsMargins(0, 0, 0, 0);
-    edtExportSoubor = new QLineEdit(panExport);
-    edtExportSoubor->setObjectName("edtExportSoubor");
+    edtExportSoubor = TextEntry(panExport, "edtExportSoubor");
     exportRow->addWidget(edtExportSoubor, 1);
     btnProchazet = new TSchemeButton(panExport);
     btnProchazet->setObjectName("btnProchazet");

@@ -375,9 +375,7 @@ void TfrmTiskExpCeniku::BuildWindow() {
     auto* title = new QGroupBox(this);
     auto* titleRow = new QHBoxLayout(title);
     chckVlastniNadpis = check(title, "chckVlastniNadpis", "vlastní nadpis ceníku");
-    edtVlastniNadpis = new QLineEdit(title);
-    edtVlastniNadpis->setObjectName("edtVlastniNadpis");
-    edtVlastniNadpis->setMaxLength(255);
+    edtVlastniNadpis = TextEntry(title, "edtVlastniNadpis", 255);
     titleRow->addWidget(chckVlastniNadpis);
     titleRow->addWidget(edtVlastniNadpis, 1);
     layout->addWidget(title);

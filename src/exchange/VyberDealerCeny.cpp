@@ -42,8 +42,7 @@ TfrmVyberDealerCeny::TfrmVyberDealerCeny(const QString& columnCaption, QWidget* 
     box->addWidget(rbZaklProd);
     auto* levelRow = new QHBoxLayout;
     levelRow->addWidget(rbCenHlad);
-    edtCenHlad = new QLineEdit(gbxVyber);
-    edtCenHlad->setObjectName("edtCenHlad");
+    edtCenHlad = TextEntry(gbxVyber, "edtCenHlad");
     edtCenHlad->setReadOnly(true);
     levelRow->addWidget(edtCenHlad);
     btnVyberCenHlad = new QPushButton("...", gbxVyber);

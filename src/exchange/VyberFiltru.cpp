@@ -77,9 +77,7 @@ TfrmVyberFiltruDetail::TfrmVyberFiltruDetail(QWidget* parent) : TVnDialog(parent
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QString::fromUtf8("Název"), this);
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(50);
+    edtNazev = TextEntry(this, "edtNazev", 50);
     label->setBuddy(edtNazev);
     row->addWidget(label);
     row->addWidget(edtNazev, 1);

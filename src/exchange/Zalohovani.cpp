@@ -355,8 +355,8 @@ void TfrmZalohovani::BuildBackupPage(QWidget* page) {
     lblAgendaName->setFont(bold);
     layout->addWidget(lblAgendaName);
 
-    chckProvestSpolecne = new QCheckBox(Text("provést také zálohu společných dat"), page);
-    chckProvestSpolecne->setObjectName("chckProvestSpolecne");
+    chckProvestSpolecne =
+        CheckOption(page, "chckProvestSpolecne", Text("provést také zálohu společných dat"));
     chckProvestSpolecne->setChecked(Session().BackupCommonData);
     layout->addWidget(chckProvestSpolecne);
 

@@ -204,8 +204,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     b->addWidget(WrappedText(before, QString::fromUtf8(kBeforeStart)));
     b->addWidget(new QLabel(QString::fromUtf8(kFileLabel), before));
     auto* file = new QHBoxLayout;
-    edtNazevSouboru = new QLineEdit(before);
-    edtNazevSouboru->setObjectName("edtNazevSouboru");
+    edtNazevSouboru = TextEntry(before, "edtNazevSouboru");
     file->addWidget(edtNazevSouboru, 1);
     btnNazevSouboru = AddButton(before, file, "btnNazevSouboru", "...");
     b->addLayout(file);

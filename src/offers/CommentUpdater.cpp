@@ -104,10 +104,7 @@ TfrmCommentUpdater::TfrmCommentUpdater(QWidget* parent) : TVnDialog(parent) {
     memTextKomentare = new QPlainTextEdit(this);
     memTextKomentare->setObjectName("memTextKomentare");
     layout->addWidget(memTextKomentare);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, false);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     resize(460, 300);
 }

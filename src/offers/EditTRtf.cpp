@@ -49,16 +49,13 @@ TRichTextTools AddRichTextTools(QWidget* window, QBoxLayout* layout, QTextEdit* 
 TfrmEditTRtf::TfrmEditTRtf(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmEditTRtf");
     setWindowTitle(QString::fromUtf8(kCaption));
-    auto* top = new QHBoxLayout;
-    AddOkStornoButtons(this, top, btnOK, btnStorno, false);
-    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false, TOkStornoPlace::TopBar);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     reText = new QTextEdit(this);
     reText->setObjectName("reText");
     reText->setAcceptRichText(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
     tools = AddRichTextTools(this, layout, reText);
     layout->addWidget(reText, 1);
     AddPurchasePriceAction(this);

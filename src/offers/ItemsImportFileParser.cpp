@@ -30,6 +30,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -330,17 +331,13 @@ TfrmItemsImportFileParser::TfrmItemsImportFileParser(TItemsImportFileParser& par
                         QString::fromUtf8("Soubor dBase (*.dbf)"), QString::fromUtf8("Schránka Windows")});
     form->addRow(QString::fromUtf8("Zdroj dat"), cbxZdroj);
     lblSoubor = new QLabel(QString::fromUtf8("Název zdrojového souboru"), this);
-    edtSoubor = new QLineEdit(this);
-    edtSoubor->setObjectName("edtSoubor");
-    btnSoubor = new QPushButton("...", this);
-    btnSoubor->setObjectName("btnSoubor");
-    btnSoubor->setAutoDefault(false);
+    edtSoubor = TextEntry(this, "edtSoubor");
+    btnSoubor = AddButton(this, nullptr, "btnSoubor", "...");
     auto* file = new QHBoxLayout;
     file->addWidget(edtSoubor);
     file->addWidget(btnSoubor);
     form->addRow(lblSoubor, file);
-    chckNadpisy = new QCheckBox(QString::fromUtf8("první řádek obsahuje nadpisy sloupců"), this);
-    chckNadpisy->setObjectName("chckNadpisy");
+    chckNadpisy = CheckOption(this, "chckNadpisy", QString::fromUtf8("první řádek obsahuje nadpisy sloupců"));
     form->addRow(QString(), chckNadpisy);
     cbxKlic = new QComboBox(this);
     cbxKlic->setObjectName("cbxKlic");
@@ -359,13 +356,10 @@ TfrmItemsImportFileParser::TfrmItemsImportFileParser(TItemsImportFileParser& par
     columns->addRow(lblKlicSloupec, cbxKlicSloupec);
     columns->addRow(lblPocetSloupec, cbxPocetSloupec);
     layout->addLayout(columns);
-    chckVychoziPocet = new QCheckBox(QString::fromUtf8("na přidané položky dosadit Počet m.j. = 1"), this);
-    chckVychoziPocet->setObjectName("chckVychoziPocet");
+    chckVychoziPocet =
+        CheckOption(this, "chckVychoziPocet", QString::fromUtf8("na přidané položky dosadit Počet m.j. = 1"));
     layout->addWidget(chckVychoziPocet);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
 
     connect(cbxZdroj, &QComboBox::currentIndexChanged, this, [this] {
         FillColumnLists();

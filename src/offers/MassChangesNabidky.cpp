@@ -18,6 +18,7 @@
 #include "platform/db/ADOCommand.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -83,17 +84,14 @@ TfrmMassChangesNabidky::TfrmMassChangesNabidky(TMassChangesNabidky& changes, QWi
     edtDatum->Clear();
     form->addRow(QString::fromUtf8("Hromadně archivovat doklady starší než"), edtDatum);
     layout->addLayout(form);
-    chckPouzeVyrizene = new QCheckBox(QString::fromUtf8("pouze již vyřízené či zamítnuté nabídky"), this);
-    chckPouzeVyrizene->setObjectName("chckPouzeVyrizene");
+    chckPouzeVyrizene =
+        CheckOption(this, "chckPouzeVyrizene", QString::fromUtf8("pouze již vyřízené či zamítnuté nabídky"));
     chckPouzeVyrizene->setChecked(changes.OnlySettled);
     layout->addWidget(chckPouzeVyrizene);
     auto* note = new QLabel(QString::fromUtf8(kMassArchiveNote), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmMassChangesNabidky::btnOKClick);
 }
 

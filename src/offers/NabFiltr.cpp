@@ -121,10 +121,7 @@ TfrmNabFiltr::TfrmNabFiltr(QWidget* parent) : TVnDialog(parent) {
     cbxCelkemSBDPH->setObjectName("cbxCelkemSBDPH");
     cbxCelkemSBDPH->addItems({"s DPH", "bez DPH"});
     auto amount = [&](TCurrencyEdit*& edit, const char* name) {
-        edit = new TCurrencyEdit(gbPodminky);
-        edit->setObjectName(name);
-        edit->SetDecimalPlaces(4);
-        edit->SetDisplayFormat(",0.00;-,0.00");
+        edit = NumberEntry(gbPodminky, name, 4, ",0.00;-,0.00");
         edit->installEventFilter(this);
         return edit;
     };
@@ -145,10 +142,7 @@ TfrmNabFiltr::TfrmNabFiltr(QWidget* parent) : TVnDialog(parent) {
     inputs({edtZakazka, btnVyberZakazka, btnZrusitZakazka});
     layout->addWidget(gbPodminky);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmNabFiltr::btnOKClick);
     connect(btnVyberAdresu, &QPushButton::clicked, this, &TfrmNabFiltr::btnVyberAdresuClick);
     connect(btnVyberZakazka, &QPushButton::clicked, this, [this] {

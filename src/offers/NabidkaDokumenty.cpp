@@ -76,8 +76,7 @@ QWidget* TfrmNabidkaKart::BuildDocumentsPage() {
     panDokumentyFind->setObjectName("panDokumentyFind");
     auto* find = new QHBoxLayout(panDokumentyFind);
     find->setContentsMargins(0, 0, 0, 0);
-    edtDokumentyFind = new QLineEdit(panDokumentyFind);
-    edtDokumentyFind->setObjectName("edtDokumentyFind");
+    edtDokumentyFind = TextEntry(panDokumentyFind, "edtDokumentyFind");
     find->addWidget(edtDokumentyFind);
     find->addStretch();
     panDokumentyFind->hide();

@@ -213,8 +213,7 @@ void TfrmNabidkaKart::BuildWindow() {
     btnRozpisIdentif =
         AddButton(this, bar, "btnRozpisIdentif", QString::fromUtf8("Rozpis identifikátorů"),
                   QKeySequence(Qt::Key_F3), QString::fromUtf8("Cenový rozpis identifikátorů (F3)"));
-    btnNapoveda = AddButton(this, bar, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1),
-                            QString::fromUtf8("Nápověda (F1)"));
+    btnNapoveda = AddHelpButton(this, bar, QString::fromUtf8("Nápověda (F1)"));
     btnDPH = AddButton(this, bar, "btnDPH", "DPH");
     btnHistorie = AddButton(this, bar, "btnHistorie", QString::fromUtf8("Historie akcí"));
     bar->addStretch();
@@ -489,8 +488,7 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
     bar->addWidget(new QLabel(QString::fromUtf8("Cenová hladina ceníku"), panel));
     edtCenHlad = TextEntry(panel, "edtCenHlad", 10);
     edtCenHlad->setReadOnly(true);
-    chckCHzadresy = new QCheckBox("z adresy", panel);
-    chckCHzadresy->setObjectName("chckCHzadresy");
+    chckCHzadresy = CheckOption(panel, "chckCHzadresy", "z adresy");
     btnVyberCenHlad = SmallButton(panel, "btnVyberCenHlad", "...", kSmallButtonWidth,
                                   QString::fromUtf8("Výběr cenové hladiny"), TEnterOnButton::GoesToWindow);
     btnZrusCenHlad = SmallButton(panel, "btnZrusCenHlad", "x", kSmallButtonWidth,
@@ -525,8 +523,7 @@ QWidget* TfrmNabidkaKart::BuildItems() {
     find->setSpacing(kSearchGap);
     lblPolozkyFindCaption = new QLabel(panPolozkyFind);
     lblPolozkyFindCaption->setObjectName("lblPolozkyFindCaption");
-    edtPolozkyFind = new QLineEdit(panPolozkyFind);
-    edtPolozkyFind->setObjectName("edtPolozkyFind");
+    edtPolozkyFind = TextEntry(panPolozkyFind, "edtPolozkyFind");
     lblPolozkyFindHint = new QLabel(QString::fromUtf8(kSearchHint), panPolozkyFind);
     find->addWidget(lblPolozkyFindCaption);
     find->addWidget(edtPolozkyFind);
@@ -709,8 +706,7 @@ QWidget* TfrmNabidkaKart::BuildItemBar() {
     lblOznaceni->setObjectName("lblOznaceni");
     lblOznaceni->hide();
     bar->addWidget(lblOznaceni);
-    chckSouctovat = new QCheckBox(QString::fromUtf8("součet ozn."), panel);
-    chckSouctovat->setObjectName("chckSouctovat");
+    chckSouctovat = CheckOption(panel, "chckSouctovat", QString::fromUtf8("součet ozn."));
     chckSouctovat->setToolTip(QString::fromUtf8("Součtovat označené položky"));
     bar->addWidget(chckSouctovat);
 

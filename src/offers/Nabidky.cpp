@@ -230,11 +230,9 @@ void TfrmNabidky::BuildWindow() {
     btnFiltr = AddButton(this, bar, "btnFiltr", QString::fromUtf8(kFilterCaption));
     btnTisk = AddButton(this, bar, "btnTisk", "Tisk", QKeySequence("Alt+T"));
     btnOstatni = AddButton(this, bar, "btnOstatni", QString::fromUtf8("Ostatní"));
-    btnNapoveda =
-        AddButton(this, bar, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
+    btnNapoveda = AddHelpButton(this, bar);
     bar->addStretch();
-    chckLegenda = new QCheckBox(QString::fromUtf8("Legenda"), this);
-    chckLegenda->setObjectName("chckLegenda");
+    chckLegenda = CheckOption(this, "chckLegenda", QString::fromUtf8("Legenda"));
     bar->addWidget(chckLegenda);
     layout->addLayout(bar);
 
@@ -435,8 +433,7 @@ void TfrmNabidky::BuildFindStrip(QWidget* parent) {
     auto* row = new QHBoxLayout(panNabidkyFind);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kFindHintGap);
-    edtNabidkyFind = new QLineEdit(panNabidkyFind);
-    edtNabidkyFind->setObjectName("edtNabidkyFind");
+    edtNabidkyFind = TextEntry(panNabidkyFind, "edtNabidkyFind");
     lblNabidkyFindHint = new QLabel(QString::fromUtf8(kFindHint), panNabidkyFind);
     lblNabidkyFindHint->setObjectName("lblNabidkyFindHint");
     row->addWidget(edtNabidkyFind);

@@ -52,11 +52,6 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(TNadpisovaPol& item, QWidget* parent) : TVnDi
     edtPoradi->setObjectName("edtPoradi");
     edtPoradi->setRange(1, kMaxOrder);
     edtPoradi->setValue(std::max(1, item.Order));
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnStorno = new QPushButton("Storno", this);
-    btnStorno->setObjectName("btnStorno");
-    for (QPushButton* b : {btnOK, btnStorno}) b->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblNadpisCaption);
@@ -69,15 +64,10 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(TNadpisovaPol& item, QWidget* parent) : TVnDi
     auto* order = new QFormLayout;
     order->addRow(QString::fromUtf8("Pořadí při tisku"), edtPoradi);
     layout->addLayout(order);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnStorno);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false);
     AddPurchasePriceAction(this);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmNadpisovaPol::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &TfrmNadpisovaPol::reject);
     connect(btnVolneTexty, &QPushButton::clicked, this, [this] {
         TVolnyText chosen;
         if (!PickFreeText(true, chosen)) return;

@@ -39,6 +39,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -560,10 +561,8 @@ void TfrmPolozkaNab::BuildWindow() {
         return edit;
     };
     auto money = [this](const char* name, int decimals, bool readOnly = false) {
-        auto* edit = new TCurrencyEdit(this);
-        edit->setObjectName(name);
-        edit->SetDecimalPlaces(decimals);
-        edit->SetDisplayFormat(decimals == 4 ? ",0.0000;-,0.0000" : kMoneyFormat);
+        TCurrencyEdit* edit =
+            NumberEntry(this, name, decimals, decimals == 4 ? ",0.0000;-,0.0000" : kMoneyFormat);
         edit->setReadOnly(readOnly);
         edit->installEventFilter(this);
         return edit;
@@ -711,10 +710,9 @@ void TfrmPolozkaNab::BuildWindow() {
 
     auto* flags = new QHBoxLayout;
     layout->addLayout(flags);
-    chckNakladPol = new QCheckBox(QString::fromUtf8("položka ovlivňuje cenu dokladu, ale netiskne se"), this);
-    chckNakladPol->setObjectName("chckNakladPol");
-    chckIgnorovatHr = new QCheckBox("ignorovat (zamknout)", this);
-    chckIgnorovatHr->setObjectName("chckIgnorovatHr");
+    chckNakladPol = CheckOption(this, "chckNakladPol",
+                                QString::fromUtf8("položka ovlivňuje cenu dokladu, ale netiskne se"));
+    chckIgnorovatHr = CheckOption(this, "chckIgnorovatHr", "ignorovat (zamknout)");
     chckIgnorovatHr->setAutoFillBackground(true);
     lblRedLabel = new QLabel(this);
     lblRedLabel->setObjectName("lblRedLabel");

@@ -53,10 +53,7 @@ TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(TPrefiltrNabidky& prefilter, QWidget* p
     auto* note = new QLabel(QString::fromUtf8(kPrefilterNote).replace("\r\n", "\n"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmPrefiltrNabidky::btnOKClick);
 
     auto add = [this](const QString& name, int number) {

@@ -10,6 +10,7 @@
 
 #include "core/FirmSettings.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ TfrmReCalcDiscount::TfrmReCalcDiscount(QWidget* parent) : TVnDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("Požadovaná cena nabídky celkem"), this));
-    curCelkem = new TCurrencyEdit(this);
-    curCelkem->setObjectName("curCelkem");
-    curCelkem->SetDecimalPlaces(4);
-    curCelkem->SetDisplayFormat(",0.0000;-,0.0000");
+    curCelkem = NumberEntry(this, "curCelkem", 4);
     row->addWidget(curCelkem);
     lblMena = new QLabel(FirmSettings().CurrencySymbol, this);
     lblMena->setObjectName("lblMena");
@@ -55,10 +53,7 @@ TfrmReCalcDiscount::TfrmReCalcDiscount(QWidget* parent) : TVnDialog(parent) {
         label->setWordWrap(true);
         layout->addWidget(label);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     curCelkem->setFocus();
 }

@@ -68,11 +68,9 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(QWidget* parent) : TVnDialog(parent) {
     btnOznacit = AddButton(this, bar, "btnOznacit", QString::fromUtf8("Označit v nabídce"), QKeySequence(),
                            QString::fromUtf8("Označit vybrané identifikátory v nabídce (Enter)"));
     btnZavrit = AddButton(this, bar, "btnZavrit", QString::fromUtf8("Zavřít"));
-    btnNapoveda =
-        AddButton(this, bar, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1));
+    btnNapoveda = AddHelpButton(this, bar);
     bar->addStretch();
-    chckSouctovat = new QCheckBox(QString::fromUtf8("součet ozn."), this);
-    chckSouctovat->setObjectName("chckSouctovat");
+    chckSouctovat = CheckOption(this, "chckSouctovat", QString::fromUtf8("součet ozn."));
     chckSouctovat->setToolTip(QString::fromUtf8("Součtovat označené položky"));
     bar->addWidget(chckSouctovat);
     layout->addLayout(bar);

@@ -33,20 +33,14 @@ constexpr int kMaxDays = 999999999;
 TfrmSablonyDetail::TfrmSablonyDetail(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmSablonyDetail");
     setWindowTitle(QString::fromUtf8(kCaption));
-    auto* top = new QHBoxLayout;
-    AddOkStornoButtons(this, top, btnOK, btnStorno, false);
-    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false, TOkStornoPlace::TopBar);
     connect(btnOK, &QPushButton::clicked, this, &TfrmSablonyDetail::btnOKClick);
 
-    edtZkratka = new QLineEdit(this);
-    edtZkratka->setObjectName("edtZkratka");
+    edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, kTemplateCodeLength);
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(kTemplateNameLength);
-    edtNadpis = new QLineEdit(this);
-    edtNadpis->setObjectName("edtNadpis");
-    edtNadpis->setMaxLength(kTemplateNameLength);
+    edtNazev = TextEntry(this, "edtNazev", kTemplateNameLength);
+    edtNadpis = TextEntry(this, "edtNadpis", kTemplateNameLength);
 
     btnTextPred = new QPushButton(QString::fromUtf8("Text před položkami"), this);
     btnTextPred->setObjectName("btnTextPred");
@@ -67,8 +61,7 @@ TfrmSablonyDetail::TfrmSablonyDetail(QWidget* parent) : TVnDialog(parent) {
     connect(btnTextPred, &QPushButton::clicked, this, [this] { EditText(reTextPred); });
     connect(btnTextZa, &QPushButton::clicked, this, [this] { EditText(reTextZa); });
 
-    chckAutoPlatnostDo = new QCheckBox(QString::fromUtf8(kAutoValidityCaption), this);
-    chckAutoPlatnostDo->setObjectName("chckAutoPlatnostDo");
+    chckAutoPlatnostDo = CheckOption(this, "chckAutoPlatnostDo", QString::fromUtf8(kAutoValidityCaption));
     edtAutoPlatnostPocet = new TRxSpinEdit(chckAutoPlatnostDo);
     edtAutoPlatnostPocet->setObjectName("edtAutoPlatnostPocet");
     edtAutoPlatnostPocet->setRange(0, kMaxDays);
@@ -82,8 +75,6 @@ TfrmSablonyDetail::TfrmSablonyDetail(QWidget* parent) : TVnDialog(parent) {
     texts->addWidget(btnTextPred);
     texts->addWidget(btnTextZa);
     texts->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
     layout->addLayout(form);
     layout->addLayout(texts);
     layout->addWidget(chckAutoPlatnostDo);

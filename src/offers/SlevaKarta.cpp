@@ -27,6 +27,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -105,18 +106,13 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     auto* layout = new QVBoxLayout(this);
     lblHodnota = new QLabel(QString::fromUtf8("Zadejte výši ") + QString::fromUtf8(words.name), this);
     lblHodnota->setObjectName("lblHodnota");
-    curHodnota = new TCurrencyEdit(this);
-    curHodnota->setObjectName("curHodnota");
-    curHodnota->SetDecimalPlaces(2);
-    curHodnota->SetDisplayFormat(",0.00;-,0.00");
+    curHodnota = NumberEntry(this, "curHodnota", 2);
     curHodnota->SetValue(0);
     curHodnota->installEventFilter(this);
     auto* value = new QHBoxLayout;
     value->addWidget(lblHodnota);
     value->addWidget(curHodnota);
-    btnKalkulacka = new QPushButton(QString::fromUtf8("Kalkulačka"), this);
-    btnKalkulacka->setObjectName("btnKalkulacka");
-    btnKalkulacka->setAutoDefault(false);
+    btnKalkulacka = AddButton(this, nullptr, "btnKalkulacka", QString::fromUtf8("Kalkulačka"));
     value->addWidget(btnKalkulacka);
     layout->addLayout(value);
 
@@ -146,10 +142,7 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     help->setWordWrap(true);
     layout->addWidget(help);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
     AddPurchasePriceAction(this);

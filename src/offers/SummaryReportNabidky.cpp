@@ -27,6 +27,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -129,8 +130,7 @@ TfrmSummaryReportFilterNabidky::TfrmSummaryReportFilterNabidky(TSummaryReportFil
         connect(rbKind[i], &QRadioButton::toggled, this, [this] { UpdateChoiceControls(); });
     }
     layout->addWidget(kinds);
-    chckDatum = new QCheckBox(QString::fromUtf8("pouze nabídky s datem vystavení"), this);
-    chckDatum->setObjectName("chckDatum");
+    chckDatum = CheckOption(this, "chckDatum", QString::fromUtf8("pouze nabídky s datem vystavení"));
     edtDatumOd = new TDateEdit(this);
     edtDatumOd->setObjectName("edtDatumOd");
     edtDatumDo = new TDateEdit(this);
@@ -149,13 +149,10 @@ TfrmSummaryReportFilterNabidky::TfrmSummaryReportFilterNabidky(TSummaryReportFil
     grouping->addWidget(lblSeskupit);
     grouping->addWidget(cbxSeskupit);
     layout->addLayout(grouping);
-    chckArchiv = new QCheckBox(QString::fromUtf8("včetně archivovaných (skrytých) nabídek"), this);
-    chckArchiv->setObjectName("chckArchiv");
+    chckArchiv =
+        CheckOption(this, "chckArchiv", QString::fromUtf8("včetně archivovaných (skrytých) nabídek"));
     layout->addWidget(chckArchiv);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(chckDatum, &QCheckBox::toggled, this, [this] { UpdateChoiceControls(); });
     connect(btnOK, &QPushButton::clicked, this, &TfrmSummaryReportFilterNabidky::btnOKClick);
 }
@@ -375,12 +372,8 @@ TfrmSummaryReportNabidky::TfrmSummaryReportNabidky(TSummaryReportNabidky& report
     }
     layout->addWidget(grReport, 1);
     auto* buttons = new QHBoxLayout;
-    btnJinaSestava = new QPushButton(QString::fromUtf8("Vybrat jinou sestavu"), this);
-    btnJinaSestava->setObjectName("btnJinaSestava");
-    btnJinaSestava->setAutoDefault(false);
-    btnZavrit = new QPushButton(QString::fromUtf8("Zavřít"), this);
-    btnZavrit->setObjectName("btnZavrit");
-    btnZavrit->setAutoDefault(false);
+    btnJinaSestava = AddButton(this, nullptr, "btnJinaSestava", QString::fromUtf8("Vybrat jinou sestavu"));
+    btnZavrit = AddButton(this, nullptr, "btnZavrit", QString::fromUtf8("Zavřít"));
     buttons->addWidget(btnJinaSestava);
     buttons->addStretch();
     buttons->addWidget(btnZavrit);

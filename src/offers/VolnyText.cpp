@@ -18,6 +18,7 @@
 #include "platform/db/Rowset.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RichText.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -81,14 +82,11 @@ bool TVolnyText::ShowDialog() {
 TfrmVolnyText::TfrmVolnyText(TVolnyText& text, QWidget* parent) : TVnDialog(parent), text_(text) {
     setObjectName("frmVolnyText");
     setWindowTitle(QString::fromUtf8(kCaption));
-    auto* top = new QHBoxLayout;
-    AddOkStornoButtons(this, top, btnOK, btnStorno, false);
-    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false, TOkStornoPlace::TopBar);
     connect(btnOK, &QPushButton::clicked, this, &TfrmVolnyText::btnOKClick);
 
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(kFreeTextNameLength);
+    edtNazev = TextEntry(this, "edtNazev", kFreeTextNameLength);
     reText = new QTextEdit(this);
     reText->setObjectName("reText");
     reText->setAcceptRichText(true);
@@ -100,8 +98,6 @@ TfrmVolnyText::TfrmVolnyText(TVolnyText& text, QWidget* parent) : TVnDialog(pare
     noteLayout->setContentsMargins(0, 0, 0, 0);
     noteLayout->addWidget(note);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
     layout->addWidget(new QLabel(QString::fromUtf8("Název"), this));
     layout->addWidget(edtNazev);
     layout->addWidget(new QLabel("Text", this));

@@ -158,17 +158,13 @@ bool TZakazka::ShowDialog() {
 TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), order_(order) {
     setObjectName("frmZakazka");
     setWindowTitle(QString::fromUtf8(kOrderCardCaption));
-    auto* top = new QHBoxLayout;
-    AddOkStornoButtons(this, top, btnOK, btnStorno, false);
-    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, false, TOkStornoPlace::TopBar);
     connect(btnOK, &QPushButton::clicked, this, &TfrmZakazka::btnOKClick);
 
-    edtZkratka = new QLineEdit(this);
-    edtZkratka->setObjectName("edtZkratka");
+    edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, kOrderCodeLength);
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(kOrderNameLength);
+    edtNazev = TextEntry(this, "edtNazev", kOrderNameLength);
     auto date = [this](const char* name) {
         auto* edit = new TDateEdit(this);
         edit->setObjectName(name);
@@ -179,8 +175,7 @@ TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), 
     edtDatumPlanPredani = date("edtDatumPlanPredani");
     edtDatumZahajeni = date("edtDatumZahajeni");
     edtDatumPredani = date("edtDatumPredani");
-    chckUzavrena = new QCheckBox(QString::fromUtf8("uzavřená zakázka"), this);
-    chckUzavrena->setObjectName("chckUzavrena");
+    chckUzavrena = CheckOption(this, "chckUzavrena", QString::fromUtf8("uzavřená zakázka"));
     curHodnoceni = new TCurrencyEdit(this);
     curHodnoceni->setObjectName("curHodnoceni");
     curHodnoceni->SetDecimalPlaces(0);
@@ -198,8 +193,6 @@ TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), 
     form->addRow(QString::fromUtf8("Datum předání"), edtDatumPredani);
     form->addRow(QString(), chckUzavrena);
     form->addRow(QString::fromUtf8("Hodnocení"), curHodnoceni);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QString::fromUtf8("Poznámka"), this));
     layout->addWidget(memPoznamka, 1);

@@ -104,10 +104,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
         Choice(this, "cmbVychCena", {QString::fromUtf8("zákl. prodejní"), QString::fromUtf8("nákupní")});
     cmbSDPH = Choice(this, "cmbSDPH", {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")});
     cmbZaok = Choice(this, "cmbZaok", ZaokTexts());
-    chckFixni = new QCheckBox(QString::fromUtf8(kFixni), this);
-    chckFixni->setObjectName("chckFixni");
-    chckPrevzit = new QCheckBox(QString::fromUtf8(kPrevzit), this);
-    chckPrevzit->setObjectName("chckPrevzit");
+    chckFixni = CheckOption(this, "chckFixni", QString::fromUtf8(kFixni));
+    chckPrevzit = CheckOption(this, "chckPrevzit", QString::fromUtf8(kPrevzit));
     chckPrevzit->setVisible(ruleMode);
     lblHint = new QLabel(QString::fromUtf8(kHint), this);
     lblHint->setObjectName("lblHint");
@@ -127,19 +125,15 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     form->addRow(chckFixni);
     form->addRow(chckPrevzit);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(lblHint);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenHladDetail::btnOKClick);
     connect(chckFixni, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
     connect(chckPrevzit, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(lblHint);
-    layout->addLayout(buttons);
     UpdateControls();
 }
 

@@ -140,8 +140,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     gbZakladni->setObjectName("gbZakladni");
     cmbSDPH = Choice(gbZakladni, "cmbSDPH", {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")});
     cmbZaok = Choice(gbZakladni, "cmbZaok", ZaokTexts());
-    chckPrepocitat = new QCheckBox(QString::fromUtf8(kPrepocitat), gbZakladni);
-    chckPrepocitat->setObjectName("chckPrepocitat");
+    chckPrepocitat = CheckOption(gbZakladni, "chckPrepocitat", QString::fromUtf8(kPrepocitat));
     cmbTypHodnoty = Choice(gbZakladni, "cmbTypHodnoty",
                            {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
     edtMarze = new TCurrencyEdit(gbZakladni);
@@ -150,8 +149,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     edtRabat = new TCurrencyEdit(gbZakladni);
     edtRabat->setObjectName("edtRabat");
     edtRabat->SetDisplayFormat(",0.00;-,0.00");
-    chckVlastni = new QCheckBox(QString::fromUtf8(kVlastni), gbZakladni);
-    chckVlastni->setObjectName("chckVlastni");
+    chckVlastni = CheckOption(gbZakladni, "chckVlastni", QString::fromUtf8(kVlastni));
     auto* basic = new QFormLayout(gbZakladni);
     basic->addRow("Typ ceny", cmbSDPH);
     basic->addRow(QString::fromUtf8("Zaokrouhlení při výpočtu"), cmbZaok);
@@ -196,19 +194,6 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     lblBezHladin = new QLabel(QString::fromUtf8(kBezHladin), this);
     lblBezHladin->setObjectName("lblBezHladin");
     lblBezHladin->setWordWrap(true);
-    auto* below = new QHBoxLayout;
-    btnPridatHl = AddButton(this, below, "btnPridatHl", QString::fromUtf8("Přidat cenovou hladinu"));
-    below->addStretch();
-    AddOkStornoButtons(this, below, btnOK, btnStorno, true);
-
-    connect(btnOK, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnOKClick);
-    connect(btnPridatHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnPridatHlClick);
-    connect(btnUpravitHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitHlClick);
-    connect(btnVyjmoutHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnVyjmoutHlClick);
-    connect(btnUpravitPuvodni, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitPuvodniClick);
-    connect(chckVlastni, &QCheckBox::toggled, this, &TfrmCenSkupDetail::UpdateControls);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
 
     auto* form = new QFormLayout;
     form->addRow("Zkratka", edtZkratka);
@@ -218,7 +203,17 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     layout->addWidget(gbZakladni);
     layout->addWidget(gbHladiny, 1);
     layout->addWidget(lblBezHladin);
-    layout->addLayout(below);
+    btnPridatHl = AddButton(this, nullptr, "btnPridatHl", QString::fromUtf8("Přidat cenovou hladinu"));
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true)->insertWidget(0, btnPridatHl);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnOKClick);
+    connect(btnPridatHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnPridatHlClick);
+    connect(btnUpravitHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitHlClick);
+    connect(btnVyjmoutHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnVyjmoutHlClick);
+    connect(btnUpravitPuvodni, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitPuvodniClick);
+    connect(chckVlastni, &QCheckBox::toggled, this, &TfrmCenSkupDetail::UpdateControls);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
     resize(640, 520);
     UpdateControls();
 }

@@ -68,16 +68,12 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TFormDialog(parent) {
     second->addWidget(lblCena2Typ);
     form->addRow("", second);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
     connect(curCena1, &QLineEdit::textEdited, this, [this] { RecalcSecond(); });
     curCena1->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
 }
 
 void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {

@@ -241,15 +241,11 @@ void TfrmNastavText::BuildWindow() {
     chckList = CheckOption(filter, "chckList", kOnlySheet);
     edtList = TextEntry(filter, "edtList");
     edtList->setReadOnly(true);
-    btnList = new QPushButton("...", filter);
-    btnList->setObjectName("btnList");
-    btnList->setAutoDefault(false);
+    btnList = AddButton(filter, nullptr, "btnList", "...");
     chckSkupina = CheckOption(filter, "chckSkupina", kOnlyGroup);
     edtSkupina = TextEntry(filter, "edtSkupina");
     edtSkupina->setReadOnly(true);
-    btnSkupina = new QPushButton("...", filter);
-    btnSkupina->setObjectName("btnSkupina");
-    btnSkupina->setAutoDefault(false);
+    btnSkupina = AddButton(filter, nullptr, "btnSkupina", "...");
     fl->addWidget(chckList, 0, 0);
     fl->addWidget(edtList, 0, 1);
     fl->addWidget(btnList, 0, 2);

@@ -24,22 +24,17 @@ TfrmIdentifDetail::TfrmIdentifDetail(QWidget* parent) : TFormDialog(parent) {
     edtZkratka = TextEntry(this, "edtZkratka");
     MakeCodeEdit(edtZkratka, 10);
     edtPopis = TextEntry(this, "edtPopis", 50);
-    chckNepouzivat = new QCheckBox(QString::fromUtf8(kNepouzivat), this);
-    chckNepouzivat->setObjectName("chckNepouzivat");
+    chckNepouzivat = CheckOption(this, "chckNepouzivat", QString::fromUtf8(kNepouzivat));
 
     auto* form = new QFormLayout;
     form->addRow("Zkratka", edtZkratka);
     form->addRow(QString::fromUtf8("Název"), edtPopis);
     form->addRow(chckNepouzivat);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmIdentifDetail::btnOKClick);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmIdentifDetail::btnOKClick);
 }
 
 void TfrmIdentifDetail::btnOKClick() {

@@ -18,20 +18,14 @@ const char* const kNameMissing = "Musíte zadat název listu.";
 TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKartaSkladu");
     setWindowTitle(QString::fromUtf8(kCaption));
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(30);
+    edtNazev = TextEntry(this, "edtNazev", 30);
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("Název listu"), edtNazev);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkladu::btnOKClick);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkladu::btnOKClick);
 }
 
 void TfrmKartaSkladu::btnOKClick() {

@@ -44,24 +44,17 @@ int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id,
 TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmKartaSkupiny");
     setWindowTitle(QString::fromUtf8(kCaption));
-    edtKod = new QLineEdit(this);
-    edtKod->setObjectName("edtKod");
+    edtKod = TextEntry(this, "edtKod");
     MakeCodeEdit(edtKod, 10);
-    edtNazev = new QLineEdit(this);
-    edtNazev->setObjectName("edtNazev");
-    edtNazev->setMaxLength(50);
+    edtNazev = TextEntry(this, "edtNazev", 50);
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("Kód"), edtKod);
     form->addRow(QString::fromUtf8("Název skupiny"), edtNazev);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    AddOkStornoButtons(this, buttons, btnOK, btnStorno, true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkupiny::btnOKClick);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmKartaSkupiny::btnOKClick);
 }
 
 void TfrmKartaSkupiny::btnOKClick() {

@@ -190,8 +190,8 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     lblPrCenaDruhaMena = TextLabel(p, QString(), "lblPrCenaDruhaMena");
     cbxSazbaDPH = Choice(p, "cbxSazbaDPH", {});
     cbxZaokrouhleni = Choice(p, "cbxZaokrouhleni", ZaokTexts());
-    chckPrepocitatCenu = new QCheckBox(QString::fromUtf8("cenu automaticky přepočítat podle"), p);
-    chckPrepocitatCenu->setObjectName("chckPrepocitatCenu");
+    chckPrepocitatCenu =
+        CheckOption(p, "chckPrepocitatCenu", QString::fromUtf8("cenu automaticky přepočítat podle"));
     cbxTypHodnoty =
         Choice(p, "cbxTypHodnoty", {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
     lblPevnaMarze = TextLabel(p, QString::fromUtf8("Pevná marže"), "lblPevnaMarze");

@@ -239,8 +239,7 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         actionLine(chckProdCena, "chckProdCena", "zákl. prodejní cenu", cbxAkceProdCena, "cbxAkceProdCena",
                    kAmountActions, curProdCena, "curProdCena");
         chckCenSkup = CheckOption(frame, "chckCenSkup", "Cenovou skupinu");
-        edtCenSkup = new QLineEdit(frame);
-        edtCenSkup->setObjectName("edtCenSkup");
+        edtCenSkup = TextEntry(frame, "edtCenSkup");
         edtCenSkup->setReadOnly(true);
         btnCenSkupVyber =
             SmallButton(frame, "btnCenSkupVyber", "...", kSmallButtonWidth, "Výběr cenové skupiny");
@@ -276,16 +275,14 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         auto* frame = new QGroupBox(QString::fromUtf8("Filtr"), page);
         auto* g = new QGridLayout(frame);
         chckList = CheckOption(frame, "chckList", "pouze list");
-        edtList = new QLineEdit(frame);
-        edtList->setObjectName("edtList");
+        edtList = TextEntry(frame, "edtList");
         edtList->setReadOnly(true);
         btnList = SmallButton(frame, "btnList", "...", kSmallButtonWidth);
         g->addWidget(chckList, 0, 0);
         g->addWidget(edtList, 0, 1);
         g->addWidget(btnList, 0, 2);
         chckSkupina = CheckOption(frame, "chckSkupina", "pouze skupina");
-        edtSkupina = new QLineEdit(frame);
-        edtSkupina->setObjectName("edtSkupina");
+        edtSkupina = TextEntry(frame, "edtSkupina");
         edtSkupina->setReadOnly(true);
         btnSkupina = SmallButton(frame, "btnSkupina", "...", kSmallButtonWidth);
         g->addWidget(chckSkupina, 1, 0);

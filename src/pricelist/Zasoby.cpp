@@ -234,8 +234,7 @@ void TfrmZasoby::BuildWindow() {
     btnFiltr = AddButton(this, bar, "btnFiltr", QString::fromUtf8(kFilterCaption), QKeySequence(),
                          QString::fromUtf8("Filtr položek"));
     bar->addStretch();
-    btnNapoveda = AddButton(this, bar, "btnNapoveda", QString::fromUtf8("Nápověda"), QKeySequence(Qt::Key_F1),
-                            QString::fromUtf8("Nápověda"));
+    btnNapoveda = AddHelpButton(this, bar, QString::fromUtf8("Nápověda"));
     layout->addLayout(bar);
 
     PopPridat = new QMenu(this);

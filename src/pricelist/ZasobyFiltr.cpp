@@ -132,8 +132,7 @@ TfrmZasobyFiltr::TfrmZasobyFiltr(QWidget* parent) : TFormDialog(parent) {
 
     auto* second = new QGroupBox(this);
     auto* secondLayout = new QVBoxLayout(second);
-    chckFiltrAktivni = new QCheckBox(QString::fromUtf8(kActive), second);
-    chckFiltrAktivni->setObjectName("chckFiltrAktivni");
+    chckFiltrAktivni = CheckOption(second, "chckFiltrAktivni", QString::fromUtf8(kActive));
     secondLayout->addWidget(chckFiltrAktivni);
     layout->addWidget(second);
 

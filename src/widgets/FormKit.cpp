@@ -22,6 +22,7 @@
 namespace {
 
 const char* const kCodeMissing = "Musíte zadat zkratku.";
+const char* const kHelpCaption = "Nápověda";
 // The hint stands this far right of the search entry.
 constexpr int kSearchHintGap = 5;
 
@@ -72,6 +73,11 @@ QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardBut
     const bool ownMnemonic = text.contains(u'&');
     return AddButton(window, layout, look.name, text.isEmpty() ? QString::fromUtf8(look.text) : text,
                      ownMnemonic ? QKeySequence() : QKeySequence(look.key), hint);
+}
+
+QPushButton* AddHelpButton(QWidget* window, QBoxLayout* layout, const QString& hint) {
+    return AddButton(window, layout, "btnNapoveda", QString::fromUtf8(kHelpCaption), QKeySequence(Qt::Key_F1),
+                     hint);
 }
 
 TVnDBGrid* MakeListGrid(QWidget* parent, const char* name, TDataSource* source,

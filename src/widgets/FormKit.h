@@ -54,6 +54,10 @@ enum class TStandardButton { OK, Storno, Pridat, Opravit, Vyjmout, Obnovit, Kopi
 QPushButton* AddStandardButton(QWidget* window, QBoxLayout* layout, TStandardButton kind,
                                const QString& hint = QString(), const QString& text = QString());
 
+// The "Nápověda" button (btnNapoveda), pressed by F1 from anywhere in the window as well; which page
+// it opens is the window's own.
+QPushButton* AddHelpButton(QWidget* window, QBoxLayout* layout, const QString& hint = QString());
+
 // The space that parts the groups of a column of buttons (those that close the window from those
 // that change the list).
 inline constexpr int kButtonGroupGap = 12;

@@ -62,3 +62,13 @@ void AddOkStornoButtons(QDialog* dialog, QBoxLayout* row, QPushButton*& ok, QPus
     row->addWidget(storno);
     QObject::connect(storno, &QPushButton::clicked, dialog, &QDialog::reject);
 }
+
+QHBoxLayout* AddOkStornoRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& storno,
+                            bool okTakesEnter, TOkStornoPlace place) {
+    auto* row = new QHBoxLayout;
+    if (place == TOkStornoPlace::Foot) row->addStretch();
+    AddOkStornoButtons(dialog, row, ok, storno, okTakesEnter);
+    if (place == TOkStornoPlace::TopBar) row->addStretch();
+    layout->addLayout(row);
+    return row;
+}

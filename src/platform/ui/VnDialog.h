@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QPushButton;
 
 // The base of every dialog window of the program (lists, cards, the information window...).
@@ -29,3 +30,12 @@ void MinimizeApplication();
 // windows whose editors want Enter for themselves.
 void AddOkStornoButtons(QDialog* dialog, QBoxLayout* row, QPushButton*& ok, QPushButton*& storno,
                         bool okTakesEnter);
+
+// Where a window keeps its OK and Storno: at its foot, pushed to the right, as the cards and choice
+// windows do; or over its editor, from the left, where the text editors have their toolbar.
+enum class TOkStornoPlace { Foot, TopBar };
+
+// Adds a row of its own with the OK and Storno buttons (as AddOkStornoButtons makes them) at the end
+// of `layout`, and returns it for the windows that put a button of theirs at its start.
+QHBoxLayout* AddOkStornoRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& storno,
+                            bool okTakesEnter, TOkStornoPlace place = TOkStornoPlace::Foot);
