@@ -30,12 +30,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TVnDialog(parent) {
     lblVerze->setObjectName("lblVerze");
     lblEmail = new TUrlLabel(this);
     lblEmail->setObjectName("lblEmail");
-    lblEmail->SetURLType(utMail);
+    lblEmail->SetURLType(TUrlType::utMail);
     lblEmail->SetURL(QString::fromLatin1(kSupportMailAddress));
     lblEmail->setText(QString::fromLatin1(kSupportMailAddress));
     lblWeb = new TUrlLabel(this);
     lblWeb->setObjectName("lblWeb");
-    lblWeb->SetURLType(utHttps);
+    lblWeb->SetURLType(TUrlType::utHttps);
     lblWeb->SetURL(QString::fromLatin1(kHomePageAddress));
     lblWeb->setText(QString::fromLatin1(kHomePageAddress));
     btnOK = new QPushButton("OK", this);

@@ -109,7 +109,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     HelpRouter1 = new THelpRouter(this);
     HelpRouter1->setObjectName("HelpRouter1");
-    HelpRouter1->HelpType = htHTMLhelp;
+    HelpRouter1->HelpType = THelpType::htHTMLhelp;
     // The program folder is known only once start-up has run, so the file is found at each request.
     SetHelpTopicHandler([this](const QString& page) {
         HelpRouter1->ShowHelpTopic(Session().ProgramFolder + QString::fromLatin1(kApplicationHelpFile), page);

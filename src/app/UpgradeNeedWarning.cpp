@@ -72,7 +72,7 @@ TfrmUpgradeNeedWarning::TfrmUpgradeNeedWarning(TUpgradeNeedWarning* owner, QWidg
     doWhat->setFont(Bold(font()));
     lblEmail = new TUrlLabel(this);
     lblEmail->setObjectName("lblEmail");
-    lblEmail->SetURLType(utMail);
+    lblEmail->SetURLType(TUrlType::utMail);
     lblEmail->SetURL(QString::fromLatin1(kSupportMailAddress));
     lblEmail->setText(QString::fromLatin1(kSupportMailAddress));
     lblZavrit = new QLabel(QString::fromUtf8(kClose), this);

@@ -588,7 +588,7 @@ TSchemeButton* FileSelectButton(QWidget* parent, const char* name) {
     button->setObjectName(name);
     button->setText("...");
     // Colours of its own, so the small button reads as part of the field beside it.
-    button->SetColorScheme(csNeoSilver);
+    button->SetColorScheme(TColorScheme::csNeoSilver);
     button->SetColorFace(button->ColorFace());
     button->setFixedWidth(28);
     return button;

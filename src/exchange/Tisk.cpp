@@ -306,7 +306,9 @@ void TfrmTisk::BuildWindow() {
     miGridSestavaVychozi =
         gridMenu->addAction(QString::fromUtf8("Nastavit sestavu jako výchozí pro tento tisk"));
     connect(miGridSestavaVychozi, &QAction::triggered, this, &TfrmTisk::SetDefaultReport);
-    grSestava->OnPopupMenu = [gridMenu](QObject*, int, TGridCoord, QMenu*& popup) { popup = gridMenu; };
+    grSestava->OnPopupMenu = [gridMenu](QObject*, TGridHitTest, TGridCoord, QMenu*& popup) {
+        popup = gridMenu;
+    };
     layout->addWidget(grSestava, 1);
     dblblPopisSestavy = new QLabel(this);
     dblblPopisSestavy->setObjectName("dblblPopisSestavy");

@@ -670,7 +670,9 @@ void TfrmNabidkaKart::BuildItemGrid(QWidget* parent) {
     pmGrPolozky->addSeparator();
     item("Nastavit zámek", [this] { SetItemsLock(true, false); });
     item("Zrušit zámek", [this] { SetItemsLock(false, false); });
-    grPolozky->OnPopupMenu = [this](QObject*, int, TGridCoord, QMenu*& popup) { popup = pmGrPolozky; };
+    grPolozky->OnPopupMenu = [this](QObject*, TGridHitTest, TGridCoord, QMenu*& popup) {
+        popup = pmGrPolozky;
+    };
 }
 
 QWidget* TfrmNabidkaKart::BuildItemBar() {

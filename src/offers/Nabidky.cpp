@@ -366,7 +366,7 @@ void TfrmNabidky::BuildMenus() {
         const bool rows = List().Active() && !List().IsEmpty();
         for (QAction* action : pmNabidky->actions()) action->setEnabled(rows);
     });
-    grNabidky->OnPopupMenu = [this](QObject*, int, TGridCoord, QMenu*& popup) { popup = pmNabidky; };
+    grNabidky->OnPopupMenu = [this](QObject*, TGridHitTest, TGridCoord, QMenu*& popup) { popup = pmNabidky; };
 }
 
 void TfrmNabidky::BuildLegend(QWidget* parent) {

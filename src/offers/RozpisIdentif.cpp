@@ -134,7 +134,9 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(QWidget* parent) : TVnDialog(parent) {
                 grRozpisIdentif->MarkedRows().ClearMarks();
                 UpdateFooter();
             });
-    grRozpisIdentif->OnPopupMenu = [this](QObject*, int, TGridCoord, QMenu*& popup) { popup = pmRozpis; };
+    grRozpisIdentif->OnPopupMenu = [this](QObject*, TGridHitTest, TGridCoord, QMenu*& popup) {
+        popup = pmRozpis;
+    };
     dsRozpisIdentif.OnDataChange = [this](TDataSource*, TField*) {
         if (isVisible() && !computingFooter_) UpdateFooter();
     };

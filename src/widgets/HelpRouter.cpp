@@ -124,7 +124,7 @@ QString THelpRouter::CurrentHelpFile() const {
 
 bool THelpRouter::ShowHelpTopic(const QString& helpFile, const QString& topic) {
     const QString file = helpFile.isEmpty() ? CurrentHelpFile() : helpFile;
-    if (HelpType == htHTMLhelp || HelpType == htMixedMode) {
+    if (HelpType == THelpType::htHTMLhelp || HelpType == THelpType::htMixedMode) {
         if (!HtmlHelpAvailable()) return false;
         QString page = topic;
         if (!page.isEmpty()) {
@@ -149,18 +149,19 @@ bool THelpRouter::HelpHandler(unsigned command, const QVariant& data, bool& call
     if (!callHelp) return result;
 
     QString file = CurrentHelpFile();
-    if (ShowType == stMain) {
+    if (ShowType == TShowType::stMain) {
         if (command == HELP_CONTEXTPOPUP)
             command = HELP_CONTEXT;
         else if (command == HELP_SETPOPUP_POS)
             command = 0;
     }
-    const bool html = HelpType == htHTMLhelp || (HelpType == htMixedMode && command != HELP_CONTEXTPOPUP &&
-                                                 command != HELP_SETPOPUP_POS);
+    const bool html =
+        HelpType == THelpType::htHTMLhelp ||
+        (HelpType == THelpType::htMixedMode && command != HELP_CONTEXTPOPUP && command != HELP_SETPOPUP_POS);
 
     if (!html) {
         if (command == 0) return true;
-        if (command == HELP_CONTEXTPOPUP && HelpType == htMixedMode &&
+        if (command == HELP_CONTEXTPOPUP && HelpType == THelpType::htMixedMode &&
             CHMPopupTopics.endsWith(QLatin1String(".hlp"), Qt::CaseInsensitive)) {
             file = ExtractFilePath(CHMPopupTopics).isEmpty() ? ExtractFilePath(file) + CHMPopupTopics
                                                              : CHMPopupTopics;

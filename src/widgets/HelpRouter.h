@@ -8,8 +8,8 @@
 
 #include "platform/shell/HtmlHelp.h"
 
-enum THelpType { htWinhelp, htHTMLhelp, htMixedMode };
-enum TShowType { stDefault, stMain, stPopup };
+enum class THelpType { htWinhelp, htHTMLhelp, htMixedMode };
+enum class TShowType { stDefault, stMain, stPopup };
 
 class EHelpRouterError : public std::runtime_error {
 public:
@@ -29,8 +29,8 @@ public:
     THelpRouter(const THelpRouter&) = delete;
     THelpRouter& operator=(const THelpRouter&) = delete;
 
-    THelpType HelpType = htWinhelp;
-    TShowType ShowType = stDefault;
+    THelpType HelpType = THelpType::htWinhelp;
+    TShowType ShowType = TShowType::stDefault;
     // Empty: the application's help file.
     QString Helpfile;
     QString CHMPopupTopics = QStringLiteral("CSHelp.txt");

@@ -107,7 +107,7 @@ const TSchemeValues kSchemes[] = {
       0x8A8A8A},
      false},
 };
-static_assert(std::size(kSchemes) == csCustom);
+static_assert(std::size(kSchemes) == static_cast<size_t>(TColorScheme::csCustom));
 
 constexpr QSize kDefaultSize(75, 25);
 
@@ -144,7 +144,7 @@ int GradientChannel(int face, int grad, int row, int rows) {
 TSchemeButton::TSchemeButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     resize(kDefaultSize);
-    SetColorScheme(csNeoDesert);
+    SetColorScheme(TColorScheme::csNeoDesert);
     colors_[scsOver + sciGrad] = clWhite;
     colors_[scsDown + sciGrad] = clWhite;
     colors_[scsDisabled + sciGrad] = clWhite;
@@ -154,13 +154,13 @@ TSchemeButton::TSchemeButton(QWidget* parent) : QAbstractButton(parent) {
 void TSchemeButton::SetColor(int index, TColor color) {
     Q_ASSERT(index >= 0 && index < kSchemeColorCount);
     colors_[index] = color;
-    scheme_ = csCustom;
+    scheme_ = TColorScheme::csCustom;
     update();
 }
 
 void TSchemeButton::SetColorScheme(TColorScheme scheme) {
-    if (scheme != csCustom) {
-        const TSchemeValues& values = kSchemes[scheme];
+    if (scheme != TColorScheme::csCustom) {
+        const TSchemeValues& values = kSchemes[static_cast<size_t>(scheme)];
         for (int i = 0; i < kSchemeColorCount; ++i)
             if (values.Colors[i] != kKeep) colors_[i] = values.Colors[i];
         gradient_ = values.Gradient;
@@ -232,7 +232,7 @@ QSize TSchemeButton::sizeHint() const {
     int width = fm.horizontalAdvance(VisibleCaption(text())) + 16;
     int height = fm.height() + 8;
     if (!glyph_.isNull()) {
-        const bool beside = layout_ == blGlyphLeft || layout_ == blGlyphRight;
+        const bool beside = layout_ == TButtonLayout::blGlyphLeft || layout_ == TButtonLayout::blGlyphRight;
         if (beside) {
             width += glyph_.width() + spacing_;
             height = std::max(height, glyph_.height() + 8);
@@ -293,22 +293,22 @@ void TSchemeButton::Paint(QPainter& canvas) {
         const int s = caption.isEmpty() ? 0 : spacing_;
         int gx = 0, gy = 0;
         switch (layout_) {
-            case blGlyphLeft:
+            case TButtonLayout::blGlyphLeft:
                 gx = x - gw / 2 - (s / 2 + s % 2);
                 gy = (h - gh) / 2;
                 x += gw / 2 + s / 2;
                 break;
-            case blGlyphRight:
+            case TButtonLayout::blGlyphRight:
                 gx = x + cw - gw / 2 + (s / 2 + s % 2);
                 gy = (h - gh) / 2;
                 x -= gw / 2 + s / 2;
                 break;
-            case blGlyphTop:
+            case TButtonLayout::blGlyphTop:
                 gx = (w - gw) / 2;
                 gy = y - gh / 2 - gh % 2 - (s / 2 + s % 2);
                 y += gh / 2 + s / 2;
                 break;
-            case blGlyphBottom:
+            case TButtonLayout::blGlyphBottom:
                 gx = (w - gw) / 2;
                 gy = y + ch - gh / 2 + (s / 2 + s % 2);
                 y -= gh / 2 + s / 2;

@@ -7,7 +7,7 @@
 #include "platform/ui/CustomGrid.h"
 #include "platform/ui/ModalResult.h"
 
-enum TColorScheme {
+enum class TColorScheme {
     csNeoDesert,
     csNeoSky,
     csNeoGrass,
@@ -26,7 +26,7 @@ enum TColorScheme {
 // How a button is drawn: as it rests, with the mouse over it, or pressed.
 enum class TSchemeButtonState { Normal = 0, Over = 1, Down = 2 };
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 // Indexes of the colour properties: where a state's colours start plus the colour's place among
 // them, in the order the colour schemes list them; the focus rectangle's colour comes last.
@@ -141,9 +141,9 @@ private:
     void WatchWindowKeys();
 
     TColor colors_[kSchemeColorCount] = {};
-    TColorScheme scheme_ = csNeoDesert;
+    TColorScheme scheme_ = TColorScheme::csNeoDesert;
     bool ctl3D_ = true;
-    TButtonLayout layout_ = blGlyphLeft;
+    TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
     QImage glyph_, glyphLeave_, glyphDisable_;
     int spacing_ = 4;
     bool transparentGlyph_ = true;

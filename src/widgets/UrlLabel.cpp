@@ -9,7 +9,8 @@ namespace {
 
 const char* const kPrefixes[] = {"",         "file://", "ftp://", "gopher://", "http://",
                                  "https://", "mailto:", "news:",  "telnet:",   "wais:"};
-static_assert(std::size(kPrefixes) == utWais + 1);
+// One prefix per kind, in the kinds' order.
+static_assert(std::size(kPrefixes) == static_cast<size_t>(TUrlType::utWais) + 1);
 
 // Mail clients read the line breaks of a mail body from the address in this form.
 const char* const kMailLineBreak = "%0A%0D";
@@ -34,8 +35,10 @@ TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
 
 QString TUrlLabel::LinkAddress() const {
     QString address =
-        (urlType_ == utCustom ? customUrlType_ : QString::fromLatin1(kPrefixes[urlType_])) + url_;
-    if (urlType_ != utMail) return address;
+        (urlType_ == TUrlType::utCustom ? customUrlType_
+                                        : QString::fromLatin1(kPrefixes[static_cast<size_t>(urlType_)])) +
+        url_;
+    if (urlType_ != TUrlType::utMail) return address;
     QStringList fields;
     if (!mailSubject_.isEmpty()) fields << "Subject=" + MailField(mailSubject_);
     if (!mailBody_.isEmpty()) {

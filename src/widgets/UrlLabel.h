@@ -6,7 +6,7 @@
 
 #include "platform/ui/CustomGrid.h"
 
-enum TUrlType { utCustom, utFile, utFtp, utGopher, utHttp, utHttps, utMail, utNews, utTelnet, utWais };
+enum class TUrlType { utCustom, utFile, utFtp, utGopher, utHttp, utHttps, utMail, utNews, utTelnet, utWais };
 
 // A label that is a link: it builds an address from a link kind and an address, shows it as its
 // hint, lights up while the mouse is over it and opens the address with the desktop when clicked.
@@ -60,7 +60,7 @@ private:
     void UpdateHint();
     void SetFontColor(TColor color);
 
-    TUrlType urlType_ = utCustom;
+    TUrlType urlType_ = TUrlType::utCustom;
     QString url_, customUrlType_, mailSubject_, cc_, bcc_;
     QStringList mailBody_;
     bool showUrlHint_ = true;

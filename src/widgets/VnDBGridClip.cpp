@@ -264,7 +264,7 @@ void TVnCustomDBGrid::TitleClipClick(TClipMenuKind kind, int rawColumn) {
 void TVnCustomDBGrid::ShowClipPopup(TClipMenuKind kind, int rawColumn, TDBClipPopup* menu) {
     if (!menu) return;
     const TRect cell = ClipTitleCell(kind, rawColumn);
-    const bool flat = GridDrawing().ClipStyle() == csFlatBorder;
+    const bool flat = GridDrawing().ClipStyle() == TClipDrawingStyle::csFlatBorder;
     const QPoint offset = flat ? QPoint(1, 1) : QPoint(0, 1);
     menu->SetBorderKind(flat ? TVnClipBorderKind::Flat : TVnClipBorderKind::Raised);
     menu->Shadow().SetShadowVisible(flat);
@@ -305,7 +305,7 @@ void TVnCustomDBGrid::SetClipPopupOpen(bool value) {
     if (!clipPopup_) return;
     const TClipMenuKind kind = clipPopup_->Kind();
     TRect cell = ClipTitleCell(kind, clipPopup_->Column());
-    if (kind != TClipMenuKind::Column && GridDrawing().ClipStyle() == csFlatBorder)
+    if (kind != TClipMenuKind::Column && GridDrawing().ClipStyle() == TClipDrawingStyle::csFlatBorder)
         cell = cell.Inflated(1, 1);
     if (!cell.IsEmpty()) viewport()->repaint(cell.ToQRect());
 }
@@ -390,7 +390,7 @@ void TVnCustomDBGrid::PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind ki
     const int y = (rect.Top + rect.Bottom - images.Height()) / 2 - lift;
     const TCellFrameStyle style = FixedFrameStyle();
     canvas.save();
-    if (GridDrawing().ClipStyle() == csSingleBorder) {
+    if (GridDrawing().ClipStyle() == TClipDrawingStyle::csSingleBorder) {
         FillRect(canvas, rect, FixedColor());
         // The image fades towards the cell colour while its menu is open.
         QImage work(images.Width() + 2, images.Height() + 2, QImage::Format_RGB32);
@@ -426,7 +426,7 @@ void TVnCustomDBGrid::PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind ki
 void TVnCustomDBGrid::PaintColumnTitleButton(QPainter& canvas, const TRect& buttonRect, TColumn* column,
                                              bool pressed) {
     const TCellFrameStyle style = FixedFrameStyle();
-    const bool flat = GridDrawing().ClipStyle() == csFlatBorder;
+    const bool flat = GridDrawing().ClipStyle() == TClipDrawingStyle::csFlatBorder;
     TRect r = buttonRect;
     if (!flat || !pressed) {
         TRect frame = r;
@@ -457,7 +457,7 @@ void TVnCustomDBGrid::PaintColumnTitleButton(QPainter& canvas, const TRect& butt
     }
     if (style == TCellFrameStyle::Single) ++gx;
     FillRect(canvas, r, face);
-    DrawGlyph(canvas, gkTriangleDown, gx, gy, glyph, 1);
+    DrawGlyph(canvas, TVnGlyph::gkTriangleDown, gx, gy, glyph, 1);
 }
 
 // ---- selected areas over records -----------------------------------------------------------------

@@ -446,7 +446,7 @@ void TColumn::RestoreDefaults() {
     title_->RestoreDefaults();
     assigned_ = 0;
     pickList_.reset();
-    buttonStyle_ = cbsAuto;
+    buttonStyle_ = TColumnButtonStyle::cbsAuto;
     Changed(fontSet);
 }
 

@@ -176,7 +176,7 @@ TDBGridInplaceEdit::~TDBGridInplaceEdit() {
 }
 
 QRect TDBGridInplaceEdit::ButtonRect() const {
-    if (editStyle_ == esSimple) return {};
+    if (editStyle_ == TEditStyle::esSimple) return {};
     if (layoutDirection() == Qt::RightToLeft) return QRect(0, 0, buttonWidth_, height());
     return QRect(width() - buttonWidth_, 0, buttonWidth_, height());
 }
@@ -193,14 +193,14 @@ void TDBGridInplaceEdit::SetEditStyle(TEditStyle value) {
     if (value == editStyle_) return;
     editStyle_ = value;
     switch (value) {
-        case esPickList:
+        case TEditStyle::esPickList:
             if (!pickList_) {
                 pickList_ = new TPopupListbox(this);
                 pickList_->OnListMouseUp = [this](bool inside) { ListMouseUp(inside); };
             }
             activeList_ = pickList_;
             break;
-        case esDataList:
+        case TEditStyle::esDataList:
             if (!dataList_) {
                 dataList_ = new TPopupDataList(this);
                 dataList_->OnListMouseUp = [this](bool inside) { ListMouseUp(inside); };
@@ -218,25 +218,26 @@ void TDBGridInplaceEdit::SetEditStyle(TEditStyle value) {
 void TDBGridInplaceEdit::UpdateContents() {
     TColumn* column = grid_->SelectedColumn();
     TField* field = column ? column->BoundField() : nullptr;
-    TEditStyle style = esSimple;
+    TEditStyle style = TEditStyle::esSimple;
     bool readOnly = false;
     if (column) {
         readOnly = column->ReadOnly();
         switch (column->ButtonStyle()) {
-            case cbsEllipsis:
-                style = esEllipsis;
+            case TColumnButtonStyle::cbsEllipsis:
+                style = TEditStyle::esEllipsis;
                 break;
-            case cbsNone:
+            case TColumnButtonStyle::cbsNone:
                 break;
-            case cbsAuto: {
+            case TColumnButtonStyle::cbsAuto: {
                 TField* key = field && field->FieldKind() == fkLookup && field->DataSet()
                                   ? field->DataSet()->FindField(field->KeyFields())
                                   : nullptr;
                 const bool keyEditable = key && !key->ReadOnly() && key->DataSet()->CanModify();
                 if (keyEditable && !column->ReadOnly()) {
-                    style = grid_->ReadOnly() || !grid_->DataLink()->Active() ? esSimple : esDataList;
+                    style = grid_->ReadOnly() || !grid_->DataLink()->Active() ? TEditStyle::esSimple
+                                                                              : TEditStyle::esDataList;
                 } else if (column->HasPickList() && !column->PickList()->isEmpty() && !column->ReadOnly()) {
-                    style = esPickList;
+                    style = TEditStyle::esPickList;
                 }
                 // No field of ours refers to another record or holds a nested table, the kinds that
                 // would take the ellipsis here.
@@ -258,7 +259,7 @@ void TDBGridInplaceEdit::BoundsChanged() {
         shrinking_ = false;
     }
     int left = 2, right = 2;
-    if (editStyle_ != esSimple) {
+    if (editStyle_ != TEditStyle::esSimple) {
         if (layoutDirection() == Qt::RightToLeft)
             left += buttonWidth_ - 2;
         else
@@ -270,7 +271,7 @@ void TDBGridInplaceEdit::BoundsChanged() {
 
 void TDBGridInplaceEdit::paintEvent(QPaintEvent* event) {
     TInplaceEdit::paintEvent(event);
-    if (editStyle_ == esSimple) return;
+    if (editStyle_ == TEditStyle::esSimple) return;
     QPainter painter(this);
     PaintButton(painter);
 }
@@ -283,7 +284,7 @@ void TDBGridInplaceEdit::PaintButton(QPainter& painter) {
     pal.setColor(QPalette::Midlight, ToQColor(cl3DLight));
     pal.setColor(QPalette::Dark, ToQColor(clBtnShadow));
     pal.setColor(QPalette::Shadow, ToQColor(cl3DDkShadow));
-    if (editStyle_ == esEllipsis) {
+    if (editStyle_ == TEditStyle::esEllipsis) {
         if (pressed_) {
             painter.fillRect(button, pal.button());
             qDrawPlainRect(&painter, button, pal.dark().color(), 1);
@@ -413,7 +414,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (editStyle_ == esPickList || editStyle_ == esDataList) {
+    if (editStyle_ == TEditStyle::esPickList || editStyle_ == TEditStyle::esDataList) {
         if (listVisible_ && (enter || key == Qt::Key_Escape) && !(mods & Qt::AltModifier)) {
             CloseList(enter);
             event->accept();
@@ -434,7 +435,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-    } else if (editStyle_ == esEllipsis && enter && mods == Qt::ControlModifier) {
+    } else if (editStyle_ == TEditStyle::esEllipsis && enter && mods == Qt::ControlModifier) {
         grid_->EditButtonClick();
         event->accept();
         return;
@@ -458,7 +459,7 @@ void TDBGridInplaceEdit::SendMouseToList(QEvent::Type type, QMouseEvent* event) 
 }
 
 void TDBGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && editStyle_ != esSimple &&
+    if (event->button() == Qt::LeftButton && editStyle_ != TEditStyle::esSimple &&
         ButtonRect().contains(event->position().toPoint())) {
         if (listVisible_) {
             CloseList(false);
@@ -475,7 +476,7 @@ void TDBGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (editStyle_ != esSimple && ButtonRect().contains(event->position().toPoint())) {
+    if (editStyle_ != TEditStyle::esSimple && ButtonRect().contains(event->position().toPoint())) {
         event->accept();
         return;
     }
@@ -499,7 +500,8 @@ void TDBGridInplaceEdit::StopTracking() {
 
 void TDBGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    setCursor(editStyle_ != esSimple && ButtonRect().contains(pos) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    setCursor(editStyle_ != TEditStyle::esSimple && ButtonRect().contains(pos) ? Qt::ArrowCursor
+                                                                               : Qt::IBeamCursor);
     if (listTakesMouse_ && listVisible_) {
         SendMouseToList(QEvent::MouseMove, event);
         return;
@@ -527,7 +529,7 @@ void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasTracking = tracking_;
     StopTracking();
     if (wasTracking) {
-        if (editStyle_ == esEllipsis && event->button() == Qt::LeftButton && wasPressed)
+        if (editStyle_ == TEditStyle::esEllipsis && event->button() == Qt::LeftButton && wasPressed)
             grid_->EditButtonClick();
         return;
     }

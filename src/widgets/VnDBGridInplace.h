@@ -15,7 +15,7 @@ class TVnCustomDBGrid;
 
 // How the in-place editor offers help with a value: nothing, a button that runs the column's action,
 // a drop-down list of fixed texts, or a drop-down list of records of a lookup dataset.
-enum TEditStyle { esSimple = 0, esEllipsis = 1, esPickList = 2, esDataList = 3 };
+enum class TEditStyle { esSimple = 0, esEllipsis = 1, esPickList = 2, esDataList = 3 };
 
 // Top-level lists that float above the form under the editor: never activated, never focused, so
 // the editor keeps the keyboard and hands them the keys it does not want.
@@ -134,7 +134,7 @@ private:
     void PaintButton(QPainter& painter);
 
     TVnCustomDBGrid* grid_;
-    TEditStyle editStyle_ = esSimple;
+    TEditStyle editStyle_ = TEditStyle::esSimple;
     int buttonWidth_;
     QPointer<TPopupListbox> pickList_;
     QPointer<TPopupDataList> dataList_;

@@ -596,10 +596,10 @@ void TVnCustomDBGrid::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
         const int dataColumn = RawToDataColumn(cell.X);
         if (dataColumn < Columns().Count()) {
             SetCommentColumn(dataColumn);
-            ColumnComment(kCommentShow, Columns().ColumnAt(dataColumn));
+            ColumnComment(TColumnCommentMode::cmShow, Columns().ColumnAt(dataColumn));
         }
     } else {
-        ColumnComment(kCommentHide, nullptr);
+        ColumnComment(TColumnCommentMode::cmHide, nullptr);
     }
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
@@ -817,20 +817,21 @@ void TVnCustomDBGrid::focusOutEvent(QFocusEvent* event) {
             throw;
         }
     }
-    ColumnComment(kCommentHide, nullptr);
+    ColumnComment(TColumnCommentMode::cmHide, nullptr);
     if (OnExit) OnExit(this);
 }
 
 void TVnCustomDBGrid::leaveEvent(QEvent* event) {
     TVnCustomGrid::leaveEvent(event);
-    ColumnComment(kCommentHide, nullptr);
+    ColumnComment(TColumnCommentMode::cmHide, nullptr);
 }
 
 void TVnCustomDBGrid::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint pos = event->pos();
-    const int code = HitTest(pos.x(), pos.y());
+    const TGridHitTest code = HitTest(pos.x(), pos.y());
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
-    QMenu* menu = (code == htOtherTitle || code == htOtherCell) ? PopupTitle() : nullptr;
+    QMenu* menu =
+        (code == TGridHitTest::htOtherTitle || code == TGridHitTest::htOtherCell) ? PopupTitle() : nullptr;
     if (cell.X >= IndicatorOffset() && ColumnKind(cell.X) == TGridColumnKind::Data) {
         const int dataColumn = RawToDataColumn(cell.X);
         if (dataColumn < Columns().Count() && Columns().ColumnAt(dataColumn)->PopupMenu())

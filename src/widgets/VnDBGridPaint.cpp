@@ -168,10 +168,10 @@ void TVnCustomDBGrid::PaintTitle(QPainter& canvas, int dataColumn, int /*titleRo
     if (captionHeight <= 0) captionHeight = QFontMetrics(canvas.font()).height();
     int top = rect.Top;
     switch (column->VertAlignment()) {
-        case vaCenter:
+        case TVertAlignment::vaCenter:
             top = std::max(0, (rect.Top + rect.Bottom - captionHeight) / 2);
             break;
-        case vaBottom:
+        case TVertAlignment::vaBottom:
             top = std::max(0, rect.Bottom - captionHeight - 2);
             break;
         default:
@@ -622,7 +622,7 @@ void TVnCustomDBGrid::CreateCellDragImage(int /*column*/, int /*row*/, std::uniq
             p.setPen(ToQColor(clWindowText));
             DrawTextRect(p, QStringLiteral("%1 %2").arg(marks).arg(RecordWord(marks)), second,
                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-            DrawGlyph(p, gkCheck, width - 12, height / 2 + (height / 2 - 8) / 2, clWindowText, 8);
+            DrawGlyph(p, TVnGlyph::gkCheck, width - 12, height / 2 + (height / 2 - 8) / 2, clWindowText, 8);
         }
         FrameRect(p, {0, 0, width, height}, 0x666666);
     }

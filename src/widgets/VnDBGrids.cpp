@@ -316,34 +316,34 @@ TGridRowKind TVnCustomDBGrid::RowKind(int rawRow, int) {
     return rawRow == 0 && (options_ & dgTitles) ? TGridRowKind::Title : TGridRowKind::Fixed;
 }
 
-int TVnCustomDBGrid::HitTest(int x, int y) {
-    const int code = TVnCustomGrid::HitTest(x, y);
-    if (code != htClient) return code;
+TGridHitTest TVnCustomDBGrid::HitTest(int x, int y) {
+    const TGridHitTest code = TVnCustomGrid::HitTest(x, y);
+    if (code != TGridHitTest::htClient) return code;
     const TGridCoord cell = MouseCoord(x, y);
     // A point below the data is in no cell: the kind of "column -1" answers none.
-    int result = htClient;
+    TGridHitTest result = TGridHitTest::htClient;
     switch (ColumnKind(cell.X, 0)) {
         case TGridColumnKind::Indicator:
-            result = htIndicator;
+            result = TGridHitTest::htIndicator;
             break;
         case TGridColumnKind::Marker:
-            result = htMarker;
+            result = TGridHitTest::htMarker;
             break;
         case TGridColumnKind::Other:
-            result = htOtherCell;
+            result = TGridHitTest::htOtherCell;
             break;
         case TGridColumnKind::Data:
-            result = htDataCell;
+            result = TGridHitTest::htDataCell;
             break;
         default:
-            return htClient;
+            return TGridHitTest::htClient;
     }
     if (cell.Y >= 0 && RowKind(cell.Y, 0) == TGridRowKind::Title) {
-        if (result == htIndicator) return htIndicatorTitle;
-        if (result == htMarker) return htMarkerTitle;
-        if (result == htDataCell) return htColumnTitle;
+        if (result == TGridHitTest::htIndicator) return TGridHitTest::htIndicatorTitle;
+        if (result == TGridHitTest::htMarker) return TGridHitTest::htMarkerTitle;
+        if (result == TGridHitTest::htDataCell) return TGridHitTest::htColumnTitle;
     }
-    if (cell.Y < 0) return htClient;
+    if (cell.Y < 0) return TGridHitTest::htClient;
     return result;
 }
 
@@ -840,9 +840,9 @@ bool TVnCustomDBGrid::HighlightCell(int, int, TGridDrawState state, const QStrin
            (updateCount_ == 0 || (options_ & dgRowSelect));
 }
 
-void TVnCustomDBGrid::ColumnComment(int mode, TColumn* column) {
+void TVnCustomDBGrid::ColumnComment(TColumnCommentMode mode, TColumn* column) {
     if (OnColumnComment) OnColumnComment(this, mode, column);
-    if (mode == kCommentHide && commentColumn_ != -1) commentColumn_ = -1;
+    if (mode == TColumnCommentMode::cmHide && commentColumn_ != -1) commentColumn_ = -1;
 }
 
 // ---- notifications ----------------------------------------------------------------------------------------

@@ -81,8 +81,8 @@ constexpr TDBGridOptionsEx kDefaultDBGridOptionsEx =
 enum class TClipMenuKind { None = 0, Indicator = 1, Marker = 2, Column = 4 };
 
 enum TColumnIndexStyle { idxNone, idxAscending, idxDescending };
-enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
-enum TVertAlignment { vaTop, vaBottom, vaCenter };
+enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+enum class TVertAlignment { vaTop, vaBottom, vaCenter };
 enum TColumnOption : uint32_t { gcPopupMenu = 1u << 0, gcWordBreak = 1u << 1 };
 using TColumnOptions = uint32_t;
 
@@ -106,8 +106,7 @@ using TColumnValues = uint32_t;
 enum class TDBGridColumnsState { csDefault, csCustom };
 
 // Column-comment modes the grid sends: the mouse is over a title, the mouse left the titles.
-constexpr int kCommentShow = 160;
-constexpr int kCommentHide = 161;
+enum class TColumnCommentMode { cmShow = 160, cmHide = 161 };
 
 // ---- footer line and cells bound to columns --------------------------------------------------------
 
@@ -311,7 +310,7 @@ private:
     QString fieldName_;
     TColumnValues assigned_ = 0;
     TAlignment alignment_ = taLeftJustify;
-    TColumnButtonStyle buttonStyle_ = cbsAuto;
+    TColumnButtonStyle buttonStyle_ = TColumnButtonStyle::cbsAuto;
     TColor color_ = clWindow;
     QString comment_;
     QString displayFormat_;
@@ -326,7 +325,7 @@ private:
     bool readOnly_ = false;
     bool resize_ = true;
     int tag_ = 0;
-    TVertAlignment vertAlignment_ = vaCenter;
+    TVertAlignment vertAlignment_ = TVertAlignment::vaCenter;
     bool visible_ = true;
     int width_ = 0;
     bool wordBreak_ = false;
@@ -520,7 +519,7 @@ public:
     int RawToDataRow(int rawRow) const override { return rawRow - titleOffset_; }
     TGridColumnKind ColumnKind(int rawColumn, int offset = 0) override;
     TGridRowKind RowKind(int rawRow, int offset = 0) override;
-    int HitTest(int x, int y) override;
+    TGridHitTest HitTest(int x, int y) override;
     // The raw grid cell under a client point; -1 for parts outside the cells.
     TGridCoord CellAtPoint(int x, int y) { return MouseCoord(x, y); }
     // The current column in data-column numbering.
@@ -560,7 +559,7 @@ public:
     virtual void UpdateData();
     virtual QString GetCellText(TColumn* column);
     virtual bool HighlightCell(int dataColumn, int dataRow, TGridDrawState state, const QString& text);
-    virtual void ColumnComment(int mode, TColumn* column);
+    virtual void ColumnComment(TColumnCommentMode mode, TColumn* column);
     int CommentColumn() const { return commentColumn_; }
     void SetCommentColumn(int value) { commentColumn_ = value; }
 
@@ -625,11 +624,11 @@ public:
     std::function<void(QObject*, QPainter&, const TRect&, int dataColumn, TColumn*, TGridDrawState)>
         OnDrawColumnCell;
     std::function<void(QObject*, int x, int y, bool& show)> OnClipClick;
-    std::function<void(QObject*, int mode, TColumn*)> OnColumnComment;
+    std::function<void(QObject*, TColumnCommentMode mode, TColumn*)> OnColumnComment;
     std::function<void(QObject*, QPainter&, const TRect&, const QString&)> OnPaintEmptyMessage;
     std::function<void(QObject*, QPainter&, const TRect&, bool selected, int row, bool& defaultDrawing)>
         OnDrawCompleteLine;
-    std::function<void(QObject*, int hitTest, TGridCoord, QMenu*& popup)> OnPopupMenu;
+    std::function<void(QObject*, TGridHitTest hitTest, TGridCoord, QMenu*& popup)> OnPopupMenu;
     std::function<void(QObject*, int& key, Qt::KeyboardModifiers)> OnKeyDown;
     std::function<void(QObject*, int& key, Qt::KeyboardModifiers)> OnKeyUp;
     std::function<void(QObject*, QChar& key)> OnKeyPress;

@@ -60,7 +60,7 @@ TVnEditButton::TVnEditButton(QWidget* control) : control_(control) {
 }
 
 TVnEditButton::~TVnEditButton() {
-    if (holder_) holder_->ButtonChanged(this, bcDestroying);
+    if (holder_) holder_->ButtonChanged(this, TVnButtonChange::bcDestroying);
 }
 
 TRect TVnEditButton::WindowRect() const {
@@ -86,7 +86,7 @@ void TVnEditButton::SetBoundsRect(int left, int top, int width, int height) {
     width_ = static_cast<int16_t>(width);
     height_ = static_cast<int16_t>(height);
     if (Flag(bfWordWrap)) MeasureCaption();
-    Notify(bcBounds);
+    Notify(TVnButtonChange::bcBounds);
 }
 
 void TVnEditButton::SetCaption(const QString& value) {
@@ -99,13 +99,13 @@ void TVnEditButton::SetCaption(const QString& value) {
 void TVnEditButton::SetFont(const QFont& value) {
     font_ = value;
     MeasureCaption();
-    Notify(bcFont);
+    Notify(TVnButtonChange::bcFont);
 }
 
 void TVnEditButton::SetFontColor(TColor value) {
     if (value == fontColor_) return;
     fontColor_ = value;
-    Notify(bcFont);
+    Notify(TVnButtonChange::bcFont);
 }
 
 void TVnEditButton::SetGlyph(const QImage& value) {
@@ -118,13 +118,13 @@ void TVnEditButton::SetImages(const TImageList* value) {
     if (value == images_) return;
     images_ = value;
     MeasureCaption();
-    Notify(bcImages);
+    Notify(TVnButtonChange::bcImages);
 }
 
 void TVnEditButton::SetImageIndex(int value) {
     if (value == imageIndex_) return;
     imageIndex_ = value;
-    Notify(bcImages);
+    Notify(TVnButtonChange::bcImages);
 }
 
 QSize TVnEditButton::GlyphSize() const {
@@ -167,7 +167,8 @@ bool TVnEditButton::SetState(TVnButtonState value) {
     state_ = next;
     if (next != TVnButtonState::Down) SetFlag(bfLatched, false);
     // Between normal and hot only styles with a hot look change their face.
-    if (old == TVnButtonState::Down || next == TVnButtonState::Down || ShowsHotLook()) Notify(bcState);
+    if (old == TVnButtonState::Down || next == TVnButtonState::Down || ShowsHotLook())
+        Notify(TVnButtonChange::bcState);
     return true;
 }
 
@@ -194,7 +195,7 @@ void TVnEditButton::SetOption(int bit, bool on) {
 void TVnEditButton::SetEnabled(bool value) {
     if (value == Enabled()) return;
     SetFlag(bfEnabled, value);
-    Notify(bcEnabled);
+    Notify(TVnButtonChange::bcEnabled);
 }
 
 void TVnEditButton::SetVisible(bool value) {
@@ -202,7 +203,7 @@ void TVnEditButton::SetVisible(bool value) {
     if (!value && control_) control_->update(WindowRect().ToQRect());
     SetFlag(bfVisible, value);
     if (!value) state_ = TVnButtonState::Normal;
-    Notify(bcBounds);
+    Notify(TVnButtonChange::bcBounds);
 }
 
 bool TVnEditButton::PointIn(int x, int y) {
@@ -217,7 +218,7 @@ void TVnEditButton::Repaint() {
     control_->update(WindowRect().ToQRect());
 }
 
-void TVnEditButton::Notify(int what) {
+void TVnEditButton::Notify(TVnButtonChange what) {
     if (holder_)
         holder_->ButtonChanged(this, what);
     else
@@ -239,7 +240,7 @@ QBrush TVnEditButton::PatternBrush(TColor color) {
     return QBrush(pattern);
 }
 
-void TVnEditButton::Changed() { Notify(bcGeneral); }
+void TVnEditButton::Changed() { Notify(TVnButtonChange::bcGeneral); }
 
 bool TVnEditButton::IsVisible() const { return Visible(); }
 
@@ -717,7 +718,7 @@ bool TVnEditButton::MouseEvent(int x, int y, bool moving, bool held) {
     state_ = taken;
     const bool changed = taken != old;
     if (changed && (old == TVnButtonState::Down || taken == TVnButtonState::Down || ShowsHotLook()))
-        Notify(bcState);
+        Notify(TVnButtonChange::bcState);
 
     if (kind_ == TVnButtonKind::Push && click) {
         click = changed && (wasPressed ? old == TVnButtonState::Down : ClicksOnRelease());
@@ -1045,14 +1046,16 @@ void TVnEditButtons::RepaintAll() {
     if (!r.IsEmpty()) control_->update(r.ToQRect());
 }
 
-void TVnEditButtons::ButtonChanged(TVnEditButton* button, int what) {
-    if (what == bcDestroying) {
+void TVnEditButtons::ButtonChanged(TVnEditButton* button, TVnButtonChange what) {
+    if (what == TVnButtonChange::bcDestroying) {
         if (focused_ == button) focused_ = nullptr;
         if (active_ == button) active_ = nullptr;
         return;
     }
     if (!IsPaintLocked()) button->Repainted();
-    if (what == bcGeneral || what == bcImages || what == bcFont) Changed();
+    if (what == TVnButtonChange::bcGeneral || what == TVnButtonChange::bcImages ||
+        what == TVnButtonChange::bcFont)
+        Changed();
 }
 
 void TVnEditButtons::Changed() {

@@ -83,7 +83,7 @@ enum class TVnAnchorKind {
 };
 
 // What a button tells its set it changed.
-enum TVnButtonChange { bcGeneral, bcBounds, bcImages, bcEnabled, bcState, bcFont, bcDestroying };
+enum class TVnButtonChange { bcGeneral, bcBounds, bcImages, bcEnabled, bcState, bcFont, bcDestroying };
 
 // Bits of the set's flags and options (GetSetFlag answers them by these numbers).
 enum TVnButtonsFlag {
@@ -119,7 +119,7 @@ public:
     virtual QRegion GetHitRegion() const = 0;
     virtual void RepaintAll() = 0;
     virtual void MoveButton(int fromIndex, int toIndex) = 0;
-    virtual void ButtonChanged(TVnEditButton* button, int what) = 0;
+    virtual void ButtonChanged(TVnEditButton* button, TVnButtonChange what) = 0;
     virtual void AnchorButtons(int dx, int dy) = 0;
     virtual void SetActiveButton(TVnEditButton* button) = 0;
     virtual void PutButton(int index, std::unique_ptr<TVnEditButton> button) = 0;
@@ -263,7 +263,7 @@ public:
 
 protected:
     // Tells the set (or repaints when stand-alone).
-    void Notify(int what);
+    void Notify(TVnButtonChange what);
     // A checkered brush of the colour and button face.
     static QBrush PatternBrush(TColor color);
     // Whether the style shows a hot look, so that a change between normal and hot needs a repaint.
@@ -366,7 +366,7 @@ public:
     QRegion GetHitRegion() const override;
     void RepaintAll() override;
     void MoveButton(int fromIndex, int toIndex) override;
-    void ButtonChanged(TVnEditButton* button, int what) override;
+    void ButtonChanged(TVnEditButton* button, TVnButtonChange what) override;
     void AnchorButtons(int dx, int dy) override;
     void SetActiveButton(TVnEditButton* button) override { active_ = button; }
     void PutButton(int index, std::unique_ptr<TVnEditButton> button) override;

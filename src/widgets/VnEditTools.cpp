@@ -637,55 +637,55 @@ void DrawTransparent(QPainter& canvas, const QImage& bitmap, const TRect& rect, 
         canvas.drawImage(rect.Left, rect.Top, img);
 }
 
-void DrawGlyph(QPainter& canvas, int kind, int x, int y, TColor color, int size) {
+void DrawGlyph(QPainter& canvas, TVnGlyph kind, int x, int y, TColor color, int size) {
     const int c = size == 1 ? 2 : size == 2 ? 4 : 3;
     std::vector<QPoint> pts;
     switch (kind) {
-        case gkCheck:
+        case TVnGlyph::gkCheck:
             if (size == 0)
                 pts = {{x, y + 2}, {x + 2, y + 4}, {x + 6, y}, {x + 6, y + 2}, {x + 2, y + 6}, {x, y + 4}};
             else if (size == 1)
                 pts = {{x, y + 1}, {x + 2, y + 3}, {x + 5, y}, {x + 5, y + 2}, {x + 2, y + 5}, {x, y + 3}};
             break;
-        case gkTriangleUp:
+        case TVnGlyph::gkTriangleUp:
             pts = {{x, y + c}, {x + 2 * c, y + c}, {x + c, y}};
             break;
-        case gkTriangleDown:
+        case TVnGlyph::gkTriangleDown:
             pts = {{x, y}, {x + c, y + c}, {x + 2 * c, y}};
             break;
-        case gkTriangleLeft:
+        case TVnGlyph::gkTriangleLeft:
             pts = {{x, y + c}, {x + c, y + 2 * c}, {x + c, y}};
             break;
-        case gkTriangleRight:
+        case TVnGlyph::gkTriangleRight:
             pts = {{x, y}, {x, y + 2 * c}, {x + c, y + c}};
             break;
-        case gkArrowDown:
+        case TVnGlyph::gkArrowDown:
             pts = {{x, y + 4},     {x + 3, y + 4}, {x + 3, y},    {x + 5, y},
                    {x + 5, y + 4}, {x + 8, y + 4}, {x + 4, y + 8}};
             break;
-        case gkArrowUp:
+        case TVnGlyph::gkArrowUp:
             pts = {{x, y + 4},     {x + 3, y + 4}, {x + 3, y + 8}, {x + 5, y + 8},
                    {x + 5, y + 4}, {x + 8, y + 4}, {x + 4, y}};
             break;
-        case gkArrowLeft:
+        case TVnGlyph::gkArrowLeft:
             pts = {{x, y + 4},     {x + 4, y + 8}, {x + 4, y + 5}, {x + 8, y + 5},
                    {x + 8, y + 3}, {x + 4, y + 3}, {x + 4, y}};
             break;
-        case gkArrowRight:
+        case TVnGlyph::gkArrowRight:
             pts = {{x, y + 3},     {x, y + 5}, {x + 4, y + 5}, {x + 4, y + 8},
                    {x + 8, y + 4}, {x + 4, y}, {x + 4, y + 3}};
             break;
-        case gkPlus:
+        case TVnGlyph::gkPlus:
             pts = {{x, y + 2},     {x + 2, y + 2}, {x + 2, y + 4}, {x + 2, y + 2},
                    {x + 4, y + 2}, {x + 2, y + 2}, {x + 2, y},     {x + 2, y + 2}};
             break;
-        case gkMinus:
+        case TVnGlyph::gkMinus:
             pts = {{x, y + 2}, {x + 4, y + 2}};
             break;
         default:
             return;
     }
-    if (pts.empty() || (kind >= gkArrowDown && size >= 3)) return;
+    if (pts.empty() || (kind >= TVnGlyph::gkArrowDown && size >= 3)) return;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(ToQColor(color), 1));

@@ -150,7 +150,7 @@ void DrawTransparent(QPainter& canvas, const QImage& bitmap, const TRect& rect, 
 // An image with every pixel of the given colour made transparent.
 QImage MaskedImage(const QImage& image, TColor transparentColor);
 
-enum TVnGlyph {
+enum class TVnGlyph {
     gkCheck = 0,
     gkTriangleUp,
     gkTriangleDown,
@@ -163,7 +163,7 @@ enum TVnGlyph {
     gkPlus,
     gkMinus
 };
-void DrawGlyph(QPainter& canvas, int kind, int x, int y, TColor color, int size);
+void DrawGlyph(QPainter& canvas, TVnGlyph kind, int x, int y, TColor color, int size);
 // How fixed cells are framed: a raised (pressed: sunken) 3D edge, a thin edge, a single frame in the
 // fixed colour with a silver line along the bottom and right, or a thin edge inside the cell.
 enum class TCellFrameStyle { Edge3D = 0, ThinEdge = 1, Single = 2, InnerEdge = 3 };

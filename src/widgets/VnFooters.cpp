@@ -125,7 +125,9 @@ int TVnFooterTextPanel::CalcHeight() {
     TRect r;
     DrawPanelText(canvas, r, DT_CALCRECT | DT_EXPANDTABS);
     int h = r.Height() + 4;
-    if (Style() == beLowered || Style() == beRaised || Style() == beSingle) h += 2;
+    if (Style() == TBevelStyle::beLowered || Style() == TBevelStyle::beRaised ||
+        Style() == TBevelStyle::beSingle)
+        h += 2;
     return h;
 }
 
@@ -135,15 +137,15 @@ bool TVnFooterTextPanel::Paint(QPainter& canvas, TRect rect, const TGridDrawInfo
     // The partly shown column right of the last full one meets the band's edge without a gap.
     if (ColumnIndex() == info.Horz.LastFullVisibleCell + 1) rect.Right += 1;
     switch (Style()) {
-        case beLowered:
+        case TBevelStyle::beLowered:
             DrawEdge(canvas, rect, BDR_SUNKENOUTER, BF_RECT);
             rect = rect.Inflated(-1, -1);
             break;
-        case beRaised:
+        case TBevelStyle::beRaised:
             DrawEdge(canvas, rect, BDR_RAISEDINNER, BF_RECT);
             rect = rect.Inflated(-1, -1);
             break;
-        case beSingle:
+        case TBevelStyle::beSingle:
             FrameRect(canvas, rect, clBtnShadow);
             rect = rect.Inflated(-1, -1);
             break;

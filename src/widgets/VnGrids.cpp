@@ -260,17 +260,31 @@ void TVnCustomGrid::SetScrollBars(TScrollStyle value) {
 
 // ---- hit test, focus -------------------------------------------------------------------------------
 
-int TVnCustomGrid::HitTest(int x, int y) {
-    if (GroupBoxHeight() > 0 && groupBox_->PointInBox(QPoint(x, y))) return htGroupBox;
-    if (footers_->TotalHeight() > 0 && footers_->FooterRect().Contains(x, y)) return htFooter;
-    if (ClientRect().Contains(x, y)) return htClient;
-    return htOutside;
+std::optional<int> SelectionCursor(TGridHitTest hit) {
+    switch (hit) {
+        case TGridHitTest::htColumnTitle:
+            return crVnSelectColumn;
+        case TGridHitTest::htIndicator:
+            return crVnSelectRow;
+        case TGridHitTest::htDataCell:
+            return crVnSelect;
+        default:
+            return std::nullopt;
+    }
+}
+
+TGridHitTest TVnCustomGrid::HitTest(int x, int y) {
+    if (GroupBoxHeight() > 0 && groupBox_->PointInBox(QPoint(x, y))) return TGridHitTest::htGroupBox;
+    if (footers_->TotalHeight() > 0 && footers_->FooterRect().Contains(x, y)) return TGridHitTest::htFooter;
+    if (ClientRect().Contains(x, y)) return TGridHitTest::htClient;
+    return TGridHitTest::htOutside;
 }
 
 bool TVnCustomGrid::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) &&
         (watched == horizontalScrollBar() || watched == verticalScrollBar()))
-        hitCode_ = watched == horizontalScrollBar() ? htHorzScrollBar : htVertScrollBar;
+        hitCode_ =
+            watched == horizontalScrollBar() ? TGridHitTest::htHorzScrollBar : TGridHitTest::htVertScrollBar;
     return TCustomGrid::eventFilter(watched, event);
 }
 
@@ -441,24 +455,24 @@ void TVnCustomGrid::SelectionMouseMove(Qt::KeyboardModifiers shift, int x, int y
     const int cx = std::clamp(x, 0, std::max(0, std::min(client.Right, info.Horz.GridBoundary) - 1));
     const int cy = std::clamp(y, 0, std::max(0, std::min(client.Bottom, info.Vert.GridBoundary) - 1));
     const TGridCoord nearest = MouseCoord(cx, cy);
-    const int code = hitCode_;
-    if (code == htOtherCell || code == htDataCell) {
+    const TGridHitTest code = hitCode_;
+    if (code == TGridHitTest::htOtherCell || code == TGridHitTest::htDataCell) {
         StopAutoScroll();
         selectedArea_->MouseMove(x, y, shift, MouseCoord(x, y));
         return;
     }
-    if (code == htClient) {
+    if (code == TGridHitTest::htClient) {
         StopAutoScroll();
         selectedArea_->MouseMove(x, y, shift, nearest);
         return;
     }
     selectedArea_->MouseMove(x, y, shift, nearest);
     int dx = 0, dy = 0;
-    if (x < 0 || code == htIndicator || code == htMarker)
+    if (x < 0 || code == TGridHitTest::htIndicator || code == TGridHitTest::htMarker)
         dx = std::min(x / 10 - 1, -1);
     else if (x > client.Right)
         dx = std::max((x - client.Right) / 10 + 1, 1);
-    if (y < 0 || code == htGroupBox || code == htColumnTitle)
+    if (y < 0 || code == TGridHitTest::htGroupBox || code == TGridHitTest::htColumnTitle)
         dy = std::min(y / 10 - 1, -1);
     else if (y > client.Bottom)
         dy = std::max((y - client.Bottom) / 10 + 1, 1);
@@ -708,18 +722,9 @@ void TVnCustomGrid::BeginControlDrag(QPoint clientPoint) {
 
 void TVnCustomGrid::UpdateCursor() {
     if ((gridFlags_ & gfAdvancedSelect) && selectedArea_->State() == TSelectedArea::TState::Selecting) {
-        switch (hitCode_) {
-            case htColumnTitle:
-                viewport()->setCursor(ScreenCursor(crVnSelectColumn));
-                return;
-            case htIndicator:
-                viewport()->setCursor(ScreenCursor(crVnSelectRow));
-                return;
-            case htDataCell:
-                viewport()->setCursor(ScreenCursor(crVnSelect));
-                return;
-            default:
-                break;
+        if (const std::optional<int> cursor = SelectionCursor(hitCode_)) {
+            viewport()->setCursor(ScreenCursor(*cursor));
+            return;
         }
     }
     viewport()->unsetCursor();
@@ -729,7 +734,7 @@ void TVnCustomGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
     mouseDownPoint_ = QPoint(x, y);
     hitCode_ = HitTest(x, y);
     if (button == Qt::LeftButton && GridState() == TGridState::gsNormal && GroupBoxHeight() > 0 &&
-        hitCode_ == htGroupBox) {
+        hitCode_ == TGridHitTest::htGroupBox) {
         CloseClipPopup();
         groupBox_->SetPressedIndex(groupBox_->EntryAt(groupBox_->ClientToBox(QPoint(x, y))));
         dragSource_ = TDragSource::GroupBox;

@@ -21,7 +21,7 @@ class TVnFooter;
 class TVnFooters;
 class TVnFooterPanels;
 
-enum TBevelStyle { beNone, beLowered, beRaised, beFlat, beSingle };
+enum class TBevelStyle { beNone, beLowered, beRaised, beFlat, beSingle };
 
 // What the grid is dragging: nothing, the whole control (by the window system, with an image of its
 // rows), or a title or grouping-box item (by the grid itself, with drop arrows).
@@ -31,7 +31,7 @@ enum class TDragSource { None = 0, Title = 1, GroupBox = 2 };
 enum class TDropTarget { None = 0, Titles = 1, GroupBox = 2 };
 
 // Hit codes of the grid, as the popup-menu event and the cursors use them.
-enum TGridHitTest {
+enum class TGridHitTest {
     htOutside = 0,
     htGroupBox = 1,
     htIndicatorTitle = 2,
@@ -49,6 +49,9 @@ enum TGridHitTest {
     htVertScrollBar = 13,
     htHorzScrollBar = 14,
 };
+// The screen cursor that a hit shows while cells are being selected: the title selects its column,
+// the indicator its row, a data cell cells. No other hit selects anything.
+std::optional<int> SelectionCursor(TGridHitTest hit);
 
 // Indexes into the shared indicator image list.
 enum TIndicatorImage {
@@ -98,7 +101,7 @@ private:
     friend class TVnFooterPanels;
     TVnFooterPanels* collection_;
     int columnIndex_ = -1;
-    TBevelStyle style_ = beLowered;
+    TBevelStyle style_ = TBevelStyle::beLowered;
     bool visible_ = false;
 };
 
@@ -211,7 +214,7 @@ private:
     TVnFooterPanels panels_{this};
     bool autoSize_ = true;
     int height_ = -1;
-    TBevelStyle style_ = beNone;
+    TBevelStyle style_ = TBevelStyle::beNone;
     bool visible_ = true;
 };
 
@@ -328,7 +331,7 @@ private:
 enum class TGridColumnKind { None = 0, Indicator = 1, Marker = 2, Other = 3, Data = 4 };
 enum class TGridRowKind { None = 0, Title = 1, Fixed = 2, Data = 3 };
 
-enum TClipDrawingStyle { csSingleBorder, csFlatBorder };
+enum class TClipDrawingStyle { csSingleBorder, csFlatBorder };
 
 class TGridDrawing {
 public:
@@ -340,7 +343,7 @@ public:
 
 private:
     TVnCustomGrid* grid_;
-    TClipDrawingStyle clipStyle_ = csSingleBorder;
+    TClipDrawingStyle clipStyle_ = TClipDrawingStyle::csSingleBorder;
 };
 
 // ---- grouping box --------------------------------------------------------------------------------
@@ -444,7 +447,7 @@ public:
     int PressedTitle() const { return pressedTitle_; }
     void SetPressedTitle(int value) { pressedTitle_ = value; }
     QPoint MouseDownPoint() const { return mouseDownPoint_; }
-    int HitCode() const { return hitCode_; }
+    TGridHitTest HitCode() const { return hitCode_; }
     unsigned GridFlags() const { return gridFlags_; }
     void SetGridFlags(unsigned value);
     bool ShowGroupBox() const { return showGroupBox_; }
@@ -528,7 +531,7 @@ public:
     void SetDroppedDown(bool /*value*/) override {}
     virtual void SelectColumnCell(int column, bool keepAnchor);
     virtual bool UpdateRowCount() { return false; }
-    virtual int HitTest(int x, int y);
+    virtual TGridHitTest HitTest(int x, int y);
     virtual TGridColumnKind ColumnKind(int rawColumn, int offset) = 0;
     virtual TGridRowKind RowKind(int rawRow, int offset) = 0;
     virtual bool GroupingAllowed() { return true; }
@@ -589,7 +592,7 @@ private:
     int pressedTitle_ = -1;
     QPoint mouseDownPoint_;
     QPoint hotSpot_;
-    int hitCode_ = 0;
+    TGridHitTest hitCode_ = TGridHitTest::htOutside;
     unsigned gridFlags_ = 0;
     bool showGroupBox_ = false;
     int updateLock_ = 0;

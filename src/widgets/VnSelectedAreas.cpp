@@ -63,16 +63,16 @@ QImage MakeIndicator(int index) {
             p.fillRect(7, 4, 2, 3, black);
             break;
         case iiCheck:  // marked row in the marker column
-            DrawGlyph(p, gkCheck, 1, 2, clBlack, 0);
+            DrawGlyph(p, TVnGlyph::gkCheck, 1, 2, clBlack, 0);
             break;
         case iiMain:  // indicator menu: three lines
             for (int y : {2, 5, 8}) p.fillRect(1, y, 8, 2, black);
             break;
         case iiIndexAsc:
-            DrawGlyph(p, gkTriangleUp, 1, 3, clBlack, 1);
+            DrawGlyph(p, TVnGlyph::gkTriangleUp, 1, 3, clBlack, 1);
             break;
         case iiIndexDesc:
-            DrawGlyph(p, gkTriangleDown, 1, 4, clBlack, 1);
+            DrawGlyph(p, TVnGlyph::gkTriangleDown, 1, 4, clBlack, 1);
             break;
         case iiIndexNone:
             p.setPen(QColor(128, 128, 128));
@@ -83,7 +83,7 @@ QImage MakeIndicator(int index) {
             p.setPen(black);
             p.setBrush(Qt::NoBrush);
             p.drawRect(0, 1, 9, 9);
-            DrawGlyph(p, gkCheck, 2, 3, clBlack, 1);
+            DrawGlyph(p, TVnGlyph::gkCheck, 2, 3, clBlack, 1);
             break;
         default:
             break;
@@ -220,19 +220,8 @@ void TSelectedArea::MouseMove(int x, int y, Qt::KeyboardModifiers, TGridCoord ce
 void TSelectedArea::MouseUp() { state_ = TState::Idle; }
 
 void TSelectedArea::ShowCursor() {
-    switch (grid_->HitCode()) {
-        case htColumnTitle:
-            grid_->viewport()->setCursor(ScreenCursor(crVnSelectColumn));
-            break;
-        case htIndicator:
-            grid_->viewport()->setCursor(ScreenCursor(crVnSelectRow));
-            break;
-        case htDataCell:
-            grid_->viewport()->setCursor(ScreenCursor(crVnSelect));
-            break;
-        default:
-            break;
-    }
+    if (const std::optional<int> cursor = SelectionCursor(grid_->HitCode()))
+        grid_->viewport()->setCursor(ScreenCursor(*cursor));
 }
 
 void TDrawingOptions::Changed() {

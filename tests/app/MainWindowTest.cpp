@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, StatusPanelOpensTheFirmListAndTheAboutBox) {
         ASSERT_NE(about, nullptr);
         version = about->lblVerze->text();
         EXPECT_EQ(about->windowTitle(), "O aplikaci");
-        EXPECT_EQ(about->lblEmail->URLType(), utMail);
+        EXPECT_EQ(about->lblEmail->URLType(), TUrlType::utMail);
         about->btnOK->click();
     });
     QTest::mouseDClick(main_->lblProgramVer, Qt::LeftButton);

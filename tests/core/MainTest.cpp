@@ -46,7 +46,7 @@ TEST_F(MainHelpTest, HelpRequestsOfTheWindowsOpenPagesOfTheProgramsHelpFile) {
         TfrmMain frmMain;
         ASSERT_NE(frmMain.HelpRouter1, nullptr);
         EXPECT_EQ(THelpRouter::Instance(), frmMain.HelpRouter1);
-        EXPECT_EQ(frmMain.HelpRouter1->HelpType, htHTMLhelp);
+        EXPECT_EQ(frmMain.HelpRouter1->HelpType, THelpType::htHTMLhelp);
         EXPECT_EQ(frmMain.HelpRouter1->CHMPopupTopics, "CSHelp.txt");
         EXPECT_FALSE(frmMain.HelpRouter1->ValidateID);
         ShowHelpTopic("pgSitovyProvoz.htm");

@@ -100,7 +100,7 @@ TEST_F(HelpRouterTest, TopicTargetForTheHtmlEngine) {
         {"", "pgUvod.htm", false, "/opt/vn/Varnobis.chm::/pgUvod.htm"},
     };
     THelpRouter router;
-    router.HelpType = htHTMLhelp;
+    router.HelpType = THelpType::htHTMLhelp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         TFakeEngines::html.clear();
@@ -141,7 +141,7 @@ TEST(HelpTopicCleaningTest, ReplacesWhatCannotStandInAPageName) {
 
 TEST_F(HelpRouterTest, MissingOrBrokenEngineAnswersFalseQuietly) {
     THelpRouter router;
-    router.HelpType = htHTMLhelp;
+    router.HelpType = THelpType::htHTMLhelp;
     TFakeEngines::missing = true;
     EXPECT_FALSE(router.ShowHelpTopic("/opt/vn/Varnobis.chm", "pgUvod"));
     TFakeEngines::missing = false;
@@ -205,7 +205,7 @@ TEST_F(HelpRouterTest, OneRouterHoldsTheApplicationsHelpWhileItLives) {
         EXPECT_EQ(THelpRouter::Instance(), &router);
 
         // The router's own handler first; the one before it is asked while the request is open.
-        router.HelpType = htHTMLhelp;
+        router.HelpType = THelpType::htHTMLhelp;
         router.OnHelp = [](unsigned command, const QVariant&, bool& callHelp) {
             if (command == HELP_CONTENTS) callHelp = false;
             return true;
@@ -230,7 +230,7 @@ TEST_F(HelpRouterTest, OneRouterHoldsTheApplicationsHelpWhileItLives) {
 
 TEST_F(HelpRouterTest, ApplicationRequestsBecomeHtmlHelpCalls) {
     THelpRouter router;
-    router.HelpType = htHTMLhelp;
+    router.HelpType = THelpType::htHTMLhelp;
     // Closing help that was never shown does not load the engine.
     bool callHelp = false;
     EXPECT_TRUE(Request(router, HELP_QUIT, 0, &callHelp));
@@ -272,7 +272,7 @@ TEST_F(HelpRouterTest, ApplicationRequestsBecomeHtmlHelpCalls) {
 
 TEST_F(HelpRouterTest, ContextPopUpsAtTheStoredPositionOrAsTopics) {
     THelpRouter router;
-    router.HelpType = htHTMLhelp;
+    router.HelpType = THelpType::htHTMLhelp;
     // x 100 in the low word, y -20 in the high word.
     const qint64 packed = (static_cast<qint64>(0xFFEC) << 16) | 100;
     EXPECT_FALSE(Request(router, HELP_SETPOPUP_POS, packed));
@@ -297,7 +297,7 @@ TEST_F(HelpRouterTest, ContextPopUpsAtTheStoredPositionOrAsTopics) {
     EXPECT_EQ(TFakeEngines::html[1].file, "/opt/vn/Varnobis.chm::/CSHelp.txt");
 
     // Shown in the main window, a context pop-up is the context's topic.
-    router.ShowType = stMain;
+    router.ShowType = TShowType::stMain;
     EXPECT_TRUE(Request(router, HELP_CONTEXTPOPUP, 9));
     EXPECT_EQ(TFakeEngines::html[2].command, HH_HELP_CONTEXT);
     EXPECT_EQ(TFakeEngines::html[2].data, 9);
@@ -305,7 +305,7 @@ TEST_F(HelpRouterTest, ContextPopUpsAtTheStoredPositionOrAsTopics) {
 
 TEST_F(HelpRouterTest, MixedModeSendsPopUpsToTheOlderEngine) {
     THelpRouter router;
-    router.HelpType = htMixedMode;
+    router.HelpType = THelpType::htMixedMode;
     router.CHMPopupTopics = "Popups.hlp";
     bool callHelp = true;
     EXPECT_FALSE(Request(router, HELP_CONTEXTPOPUP, 7, &callHelp));

@@ -72,7 +72,7 @@ QImage Glyph(int width, int height, TColor color) {
 TEST(SchemeButtonTest, NewButtonHasTheDesertSchemeWithWhiteStateGradients) {
     TSchemeButton button;
     EXPECT_EQ(button.size(), QSize(75, 25));
-    EXPECT_EQ(button.ColorScheme(), csNeoDesert);
+    EXPECT_EQ(button.ColorScheme(), TColorScheme::csNeoDesert);
     EXPECT_TRUE(button.Gradient());
     EXPECT_EQ(button.ColorFace(), 0xC6ECFF);
     EXPECT_EQ(button.ColorGrad(), 0x37BEFF);
@@ -82,7 +82,7 @@ TEST(SchemeButtonTest, NewButtonHasTheDesertSchemeWithWhiteStateGradients) {
     EXPECT_EQ(button.ColorFocusRect(), 0x4080FF);
     EXPECT_EQ(button.Spacing(), 4);
     EXPECT_TRUE(button.Ctl3D() && button.HotTrack() && button.TransparentGlyph() && button.TabStop());
-    EXPECT_EQ(button.Layout(), blGlyphLeft);
+    EXPECT_EQ(button.Layout(), TButtonLayout::blGlyphLeft);
 }
 
 TEST(SchemeButtonTest, SchemesAssignTheirColoursAndOneColourMakesTheSchemeCustom) {
@@ -93,43 +93,43 @@ TEST(SchemeButtonTest, SchemesAssignTheirColoursAndOneColourMakesTheSchemeCustom
     };
     // A sample of the scheme tables: a colour of every state and the focus colour.
     const Case cases[] = {
-        {csNeoSky, scsNormal + sciBorder, 0xB35900},
-        {csNeoGrass, scsOver + sciGrad, 0x3DD877},
-        {csNeoSilver, scsDown + sciLight, 0x7C7C7C},
-        {csNeoRose, scsFocusRect, 0x5E5EFF},
-        {csNeoSun, scsDisabled + sciFace, 0xEEEEEE},
-        {csDesert, scsNormal + sciFace, 0x95DDFF},
-        {csGrass, scsFocusRect, 0x00A421},
-        {csSky, scsDown + sciLight, 0xFF9122},
-        {csSun, scsOver + sciFace, 0x66F3FF},
-        {csRose, scsDown + sciDark, 0x8888FF},
-        {csSilver, scsDisabled + sciBorder, 0xC4C4C4},
-        {csSilver, scsOver + sciDark, 0x797979},
+        {TColorScheme::csNeoSky, scsNormal + sciBorder, 0xB35900},
+        {TColorScheme::csNeoGrass, scsOver + sciGrad, 0x3DD877},
+        {TColorScheme::csNeoSilver, scsDown + sciLight, 0x7C7C7C},
+        {TColorScheme::csNeoRose, scsFocusRect, 0x5E5EFF},
+        {TColorScheme::csNeoSun, scsDisabled + sciFace, 0xEEEEEE},
+        {TColorScheme::csDesert, scsNormal + sciFace, 0x95DDFF},
+        {TColorScheme::csGrass, scsFocusRect, 0x00A421},
+        {TColorScheme::csSky, scsDown + sciLight, 0xFF9122},
+        {TColorScheme::csSun, scsOver + sciFace, 0x66F3FF},
+        {TColorScheme::csRose, scsDown + sciDark, 0x8888FF},
+        {TColorScheme::csSilver, scsDisabled + sciBorder, 0xC4C4C4},
+        {TColorScheme::csSilver, scsOver + sciDark, 0x797979},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.scheme << "/" << c.index);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.scheme) << "/" << c.index);
         TSchemeButton button;
         button.SetColorScheme(c.scheme);
         EXPECT_EQ(button.ColorScheme(), c.scheme);
         EXPECT_EQ(button.Color(c.index), c.color);
-        EXPECT_EQ(button.Gradient(), c.scheme < csDesert);
+        EXPECT_EQ(button.Gradient(), c.scheme < TColorScheme::csDesert);
     }
 
     TSchemeButton button;
-    button.SetColorScheme(csSky);
+    button.SetColorScheme(TColorScheme::csSky);
     std::vector<TColor> before;
     for (int i = 0; i < kSchemeColorCount; ++i) before.push_back(button.Color(i));
     button.SetColorFace(0x123456);
-    EXPECT_EQ(button.ColorScheme(), csCustom);
+    EXPECT_EQ(button.ColorScheme(), TColorScheme::csCustom);
     before[scsNormal + sciFace] = 0x123456;
     for (int i = 0; i < kSchemeColorCount; ++i) EXPECT_EQ(button.Color(i), before[i]) << i;
     // Choosing the custom scheme changes no colour either.
-    button.SetColorScheme(csCustom);
+    button.SetColorScheme(TColorScheme::csCustom);
     for (int i = 0; i < kSchemeColorCount; ++i) EXPECT_EQ(button.Color(i), before[i]) << i;
 
     // The plain schemes leave the gradient colours alone and switch the gradient off.
-    button.SetColorScheme(csNeoDesert);
-    button.SetColorScheme(csDesert);
+    button.SetColorScheme(TColorScheme::csNeoDesert);
+    button.SetColorScheme(TColorScheme::csDesert);
     EXPECT_FALSE(button.Gradient());
     EXPECT_EQ(button.ColorGrad(), 0x37BEFF);
     EXPECT_EQ(button.OverColorGrad(), 0x00A3F0);
@@ -203,7 +203,7 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
 
 TEST(SchemeButtonTest, FlatSchemeAndNoEdgePaintPlainFace) {
     TSchemeButton button;
-    button.SetColorScheme(csDesert);
+    button.SetColorScheme(TColorScheme::csDesert);
     button.SetCtl3D(false);
     const QImage image = Picture(button);
     for (QPoint p : {QPoint(4, 2), QPoint(4, 21), QPoint(1, 12), QPoint(73, 12)})
@@ -234,13 +234,13 @@ TEST(SchemeButtonTest, GlyphStandsBesideAboveOrBelowTheCaption) {
         int x, y;
     };
     const Case cases[] = {
-        {blGlyphLeft, cx - kGlyphW / 2 - half, (kH - kGlyphH) / 2},
-        {blGlyphRight, cx + cw - kGlyphW / 2 + half, (kH - kGlyphH) / 2},
-        {blGlyphTop, (kW - kGlyphW) / 2, cy - kGlyphH / 2 - kGlyphH % 2 - half},
-        {blGlyphBottom, (kW - kGlyphW) / 2, cy + ch - kGlyphH / 2 + half},
+        {TButtonLayout::blGlyphLeft, cx - kGlyphW / 2 - half, (kH - kGlyphH) / 2},
+        {TButtonLayout::blGlyphRight, cx + cw - kGlyphW / 2 + half, (kH - kGlyphH) / 2},
+        {TButtonLayout::blGlyphTop, (kW - kGlyphW) / 2, cy - kGlyphH / 2 - kGlyphH % 2 - half},
+        {TButtonLayout::blGlyphBottom, (kW - kGlyphW) / 2, cy + ch - kGlyphH / 2 + half},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.layout);
+        SCOPED_TRACE(static_cast<int>(c.layout));
         TSchemeButton button;
         button.resize(kW, kH);
         button.setText("OK");

@@ -32,20 +32,20 @@ TEST(UrlLabelTest, BuildsTheLinkAddressOfEachKind) {
         const char* address;
     };
     const Case cases[] = {
-        {utHttp, "www.firma.cz", "", "", {}, "", "", "http://www.firma.cz"},
-        {utCustom, "www.firma.cz", "", "", {}, "", "", "www.firma.cz"},
-        {utCustom, "420123456", "callto:", "", {}, "", "", "callto:420123456"},
-        {utFile, "/srv/a.pdf", "", "", {}, "", "", "file:///srv/a.pdf"},
-        {utFtp, "ftp.firma.cz", "", "", {}, "", "", "ftp://ftp.firma.cz"},
-        {utGopher, "g.cz", "", "", {}, "", "", "gopher://g.cz"},
-        {utHttps, "firma.cz", "", "", {}, "", "", "https://firma.cz"},
-        {utNews, "cz.comp", "", "", {}, "", "", "news:cz.comp"},
-        {utTelnet, "host", "", "", {}, "", "", "telnet:host"},
-        {utWais, "host", "", "", {}, "", "", "wais:host"},
+        {TUrlType::utHttp, "www.firma.cz", "", "", {}, "", "", "http://www.firma.cz"},
+        {TUrlType::utCustom, "www.firma.cz", "", "", {}, "", "", "www.firma.cz"},
+        {TUrlType::utCustom, "420123456", "callto:", "", {}, "", "", "callto:420123456"},
+        {TUrlType::utFile, "/srv/a.pdf", "", "", {}, "", "", "file:///srv/a.pdf"},
+        {TUrlType::utFtp, "ftp.firma.cz", "", "", {}, "", "", "ftp://ftp.firma.cz"},
+        {TUrlType::utGopher, "g.cz", "", "", {}, "", "", "gopher://g.cz"},
+        {TUrlType::utHttps, "firma.cz", "", "", {}, "", "", "https://firma.cz"},
+        {TUrlType::utNews, "cz.comp", "", "", {}, "", "", "news:cz.comp"},
+        {TUrlType::utTelnet, "host", "", "", {}, "", "", "telnet:host"},
+        {TUrlType::utWais, "host", "", "", {}, "", "", "wais:host"},
         // Mail fields count only for mail.
-        {utHttp, "firma.cz", "", "Dotaz", {"a"}, "c@firma.cz", "", "http://firma.cz"},
-        {utMail, "podpora@firma.cz", "", "", {}, "", "", "mailto:podpora@firma.cz"},
-        {utMail,
+        {TUrlType::utHttp, "firma.cz", "", "Dotaz", {"a"}, "c@firma.cz", "", "http://firma.cz"},
+        {TUrlType::utMail, "podpora@firma.cz", "", "", {}, "", "", "mailto:podpora@firma.cz"},
+        {TUrlType::utMail,
          "podpora@firma.cz",
          "",
          "Dotaz na ceník",
@@ -53,7 +53,7 @@ TEST(UrlLabelTest, BuildsTheLinkAddressOfEachKind) {
          "",
          "",
          "mailto:podpora@firma.cz?Subject=Dotaz na ceník&Body=Dobrý den,%0A%0Dprosím o ceník.%0A%0D"},
-        {utMail,
+        {TUrlType::utMail,
          "podpora@firma.cz",
          "",
          "",
@@ -61,7 +61,7 @@ TEST(UrlLabelTest, BuildsTheLinkAddressOfEachKind) {
          "kopie@firma.cz",
          "",
          "mailto:podpora@firma.cz?Cc=kopie@firma.cz"},
-        {utMail,
+        {TUrlType::utMail,
          "a@firma.cz",
          "",
          "S",
@@ -70,7 +70,7 @@ TEST(UrlLabelTest, BuildsTheLinkAddressOfEachKind) {
          "s@firma.cz",
          "mailto:a@firma.cz?Subject=S&Body=B%0A%0D&Bcc=s@firma.cz&Cc=c@firma.cz"},
         // "&" and "#" in a field would cut it short where the address is read.
-        {utMail,
+        {TUrlType::utMail,
          "a@firma.cz",
          "",
          "Ceník & sklad #2",
@@ -164,7 +164,7 @@ TEST(UrlLabelTest, ClickOpensTheAddress) {
     TUrlLabel label;
     label.setText("podpora@firma.cz");
     label.resize(120, 16);
-    label.SetURLType(utMail);
+    label.SetURLType(TUrlType::utMail);
     label.SetURL("podpora@firma.cz");
     label.SetMailSubject("Dotaz");
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
@@ -176,7 +176,7 @@ TEST(UrlLabelTest, ClickOpensTheAddress) {
     QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(300, 5));
     EXPECT_EQ(launcher.opened.size(), 1);
 
-    label.SetURLType(utCustom);
+    label.SetURLType(TUrlType::utCustom);
     label.SetURL("www.firma.cz");
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(launcher.opened.last(), "www.firma.cz");

@@ -226,7 +226,7 @@ TEST_F(MarkerMenuTest, ClipClickHandlerPlacesAndMayKeepTheMenuClosed) {
     // The flat clip style moves the menu one pixel left and gives it the flat border with its shadow.
     answer = true;
     TGridDrawing flat(grid);
-    flat.SetClipStyle(csFlatBorder);
+    flat.SetClipStyle(TClipDrawingStyle::csFlatBorder);
     grid->SetGridDrawing(flat);
     ClickMarkerTitle();
     ASSERT_TRUE(Open());

@@ -286,15 +286,22 @@ TEST_F(InplaceTest, TheStyleFollowsTheColumnAndItsField) {
         TEditStyle expected;
     };
     const Case cases[] = {
-        {"plain text", "Nazev", cbsAuto, false, false, false, esSimple},
-        {"ellipsis asked for", "Nazev", cbsEllipsis, false, false, false, esEllipsis},
-        {"pick list", "Jednotka", cbsAuto, true, false, false, esPickList},
-        {"pick list without a button", "Jednotka", cbsNone, true, false, false, esSimple},
-        {"pick list of a read-only column", "Jednotka", cbsAuto, true, true, false, esSimple},
-        {"ellipsis over a pick list", "Jednotka", cbsEllipsis, true, false, false, esEllipsis},
-        {"lookup field", "SkupinaNazev", cbsAuto, false, false, false, esDataList},
-        {"lookup with a read-only key", "SkupinaNazev", cbsAuto, false, false, true, esSimple},
-        {"lookup in a read-only column", "SkupinaNazev", cbsAuto, false, true, false, esSimple},
+        {"plain text", "Nazev", TColumnButtonStyle::cbsAuto, false, false, false, TEditStyle::esSimple},
+        {"ellipsis asked for", "Nazev", TColumnButtonStyle::cbsEllipsis, false, false, false,
+         TEditStyle::esEllipsis},
+        {"pick list", "Jednotka", TColumnButtonStyle::cbsAuto, true, false, false, TEditStyle::esPickList},
+        {"pick list without a button", "Jednotka", TColumnButtonStyle::cbsNone, true, false, false,
+         TEditStyle::esSimple},
+        {"pick list of a read-only column", "Jednotka", TColumnButtonStyle::cbsAuto, true, true, false,
+         TEditStyle::esSimple},
+        {"ellipsis over a pick list", "Jednotka", TColumnButtonStyle::cbsEllipsis, true, false, false,
+         TEditStyle::esEllipsis},
+        {"lookup field", "SkupinaNazev", TColumnButtonStyle::cbsAuto, false, false, false,
+         TEditStyle::esDataList},
+        {"lookup with a read-only key", "SkupinaNazev", TColumnButtonStyle::cbsAuto, false, false, true,
+         TEditStyle::esSimple},
+        {"lookup in a read-only column", "SkupinaNazev", TColumnButtonStyle::cbsAuto, false, true, false,
+         TEditStyle::esSimple},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,14 +319,14 @@ TEST_F(InplaceTest, TheStyleFollowsTheColumnAndItsField) {
         Editor()->ApplyColumnSettings();
         EXPECT_EQ(Editor()->EditStyle(), c.expected);
         const QRect button = Editor()->ButtonRect();
-        if (c.expected == esSimple) {
+        if (c.expected == TEditStyle::esSimple) {
             EXPECT_TRUE(button.isEmpty());
         } else {
             EXPECT_EQ(button.width(), Editor()->ButtonWidth());
             EXPECT_EQ(button.right(), Editor()->width() - 1);
             EXPECT_GE(Editor()->textMargins().right(), Editor()->ButtonWidth());
         }
-        EXPECT_EQ(Editor()->ActiveList() != nullptr, c.expected >= esPickList);
+        EXPECT_EQ(Editor()->ActiveList() != nullptr, c.expected >= TEditStyle::esPickList);
         grid->SetEditorMode(false);
         column->RestoreDefaults();
         column->SetWidth(90);
@@ -333,7 +340,7 @@ TEST_F(InplaceTest, TheStyleFollowsTheColumnAndItsField) {
     ASSERT_TRUE(EditorShown());
     grid->SetReadOnly(true);
     Editor()->ApplyColumnSettings();
-    EXPECT_EQ(Editor()->EditStyle(), esSimple);
+    EXPECT_EQ(Editor()->EditStyle(), TEditStyle::esSimple);
 }
 
 // ---- pick list -----------------------------------------------------------------------------------------
@@ -373,7 +380,7 @@ TEST_F(InplaceTest, PickListOpensFromTheButtonOrAltDownAndStoresTheChoice) {
     GoToColumn("Jednotka");
     Key(Qt::Key_F2);
     ASSERT_TRUE(EditorShown());
-    ASSERT_EQ(Editor()->EditStyle(), esPickList);
+    ASSERT_EQ(Editor()->EditStyle(), TEditStyle::esPickList);
 
     // The button drops the list with the cell's item chosen; a second press closes it untouched.
     QTest::mousePress(Editor(), Qt::LeftButton, Qt::NoModifier, ButtonCenter());
@@ -535,7 +542,7 @@ TEST_F(InplaceTest, LookupListShowsTheGroupsAndSetsTheKey) {
     GoToRecord(6);
     GoToColumn("SkupinaNazev");
     Key(Qt::Key_F2);
-    ASSERT_EQ(Editor()->EditStyle(), esDataList);
+    ASSERT_EQ(Editor()->EditStyle(), TEditStyle::esDataList);
     Key(Qt::Key_Down, Qt::AltModifier);
     TPopupDataList* list = Editor()->DataList();
     ASSERT_TRUE(list && list->isVisible());
@@ -568,10 +575,10 @@ TEST_F(InplaceTest, LookupListShowsTheGroupsAndSetsTheKey) {
 TEST_F(InplaceTest, TheEllipsisButtonRunsTheColumnsAction) {
     int clicks = 0;
     grid->OnEditButtonClick = [&clicks](QObject*) { ++clicks; };
-    Column("Nazev")->SetButtonStyle(cbsEllipsis);
+    Column("Nazev")->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     GoToColumn("Nazev");
     Key(Qt::Key_F2);
-    ASSERT_EQ(Editor()->EditStyle(), esEllipsis);
+    ASSERT_EQ(Editor()->EditStyle(), TEditStyle::esEllipsis);
 
     QTest::mouseClick(Editor(), Qt::LeftButton, Qt::NoModifier, ButtonCenter());
     EXPECT_EQ(clicks, 1);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <optional>
 
 #include "DBGridUiFixture.h"
 #include "TestGrid.h"
@@ -447,16 +448,18 @@ TEST_F(InputTest, InsertMarksAndMovesOnWithInsertSelect) {
 
 TEST_F(InputTest, TitleCommentsFollowThePointer) {
     UseColumns({{"ID", 60}, {"Nazev", 150}});
-    std::vector<std::pair<int, TColumn*>> comments;
-    grid->OnColumnComment = [&](QObject*, int mode, TColumn* column) { comments.emplace_back(mode, column); };
+    std::vector<std::pair<TColumnCommentMode, TColumn*>> comments;
+    grid->OnColumnComment = [&](QObject*, TColumnCommentMode mode, TColumn* column) {
+        comments.emplace_back(mode, column);
+    };
     const int first = grid->IndicatorOffset();
     QTest::mouseMove(vp(), CellCenter(first + 1, 0));
     ASSERT_FALSE(comments.empty());
-    EXPECT_EQ(comments.back().first, kCommentShow);
+    EXPECT_EQ(comments.back().first, TColumnCommentMode::cmShow);
     EXPECT_EQ(comments.back().second, grid->Columns().ColumnAt(1));
     EXPECT_EQ(grid->CommentColumn(), 1);
     QTest::mouseMove(vp(), CellCenter(first + 1, 3));
-    EXPECT_EQ(comments.back().first, kCommentHide);
+    EXPECT_EQ(comments.back().first, TColumnCommentMode::cmHide);
     EXPECT_EQ(comments.back().second, nullptr);
     EXPECT_EQ(grid->CommentColumn(), -1);
 }
@@ -504,10 +507,10 @@ TEST_F(InputTest, ContextMenuOfAColumn) {
     UseColumns({{"ID", 60}, {"Nazev", 150}});
     QMenu menu;
     grid->Columns().ColumnAt(1)->SetPopupMenu(&menu);
-    int code = -1;
+    std::optional<TGridHitTest> code;
     TGridCoord cell{-1, -1};
     QMenu* offered = nullptr;
-    grid->OnPopupMenu = [&](QObject*, int hitTest, TGridCoord at, QMenu*& popup) {
+    grid->OnPopupMenu = [&](QObject*, TGridHitTest hitTest, TGridCoord at, QMenu*& popup) {
         code = hitTest;
         cell = at;
         offered = popup;
@@ -517,7 +520,7 @@ TEST_F(InputTest, ContextMenuOfAColumn) {
     const QPoint p = CellCenter(first + 1, 3);
     QContextMenuEvent event(QContextMenuEvent::Mouse, p, vp()->mapToGlobal(p));
     QApplication::sendEvent(vp(), &event);
-    EXPECT_EQ(code, htDataCell);
+    EXPECT_EQ(code, TGridHitTest::htDataCell);
     EXPECT_EQ(cell, (TGridCoord{first + 1, 3}));
     EXPECT_EQ(offered, &menu);
     const QPoint q = CellCenter(first, 3);

@@ -190,11 +190,14 @@ TEST_F(DBGridTest, HitCodesAndCellUnderPoint) {
         return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     };
     struct Case {
-        int col, row, code;
+        int col, row;
+        TGridHitTest code;
     };
     const Case cases[] = {
-        {0, 0, htIndicatorTitle}, {1, 0, htMarkerTitle}, {2, 0, htColumnTitle}, {0, 1, htIndicator},
-        {1, 2, htMarker},         {2, 1, htDataCell},    {4, 3, htDataCell},
+        {0, 0, TGridHitTest::htIndicatorTitle}, {1, 0, TGridHitTest::htMarkerTitle},
+        {2, 0, TGridHitTest::htColumnTitle},    {0, 1, TGridHitTest::htIndicator},
+        {1, 2, TGridHitTest::htMarker},         {2, 1, TGridHitTest::htDataCell},
+        {4, 3, TGridHitTest::htDataCell},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
@@ -204,7 +207,7 @@ TEST_F(DBGridTest, HitCodesAndCellUnderPoint) {
     }
     // Below the five rows: no cell.
     const TRect last = grid->CellRect(2, 5);
-    EXPECT_EQ(grid->HitTest(last.Left + 3, last.Bottom + 10), htClient);
+    EXPECT_EQ(grid->HitTest(last.Left + 3, last.Bottom + 10), TGridHitTest::htClient);
     EXPECT_EQ(grid->CellAtPoint(last.Left + 3, last.Bottom + 10).Y, -1);
 
     grid->SetCol(4);

@@ -279,8 +279,8 @@ TEST(Glyphs, TrianglesFillTheirPoints) {
     QImage img(12, 12, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    DrawGlyph(p, gkTriangleDown, 1, 1, clBlack, 1);  // (1,1) (3,3) (5,1)
-    DrawGlyph(p, gkArrowUp, 0, 0, clBlack, 3);       // too big: nothing
+    DrawGlyph(p, TVnGlyph::gkTriangleDown, 1, 1, clBlack, 1);  // (1,1) (3,3) (5,1)
+    DrawGlyph(p, TVnGlyph::gkArrowUp, 0, 0, clBlack, 3);       // too big: nothing
     p.end();
     EXPECT_EQ(img.pixel(3, 1), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(3, 3), qRgb(0, 0, 0));

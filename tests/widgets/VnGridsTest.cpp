@@ -41,21 +41,21 @@ TEST_F(GridTest, FooterHeights) {
         TBevelStyle style;
         int lineHeight;
     };
-    const Case cases[] = {{beLowered, textHeight + 6},
-                          {beRaised, textHeight + 6},
-                          {beSingle, textHeight + 6},
-                          {beNone, textHeight + 4},
-                          {beFlat, textHeight + 4}};
+    const Case cases[] = {{TBevelStyle::beLowered, textHeight + 6},
+                          {TBevelStyle::beRaised, textHeight + 6},
+                          {TBevelStyle::beSingle, textHeight + 6},
+                          {TBevelStyle::beNone, textHeight + 4},
+                          {TBevelStyle::beFlat, textHeight + 4}};
     grid->Panel(1)->SetText(QStringLiteral("1 234,50"));
     grid->Panel(1)->SetVisible(true);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(static_cast<int>(c.style));
         grid->Panel(1)->SetStyle(c.style);
         EXPECT_EQ(line.Height(), c.lineHeight);
         EXPECT_EQ(grid->Footers().TotalHeight(), c.lineHeight + 5);
         EXPECT_EQ(grid->ClientRect().Bottom, vp()->height() - c.lineHeight - 5);
     }
-    grid->Panel(1)->SetStyle(beLowered);
+    grid->Panel(1)->SetStyle(TBevelStyle::beLowered);
 
     // A height set while the line sizes itself does not stick; without auto-size it does.
     line.SetHeight(40);
@@ -313,11 +313,11 @@ TEST_F(GridTest, HitCodesNameTheParts) {
     grid->Panel(0)->SetVisible(true);
     grid->Panel(0)->SetText(QStringLiteral("x"));
     const TRect footer = grid->Footers().FooterRect();
-    EXPECT_EQ(grid->HitTest(20, 20), htClient);
-    EXPECT_EQ(grid->HitTest(20, footer.Top + 2), htFooter);
-    EXPECT_EQ(grid->HitTest(-3, 20), htOutside);
+    EXPECT_EQ(grid->HitTest(20, 20), TGridHitTest::htClient);
+    EXPECT_EQ(grid->HitTest(20, footer.Top + 2), TGridHitTest::htFooter);
+    EXPECT_EQ(grid->HitTest(-3, 20), TGridHitTest::htOutside);
     grid->SetShowGroupBox(true);
-    EXPECT_EQ(grid->HitTest(20, -5), htGroupBox);
+    EXPECT_EQ(grid->HitTest(20, -5), TGridHitTest::htGroupBox);
 }
 
 TEST_F(GridTest, EmptyGroupingBoxIsOneTextLinePlusFifteen) {
