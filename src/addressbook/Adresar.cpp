@@ -447,7 +447,7 @@ int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
         list.SetSQL("SELECT * FROM Adresar");
     }
     list.Open();
-    Session().LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(tsRead, "Adresar");
+    Session().LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(TStampOp::tsRead, "Adresar");
 
     if (addressId == 0) {
         try {

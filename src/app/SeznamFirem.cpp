@@ -212,7 +212,7 @@ int OpenFirmDatabase() {
     if (path.isEmpty()) path = Session().DataFolder + Session().CurrentFirm + ".MDB";
     // Only the first station to open a firm starts its change stamps afresh; the others keep seeing
     // the stamps the stations before them wrote.
-    if (!ProbePresence(PresenceFileOf(path))) TableChangeStamp(tsDelete, QString());
+    if (!ProbePresence(PresenceFileOf(path))) TableChangeStamp(TStampOp::tsDelete, QString());
 
     TADOConnection& con = MainData().ADOConAgenda;
     MainData().CloseFirmDatasets();

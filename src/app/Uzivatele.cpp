@@ -82,22 +82,21 @@ void TfrmUzivatele::DeleteCurrent() {
     grList->setFocus();
 }
 
-int ShowUserList(TListUse use) {
+TUserListResult ShowUserList(TListUse use) {
     if (!Session().CurrentUser.Administrator_AR) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TUserListResult::ulrNoRight;
     }
     TADOQuery& users = MainData().adqGlobalFree1;
     users.Close();
     users.SetSQL(QString::fromLatin1(kUsersSql));
     users.Open();
-    int result = ulrClosed;
+    int code = QDialog::Rejected;
     {
         TfrmUzivatele window(use, ApplicationMainWindow());
-        result = window.exec();
+        code = window.exec();
     }
-    // Closed by the window's own close button: as "Zavřít".
-    if (result == QDialog::Rejected) result = ulrClosed;
     users.Close();
-    return result;
+    // "Zavřít" and the window's own close button both close it without a pick.
+    return code == kResultOk ? TUserListResult::ulrOk : TUserListResult::ulrClosed;
 }

@@ -9,8 +9,12 @@ class TVnDBGrid;
 // It works on the main database's scratch query adqGlobalFree1, which it opens for its showing
 // and closes afterwards.
 
-// What the list answers when it closes.
-enum TUserListResult { ulrOk = ModalCode(TModalResult::mrOk), ulrClosed = ModalCode(TModalResult::mrCancel) };
+// What the list answers: refused to a user without the administrator's right, or how it closed.
+enum class TUserListResult {
+    ulrNoRight = -1,
+    ulrOk = ModalCode(TModalResult::mrOk),
+    ulrClosed = ModalCode(TModalResult::mrCancel),
+};
 
 class TfrmUzivatele : public TListDialog {
     Q_OBJECT
@@ -27,9 +31,8 @@ protected:
     void DeleteCurrent() override;
 };
 
-// Opens the user list; the main window's "Seznam uživatelů" manages the users with it. The list's
-// answer (TUserListResult), or -1 for a user without the administrator's right.
-int ShowUserList(TListUse use);
+// Opens the user list; the main window's "Seznam uživatelů" manages the users with it.
+TUserListResult ShowUserList(TListUse use);
 
 inline constexpr const char* kDeleteLoggedInUserText = "Aktuálně přihlášeného uživatele nelze mazat.";
 inline constexpr const char* kDeleteUserQuestion = "Opravdu chcete vyjmout označeného uživatele ?";

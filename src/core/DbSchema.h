@@ -28,7 +28,9 @@ struct TTableDef {
 // One step of an upgrade. Steps whose column or table already exists do nothing, so the whole
 // list can be run against any older structure.
 struct TUpgradeStep {
-    enum Kind { Column, RepID, Table };
+    enum class Kind { Column, RepID, Table };
+    // The struct already scopes the kinds: the step lists read them as TUpgradeStep::Column.
+    using enum Kind;
     Kind StepKind;
     const char* TableName;
     const char* ColumnName;  // Column and RepID steps

@@ -112,7 +112,7 @@ QString ChangeStampPath(const QString& table) {
 
 TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
     switch (op) {
-        case tsWrite: {
+        case TStampOp::tsWrite: {
             const int index = ChangeStampIndex(tableName);
             if (Session().ChangeStampsSuspended || index < 0) return 0;
             const TDateTime now = Now();
@@ -120,7 +120,7 @@ TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
                 Session().LastSeenStamp[static_cast<size_t>(index)] = now;
             return 0;
         }
-        case tsRead: {
+        case TStampOp::tsRead: {
             const int index = ChangeStampIndex(tableName);
             const TDateTime now = Now();
             if (index < 0) return now;
@@ -132,7 +132,7 @@ TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
             TDateTime stamp = 0;
             return ReadStampFile(path, stamp) ? stamp : now;
         }
-        case tsDelete:
+        case TStampOp::tsDelete:
             for (int i = 0; i < kStampedTableCount; ++i) QFile::remove(StampPath(i));
             return 0;
     }
@@ -142,7 +142,7 @@ TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
 bool ChangeStampDiffers(const QString& tableName) {
     const int index = ChangeStampIndex(tableName);
     if (index < 0) return true;
-    const TDateTime stamp = TableChangeStamp(tsRead, tableName);
+    const TDateTime stamp = TableChangeStamp(TStampOp::tsRead, tableName);
     TDateTime& seen = Session().LastSeenStamp[static_cast<size_t>(index)];
     // Compared bit for bit: any other value means someone wrote the file since we last looked,
     // even when their clock is behind ours.
@@ -179,7 +179,7 @@ void StampChangedTable(const QString& sql) {
     // A suspended stamp is written by no statement; bulk runs need not even find the table.
     if (Session().ChangeStampsSuspended) return;
     const QString table = ChangedTableOfStatement(sql);
-    if (!table.isEmpty()) TableChangeStamp(tsWrite, table);
+    if (!table.isEmpty()) TableChangeStamp(TStampOp::tsWrite, table);
 }
 
 void HookChangeStamps(TADOConnection& firmConnection) {

@@ -33,11 +33,13 @@ public:
     TRecordLock(const TRecordLock&) = delete;
     TRecordLock& operator=(const TRecordLock&) = delete;
 
-    enum TResult {
+    enum class TResult {
         Taken,   // the record is ours to edit
         InUse,   // someone else edits it: view it read-only
         Failed,  // the lock file could not be made; the user has been told
     };
+    // The class already scopes the answers: every card reads them as TRecordLock::Taken.
+    using enum TResult;
     TResult Take(const QString& path);
     bool Held() const { return lock_.IsHeld(); }
     // Lets go and deletes the file. Harmless when nothing is held.
@@ -57,7 +59,7 @@ int ChangeStampIndex(const QString& table);
 // LockFolder + "01"/"02"/"03" + CurrentFirm + ".tsf"; empty for a table without a stamp.
 QString ChangeStampPath(const QString& table);
 
-enum TStampOp { tsWrite = 1, tsRead = 2, tsDelete = 3 };
+enum class TStampOp { tsWrite = 1, tsRead = 2, tsDelete = 3 };
 // Write: stamps the table with the current local time. Read: the table's stamp; a missing file is
 // made with the current time, and a file that cannot be read or has the wrong size reads as now.
 // Delete: removes the three stamp files of the open firm. File errors are never reported.

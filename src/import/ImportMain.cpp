@@ -385,12 +385,12 @@ bool TfrmImportMain::RunImport() {
         QStringList tables;
         explicit TStamps(QStringList t) : tables(std::move(t)) {
             Session().ChangeStampsSuspended = false;
-            for (const QString& table : tables) TableChangeStamp(tsWrite, table);
+            for (const QString& table : tables) TableChangeStamp(TStampOp::tsWrite, table);
             Session().ChangeStampsSuspended = true;
         }
         ~TStamps() {
             Session().ChangeStampsSuspended = false;
-            for (const QString& table : tables) TableChangeStamp(tsWrite, table);
+            for (const QString& table : tables) TableChangeStamp(TStampOp::tsWrite, table);
         }
     };
     int result = 0;

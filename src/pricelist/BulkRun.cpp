@@ -29,8 +29,8 @@ bool TRunProgress::Step() {
 namespace {
 
 void StampItemTables() {
-    TableChangeStamp(tsWrite, "ZASOBY");
-    TableChangeStamp(tsWrite, "SKUPINY");
+    TableChangeStamp(TStampOp::tsWrite, "ZASOBY");
+    TableChangeStamp(TStampOp::tsWrite, "SKUPINY");
 }
 
 }  // namespace

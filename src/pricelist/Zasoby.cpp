@@ -801,8 +801,8 @@ void TfrmZasoby::OpenPriceList(TPriceListMode mode) {
     // The width remembered for the user, as the firm's profile gave it when the firm opened.
     panZasobySkupiny->setFixedWidth(std::max(0, Session().PriceListGroupPanelWidth));
     ShowGroupPanel(Session().PriceListGroupsShown);
-    Session().LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(tsRead, "ZASOBY");
-    Session().LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(tsRead, "SKUPINY");
+    Session().LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(TStampOp::tsRead, "ZASOBY");
+    Session().LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(TStampOp::tsRead, "SKUPINY");
     SetMode(mode);
     grZasoby->MarkedRows().ClearMarks();
     FocusGrid(grZasoby);

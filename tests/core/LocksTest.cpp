@@ -199,12 +199,12 @@ TEST_F(LocksTest, StampFileIsLittleEndianOleDate) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(expected);
     file.close();
-    EXPECT_EQ(TableChangeStamp(tsRead, "zasoby"), DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "zasoby"), DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
 
     // Written at that moment, the file holds the same bytes again.
     ASSERT_TRUE(QFile::remove(path));
     const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    TableChangeStamp(tsWrite, "ZASOBY");
+    TableChangeStamp(TStampOp::tsWrite, "ZASOBY");
     EXPECT_EQ(Bytes(path), expected);
     EXPECT_EQ(Session().LastSeenStamp[1], DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0)));
 }
@@ -212,21 +212,22 @@ TEST_F(LocksTest, StampFileIsLittleEndianOleDate) {
 TEST_F(LocksTest, StampReadOfMissingOrDamagedFileIsNow) {
     const QString path = ChangeStampPath("Adresar");
     TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-    const TDateTime created = TableChangeStamp(tsRead, "Adresar");
+    const TDateTime created = TableChangeStamp(TStampOp::tsRead, "Adresar");
     EXPECT_EQ(created, DateTimeToOle(QDate(2024, 3, 5), QTime(8, 0)));
     EXPECT_EQ(Bytes(path).size(), 8) << "a missing stamp is created";
     clock.Set(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-    EXPECT_EQ(TableChangeStamp(tsRead, "Adresar"), created) << "an existing stamp is read, not the clock";
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "Adresar"), created)
+        << "an existing stamp is read, not the clock";
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1234567");
     file.close();
-    const TDateTime damaged = TableChangeStamp(tsRead, "Adresar");
+    const TDateTime damaged = TableChangeStamp(TStampOp::tsRead, "Adresar");
     EXPECT_EQ(damaged, DateTimeToOle(QDate(2024, 3, 5), QTime(9, 0)));
     EXPECT_EQ(Bytes(path), "1234567") << "a damaged stamp is not rewritten by a read";
 
-    TableChangeStamp(tsDelete, "");
+    TableChangeStamp(TStampOp::tsDelete, "");
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -252,7 +253,7 @@ TEST_F(LocksTest, StatementsStampTheirTable) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(ChangedTableOfStatement(c.sql), c.table);
-        TableChangeStamp(tsDelete, "");
+        TableChangeStamp(TStampOp::tsDelete, "");
         StampChangedTable(c.sql);
         for (int i = 0; i < kStampedTableCount; ++i) {
             const QString path = Session().LockFolder + QString("0%1FIRMA.tsf").arg(i + 1);
@@ -263,12 +264,12 @@ TEST_F(LocksTest, StatementsStampTheirTable) {
 
 TEST_F(LocksTest, NothingIsStampedWhileSuspended) {
     const QString path = ChangeStampPath("Zasoby");
-    TableChangeStamp(tsWrite, "Zasoby");
+    TableChangeStamp(TStampOp::tsWrite, "Zasoby");
     const QByteArray before = Bytes(path);
     const TDateTime seen = Session().LastSeenStamp[1];
     Session().ChangeStampsSuspended = true;
     StampChangedTable("UPDATE Zasoby SET Chyba = 1 WHERE ID = 1");
-    TableChangeStamp(tsWrite, "Zasoby");
+    TableChangeStamp(TStampOp::tsWrite, "Zasoby");
     Session().ChangeStampsSuspended = false;
     EXPECT_EQ(Bytes(path), before);
     EXPECT_EQ(Session().LastSeenStamp[1], seen);

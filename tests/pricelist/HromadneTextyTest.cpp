@@ -154,7 +154,7 @@ TEST_F(HromadneTextyTest, TickedColumnsAreWrittenAndPricesAndTheErrorFlagAreLeft
                      QDateTimeToOle(runTime));
     // The stamps are written again after the run, and no longer held back.
     EXPECT_FALSE(Session().ChangeStampsSuspended);
-    EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
+    EXPECT_DOUBLE_EQ(TableChangeStamp(TStampOp::tsRead, "ZASOBY"), QDateTimeToOle(runTime));
 }
 
 TEST_F(HromadneTextyTest, WithNothingTickedEveryChosenItemStillGetsTheRunsMark) {
@@ -317,6 +317,6 @@ TEST_F(HromadneTextyTest, ARunThatFailsPartWayStillReleasesAndWritesTheStamps) {
     EXPECT_THROW(wizard_->SetItemTexts(), EDatabaseError);
     // Other stations learn of the rows written before the failure, and this one stamps again.
     EXPECT_FALSE(Session().ChangeStampsSuspended);
-    EXPECT_DOUBLE_EQ(TableChangeStamp(tsRead, "ZASOBY"), QDateTimeToOle(runTime));
+    EXPECT_DOUBLE_EQ(TableChangeStamp(TStampOp::tsRead, "ZASOBY"), QDateTimeToOle(runTime));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 1);
 }

@@ -361,8 +361,8 @@ TEST_F(PreceneniTest, TheStampsAreWrittenBeforeAndAfterButNotWhileTheRowsAreWrit
             wizard.lblFaze->text() != QString::fromUtf8(kRepricePhaseTwo))
             return;
         suspendedMeanwhile = suspendedMeanwhile && Session().ChangeStampsSuspended;
-        seenZasoby.insert(TableChangeStamp(tsRead, "ZASOBY"));
-        seenSkupiny.insert(TableChangeStamp(tsRead, "SKUPINY"));
+        seenZasoby.insert(TableChangeStamp(TStampOp::tsRead, "ZASOBY"));
+        seenSkupiny.insert(TableChangeStamp(TStampOp::tsRead, "SKUPINY"));
     });
     dialogs_.Verify();
     EXPECT_TRUE(suspendedMeanwhile);
@@ -370,7 +370,7 @@ TEST_F(PreceneniTest, TheStampsAreWrittenBeforeAndAfterButNotWhileTheRowsAreWrit
     ASSERT_EQ(seenSkupiny.size(), 1);
     EXPECT_GT(*seenZasoby.begin(), old);
     EXPECT_GT(*seenSkupiny.begin(), old);
-    EXPECT_GE(TableChangeStamp(tsRead, "ZASOBY"), *seenZasoby.begin());
+    EXPECT_GE(TableChangeStamp(TStampOp::tsRead, "ZASOBY"), *seenZasoby.begin());
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Rabat = 3 AND Chyba = 0"), 12);
 }
 
