@@ -58,7 +58,9 @@ public:
     TRef(TRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~TRef() { Reset(); }
 
-    TRef& operator=(const TRef& other) {
+    // Reset takes the new reference before it drops the old one, so assigning a variable to itself
+    // keeps its object alive without a test for it.
+    TRef& operator=(const TRef& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         Reset(other.object_);
         return *this;
     }
@@ -150,12 +152,7 @@ public:
         items_.insert(items_.begin() + CheckIndex(index, Count() + 1), item);
         Inserted(item);
     }
-    void Delete(int index) {
-        T* item = Item(index);
-        items_.erase(items_.begin() + index);
-        Removed(item);
-        FreeItem(item);
-    }
+    void Delete(int index) { DeleteAt(CheckIndex(index, Count())); }
     // Takes the item out without freeing it.
     T* Extract(int index) {
         T* item = Item(index);
@@ -163,8 +160,10 @@ public:
         Removed(item);
         return item;
     }
+    // The last index is always in range, so clearing (the destructor does) passes no check that
+    // could throw.
     void Clear() {
-        while (!items_.empty()) Delete(Count() - 1);
+        while (!items_.empty()) DeleteAt(items_.size() - 1);
     }
 
 protected:
@@ -179,6 +178,13 @@ protected:
     }
 
 private:
+    void DeleteAt(size_t index) {
+        T* item = items_[index];
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        Removed(item);
+        FreeItem(item);
+    }
+
     std::vector<T*> items_;
 };
 
