@@ -4,7 +4,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <bit>
-#include <cstring>
 
 #include "core/DataFolder.h"
 #include "core/Session.h"
@@ -146,7 +145,7 @@ bool ChangeStampDiffers(const QString& tableName) {
     TDateTime& seen = Session().LastSeenStamp[static_cast<size_t>(index)];
     // Compared bit for bit: any other value means someone wrote the file since we last looked,
     // even when their clock is behind ours.
-    if (std::memcmp(&stamp, &seen, sizeof stamp) == 0) return false;
+    if (std::bit_cast<quint64>(stamp) == std::bit_cast<quint64>(seen)) return false;
     seen = stamp;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -344,7 +345,8 @@ public:
                 return SharesText(text, text_) || text == text_;
             }
             case QMetaType::Double:
-                return std::memcmp(v, &number_, sizeof(double)) == 0;
+                return std::bit_cast<quint64>(*static_cast<const double*>(v)) ==
+                       std::bit_cast<quint64>(number_);
             case QMetaType::Int:
                 return *static_cast<const int*>(v) == integer_;
             case QMetaType::LongLong:
