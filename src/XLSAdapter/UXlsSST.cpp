@@ -267,7 +267,7 @@ void TSST::SaveToStream(QIODevice& stream, qint64 streamOffset) {
     SetWord(ext, 2, quint16(2 + 8 * buckets));
     SetWord(ext, 4, quint16(perBucket));
     for (int b = 0; b < buckets; ++b) {
-        const auto [record, offset] = out.Starts[size_t(b * perBucket)];
+        const auto [record, offset] = out.Starts[size_t(b) * size_t(perBucket)];
         SetLongWord(ext, 6 + 8 * b, quint32(streamOffset + recordStart[size_t(record)] + 4 + offset));
         SetWord(ext, 10 + 8 * b, quint16(4 + offset));
     }

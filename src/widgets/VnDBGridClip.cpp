@@ -113,8 +113,10 @@ void TDBClipPopup::CreateDefaultItems() {
     EndUpdate();
 }
 
+// Passes over the combo popup's handler on purpose: the grid closes the popup and runs the command
+// itself, and the holder's path would run it a second time.
 void TDBClipPopup::ItemClick(TVnAssistButton* item) {
-    TCustomClipPopup::ItemClick(item);
+    TCustomClipPopup::ItemClick(item);  // NOLINT(bugprone-parent-virtual-call)
     // The grid is told of the item itself, not only of its command value.
     grid_->ClipItemClick(item);
 }

@@ -494,6 +494,7 @@ void TVnCustomDBGrid::RebuildDefaultColumns() {
     }
     const int mapCount = dataLink_->FieldCount();
     std::vector<TField*> mapped;
+    mapped.reserve(static_cast<size_t>(std::max(mapCount, 0)));
     for (int i = 0; i < mapCount; ++i) mapped.push_back(dataLink_->MappedField(i));
     for (int i = columns_->Count() - 1; i >= 0; --i) {
         TField* field = columns_->ColumnAt(i)->Field();

@@ -391,7 +391,7 @@ bool TDataSet::StaysInPlace(uint32_t row) const {
     if (cur_ >= RecordCount() || CurrentRow() != row || !Accept(row)) return false;
     if (order_.empty()) return true;
     if (cur_ > 0 && CompareRows(view_[static_cast<size_t>(cur_ - 1)], row) > 0) return false;
-    if (cur_ + 1 < RecordCount() && CompareRows(row, view_[static_cast<size_t>(cur_ + 1)]) > 0) return false;
+    if (cur_ + 1 < RecordCount() && CompareRows(row, view_[static_cast<size_t>(cur_) + 1]) > 0) return false;
     return true;
 }
 

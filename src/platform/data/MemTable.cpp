@@ -18,16 +18,24 @@ private:
     TMemTable* owner_;
 };
 
+namespace {
+
+// The definitions in the form the data set builds its fields from.
+std::vector<TFieldDef> CopyOfDefs(const TFieldDefs& fieldDefs) {
+    std::vector<TFieldDef> defs;
+    defs.reserve(static_cast<size_t>(fieldDefs.Count()));
+    for (int i = 0; i < fieldDefs.Count(); ++i) defs.push_back(fieldDefs[i]);
+    return defs;
+}
+
+}  // namespace
+
 TMemTable::TMemTable() : masterLink_(std::make_unique<TMasterLink>(this)) {}
 
 TMemTable::~TMemTable() { masterLink_->SetDataSource(nullptr); }
 
 void TMemTable::InternalOpen() {
-    if (FieldCount() == 0) {
-        std::vector<TFieldDef> defs;
-        for (int i = 0; i < fieldDefs_.Count(); ++i) defs.push_back(fieldDefs_[i]);
-        SetFields(defs);
-    }
+    if (FieldCount() == 0) SetFields(CopyOfDefs(fieldDefs_));
     detailIndexes_.clear();
     for (const QString& name : SplitFieldNames(detailFields_))
         detailIndexes_.push_back(FieldByName(name)->Index());
@@ -39,8 +47,7 @@ void TMemTable::AfterInternalOpen() { ComputeRange(); }
 
 void TMemTable::CreateTable() {
     Close();
-    std::vector<TFieldDef> defs;
-    for (int i = 0; i < fieldDefs_.Count(); ++i) defs.push_back(fieldDefs_[i]);
+    const std::vector<TFieldDef> defs = CopyOfDefs(fieldDefs_);
     ClearFieldsAndRecords();
     SetFields(defs);
     Open();
