@@ -67,7 +67,7 @@ void TRangeValuesList::WriteRecordBody(QIODevice& stream, int recordIndex) const
     QByteArray body(2 + 8 * n, '\0');
     SetWord(body, 0, quint16(n));
     for (int i = 0; i < n; ++i) {
-        const TExcelRange& r = Ranges[size_t(first + i)];
+        const TExcelRange& r = Ranges[size_t(first) + size_t(i)];
         SetWord(body, 2 + 8 * i, r.R1);
         SetWord(body, 4 + 8 * i, r.R2);
         SetWord(body, 6 + 8 * i, r.C1);

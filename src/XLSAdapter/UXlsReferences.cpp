@@ -81,7 +81,7 @@ void TReferences::SaveToStream(QIODevice& stream) const {
             pos = 6;
         }
         for (int i = 0; i < n; ++i, pos += 6) {
-            const TExternRef& e = ExternRefs[size_t(done + i)];
+            const TExternRef& e = ExternRefs[size_t(done) + size_t(i)];
             SetWord(rec, pos, e.SupBook);
             SetWord(rec, pos + 2, e.FirstSheet);
             SetWord(rec, pos + 4, e.LastSheet);

@@ -486,9 +486,10 @@ bool TItemImportRun::WriteNewItems() {
         } else {
             // The last batch of a run is shorter: its rows are written one by one.
             for (int slot = 0; slot < rows; ++slot) {
+                const size_t first = static_cast<size_t>(slot) * static_cast<size_t>(kInsertColumnCount);
                 for (int c = 0; c < kInsertColumnCount; ++c)
                     insertOneParams_[static_cast<size_t>(c)]->Value =
-                        insertParams_[static_cast<size_t>(slot * kInsertColumnCount + c)]->Value;
+                        insertParams_[first + static_cast<size_t>(c)]->Value;
                 affected += insertOne_->Execute();
             }
         }
