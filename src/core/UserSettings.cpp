@@ -582,6 +582,12 @@ bool LoadUserFlag(int number, bool defaultValue) {
     return TryStrToBool(LoadUserSetting(number), value) ? value : defaultValue;
 }
 
+int LoadUserChoice(int number, int count) {
+    bool ok = false;
+    const int value = LoadUserSetting(number).toInt(&ok);
+    return ok && value >= 0 && value < count ? value : 0;
+}
+
 TProfileValues LoadUserSettings(const QList<int>& numbers) {
     return ProfileValues(MainData().adqAgendaFree1, "Uzivatelske", numbers);
 }

@@ -29,6 +29,9 @@ QString LoadUserSetting(int number);
 void SaveUserSetting(int number, const QString& value);
 // A stored flag, or the default where the stored text is no boolean (a setting never saved).
 bool LoadUserFlag(int number, bool defaultValue);
+// A choice among `count` entries stored as its index; the first entry where none fits (a setting
+// never saved, or one written for a longer list).
+int LoadUserChoice(int number, int count);
 
 // Stored texts by setting number.
 using TProfileValues = QHash<int, QString>;

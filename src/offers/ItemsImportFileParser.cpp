@@ -24,7 +24,6 @@
 #include "XLSAdapter/XLSAdapter.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
-#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/NumberFormat.h"
@@ -163,23 +162,23 @@ QString TItemsImportFileParser::KeyFieldName() const {
 }
 
 void TItemsImportFileParser::LoadSettings() {
-    SourceKind = static_cast<TKeySource>(StoredChoice(usSourceKind, 3));
-    KeyKind = StoredChoice(usKeyKind, static_cast<int>(std::size(kKeyFields)));
-    FileName = StoredSetting(usFileName);
-    FirstRowIsHeader = StoredFlag(usFirstRowIsHeader, true);
-    KeyColumn = StoredSetting(usKeyColumn);
-    QuantityColumn = StoredSetting(usQuantityColumn);
-    UseDefaultQuantity = StoredFlag(usUseDefaultQuantity, true);
+    SourceKind = static_cast<TKeySource>(LoadUserChoice(usSourceKind, 3));
+    KeyKind = LoadUserChoice(usKeyKind, static_cast<int>(std::size(kKeyFields)));
+    FileName = LoadUserSetting(usFileName);
+    FirstRowIsHeader = LoadUserFlag(usFirstRowIsHeader, true);
+    KeyColumn = LoadUserSetting(usKeyColumn);
+    QuantityColumn = LoadUserSetting(usQuantityColumn);
+    UseDefaultQuantity = LoadUserFlag(usUseDefaultQuantity, true);
 }
 
 void TItemsImportFileParser::SaveSettings() const {
-    StoreSetting(usSourceKind, QString::number(static_cast<int>(SourceKind)));
-    StoreSetting(usKeyKind, QString::number(KeyKind));
-    StoreSetting(usFileName, FileName);
-    StoreSetting(usFirstRowIsHeader, BoolToStoredText(FirstRowIsHeader));
-    StoreSetting(usKeyColumn, KeyColumn);
-    StoreSetting(usQuantityColumn, QuantityColumn);
-    StoreSetting(usUseDefaultQuantity, BoolToStoredText(UseDefaultQuantity));
+    SaveUserSetting(usSourceKind, QString::number(static_cast<int>(SourceKind)));
+    SaveUserSetting(usKeyKind, QString::number(KeyKind));
+    SaveUserSetting(usFileName, FileName);
+    SaveUserSetting(usFirstRowIsHeader, BoolToStoredText(FirstRowIsHeader));
+    SaveUserSetting(usKeyColumn, KeyColumn);
+    SaveUserSetting(usQuantityColumn, QuantityColumn);
+    SaveUserSetting(usUseDefaultQuantity, BoolToStoredText(UseDefaultQuantity));
 }
 
 bool TItemsImportFileParser::Execute() {

@@ -23,7 +23,6 @@
 #include "offers/PolozkaNab.h"
 #include "offers/ReCalcDiscount.h"
 #include "offers/SlevaKarta.h"
-#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
@@ -265,14 +264,14 @@ void TfrmNabidkaKart::DopocitatSlevuClick() {
         ShowInformation(QString::fromUtf8(kDiscountNoItems));
         return;
     }
-    bool withoutVat = StoredFlag(kDiscountWithoutVatSetting, true);
+    bool withoutVat = LoadUserFlag(kDiscountWithoutVatSetting, true);
     TReCalcDiscount request;
     request.WithoutVat = withoutVat;
     request.Total =
         Currency::FromDouble(withoutVat ? document_->Totals.ZakladCelkem : document_->Totals.CelkemSDPH);
     if (!request.Execute()) return;
     withoutVat = request.WithoutVat;
-    StoreSetting(kDiscountWithoutVatSetting, BoolToStoredText(withoutVat));
+    SaveUserSetting(kDiscountWithoutVatSetting, BoolToStoredText(withoutVat));
 
     ApplyBulkPriceChange(TBulkMode::Zero, TBulkKind::Discount, 0);
     const std::vector<TBookmark> marks = MarkedBookmarks(grPolozky->MarkedRows());

@@ -20,7 +20,6 @@
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
-#include "offers/StoredSettings.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/text/Currency.h"
@@ -56,7 +55,7 @@ bool IsJobReport(TSummaryReportKind kind) {
 
 std::optional<TDateTime> StoredDate(int number) {
     try {
-        const QString text = StoredSetting(number);
+        const QString text = LoadUserSetting(number);
         if (!text.isEmpty()) return StrToDate(text);
     } catch (const std::exception&) {
         // An unreadable date counts as none.
@@ -93,21 +92,21 @@ TGroupingFields FieldsOf(TSummaryReportKind kind, TCustomerGrouping grouping) {
 // ---------------------------------------------------------------------------------------
 
 void TSummaryReportFilterNabidky::LoadSettings() {
-    ReportKind = static_cast<TSummaryReportKind>(StoredChoice(usReportKind, 4));
-    UseIssueDate = StoredFlag(usUseIssueDate, false);
+    ReportKind = static_cast<TSummaryReportKind>(LoadUserChoice(usReportKind, 4));
+    UseIssueDate = LoadUserFlag(usUseIssueDate, false);
     IssueDateFrom = StoredDate(usIssueDateFrom);
     IssueDateTo = StoredDate(usIssueDateTo);
-    CustomerGrouping = static_cast<TCustomerGrouping>(StoredChoice(usCustomerGrouping, 5));
-    IncludeArchived = StoredFlag(usIncludeArchived, false);
+    CustomerGrouping = static_cast<TCustomerGrouping>(LoadUserChoice(usCustomerGrouping, 5));
+    IncludeArchived = LoadUserFlag(usIncludeArchived, false);
 }
 
 void TSummaryReportFilterNabidky::SaveSettings() const {
-    StoreSetting(usReportKind, QString::number(static_cast<int>(ReportKind)));
-    StoreSetting(usUseIssueDate, BoolToStoredText(UseIssueDate));
-    StoreSetting(usIssueDateFrom, IssueDateFrom ? DateToStr(*IssueDateFrom) : QString());
-    StoreSetting(usIssueDateTo, IssueDateTo ? DateToStr(*IssueDateTo) : QString());
-    StoreSetting(usCustomerGrouping, QString::number(static_cast<int>(CustomerGrouping)));
-    StoreSetting(usIncludeArchived, BoolToStoredText(IncludeArchived));
+    SaveUserSetting(usReportKind, QString::number(static_cast<int>(ReportKind)));
+    SaveUserSetting(usUseIssueDate, BoolToStoredText(UseIssueDate));
+    SaveUserSetting(usIssueDateFrom, IssueDateFrom ? DateToStr(*IssueDateFrom) : QString());
+    SaveUserSetting(usIssueDateTo, IssueDateTo ? DateToStr(*IssueDateTo) : QString());
+    SaveUserSetting(usCustomerGrouping, QString::number(static_cast<int>(CustomerGrouping)));
+    SaveUserSetting(usIncludeArchived, BoolToStoredText(IncludeArchived));
 }
 
 bool TSummaryReportFilterNabidky::Execute() {

@@ -453,3 +453,31 @@ TEST(UserSettingsConversionTest, BooleansReadAsStoredByAnyStation) {
 }
 
 }  // namespace
+
+TEST_F(UserSettingsTest, AStoredTextReadsAsItsChoiceAndFlagOrFallsBack) {
+    // The items-by-keys source kind of the offer card: a choice among three entries.
+    constexpr int kSetting = 45;
+    EXPECT_TRUE(LoadUserSetting(kSetting).isEmpty());
+    EXPECT_EQ(LoadUserChoice(kSetting, 3), 0);
+    EXPECT_TRUE(LoadUserFlag(kSetting, true));
+    EXPECT_FALSE(LoadUserFlag(kSetting, false));
+
+    struct Case {
+        const char* stored;
+        int choice;
+        // The flag with each fallback: the same twice when the text reads as a yes or no.
+        bool flagFallingBackToYes, flagFallingBackToNo;
+    };
+    const Case kCases[] = {
+        {"2", 2, true, true},    {"0", 0, false, false},     {"3", 0, true, true},    {"-1", 0, true, true},
+        {"True", 0, true, true}, {"false", 0, false, false}, {"dva", 0, true, false}, {"", 0, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stored);
+        SaveUserSetting(kSetting, QString::fromUtf8(c.stored));
+        EXPECT_EQ(LoadUserSetting(kSetting), QString::fromUtf8(c.stored));
+        EXPECT_EQ(LoadUserChoice(kSetting, 3), c.choice);
+        EXPECT_EQ(LoadUserFlag(kSetting, true), c.flagFallingBackToYes);
+        EXPECT_EQ(LoadUserFlag(kSetting, false), c.flagFallingBackToNo);
+    }
+}
