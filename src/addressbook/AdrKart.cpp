@@ -493,7 +493,7 @@ void TfrmAdrKart::SortMemoryGrid(TVnDBGrid* grid, TMemTable& table, TColumn* col
     column->SetIndex(firstDataColumn);
     for (int i = 0; i < grid->Columns().Count(); ++i) {
         TColumn* c = grid->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? idxAscending : idxNone);
+        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
     }
     if (!current.isEmpty()) table.GotoBookmark(current);
 }
@@ -608,7 +608,7 @@ int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
     PrepareCardDocuments(card, copy);
     card.UpdateContactButtons();
     card.mtTmpKontakty.SetIndexName("Prijmeni");
-    card.grKontakty->Columns().ColumnAt(0)->SetIndexStyle(idxAscending);
+    card.grKontakty->Columns().ColumnAt(0)->SetIndexStyle(TColumnIndexStyle::idxAscending);
     card.mtTmpDokumenty.SetIndexName("Popis");
     card.mtTmpKontakty.First();
     card.mtTmpDokumenty.First();

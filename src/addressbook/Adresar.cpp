@@ -383,7 +383,7 @@ void TfrmAdresar::SortByColumn(TColumn* column) {
     list.SetSort(column->FieldName());
     for (int i = 0; i < grAdresar->Columns().Count(); ++i) {
         TColumn* c = grAdresar->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? idxAscending : idxNone);
+        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
     }
     list.Locate("ID", id);
     if (grAdresar->Columns().Count() > 1) grAdresar->SetCol(grAdresar->DataToRawColumn(1));

@@ -95,7 +95,7 @@ bool TfrmPsc::MarkSortColumn(const QString& sortField) {
     for (int i = 0; i < grList->Columns().Count(); ++i) {
         TColumn* column = grList->Columns().ColumnAt(i);
         const bool match = column->FieldName().toUpper() == sortField;
-        column->SetIndexStyle(match ? idxAscending : idxNone);
+        column->SetIndexStyle(match ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
         found = found || match;
     }
     return found;

@@ -688,7 +688,7 @@ QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QStri
     for (int i = 0; i < grid->Columns().Count(); ++i) {
         TColumn* column = grid->Columns().ColumnAt(i);
         const bool match = column->FieldName().toUpper() == field;
-        column->SetIndexStyle(match ? idxAscending : idxNone);
+        column->SetIndexStyle(match ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
         found = found || match;
     }
     return found ? field : QString();

@@ -54,7 +54,7 @@ QWidget* TfrmNabidkaKart::BuildDocumentsPage() {
         return c;
     };
     add("Empty", "I", kIconColumnWidth, false)->Title()->SetAlignment(taCenter);
-    add("Popis", "Popis", kDescriptionWidth, true)->SetIndexStyle(idxAscending);
+    add("Popis", "Popis", kDescriptionWidth, true)->SetIndexStyle(TColumnIndexStyle::idxAscending);
     add("File", "Odkaz na soubor", kLinkWidth, true);
     grDokumenty->SetFrozenCols(1);
     grDokumenty->SetDefaultDrawing(false);
@@ -182,7 +182,7 @@ void TfrmNabidkaKart::SortDocumentsByColumn(TColumn* column) {
     grDokumenty->Columns().Move(column->Index(), 1);
     for (int i = 0; i < grDokumenty->Columns().Count(); ++i) {
         TColumn* c = grDokumenty->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? idxAscending : idxNone);
+        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
     }
     docs.SetIndexName(column->FieldName());
     if (!here.isEmpty()) docs.GotoBookmark(here);

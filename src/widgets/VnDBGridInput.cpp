@@ -656,10 +656,13 @@ void TVnCustomDBGrid::TitleClick(Qt::KeyboardModifiers shift, int column) {
         for (int i = 0; i < Columns().Count(); ++i) {
             TColumn* c = Columns().ColumnAt(i);
             if (c == clicked) {
-                c->SetIndexStyle(c->IndexStyle() == idxAscending ? idxDescending : idxAscending);
+                c->SetIndexStyle(c->IndexStyle() == TColumnIndexStyle::idxAscending
+                                     ? TColumnIndexStyle::idxDescending
+                                     : TColumnIndexStyle::idxAscending);
                 InvalidateCell(DataToRawColumn(i), 0);
-            } else if (!(shift & Qt::ShiftModifier) && c->Indexed() && c->IndexStyle() != idxNone) {
-                c->SetIndexStyle(idxNone);
+            } else if (!(shift & Qt::ShiftModifier) && c->Indexed() &&
+                       c->IndexStyle() != TColumnIndexStyle::idxNone) {
+                c->SetIndexStyle(TColumnIndexStyle::idxNone);
                 InvalidateCell(DataToRawColumn(i), 0);
             }
         }

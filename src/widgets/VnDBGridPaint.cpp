@@ -194,7 +194,7 @@ void TVnCustomDBGrid::PaintTitle(QPainter& canvas, int dataColumn, int /*titleRo
         canvas.restore();
         return;
     }
-    const bool marked = column->Indexed() && column->IndexStyle() != idxNone;
+    const bool marked = column->Indexed() && column->IndexStyle() != TColumnIndexStyle::idxNone;
     const TAlignment alignment = title->Alignment();
     int textWidth = 0, textHeight = 0;
     if (column->Options() & gcWordBreak) {
@@ -229,8 +229,9 @@ void TVnCustomDBGrid::PaintTitle(QPainter& canvas, int dataColumn, int /*titleRo
             x = left + (room - kSortMarkIndent - textWidth) / 2 + textWidth + 1;
         else if (alignment == taRightJustify && !(column->Options() & gcWordBreak))
             x = rect.Right - kSortMarkIndent + 1;
-        GridIndicatorImages().Draw(canvas, x, top + 1,
-                                   column->IndexStyle() == idxAscending ? iiIndexAsc : iiIndexDesc);
+        GridIndicatorImages().Draw(
+            canvas, x, top + 1,
+            column->IndexStyle() == TColumnIndexStyle::idxAscending ? iiIndexAsc : iiIndexDesc);
     }
     int width = left + textWidth - rect.Left + 2;
     width += column->Indexed() && (markFits || !paint) ? kSortMarkRoom : 2;

@@ -80,7 +80,7 @@ constexpr TDBGridOptionsEx kDefaultDBGridOptionsEx =
 // Kinds of the title menus: none open, the indicator's, the marker's and a column's.
 enum class TClipMenuKind { None = 0, Indicator = 1, Marker = 2, Column = 4 };
 
-enum TColumnIndexStyle { idxNone, idxAscending, idxDescending };
+enum class TColumnIndexStyle { idxNone, idxAscending, idxDescending };
 enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
 enum class TVertAlignment { vaTop, vaBottom, vaCenter };
 enum TColumnOption : uint32_t { gcPopupMenu = 1u << 0, gcWordBreak = 1u << 1 };
@@ -319,7 +319,7 @@ private:
     int imeMode_ = 0;
     QString imeName_;
     bool indexed_ = false;
-    TColumnIndexStyle indexStyle_ = idxNone;
+    TColumnIndexStyle indexStyle_ = TColumnIndexStyle::idxNone;
     int itemIndex_ = -1;
     TColumnOptions options_ = 0;
     bool readOnly_ = false;

@@ -102,8 +102,8 @@ TEST_F(AdresarTest, SortingByATitleMovesTheColumnToTheFrontAndKeepsTheRow) {
 
         list.SortByColumn(town);
         EXPECT_EQ(grid->Columns().ColumnAt(0), town);
-        EXPECT_EQ(town->IndexStyle(), idxAscending);
-        EXPECT_EQ(grid->Columns().ColumnAt(1)->IndexStyle(), idxNone);
+        EXPECT_EQ(town->IndexStyle(), TColumnIndexStyle::idxAscending);
+        EXPECT_EQ(grid->Columns().ColumnAt(1)->IndexStyle(), TColumnIndexStyle::idxNone);
         EXPECT_EQ(grid->CurrentDataColumn(), 1);
         EXPECT_EQ(CurrentName(), QString::fromUtf8("Penzion Pod Sněžkou"));
         List().First();

@@ -144,7 +144,7 @@ TEST_F(KontaktTest, TheContactGridSortsBySurnameAndFindsTheNearestTypedSurname) 
     EXPECT_EQ(grid->Columns().ColumnAt(0), surname);
     ASSERT_TRUE(Locate("Horák"));
     grid->OnTitleClick(surname);
-    EXPECT_EQ(surname->IndexStyle(), idxAscending);
+    EXPECT_EQ(surname->IndexStyle(), TColumnIndexStyle::idxAscending);
     EXPECT_EQ(t.FieldByName("Prijmeni")->AsString(), QString::fromUtf8("Horák"));
     QStringList order;
     for (t.First(); !t.Eof(); t.Next()) order << t.FieldByName("Prijmeni")->AsString();

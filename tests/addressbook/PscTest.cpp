@@ -271,8 +271,8 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
         TADOQuery& list = MainData().adqGlobalFree1;
         EXPECT_EQ(window->Use(), TListUse::Pick);
         EXPECT_EQ(list.FieldByName("Misto")->AsString(), QString::fromUtf8("Hradec Králové"));
-        EXPECT_EQ(window->grList->Columns().ColumnAt(1)->IndexStyle(), idxAscending);
-        EXPECT_EQ(window->grList->Columns().ColumnAt(0)->IndexStyle(), idxNone);
+        EXPECT_EQ(window->grList->Columns().ColumnAt(1)->IndexStyle(), TColumnIndexStyle::idxAscending);
+        EXPECT_EQ(window->grList->Columns().ColumnAt(0)->IndexStyle(), TColumnIndexStyle::idxNone);
         QTest::keyClick(window->grList, 'o');
         QTest::keyClicks(window->edtHledat, "lo");
         EXPECT_TRUE(window->panHledat->isVisible());

@@ -40,7 +40,7 @@ TEST_F(AddressBookTest, TheMainWindowOpensTheListOfDemoFirmsSortedByNameAndClose
         EXPECT_EQ(list.windowTitle(), QString::fromUtf8(kAddressListCaption));
         browsing = list.btnAdrOk->isHidden() && list.btnAdrOpravit->isEnabled();
         EXPECT_EQ(list.grAdresar->Columns().ColumnAt(0)->FieldName(), "Nazev");
-        EXPECT_EQ(list.grAdresar->Columns().ColumnAt(0)->IndexStyle(), idxAscending);
+        EXPECT_EQ(list.grAdresar->Columns().ColumnAt(0)->IndexStyle(), TColumnIndexStyle::idxAscending);
         for (List().First(); !List().Eof(); List().Next()) names << CurrentName();
         List().Locate("Nazev", QString::fromUtf8(kElmont));
     });

@@ -173,7 +173,7 @@ TEST_F(OffersTest, TheMainWindowOpensTheListOfOffersSortedByNumberWithoutArchive
                   list.btnKopirovat->isEnabled() && list.btnTisk->isEnabled() && list.btnOstatni->isEnabled();
         EXPECT_EQ(list.grNabidky->Columns().ColumnAt(0)->FieldName(), "FlagID");
         EXPECT_EQ(list.grNabidky->Columns().ColumnAt(1)->FieldName(), "Zamek");
-        EXPECT_EQ(list.grNabidky->Columns().ColumnAt(2)->IndexStyle(), idxAscending);
+        EXPECT_EQ(list.grNabidky->Columns().ColumnAt(2)->IndexStyle(), TColumnIndexStyle::idxAscending);
         EXPECT_FALSE(list.acZrusitArchivaci->isVisible());
         list.grNabidky->grab().save(ArtifactPath("offer-list.png"));
         ASSERT_TRUE(list.List().Locate("Doklad", "NB00002"));

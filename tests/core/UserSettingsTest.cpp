@@ -45,7 +45,7 @@ protected:
     static QStringList Marked(TVnCustomDBGrid& grid) {
         QStringList names;
         for (int i = 0; i < grid.Columns().Count(); ++i)
-            if (grid.Columns().ColumnAt(i)->IndexStyle() == idxAscending)
+            if (grid.Columns().ColumnAt(i)->IndexStyle() == TColumnIndexStyle::idxAscending)
                 names << grid.Columns().ColumnAt(i)->FieldName();
         return names;
     }

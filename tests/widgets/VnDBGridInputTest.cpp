@@ -115,26 +115,26 @@ TEST_F(InputTest, TitleClicksCycleSortMarksAndTellTheWindow) {
     click(1);
     click(1);
     ASSERT_EQ(clicks.size(), 3u);
-    EXPECT_EQ(clicks[0].second, idxAscending);
-    EXPECT_EQ(clicks[1].second, idxDescending);
-    EXPECT_EQ(clicks[2].second, idxAscending);
+    EXPECT_EQ(clicks[0].second, TColumnIndexStyle::idxAscending);
+    EXPECT_EQ(clicks[1].second, TColumnIndexStyle::idxDescending);
+    EXPECT_EQ(clicks[2].second, TColumnIndexStyle::idxAscending);
     EXPECT_EQ(clicks[2].first, name);
 
     // Another indexed column takes the mark; with Shift both keep theirs.
     click(0);
-    EXPECT_EQ(id->IndexStyle(), idxAscending);
-    EXPECT_EQ(name->IndexStyle(), idxNone);
+    EXPECT_EQ(id->IndexStyle(), TColumnIndexStyle::idxAscending);
+    EXPECT_EQ(name->IndexStyle(), TColumnIndexStyle::idxNone);
     click(1, Qt::ShiftModifier);
-    EXPECT_EQ(id->IndexStyle(), idxAscending);
-    EXPECT_EQ(name->IndexStyle(), idxAscending);
+    EXPECT_EQ(id->IndexStyle(), TColumnIndexStyle::idxAscending);
+    EXPECT_EQ(name->IndexStyle(), TColumnIndexStyle::idxAscending);
 
     // A column that is not indexed gets no mark but the window still hears of the click.
     clicks.clear();
     click(2);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].first, price);
-    EXPECT_EQ(price->IndexStyle(), idxNone);
-    EXPECT_EQ(id->IndexStyle(), idxAscending);
+    EXPECT_EQ(price->IndexStyle(), TColumnIndexStyle::idxNone);
+    EXPECT_EQ(id->IndexStyle(), TColumnIndexStyle::idxAscending);
     EXPECT_EQ(grid->PressedTitle(), -1);
 }
 

@@ -90,9 +90,9 @@ TEST_F(PaintTest, SortMarkIsDrawnOnlyWhereItFits) {
     name->SetIndexed(true);
     const TRect title = grid->CellRect(first + 1, 0);
     const QImage none = Grab();
-    name->SetIndexStyle(idxAscending);
+    name->SetIndexStyle(TColumnIndexStyle::idxAscending);
     const QImage ascending = Grab();
-    name->SetIndexStyle(idxDescending);
+    name->SetIndexStyle(TColumnIndexStyle::idxDescending);
     const QImage descending = Grab();
     EXPECT_FALSE(SameArea(none, ascending, title));
     EXPECT_FALSE(SameArea(ascending, descending, title));
@@ -111,9 +111,9 @@ TEST_F(PaintTest, SortMarkIsDrawnOnlyWhereItFits) {
     name->SetWidth(QFontMetrics(grid->font()).horizontalAdvance(name->Title()->Caption()) + 12);
     QApplication::processEvents();
     const TRect narrow = grid->CellRect(first + 1, 0);
-    name->SetIndexStyle(idxNone);
+    name->SetIndexStyle(TColumnIndexStyle::idxNone);
     const QImage narrowNone = Grab();
-    name->SetIndexStyle(idxAscending);
+    name->SetIndexStyle(TColumnIndexStyle::idxAscending);
     const QImage narrowMarked = Grab();
     EXPECT_TRUE(SameArea(narrowNone, narrowMarked, narrow));
 }
@@ -369,16 +369,16 @@ TEST_F(PaintTest, PictureOfADataGrid) {
     TColumn* price = grid->Columns().ColumnAt(2);
     name->Title()->SetCaption(QStringLiteral("Název"));
     name->SetIndexed(true);
-    name->SetIndexStyle(idxAscending);
+    name->SetIndexStyle(TColumnIndexStyle::idxAscending);
     price->Title()->SetCaption(QStringLiteral("Cena"));
     price->Title()->SetAlignment(taRightJustify);
     price->SetAlignmentValue(taRightJustify);
     price->SetIndexed(true);
-    price->SetIndexStyle(idxDescending);
+    price->SetIndexStyle(TColumnIndexStyle::idxDescending);
     TColumn* date = grid->Columns().ColumnAt(4);
     date->Title()->SetAlignment(taCenter);
     date->SetIndexed(true);
-    date->SetIndexStyle(idxAscending);
+    date->SetIndexStyle(TColumnIndexStyle::idxAscending);
     price->FooterPanel()->SetText(QStringLiteral("861,00"));
     price->FooterPanel()->SetAlignment(taRightJustify);
     price->FooterPanel()->SetVisible(true);
