@@ -491,10 +491,7 @@ void TfrmAdrKart::SortMemoryGrid(TVnDBGrid* grid, TMemTable& table, TColumn* col
     const TBookmark current = table.IsEmpty() ? TBookmark() : table.GetBookmark();
     table.SetIndexName(column->FieldName());
     column->SetIndex(firstDataColumn);
-    for (int i = 0; i < grid->Columns().Count(); ++i) {
-        TColumn* c = grid->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
-    }
+    grid->Columns().MarkSortColumn(column);
     if (!current.isEmpty()) table.GotoBookmark(current);
 }
 

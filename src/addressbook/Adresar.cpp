@@ -381,10 +381,7 @@ void TfrmAdresar::SortByColumn(TColumn* column) {
     const int id = CurrentAddressId();
     column->SetIndex(0);
     list.SetSort(column->FieldName());
-    for (int i = 0; i < grAdresar->Columns().Count(); ++i) {
-        TColumn* c = grAdresar->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
-    }
+    grAdresar->Columns().MarkSortColumn(column);
     list.Locate("ID", id);
     if (grAdresar->Columns().Count() > 1) grAdresar->SetCol(grAdresar->DataToRawColumn(1));
 }

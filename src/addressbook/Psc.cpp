@@ -90,16 +90,7 @@ void TfrmPsc::DeleteCurrent() {
     }
 }
 
-bool TfrmPsc::MarkSortColumn(const QString& sortField) {
-    bool found = false;
-    for (int i = 0; i < grList->Columns().Count(); ++i) {
-        TColumn* column = grList->Columns().ColumnAt(i);
-        const bool match = column->FieldName().toUpper() == sortField;
-        column->SetIndexStyle(match ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
-        found = found || match;
-    }
-    return found;
-}
+bool TfrmPsc::MarkSortColumn(const QString& sortField) { return grList->Columns().MarkSortField(sortField); }
 
 void TfrmPsc::SortByColumn(TColumn* column) {
     TADOQuery& list = PostalCodes();

@@ -684,14 +684,7 @@ QString GridLayoutText(TSessionGrid which, TVnCustomDBGrid* grid) {
 
 QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QString& defaultField) {
     const QString field = SortFieldOf(stored, defaultField);
-    bool found = false;
-    for (int i = 0; i < grid->Columns().Count(); ++i) {
-        TColumn* column = grid->Columns().ColumnAt(i);
-        const bool match = column->FieldName().toUpper() == field;
-        column->SetIndexStyle(match ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
-        found = found || match;
-    }
-    return found ? field : QString();
+    return grid->Columns().MarkSortField(field) ? field : QString();
 }
 
 void LoadSessionState() {

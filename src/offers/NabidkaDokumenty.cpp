@@ -180,10 +180,7 @@ void TfrmNabidkaKart::SortDocumentsByColumn(TColumn* column) {
     TMemTable& docs = Documents();
     const TBookmark here = docs.IsEmpty() ? TBookmark() : docs.GetBookmark();
     grDokumenty->Columns().Move(column->Index(), 1);
-    for (int i = 0; i < grDokumenty->Columns().Count(); ++i) {
-        TColumn* c = grDokumenty->Columns().ColumnAt(i);
-        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
-    }
+    grDokumenty->Columns().MarkSortColumn(column);
     docs.SetIndexName(column->FieldName());
     if (!here.isEmpty()) docs.GotoBookmark(here);
     grDokumenty->SetCol(grDokumenty->DataToRawColumn(1));

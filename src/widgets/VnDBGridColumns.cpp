@@ -516,6 +516,24 @@ int TDBGridColumns::IndexOf(const TColumn* column) const {
     return -1;
 }
 
+void TDBGridColumns::MarkSortColumn(const TColumn* column) {
+    for (int i = 0; i < Count(); ++i) {
+        TColumn* c = ColumnAt(i);
+        c->SetIndexStyle(c == column ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
+    }
+}
+
+bool TDBGridColumns::MarkSortField(const QString& upperFieldName) {
+    bool found = false;
+    for (int i = 0; i < Count(); ++i) {
+        TColumn* c = ColumnAt(i);
+        const bool match = c->FieldName().toUpper() == upperFieldName;
+        c->SetIndexStyle(match ? TColumnIndexStyle::idxAscending : TColumnIndexStyle::idxNone);
+        found = found || match;
+    }
+    return found;
+}
+
 TColumn* TDBGridColumns::AddColumn() {
     if (grid_) grid_->BeginLayout();
     items_.push_back(std::make_unique<TColumn>(this));

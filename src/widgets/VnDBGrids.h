@@ -348,6 +348,11 @@ public:
     TColumn* ColumnAt(int index) const;
     TColumn* operator[](int index) const { return ColumnAt(index); }
     int IndexOf(const TColumn* column) const;
+    // Marks the column ascending and clears every other column's mark: the lists sort by one column.
+    void MarkSortColumn(const TColumn* column);
+    // The same for the columns of a field, named upper-case as the kept sort fields are; answers
+    // whether any column shows the field.
+    bool MarkSortField(const QString& upperFieldName);
 
     // Appends a custom column.
     TColumn* AddColumn();
