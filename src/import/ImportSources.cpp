@@ -5,7 +5,6 @@
 // instead of being read half old, half new.
 #include "import/ImportSources.h"
 
-#include <iconv.h>
 #include <shapefil.h>
 
 #include <QDir>
@@ -19,6 +18,7 @@
 #include "XLSAdapter/UExcelAdapter.h"
 #include "XLSAdapter/XLSAdapter.h"
 #include "import/ImportDefinition.h"
+#include "platform/files/DbfText.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
@@ -374,63 +374,6 @@ private:
 
 // --- dBase tables through shapelib
 
-// The code page of a dBase file: its language byte ("LDID/200"), or the name in the code-page file
-// beside it; windows-1250 when it names neither.
-QByteArray DbfCodePage(const char* described) {
-    const QByteArray text = QByteArray(described ? described : "").trimmed().toUpper();
-    if (text.startsWith("LDID/")) {
-        switch (text.mid(5).toInt()) {
-            case 0x01:
-                return "CP437";
-            case 0x02:
-                return "CP850";
-            case 0x03:
-            case 0x57:
-                return "WINDOWS-1252";
-            // The Central European DOS code page under the names the dBase and FoxPro
-            // programs of Czech, Hungarian and Polish users gave it.
-            case 0x1F:
-            case 0x22:
-            case 0x23:
-            case 0x40:
-            case 0x64:
-            case 0x87:
-                return "CP852";
-            case 0x65:
-                return "CP866";
-            case 0xC8:
-                return "WINDOWS-1250";
-            case 0xC9:
-                return "WINDOWS-1251";
-            default:
-                return "WINDOWS-1250";
-        }
-    }
-    if (text.isEmpty()) return "WINDOWS-1250";
-    bool number = false;
-    const int page = text.toInt(&number);
-    if (number) return page == 1250 ? "WINDOWS-1250" : "CP" + QByteArray::number(page);
-    return text;
-}
-
-QString DecodeWith(const QByteArray& codePage, const QByteArray& bytes) {
-    if (codePage == "WINDOWS-1250") return DecodeCp1250(bytes);
-    iconv_t cd = iconv_open("UTF-8", codePage.constData());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return DecodeCp1250(bytes);
-    QByteArray in = bytes, out(bytes.size() * 4 + 4, '\0');
-    char* inp = in.data();
-    char* outp = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1)) break;
-        // A byte the code page lacks is skipped rather than ending the text.
-        ++inp;
-        --inLeft;
-    }
-    iconv_close(cd);
-    return QString::fromUtf8(out.constData(), out.size() - static_cast<qsizetype>(outLeft));
-}
-
 // The memo file of a dBase table, which holds the text of its memo columns: dBase III and IV keep
 // it in "name.dbt", FoxPro in "name.fpt". A memo column of a record holds only the number of the
 // memo's first block, as ten digits, or in a Visual FoxPro table as four bytes. Every place and
@@ -477,7 +420,7 @@ public:
         QByteArray bytes = Memo(qint64(block) * blockSize_);
         while (bytes.endsWith('\0')) bytes.chop(1);
         if (bytes.isEmpty()) return QVariant();
-        return DecodeWith(codePage, bytes);
+        return DecodeDbfText(codePage, bytes);
     }
 
 private:
@@ -575,7 +518,7 @@ private:
             int width = 0, decimals = 0;
             types.push_back(DBFGetFieldInfo(dbf, f, name, &width, &decimals));
             memos.push_back(DBFGetNativeFieldType(dbf, f) == 'M');
-            rows->Columns << DecodeWith(codePage, QByteArray(name));
+            rows->Columns << DecodeDbfText(codePage, QByteArray(name));
         }
         if (!withRows) return rows;
         std::unique_ptr<TDbfMemoFile> memoFile;
@@ -605,7 +548,8 @@ private:
                 if (types[f] == FTInteger || types[f] == FTDouble)
                     values[f] = DBFReadDoubleAttribute(dbf, r, f);
                 else
-                    values[f] = DecodeWith(codePage, QByteArray(DBFReadStringAttribute(dbf, r, f))).trimmed();
+                    values[f] =
+                        DecodeDbfText(codePage, QByteArray(DBFReadStringAttribute(dbf, r, f))).trimmed();
             }
             rows->AddRow(std::move(values));
         }

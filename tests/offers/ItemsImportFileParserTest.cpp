@@ -141,6 +141,26 @@ TEST_F(ItemsImportFileParserTest, ADBaseTableIsReadByFieldNames) {
     EXPECT_FALSE(parser.Load());
 }
 
+// DOS programs of Czech users wrote CP852 under several language bytes, and some name the page in
+// a code-page file beside the table instead; every one of them must read back as written.
+TEST_F(ItemsImportFileParserTest, ADBaseTableInTheCentralEuropeanDosCodePageReadsBackExactly) {
+    const char* const kCodePages[] = {"LDID/135", "LDID/31", "LDID/34", "LDID/35", "LDID/64", "852"};
+    const QString name = QString::fromUtf8("Žluťoučký kůň");
+    TItemsImportFileParser parser;
+    parser.SourceKind = TKeySource::DBase;
+    parser.KeyColumn = "KOD";
+    parser.QuantityColumn = "POCET";
+    parser.UseDefaultQuantity = false;
+    TScriptedDialogs dialogs;
+    for (const char* codePage : kCodePages) {
+        SCOPED_TRACE(codePage);
+        QFile::remove(Folder() + "klice.cpg");
+        parser.FileName = MakeDbf({{name, 2}, {"JB16", 1}}, codePage);
+        ASSERT_TRUE(parser.Load());
+        EXPECT_EQ(PairsOf(parser), (QStringList{name + "=2", "JB16=1"}));
+    }
+}
+
 TEST_F(ItemsImportFileParserTest, AWorkbookWrittenByAnotherProgramGivesItsKeysAndQuantities) {
     REQUIRE_LIBREOFFICE(false);
     const QString csv = Folder() + "klice.csv";
