@@ -25,7 +25,6 @@
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "platform/files/DbfText.h"
-#include "platform/text/Cp1250.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
@@ -205,7 +204,18 @@ bool TItemsImportFileParser::ReadDBase() {
         ShowError(QString::fromUtf8(kImportNoData));
         return false;
     }
-    auto field = [&](const QString& name) { return DBFGetFieldIndex(dbf, EncodeCp1250(name).constData()); };
+    const QByteArray codePage = DbfCodePage(DBFGetCodePage(dbf));
+    // A field's name is read in the table's code page as its text is, so a Czech name in a DOS
+    // table is found; case does not matter, as dBase programs write names in capitals.
+    auto field = [&](const QString& name) {
+        for (int index = 0; index < DBFGetFieldCount(dbf); ++index) {
+            char stored[XBASE_FLDNAME_LEN_READ + 1] = {};
+            DBFGetFieldInfo(dbf, index, stored, nullptr, nullptr);
+            if (DecodeDbfText(codePage, QByteArray(stored)).compare(name, Qt::CaseInsensitive) == 0)
+                return index;
+        }
+        return -1;
+    };
     const int keyField = field(KeyColumn);
     if (keyField < 0) {
         ShowError(QString::fromUtf8(kImportFieldMissing).arg(KeyColumn));
@@ -216,7 +226,6 @@ bool TItemsImportFileParser::ReadDBase() {
         ShowError(QString::fromUtf8(kImportFieldMissing).arg(QuantityColumn));
         return false;
     }
-    const QByteArray codePage = DbfCodePage(DBFGetCodePage(dbf));
     auto decode = [&](int record, int index) {
         return DecodeDbfText(codePage, QByteArray(DBFReadStringAttribute(dbf, record, index)));
     };

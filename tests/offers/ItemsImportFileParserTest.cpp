@@ -33,17 +33,21 @@ protected:
     }
     // A dBase table of codes and quantities, written at test time.
     // The code page is the table's language byte; without one the text is windows-1250.
-    QString MakeDbf(const std::vector<std::pair<QString, double>>& rows, const char* codePage = nullptr) {
+    QString MakeDbf(const std::vector<std::pair<QString, double>>& rows, const char* codePage = nullptr,
+                    const char* quantityField = "POCET") {
         const QString path = Folder() + "klice.dbf";
         QFile::remove(path);
         DBFHandle dbf = codePage ? DBFCreateEx(QFile::encodeName(path).constData(), codePage)
                                  : DBFCreate(QFile::encodeName(path).constData());
         DBFAddField(dbf, "KOD", FTString, 20, 0);
-        DBFAddField(dbf, "POCET", FTDouble, 12, 3);
+        QStringEncoder dos("IBM852");
+        auto encode = [&](const QString& text) {
+            return codePage ? QByteArray(dos.encode(text)) : EncodeCp1250(text);
+        };
+        DBFAddField(dbf, encode(QString::fromUtf8(quantityField)).constData(), FTDouble, 12, 3);
         int record = 0;
         for (const auto& [code, quantity] : rows) {
-            QStringEncoder dos("IBM852");
-            const QByteArray bytes = codePage ? QByteArray(dos.encode(code)) : EncodeCp1250(code);
+            const QByteArray bytes = encode(code);
             DBFWriteStringAttribute(dbf, record, 0, bytes.constData());
             DBFWriteDoubleAttribute(dbf, record, 1, quantity);
             ++record;
@@ -149,13 +153,14 @@ TEST_F(ItemsImportFileParserTest, ADBaseTableInTheCentralEuropeanDosCodePageRead
     TItemsImportFileParser parser;
     parser.SourceKind = TKeySource::DBase;
     parser.KeyColumn = "KOD";
-    parser.QuantityColumn = "POCET";
+    // The quantity's field is named in the table's code page too, and found whatever the case.
+    parser.QuantityColumn = QString::fromUtf8("Počet");
     parser.UseDefaultQuantity = false;
     TScriptedDialogs dialogs;
     for (const char* codePage : kCodePages) {
         SCOPED_TRACE(codePage);
         QFile::remove(Folder() + "klice.cpg");
-        parser.FileName = MakeDbf({{name, 2}, {"JB16", 1}}, codePage);
+        parser.FileName = MakeDbf({{name, 2}, {"JB16", 1}}, codePage, "POČET");
         ASSERT_TRUE(parser.Load());
         EXPECT_EQ(PairsOf(parser), (QStringList{name + "=2", "JB16=1"}));
     }
