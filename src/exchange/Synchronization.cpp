@@ -583,15 +583,29 @@ TfrmSynchronization::TfrmSynchronization(TSynchronization& owner, QWidget* paren
 
 namespace {
 
-TSchemeButton* FileSelectButton(QWidget* parent, const char* name) {
-    auto* button = new TSchemeButton(parent);
-    button->setObjectName(name);
+// The transfer file's row of a page: its caption, the name entry and the small button beside it that
+// opens the file chooser (to save the file on export, to open one on import) from the name typed.
+void AddTransferFileRow(QWidget* window, QWidget* page, QVBoxLayout* layout, TFileDialogKind kind,
+                        const char* editName, QLineEdit*& edit, const char* buttonName,
+                        TSchemeButton*& button) {
+    layout->addWidget(new QLabel(Text(kSyncFileLabel), page));
+    auto* row = new QHBoxLayout;
+    edit = TextEntry(page, editName);
+    button = new TSchemeButton(page);
+    button->setObjectName(buttonName);
     button->setText("...");
     // Colours of its own, so the small button reads as part of the field beside it.
     button->SetColorScheme(TColorScheme::csNeoSilver);
     button->SetColorFace(button->ColorFace());
     button->setFixedWidth(28);
-    return button;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    layout->addLayout(row);
+    QLineEdit* name = edit;
+    QObject::connect(button, &QAbstractButton::clicked, window, [window, name, kind] {
+        const QString chosen = ChooseTransferFile(window, name->text(), kind);
+        if (!chosen.isEmpty()) name->setText(chosen);
+    });
 }
 
 }  // namespace
@@ -600,22 +614,13 @@ QWidget* TfrmSynchronization::BuildExportPage() {
     auto* page = new QWidget(pgcMain);
     page->setObjectName("tsExport");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(Text(kSyncFileLabel), page));
-    auto* row = new QHBoxLayout;
-    edtExportFileName = TextEntry(page, "edtExportFileName");
-    btnExportFileNameSelect = FileSelectButton(page, "btnExportFileNameSelect");
-    row->addWidget(edtExportFileName, 1);
-    row->addWidget(btnExportFileNameSelect);
-    layout->addLayout(row);
+    AddTransferFileRow(this, page, layout, TFileDialogKind::Save, "edtExportFileName", edtExportFileName,
+                       "btnExportFileNameSelect", btnExportFileNameSelect);
     chckUseExportAdresar = CheckOption(page, "chckUseExportAdresar", Text(kSyncAdresar));
     chckUseExportCenik = CheckOption(page, "chckUseExportCenik", Text(kSyncCenik));
     layout->addWidget(chckUseExportAdresar);
     layout->addWidget(chckUseExportCenik);
     layout->addStretch();
-    connect(btnExportFileNameSelect, &QAbstractButton::clicked, this, [this] {
-        const QString chosen = ChooseTransferFile(this, edtExportFileName->text(), TFileDialogKind::Save);
-        if (!chosen.isEmpty()) edtExportFileName->setText(chosen);
-    });
     return page;
 }
 
@@ -623,13 +628,8 @@ QWidget* TfrmSynchronization::BuildImportPage() {
     auto* page = new QWidget(pgcMain);
     page->setObjectName("tsImport");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(Text(kSyncFileLabel), page));
-    auto* row = new QHBoxLayout;
-    edtImportFileName = TextEntry(page, "edtImportFileName");
-    btnImportFileNameSelect = FileSelectButton(page, "btnImportFileNameSelect");
-    row->addWidget(edtImportFileName, 1);
-    row->addWidget(btnImportFileNameSelect);
-    layout->addLayout(row);
+    AddTransferFileRow(this, page, layout, TFileDialogKind::Open, "edtImportFileName", edtImportFileName,
+                       "btnImportFileNameSelect", btnImportFileNameSelect);
     chckUseImportAdresar = CheckOption(page, "chckUseImportAdresar", Text(kSyncAdresar));
     chckUseImportFullSyncAdresar = CheckOption(page, "chckUseImportFullSyncAdresar", Text(kSyncFullSync));
     chckUseImportCenik = CheckOption(page, "chckUseImportCenik", Text(kSyncCenik));
@@ -648,10 +648,6 @@ QWidget* TfrmSynchronization::BuildImportPage() {
     layout->addWidget(warning);
     layout->addStretch();
     connect(chckUseImportAdresar, &QCheckBox::toggled, chckUseImportFullSyncAdresar, &QWidget::setEnabled);
-    connect(btnImportFileNameSelect, &QAbstractButton::clicked, this, [this] {
-        const QString chosen = ChooseTransferFile(this, edtImportFileName->text(), TFileDialogKind::Open);
-        if (!chosen.isEmpty()) edtImportFileName->setText(chosen);
-    });
     return page;
 }
 

@@ -209,7 +209,7 @@ void TfrmNabidkaKart::BuildWindow() {
                           QString::fromUtf8("Opustit doklad bez uložení (Esc)"));
     btnVyberSablony = AddButton(this, bar, "btnVyberSablony", QString::fromUtf8("Šablony"),
                                 QKeySequence("Alt+S"), "(Alt+S)");
-    btnKalkulacka = AddButton(this, bar, "btnKalkulacka", QString::fromUtf8("Kalkulačka"));
+    btnKalkulacka = AddCalculatorButton(this, bar);
     btnRozpisIdentif =
         AddButton(this, bar, "btnRozpisIdentif", QString::fromUtf8("Rozpis identifikátorů"),
                   QKeySequence(Qt::Key_F3), QString::fromUtf8("Cenový rozpis identifikátorů (F3)"));
@@ -251,7 +251,6 @@ void TfrmNabidkaKart::BuildWindow() {
         if (!ChangeOfferVatRates()) SetModified();
     });
     connect(btnVyberSablony, &QPushButton::clicked, this, [this] { ChooseOfferTemplate(*this); });
-    connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
     connect(btnRozpisIdentif, &QPushButton::clicked, this,
             [] { ShowIdentifierBreakdown(TBreakdownSource::OfferCard); });
 

@@ -738,26 +738,13 @@ void TfrmPolozkaNab::BuildWindow() {
     memPoznamka->setMaximumHeight(60);
     noteRow->addRow(QString::fromUtf8("Poznámka"), memPoznamka);
 
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    btnObrazek = new QPushButton(QString::fromUtf8("Obrázek (F2)"), this);
-    btnObrazek->setObjectName("btnObrazek");
-    btnKalkulacka = new QPushButton(QString::fromUtf8("Kalkulačka"), this);
-    btnKalkulacka->setObjectName("btnKalkulacka");
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnStorno = new QPushButton("Storno", this);
-    btnStorno->setObjectName("btnStorno");
-    buttons->addWidget(btnObrazek);
-    buttons->addWidget(btnKalkulacka);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnStorno);
+    QHBoxLayout* buttons = AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    btnObrazek = AddButton(this, nullptr, "btnObrazek", QString::fromUtf8("Obrázek (F2)"));
+    btnKalkulacka = AddCalculatorButton(this, nullptr);
+    buttons->insertWidget(0, btnObrazek);
+    buttons->insertWidget(1, btnKalkulacka);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmPolozkaNab::btnOKClick);
-    connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
     connect(btnObrazek, &QPushButton::clicked, this, &TfrmPolozkaNab::TogglePicture);
     connect(btnUpravaNC, &QPushButton::clicked, this,
             [this] { AdjustPrice(TItemValue::NakCena, QString::fromUtf8("nákupní cena")); });

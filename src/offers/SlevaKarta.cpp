@@ -112,7 +112,7 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     auto* value = new QHBoxLayout;
     value->addWidget(lblHodnota);
     value->addWidget(curHodnota);
-    btnKalkulacka = AddButton(this, nullptr, "btnKalkulacka", QString::fromUtf8("Kalkulačka"));
+    btnKalkulacka = AddCalculatorButton(this, nullptr);
     value->addWidget(btnKalkulacka);
     layout->addLayout(value);
 
@@ -144,7 +144,6 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
 
     AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
     AddPurchasePriceAction(this);
     UpdateValueState();
     curHodnota->setFocus();

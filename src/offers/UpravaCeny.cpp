@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalResult.h"
 #include "pricelist/PriceListApi.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ void RunCalculator() {
         ShowInformation(QString::fromUtf8(kCalculatorMissingText));
     else if (!CalculatorLauncher(program))
         ShowError(QString::fromUtf8(kCalculatorFailedText).arg(program));
+}
+
+QPushButton* AddCalculatorButton(QWidget* window, QBoxLayout* layout) {
+    QPushButton* button = AddButton(window, layout, "btnKalkulacka", QString::fromUtf8("Kalkulačka"));
+    QObject::connect(button, &QPushButton::clicked, window, [] { RunCalculator(); });
+    return button;
 }
 
 TfrmUpravaCeny::TfrmUpravaCeny(QWidget* parent) : TVnDialog(parent) {
@@ -77,22 +84,10 @@ TfrmUpravaCeny::TfrmUpravaCeny(QWidget* parent) : TVnDialog(parent) {
     lblInfo->setObjectName("lblInfo");
     lblInfo->setWordWrap(true);
     layout->addWidget(lblInfo);
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    btnKalkulacka = new QPushButton(QString::fromUtf8("Kalkulačka"), this);
-    btnKalkulacka->setObjectName("btnKalkulacka");
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnStorno = new QPushButton("Storno", this);
-    btnStorno->setObjectName("btnStorno");
-    buttons->addWidget(btnKalkulacka);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnStorno);
+    QHBoxLayout* buttons = AddOkStornoRow(this, layout, btnOK, btnStorno, true);
+    btnKalkulacka = AddCalculatorButton(this, nullptr);
+    buttons->insertWidget(0, btnKalkulacka);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnKalkulacka, &QPushButton::clicked, this, [] { RunCalculator(); });
     connect(curProcento, &QLineEdit::textEdited, this, &TfrmUpravaCeny::PercentTyped);
     connect(curNova, &QLineEdit::textEdited, this, &TfrmUpravaCeny::NewPriceTyped);
     AddPurchasePriceAction(this);

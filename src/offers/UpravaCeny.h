@@ -4,6 +4,7 @@
 
 #include "platform/ui/VnDialog.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class TCurrencyEdit;
@@ -13,6 +14,9 @@ class TCurrencyEdit;
 
 // Starts the desktop calculator; tells the user when there is none.
 void RunCalculator();
+
+// The "Kalkulačka" button (btnKalkulacka), appended to the layout when one is given, that starts it.
+QPushButton* AddCalculatorButton(QWidget* window, QBoxLayout* layout);
 
 // The new price by a percentage of discount (positive) or surcharge (negative), or the other
 // way round. 1 when confirmed (newPrice written), 2 when cancelled or refused for a zero price.

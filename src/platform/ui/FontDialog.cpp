@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "platform/ui/VnDialog.h"
+
 namespace {
 
 // The sixteen colours a font dialog of the desktop offers, in its order; texts written by other
@@ -64,20 +66,12 @@ TfrmFontDialog::TfrmFontDialog(QWidget* parent) : QDialog(parent) {
     for (const auto& c : kColors)
         cbxBarva->addItem(Swatch(QColor(c.rgb)), QString::fromUtf8(c.name), QColor(c.rgb));
 
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnStorno = new QPushButton("Storno", this);
-    btnStorno->setObjectName("btnStorno");
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* colour = new QHBoxLayout;
     colour->addWidget(new QLabel(QString::fromUtf8(kFontColorLabel), this));
     colour->addWidget(cbxBarva);
     colour->addStretch();
-    colour->addWidget(btnOK);
-    colour->addWidget(btnStorno);
+    AddOkStornoButtons(this, colour, btnOK, btnStorno, true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fontPicker, 1);
     layout->addLayout(colour);
