@@ -24,10 +24,8 @@ TMsObj::~TMsObj() = default;
 
 void TMsObj::LoadFromStream(QIODevice& stream, std::unique_ptr<TBaseRecord> first,
                             TWorkbookGlobals* globals) {
-    auto* obj = dynamic_cast<TObjRecord*>(first.get());
-    if (!obj) XlsError(XlsMessages::ErrUnsupportedDrawing);
-    first.release();
-    Obj.reset(obj);
+    if (!dynamic_cast<TObjRecord*>(first.get())) XlsError(XlsMessages::ErrUnsupportedDrawing);
+    Obj.reset(static_cast<TObjRecord*>(first.release()));
     const QByteArray& d = Obj->Data;
     for (int pos = 0; pos + 4 <= d.size();) {
         quint16 kind = GetWord(d, pos), size = GetWord(d, pos + 2);

@@ -148,6 +148,7 @@ void TMemTable2DotNetBuilder::AddTable(const QString& tableName, TMemTable& tabl
         table.DisableControls();
         for (table.First(); !table.Eof(); table.Next()) {
             std::vector<QVariant> row;
+            row.reserve(table.FieldCount());
             for (int i = 0; i < table.FieldCount(); ++i) row.push_back(table.Fields()[i]->Value());
             copy->Rows.push_back(std::move(row));
         }

@@ -49,6 +49,7 @@ std::vector<TBookmark> RowsInOrder(TDataSet& table) {
 
 std::vector<TBookmark> MarkedBookmarks(const TBookmarkList& marks) {
     std::vector<TBookmark> taken;
+    taken.reserve(marks.MarkCount());
     for (int i = 0; i < marks.MarkCount(); ++i) taken.push_back(marks.MarkAt(i));
     return taken;
 }

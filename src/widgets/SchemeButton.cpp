@@ -379,6 +379,10 @@ void TSchemeButton::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractButton::mouseReleaseEvent(event);
 }
 
+// The button keeps its pressed face in its own state, not in the down flag of QAbstractButton, and
+// clicks by Space and Enter itself; the base button's key handling (Space pressing the down flag,
+// Esc releasing it, arrows moving along an exclusive group) must not run beside it, so other keys
+// go straight to QWidget.
 void TSchemeButton::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         SetState(TSchemeButtonState::Down);
@@ -387,7 +391,7 @@ void TSchemeButton::keyPressEvent(QKeyEvent* event) {
         click();
         event->accept();
     } else {
-        QWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     }
 }
 
@@ -397,7 +401,7 @@ void TSchemeButton::keyReleaseEvent(QKeyEvent* event) {
         click();
         event->accept();
     } else {
-        QWidget::keyReleaseEvent(event);
+        QWidget::keyReleaseEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     }
 }
 

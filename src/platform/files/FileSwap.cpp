@@ -83,7 +83,7 @@ bool ReadJournal(const QString& path, TJournal& journal) {
     if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
     const QJsonObject root = document.object();
     journal.finish = root.value(kDirectionKey).toString() != QLatin1String(kUndo);
-    for (const QJsonValue& value : root.value(kFilesKey).toArray()) {
+    for (const auto& value : root.value(kFilesKey).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString target = entry.value(kTargetKey).toString();
         if (target.isEmpty()) return false;

@@ -221,7 +221,8 @@ bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipErr
             SetLibraryError(error, Zip()->get_error(za.get()));
         return false;  // the guard discards the half-written archive
     }
-    za.release();
+    // A successful close has freed the handle: the guard must not discard it again.
+    static_cast<void>(za.release());
     SetError(error, 0, QString());
     return true;
 }

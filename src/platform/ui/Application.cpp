@@ -16,7 +16,7 @@ std::unique_ptr<QTranslator> InstallQtTranslations() {
     return translator;
 }
 
-void ShowUncaughtException(std::exception_ptr error) {
+void ShowUncaughtException(const std::exception_ptr& error) {
     QString text;
     try {
         std::rethrow_exception(error);

@@ -13,7 +13,7 @@
 [[nodiscard]] std::unique_ptr<QTranslator> InstallQtTranslations();
 
 // Shows an exception that no window caught as an error box with its text.
-void ShowUncaughtException(std::exception_ptr error);
+void ShowUncaughtException(const std::exception_ptr& error);
 
 // Runs one delivery of work; an exception that escapes it is shown and false is returned, so that
 // one failed action ends only itself and the message loop goes on.
