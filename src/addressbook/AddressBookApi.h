@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
+
 class TMemTable;
 
 // What the later subsystems use of the address book: the address list as a picker, the documents
@@ -18,10 +20,11 @@ enum class TAddressListMode : int {
 };
 
 // Opens the list (addressId 0) in the mode, or shows the firm addressId read-only on its card.
-// Answers the list's modal result (1 OK, 2 closed), the card's result in card mode, or -1 without
-// the right. With closeAfter the query is closed before returning; otherwise a picker caller reads
-// the chosen firm from the current row of adqAdresar and closes the query itself.
-int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId);
+// Answers how the list closed (Ok, Cancel); in card mode None once the card was shown and closed,
+// NotShown when it was refused or its row has gone; NotShown without the right. With closeAfter the query is
+// closed before returning; otherwise a picker caller reads the chosen firm from the current row of adqAdresar
+// and closes the query itself.
+TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId);
 
 // ---- linked documents
 

@@ -507,7 +507,7 @@ void TfrmAdrKart::btnOKClick() {
 }
 
 void TfrmAdrKart::btnVyberCenHladClick() {
-    if (ShowPriceLevelList(TListUse::Pick, QString(), false, false) == kResultOk &&
+    if (ShowPriceLevelList(TListUse::Pick, QString(), false, false) == TShowResult::Ok &&
         !MainData().adqCenHlad.IsEmpty())
         edtCenHlad->setText(MainData().adqCenHlad.FieldByName("Zkratka")->AsString());
     MainData().adqCenHlad.Close();

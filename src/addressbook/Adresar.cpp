@@ -428,10 +428,10 @@ void BuildAddressExportTable() {
     list.EnableControls();
 }
 
-int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
+TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
     if (AddressLevel() == TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return kAddressListRefused;
+        return TShowResult::NotShown;
     }
     TfrmAdresar* window = AddressListWindow();
     TADOQuery& list = Addresses();
@@ -460,14 +460,16 @@ int ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId) {
     }
     ShowWorking(false);
 
-    int result = kAddressListRefused;
+    TShowResult result = TShowResult::NotShown;
     if (addressId != 0) {
         if (!list.IsEmpty())
-            result = EditAddress(false, false, true, QString());
+            // The card answers 0 once shown and closed, -1 when refused.
+            result =
+                EditAddress(false, false, true, QString()) == 0 ? TShowResult::None : TShowResult::NotShown;
         else
             ShowWarning(QString::fromUtf8(kAddressGone));
     } else {
-        result = window->exec();
+        result = ShowResultOf(window->exec());
         if (!list.IsEmpty()) Session().LastAddressID = CurrentAddressId();
         Session().AddressListSort = list.Sort().section(' ', 0, 0).toUpper();
     }

@@ -90,9 +90,6 @@ private:
     TAddressListMode mode_ = TAddressListMode::Browse;
 };
 
-// The result of ShowAddressList when the user may not open the address book or the card failed.
-inline constexpr int kAddressListRefused = -1;
-
 // OK, Opravit, Vyjmout, Kopírovat, Tisk and Ostatní need a row; Přidat, Obnovit and Zavřít never.
 void UpdateAddressListButtons();
 

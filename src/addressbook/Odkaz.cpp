@@ -109,7 +109,7 @@ void TfrmOdkaz::btnOkClick() {
     if (AskQuestion(QString::fromUtf8(kLinkSaveAnyway).arg(path))) done(kResultOk);
 }
 
-int EditDocumentLink(TMemTable& documents, bool adding) {
+TShowResult EditDocumentLink(TMemTable& documents, bool adding) {
     TfrmOdkaz card(ApplicationMainWindow());
     Session().DocumentFolderMode = TDocumentFolderMode::Firm;
     card.DocumentFolder = GetDocumentFolder(Session().DocumentFolderMode);
@@ -134,8 +134,8 @@ int EditDocumentLink(TMemTable& documents, bool adding) {
         card.edtSdilenySoubor->setVisible(true);
         card.lblSouborJeUm->setVisible(true);
     }
-    const int result = card.exec();
-    if (result == kResultOk) {
+    const TShowResult result = ShowResultOf(card.exec());
+    if (result == TShowResult::Ok) {
         // The new row goes where its order puts it only once it is whole.
         documents.SetIndexesActive(false);
         if (adding)

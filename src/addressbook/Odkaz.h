@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "addressbook/AddressBookApi.h"
+#include "platform/ui/ModalResult.h"
 #include "widgets/FormKit.h"
 
 class QCheckBox;
@@ -44,8 +45,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// Adds a link to the card's documents, or edits the current one. Answers the card's modal result.
-int EditDocumentLink(TMemTable& documents, bool adding);
+// Adds a link to the card's documents, or edits the current one. Answers how the card closed.
+TShowResult EditDocumentLink(TMemTable& documents, bool adding);
 
 inline constexpr const char* kLinkMissing = "Není zadán odkaz na soubor.";
 inline constexpr const char* kLinkCannotCopy =

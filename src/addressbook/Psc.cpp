@@ -126,7 +126,7 @@ void LocatePostalCode(TADOQuery& list, const QString& typed) {
 
 }  // namespace
 
-int ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode) {
+TShowResult ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode) {
     TWorkingShown working(QString::fromUtf8(kPostalCodeListLoading));
     TfrmPsc window(ApplicationMainWindow());
     if (!window.MarkSortColumn(Session().LastPostalCodeSort)) Session().LastPostalCodeSort.clear();
@@ -139,7 +139,7 @@ int ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode)
     LocatePostalCode(list, postalCode);
     window.SetUse(use);
     working.Hide();
-    const int result = window.exec();
+    const TShowResult result = ShowResultOf(window.exec());
     if (!list.IsEmpty()) Session().LastPostalCodeID = list.FieldByName("ID")->AsInteger();
     Session().LastPostalCodeSort = list.Sort().toUpper();
     if (closeAfter) list.Close();
@@ -168,7 +168,7 @@ QString LookupTownByPostalCode(const QString& postalCode) {
 }
 
 void PickPostalCode(QLineEdit* postalCode, QLineEdit* town) {
-    if (ShowPostalCodeList(TListUse::Pick, false, postalCode->text()) == kResultOk) {
+    if (ShowPostalCodeList(TListUse::Pick, false, postalCode->text()) == TShowResult::Ok) {
         postalCode->setText(PostalCodes().FieldByName("PSC")->AsString());
         town->setText(PostalCodes().FieldByName("Misto")->AsString());
     }

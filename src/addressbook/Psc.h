@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
 class QLabel;
@@ -39,9 +40,9 @@ private:
 };
 
 // Shows the list; picking it, the chosen row stays the current row of adqGlobalFree1, left open
-// unless closeAfter. Answers the modal result: 1 OK, 2 closed. It opens at the first code that
+// unless closeAfter. Answers how it closed (Ok, Cancel). It opens at the first code that
 // begins with postalCode (a card's field, blanks aside), else on the row it was left on.
-int ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode = QString());
+TShowResult ShowPostalCodeList(TListUse use, bool closeAfter, const QString& postalCode = QString());
 
 // The town of the first row with the code (blanks removed); empty for an empty or unknown code.
 QString LookupTownByPostalCode(const QString& postalCode);

@@ -247,7 +247,7 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : TVnDialog(parent) {
     });
     connect(btnStartDBName, &QPushButton::clicked, this, [this] {
         QString firm;
-        if (ShowFirmList(true, firm) == kFirmListOk && !firm.isEmpty()) edtStartDBName->setText(firm);
+        if (ShowFirmList(true, firm) == TShowResult::Ok && !firm.isEmpty()) edtStartDBName->setText(firm);
     });
     AddPurchasePriceAction(this);
     UpdateControls();

@@ -495,7 +495,7 @@ void TfrmNastaveni::UnlockPictureFolder() {
 }
 
 void TfrmNastaveni::PickTemplate() {
-    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) == kResultOk)
+    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) == TShowResult::Ok)
         edSablona->setText(MainData().adqNabSablony.FieldByName("Zkratka")->AsString());
     MainData().adqNabSablony.Close();
 }

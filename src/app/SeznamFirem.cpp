@@ -238,19 +238,20 @@ int OpenFirmDatabase() {
     return -1;
 }
 
-int ShowFirmList(bool pickOnly, QString& fileName) {
+TShowResult ShowFirmList(bool pickOnly, QString& fileName) {
     fileName.clear();
     if (Session().CurrentUser.SeznamAgend_AR == kLevelNone) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     ShowWorking(true, QString::fromUtf8(kLoading));
     TfrmSeznamFirem window(pickOnly, frmMain);
     window.FillList();
     ShowWorking(false);
 
-    const int result = ExecFirmListDialog(window) == QDialog::Accepted ? kFirmListOk : kFirmListCancel;
-    if (result != kFirmListOk || window.mtSeznamFirem.IsEmpty()) return result;
+    const TShowResult result =
+        ExecFirmListDialog(window) == QDialog::Accepted ? TShowResult::Ok : TShowResult::Cancel;
+    if (result != TShowResult::Ok || window.mtSeznamFirem.IsEmpty()) return result;
     const QString chosen = window.mtSeznamFirem.FieldByName("Soubor")->AsString();
     const bool isNew = window.mtSeznamFirem.FieldByName("Nova")->AsBoolean();
     if (pickOnly) {

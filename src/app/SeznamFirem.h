@@ -18,13 +18,9 @@ class TVnDBGrid;
 // of a firm on the main window's firm connection. Firm files are found whatever the case of their
 // names; a firm is never deleted while another station has it open.
 
-// Modal results of the firm list.
-inline constexpr int kFirmListOk = ModalCode(TModalResult::mrOk);
-inline constexpr int kFirmListCancel = ModalCode(TModalResult::mrCancel);
-
 // The firm list. With pickOnly it only answers the chosen firm's name (without ".MDB") in fileName;
-// otherwise OK opens the chosen firm. Answers the modal result, -1 without the right to the list.
-int ShowFirmList(bool pickOnly, QString& fileName);
+// otherwise OK opens the chosen firm. Answers how the list closed, NotShown without the right to it.
+TShowResult ShowFirmList(bool pickOnly, QString& fileName);
 
 // Opens the firm named by CurrentFirm on the firm connection, upgrades it, gives it its first sheet
 // when it has none, and loads the user's working state and the firm settings. 0 when the firm is

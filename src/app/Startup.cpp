@@ -89,7 +89,7 @@ QString CurrentFirmFile() {
 bool OpenLastFirm() {
     if (CurrentFirmFile().isEmpty()) {
         QString unused;
-        if (ShowFirmList(false, unused) != kFirmListOk || !MainData().ADOConAgenda.Connected()) {
+        if (ShowFirmList(false, unused) != TShowResult::Ok || !MainData().ADOConAgenda.Connected()) {
             if (ProgramTerminating()) return true;
             ShowInformation(QString::fromUtf8(kNoFirmChosen));
             return true;

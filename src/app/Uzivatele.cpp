@@ -82,10 +82,10 @@ void TfrmUzivatele::DeleteCurrent() {
     grList->setFocus();
 }
 
-TUserListResult ShowUserList(TListUse use) {
+TShowResult ShowUserList(TListUse use) {
     if (!Session().CurrentUser.Administrator_AR) {
         TUser::ShowNoRightsMessage();
-        return TUserListResult::ulrNoRight;
+        return TShowResult::NotShown;
     }
     TADOQuery& users = MainData().adqGlobalFree1;
     users.Close();
@@ -98,5 +98,5 @@ TUserListResult ShowUserList(TListUse use) {
     }
     users.Close();
     // "Zavřít" and the window's own close button both close it without a pick.
-    return code == kResultOk ? TUserListResult::ulrOk : TUserListResult::ulrClosed;
+    return code == kResultOk ? TShowResult::Ok : TShowResult::Cancel;
 }

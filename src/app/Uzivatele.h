@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
 class QPushButton;
@@ -8,13 +9,6 @@ class TVnDBGrid;
 // The list of the program's users, through which an administrator adds, edits and removes them.
 // It works on the main database's scratch query adqGlobalFree1, which it opens for its showing
 // and closes afterwards.
-
-// What the list answers: refused to a user without the administrator's right, or how it closed.
-enum class TUserListResult {
-    ulrNoRight = -1,
-    ulrOk = ModalCode(TModalResult::mrOk),
-    ulrClosed = ModalCode(TModalResult::mrCancel),
-};
 
 class TfrmUzivatele : public TListDialog {
     Q_OBJECT
@@ -31,8 +25,9 @@ protected:
     void DeleteCurrent() override;
 };
 
-// Opens the user list; the main window's "Seznam uživatelů" manages the users with it.
-TUserListResult ShowUserList(TListUse use);
+// Opens the user list; the main window's "Seznam uživatelů" manages the users with it. How it closed,
+// or NotShown to a user without the administrator's right.
+TShowResult ShowUserList(TListUse use);
 
 inline constexpr const char* kDeleteLoggedInUserText = "Aktuálně přihlášeného uživatele nelze mazat.";
 inline constexpr const char* kDeleteUserQuestion = "Opravdu chcete vyjmout označeného uživatele ?";

@@ -664,7 +664,7 @@ void TfrmTiskExpCeniku::LoadPriceListFilter(int id) {
 void TfrmTiskExpCeniku::btnNacistNastaveniClick() {
     QString name;
     int id = 0;
-    if (ChooseSavedSettings(kPresetModule, name, id) != kResultOk) return;
+    if (ChooseSavedSettings(kPresetModule, name, id) != TShowResult::Ok) return;
     LoadPriceListFilter(id);
     lblNazevNastaveni->setText(name);
     presetId_ = id;
@@ -690,7 +690,7 @@ void TfrmTiskExpCeniku::UlozitNovyClick() {
         stored = true;
     };
     QString name;
-    if (EditSavedSettingsName(TSavedSettingsNameMode::AskName, name, store) != kResultOk) return;
+    if (EditSavedSettingsName(TSavedSettingsNameMode::AskName, name, store) != TShowResult::Ok) return;
     UpdateControlState();
 }
 

@@ -86,7 +86,7 @@ void TfrmVyberDealerCeny::UpdateState() { btnVyberCenHlad->setEnabled(rbCenHlad-
 void TfrmVyberDealerCeny::btnVyberCenHladClick() {
     if (!btnVyberCenHlad->isEnabled()) return;
     TADOQuery& levels = MainData().adqCenHlad;
-    if (ShowPriceLevelList(TListUse::Pick, edtCenHlad->text(), false, false) == kResultOk &&
+    if (ShowPriceLevelList(TListUse::Pick, edtCenHlad->text(), false, false) == TShowResult::Ok &&
         levels.Active() && !levels.IsEmpty()) {
         levelId_ = levels.FieldByName("ID")->AsInteger();
         edtCenHlad->setText(levels.FieldByName("Zkratka")->AsString());

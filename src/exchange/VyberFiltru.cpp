@@ -54,7 +54,7 @@ TfrmVyberFiltru* TfrmVyberFiltru::Existing() { return g_picker; }
 
 bool TfrmVyberFiltru::EditRecord(int) {
     QString name;
-    return EditSavedSettingsName(TSavedSettingsNameMode::Rename, name) == kResultOk;
+    return EditSavedSettingsName(TSavedSettingsNameMode::Rename, name) == TShowResult::Ok;
 }
 
 void TfrmVyberFiltru::DeleteCurrent() {
@@ -99,17 +99,17 @@ void TfrmVyberFiltruDetail::btnOkClick() {
     done(kResultOk);
 }
 
-int ChooseSavedSettings(int module, QString& name, int& id) {
+TShowResult ChooseSavedSettings(int module, QString& name, int& id) {
     TADOQuery& list = List();
     list.Close();
     list.SetSQL("SELECT * FROM Filtry WHERE IDModulu = :IDModulu");
     list.Parameters().ParamByName("IDModulu")->Value = module;
     list.Open();
-    int result = kResultCancel;
+    TShowResult result = TShowResult::Cancel;
     {
         TfrmVyberFiltru picker(ApplicationMainWindow());
-        result = picker.exec();
-        if (result == kResultOk && !list.IsEmpty()) {
+        result = ShowResultOf(picker.exec());
+        if (result == TShowResult::Ok && !list.IsEmpty()) {
             name = list.FieldByName("Nazev")->AsString();
             id = list.FieldByName("ID")->AsInteger();
         }
@@ -118,8 +118,8 @@ int ChooseSavedSettings(int module, QString& name, int& id) {
     return result;
 }
 
-int EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
-                          const std::function<void(const QString&)>& store) {
+TShowResult EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
+                                  const std::function<void(const QString&)>& store) {
     TfrmVyberFiltru* picker = TfrmVyberFiltru::Existing();
     const bool rename =
         mode == TSavedSettingsNameMode::Rename && picker && List().Active() && !List().IsEmpty();
@@ -127,11 +127,11 @@ int EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
     TfrmVyberFiltruDetail dialog(parent);
     if (rename) dialog.edtNazev->setText(List().FieldByName("Nazev")->AsString());
     // A database error the write cannot wait out brings the dialog back as the user left it.
-    int result = 0;
+    TShowResult result = TShowResult::None;
     int renamed = 0;
     do {
-        result = dialog.exec();
-        if (result != kResultOk) return result;
+        result = ShowResultOf(dialog.exec());
+        if (result != TShowResult::Ok) return result;
         name = dialog.edtNazev->text();
     } while (!SaveKeepingCardOpen([&] {
         if (rename)

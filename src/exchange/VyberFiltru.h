@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 #include "widgets/ListDialog.h"
 
@@ -40,16 +41,16 @@ public:
     void btnOkClick();
 };
 
-// Modal result (1 when a set was chosen) with the chosen set's name and `ID`.
-[[nodiscard]] int ChooseSavedSettings(int module, QString& name, int& id);
+// Ok when a set was chosen, with the chosen set's name and `ID`.
+[[nodiscard]] TShowResult ChooseSavedSettings(int module, QString& name, int& id);
 
 // The modes of the name dialog: rename the picker's current set, or only ask for a name.
 enum class TSavedSettingsNameMode : int { Rename = 0, AskName = 1 };
-// Modal result; the typed name in name. When only asking, store (when given) writes the set under the
-// typed name before the dialog closes: a database error it cannot wait out is told and brings the
-// dialog back with the name, as a refused rename does.
-[[nodiscard]] int EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
-                                        const std::function<void(const QString&)>& store = {});
+// How the dialog closed; the typed name in name. When only asking, store (when given) writes the set under
+// the typed name before the dialog closes: a database error it cannot wait out is told and brings the dialog
+// back with the name, as a refused rename does.
+[[nodiscard]] TShowResult EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
+                                                const std::function<void(const QString&)>& store = {});
 
 inline constexpr const char* kConfirmPresetDelete = "Opravdu chcete vyjmout tento záznam ?";
 inline constexpr const char* kPresetNameMissing = "Musíte zadat název.";

@@ -41,9 +41,9 @@ TfrmDBTabulky::TfrmDBTabulky(QWidget* parent) : TVnDialog(parent) {
     resize(360, 320);
 }
 
-int SelectSourceTable(QWidget* parent, QString& table) {
+TShowResult SelectSourceTable(QWidget* parent, QString& table) {
     TImportConnection& connection = ImportConnection();
-    if (!connection.Connected()) return -1;
+    if (!connection.Connected()) return TShowResult::NotShown;
     TfrmDBTabulky window(parent);
     QStringList names;
     try {
@@ -58,8 +58,8 @@ int SelectSourceTable(QWidget* parent, QString& table) {
     }
     window.mtSeznamTabulek.First();
     window.btnOK->setEnabled(!window.mtSeznamTabulek.IsEmpty());
-    const int result = window.exec() == QDialog::Accepted ? kResultOk : kResultCancel;
-    if (result == kResultOk) table = window.mtSeznamTabulek.FieldByName("Nazev")->AsString();
+    const TShowResult result = window.exec() == QDialog::Accepted ? TShowResult::Ok : TShowResult::Cancel;
+    if (result == TShowResult::Ok) table = window.mtSeznamTabulek.FieldByName("Nazev")->AsString();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ModalResult.h"
+
 // The window "Vyberte importní tabulku", in which the user picks a table or sheet of the
 // connected import source, and the note editor "Editor" of an import definition.
 
@@ -24,9 +26,9 @@ public:
     TDataSource dsSeznamTabulek;
 };
 
-// Lets the user choose a table of the connected source: the modal result (1 for OK, with the
-// chosen name in table), or -1 when no source is connected.
-[[nodiscard]] int SelectSourceTable(QWidget* parent, QString& table);
+// Lets the user choose a table of the connected source: how the list closed (Ok, with the chosen
+// name in table), or NotShown when no source is connected.
+[[nodiscard]] TShowResult SelectSourceTable(QWidget* parent, QString& table);
 
 class TfrmTextPozn : public TVnDialog {
     Q_OBJECT

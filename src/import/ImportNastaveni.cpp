@@ -318,8 +318,8 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     connect(btnHledatSkup, &QPushButton::clicked, this,
             [this] { PickGroup(IDListuHledatV, edtHledatSkup, IDSkupHledatV, kSheetFirstFilter); });
     connect(btnCenSkup, &QPushButton::clicked, this, [this] {
-        TakePicked(ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == kResultOk, MainData().adqCenSkup,
-                   "Zkratka", edtCenSkup, IDCenSkup);
+        TakePicked(ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == TShowResult::Ok,
+                   MainData().adqCenSkup, "Zkratka", edtCenSkup, IDCenSkup);
     });
     connect(btnCenSkupX, &QPushButton::clicked, this, [this] {
         edtCenSkup->clear();
@@ -327,7 +327,7 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     });
     connect(btnIdentif, &QPushButton::clicked, this, [this] {
         QString list;
-        if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == kResultOk)
+        if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == TShowResult::Ok)
             edtIdentif->setText(list);
     });
     return page;
@@ -393,7 +393,7 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
              rbPorovnavatAdr, rbNeporovnavatAdr, chckNovaAdresa, chckCenHladAdr, chckNastavNaNoveAdr})
         connect(b, &QAbstractButton::toggled, this, update);
     connect(btnCenHladAdr, &QPushButton::clicked, this, [this] {
-        TakePicked(ShowPriceLevelList(TListUse::Pick, edtCenHladAdr->text(), false, false) == kResultOk,
+        TakePicked(ShowPriceLevelList(TListUse::Pick, edtCenHladAdr->text(), false, false) == TShowResult::Ok,
                    MainData().adqCenHlad, "Zkratka", edtCenHladAdr, IDCenHlad);
     });
     connect(btnCenHladAdrX, &QPushButton::clicked, this, [this] {
@@ -860,7 +860,7 @@ void TfrmImportNastaveni::UseSourceFile(const QString& name) {
     if (OpenImportSource(name, kind) != 0) return;
     if (kind == TImportSourceKind::Access || kind == TImportSourceKind::Excel) {
         QString table;
-        if (SelectSourceTable(this, table) != kResultOk) return;
+        if (SelectSourceTable(this, table) != TShowResult::Ok) return;
         edtNazevTabulky->setText(table);
     }
     ReadColumnsAgain();
@@ -876,7 +876,7 @@ void TfrmImportNastaveni::btnNazevTabulkyClick() {
         return;
     }
     QString table;
-    if (SelectSourceTable(this, table) != kResultOk) return;
+    if (SelectSourceTable(this, table) != TShowResult::Ok) return;
     edtNazevTabulky->setText(table);
     ReadColumnsAgain();
 }
@@ -888,8 +888,8 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
 
 void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
     // Groups belong to a sheet: a new sheet leaves no group chosen.
-    if (TakePicked(ShowSheetList(TSheetListMode::Pick, false) == kResultOk, MainData().adqSklady, "Nazev",
-                   edit, id)) {
+    if (TakePicked(ShowSheetList(TSheetListMode::Pick, false) == TShowResult::Ok, MainData().adqSklady,
+                   "Nazev", edit, id)) {
         groupId = 0;
         groupEdit->clear();
     }
@@ -900,7 +900,7 @@ void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const
         ShowInformation(QString::fromUtf8(sheetFirst));
         return;
     }
-    TakePicked(ShowGroupPicker(sheetId) == kResultOk, MainData().adqAgendaFree1, "Nazev", edit, id);
+    TakePicked(ShowGroupPicker(sheetId) == TShowResult::Ok, MainData().adqAgendaFree1, "Nazev", edit, id);
 }
 
 void TfrmImportNastaveni::btnOkClick() {

@@ -241,7 +241,7 @@ void TfrmNabFiltr::btnOKClick() {
 }
 
 void TfrmNabFiltr::btnVyberAdresuClick() {
-    const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == kResultOk;
+    const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == TShowResult::Ok;
     TADOQuery& address = MainData().adqAdresar;
     if (chosen && address.Active() && !address.IsEmpty()) {
         edtNazevFirmy->setProperty("Tag", address.FieldByName("ID")->AsInteger());

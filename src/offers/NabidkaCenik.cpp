@@ -53,7 +53,7 @@ void TfrmNabidkaKart::btnPridatSklPolClick() {
     if (!btnPridatSklPol->isEnabled()) return;
     bool picked = false;
     if (!MainData().adqZasoby.Active())
-        picked = ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow) == kPriceListPicked;
+        picked = ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow) == TShowResult::Ok;
     else
         picked = PickFromPriceListAgain();
     if (!picked) {
@@ -101,7 +101,7 @@ QString LevelQuestion(const QString& levelLine) {
 
 void TfrmNabidkaKart::btnVyberCenHladClick() {
     TADOQuery& levels = MainData().adqCenHlad;
-    const bool chosen = ShowPriceLevelList(TListUse::Pick, QString(), false, false) == kResultOk &&
+    const bool chosen = ShowPriceLevelList(TListUse::Pick, QString(), false, false) == TShowResult::Ok &&
                         levels.Active() && !levels.IsEmpty();
     if (chosen) {
         document_->OfferPriceLevel = levels.FieldByName("Zkratka")->AsString();

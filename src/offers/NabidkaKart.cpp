@@ -1016,7 +1016,7 @@ void TfrmNabidkaKart::PickCustomer() {
         ShowOfferPriceLevel();
         edtAdrNazev->setFocus();
     }
-    const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == kResultOk;
+    const bool chosen = ShowAddressList(TAddressListMode::Pick, false, 0) == TShowResult::Ok;
     TADOQuery& address = MainData().adqAdresar;
     QString name;
     QString message;

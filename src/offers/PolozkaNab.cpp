@@ -752,7 +752,7 @@ void TfrmPolozkaNab::BuildWindow() {
             [this] { AdjustPrice(TItemValue::ProdCena, QString::fromUtf8("prodejní cena")); });
     connect(btnIdentif, &QPushButton::clicked, this, [this] {
         QString newText;
-        if (EditIdentifierList(edtIdentif->text(), newText, TIdentifierEdit::Interactive) == 1)
+        if (EditIdentifierList(edtIdentif->text(), newText, TIdentifierEdit::Interactive) == TShowResult::Ok)
             edtIdentif->setText(newText);
     });
     const std::pair<TCurrencyEdit*, TItemValue> typed[] = {
@@ -947,7 +947,7 @@ void TfrmPolozkaNab::AdjustPrice(TItemValue which, const QString& label) {
     ToEditor();
     TOfferItemCalc& c = OfferItemEditor().Calc;
     long double newPrice = 0;
-    if (ShowPriceAdjustDialog(label, newPrice, c.Get(which)) != 1) return;
+    if (ShowPriceAdjustDialog(label, newPrice, c.Get(which)) != TShowResult::Ok) return;
     c.Set(which, newPrice);
     c.RecalcMargin(false);
     c.RecalcRabat(false);

@@ -95,14 +95,14 @@ int WriteTemplate(const TfrmSablonyDetail& card, bool isNew, int id, int& newId)
 
 }  // namespace
 
-int PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show) {
+TShowResult PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show) {
     TfrmSablony window(ApplicationMainWindow());
     TADOQuery& templates = Templates();
     templates.Close();
     templates.SetSQL(kTemplateSql);
     templates.Open();
     window.SetUse(mode == TTemplateListMode::Pick ? TListUse::Pick : TListUse::Manage);
-    const int result = show ? window.exec() : ModalCode(TModalResult::mrNone);
+    const TShowResult result = show ? ShowResultOf(window.exec()) : TShowResult::None;
     if (closeAfter) templates.Close();
     return result;
 }
@@ -161,7 +161,7 @@ void ChooseOfferTemplate(TfrmNabidkaKart& card) {
     struct TCloseTemplates {
         ~TCloseTemplates() { Templates().Close(); }
     } closeAfter;
-    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) != kResultOk) return;
+    if (PickOfferTemplate(TTemplateListMode::Pick, false, true) != TShowResult::Ok) return;
     QPushButton* button = card.btnVyberSablony;
     const bool textsEmpty =
         card.reTextPred->toPlainText().isEmpty() && card.reTextZa->toPlainText().isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
 class TfrmNabidkaKart;
@@ -17,10 +18,10 @@ inline constexpr const char* kTemplateCodeTaken = "Zkratka \"%1\" již v seznamu
 inline constexpr const char* kConfirmTemplateOverwrite =
     "Změna šablony způsobí přepsání polí \"Text před položkami\" a \"Text za položkami\". Pokračovat ?";
 
-// Opens the template query and, with show, the list (picking or browsing). The list's
-// modal result (1 after "OK"); 0 when not shown. With closeAfter the query is closed again; otherwise
+// Opens the template query and, with show, the list (picking or browsing). How the list closed
+// (Ok after "OK"); None when not shown. With closeAfter the query is closed again; otherwise
 // it stays open on the chosen template.
-[[nodiscard]] int PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show);
+[[nodiscard]] TShowResult PickOfferTemplate(TTemplateListMode mode, bool closeAfter, bool show);
 
 // The card of a new template or of the current row of adqNabSablony: 0 after a save or a cancel,
 // -1 when the card was refused or the save failed (the user has been told).

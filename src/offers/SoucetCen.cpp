@@ -134,11 +134,11 @@ void TfrmSoucetCen::ApplyPurchasePrices() {
     lblZiskCelkem->setVisible(Session().ShowPurchasePrices);
 }
 
-int SumOfferList(TfrmNabidky& list) {
+TShowResult SumOfferList(TfrmNabidky& list) {
     ShowWorking(true, QString::fromUtf8(kSumWorking));
     TfrmSoucetCen window;
     window.SetSums(SumOffers(list));
     window.cbxStav->setCurrentIndex(0);
     ShowWorking(false);
-    return window.exec();
+    return ShowResultOf(window.exec());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QComboBox;
@@ -47,8 +48,8 @@ public:
     void ApplyPurchasePrices();
 };
 
-// Sums the list and shows the result; the window's modal result.
-int SumOfferList(TfrmNabidky& list);
+// Sums the list and shows the result; how the window closed.
+TShowResult SumOfferList(TfrmNabidky& list);
 
 inline constexpr const char* kSumCaption = "Součet cen";
 inline constexpr const char* kSumWorking = "Sumace seznamu dokladů...\n[čekejte prosím]";

@@ -135,15 +135,15 @@ bool TfrmUpravaCeny::eventFilter(QObject* watched, QEvent* event) {
     return TVnDialog::eventFilter(watched, event);
 }
 
-int ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price) {
+TShowResult ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price) {
     if (price == 0) {
         ShowInformation(QString::fromUtf8(kZeroPriceAdjustText));
-        return ModalCode(TModalResult::mrCancel);
+        return TShowResult::Cancel;
     }
     TfrmUpravaCeny dialog(ApplicationMainWindow());
     dialog.SetOldPrice(priceLabel, price);
     const TModalResult result =
         dialog.exec() == QDialog::Accepted ? TModalResult::mrOk : TModalResult::mrCancel;
     newPrice = dialog.curNova->Value();
-    return ModalCode(result);
+    return ShowResultOf(result);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
 
 class QBoxLayout;
@@ -19,8 +20,9 @@ void RunCalculator();
 QPushButton* AddCalculatorButton(QWidget* window, QBoxLayout* layout);
 
 // The new price by a percentage of discount (positive) or surcharge (negative), or the other
-// way round. 1 when confirmed (newPrice written), 2 when cancelled or refused for a zero price.
-[[nodiscard]] int ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice, long double price);
+// way round. Ok when confirmed (newPrice written), Cancel when cancelled or refused for a zero price.
+[[nodiscard]] TShowResult ShowPriceAdjustDialog(const QString& priceLabel, long double& newPrice,
+                                                long double price);
 
 class TfrmUpravaCeny : public TVnDialog {
     Q_OBJECT

@@ -92,24 +92,24 @@ void TfrmCenHlad::DeleteRules(int, const QString& code) {
     MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka", {{"Zkratka", code}});
 }
 
-int ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons) {
+TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     TADOQuery& levels = MainData().adqCenHlad;
     levels.Close();
     levels.SetSQL("SELECT * FROM CenHlad");
     levels.Open();
     if (!levelCode.isEmpty()) levels.Locate("Zkratka", levelCode, loCaseInsensitive);
-    int result = 0;
+    TShowResult result = TShowResult::None;
     {
         TfrmCenHlad window(use, ApplicationMainWindow());
         for (QWidget* w :
              std::initializer_list<QWidget*>{window.btnPridat, window.btnOpravit, window.btnVyjmout,
                                              window.btnObnovit, window.lblNapoveda})
             w->setVisible(editButtons);
-        result = window.exec();
+        result = ShowResultOf(window.exec());
     }
     if (closeAfter) levels.Close();
     return result;

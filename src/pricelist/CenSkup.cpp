@@ -37,20 +37,20 @@ void TfrmCenSkup::DeleteRules(int id, const QString&) {
     MainData().ADOConAgenda.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", {{"ID", id}});
 }
 
-int ShowPriceGroupList(TListUse use, int groupId, bool closeAfter) {
+TShowResult ShowPriceGroupList(TListUse use, int groupId, bool closeAfter) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     TADOQuery& groups = MainData().adqCenSkup;
     groups.Close();
     groups.SetSQL("SELECT * FROM CenSkup");
     groups.Open();
     if (groupId != 0) groups.Locate("ID", groupId);
-    int result = 0;
+    TShowResult result = TShowResult::None;
     {
         TfrmCenSkup window(use, ApplicationMainWindow());
-        result = window.exec();
+        result = ShowResultOf(window.exec());
     }
     if (closeAfter) groups.Close();
     return result;

@@ -245,7 +245,7 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
     const QString current =
         mtCenHladAdd.IsEmpty() ? QString() : mtCenHladAdd.FieldByName("Zkratka")->AsString();
     TADOQuery& levels = MainData().adqCenHlad;
-    if (ShowPriceLevelList(TListUse::Pick, current, false, true) == kResultOk && !levels.IsEmpty()) {
+    if (ShowPriceLevelList(TListUse::Pick, current, false, true) == TShowResult::Ok && !levels.IsEmpty()) {
         const QString code = levels.FieldByName("Zkratka")->AsString();
         bool listed = false;
         mtCenHladAdd.DisableControls();

@@ -122,11 +122,11 @@ bool TfrmCenaCenHlad::eventFilter(QObject* watched, QEvent* event) {
     return TFormDialog::eventFilter(watched, event);
 }
 
-int EditLevelPrice(TDataSet& level, long double vatRate, QWidget* parent) {
+TShowResult EditLevelPrice(TDataSet& level, long double vatRate, QWidget* parent) {
     TfrmCenaCenHlad window(parent);
     window.Fill(level, vatRate);
-    const int result = window.exec();
-    if (result != kResultOk) return result;
+    const TShowResult result = ShowResultOf(window.exec());
+    if (result != TShowResult::Ok) return result;
     const long double first = window.curCena1->Value();
     const long double second = window.curCena2->Value();
     const bool withVat = level.FieldByName("SDPH")->AsBoolean();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ModalResult.h"
 #include "widgets/FormKit.h"
 
 class QLabel;
@@ -47,8 +48,8 @@ private:
 };
 
 // Shows the level row in the dialog; after OK a fixed level's typed price and its other variant are
-// written back into the row. The dialog's modal result.
-int EditLevelPrice(TDataSet& level, long double vatRate, QWidget* parent);
+// written back into the row. How the dialog closed.
+TShowResult EditLevelPrice(TDataSet& level, long double vatRate, QWidget* parent);
 
 inline constexpr const char* kLevelPriceFixedOnly =
     "Manuální změnu ceny lze provádět pouze u fixních hladin!";

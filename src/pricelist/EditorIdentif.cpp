@@ -156,7 +156,7 @@ void TfrmEditorIdentif::btnVyjmoutClick() {
 
 void TfrmEditorIdentif::btnPridatClick() {
     TADOQuery& catalogue = MainData().adqAgendaFree1;
-    if (ShowIdentifierCatalogue(TListUse::Pick, false) == kResultOk && !catalogue.IsEmpty()) {
+    if (ShowIdentifierCatalogue(TListUse::Pick, false) == TShowResult::Ok && !catalogue.IsEmpty()) {
         const QString code = catalogue.FieldByName("Zkratka")->AsString();
         const bool listed = Codes().contains(code, Qt::CaseInsensitive);
         if (listed) {
@@ -171,19 +171,19 @@ void TfrmEditorIdentif::btnPridatClick() {
     UpdateButtons();
 }
 
-int EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit) {
+TShowResult EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit) {
     TfrmEditorIdentif* editor = TfrmEditorIdentif::Instance();
     editor->Fill(list.isEmpty() ? QStringList() : ParseIdentifierList(list));
     for (;;) {
         newList.clear();
         editor->mtIdentif.First();
-        if (edit == TIdentifierEdit::ParseOnly) return -1;
-        const int result = editor->exec();
-        if (result != kResultOk) return result;
+        if (edit == TIdentifierEdit::ParseOnly) return TShowResult::NotShown;
+        const TShowResult result = ShowResultOf(editor->exec());
+        if (result != TShowResult::Ok) return result;
         const QString built = BuildIdentifierList(editor->Codes());
         if (built.size() <= kIdentifierListMaxLength) {
             newList = built;
-            return kResultOk;
+            return TShowResult::Ok;
         }
         // Too long to store: the user removes codes, with the rows kept as they are.
         ShowWarning(QString::fromUtf8(kTooLong));

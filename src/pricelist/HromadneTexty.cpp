@@ -461,7 +461,7 @@ void TfrmNastavText::btnSkupinaClick() {
 
 void TfrmNastavText::btnIdentifClick() {
     QString edited;
-    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == kResultOk)
+    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == TShowResult::Ok)
         edtIdentif->setText(edited);
 }
 
@@ -530,10 +530,10 @@ void TfrmNastavText::SetItemTexts() {
     if (!stop) ShowInformation(QString::fromUtf8(kBulkTextDone));
 }
 
-int ShowBulkSetWizard(TBulkTextSelection kind) {
+bool ShowBulkSetWizard(TBulkTextSelection kind) {
     if (CenikLevel() >= TAccessLevel::ReadOnly || !Session().CurrentUser.HromadneNastaveni_AR) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return false;
     }
     TfrmNastavText wizard(ApplicationMainWindow());
     // Another station in the main database only slows the run down; the user is told, no more.
@@ -541,7 +541,7 @@ int ShowBulkSetWizard(TBulkTextSelection kind) {
     wizard.Reset(kind);
     const int result = wizard.exec();
     Session().ChangeStampsSuspended = false;
-    return result == kBulkTextRan ? 0 : -1;
+    return result == kBulkTextRan;
 }
 
 void BulkSetFromPriceList(TfrmZasoby& window) {
@@ -553,7 +553,7 @@ void BulkSetFromPriceList(TfrmZasoby& window) {
     const int group = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
     const auto selection = marked == TMarkedSelection::Groups ? TBulkTextSelection::MarkedGroups
                                                               : TBulkTextSelection::MarkedItems;
-    if (ShowBulkSetWizard(selection) != 0) return;
+    if (!ShowBulkSetWizard(selection)) return;
     window.grSkupiny->MarkedRows().ClearMarks();
     window.grZasoby->MarkedRows().ClearMarks();
     if (groups.Active()) {

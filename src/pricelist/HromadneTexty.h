@@ -125,8 +125,8 @@ class TfrmZasoby;
 // are cleared and both lists requeried, standing on the group and item they stood on.
 void BulkSetFromPriceList(TfrmZasoby& window);
 
-// Rights, the network warning, a fresh wizard shown modally: 0 when it ran to its end, -1 otherwise.
-int ShowBulkSetWizard(TBulkTextSelection kind);
+// Rights, the network warning, a fresh wizard shown modally: true when it ran to its end.
+bool ShowBulkSetWizard(TBulkTextSelection kind);
 
 inline constexpr const char* kBulkTextCaption = "Hromadné operace - nastavení textových údajů";
 inline constexpr const char* kBulkTextWelcome =

@@ -577,7 +577,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
-    if (ShowPriceGroupList(TListUse::Pick, 0, false) == kResultOk) {
+    if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         if (id != 0) LoadItemPriceGroup(id);
@@ -596,7 +596,7 @@ void TfrmKartaZasoby::grSezCenHladDblClick() {
 
 void TfrmKartaZasoby::btnIdentifClick() {
     QString edited;
-    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == kResultOk)
+    if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == TShowResult::Ok)
         edtIdentif->setText(edited);
 }
 

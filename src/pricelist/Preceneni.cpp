@@ -485,7 +485,7 @@ void TfrmPreceneni::btnSkupinaClick() {
 
 void TfrmPreceneni::btnCenSkupVyberClick() {
     const int current = edtCenSkup->text().isEmpty() ? 0 : FindPriceGroupId(edtCenSkup->text());
-    if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == kResultOk) {
+    if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty())
             edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
@@ -705,11 +705,11 @@ int TfrmPreceneni::RepriceItems() {
     return 0;
 }
 
-int ShowRepriceWizard(TRepriceKind kind) {
+bool ShowRepriceWizard(TRepriceKind kind) {
     if (Session().CurrentUser.Cenik_AR >= TAccessLevel::ReadOnly ||
         !Session().CurrentUser.HromadnePreceneni_AR) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return false;
     }
     TfrmPreceneni wizard(ApplicationMainWindow());
     // Another station in the main database only slows the run down; the user is told, nothing more.
@@ -717,5 +717,5 @@ int ShowRepriceWizard(TRepriceKind kind) {
     wizard.ResetWizard(kind);
     const int result = wizard.exec();
     Session().ChangeStampsSuspended = false;
-    return result == ModalCode(TModalResult::mrOk) ? 0 : -1;
+    return result == ModalCode(TModalResult::mrOk);
 }

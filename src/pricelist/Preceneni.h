@@ -130,8 +130,8 @@ private:
     TAmounts amounts_;
 };
 
-// Shows the wizard for a kind of selection: 0 when it ran to its end, -1 otherwise.
-int ShowRepriceWizard(TRepriceKind kind);
+// Shows the wizard for a kind of selection: true when it ran to its end.
+bool ShowRepriceWizard(TRepriceKind kind);
 
 // The value an amount row gives an item's value: the amount itself, the sum, or the product.
 // Kept in extended precision: a product such as 100 × 1.1 must store 110.

@@ -239,9 +239,9 @@ void TfrmPresunZkopiruj::MoveGroups() {
     if (basicSkipped) ShowInformation(QString::fromUtf8(kMoveBasicGroupKept));
 }
 
-int ShowMoveDialog(TMoveMode mode, int sheetId) {
+TShowResult ShowMoveDialog(TMoveMode mode, int sheetId) {
     TfrmPresunZkopiruj dialog(mode, sheetId, ApplicationMainWindow());
-    return dialog.exec();
+    return ShowResultOf(dialog.exec());
 }
 
 namespace {
@@ -267,7 +267,7 @@ void MoveToGroupFromPriceList(TfrmZasoby& window) {
     const TMarkedSelection marked = window.CheckMarkedSelection(false);
     if (marked == TMarkedSelection::Groups) ShowInformation(QString::fromUtf8(kNotForGroups));
     if (marked != TMarkedSelection::Items) return;
-    if (ShowMoveDialog(TMoveMode::ItemsToGroup, Session().CurrentSheetId) == kMoveRan)
+    if (ShowMoveDialog(TMoveMode::ItemsToGroup, Session().CurrentSheetId) == TShowResult::Ok)
         AfterItemsMoved(window);
 }
 
@@ -275,13 +275,13 @@ void MoveToSheetFromPriceList(TfrmZasoby& window) {
     if (!MayMove()) return;
     const TMarkedSelection marked = window.CheckMarkedSelection(false);
     if (marked == TMarkedSelection::Groups) {
-        if (ShowMoveDialog(TMoveMode::GroupsToSheet, Session().CurrentSheetId) != kMoveRan) return;
+        if (ShowMoveDialog(TMoveMode::GroupsToSheet, Session().CurrentSheetId) != TShowResult::Ok) return;
         window.grSkupiny->MarkedRows().ClearMarks();
         window.grZasoby->MarkedRows().ClearMarks();
         Requery(Groups());
         window.UpdatePriceListButtons();
     } else if (marked == TMarkedSelection::Items) {
-        if (ShowMoveDialog(TMoveMode::ItemsToSheet, Session().CurrentSheetId) == kMoveRan)
+        if (ShowMoveDialog(TMoveMode::ItemsToSheet, Session().CurrentSheetId) == TShowResult::Ok)
             AfterItemsMoved(window);
     }
 }

@@ -70,8 +70,8 @@ private:
 };
 
 // The dialog for the mode; sheetId is the current sheet, the target of mode ItemsToGroup.
-// Its modal result.
-[[nodiscard]] int ShowMoveDialog(TMoveMode mode, int sheetId);
+// How it closed: Ok when the move ran (also when interrupted), Cancel after "Storno".
+[[nodiscard]] TShowResult ShowMoveDialog(TMoveMode mode, int sheetId);
 
 // The price-list window's two move entries: rights, what is marked, the dialog, and after a move
 // the marks cleared and the lists requeried.

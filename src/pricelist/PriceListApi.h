@@ -105,23 +105,23 @@ void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
 // The list of price levels over the main window's adqCenHlad, standing on levelCode (letter case
 // ignored) when given; picking it shows OK, browsing it (TListUse::Manage) opens a level's card on a
 // double click. editButtons shows the buttons that change the list and the help panel.
-// Unless closeAfter the query stays open on the chosen level. Modal result; -1 without the right.
-int ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons);
+// Unless closeAfter the query stays open on the chosen level. How it closed; NotShown without the right.
+TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons);
 
 // The list of price groups over the main window's adqCenSkup, standing on groupId when it is not 0.
-// Unless closeAfter the query stays open on the chosen group. Modal result; -1 without the right.
-int ShowPriceGroupList(TListUse use, int groupId, bool closeAfter);
+// Unless closeAfter the query stays open on the chosen group. How it closed; NotShown without the right.
+TShowResult ShowPriceGroupList(TListUse use, int groupId, bool closeAfter);
 
 // The modes of the sheet list: manage the sheets, pick one, pick one or add one.
 enum class TSheetListMode { Manage, Pick, PickAdd };
-// The sheet list over the main window's adqSklady. Modal result; -1 without the right. With manage
+// The sheet list over the main window's adqSklady. How it closed; NotShown without the right. With manage
 // an OK switches the price-list window to the chosen sheet.
-int ShowSheetList(TSheetListMode mode, bool manage);
+TShowResult ShowSheetList(TSheetListMode mode, bool manage);
 
 // The groups of the sheet, the basic group included, in the main window's scratch query
 // adqAgendaFree1; the chosen group stays its current row, and the caller closes the query.
-// Modal result; -1 without the right.
-[[nodiscard]] int ShowGroupPicker(int sheetId);
+// How it closed; NotShown without the right.
+[[nodiscard]] TShowResult ShowGroupPicker(int sheetId);
 
 // ---- identifier lists
 
@@ -130,10 +130,10 @@ QStringList ParseIdentifierList(const QString& list);
 // Whether the identifier editor only takes the list in (its table is then walked by the caller) or is
 // shown for the user to edit it.
 enum class TIdentifierEdit { ParseOnly, Interactive };
-// Parses the list into the editor. Parse only: -1, with newList empty. Interactive: the editor's
-// modal result; after OK newList is the edited list, after Storno it is empty and the caller keeps
+// Parses the list into the editor. Parse only: NotShown, with newList empty. Interactive: how the
+// editor closed; after OK newList is the edited list, after Storno it is empty and the caller keeps
 // its own list.
-int EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit);
+TShowResult EditIdentifierList(const QString& list, QString& newList, TIdentifierEdit edit);
 
 // ---- the price-list window as a picker
 
@@ -146,9 +146,10 @@ inline constexpr int kPriceListPicked = ModalCode(TModalResult::mrOk);
 inline constexpr int kPriceListClosed = ModalCode(TModalResult::mrCancel);
 
 // Opens and shows the price list (phase 0: and closes it afterwards; phase 1: leaves it open for
-// further picks), or closes an opening (phase 2). The window's modal result (1 picked, 2 closed);
-// -1 without the right and in phase 2. Without closeQueries the queries stay open on the picked row.
-int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase);
+// further picks), or closes an opening (phase 2). Ok when an item was picked, Cancel when the window
+// was closed; NotShown without the right and in phase 2. Without closeQueries the queries stay open on the
+// picked row.
+TShowResult ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase);
 // Shows the window of an opening left open again, in pick mode; true when an item was picked.
 // With items still marked in it, the oldest of them is taken instead of showing the window.
 [[nodiscard]] bool PickFromPriceListAgain();

@@ -84,13 +84,13 @@ void TfrmSezIdentif::DeleteCurrent() {
     list.Locate("ID", standOn);
 }
 
-int ShowIdentifierCatalogue(TListUse use, bool closeQuery) {
+TShowResult ShowIdentifierCatalogue(TListUse use, bool closeQuery) {
     TADOQuery& query = MainData().adqAgendaFree1;
     TfrmSezIdentif window(use, ApplicationMainWindow());
     query.Close();
     query.SetSQL(kSelectAll);
     query.Open();
-    const int result = window.exec();
+    const TShowResult result = ShowResultOf(window.exec());
     if (closeQuery) query.Close();
     return result;
 }
@@ -112,12 +112,12 @@ bool CodeTaken(const QString& code) {
 
 }  // namespace
 
-int EditIdentifier(bool add) {
+TShowResult EditIdentifier(bool add) {
     TADOQuery& list = MainData().adqAgendaFree1;
     TCardSession card;
     if (!card.Begin(true, &list, QString(), add)) {
         RefreshCatalogueButtons();
-        return -1;
+        return TShowResult::NotShown;
     }
     struct Refresh {
         ~Refresh() { RefreshCatalogueButtons(); }
@@ -127,7 +127,7 @@ int EditIdentifier(bool add) {
     const int id = add || list.IsEmpty() ? 0 : list.FieldByName("ID")->AsInteger();
     QString storedCode;
     if (!add) {
-        if (!card.Lock(RecordLockPath("SezIdentif", id))) return -1;
+        if (!card.Lock(RecordLockPath("SezIdentif", id))) return TShowResult::NotShown;
         window.btnOK->setEnabled(!card.ReadOnly());
         storedCode = list.FieldByName("Zkratka")->AsString();
         window.edtZkratka->setText(storedCode);
@@ -142,11 +142,11 @@ int EditIdentifier(bool add) {
         TADOConnection& con = MainData().ADOConAgenda;
         return add ? InsertRow(con, "SezIdentif", values) : UpdateRow(con, "SezIdentif", values, id);
     };
-    int result = 0;
+    TShowResult result = TShowResult::None;
     int rows = 0;
     for (;;) {
-        result = window.exec();
-        if (result != kResultOk) return result;
+        result = ShowResultOf(window.exec());
+        if (result != TShowResult::Ok) return result;
         const QString code = window.edtZkratka->text();
         if ((add || code != storedCode) && CodeTaken(code)) {
             ShowInformation(QString::fromUtf8(kCodeExists).arg(code));
@@ -157,6 +157,6 @@ int EditIdentifier(bool add) {
         if (SaveKeepingCardOpen([&] { rows = write(); })) break;
     }
     const int newId = add && rows > 0 ? MainData().ADOConAgenda.LastInsertId() : 0;
-    if (!card.AfterSave(list, rows, newId)) return -1;
+    if (!card.AfterSave(list, rows, newId)) return TShowResult::NotShown;
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
 // The firm's catalogue of identifier codes: the list that the identifier editor picks from, and
@@ -19,12 +20,12 @@ protected:
 };
 
 // The catalogue over "SELECT * FROM SezIdentif" in the main window's scratch query adqAgendaFree1;
-// the modal result. With closeQuery false the query stays open on the chosen code for the caller.
-int ShowIdentifierCatalogue(TListUse use, bool closeQuery);
+// how it closed. With closeQuery false the query stays open on the chosen code for the caller.
+TShowResult ShowIdentifierCatalogue(TListUse use, bool closeQuery);
 
-// The card of the catalogue's current code (add: a new one). Its modal result, or -1 when it
+// The card of the catalogue's current code (add: a new one). How it closed, or NotShown when it
 // failed or was not shown.
-int EditIdentifier(bool add);
+TShowResult EditIdentifier(bool add);
 
 // The catalogue window while it is shown (its buttons follow the card's changes).
 TfrmSezIdentif* ActiveIdentifierCatalogue();

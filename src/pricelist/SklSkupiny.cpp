@@ -54,10 +54,10 @@ bool TfrmSklSkupiny::EditRecord(int) {
     return false;
 }
 
-int ShowGroupPicker(int sheetId) {
+TShowResult ShowGroupPicker(int sheetId) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     TADOQuery& groups = MainData().adqAgendaFree1;
     groups.Close();
@@ -65,13 +65,13 @@ int ShowGroupPicker(int sheetId) {
     groups.Parameters().ParamByName("Sklad")->Value = sheetId;
     groups.Open();
     TfrmSklSkupiny window(sheetId, ApplicationMainWindow());
-    return window.exec();
+    return ShowResultOf(window.exec());
 }
 
 std::optional<TPickedRow> PickGroup(int sheetId) {
     TADOQuery& groups = MainData().adqAgendaFree1;
     std::optional<TPickedRow> picked;
-    if (ShowGroupPicker(sheetId) == kResultOk && groups.Active() && !groups.IsEmpty())
+    if (ShowGroupPicker(sheetId) == TShowResult::Ok && groups.Active() && !groups.IsEmpty())
         picked = TPickedRow{groups.FieldByName("ID")->AsInteger(), groups.FieldByName("Nazev")->AsString()};
     // The picker shows a scratch query; it is not left open for the next one who needs it.
     groups.Close();

@@ -184,21 +184,21 @@ void UpdateSheetListButtons() {
     if (g_sheetList) g_sheetList->UpdateButtons();
 }
 
-int ShowSheetList(TSheetListMode mode, bool manage) {
+TShowResult ShowSheetList(TSheetListMode mode, bool manage) {
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     OpenSheetsIfClosed();
     TADOQuery& sheets = Sheets();
     const int shownSheet = Session().CurrentSheetId;
-    int result = 0;
+    TShowResult result = TShowResult::None;
     {
         TfrmSklady window(mode, manage, ApplicationMainWindow());
         sheets.Locate("ID", Session().CurrentSheetId);
-        result = window.exec();
+        result = ShowResultOf(window.exec());
     }
-    if (result == kResultOk && manage && !sheets.IsEmpty()) {
+    if (result == TShowResult::Ok && manage && !sheets.IsEmpty()) {
         if (PriceListWindowLinks.RememberListPosition) PriceListWindowLinks.RememberListPosition(shownSheet);
         Session().CurrentSheetId = sheets.FieldByName("ID")->AsInteger();
         BuildSheetTabs();
@@ -209,7 +209,7 @@ int ShowSheetList(TSheetListMode mode, bool manage) {
 }
 
 std::optional<TPickedRow> PickSheet() {
-    if (ShowSheetList(TSheetListMode::Pick, false) != kResultOk) return std::nullopt;
+    if (ShowSheetList(TSheetListMode::Pick, false) != TShowResult::Ok) return std::nullopt;
     TADOQuery& sheets = Sheets();
     if (!sheets.Active() || sheets.IsEmpty()) return std::nullopt;
     return TPickedRow{sheets.FieldByName("ID")->AsInteger(), sheets.FieldByName("Nazev")->AsString()};

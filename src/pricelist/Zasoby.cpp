@@ -751,8 +751,8 @@ void TfrmZasoby::PreceneniClick() {
     const int itemId = Items().Active() && !Items().IsEmpty() ? CurrentId(Items()) : 0;
     const bool groupsOpen = Groups().Active();
     const int groupId = groupsOpen && !Groups().IsEmpty() ? CurrentId(Groups()) : 0;
-    if (ShowRepriceWizard(marked == TMarkedSelection::Groups ? TRepriceKind::MarkedGroups
-                                                             : TRepriceKind::MarkedItems) != 0)
+    if (!ShowRepriceWizard(marked == TMarkedSelection::Groups ? TRepriceKind::MarkedGroups
+                                                              : TRepriceKind::MarkedItems))
         return;
     grSkupiny->MarkedRows().ClearMarks();
     grZasoby->MarkedRows().ClearMarks();
@@ -824,18 +824,18 @@ void CloseOpening(TfrmZasoby* window, bool closeQueries) {
 
 }  // namespace
 
-int ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase) {
+TShowResult ShowPriceList(TPriceListMode mode, bool closeQueries, TPriceListPhase phase) {
     if (phase == TPriceListPhase::CloseOnly) {
         if (TfrmZasoby* window = TfrmZasoby::Existing()) CloseOpening(window, closeQueries);
-        return -1;
+        return TShowResult::NotShown;
     }
     if (CenikLevel() >= TAccessLevel::NoAccess) {
         TUser::ShowNoRightsMessage();
-        return -1;
+        return TShowResult::NotShown;
     }
     TfrmZasoby* window = TfrmZasoby::Instance();
     window->OpenPriceList(mode);
-    const int result = window->exec();
+    const TShowResult result = ShowResultOf(window->exec());
     if (phase == TPriceListPhase::OpenShow) return result;
     CloseOpening(window, closeQueries);
     return result;

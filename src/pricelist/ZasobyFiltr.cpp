@@ -210,7 +210,7 @@ void TfrmZasobyFiltr::btnOKClick() {
 
 void TfrmZasobyFiltr::btnCenSkupClick() {
     TADOQuery& groups = MainData().adqCenSkup;
-    if (ShowPriceGroupList(TListUse::Pick, priceGroupId_, false) == kResultOk && groups.Active() &&
+    if (ShowPriceGroupList(TListUse::Pick, priceGroupId_, false) == TShowResult::Ok && groups.Active() &&
         !groups.IsEmpty()) {
         edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
         priceGroupId_ = groups.FieldByName("ID")->AsInteger();
@@ -225,7 +225,7 @@ void TfrmZasobyFiltr::btnCenSkupZrusitClick() {
 
 void TfrmZasobyFiltr::btnIdentifClick() {
     QString list;
-    if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == kResultOk)
+    if (EditIdentifierList(edtIdentif->text(), list, TIdentifierEdit::Interactive) == TShowResult::Ok)
         edtIdentif->setText(list);
 }
 

@@ -266,7 +266,7 @@ TEST_F(DokumentyTest, TheLinkCardAddsAChosenFile) {
         card->btnOK->click();
     });
     TScriptedDialogs dialogs;
-    EXPECT_EQ(EditDocumentLink(documents_, true), kResultOk);
+    EXPECT_EQ(EditDocumentLink(documents_, true), TShowResult::Ok);
     ASSERT_EQ(chooser.asked.size(), 1u);
     EXPECT_EQ(chooser.asked[0].Kind, TFileDialogKind::Open);
     EXPECT_EQ(chooser.asked[0].Title, QString::fromUtf8(kDocumentDialogTitle));
@@ -301,7 +301,7 @@ TEST_F(DokumentyTest, TheLinkCardRefusesAnEmptyLinkAndAsksAboutAMissingFile) {
         .ExpectWarning(QString::fromUtf8(kLinkCannotCopy).arg(missing))
         .ExpectQuestion(QString::fromUtf8(kLinkSaveAnyway).arg(missing), false)
         .ExpectQuestion(QString::fromUtf8(kLinkSaveAnyway).arg(missing), true);
-    EXPECT_EQ(EditDocumentLink(documents_, true), kResultOk);
+    EXPECT_EQ(EditDocumentLink(documents_, true), TShowResult::Ok);
     // Stored as it was checked, without the blanks around it.
     EXPECT_EQ(Rows(), QStringList{missing});
 }
@@ -324,7 +324,7 @@ TEST_F(DokumentyTest, EditingALinkDropsItsCopyFlagAndShowsTheSharedFolder) {
     });
     {
         TScriptedDialogs dialogs;
-        EXPECT_EQ(EditDocumentLink(documents_, false), kResultOk);
+        EXPECT_EQ(EditDocumentLink(documents_, false), TShowResult::Ok);
     }
     EXPECT_EQ(Rows(), (QStringList{file, "%SDILENA_SLOZKA%b.txt"}));
 
@@ -338,7 +338,7 @@ TEST_F(DokumentyTest, EditingALinkDropsItsCopyFlagAndShowsTheSharedFolder) {
         card->btnOK->click();
     });
     TScriptedDialogs dialogs;
-    EXPECT_EQ(EditDocumentLink(documents_, false), kResultOk);
+    EXPECT_EQ(EditDocumentLink(documents_, false), TShowResult::Ok);
     EXPECT_EQ(documents_.FieldByName("ID")->AsInteger(), 4);
 }
 

@@ -264,7 +264,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     // It opens on the remembered row, sorted by the remembered column; typing searches by it.
     Session().LastPostalCodeSort = "MISTO";
     Session().LastPostalCodeID = IdOf("50002");
-    int result = 0;
+    TShowResult result = TShowResult::None;
     OnNextModal([](QWidget* modal) {
         auto* window = qobject_cast<TfrmPsc*>(modal);
         ASSERT_NE(window, nullptr);
@@ -305,7 +305,7 @@ TEST_F(PscTest, ThePickerFillsBothFieldsOnOkAndNothingOnStorno) {
     });
     TScriptedDialogs dialogs;
     result = ShowPostalCodeList(TListUse::Manage, true);
-    EXPECT_EQ(result, kResultCancel);
+    EXPECT_EQ(result, TShowResult::Cancel);
     EXPECT_EQ(Session().LastPostalCodeSort, "PSC");
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }

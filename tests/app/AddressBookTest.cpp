@@ -303,7 +303,7 @@ TEST_F(AddressBookTest, PickingLeavesTheQueryOnTheChosenFirmAndTheDetailShowsItR
         // Enter in the grid chooses in the picker.
         QTest::keyClick(list.grAdresar, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, false, 0), kResultOk);
+    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, false, 0), TShowResult::Ok);
     ASSERT_TRUE(List().Active());
     EXPECT_EQ(List().FieldByName("ID")->AsInteger(), id);
     List().Close();
@@ -316,13 +316,13 @@ TEST_F(AddressBookTest, PickingLeavesTheQueryOnTheChosenFirmAndTheDetailShowsItR
         lockedWhileShown = QFile::exists(AddressLockPath(id));
         card.btnStorno->click();
     });
-    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, true, id), 0);
+    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, true, id), TShowResult::None);
     EXPECT_TRUE(lockedWhileShown);
     EXPECT_FALSE(QFile::exists(AddressLockPath(id)));
     EXPECT_FALSE(List().Active());
 
     dialogs.ExpectWarning(QString::fromUtf8(kAddressGone));
-    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, true, 999999), kAddressListRefused);
+    EXPECT_EQ(ShowAddressList(TAddressListMode::Pick, true, 999999), TShowResult::NotShown);
 }
 
 TEST_F(AddressBookTest, RightsDecideWhatTheListAndTheCardAllow) {

@@ -220,14 +220,14 @@ TEST_F(PriceListBulkTest, TheWizardNeedsTheRightToChangeThePriceListInBulk) {
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(QString::fromUtf8(kNoRightsText));
-        EXPECT_EQ(ShowBulkSetWizard(TBulkTextSelection::Scope), -1);
+        EXPECT_FALSE(ShowBulkSetWizard(TBulkTextSelection::Scope));
     }
     Session().CurrentUser = saved;
     // Closed at the first page: nothing ran.
     TModalDriver driver;
     driver.Press("frmNastavText", "btnZavrit");
     TScriptedDialogs dialogs;
-    EXPECT_EQ(ShowBulkSetWizard(TBulkTextSelection::Scope), -1);
+    EXPECT_FALSE(ShowBulkSetWizard(TBulkTextSelection::Scope));
 }
 
 TEST_F(PriceListBulkTest, MarkedItemsMoveToAnotherGroupOfTheSheet) {
@@ -340,7 +340,7 @@ TEST_F(PriceListBulkTest, ItemsToAnotherSheetNeedASheetAndAGroupAndStornoGivesTw
     dialogs.ExpectInformation(QString::fromUtf8(kMoveSheetMissing))
         .ExpectInformation(QString::fromUtf8(kMoveSheetFirst))
         .ExpectInformation(QString::fromUtf8(kMoveGroupMissing));
-    EXPECT_EQ(ShowMoveDialog(TMoveMode::ItemsToSheet, 1), kMoveCancelled);
+    EXPECT_EQ(ShowMoveDialog(TMoveMode::ItemsToSheet, 1), TShowResult::Cancel);
 }
 
 TEST_F(PriceListBulkTest, MarkedItemsMoveToAGroupOfAnotherSheet) {

@@ -217,12 +217,12 @@ TEST_F(PriceListWindowTest, PickModeTakesTheItemOnEnterButRefusesOneWithAnUnfini
         ASSERT_TRUE(Items().Locate("Katalog", "JB16"));
         Press(z->grZasoby, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow), kPriceListPicked);
+    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, false, TPriceListPhase::OpenShow), TShowResult::Ok);
     EXPECT_TRUE(stayedOpen);
     // The caller reads the picked row; the queries stay open until it closes the opening.
     ASSERT_TRUE(Items().Active());
     EXPECT_EQ(Items().FieldByName("Katalog")->AsString(), "JB16");
-    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::CloseOnly), -1);
+    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::CloseOnly), TShowResult::NotShown);
     EXPECT_FALSE(Items().Active());
 }
 
@@ -242,7 +242,7 @@ TEST_F(PriceListWindowTest, PickingIsDisabledWhileTheGroupGridHasTheFocus) {
         TModalDriver::Click(w, "btnStorno");
     });
     TScriptedDialogs dialogs;
-    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::OpenShowClose), kPriceListClosed);
+    EXPECT_EQ(ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::OpenShowClose), TShowResult::Cancel);
 }
 
 TEST_F(PriceListWindowTest, TitleClickSortsPutsTheColumnFirstAndTypingSearchesIt) {

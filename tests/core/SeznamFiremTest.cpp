@@ -54,10 +54,11 @@ protected:
     }
 
     // Runs the firm list with the scripted user's actions; answers its result.
-    int RunList(bool pickOnly, const std::function<int(TfrmSeznamFirem&)>& user, QString* name = nullptr) {
+    TShowResult RunList(bool pickOnly, const std::function<int(TfrmSeznamFirem&)>& user,
+                        QString* name = nullptr) {
         ExecFirmListDialog = user;
         QString chosen;
-        const int result = ShowFirmList(pickOnly, chosen);
+        const TShowResult result = ShowFirmList(pickOnly, chosen);
         if (name) *name = chosen;
         return result;
     }
@@ -105,7 +106,7 @@ TEST_F(SeznamFiremTest, NewFirmTakesTheFirstFreeNumberAndIsSeededWhenOpened) {
                           window.btnPridat->click();
                           return window.result();
                       }),
-              kFirmListOk);
+              TShowResult::Ok);
     EXPECT_TRUE(QFile::exists(Session().DataFolder + "Firma3.MDB"));
     EXPECT_EQ(Session().CurrentFirm, "FIRMA3");
     EXPECT_EQ(main_->lblAgendaName->text(), QString::fromUtf8("<bez názvu>"));
@@ -210,7 +211,7 @@ TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
 TEST_F(SeznamFiremTest, PickModeOnlyNamesTheChosenFirm) {
     AddFirm("FIRMA1.MDB", "Alfa");
     QString name;
-    const int result = RunList(
+    const TShowResult result = RunList(
         true,
         [](TfrmSeznamFirem& window) {
             for (QPushButton* hidden :
@@ -223,7 +224,7 @@ TEST_F(SeznamFiremTest, PickModeOnlyNamesTheChosenFirm) {
             return window.result();
         },
         &name);
-    EXPECT_EQ(result, kFirmListOk);
+    EXPECT_EQ(result, TShowResult::Ok);
     EXPECT_EQ(name, "FIRMA1");
     EXPECT_EQ(Session().CurrentFirm, "DEMO");
 }
@@ -361,7 +362,7 @@ TEST_F(SeznamFiremTest, RightsOfTheListAndOfItsButtons) {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(noRights);
         int shown = 0;
-        EXPECT_EQ(RunList(false, [&](TfrmSeznamFirem&) { return ++shown, 0; }), -1);
+        EXPECT_EQ(RunList(false, [&](TfrmSeznamFirem&) { return ++shown, 0; }), TShowResult::NotShown);
         EXPECT_EQ(shown, 0);
     }
     // Without the right to delete: adding is allowed, deleting and redirecting are not.

@@ -59,7 +59,7 @@ TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefused) {
     Session().CurrentUser.Administrator_AR = false;
     TScriptedDialogs dialogs;
     dialogs.ExpectInformation(kNoRightsText);
-    EXPECT_EQ(ShowUserList(TListUse::Manage), TUserListResult::ulrNoRight);
+    EXPECT_EQ(ShowUserList(TListUse::Manage), TShowResult::NotShown);
     dialogs.Verify();
 }
 
@@ -82,7 +82,7 @@ TEST_F(UzivateleTest, ListShowsTheUsersAndItsButtonsFollowTheRows) {
         list.grab().save(ArtifactPath("user_list.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowUserList(TListUse::Manage), TUserListResult::ulrClosed);
+    EXPECT_EQ(ShowUserList(TListUse::Manage), TShowResult::Cancel);
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
@@ -118,7 +118,7 @@ TEST_F(UzivateleTest, PickModeShowsOkAndEnterPicks) {
         EXPECT_TRUE(List(w).btnOK->isVisible());
         QTest::keyClick(w, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowUserList(TListUse::Pick), TUserListResult::ulrOk);
+    EXPECT_EQ(ShowUserList(TListUse::Pick), TShowResult::Ok);
 }
 
 TEST_F(UzivateleTest, NewUserFromTheListIsWrittenWithEveryColumn) {

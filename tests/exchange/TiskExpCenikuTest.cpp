@@ -541,7 +541,7 @@ TEST_F(TiskExpCenikuTest, ThePickerRenamesAndDeletesTheSetsOfEveryUser) {
     });
     QString name;
     int id = 0;
-    EXPECT_EQ(ChooseSavedSettings(1, name, id), kResultCancel);
+    EXPECT_EQ(ChooseSavedSettings(1, name, id), TShowResult::Cancel);
     EXPECT_EQ(listed, QStringList({"Jana", "Petr"}));
     EXPECT_EQ(Firm("SELECT Nazev FROM Filtry"), QString::fromUtf8("Jiný modul"));
 }
@@ -583,7 +583,7 @@ TEST_F(TiskExpCenikuTest, ARenameTheDatabaseRefusesComesBackAsTypedAndIsDoneOnTh
         });
     QString name;
     int id = 0;
-    EXPECT_EQ(ChooseSavedSettings(1, name, id), kResultCancel);
+    EXPECT_EQ(ChooseSavedSettings(1, name, id), TShowResult::Cancel);
     dialogs.Verify();
     EXPECT_EQ(shownAgain, QString::fromUtf8("Jana - dealeři"));
     EXPECT_EQ(storedMeanwhile, "Jana");

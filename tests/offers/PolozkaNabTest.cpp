@@ -424,7 +424,7 @@ TEST_F(PolozkaNabTest, ThePercentCalculator) {
     {
         TScriptedDialogs dialogs;
         dialogs.ExpectInformation(kZeroPriceAdjustText);
-        EXPECT_EQ(ShowPriceAdjustDialog("prodejní cena", newPrice, 0), 2);
+        EXPECT_EQ(ShowPriceAdjustDialog("prodejní cena", newPrice, 0), TShowResult::Cancel);
         EXPECT_EQ(newPrice, -1);
     }
     struct Case {
@@ -445,7 +445,7 @@ TEST_F(PolozkaNabTest, ThePercentCalculator) {
             bold = dialog->lblSleva->font().bold();
             dialog->btnOK->click();
         });
-        EXPECT_EQ(ShowPriceAdjustDialog("prodejní cena", newPrice, 200), 1);
+        EXPECT_EQ(ShowPriceAdjustDialog("prodejní cena", newPrice, 200), TShowResult::Ok);
         EXPECT_EQ(caption, "Původní prodejní cena");
         EXPECT_NEAR(static_cast<double>(newPrice), c.price, 1e-9);
         EXPECT_EQ(bold, c.discountBold);

@@ -30,7 +30,7 @@ protected:
     TADOQuery& Templates() { return MainData().adqNabSablony; }
 
     // Opens the list in pick mode; the script plays the user and must close it.
-    int WithList(const std::function<void(TfrmSablony&)>& script) {
+    TShowResult WithList(const std::function<void(TfrmSablony&)>& script) {
         OnNextModal([&](QWidget* modal) {
             auto* window = qobject_cast<TfrmSablony*>(modal);
             ASSERT_NE(window, nullptr);
@@ -60,7 +60,7 @@ TEST_F(SablonyTest, ANewTemplateTakesAnUpperCaseCodeThatNoOtherTemplateHas) {
     TScriptedDialogs dialogs;
     dialogs.ExpectWarning(QString::fromUtf8(kTemplateCodeMissing));
     dialogs.ExpectInformation(QString::fromUtf8(kTemplateCodeTaken).arg("ELEKTRO"));
-    int result = WithList([&](TfrmSablony& list) {
+    TShowResult result = WithList([&](TfrmSablony& list) {
         OnCard([](TfrmSablonyDetail& card) {
             QTest::keyClicks(card.edtZkratka, "   ");
             card.btnOK->click();
@@ -83,7 +83,7 @@ TEST_F(SablonyTest, ANewTemplateTakesAnUpperCaseCodeThatNoOtherTemplateHas) {
         EXPECT_EQ(Templates().FieldByName("Zkratka")->AsString(), "AB");
         list.btnOK->click();
     });
-    EXPECT_EQ(result, kResultOk);
+    EXPECT_EQ(result, TShowResult::Ok);
     // The days are kept even with the box unchecked.
     EXPECT_EQ(Stored("AutoPlatnostPocet", "AB").toInt(), 14);
     EXPECT_FALSE(Stored("AutoPlatnostDo", "AB").toBool());
@@ -222,9 +222,9 @@ TEST_F(SablonyTest, ATemplateOpenOnAnotherStationIsReadOnlyAndCannotBeDeleted) {
 }
 
 TEST_F(SablonyTest, WithoutShowingThePickerOpensTheQueryAndAnswersZero) {
-    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, false, false), 0);
+    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, false, false), TShowResult::None);
     EXPECT_TRUE(Templates().Active());
     EXPECT_EQ(Templates().RecordCount(), Count("NabSablony"));
-    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, true, false), 0);
+    EXPECT_EQ(PickOfferTemplate(TTemplateListMode::Pick, true, false), TShowResult::None);
     EXPECT_FALSE(Templates().Active());
 }

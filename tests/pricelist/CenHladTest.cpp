@@ -286,7 +286,7 @@ TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewh
                     TModalDriver::Click(w, "btnVyjmout");
                 })
             .Press("frmCenHlad", "btnStorno");
-        EXPECT_EQ(ShowPriceLevelList(TListUse::Manage, "", true, true), kResultCancel);
+        EXPECT_EQ(ShowPriceLevelList(TListUse::Manage, "", true, true), TShowResult::Cancel);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM CenHlad"), 2);
     }
     dialogs_.ExpectQuestion(
@@ -315,7 +315,7 @@ TEST_F(CenHladTest, ThePickerLeavesTheChosenLevelForTheCaller) {
         EXPECT_EQ(list->List().FieldByName("Zkratka")->AsString(), "ZKRATKA");
         TModalDriver::Click(w, "btnOK");
     });
-    EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "zkratka", false, false), kResultOk);
+    EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "zkratka", false, false), TShowResult::Ok);
     EXPECT_TRUE(MainData().adqCenHlad.Active());
     EXPECT_EQ(MainData().adqCenHlad.FieldByName("Zkratka")->AsString(), "ZKRATKA");
 }
@@ -367,7 +367,7 @@ TEST_F(CenHladTest, RightsDecideWhoAddsEditsAndDeletes) {
         TCenikRight right(TAccessLevel::NoAccess);
         dialogs_.ExpectInformation(QString::fromUtf8(kNoRightsText))
             .ExpectInformation(QString::fromUtf8(kNoRightsText));
-        EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "", false, false), -1);
-        EXPECT_EQ(ShowSheetList(TSheetListMode::Pick, false), -1);
+        EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "", false, false), TShowResult::NotShown);
+        EXPECT_EQ(ShowSheetList(TSheetListMode::Pick, false), TShowResult::NotShown);
     }
 }

@@ -83,13 +83,13 @@ TEST_F(EditorIdentifTest, OkOnAnEmptyEditorGivesTheEmptyList) {
     TModalDriver driver;
     driver.Press("frmEditorIdentif", "btnOK");
     QString edited = "stale";
-    EXPECT_EQ(EditIdentifierList("", edited, TIdentifierEdit::Interactive), kResultOk);
+    EXPECT_EQ(EditIdentifierList("", edited, TIdentifierEdit::Interactive), TShowResult::Ok);
     EXPECT_EQ(edited, "");
 }
 
 TEST_F(EditorIdentifTest, ParseOnlyFillsTheEditorsTable) {
     QString edited = "stale";
-    EXPECT_EQ(EditIdentifierList("_A_BC_", edited, TIdentifierEdit::ParseOnly), -1);
+    EXPECT_EQ(EditIdentifierList("_A_BC_", edited, TIdentifierEdit::ParseOnly), TShowResult::NotShown);
     EXPECT_EQ(edited, "");
     EXPECT_EQ(TfrmEditorIdentif::Instance()->Codes(), QStringList({"A", "BC"}));
 }
@@ -102,7 +102,7 @@ TEST_F(EditorIdentifTest, A255CharacterListIsAcceptedAnd256IsRefusedUntilShorten
         TModalDriver driver;
         driver.Press("frmEditorIdentif", "btnOK");
         QString edited;
-        EXPECT_EQ(EditIdentifierList(exact, edited, TIdentifierEdit::Interactive), kResultOk);
+        EXPECT_EQ(EditIdentifierList(exact, edited, TIdentifierEdit::Interactive), TShowResult::Ok);
         EXPECT_EQ(edited, exact);
     }
     const QString tooLong = ListOf(63, 6);
@@ -120,7 +120,7 @@ TEST_F(EditorIdentifTest, A255CharacterListIsAcceptedAnd256IsRefusedUntilShorten
             })
         .Press("frmEditorIdentif", "btnOK");
     QString edited;
-    EXPECT_EQ(EditIdentifierList(tooLong, edited, TIdentifierEdit::Interactive), kResultOk);
+    EXPECT_EQ(EditIdentifierList(tooLong, edited, TIdentifierEdit::Interactive), TShowResult::Ok);
     EXPECT_EQ(edited, ListOf(62));
 }
 
@@ -134,7 +134,7 @@ TEST_F(EditorIdentifTest, StornoLeavesTheCallersList) {
         TModalDriver::Click(w, "btnStorno");
     });
     QString edited;
-    EXPECT_EQ(EditIdentifierList("_A_", edited, TIdentifierEdit::Interactive), kResultCancel);
+    EXPECT_EQ(EditIdentifierList("_A_", edited, TIdentifierEdit::Interactive), TShowResult::Cancel);
     EXPECT_EQ(edited, "");
 }
 
@@ -156,7 +156,7 @@ TEST_F(EditorIdentifTest, AddingPicksFromTheCatalogueAndRefusesACodeAlreadyListe
         .Press("frmEditorIdentif", "btnOK");
     QString edited;
     // The list holds the code in another letter case: still the same code.
-    EXPECT_EQ(EditIdentifierList("_kabel_", edited, TIdentifierEdit::Interactive), kResultOk);
+    EXPECT_EQ(EditIdentifierList("_kabel_", edited, TIdentifierEdit::Interactive), TShowResult::Ok);
     EXPECT_EQ(edited, "_kabel_PRACE_");
     EXPECT_FALSE(MainData().adqAgendaFree1.Active());
 }

@@ -595,7 +595,7 @@ TEST_F(KartaZasobyCardTest, TheLevelPriceIsTypedOnlyForAFixedLevel) {
         EXPECT_EQ(dialog->curCena2->Value(), 100);
         TModalDriver::Click(w, "btnOK");
     });
-    EXPECT_EQ(EditLevelPrice(calc.mtSezCenHlad, 21, nullptr), kResultOk);
+    EXPECT_EQ(EditLevelPrice(calc.mtSezCenHlad, 21, nullptr), TShowResult::Ok);
     EXPECT_DOUBLE_EQ(calc.mtSezCenHlad.FieldByName("PrCenaSDPH")->AsFloat(), 121);
     EXPECT_DOUBLE_EQ(calc.mtSezCenHlad.FieldByName("PrCenaBDPH")->AsFloat(), 100);
 }

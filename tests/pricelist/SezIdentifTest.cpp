@@ -60,7 +60,7 @@ TEST_F(SezIdentifTest, ANewCodeIsStoredTrimmedAndSeparatorsAndDuplicatesAreRefus
             EXPECT_EQ(MainData().adqAgendaFree1.FieldByName("Zkratka")->AsString(), "DATA");
             TModalDriver::Click(w, "btnStorno");
         });
-    EXPECT_EQ(ShowIdentifierCatalogue(TListUse::Manage, true), kResultCancel);
+    EXPECT_EQ(ShowIdentifierCatalogue(TListUse::Manage, true), TShowResult::Cancel);
     EXPECT_EQ(Column("SELECT Zkratka FROM SezIdentif ORDER BY ID"), "KABEL|DATA");
     EXPECT_FALSE(MainData().adqAgendaFree1.Active());
 }

@@ -84,7 +84,7 @@ TEST_F(SkladyTest, ArrowsOfTheSheetListMoveTheSheetAndItsTab) {
     Session().CurrentSheetId = sheets_[0];
     TModalDriver driver;
     driver.Press("frmSklady", "btnListDozadu").Press("frmSklady", "btnStorno");
-    EXPECT_EQ(ShowSheetList(TSheetListMode::Manage, true), kResultCancel);
+    EXPECT_EQ(ShowSheetList(TSheetListMode::Manage, true), TShowResult::Cancel);
     EXPECT_EQ(Order(), "B1|A2|C3");
     EXPECT_EQ(TabTexts(), "B|A|C");
 }
@@ -101,7 +101,7 @@ TEST_F(SkladyTest, ANewSheetGoesLastWithItsBasicGroup) {
         .Press("frmSklady", "btnOK");
     dialogs_.ExpectInformation(QString::fromUtf8("Musíte zadat název listu."));
     // Mode 2 adds at once; the manage flag then switches to the new sheet.
-    EXPECT_EQ(ShowSheetList(TSheetListMode::PickAdd, true), kResultOk);
+    EXPECT_EQ(ShowSheetList(TSheetListMode::PickAdd, true), TShowResult::Ok);
     const int id = Int(QString::fromUtf8("SELECT ID FROM Sklady WHERE Nazev = 'Služby'"));
     EXPECT_EQ(Int(QString("SELECT Poradi FROM Sklady WHERE ID = %1").arg(id)), 31);
     EXPECT_EQ(Session().CurrentSheetId, id);
@@ -265,7 +265,7 @@ TEST_F(SkupinyTest, TheBasicGroupIsCopiedAsAnOrdinaryGroupButNeverEditedOrDelete
             EXPECT_EQ(card->edtNazev->text(), QString::fromUtf8("# Nezařazeno #"));
             TModalDriver::Click(w, "btnOK");
         });
-    EXPECT_EQ(ShowGroupPicker(sheets_[0]), kResultOk);
+    EXPECT_EQ(ShowGroupPicker(sheets_[0]), TShowResult::Ok);
     Picked().Close();
     EXPECT_EQ(Int(QString::fromUtf8(
                   "SELECT COUNT(*) FROM Skupiny WHERE Nazev = '# Nezařazeno #' AND Zakladni = 0")),
@@ -319,7 +319,7 @@ TEST_F(SkupinyTest, AGroupOpenElsewhereIsShownReadOnlyFromThePicker) {
             EXPECT_FALSE(static_cast<TfrmKartaSkupiny*>(w)->btnOK->isEnabled());
             TModalDriver::Click(w, "btnStorno");
         });
-    EXPECT_EQ(ShowGroupPicker(sheets_[1]), kResultCancel);
+    EXPECT_EQ(ShowGroupPicker(sheets_[1]), TShowResult::Cancel);
 }
 
 TEST_F(SkupinyTest, AGroupOutsideThePickerNeedsTheGroupPanel) {

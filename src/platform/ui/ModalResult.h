@@ -16,3 +16,19 @@ constexpr int ModalCode(TModalResult result) { return static_cast<int>(result); 
 
 // Ends the modal window with the result.
 inline void EndModal(QDialog& window, TModalResult result) { window.done(ModalCode(result)); }
+
+// What a function that shows a window answers its caller: how the window ended, or NotShown when it
+// did not open at all (a user without the right, nothing to show, a phase that only closes). The
+// numbers are those of the modal results above, so a stored or logged answer reads the same.
+enum class TShowResult : int {
+    NotShown = -1,
+    None = ModalCode(TModalResult::mrNone),
+    Ok = ModalCode(TModalResult::mrOk),
+    Cancel = ModalCode(TModalResult::mrCancel),
+};
+
+// The answer of a window that ended with exec()'s code.
+constexpr TShowResult ShowResultOf(int modalCode) { return static_cast<TShowResult>(modalCode); }
+constexpr TShowResult ShowResultOf(TModalResult result) {
+    return static_cast<TShowResult>(ModalCode(result));
+}
