@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLocale>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QUrl>
 #include <exception>
@@ -153,6 +155,11 @@ void ShowHelpTopic(const QString& page) {
 
 void SetHelpTopicHandler(std::function<void(const QString& page)> handler) {
     HelpTopicHandler() = std::move(handler);
+}
+
+void AddHelpKey(QWidget* window, const QString& page) {
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F1), window), &QShortcut::activated, window,
+                     [page] { ShowHelpTopic(page); });
 }
 
 void RunGuarded(QAbstractButton* button, const std::function<void()>& action) {

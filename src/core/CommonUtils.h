@@ -13,6 +13,7 @@ inline constexpr const char* kSearchHint = "vyhledávací políčko zavřete kl�
 
 class QAbstractButton;
 class QTextEdit;
+class QWidget;
 class TVnCustomDBGrid;
 
 // Small helpers that every part of the program shares.
@@ -65,6 +66,8 @@ int GridColumnIndex(TVnCustomDBGrid* grid, const QString& fieldName);
 // handler when it is created, and until then a help request does nothing.
 void ShowHelpTopic(const QString& page);
 void SetHelpTopicHandler(std::function<void(const QString& page)> handler);
+// F1 anywhere in the window opens the page, for the cards that have no "Nápověda" button.
+void AddHelpKey(QWidget* window, const QString& page);
 
 // Runs a button's action once at a time: a second click while the first one's action still runs (a
 // modal window pumps events) does nothing.

@@ -790,8 +790,7 @@ void TfrmPolozkaNab::BuildWindow() {
     });
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, btnIdentif,
             &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { ShowHelpTopic("pgNovaPol.htm"); });
+    AddHelpKey(this, "pgNovaPol.htm");
     AddPurchasePriceAction(this, [this] {
         for (QWidget* w :
              std::initializer_list<QWidget*>{curNakCena, curMarze, curRabat, curZiskZaMj, curZiskZaPol})

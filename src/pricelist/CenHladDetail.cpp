@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
@@ -132,8 +131,7 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenHladDetail::btnOKClick);
     connect(chckFixni, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
     connect(chckPrevzit, &QCheckBox::toggled, this, &TfrmCenHladDetail::UpdateControls);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
+    AddHelpKey(this, kHelpPage);
     UpdateControls();
 }
 

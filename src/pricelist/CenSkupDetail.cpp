@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
@@ -212,8 +211,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     connect(btnVyjmoutHl, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnVyjmoutHlClick);
     connect(btnUpravitPuvodni, &QPushButton::clicked, this, &TfrmCenSkupDetail::btnUpravitPuvodniClick);
     connect(chckVlastni, &QCheckBox::toggled, this, &TfrmCenSkupDetail::UpdateControls);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
+    AddHelpKey(this, kHelpPage);
     resize(640, 520);
     UpdateControls();
 }

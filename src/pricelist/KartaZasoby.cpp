@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <iterator>
@@ -402,8 +401,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     connect(btnObrazekVyber, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekVyberClick);
     connect(btnObrazekZobraz, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekZobrazClick);
     connect(btnObrazekZrus, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekZrusClick);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpTopic(kHelpPage); });
+    AddHelpKey(this, kHelpPage);
     AddPurchasePriceAction(this, [this] { UpdateItemProfit(); });
 
     ResetCard();
