@@ -169,46 +169,42 @@ std::vector<TBuiltInReport> BuiltInReports(TPrintModule module) {
     }
 }
 
+namespace {
+
+// The user-setting numbers of each module that has them: its default report, and its printer (print
+// modules) or its last export file (export modules).
+struct TModuleSettings {
+    TPrintModule Module;
+    int DefaultReport;
+    int Second;
+};
+// Both price-list print modules share one printer.
+constexpr TModuleSettings kModuleSettings[] = {
+    {TPrintModule::Offer, 3, 4},
+    {TPrintModule::PriceListGroups, 16, 17},
+    {TPrintModule::PriceList, 18, 17},
+    {TPrintModule::Addresses, 19, 20},
+    {TPrintModule::Note, 26, 27},
+    {TPrintModule::PriceListGroupsExport, 30, 31},
+    {TPrintModule::PriceListExport, 32, 33},
+};
+
+const TModuleSettings* SettingsOf(TPrintModule module) {
+    for (const TModuleSettings& settings : kModuleSettings)
+        if (settings.Module == module) return &settings;
+    return nullptr;
+}
+
+}  // namespace
+
 int DefaultReportSetting(TPrintModule module) {
-    switch (module) {
-        case TPrintModule::Offer:
-            return 3;
-        case TPrintModule::PriceListGroups:
-            return 16;
-        case TPrintModule::PriceList:
-            return 18;
-        case TPrintModule::Addresses:
-            return 19;
-        case TPrintModule::Note:
-            return 26;
-        case TPrintModule::PriceListGroupsExport:
-            return 30;
-        case TPrintModule::PriceListExport:
-            return 32;
-        default:
-            return 0;
-    }
+    const TModuleSettings* settings = SettingsOf(module);
+    return settings ? settings->DefaultReport : 0;
 }
 
 int SecondSetting(TPrintModule module) {
-    switch (module) {
-        case TPrintModule::Offer:
-            return 4;
-        // Both price-list print modules share one printer.
-        case TPrintModule::PriceListGroups:
-        case TPrintModule::PriceList:
-            return 17;
-        case TPrintModule::Addresses:
-            return 20;
-        case TPrintModule::Note:
-            return 27;
-        case TPrintModule::PriceListGroupsExport:
-            return 31;
-        case TPrintModule::PriceListExport:
-            return 33;
-        default:
-            return 0;
-    }
+    const TModuleSettings* settings = SettingsOf(module);
+    return settings ? settings->Second : 0;
 }
 
 QString ReportFileExtension(TPrintModule module) { return IsExportModule(module) ? ".xls" : ".FRX"; }

@@ -310,13 +310,12 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
         connect(b, &QAbstractButton::toggled, this, update);
     // The filter always searches one sheet: its sheet box cannot be cleared.
     connect(chckHledatVListu, &QCheckBox::clicked, this, [this] { chckHledatVListu->setChecked(true); });
-    connect(btnList, &QPushButton::clicked, this, [this] { PickSheet(edtList, IDListu, edtSkup, IDSkup); });
-    connect(btnSkup, &QPushButton::clicked, this,
-            [this] { PickGroup(IDListu, edtSkup, IDSkup, kSheetFirstNew); });
-    connect(btnHledatList, &QPushButton::clicked, this,
-            [this] { PickSheet(edtHledatList, IDListuHledatV, edtHledatSkup, IDSkupHledatV); });
-    connect(btnHledatSkup, &QPushButton::clicked, this,
-            [this] { PickGroup(IDListuHledatV, edtHledatSkup, IDSkupHledatV, kSheetFirstFilter); });
+    Target.ShowIn(edtList, edtSkup);
+    SearchIn.ShowIn(edtHledatList, edtHledatSkup);
+    connect(btnList, &QPushButton::clicked, this, [this] { Target.PickSheet(); });
+    connect(btnSkup, &QPushButton::clicked, this, [this] { Target.PickGroup(); });
+    connect(btnHledatList, &QPushButton::clicked, this, [this] { SearchIn.PickSheet(); });
+    connect(btnHledatSkup, &QPushButton::clicked, this, [this] { SearchIn.PickGroup(); });
     connect(btnCenSkup, &QPushButton::clicked, this, [this] {
         TakePicked(ShowPriceGroupList(TListUse::Pick, IDCenSkup, false) == TShowResult::Ok,
                    MainData().adqCenSkup, "Zkratka", edtCenSkup, IDCenSkup);
@@ -403,7 +402,8 @@ QWidget* TfrmImportNastaveni::BuildAddressPage() {
     return page;
 }
 
-TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent) : TVnDialog(parent) {
+TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent)
+    : TVnDialog(parent), Target(kSheetFirstNew), SearchIn(kSheetFirstFilter) {
     setObjectName("frmImportNastaveni");
     setWindowTitle(QString::fromUtf8(kCaption));
     auto* layout = new QVBoxLayout(this);
@@ -511,8 +511,10 @@ void TfrmImportNastaveni::ClearItemMapping(bool full) {
         if (row.cur) row.cur->SetValue(0);
     }
     if (!full) return;
-    IDListu = IDSkup = IDListuHledatV = IDSkupHledatV = IDCenSkup = 0;
-    for (QLineEdit* e : {edtList, edtSkup, edtHledatList, edtHledatSkup, edtCenSkup, edtIdentif}) e->clear();
+    Target.Clear();
+    SearchIn.Clear();
+    IDCenSkup = 0;
+    for (QLineEdit* e : {edtCenSkup, edtIdentif}) e->clear();
 }
 
 void TfrmImportNastaveni::ClearAddressMapping(bool full) {
@@ -685,12 +687,12 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     }
     d.Porovnavat = rbPorovnavat->isChecked();
     d.CheckNovaPolozka = chckNovaPolozka->isChecked();
-    d.IDListu = IDListu;
-    d.IDSkup = IDSkup;
+    d.IDListu = Target.SheetId();
+    d.IDSkup = Target.GroupId();
     d.CheckHledatPouzeV = chckFiltr->isChecked();
-    d.IDListuHledatV = IDListuHledatV;
+    d.IDListuHledatV = SearchIn.SheetId();
     d.CheckHledatVeSkup = chckHledatVeSkup->isChecked();
-    d.IDSkupHledatV = IDSkupHledatV;
+    d.IDSkupHledatV = SearchIn.GroupId();
     for (int f = 0; f < kItemFieldCount; ++f) readRow(ItemRows[f], d.Items[f]);
     d.TypHodnota = TImportValueKind(cbxTypHodnoty->currentIndex());
     d.ProdCenaTypCeny = TImportPriceVat(cbxProdCenaTypCeny->currentIndex());
@@ -742,14 +744,10 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     TImportDefinition resolved = def;
     TDefinitionNames names;
     ResolveDefinitionRows(resolved, names);
-    IDListu = resolved.IDListu;
-    IDSkup = resolved.IDSkup;
-    IDListuHledatV = resolved.IDListuHledatV;
-    IDSkupHledatV = resolved.IDSkupHledatV;
-    edtList->setText(names.Sheet);
-    edtSkup->setText(names.Group);
-    edtHledatList->setText(names.FilterSheet);
-    edtHledatSkup->setText(names.FilterGroup);
+    Target.SetSheet(resolved.IDListu, names.Sheet);
+    Target.SetGroup(resolved.IDSkup, names.Group);
+    SearchIn.SetSheet(resolved.IDListuHledatV, names.FilterSheet);
+    SearchIn.SetGroup(resolved.IDSkupHledatV, names.FilterGroup);
     chckFiltr->setChecked(def.CheckHledatPouzeV);
     chckHledatVeSkup->setChecked(def.CheckHledatVeSkup);
     for (int f = 0; f < kItemFieldCount; ++f) setRow(ItemRows[f], def.Items[f]);
@@ -886,23 +884,6 @@ void TfrmImportNastaveni::btnPoznamkaClick() {
     if (EditDefinitionNote(this, note)) memPopis = note;
 }
 
-void TfrmImportNastaveni::PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId) {
-    // Groups belong to a sheet: a new sheet leaves no group chosen.
-    if (TakePicked(ShowSheetList(TSheetListMode::Pick, false) == TShowResult::Ok, MainData().adqSklady,
-                   "Nazev", edit, id)) {
-        groupId = 0;
-        groupEdit->clear();
-    }
-}
-
-void TfrmImportNastaveni::PickGroup(int sheetId, QLineEdit* edit, int& id, const char* sheetFirst) {
-    if (sheetId == 0) {
-        ShowInformation(QString::fromUtf8(sheetFirst));
-        return;
-    }
-    TakePicked(ShowGroupPicker(sheetId) == TShowResult::Ok, MainData().adqAgendaFree1, "Nazev", edit, id);
-}
-
 void TfrmImportNastaveni::btnOkClick() {
     if (!btnOk->isEnabled()) return;
     if (edtNazev->text().trimmed().isEmpty()) {
@@ -928,16 +909,16 @@ void TfrmImportNastaveni::btnOkClick() {
         if (program.isEmpty() || db.isEmpty()) program.clear(), db.clear();
         edtRefPolProgram->setText(program);
         edtRefPolDB->setText(db);
-        if ((!matching || chckNovaPolozka->isChecked()) && (IDListu == 0 || IDSkup == 0)) {
+        if ((!matching || chckNovaPolozka->isChecked()) && (Target.SheetId() == 0 || Target.GroupId() == 0)) {
             ShowWarning(QString::fromUtf8(kTargetMissing));
             return;
         }
         if (chckFiltr->isChecked()) {
-            if (IDListuHledatV == 0) {
+            if (SearchIn.SheetId() == 0) {
                 ShowWarning(QString::fromUtf8(kFilterSheetMissing));
                 return;
             }
-            if (chckHledatVeSkup->isChecked() && IDSkupHledatV == 0) {
+            if (chckHledatVeSkup->isChecked() && SearchIn.GroupId() == 0) {
                 ShowWarning(QString::fromUtf8(kFilterGroupMissing));
                 return;
             }

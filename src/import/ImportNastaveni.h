@@ -11,6 +11,7 @@
 
 #include "import/ImportDefinition.h"
 #include "platform/ui/VnDialog.h"
+#include "pricelist/PriceListApi.h"
 
 class QCheckBox;
 class QComboBox;
@@ -109,8 +110,11 @@ public:
     QPushButton* btnCenHladAdrX = nullptr;
     QCheckBox* chckNastavNaNoveAdr = nullptr;
 
-    // The IDs the read-only fields hold (0: none chosen).
-    int IDListu = 0, IDSkup = 0, IDListuHledatV = 0, IDSkupHledatV = 0, IDCenSkup = 0, IDCenHlad = 0;
+    // The sheet and group new items go to, and the ones matching items are searched in.
+    TSheetGroupChoice Target;
+    TSheetGroupChoice SearchIn;
+    // The IDs the other read-only fields hold (0: none chosen).
+    int IDCenSkup = 0, IDCenHlad = 0;
     // The operation type the window works for.
     TImportType TypOperace = TImportType::Items;
     // Set by the card when the definition may only be viewed.
@@ -161,8 +165,6 @@ private:
     QWidget* BuildItemPage();
     QWidget* BuildAddressPage();
     TMappingRow MakeRow(QWidget* page, const QString& stem, bool numeric, int maxLength);
-    void PickSheet(QLineEdit* edit, int& id, QLineEdit* groupEdit, int& groupId);
-    void PickGroup(int sheetId, QLineEdit* edit, int& id, const char* sheetFirst);
     void ReadColumnsAgain();
     // Opens the file as the source of the chosen kind and reads its columns (after a table
     // choice for the kinds that have tables), as choosing it with "..." does.

@@ -69,8 +69,6 @@ constexpr int kTextMJLength = 10;
 // Every so many rows the window is kept alive, the progress moves and an interruption is honoured.
 constexpr int kPumpEvery = 5;
 
-TADOQuery& Sheets() { return MainData().adqSklady; }
-
 // Writes the run's texts into one item after another; the statement is prepared once.
 class TTextWriter {
 public:
@@ -231,7 +229,7 @@ void TfrmNastavText::BuildWindow() {
         connect(box, &QCheckBox::toggled, this, [this] { UpdateValueRows(); });
     connect(btnIdentif, &QPushButton::clicked, this, [this] { btnIdentifClick(); });
 
-    // Scope.
+    // Filter.
     auto* scope = new QWidget(pgcMain);
     auto* sl = new QVBoxLayout(scope);
     chckProvestVse = CheckOption(scope, "chckProvestVse", kAllItems);
@@ -257,8 +255,9 @@ void TfrmNastavText::BuildWindow() {
     pgcMain->addWidget(scope);
     for (QCheckBox* box : {chckProvestVse, chckList, chckSkupina})
         connect(box, &QCheckBox::toggled, this, [this] { UpdateScopeRows(); });
-    connect(btnList, &QPushButton::clicked, this, [this] { btnListClick(); });
-    connect(btnSkupina, &QPushButton::clicked, this, [this] { btnSkupinaClick(); });
+    Filter.ShowIn(edtList, edtSkupina);
+    connect(btnList, &QPushButton::clicked, this, [this] { Filter.PickSheet(); });
+    connect(btnSkupina, &QPushButton::clicked, this, [this] { Filter.PickGroup(); });
 
     // Before start.
     auto* before = new QWidget(pgcMain);
@@ -313,7 +312,7 @@ void TfrmNastavText::Reset(TBulkTextSelection kind) {
     cbxAkceIdentif->setCurrentIndex(static_cast<int>(TBulkIdentifierAction::SetAll));
     cbxDostupnost->setCurrentIndex(0);
     chckProvestVse->setChecked(true);
-    SetSheet(0, QString());
+    Filter.Clear();
     pbWorking->setValue(0);
     lblCurrentName->clear();
     UpdateValueRows();
@@ -325,18 +324,6 @@ TBulkTextPage TfrmNastavText::Page() const { return static_cast<TBulkTextPage>(p
 void TfrmNastavText::SetPage(TBulkTextPage page) {
     pgcMain->setCurrentIndex(static_cast<int>(page));
     btnPredchozi->setVisible(page != TBulkTextPage::Welcome && page != TBulkTextPage::Working);
-}
-
-void TfrmNastavText::SetSheet(int id, const QString& name) {
-    sheetId_ = id;
-    edtList->setText(name);
-    // A group belongs to one sheet: another sheet forgets it.
-    SetGroup(0, QString());
-}
-
-void TfrmNastavText::SetGroup(int id, const QString& name) {
-    groupId_ = id;
-    edtSkupina->setText(name);
 }
 
 void TfrmNastavText::UpdateValueRows() {
@@ -386,11 +373,11 @@ void TfrmNastavText::btnDalsiClick() {
                 ShowInformation(QString::fromUtf8(kBulkTextScopeWrong));
                 return;
             }
-            if (chckList->isChecked() && sheetId_ == 0) {
+            if (chckList->isChecked() && Filter.SheetId() == 0) {
                 ShowInformation(QString::fromUtf8(kBulkTextNoSheet));
                 return;
             }
-            if (chckSkupina->isChecked() && groupId_ == 0) {
+            if (chckSkupina->isChecked() && Filter.GroupId() == 0) {
                 ShowInformation(QString::fromUtf8(kBulkTextNoGroup));
                 return;
             }
@@ -443,22 +430,6 @@ void TfrmNastavText::reject() {
     done(kBulkTextClosed);
 }
 
-void TfrmNastavText::btnListClick() {
-    TADOQuery& sheets = Sheets();
-    const bool wasOpen = sheets.Active();
-    if (const auto sheet = PickSheet()) SetSheet(sheet->id, sheet->name);
-    // The price-list window may be working on the same query; only a query opened here is closed.
-    if (!wasOpen) sheets.Close();
-}
-
-void TfrmNastavText::btnSkupinaClick() {
-    if (sheetId_ == 0) {
-        ShowInformation(QString::fromUtf8(kBulkTextSheetFirst));
-        return;
-    }
-    if (const auto group = PickGroup(sheetId_)) SetGroup(group->id, group->name);
-}
-
 void TfrmNastavText::btnIdentifClick() {
     QString edited;
     if (EditIdentifierList(edtIdentif->text(), edited, TIdentifierEdit::Interactive) == TShowResult::Ok)
@@ -509,9 +480,9 @@ void TfrmNastavText::SetItemTexts() {
     } else if (kind_ == TBulkTextSelection::Scope) {
         QString sql = "SELECT * FROM Zasoby";
         if (chckSkupina->isChecked())
-            sql += " WHERE Skupina = " + QString::number(groupId_);
+            sql += " WHERE Skupina = " + QString::number(Filter.GroupId());
         else if (!chckProvestVse->isChecked())
-            sql += " WHERE Sklad = " + QString::number(sheetId_);
+            sql += " WHERE Sklad = " + QString::number(Filter.SheetId());
         TADOQuery& rows = MainData().adqAgendaFree1;
         rows.Close();
         rows.SetSQL(sql);

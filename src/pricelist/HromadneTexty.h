@@ -4,6 +4,7 @@
 
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
+#include "pricelist/PriceListApi.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,9 @@ enum class TBulkTextPage : int { Welcome = 0, Values = 1, Scope = 2, BeforeStart
 // The modal results of the wizard: ran to its end, or closed.
 inline constexpr int kBulkTextRan = ModalCode(TModalResult::mrOk);
 inline constexpr int kBulkTextClosed = ModalCode(TModalResult::mrCancel);
+
+// What the user is told who asks for a group before choosing a sheet.
+inline constexpr const char* kBulkTextSheetFirst = "Nejprve vyberte list.";
 
 class TfrmNastavText : public TVnDialog {
     Q_OBJECT
@@ -87,17 +91,12 @@ public:
     QPushButton* btnZavrit = nullptr;
     QPushButton* btnPrerusit = nullptr;
 
-    // The sheet and group chosen on the scope page; 0 while none is.
-    int SheetId() const { return sheetId_; }
-    int GroupId() const { return groupId_; }
-    void SetSheet(int id, const QString& name);
-    void SetGroup(int id, const QString& name);
+    // The sheet and group chosen on the scope page.
+    TSheetGroupChoice Filter{kBulkTextSheetFirst};
 
     void btnDalsiClick();
     void btnPredchoziClick();
     void btnPrerusitClick();
-    void btnListClick();
-    void btnSkupinaClick();
     void btnIdentifClick();
 
     // The run over the chosen items with the values of the ticked rows.
@@ -115,8 +114,6 @@ private:
     void UpdateScopeRows();
 
     TBulkTextSelection kind_ = TBulkTextSelection::Scope;
-    int sheetId_ = 0;
-    int groupId_ = 0;
     bool running_ = false;
 };
 
@@ -148,7 +145,6 @@ inline constexpr const char* kBulkTextScopeWrong =
     "Nastavte správně filtr nebo jej vypněte (zaškrtněte \"Provést změny na všech položkách...\").";
 inline constexpr const char* kBulkTextNoSheet = "Vyberte list nebo filtr vypněte.";
 inline constexpr const char* kBulkTextNoGroup = "Vyberte skupinu nebo filtr vypněte.";
-inline constexpr const char* kBulkTextSheetFirst = "Nejprve vyberte list.";
 inline constexpr const char* kBulkTextErrorsHeading = "Při hromadné operaci došlo k těmto chybám:";
 inline constexpr const char* kBulkTextIdentifiersTooLong =
     ": nelze přidat nové Identifikátory, řetězec může mít max. 255 znaků";

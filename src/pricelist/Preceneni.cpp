@@ -337,8 +337,9 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
     connect(btnPredchozi, &QPushButton::clicked, this, [this] { btnPredchoziClick(); });
     connect(btnZavrit, &QPushButton::clicked, this, [this] { EndModal(*this, TModalResult::mrCancel); });
     connect(btnPrerusit, &QPushButton::clicked, this, [] { Session().WorkingCancelled = true; });
-    connect(btnList, &QPushButton::clicked, this, [this] { btnListClick(); });
-    connect(btnSkupina, &QPushButton::clicked, this, [this] { btnSkupinaClick(); });
+    Filter.ShowIn(edtList, edtSkupina);
+    connect(btnList, &QPushButton::clicked, this, [this] { Filter.PickSheet(); });
+    connect(btnSkupina, &QPushButton::clicked, this, [this] { Filter.PickGroup(); });
     connect(btnCenSkupVyber, &QPushButton::clicked, this, [this] { btnCenSkupVyberClick(); });
     connect(btnCenSkupZrus, &QPushButton::clicked, this, [this] { btnCenSkupZrusClick(); });
     for (QCheckBox* box :
@@ -391,10 +392,7 @@ void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
     chckNastavit->setChecked(false);
     lblTipHrOperace->setVisible(kind != TRepriceKind::Scope);
     chckProvestVse->setChecked(true);
-    ListID = 0;
-    SkupinaID = 0;
-    edtList->clear();
-    edtSkupina->clear();
+    Filter.Clear();
     chckFiltrSazbaDPH->setChecked(false);
     curFiltrSazbaDPH->SetValue(0);
     btnZavrit->setVisible(true);
@@ -423,9 +421,9 @@ void TfrmPreceneni::btnDalsiClick() {
         case pgScope:
             if (!chckProvestVse->isChecked() && !chckList->isChecked() && !chckFiltrSazbaDPH->isChecked()) {
                 ShowInformation(QString::fromUtf8(kRepriceScopeMissing));
-            } else if (chckList->isChecked() && ListID == 0) {
+            } else if (chckList->isChecked() && Filter.SheetId() == 0) {
                 ShowInformation(QString::fromUtf8(kRepriceSheetMissing));
-            } else if (chckSkupina->isChecked() && SkupinaID == 0) {
+            } else if (chckSkupina->isChecked() && Filter.GroupId() == 0) {
                 ShowInformation(QString::fromUtf8(kRepriceGroupMissing));
             } else {
                 ShowPage(pgBeforeStart);
@@ -462,27 +460,6 @@ void TfrmPreceneni::btnPredchoziClick() {
     }
 }
 
-void TfrmPreceneni::btnListClick() {
-    if (const auto sheet = PickSheet()) {
-        ListID = sheet->id;
-        edtList->setText(sheet->name);
-        SkupinaID = 0;
-        edtSkupina->clear();
-    }
-    MainData().adqSklady.Close();
-}
-
-void TfrmPreceneni::btnSkupinaClick() {
-    if (ListID == 0) {
-        ShowInformation(QString::fromUtf8(kRepriceSheetFirst));
-        return;
-    }
-    if (const auto group = PickGroup(ListID)) {
-        SkupinaID = group->id;
-        edtSkupina->setText(group->name);
-    }
-}
-
 void TfrmPreceneni::btnCenSkupVyberClick() {
     const int current = edtCenSkup->text().isEmpty() ? 0 : FindPriceGroupId(edtCenSkup->text());
     if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == TShowResult::Ok) {
@@ -500,11 +477,11 @@ QString TfrmPreceneni::ScopeSql(const QString& columns) const {
     if (chckProvestVse->isChecked()) return sql;
     QString joint = " WHERE (";
     if (chckSkupina->isChecked()) {
-        sql += joint + "Skupina = " + QString::number(SkupinaID) + ")";
+        sql += joint + "Skupina = " + QString::number(Filter.GroupId()) + ")";
         joint = " AND (";
     }
     if (chckList->isChecked()) {
-        sql += joint + "Sklad = " + QString::number(ListID) + ")";
+        sql += joint + "Sklad = " + QString::number(Filter.SheetId()) + ")";
         joint = " AND (";
     }
     if (chckFiltrSazbaDPH->isChecked())

@@ -4,6 +4,7 @@
 
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
+#include "pricelist/PriceListApi.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +28,9 @@ enum class TRepriceKind : int { Scope = 0, MarkedGroups = 1, MarkedItems = 2 };
 
 // The actions of the amount rows, by their index in the choice boxes.
 enum class TRepriceAction : int { Set = 0, Add = 1, Multiply = 2 };
+
+// What the user is told who asks for a group before choosing a sheet.
+inline constexpr const char* kRepriceSheetFirst = "Nejprve vyberte list.";
 
 class TfrmPreceneni : public TVnDialog {
     Q_OBJECT
@@ -79,8 +83,7 @@ public:
     QPushButton* btnSkupina = nullptr;
     QCheckBox* chckFiltrSazbaDPH = nullptr;
     TCurrencyEdit* curFiltrSazbaDPH = nullptr;
-    int ListID = 0;
-    int SkupinaID = 0;
+    TSheetGroupChoice Filter{kRepriceSheetFirst};
 
     // Working.
     QLabel* lblFaze = nullptr;
@@ -96,8 +99,6 @@ public:
     void ResetWizard(TRepriceKind kind);
     void btnDalsiClick();
     void btnPredchoziClick();
-    void btnListClick();
-    void btnSkupinaClick();
     void btnCenSkupVyberClick();
     void btnCenSkupZrusClick();
     // The enabling of the value rows and the scope filters after any change of their boxes.
@@ -142,7 +143,6 @@ inline constexpr const char* kRepriceScopeMissing =
     "Nastavte správně filtr nebo jej vypněte (zaškrtněte \"Provést změny na všech položkách...\").";
 inline constexpr const char* kRepriceSheetMissing = "Vyberte list nebo filtr vypněte.";
 inline constexpr const char* kRepriceGroupMissing = "Vyberte skupinu nebo filtr vypněte.";
-inline constexpr const char* kRepriceSheetFirst = "Nejprve vyberte list.";
 inline constexpr const char* kRepriceCheckingGroups = "Kontrola cenových hladin, prosím čekejte...";
 inline constexpr const char* kRepricePhase = "Přepočet cen";
 inline constexpr const char* kRepricePhaseOne = "I. fáze: nastavení údajů na položkách";

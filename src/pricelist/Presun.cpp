@@ -95,8 +95,9 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
     btnPrerusit->hide();
     root->addLayout(buttons);
 
-    connect(btnVyberListu, &QPushButton::clicked, this, [this] { btnVyberListuClick(); });
-    connect(btnVyberSkupiny, &QPushButton::clicked, this, [this] { btnVyberSkupinyClick(); });
+    Target.ShowIn(edtList, edtSkupina);
+    connect(btnVyberListu, &QPushButton::clicked, this, [this] { Target.PickSheet(); });
+    connect(btnVyberSkupiny, &QPushButton::clicked, this, [this] { Target.PickGroup(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnStorno, &QPushButton::clicked, this, [this] { done(kMoveCancelled); });
     connect(btnPrerusit, &QPushButton::clicked, this, [] { Session().WorkingCancelled = true; });
@@ -105,7 +106,7 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
         case TMoveMode::ItemsToGroup:
             lblInfo->setText(QString::fromUtf8(kMoveItemsToGroupHint));
             panList->hide();
-            sheetId_ = sheetId;
+            Target.SetSheet(sheetId, QString());
             break;
         case TMoveMode::GroupsToSheet:
             lblInfo->setText(QString::fromUtf8(kMoveGroupsToSheetHint));
@@ -118,36 +119,12 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(TMoveMode mode, int sheetId, QWidget* par
     resize(440, 200);
 }
 
-void TfrmPresunZkopiruj::SetSheet(int id, const QString& name) {
-    sheetId_ = id;
-    edtList->setText(name);
-    // A group belongs to one sheet: another sheet forgets it.
-    SetGroup(0, QString());
-}
-
-void TfrmPresunZkopiruj::SetGroup(int id, const QString& name) {
-    groupId_ = id;
-    edtSkupina->setText(name);
-}
-
-void TfrmPresunZkopiruj::btnVyberListuClick() {
-    if (const auto sheet = PickSheet()) SetSheet(sheet->id, sheet->name);
-}
-
-void TfrmPresunZkopiruj::btnVyberSkupinyClick() {
-    if (sheetId_ == 0) {
-        ShowInformation(QString::fromUtf8(kMoveSheetFirst));
-        return;
-    }
-    if (const auto group = PickGroup(sheetId_)) SetGroup(group->id, group->name);
-}
-
 void TfrmPresunZkopiruj::btnOKClick() {
-    if (!panList->isHidden() && sheetId_ == 0) {
+    if (!panList->isHidden() && Target.SheetId() == 0) {
         ShowInformation(QString::fromUtf8(kMoveSheetMissing));
         return;
     }
-    if (!panSkupina->isHidden() && groupId_ == 0) {
+    if (!panSkupina->isHidden() && Target.GroupId() == 0) {
         ShowInformation(QString::fromUtf8(kMoveGroupMissing));
         return;
     }
@@ -192,10 +169,10 @@ void TfrmPresunZkopiruj::MoveItems() {
         if (toSheet)
             MainData().ADOConAgenda.Execute(
                 "UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = :ID",
-                {{"Skupina", groupId_}, {"Sklad", sheetId_}, {"ID", id}});
+                {{"Skupina", Target.GroupId()}, {"Sklad", Target.SheetId()}, {"ID", id}});
         else
             MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = :ID",
-                                            {{"Skupina", groupId_}, {"ID", id}});
+                                            {{"Skupina", Target.GroupId()}, {"ID", id}});
         if (mark % kPumpEvery != 0) return false;
         QApplication::processEvents();
         pbWorking->setValue(mark + 1);
@@ -225,9 +202,9 @@ void TfrmPresunZkopiruj::MoveGroups() {
                 // stands on another sheet. The run may stop between groups, not inside one.
                 TTransaction transaction(MainData().ADOConAgenda);
                 MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = :ID",
-                                                {{"Sklad", sheetId_}, {"ID", id}});
+                                                {{"Sklad", Target.SheetId()}, {"ID", id}});
                 MainData().ADOConAgenda.Execute("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = :ID",
-                                                {{"Sklad", sheetId_}, {"ID", id}});
+                                                {{"Sklad", Target.SheetId()}, {"ID", id}});
                 transaction.Commit();
             }
         }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/VnDialog.h"
+#include "pricelist/PriceListApi.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,9 @@ enum class TMoveMode : int {
 inline constexpr int kMoveRan = ModalCode(TModalResult::mrOk);
 inline constexpr int kMoveCancelled = ModalCode(TModalResult::mrCancel);
 
+// What the user is told who asks for a group before choosing a sheet.
+inline constexpr const char* kMoveSheetFirst = "Nejprve vyberte list.";
+
 class TfrmPresunZkopiruj : public TVnDialog {
     Q_OBJECT
 public:
@@ -47,14 +51,9 @@ public:
     QPushButton* btnStorno = nullptr;
     QPushButton* btnPrerusit = nullptr;
 
-    // The chosen sheet and group; 0 while none is.
-    int SheetId() const { return sheetId_; }
-    int GroupId() const { return groupId_; }
-    void SetSheet(int id, const QString& name);
-    void SetGroup(int id, const QString& name);
+    // The chosen sheet and group.
+    TSheetGroupChoice Target{kMoveSheetFirst};
 
-    void btnVyberListuClick();
-    void btnVyberSkupinyClick();
     void btnOKClick();
 
     void reject() override;
@@ -64,8 +63,6 @@ private:
     void MoveGroups();
 
     TMoveMode mode_;
-    int sheetId_ = 0;
-    int groupId_ = 0;
     bool running_ = false;
 };
 
@@ -90,6 +87,5 @@ inline constexpr const char* kMoveItemsToSheetHint =
     "položky přesunout.";
 inline constexpr const char* kMoveSheetMissing = "Musíte vybrat list.";
 inline constexpr const char* kMoveGroupMissing = "Musíte vybrat skupinu.";
-inline constexpr const char* kMoveSheetFirst = "Nejprve vyberte list.";
 inline constexpr const char* kMoveBasicGroupKept =
     "Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat.";

@@ -12,6 +12,7 @@
 #include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
+class QLineEdit;
 class TADOQuery;
 class TDataSet;
 class TField;
@@ -122,6 +123,36 @@ TShowResult ShowSheetList(TSheetListMode mode, bool manage);
 // adqAgendaFree1; the chosen group stays its current row, and the caller closes the query.
 // How it closed; NotShown without the right.
 [[nodiscard]] TShowResult ShowGroupPicker(int sheetId);
+
+// A sheet and one of its groups, as a window chooses them with the two pickers for a filter or a
+// target: the names stand in two read-only entries of the window, the ids are kept here, 0 while none
+// is chosen.
+class TSheetGroupChoice {
+public:
+    // sheetFirst is what the user is told who asks for a group before choosing a sheet.
+    explicit TSheetGroupChoice(const char* sheetFirst) : sheetFirst_(sheetFirst) {}
+
+    // The entries that show the names; the window makes them after its members.
+    void ShowIn(QLineEdit* sheetEdit, QLineEdit* groupEdit);
+
+    int SheetId() const { return sheetId_; }
+    int GroupId() const { return groupId_; }
+    // A group belongs to one sheet: another sheet forgets the group.
+    void SetSheet(int id, const QString& name);
+    void SetGroup(int id, const QString& name);
+    void Clear() { SetSheet(0, QString()); }
+
+    // The pickers; leaving one keeps what was chosen.
+    void PickSheet();
+    void PickGroup();
+
+private:
+    const char* sheetFirst_;
+    QLineEdit* sheetEdit_ = nullptr;
+    QLineEdit* groupEdit_ = nullptr;
+    int sheetId_ = 0;
+    int groupId_ = 0;
+};
 
 // ---- identifier lists
 

@@ -1,5 +1,7 @@
 #include "pricelist/SklSkupiny.h"
 
+#include <QLineEdit>
+
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "core/Working.h"
@@ -76,6 +78,38 @@ std::optional<TPickedRow> PickGroup(int sheetId) {
     // The picker shows a scratch query; it is not left open for the next one who needs it.
     groups.Close();
     return picked;
+}
+
+void TSheetGroupChoice::ShowIn(QLineEdit* sheetEdit, QLineEdit* groupEdit) {
+    sheetEdit_ = sheetEdit;
+    groupEdit_ = groupEdit;
+}
+
+void TSheetGroupChoice::SetSheet(int id, const QString& name) {
+    sheetId_ = id;
+    if (sheetEdit_) sheetEdit_->setText(name);
+    SetGroup(0, QString());
+}
+
+void TSheetGroupChoice::SetGroup(int id, const QString& name) {
+    groupId_ = id;
+    if (groupEdit_) groupEdit_->setText(name);
+}
+
+void TSheetGroupChoice::PickSheet() {
+    TADOQuery& sheets = MainData().adqSklady;
+    const bool wasOpen = sheets.Active();
+    if (const auto sheet = ::PickSheet()) SetSheet(sheet->id, sheet->name);
+    // The price-list window may be working on the same query; only a query opened here is closed.
+    if (!wasOpen) sheets.Close();
+}
+
+void TSheetGroupChoice::PickGroup() {
+    if (sheetId_ == 0) {
+        ShowInformation(QString::fromUtf8(sheetFirst_));
+        return;
+    }
+    if (const auto group = ::PickGroup(sheetId_)) SetGroup(group->id, group->name);
 }
 
 int DeleteGroup() {

@@ -330,7 +330,7 @@ TEST_F(PriceListBulkTest, ItemsToAnotherSheetNeedASheetAndAGroupAndStornoGivesTw
                 // Another sheet forgets the group.
                 d->btnVyberListu->click();
                 EXPECT_TRUE(d->edtSkupina->text().isEmpty());
-                EXPECT_EQ(d->GroupId(), 0);
+                EXPECT_EQ(d->Target.GroupId(), 0);
                 d->btnStorno->click();
             })
         .On("frmSklady", Pick(MainData().adqSklady, "Nazev", QString::fromUtf8("Osvětlení")))

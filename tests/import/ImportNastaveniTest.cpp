@@ -90,7 +90,7 @@ TEST_F(ImportNastaveniTest, AVanishedGroupLoadsEmptyWithNoId) {
     d.IDSkup = 999;
     editor_->memNastaveni->setPlainText(WriteImportDefinition(d, TImportType::Items));
     editor_->LoadImportDefinition(TImportType::Items, false);
-    EXPECT_EQ(editor_->IDSkup, 0);
+    EXPECT_EQ(editor_->Target.GroupId(), 0);
     EXPECT_TRUE(editor_->edtSkup->text().isEmpty());
     EXPECT_EQ(editor_->Definition().IDSkup, 0);
 }
@@ -148,8 +148,8 @@ TEST_F(ImportNastaveniTest, OkChecksTheReferenceAndStoresAnEmptyPairWhenNotMatch
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         editor_->PrepareForType(TImportType::Items);
-        editor_->IDListu = Id("Sklady", "Elektroinstalace");
-        editor_->IDSkup = Id("Skupiny", QString::fromUtf8("Kabely a vodiče"));
+        editor_->Target.SetSheet(Id("Sklady", "Elektroinstalace"), QString());
+        editor_->Target.SetGroup(Id("Skupiny", QString::fromUtf8("Kabely a vodiče")), QString());
         editor_->edtNazev->setText("Test");
         (c.matching ? editor_->rbPorovnavat : editor_->rbNeporovnavat)->setChecked(true);
         TMappingRow& row = editor_->ItemRows[ifKatalog];

@@ -189,9 +189,9 @@ TEST_F(HromadneTextyTest, TheScopeChoosesTheSheetOrTheGroup) {
         wizard_->Reset(TBulkTextSelection::Scope);
         wizard_->chckProvestVse->setChecked(false);
         wizard_->chckList->setChecked(k.onlySheet);
-        wizard_->SetSheet(sheet1_, "Elektro");
+        wizard_->Filter.SetSheet(sheet1_, "Elektro");
         wizard_->chckSkupina->setChecked(k.onlyGroup);
-        wizard_->SetGroup(groupA_, "Kabely");
+        wizard_->Filter.SetGroup(groupA_, "Kabely");
         Run();
         EXPECT_EQ(Marked(a), k.a);
         EXPECT_EQ(Marked(b), k.b);
@@ -263,17 +263,17 @@ TEST_F(HromadneTextyTest, ThePagesRefuseWhatCannotRun) {
     EXPECT_TRUE(w.btnList->isEnabled());
     dialogs_.ExpectInformation(QString::fromUtf8(kBulkTextNoSheet));
     w.btnDalsi->click();
-    w.SetSheet(sheet1_, "Elektro");
+    w.Filter.SetSheet(sheet1_, "Elektro");
     w.chckSkupina->setChecked(true);
     dialogs_.ExpectInformation(QString::fromUtf8(kBulkTextNoGroup));
     w.btnDalsi->click();
     EXPECT_EQ(w.Page(), TBulkTextPage::Scope);
-    w.SetGroup(groupA_, "Kabely");
+    w.Filter.SetGroup(groupA_, "Kabely");
     // Another sheet forgets the group.
-    w.SetSheet(sheet2_, QString::fromUtf8("Služby"));
-    EXPECT_EQ(w.GroupId(), 0);
+    w.Filter.SetSheet(sheet2_, QString::fromUtf8("Služby"));
+    EXPECT_EQ(w.Filter.GroupId(), 0);
     EXPECT_TRUE(w.edtSkupina->text().isEmpty());
-    w.SetGroup(groupC_, QString::fromUtf8("Montáže"));
+    w.Filter.SetGroup(groupC_, QString::fromUtf8("Montáže"));
     w.btnDalsi->click();
     EXPECT_EQ(w.Page(), TBulkTextPage::BeforeStart);
     w.btnPredchozi->click();

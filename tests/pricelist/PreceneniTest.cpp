@@ -151,8 +151,8 @@ TEST_F(PreceneniTest, ScopeStatementsFollowTheFilters) {
     };
     TfrmPreceneni w;
     w.ResetWizard(TRepriceKind::Scope);
-    w.ListID = 3;
-    w.SkupinaID = 7;
+    w.Filter.SetSheet(3, QString());
+    w.Filter.SetGroup(7, QString());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sql);
         w.chckProvestVse->setChecked(c.all);
@@ -244,7 +244,7 @@ TEST_F(PreceneniTest, OnlyTheItemsOfTheScopeAreProcessed) {
     w.ResetWizard(TRepriceKind::Scope);
     w.chckProvestVse->setChecked(false);
     w.chckList->setChecked(true);
-    w.ListID = sheets_[0];
+    w.Filter.SetSheet(sheets_[0], QString());
     w.chckFiltrSazbaDPH->setChecked(true);
     w.curFiltrSazbaDPH->SetValue(21);
     dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));

@@ -344,3 +344,49 @@ TEST_F(SkupinyTest, AGroupOutsideThePickerNeedsTheGroupPanel) {
     EXPECT_FALSE(MainData().adqSkupiny.FieldByName("Zakladni")->AsBoolean());
     EXPECT_TRUE(buttonsUpdated);
 }
+
+TEST_F(SkupinyTest, ASheetAndGroupChoiceNeedsTheSheetFirstAndLeavesTheSheetQueryAsItFoundIt) {
+    const char* const kAskForSheet = "list napřed";
+    QLineEdit sheetEdit, groupEdit;
+    TSheetGroupChoice choice(kAskForSheet);
+    choice.ShowIn(&sheetEdit, &groupEdit);
+
+    // No sheet yet: the user is told, and no picker comes up.
+    dialogs_.ExpectInformation(QString::fromUtf8(kAskForSheet));
+    choice.PickGroup();
+    EXPECT_EQ(choice.GroupId(), 0);
+
+    // The price-list window works on the open sheet query: picking leaves it open.
+    TModalDriver driver;
+    driver
+        .On("frmSklady",
+            [this](QWidget* w) {
+                ASSERT_TRUE(Sheets().Locate("ID", sheets_[1]));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmSklSkupiny", [this](QWidget* w) {
+            ASSERT_TRUE(Picked().Locate("ID", groups_[1]));
+            TModalDriver::Click(w, "btnOK");
+        });
+    choice.PickSheet();
+    EXPECT_TRUE(Sheets().Active());
+    choice.PickGroup();
+    EXPECT_EQ(choice.SheetId(), sheets_[1]);
+    EXPECT_EQ(sheetEdit.text(), "B");
+    EXPECT_EQ(choice.GroupId(), groups_[1]);
+    EXPECT_EQ(groupEdit.text(), "G");
+
+    // Opened only for the picker, the query is closed again; another sheet forgets the group.
+    Sheets().Close();
+    driver.On("frmSklady", [this](QWidget* w) {
+        ASSERT_TRUE(Sheets().Locate("ID", sheets_[2]));
+        TModalDriver::Click(w, "btnOK");
+    });
+    choice.PickSheet();
+    EXPECT_FALSE(Sheets().Active());
+    EXPECT_EQ(choice.SheetId(), sheets_[2]);
+    EXPECT_EQ(sheetEdit.text(), "C");
+    EXPECT_EQ(choice.GroupId(), 0);
+    EXPECT_TRUE(groupEdit.text().isEmpty());
+    driver.Verify();
+}
