@@ -474,9 +474,13 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
     for (rules.First(); !rules.Eof(); rules.Next()) {
         long double net = 0, gross = 0;
         const QString code = rules.FieldByName("Zkratka")->AsString();
+        // Pricing locates the level's first rule; a level named twice in the group would otherwise
+        // send the walk back to that rule for ever.
+        const TBookmark walked = rules.GetBookmark();
         CalcLevelPrice(groupId, code, baseWithVat, purchase, base, rate, item, net, gross);
         AppendLevel(levels, code, static_cast<double>(net), static_cast<double>(gross),
                     rules.FieldByName("Zaok")->AsInteger(), rules.FieldByName("SDPH")->AsBoolean(), true);
+        rules.GotoBookmark(walked);
     }
     rules.Close();
 }

@@ -253,6 +253,8 @@ protected:
         OfferFixture::SetUp();
         TOfferDocument& doc = OfferCardData();
         doc.Reset();
+        // The card keeps its items in print order, whichever test ran before.
+        doc.mtTmpPolozky.SetIndexName("Poradi");
         Session().OfferRateBasic = 21;
         Session().OfferRateReduced = 12;
         Session().OfferRateFurtherReduced = 0;
@@ -332,6 +334,27 @@ TEST_F(PolozkaNabTest, AnItemWhosePriceListRowIsGoneShowsOnlyItsOwnLevel) {
     // The stored prices are kept.
     EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 77);
     EXPECT_EQ(Items().FieldByName("CenHladina")->AsString(), "ZRUSENA");
+}
+
+TEST_F(PolozkaNabTest, ALevelRuleStoredTwiceInItsGroupStillLetsTheItemBePriced) {
+    // A group's rules merged from two groups of a transfer file can name one level twice. The levels
+    // are built rule by rule all the same, each priced as the level's rule prices it.
+    PickFromPriceList("ZAS1B");
+    Firm().Execute(
+        "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, SDPH, "
+        "Zkratka) SELECT IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, SDPH, 'vip' "
+        "FROM CenSkupPol WHERE Zkratka = 'VIP' AND IDCenSkup = (SELECT ID FROM CenSkup WHERE Zkratka = "
+        "'MAT')");
+    TScriptedDialogs dialogs;
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
+    const TOfferItemEditor& e = OfferItemEditor();
+    EXPECT_EQ(e.LevelEntries, QStringList({kBaseLevelText, "VIP", "VO", "AKCE", "vip"}));
+    TMemTable& levels = OfferItemEditor().mtCenHlad;
+    levels.SetRecNo(2);
+    const double vip = levels.FieldByName("CenaSDPH")->AsFloat();
+    levels.SetRecNo(5);
+    EXPECT_DOUBLE_EQ(levels.FieldByName("CenaSDPH")->AsFloat(), vip);
+    EXPECT_EQ(Items().RecordCount(), 1);
 }
 
 TEST_F(PolozkaNabTest, ANewItemAfterTheCurrentOneGetsAnOrderOfItsOwn) {
