@@ -44,6 +44,7 @@
 #include "offers/ZakazkaList.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
@@ -835,8 +836,9 @@ void TfrmNabidkaKart::FillFromDocument() {
     SetAddressFieldsState(h.AdrCislo == kTypedCustomer);
     LoadRichText(h.TextPred, reTextPred);
     LoadRichText(h.TextZa, reTextZa);
-    memPoznamka->setPlainText(h.Poznamka);
-    memTextKomentare->setPlainText(h.TextKomentare);
+    // Memo text keeps CR LF; the edits want one line break per line.
+    memPoznamka->setPlainText(MemoToEdit(h.Poznamka));
+    memTextKomentare->setPlainText(MemoToEdit(h.TextKomentare));
     chckCHzadresy->setChecked(h.CenHladAdr);
     edtZakazka->setText(h.Zakazka);
     ResetOfferTemplateQuestion(*this);
@@ -883,8 +885,8 @@ void TfrmNabidkaKart::WriteToDocument() {
     h.Nadpis = edtNadpis->text();
     h.TextPred = QString::fromLatin1(DocumentToRtf(*reTextPred->document()));
     h.TextZa = QString::fromLatin1(DocumentToRtf(*reTextZa->document()));
-    h.Poznamka = memPoznamka->toPlainText();
-    h.TextKomentare = memTextKomentare->toPlainText();
+    h.Poznamka = MemoToStored(memPoznamka->toPlainText());
+    h.TextKomentare = MemoToStored(memTextKomentare->toPlainText());
     h.CenHladAdr = chckCHzadresy->isChecked();
     h.Zakazka = edtZakazka->text();
 }

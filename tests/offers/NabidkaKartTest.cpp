@@ -354,6 +354,37 @@ TEST_F(NabidkaKartTest, HeadingsAndTextsGoRightAfterTheCurrentItemAndSortingAsks
     });
 }
 
+// Memo texts are stored with CR LF line ends. The offer's note and comments and the note of a
+// heading pass through the card's edits unchanged, and a line typed there is stored the same way.
+TEST_F(NabidkaKartTest, NotesKeepTheirStoredLineEndsThroughTheCard) {
+    const QString note = QString::fromUtf8("Dodání do 14 dnů\r\nMontáž zdarma");
+    const QString comments = QString::fromUtf8("5.3.2024 Novák:\r\nvolal zákazník");
+    const QString headingNote = QString::fromUtf8("Přízemí\r\nchodba");
+    doc().Header.Doklad = "NB00010";
+    doc().Header.NumberCancelTag = 1;
+    doc().Header.Poznamka = note;
+    doc().Header.TextKomentare = comments;
+    AddItems({{"Rozvaděč", "", true}});
+    doc().mtTmpPolozky.Edit();
+    doc().mtTmpPolozky.FieldByName("Poznamka")->SetAsString(headingNote);
+    doc().mtTmpPolozky.Post();
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        // The heading opened and confirmed as it stands.
+        TNadpisovaPol::ExecHook = [](TfrmNadpisovaPol& window) {
+            window.btnOKClick();
+            return window.result();
+        };
+        card.btnOpravitPol->click();
+        EXPECT_EQ(doc().mtTmpPolozky.FieldByName("Poznamka")->AsString(), headingNote);
+        // A line typed into the comments.
+        card.memTextKomentare->appendPlainText(QString::fromUtf8("6.3.2024 Novák:"));
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc().Header.Poznamka, note);
+    EXPECT_EQ(doc().Header.TextKomentare, comments + QString::fromUtf8("\r\n6.3.2024 Novák:"));
+}
+
 TEST_F(NabidkaKartTest, LocksGoOnTheMarkedItemsOrOnAll) {
     AddItems({{"A"}, {"B"}, {"C"}});
     auto locked = [] {
