@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "addressbook/AddressBookApi.h"
@@ -1084,7 +1085,8 @@ void TfrmNabidkaKart::btnZrusCisloClick() {
     } else if (!AskQuestion(QString::fromUtf8(kOverwriteNumberQuestion))) {
         return;
     }
-    edtCisloDokl->setMaxLength(kNumberLength);
+    // A drawn number may be longer than a typed one may be; it must not be cut by opening it.
+    edtCisloDokl->setMaxLength(std::max(kNumberLength, static_cast<int>(edtCisloDokl->text().size())));
     edtCisloDokl->setEnabled(true);
     edtCisloDokl->setFocus();
 }

@@ -213,6 +213,24 @@ TEST_F(NabidkaKartTest, ABackwardStateClearsTheSettlementDateAndAnEmptyNumberIsR
     EXPECT_FALSE(doc().Header.AutomaticNumber);
 }
 
+// A drawn number may be longer than a typed one may be (a long prefix and many digits): opening
+// the stored number for overwriting keeps it whole, and OK stores it as it stands.
+TEST_F(NabidkaKartTest, OpeningALongStoredNumberForOverwritingKeepsItWhole) {
+    const QString number = "NABID000123";
+    doc().Header.Doklad = number;
+    doc().Header.NumberCancelTag = 1;
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8(kOverwriteNumberQuestion), true);
+        card.btnZrusCislo->click();
+        EXPECT_TRUE(card.edtCisloDokl->isEnabled());
+        EXPECT_EQ(card.edtCisloDokl->text(), number);
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc().Header.Doklad, number);
+}
+
 TEST_F(NabidkaKartTest, AnItemWithAnUnknownVatRateBlocksOk) {
     doc().Header.Doklad = "NB00009";
     doc().Header.NumberCancelTag = 1;
