@@ -42,6 +42,17 @@ void AppendItem(TOfferDocument& doc, const QString& popis, double net, double ra
     RecalcOfferTotals();
 }
 
+// A new link to a file that the save copies into the offer's folder.
+void AppendDocumentToCopy(TOfferDocument& doc, const QString& popis, const QString& file) {
+    TMemTable& docs = doc.mtTmpDokumenty;
+    docs.Append();
+    docs.FieldByName("Popis")->SetAsString(popis);
+    docs.FieldByName("File")->SetAsString(file);
+    docs.FieldByName("CopyFile")->SetAsBoolean(true);
+    docs.FieldByName("ID")->SetAsInteger(kNotStored);
+    docs.Post();
+}
+
 }  // namespace
 
 class NabidkaDataTest : public OfferFixture {
@@ -380,12 +391,7 @@ TEST_F(NabidkaDataTest, AMissingDocumentIsReportedAndStoredWithItsPath) {
     const QString gone = Folder() + "neni.pdf";
     int id = 0;
     CardDoes([&](TOfferDocument& doc) {
-        doc.mtTmpDokumenty.Append();
-        doc.mtTmpDokumenty.FieldByName("Popis")->SetAsString("Chybí");
-        doc.mtTmpDokumenty.FieldByName("File")->SetAsString(gone);
-        doc.mtTmpDokumenty.FieldByName("CopyFile")->SetAsBoolean(true);
-        doc.mtTmpDokumenty.FieldByName("ID")->SetAsInteger(kNotStored);
-        doc.mtTmpDokumenty.Post();
+        AppendDocumentToCopy(doc, "Chybí", gone);
         return true;
     });
     TScriptedDialogs dialogs;
@@ -406,12 +412,7 @@ TEST_F(NabidkaDataTest, ALinkNotWrittenAfterTheOfferIsStoredLeavesTheOfferSavedO
     int saves = 0;
     OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
         doc.Header.Popis = "s dokumentem";
-        doc.mtTmpDokumenty.Append();
-        doc.mtTmpDokumenty.FieldByName("Popis")->SetAsString("Rozpočet");
-        doc.mtTmpDokumenty.FieldByName("File")->SetAsString(source);
-        doc.mtTmpDokumenty.FieldByName("CopyFile")->SetAsBoolean(true);
-        doc.mtTmpDokumenty.FieldByName("ID")->SetAsInteger(kNotStored);
-        doc.mtTmpDokumenty.Post();
+        AppendDocumentToCopy(doc, "Rozpočet", source);
         // The user presses OK until the card closes.
         for (saves = 1; saves <= 2; ++saves)
             if (doc.Save()) return true;
