@@ -22,6 +22,7 @@
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
@@ -369,7 +370,19 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
         cmd.SetCommandText(
             QStringLiteral("UPDATE DokumentyNab SET Soubor = :Soubor WHERE ID = %1").arg(copy.storedId));
         cmd.Parameters.ParamByName("Soubor")->Value = docs.FieldByName("File")->AsString();
-        cmd.Execute();
+        // The offer is stored by now, so this is no failed save: a link that cannot be pointed at
+        // its copy keeps the source path, which still leads to the file, and the user is told.
+        int rows = 0;
+        try {
+            rows = cmd.Execute();
+        } catch (const EDatabaseError&) {
+            // Told below, as a row the database did not take.
+            rows = 0;
+        }
+        if (rows == 0) {
+            ShowError(QString::fromUtf8(kSaveDocumentFailedText));
+            return;
+        }
     }
 }
 
@@ -476,6 +489,9 @@ bool SaveOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer
         if (written) transaction.Commit();
     }
     if (!written) {
+        // The card comes back for the user to save again or leave: the working window must not
+        // stay over it. Hidden without pumping messages, as after an engine error.
+        TfrmWorking::Instance()->hide();
         if (!failure.isEmpty()) ShowError(failure);
         return false;
     }
@@ -747,18 +763,18 @@ bool EditOffer(bool isNew, bool isCopy) {
     }
     doc.EditedOfferID = newOffer ? 0 : offerId;
 
-    // The offer is written from the card's OK: a save that meets a database error it cannot wait
-    // out keeps the card open with what the user typed. A save that stopped on its own checks has
-    // told the user and closes the card (the failure exit).
-    bool failedExit = false;
+    // The offer is written from the card's OK. A save that did not go through, whether it met a
+    // database error it could not wait out or a row the database did not take, has stored nothing
+    // of the offer: the card stays open with what the user entered, so that the offer is lost only
+    // when he leaves the card himself.
+    bool stored = false;
     const auto save = [&] {
         ShowWorking(true, QString::fromUtf8(kSavingOfferText));
-        if (!SaveOffer(doc, list, offerId, newOffer)) failedExit = true;
+        stored = SaveOffer(doc, list, offerId, newOffer);
     };
-    if (!doc.ReadOnlyView) doc.Save = [&] { return SaveKeepingCardOpen(save); };
+    if (!doc.ReadOnlyView) doc.Save = [&] { return SaveKeepingCardOpen(save) && stored; };
     const bool confirmed = hooks.ShowCard && hooks.ShowCard(doc) && !doc.ReadOnlyView;
     doc.Save = nullptr;
-    if (failedExit) return true;
 
     opening.Finish();
     if (confirmed) {

@@ -127,8 +127,9 @@ public:
     // Set while an item is being added, so that the marked sums are not recomputed meanwhile.
     bool SuppressMarkSums = false;
     // Writes the offer when the card's OK has passed its checks and the card has written its
-    // controls back; false keeps the card open (the save met a database error it could not wait
-    // out, and the user has been told). Set by EditOffer while the card is shown.
+    // controls back; false keeps the card open (the save stored nothing: it met a database error
+    // it could not wait out or a row the database did not take, and the user has been told). Set
+    // by EditOffer while the card is shown.
     std::function<bool()> Save;
 
     // The price level the offer's items are priced at: the customer's when "z adresy" is checked,
@@ -176,8 +177,9 @@ QString OfferDocumentFolder(int offerId);
 QString OfferDocumentFullPath(const QString& stored, int offerId);
 
 // Opens an offer in the card and writes it back on OK: a new offer, the offer list's current offer,
-// or a copy of it. True when it stopped or failed before or during the save (the caller only
-// refreshes; a save that failed stored nothing), false when the card was shown and closed.
+// or a copy of it. True when it stopped before the card was shown (the caller only refreshes),
+// false when the card was shown and closed. A save that fails stores nothing and keeps the card
+// open, so the card closes only saved or left by the user.
 bool EditOffer(bool isNew, bool isCopy);
 
 // Copies one document row's file into the offer's folder. On success the row's `File` becomes the

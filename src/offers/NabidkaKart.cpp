@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "addressbook/AddressBookApi.h"
@@ -44,6 +45,7 @@
 #include "offers/ZakazkaList.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
@@ -835,8 +837,9 @@ void TfrmNabidkaKart::FillFromDocument() {
     SetAddressFieldsState(h.AdrCislo == kTypedCustomer);
     LoadRichText(h.TextPred, reTextPred);
     LoadRichText(h.TextZa, reTextZa);
-    memPoznamka->setPlainText(h.Poznamka);
-    memTextKomentare->setPlainText(h.TextKomentare);
+    // Memo text keeps CR LF; the edits want one line break per line.
+    memPoznamka->setPlainText(MemoToEdit(h.Poznamka));
+    memTextKomentare->setPlainText(MemoToEdit(h.TextKomentare));
     chckCHzadresy->setChecked(h.CenHladAdr);
     edtZakazka->setText(h.Zakazka);
     ResetOfferTemplateQuestion(*this);
@@ -883,8 +886,8 @@ void TfrmNabidkaKart::WriteToDocument() {
     h.Nadpis = edtNadpis->text();
     h.TextPred = QString::fromLatin1(DocumentToRtf(*reTextPred->document()));
     h.TextZa = QString::fromLatin1(DocumentToRtf(*reTextZa->document()));
-    h.Poznamka = memPoznamka->toPlainText();
-    h.TextKomentare = memTextKomentare->toPlainText();
+    h.Poznamka = MemoToStored(memPoznamka->toPlainText());
+    h.TextKomentare = MemoToStored(memTextKomentare->toPlainText());
     h.CenHladAdr = chckCHzadresy->isChecked();
     h.Zakazka = edtZakazka->text();
 }
@@ -1082,7 +1085,8 @@ void TfrmNabidkaKart::btnZrusCisloClick() {
     } else if (!AskQuestion(QString::fromUtf8(kOverwriteNumberQuestion))) {
         return;
     }
-    edtCisloDokl->setMaxLength(kNumberLength);
+    // A drawn number may be longer than a typed one may be; it must not be cut by opening it.
+    edtCisloDokl->setMaxLength(std::max(kNumberLength, static_cast<int>(edtCisloDokl->text().size())));
     edtCisloDokl->setEnabled(true);
     edtCisloDokl->setFocus();
 }

@@ -13,6 +13,7 @@
 #include "core/PurchasePrices.h"
 #include "offers/VolnyText.h"
 #include "offers/VolnyTextList.h"
+#include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -46,7 +47,8 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(TNadpisovaPol& item, QWidget* parent) : TVnDi
     btnVolneTexty->setObjectName("btnVolneTexty");
     btnVolneTexty->setToolTip(QString::fromUtf8("Výběr z databáze volných textů"));
     btnVolneTexty->setAutoDefault(false);
-    memPoznamka = new QPlainTextEdit(item.Note, this);
+    // Memo text keeps CR LF; the edit wants one line break per line.
+    memPoznamka = new QPlainTextEdit(MemoToEdit(item.Note), this);
     memPoznamka->setObjectName("memPoznamka");
     edtPoradi = new QSpinBox(this);
     edtPoradi->setObjectName("edtPoradi");
@@ -83,7 +85,7 @@ void TfrmNadpisovaPol::btnOKClick() {
         return;
     }
     item_.Text = edtNadpis->text();
-    item_.Note = memPoznamka->toPlainText();
+    item_.Note = MemoToStored(memPoznamka->toPlainText());
     item_.Order = edtPoradi->value();
     accept();
 }

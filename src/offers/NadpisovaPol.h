@@ -24,7 +24,7 @@ inline constexpr const char* kEmptyTextMessage = "Zadejte text do kolonky \"%1\"
 class TNadpisovaPol {
 public:
     QString Text;
-    QString Note;
+    QString Note;  // as stored, with CR LF line ends
     int Order = 1;
     bool IsHeading = false;
 

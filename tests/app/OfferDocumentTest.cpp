@@ -16,6 +16,7 @@
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/StationWait.h"
+#include "core/Working.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "offers/PolozkaNab.h"
@@ -83,8 +84,9 @@ TEST_F(OfferDocumentTest, AnItemTypedOnTheItemCardIsSavedWithTheOffer) {
         totalOnCard);
 }
 
-// A save that cannot go through keeps the offer card open with what the user typed and leaves the
-// offer as it was stored; once the cause is gone, OK saves what stands on the card.
+// A save that cannot go through, on an engine error or on a row the database does not take, keeps
+// the offer card open with what the user typed and leaves the offer as it was stored; once the
+// cause is gone, OK saves what stands on the card.
 TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     {
         TScriptedDialogs dialogs;
@@ -105,7 +107,7 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     struct Case {
         const char* name;
         // Makes the save fail; answers the error the user is told of.
-        std::function<EDatabaseError()> fail;
+        std::function<QString()> fail;
         std::function<void()> mend;
     };
     const Case kCases[] = {
@@ -113,7 +115,8 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
          [&] {
              importing = std::make_unique<TImportNotWaitedFor>(MainData().ADOConAgenda.FileName(),
                                                                "UPDATE Zasoby SET Poznamka = 'import'");
-             return TImportNotWaitedFor::Error();
+             return QString::fromUtf8(kSaveNotDoneText)
+                 .arg(DatabaseFailureText(TImportNotWaitedFor::Error()));
          },
          [&] { importing->Finish(); }},
         {"the database refuses the offer",
@@ -122,21 +125,30 @@ TEST_F(OfferDocumentTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
                  "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Nabidky BEGIN SELECT RAISE(ABORT, 'zapis "
                  "odmitnut'); "
                  "END");
-             return EDatabaseError("zapis odmitnut");
+             return QString::fromUtf8(kSaveNotDoneText)
+                 .arg(DatabaseFailureText(EDatabaseError("zapis odmitnut")));
          },
          [&] { MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout"); }},
+        {"the database writes no row of the offer",
+         [&] {
+             MainData().ADOConAgenda.Execute(
+                 "CREATE TRIGGER Preskocit BEFORE UPDATE ON Nabidky BEGIN SELECT RAISE(IGNORE); END");
+             return QString("\"Nabidky\"");
+         },
+         [&] { MainData().ADOConAgenda.Execute("DROP TRIGGER Preskocit"); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TScriptedDialogs dialogs;
-        dialogs.ExpectError(QString::fromUtf8(kSaveNotDoneText).arg(DatabaseFailureText(c.fail())));
+        dialogs.ExpectError(c.fail());
         const QString typed = QString::fromUtf8("Rozvaděč pro halu %1").arg(&c - kCases + 1);
         bool keptOpen = false;
         QVariant storedMeanwhile;
         OnNextModal([&](QWidget*) {
             card->edtPopisDokl->setText(typed);
             card->btnOK->click();
-            keptOpen = card->isVisible() && card->edtPopisDokl->text() == typed;
+            keptOpen = card->isVisible() && card->edtPopisDokl->text() == typed &&
+                       !TfrmWorking::Instance()->isVisible();
             storedMeanwhile = value(description);
             c.mend();
             card->btnOK->click();

@@ -42,6 +42,17 @@ void AppendItem(TOfferDocument& doc, const QString& popis, double net, double ra
     RecalcOfferTotals();
 }
 
+// A new link to a file that the save copies into the offer's folder.
+void AppendDocumentToCopy(TOfferDocument& doc, const QString& popis, const QString& file) {
+    TMemTable& docs = doc.mtTmpDokumenty;
+    docs.Append();
+    docs.FieldByName("Popis")->SetAsString(popis);
+    docs.FieldByName("File")->SetAsString(file);
+    docs.FieldByName("CopyFile")->SetAsBoolean(true);
+    docs.FieldByName("ID")->SetAsInteger(kNotStored);
+    docs.Post();
+}
+
 }  // namespace
 
 class NabidkaDataTest : public OfferFixture {
@@ -162,6 +173,7 @@ TEST_F(NabidkaDataTest, AnOfferWhoseNumberCannotBeDrawnIsSavedWithoutANumber) {
 
 // A row that cannot be written undoes the whole save: the stored offer stays as it was, header,
 // items and history alike, instead of keeping the new header with the items as far as they got.
+// The card stays open with what the user entered; he leaves it himself.
 TEST_F(NabidkaDataTest, ASaveThatFailsHalfwayStoresNothingOfIt) {
     FirmSettings().HistoryLevel = THistoryLevel::Basic;
     StandOn(1);
@@ -169,17 +181,20 @@ TEST_F(NabidkaDataTest, ASaveThatFailsHalfwayStoresNothingOfIt) {
     const int items = Count("NabPolozky", "CisloNab = 1");
     const int history = Count("Akce", "ObjectID = 1");
     const int lastItem = Scalar("SELECT MAX(ID) FROM NabPolozky WHERE CisloNab = 1").toInt();
-    CardDoes([&](TOfferDocument& doc) {
+    bool keptOpen = false;
+    OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
         doc.Header.Popis = "změněno";
         AppendItem(doc, "Nová položka", 50, 21, 2, 100);
         // Another station removes the last stored item while the card is open: its update will
         // find no row.
         Firm().Execute(QString("DELETE FROM NabPolozky WHERE ID = %1").arg(lastItem));
-        return true;
-    });
+        keptOpen = !doc.Save() && doc.Header.Popis == "změněno";
+        return false;
+    };
     TScriptedDialogs dialogs;
     dialogs.ExpectError("\"NabPolozky\"");
-    EXPECT_TRUE(EditOffer(false, false));
+    EXPECT_FALSE(EditOffer(false, false));
+    EXPECT_TRUE(keptOpen);
     EXPECT_EQ(Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString(), popis);
     EXPECT_EQ(Count("NabPolozky", "CisloNab = 1"), items - 1);
     EXPECT_EQ(Count("NabPolozky", "Popis = 'Nová položka'"), 0);
@@ -189,48 +204,70 @@ TEST_F(NabidkaDataTest, ASaveThatFailsHalfwayStoresNothingOfIt) {
 }
 
 // A history entry the database does not take undoes the save as a failed row does, and the user
-// hears of it once, not once more as a failed save.
+// hears of it once, not once more as a failed save. The card stays open, and once the entry can
+// be written OK stores the offer with it.
 TEST_F(NabidkaDataTest, ASaveWhoseHistoryEntryIsNotWrittenStoresNothingOfIt) {
     FirmSettings().HistoryLevel = THistoryLevel::Basic;
     StandOn(1);
     const QString popis = Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString();
     const int history = Count("Akce", "ObjectID = 1");
     Firm().Execute("CREATE TRIGGER Preskocit BEFORE INSERT ON Akce BEGIN SELECT RAISE(IGNORE); END");
-    CardDoes([&](TOfferDocument& doc) {
+    bool keptOpen = false;
+    QString popisMeanwhile;
+    int historyMeanwhile = -1;
+    OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
         doc.Header.Popis = "změněno";
-        return true;
-    });
+        keptOpen = !doc.Save();
+        popisMeanwhile = Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString();
+        historyMeanwhile = Count("Akce", "ObjectID = 1");
+        EXPECT_FALSE(Firm().InTransaction());
+        Firm().Execute("DROP TRIGGER Preskocit");
+        return doc.Save();
+    };
     TScriptedDialogs dialogs;
     dialogs.ExpectError(QString::fromUtf8(kHistorySaveFailedText));
-    EXPECT_TRUE(EditOffer(false, false));
+    EXPECT_FALSE(EditOffer(false, false));
     dialogs.Verify();
-    EXPECT_EQ(Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString(), popis);
-    EXPECT_EQ(Count("Akce", "ObjectID = 1"), history);
-    EXPECT_FALSE(Firm().InTransaction());
-    Firm().Execute("DROP TRIGGER Preskocit");
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(popisMeanwhile, popis);
+    EXPECT_EQ(historyMeanwhile, history);
+    EXPECT_EQ(Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString(), "změněno");
+    EXPECT_EQ(Count("Akce", "ObjectID = 1"), history + 1);
 }
 
 // A new offer whose save fails leaves no row behind, neither in the database nor in the list, and
-// its automatic number is not used up.
+// its automatic number is not used up. The card keeps the offer: a second OK stores it once, with
+// the number the first one did not take.
 TEST_F(NabidkaDataTest, ANewOfferWhoseSaveFailsLeavesNoTrace) {
     const int next = NextNumber();
     const int offers = Count("Nabidky");
     const int listed = List().RecordCount();
-    CardDoes([&](TOfferDocument& doc) {
+    bool keptOpen = false;
+    OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
+        doc.Header.Popis = "nová";
         AppendItem(doc, "Montáž", 100, 21, 1, 1);
         // An update of a row the card believes stored but that is not there.
         doc.mtTmpPolozky.Edit();
         doc.mtTmpPolozky.FieldByName("LockID")->SetAsInteger(999999);
         doc.mtTmpPolozky.Post();
-        return true;
-    });
+        keptOpen = !doc.Save();
+        EXPECT_EQ(Count("Nabidky"), offers);
+        EXPECT_EQ(List().RecordCount(), listed);
+        EXPECT_EQ(NextNumber(), next);
+        EXPECT_EQ(doc.Header.Doklad, kAutomaticNumberText);
+        doc.mtTmpPolozky.Edit();
+        doc.mtTmpPolozky.FieldByName("LockID")->SetAsInteger(kNotStored);
+        doc.mtTmpPolozky.Post();
+        return doc.Save();
+    };
     TScriptedDialogs dialogs;
     dialogs.ExpectError("\"NabPolozky\"");
-    EXPECT_TRUE(EditOffer(true, false));
-    EXPECT_EQ(Count("Nabidky"), offers);
-    EXPECT_EQ(List().RecordCount(), listed);
-    EXPECT_EQ(NextNumber(), next);
-    EXPECT_EQ(OfferCardData().Header.Doklad, kAutomaticNumberText);
+    EXPECT_FALSE(EditOffer(true, false));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(Count("Nabidky"), offers + 1);
+    EXPECT_EQ(Count("Nabidky", "Popis = 'nová' AND Doklad = '" + FormatDocumentNumber("NB", next, 5) + "'"),
+              1);
+    EXPECT_EQ(NextNumber(), next + 1);
 }
 
 TEST_F(NabidkaDataTest, AnEditedOfferIsWrittenByDifferenceDeletesFirst) {
@@ -354,12 +391,7 @@ TEST_F(NabidkaDataTest, AMissingDocumentIsReportedAndStoredWithItsPath) {
     const QString gone = Folder() + "neni.pdf";
     int id = 0;
     CardDoes([&](TOfferDocument& doc) {
-        doc.mtTmpDokumenty.Append();
-        doc.mtTmpDokumenty.FieldByName("Popis")->SetAsString("Chybí");
-        doc.mtTmpDokumenty.FieldByName("File")->SetAsString(gone);
-        doc.mtTmpDokumenty.FieldByName("CopyFile")->SetAsBoolean(true);
-        doc.mtTmpDokumenty.FieldByName("ID")->SetAsInteger(kNotStored);
-        doc.mtTmpDokumenty.Post();
+        AppendDocumentToCopy(doc, "Chybí", gone);
         return true;
     });
     TScriptedDialogs dialogs;
@@ -367,6 +399,34 @@ TEST_F(NabidkaDataTest, AMissingDocumentIsReportedAndStoredWithItsPath) {
     EXPECT_FALSE(EditOffer(true, false));
     id = Scalar("SELECT MAX(ID) FROM Nabidky").toInt();
     EXPECT_EQ(Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%2'").arg(id).arg(gone)), 1);
+}
+
+// The documents are copied into the offer's folder once the offer is stored. A link that cannot
+// then be pointed at its copy keeps the source path and is reported; the offer stays saved, so an
+// OK pressed again does not store it a second time.
+TEST_F(NabidkaDataTest, ALinkNotWrittenAfterTheOfferIsStoredLeavesTheOfferSavedOnce) {
+    const QString source = Folder() + "rozpocet.txt";
+    ProgramFixture::WriteText(source, "rozpočet");
+    Firm().Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON DokumentyNab BEGIN SELECT RAISE(ABORT, 'odmitnuto'); END");
+    int saves = 0;
+    OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
+        doc.Header.Popis = "s dokumentem";
+        AppendDocumentToCopy(doc, "Rozpočet", source);
+        // The user presses OK until the card closes.
+        for (saves = 1; saves <= 2; ++saves)
+            if (doc.Save()) return true;
+        return false;
+    };
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError("\"DokumentyNab\"");
+    EXPECT_FALSE(EditOffer(true, false));
+    dialogs.Verify();
+    Firm().Execute("DROP TRIGGER Odmitnout");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Count("Nabidky", "Popis = 's dokumentem'"), 1);
+    const int id = Scalar("SELECT ID FROM Nabidky WHERE Popis = 's dokumentem'").toInt();
+    EXPECT_EQ(Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%2'").arg(id).arg(source)), 1);
 }
 
 TEST_F(NabidkaDataTest, RightsDecideWhatOpens) {

@@ -213,6 +213,24 @@ TEST_F(NabidkaKartTest, ABackwardStateClearsTheSettlementDateAndAnEmptyNumberIsR
     EXPECT_FALSE(doc().Header.AutomaticNumber);
 }
 
+// A drawn number may be longer than a typed one may be (a long prefix and many digits): opening
+// the stored number for overwriting keeps it whole, and OK stores it as it stands.
+TEST_F(NabidkaKartTest, OpeningALongStoredNumberForOverwritingKeepsItWhole) {
+    const QString number = "NABID000123";
+    doc().Header.Doklad = number;
+    doc().Header.NumberCancelTag = 1;
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8(kOverwriteNumberQuestion), true);
+        card.btnZrusCislo->click();
+        EXPECT_TRUE(card.edtCisloDokl->isEnabled());
+        EXPECT_EQ(card.edtCisloDokl->text(), number);
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc().Header.Doklad, number);
+}
+
 TEST_F(NabidkaKartTest, AnItemWithAnUnknownVatRateBlocksOk) {
     doc().Header.Doklad = "NB00009";
     doc().Header.NumberCancelTag = 1;
@@ -352,6 +370,37 @@ TEST_F(NabidkaKartTest, HeadingsAndTextsGoRightAfterTheCurrentItemAndSortingAsks
         EXPECT_FALSE(card.panPolozkyFind->isVisible());
         card.grab().save(ArtifactPath("offer-card.png"));
     });
+}
+
+// Memo texts are stored with CR LF line ends. The offer's note and comments and the note of a
+// heading pass through the card's edits unchanged, and a line typed there is stored the same way.
+TEST_F(NabidkaKartTest, NotesKeepTheirStoredLineEndsThroughTheCard) {
+    const QString note = QString::fromUtf8("Dodání do 14 dnů\r\nMontáž zdarma");
+    const QString comments = QString::fromUtf8("5.3.2024 Novák:\r\nvolal zákazník");
+    const QString headingNote = QString::fromUtf8("Přízemí\r\nchodba");
+    doc().Header.Doklad = "NB00010";
+    doc().Header.NumberCancelTag = 1;
+    doc().Header.Poznamka = note;
+    doc().Header.TextKomentare = comments;
+    AddItems({{"Rozvaděč", "", true}});
+    doc().mtTmpPolozky.Edit();
+    doc().mtTmpPolozky.FieldByName("Poznamka")->SetAsString(headingNote);
+    doc().mtTmpPolozky.Post();
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        // The heading opened and confirmed as it stands.
+        TNadpisovaPol::ExecHook = [](TfrmNadpisovaPol& window) {
+            window.btnOKClick();
+            return window.result();
+        };
+        card.btnOpravitPol->click();
+        EXPECT_EQ(doc().mtTmpPolozky.FieldByName("Poznamka")->AsString(), headingNote);
+        // A line typed into the comments.
+        card.memTextKomentare->appendPlainText(QString::fromUtf8("6.3.2024 Novák:"));
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc().Header.Poznamka, note);
+    EXPECT_EQ(doc().Header.TextKomentare, comments + QString::fromUtf8("\r\n6.3.2024 Novák:"));
 }
 
 TEST_F(NabidkaKartTest, LocksGoOnTheMarkedItemsOrOnAll) {
