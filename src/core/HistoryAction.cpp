@@ -95,11 +95,7 @@ bool THistoryAction::Add(THistoryActionType actionType, THistoryObjectType objec
     p.ParamByName("Description")->Value = description;
     p.ParamByName("ActionData1")->Value = data1;
     p.ParamByName("ActionData2")->Value = data2;
-    if (command.Execute() == 0) {
-        ShowError(QString::fromUtf8(kHistorySaveFailedText));
-        return false;
-    }
-    return true;
+    return command.Execute() != 0;
 }
 
 void THistoryAction::OpenList(THistoryObjectType objectType, int objectID) {

@@ -36,7 +36,9 @@ public:
     THistoryAction& operator=(const THistoryAction&) = delete;
 
     // Writes one entry for the current user. Either snapshot may be null; both stay the
-    // caller's. False after the user has been told the entry could not be written.
+    // caller's. False when the database did not take the entry: the caller tells the user
+    // (kHistorySaveFailedText) once its transaction is closed, so that no other station waits on
+    // the message.
     [[nodiscard]] bool Add(THistoryActionType actionType, THistoryObjectType objectType, int objectID,
                            const QString& description, TMemTable* snapshot1, TMemTable* snapshot2);
     // Opens the entries of one object, oldest first.

@@ -457,7 +457,11 @@ bool WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffe
     if (failure.isEmpty()) failure = SaveDocuments(doc, offerId, !newOffer, copies);
     if (!failure.isEmpty()) return false;
     // An offer saved without its entry would leave a gap in its history that nobody noticed.
-    return AddHistory(doc, offerId, newOffer);
+    if (!AddHistory(doc, offerId, newOffer)) {
+        failure = QString::fromUtf8(kHistorySaveFailedText);
+        return false;
+    }
+    return true;
 }
 
 // Stores the offer as one unit: the number, the header, the items, the documents and the history

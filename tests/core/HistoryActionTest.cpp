@@ -214,14 +214,14 @@ TEST_F(HistoryActionTest, BuilderCopiesNullsAndTypes) {
     EXPECT_TRUE(table->FieldByName("Celkem")->IsNull());
 }
 
-TEST_F(HistoryActionTest, FailedInsertIsReportedAndAnswersFalse) {
-    // Another station's engine may drop the row; the program must not count it as written.
+TEST_F(HistoryActionTest, FailedInsertAnswersFalseAndLeavesTheMessageToTheCaller) {
+    // Another station's engine may drop the row; the program must not count it as written. The
+    // caller tells the user once its transaction is closed, so nothing is shown from here.
     Firm().Execute("CREATE TRIGGER DropAkce BEFORE INSERT ON Akce BEGIN SELECT RAISE(IGNORE); END");
     const int offer = AddOffer("NB0006", "", 0);
     TScriptedDialogs dialogs;
-    dialogs.ExpectError(kHistorySaveFailedText);
     EXPECT_FALSE(LogOffer(offer, THistoryActionType::Added, "x"));
-    dialogs.Verify();
+    EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 // Runs the history window of an offer through its entry function and hands the shown window to
