@@ -144,12 +144,16 @@ bool TFileSwap::Run(QString& failed) {
         // there been one, was recovered at the start.
         QFile::remove(Kept(file.target));
         QFile::remove(Fresh(file.target));
-        if (!CopyFileKeepDate(file.source, Fresh(file.target)) || !SyncToDisk(Fresh(file.target))) {
+        file.existed = QFileInfo::exists(file.target);
+        // The new file takes the access the old one had: a data folder shared through its group stays
+        // writable by the other stations, and a file kept private stays so.
+        if (!CopyFileKeepDate(file.source, Fresh(file.target)) ||
+            (file.existed && !QFile::setPermissions(Fresh(file.target), QFile::permissions(file.target))) ||
+            !SyncToDisk(Fresh(file.target))) {
             failed = file.target;
             Discard();
             return false;
         }
-        file.existed = QFileInfo::exists(file.target);
         entries.push_back({file.target, file.existed});
     }
     SyncFolders(entries);

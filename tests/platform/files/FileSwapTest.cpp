@@ -113,6 +113,30 @@ TEST_F(FileSwapTest, KilledAtAnyStepIsWhollyOldOrWhollyNewAfterRecovery) {
     EXPECT_EQ(stop, 10);
 }
 
+// A data folder shared by the stations' group, or a file its owner keeps private: the file put in
+// place keeps the access of the one it replaces, also when a kill left the swap to the next start.
+TEST_F(FileSwapTest, ReplacedFilesKeepTheAccessOfTheFilesTheyReplace) {
+    using P = QFileDevice;
+    const QFileDevice::Permissions kShared = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::WriteGroup;
+    const QFileDevice::Permissions kPrivate = P::ReadOwner | P::WriteOwner;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "finished by the next start" : "run through");
+        ArrangeOld();
+        ASSERT_TRUE(QFile::setPermissions(Data("firma.mdb"), kShared));
+        ASSERT_TRUE(QFile::setPermissions(Data("PRINT/moje.frx"), kPrivate));
+        bool ran = false;
+        // Killed at its third step the journal stands and the first old file is set aside.
+        EXPECT_EQ(RunKilledAt(killed ? 3 : 0, ran), killed);
+        if (killed) RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
+        EXPECT_EQ(State(), "new");
+        const auto mode = [](const QString& path) {
+            return QFile::permissions(path) & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        };
+        EXPECT_EQ(mode(Data("firma.mdb")), kShared);
+        EXPECT_EQ(mode(Data("PRINT/moje.frx")), kPrivate);
+    }
+}
+
 TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
     // A folder standing where the old file would be set aside makes that rename fail.
     const QString blocker = Data("PRINT/moje.frx") + kSwapKeptSuffix;
