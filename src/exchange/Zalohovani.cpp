@@ -586,7 +586,7 @@ bool TfrmZalohovani::RestoreBackup() {
     auto unpack = [&](const QString& member, const QString& part) -> QString {
         const QString folder = staging.Path() + part;
         TZipError error;
-        const int extracted = ZipExtract(archive, folder, {member}, &error, progress);
+        const int extracted = ZipExtract(archive, folder, {ZipNameMask(member)}, &error, progress);
         if (extracted < 0) {
             success_ = false;
             RestoreFailed(error.message);

@@ -590,6 +590,24 @@ TEST_F(ZalohovaniTest, BackupOfAnotherFirmReplacesTheOpenFirmUnderItsOwnName) {
     EXPECT_TRUE(QDir(Session().DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
 }
 
+// A firm's file may carry any name the data folder holds, brackets included; its backup restores.
+TEST_F(ZalohovaniTest, FirmWhoseNameHoldsBracketsIsRestoredFromItsBackup) {
+    const int items = FirmValue("SELECT COUNT(*) FROM Zasoby").toInt();
+    ASSERT_GT(items, 0);
+    CloseConnections();
+    const QString firm = "STARA [2019]";
+    const QString file = Session().DataFolder + firm + ".MDB";
+    ASSERT_TRUE(QFile::copy(Session().DataFolder + "DEMO.MDB", file));
+    Session().CurrentFirm = firm;
+    Backup(false);
+    ASSERT_TRUE(QFile::remove(file));
+    BuildEmptyFirmTemplate(file);
+
+    EXPECT_FALSE(Restore(true, false, false));
+    MainData().ADOConAgenda.Open(file);
+    EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Zasoby").toInt(), items);
+}
+
 TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
     const QByteArray mainDb = ReadAll(Session().DataFolder + "Global.MDB");
     struct Case {

@@ -169,6 +169,19 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
 
 }  // namespace
 
+QString ZipNameMask(const QString& name) {
+    QString mask;
+    mask.reserve(name.size());
+    for (const QChar c : name) {
+        // A character inside brackets is a set of one: the character itself.
+        if (c == QLatin1Char('[') || c == QLatin1Char('*') || c == QLatin1Char('?'))
+            mask += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            mask += c;
+    }
+    return mask;
+}
+
 bool ZipMemberNameIsSafe(const QString& name) {
     if (name.isEmpty()) return false;
     QString path = name;

@@ -45,6 +45,10 @@ inline constexpr int kZipErrorLibrary = 1004;
 [[nodiscard]] int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks,
                              TZipError* error, const TZipProgress& progress = {});
 
+// The mask that picks the member of exactly that name: a "[", "*" or "?" in a name (a firm's file
+// may be called "STARA [2019].MDB") stands for itself, not for a set of names.
+[[nodiscard]] QString ZipNameMask(const QString& name);
+
 // True when a member of that name may be extracted into a folder: not absolute, no drive letter,
 // no ".." step, not empty.
 [[nodiscard]] bool ZipMemberNameIsSafe(const QString& name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -104,4 +105,22 @@ TEST_F(ZipArchiveTest, FailuresAndCancelsLeaveAnExistingArchiveAsItWas) {
     EXPECT_EQ(ZipExtract(archive, Folder(), {}, &error), -1);
     EXPECT_NE(error.code, 0);
     EXPECT_TRUE(ZipMemberNames(archive, &error).isEmpty());
+}
+
+// A member asked for by its name is that member alone, whatever wildcard characters the name holds.
+TEST_F(ZipArchiveTest, AMemberPickedByItsNameIsThatMemberOnly) {
+    const QStringList names = {"STARA [2019].MDB", "STARA 2.MDB", "K*.MDB", "KX.MDB", "A?.MDB", "AB.MDB"};
+    QList<TZipMember> members;
+    for (const QString& name : names)
+        members.append({name, Write(QString::number(members.size()), name.toUtf8())});
+    TZipError error;
+    const QString archive = PathOf("firmy.zbf");
+    ASSERT_TRUE(ZipCreate(archive, members, &error)) << error.message.toStdString();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString out = PathOf("out-" + QString::number(names.indexOf(name)) + "/");
+        EXPECT_EQ(ZipExtract(archive, out, {ZipNameMask(name)}, &error), 1) << error.message.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{name});
+        EXPECT_EQ(Read(out + name), name.toUtf8());
+    }
 }
