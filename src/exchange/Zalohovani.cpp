@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -430,10 +431,24 @@ bool TfrmZalohovani::OnZipProgress(int percent) {
 }
 
 void TfrmZalohovani::btnOkClick() {
+    if (running_) return;
     Session().WorkingCancelled = false;
     success_ = true;
     btnOk->setEnabled(false);
-    const bool stay = page_ == tsVytvoreni ? CreateBackup() : RestoreBackup();
+    bool stay = true;
+    {
+        // The run lets the window breathe at every report of the zip layer; meanwhile nothing on the
+        // page may rebuild the list under the run, delete its archive or offer OK for a second run.
+        running_ = true;
+        pgcZalohovani->setEnabled(false);
+        btnVyjmout->setEnabled(false);
+        const auto done = qScopeGuard([this] {
+            running_ = false;
+            pgcZalohovani->setEnabled(true);
+            btnVyjmout->setEnabled(true);
+        });
+        stay = page_ == tsVytvoreni ? CreateBackup() : RestoreBackup();
+    }
     if (stay) {
         btnOk->setEnabled(true);
         return;

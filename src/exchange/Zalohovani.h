@@ -99,6 +99,8 @@ private:
     TPage page_;
     // Set by every failure the zip layer reports during one run of OK.
     bool success_ = true;
+    // While OK's run goes on.
+    bool running_ = false;
     // While the window itself puts a folder into the restore field, that is not the user's edit.
     bool settingFolder_ = false;
 };

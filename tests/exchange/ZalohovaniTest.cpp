@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -706,6 +707,42 @@ TEST_F(ZalohovaniTest, OneFileThatCannotBeReplacedLeavesEveryFileAsItWas) {
     EXPECT_EQ(ReadAll(Session().DataFolder + "Global.MDB"), mainBefore);
     EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "verze 2");
     EXPECT_TRUE(QDir(Session().DataFolder).entryList({"*~"}, QDir::Files).isEmpty());
+}
+
+// The run lets the window breathe; the user clicks on it meanwhile: the folder's check box, whose
+// list would offer OK again, and OK. Only the one restore runs.
+TEST_F(ZalohovaniTest, NoSecondRunStartsWhileARestoreRuns) {
+    Backup(false);
+    CloseConnections();
+    // The standard folder, when ticked, lists the archive: the click would rebuild the list.
+    Session().BackupToStandardFolder = false;
+    Session().BackupUserFolder = Session().BackupFolder;
+    TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
+    ASSERT_EQ(window.ListBackups(Session().BackupFolder), 0);
+    window.btnOk->setEnabled(true);
+    int choices = 0;
+    TModalDriver driver;
+    driver.On("frmZalObnov", [&](QWidget* modal) {
+        ++choices;
+        qobject_cast<TfrmZalObnov*>(modal)->btnOk->click();
+    });
+    bool clicked = false;
+    QObject::connect(window.pbZaloha, &QProgressBar::valueChanged, &window, [&] {
+        if (clicked) return;
+        clicked = true;
+        window.chckObnovitZeStand->click();
+        window.btnOk->click();
+        window.btnVyjmout->click();
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(kOverwriteWarning, true);
+    window.btnOk->click();
+    dialogs.Verify();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.chckObnovitZeStand->isChecked());
+    EXPECT_TRUE(window.pgcZalohovani->isEnabled());
 }
 
 TEST_F(ZalohovaniTest, ChoiceOfWhatToRestore) {
