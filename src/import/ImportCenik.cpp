@@ -558,7 +558,15 @@ bool TItemImportRun::PhaseTwo() {
     const TItemPriceRowReader row(q);
     TField* id = q.FieldByName("ID");
     for (q.First(); !q.Eof(); q.Next()) {
-        if (recalc.Recalculate(id->AsInteger(), row.Read()) != 0) {
+        int recalculated = 0;
+        try {
+            recalculated = recalc.Recalculate(id->AsInteger(), row.Read());
+        } catch (const std::exception& e) {
+            // A save the database refuses is a failed recalculation too, and the protocol says why.
+            Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+            recalculated = -1;
+        }
+        if (recalculated != 0) {
             result_ = -2;
             keep = false;
             break;
@@ -644,7 +652,15 @@ int TItemImportRun::Run() {
     }
     if (cancelled) Session().WorkingCancelled = true;
     if (!cancelled && result_ == 0) {
-        transaction.Commit();
+        try {
+            transaction.Commit();
+        } catch (const std::exception& e) {
+            // Nothing of the run is stored: the protocol says so instead of a summary.
+            Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+            transaction.Rollback();
+            Line(kItemRunRestored);
+            return -1;
+        }
         Line(QString::fromUtf8(kRunSourceCount) + QString::number(count));
         Line(kItemRunPriceList);
         Line(QString::fromUtf8(kRunAdded) + QString::number(added_));

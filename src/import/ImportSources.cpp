@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 #include "XLSAdapter/UExcelAdapter.h"
 #include "XLSAdapter/XLSAdapter.h"
@@ -823,8 +824,11 @@ int TImportRows::ColumnIndex(const QString& name) const {
     for (const TFoundColumn& f : found_)
         if (SharesText(f.name, name) && f.index < Columns.size() && SharesText(f.column, Columns[f.index]))
             return f.index;
+    // The editor lists a text header's names as they stand between its separators, blanks and all,
+    // while the columns are named without them: a name is found whatever blanks surround it.
+    const QStringView wanted = QStringView(name).trimmed();
     for (qsizetype i = 0; i < Columns.size(); ++i) {
-        if (Columns[i].compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (QStringView(Columns[i]).compare(wanted, Qt::CaseInsensitive) != 0) continue;
         if (found_.size() < 32) found_.push_back({name, Columns[i], static_cast<int>(i)});
         return static_cast<int>(i);
     }
@@ -879,7 +883,9 @@ double TImportRows::Number(int row, int column) const {
     text = text.trimmed();
     if (text.isEmpty()) return 0;
     long double value = 0;
-    if (!ReadDefinitionNumber(text, value)) Fail(kNotANumber, text);
+    // A text may write a number no double holds; it would be stored as an infinite price.
+    if (!ReadDefinitionNumber(text, value) || !std::isfinite(static_cast<double>(value)))
+        Fail(kNotANumber, text);
     return static_cast<double>(value);
 }
 

@@ -541,21 +541,35 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
 
 TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
     // The refused row is the tenth, in the second batch of new items. A refusal by a trigger ends
-    // the statement; a conflict ends the whole transaction inside the engine.
+    // the statement; a conflict ends the whole transaction inside the engine. The recalculation of
+    // an updated item and the end of the run write too, and may be refused as well.
     struct Case {
         const char* name;
         const char* setup;
         const char* cleanup;
+        bool matching;
+        int result;
     };
     const Case kCases[] = {
         {"trigger",
          "CREATE TRIGGER refuse BEFORE INSERT ON Zasoby WHEN NEW.Katalog = 'K10' "
          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-         "DROP TRIGGER refuse"},
+         "DROP TRIGGER refuse", false, -1},
         {"conflict",
          "CREATE UNIQUE INDEX once ON Zasoby (Katalog) WHERE Katalog = 'K10'; "
          "INSERT INTO Zasoby (Sklad, Skupina, Katalog) VALUES (1, 1, 'K10')",
-         "DROP INDEX once; DELETE FROM Zasoby WHERE Katalog = 'K10'"},
+         "DROP INDEX once; DELETE FROM Zasoby WHERE Katalog = 'K10'", false, -1},
+        {"recalculation of an updated item",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON Zasoby WHEN OLD.Chyba = 1 AND NEW.Chyba = 0 "
+         "BEGIN SELECT RAISE(ABORT, 'disk full'); END; "
+         "INSERT INTO Zasoby (Sklad, Skupina, Katalog, Chyba) VALUES (1, 1, 'K05', 0)",
+         "DROP TRIGGER refuse; DELETE FROM Zasoby WHERE Katalog = 'K05'", true, -2},
+        {"commit",
+         "PRAGMA foreign_keys = ON; "
+         "CREATE TABLE Odkaz (Polozka INTEGER REFERENCES Zasoby (ID) DEFERRABLE INITIALLY DEFERRED); "
+         "CREATE TRIGGER refuse AFTER INSERT ON Zasoby WHEN NEW.Katalog = 'K10' "
+         "BEGIN INSERT INTO Odkaz VALUES (-1); END",
+         "DROP TRIGGER refuse; DROP TABLE Odkaz; PRAGMA foreign_keys = OFF", false, -1},
     };
     QString csv = QString::fromUtf8("Kód;Název;Nakup;Cena\n");
     for (int i = 1; i <= 19; ++i)
@@ -568,7 +582,9 @@ TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
         const QStringList before = DumpFirm();
         TScriptedDialogs dialogs;
         TRecordedProtocol protocol;
-        EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+        TImportDefinition run = d;
+        if (c.matching) Match(run, true);
+        EXPECT_EQ(ImportPriceListItems(run, protocol), c.result);
         EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
         EXPECT_EQ(DumpFirm(), before);
         EXPECT_TRUE(protocol.lines.contains(QString::fromUtf8(kItemRunRestored)));

@@ -94,6 +94,32 @@ TEST_F(ImportSourcesTest, TextFileTakesTheDelimiterThatSplitsTheHeaderMost) {
     }
 }
 
+// A header typed by hand often has a blank beside its separators. The editor lists the names as
+// they stand between the separators, and a definition keeps them so: the run must find each of them.
+TEST_F(ImportSourcesTest, EveryColumnTheEditorListsOfAHeaderWithBlanksIsFoundByTheRun) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case kCases[] = {
+        {"a blank after each separator", "Kód; Název; Cena\nA1;Kabel;12,50\n"},
+        {"blanks on both sides, tabs", "Kód \t Název \t Cena \nA1\tKabel\t12,50\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = ReadTextFile(Write("t.csv", c.bytes));
+        const QStringList listed = SplitTextHeader(ReadTextFirstLine(PathOf("t.csv")));
+        ASSERT_EQ(listed.size(), 3);
+        try {
+            for (int i = 0; i < listed.size(); ++i) EXPECT_EQ(rows->ColumnIndex(listed[i]), i);
+            EXPECT_EQ(rows->Text(0, rows->ColumnIndex(listed[1])), "Kabel");
+            EXPECT_DOUBLE_EQ(rows->Number(0, rows->ColumnIndex(listed[2])), 12.5);
+        } catch (const EImportSourceError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(ImportSourcesTest, TextFileQuotesEncodingAndShortRows) {
     // Windows-1250 text (not valid UTF-8), a quoted field with a line break and doubled quotes,
     // a short row, an empty value and a header without a name.
@@ -204,6 +230,8 @@ TEST_F(ImportSourcesTest, ValuesReadAsNumbersOrFailWithTheirText) {
     rows.AddRow({QString("C"), QString("x1")});
     rows.AddRow({QString("D"), 7.5});
     rows.AddRow({QString("E")});
+    // A number beyond what a price column holds is no number either, not an infinite price.
+    rows.AddRow({QString("F"), QString("1e400")});
     EXPECT_EQ(rows.ColumnIndex("CENA"), 1);
     EXPECT_THROW((void)rows.ColumnIndex("Sleva"), EImportSourceError);
     EXPECT_DOUBLE_EQ(rows.Number(0, 1), 1234.5);
@@ -212,6 +240,7 @@ TEST_F(ImportSourcesTest, ValuesReadAsNumbersOrFailWithTheirText) {
     EXPECT_EQ(rows.Text(3, 1), "7,5");
     EXPECT_EQ(rows.Number(4, 1), 0);
     EXPECT_EQ(rows.Text(4, 1), "");
+    EXPECT_THROW(rows.Number(5, 1), EImportSourceError);
 
     // A text file's fields are read in place, but what they give is their own.
     auto file = ReadTextFile(Write("n.csv", "Kód;Cena\nA;1 234,5\nB; 12.25 \nC;x1\n"));
