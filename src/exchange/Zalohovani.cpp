@@ -58,6 +58,7 @@ const char* const kNoFolder = "Složka pro zálohování neexistuje - zadejte pl
 const char* const kOverwriteLast = "Soubor %1 již existuje, opravdu ho chcete přepsat ?";
 const char* const kCannotOverwriteArchive = "Chyba : nelze přepsat záložní soubor ";
 const char* const kCannotMakeTemp = "Chyba : nelze vytvořit TEMP soubor ";
+const char* const kUnreadableArchive = "Záložní soubor %1 nelze přečíst: %2";
 const char* const kCreating = "Probíhá vytvoření záložní kopie\rprosím čekejte...";
 const char* const kCreated = "Vytvoření záložní kopie proběhlo úspěšně.\r\rByl vytvořen záložní soubor ";
 const char* const kCreateFailed = "Při vytváření záložního souboru %1 došlo k chybě.";
@@ -550,8 +551,8 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
             const int extracted =
                 ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName}, &error);
             if (extracted < 0) {
-                // A damaged archive is named by the library's error and left out.
-                ShowError(error.message);
+                // A damaged archive is named with what is wrong with it and left out of the list.
+                ShowError(Text(kUnreadableArchive).arg(path + name, error.message));
                 continue;
             }
             if (extracted == 0 || !FileExists(info)) continue;

@@ -516,8 +516,8 @@ TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
 
     TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
     TScriptedDialogs dialogs;
-    // The damaged archive is named by the zip layer's own error and left out.
-    dialogs.ExpectError("");
+    // The damaged archive is named, with what is wrong with it, and left out.
+    dialogs.ExpectError(Session().BackupFolder + "poskozeny.zbf");
     EXPECT_EQ(window.ListBackups(Session().BackupFolder), 0);
     dialogs.Verify();
     TMemTable& list = window.mtZalSoubory;
@@ -627,13 +627,13 @@ TEST_F(ZalohovaniTest, UnsafeOrForeignArchiveContentsChangeNothing) {
          {{"../x", "zlo"}},
          false,
          false,
-         "Unsafe member name: ../x"},
+         QString::fromUtf8(kZipUnsafeNameText).arg("../x")},
         {"a layout that climbs out",
          ownFirm,
          {{"DEMO.MDB", ReadAll(Session().DataFolder + "DEMO.MDB")}, {"..\\zlo.frx", "zlo"}},
          false,
          true,
-         "Unsafe member name"},
+         QString::fromUtf8(kZipUnsafeNameText).section(':', 0, 0)},
         {"a firm member that is no database",
          ownFirm,
          {{"DEMO.MDB", "tohle není databáze"}},

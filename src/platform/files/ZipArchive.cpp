@@ -25,6 +25,57 @@ void SetError(TZipError* error, int code, const QString& message) {
     error->message = message;
 }
 
+// What the user reads of an archive error. The library's own texts are English, so its codes are
+// told in Czech here; the code stays in TZipError for whoever must tell them apart.
+const char* const kCancelled = "Operace byla přerušena.";
+const char* const kNotWritten = "Soubor %1 se nepodařilo zapsat.";
+const char* const kNoLibrary = "Knihovnu pro práci s archivy ZIP se nepodařilo načíst.";
+const char* const kLibraryFailed = "Při práci s archivem ZIP došlo k chybě (kód %1).";
+
+QString LibraryErrorText(int code) {
+    switch (code) {
+        case ZIP_ER_NOZIP:
+            return QString::fromUtf8("Soubor není archivem ZIP.");
+        case ZIP_ER_CRC:
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_EOF:
+        case ZIP_ER_INCONS:
+        case ZIP_ER_COMPRESSED_DATA:
+            return QString::fromUtf8("Archiv ZIP je poškozený.");
+        case ZIP_ER_OPEN:
+        case ZIP_ER_NOENT:
+            return QString::fromUtf8("Archiv ZIP nelze otevřít.");
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL:
+            return QString::fromUtf8("Při čtení archivu ZIP došlo k chybě.");
+        case ZIP_ER_WRITE:
+        case ZIP_ER_CLOSE:
+        case ZIP_ER_RENAME:
+        case ZIP_ER_TMPOPEN:
+        case ZIP_ER_REMOVE:
+            return QString::fromUtf8("Archiv ZIP se nepodařilo zapsat.");
+        case ZIP_ER_EXISTS:
+            return QString::fromUtf8("Archiv ZIP již existuje.");
+        case ZIP_ER_MEMORY:
+            return QString::fromUtf8("Pro práci s archivem ZIP není dostatek paměti.");
+        case ZIP_ER_MULTIDISK:
+        case ZIP_ER_COMPNOTSUPP:
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD:
+            return QString::fromUtf8(
+                "Archiv ZIP je rozdělený, šifrovaný nebo komprimovaný způsobem, který program "
+                "nepodporuje.");
+        case ZIP_ER_RDONLY:
+            return QString::fromUtf8("Archiv ZIP je jen pro čtení.");
+        case ZIP_ER_CANCELLED:
+            return QString::fromUtf8(kCancelled);
+        default:
+            return QString::fromUtf8(kLibraryFailed).arg(code);
+    }
+}
+
 // The functions of libzip the archives need, taken from the library when the first archive is
 // opened; null when it cannot be loaded, and every operation then fails with kZipErrorLibrary.
 struct TZipFunctions {
@@ -78,12 +129,13 @@ const TZipFunctions* Zip() {
 // False, with the reason in error, when the library is missing.
 bool ZipAvailable(TZipError* error) {
     if (Zip()) return true;
-    SetError(error, kZipErrorLibrary, ZipLibrary().Error());
+    SetError(error, kZipErrorLibrary, QString::fromUtf8(kNoLibrary));
     return false;
 }
 
 void SetLibraryError(TZipError* error, zip_error_t* ze) {
-    SetError(error, Zip()->error_code_zip(ze), QString::fromLocal8Bit(Zip()->error_strerror(ze)));
+    const int code = Zip()->error_code_zip(ze);
+    SetError(error, code, LibraryErrorText(code));
 }
 
 void SetOpenError(TZipError* error, int code) {
@@ -144,7 +196,7 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        SetError(error, kZipErrorWrite, out.errorString());
+        SetError(error, kZipErrorWrite, QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
         return false;
     }
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
@@ -156,12 +208,13 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
         }
         if (got == 0) break;
         if (out.write(buffer.constData(), got) != got) {
-            SetError(error, kZipErrorWrite, out.errorString());
+            SetError(error, kZipErrorWrite,
+                     QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
             return false;
         }
     }
     if (!out.commit()) {
-        SetError(error, kZipErrorWrite, out.errorString());
+        SetError(error, kZipErrorWrite, QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
         return false;
     }
     return true;
@@ -229,7 +282,7 @@ bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipErr
     Zip()->register_cancel_callback_with_state(za.get(), OnCancel, nullptr, &state);
     if (Zip()->close(za.get()) < 0) {
         if (state.cancelled)
-            SetError(error, kZipErrorCancelled, QStringLiteral("Operation cancelled"));
+            SetError(error, kZipErrorCancelled, QString::fromUtf8(kCancelled));
         else
             SetLibraryError(error, Zip()->get_error(za.get()));
         return false;  // the guard discards the half-written archive
@@ -273,7 +326,7 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/')) || !MatchesAny(name, compiled)) continue;
         if (!ZipMemberNameIsSafe(name)) {
-            SetError(error, kZipErrorUnsafeName, QStringLiteral("Unsafe member name: %1").arg(name));
+            SetError(error, kZipErrorUnsafeName, QString::fromUtf8(kZipUnsafeNameText).arg(name));
             return -1;
         }
         picks.append({zip_uint64_t(i), name, st.size});
@@ -283,7 +336,7 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
     zip_uint64_t done = 0;
     for (const TPick& pick : picks) {
         if (progress && !progress(total ? int(done * 100 / total) : 0)) {
-            SetError(error, kZipErrorCancelled, QStringLiteral("Operation cancelled"));
+            SetError(error, kZipErrorCancelled, QString::fromUtf8(kCancelled));
             return -1;
         }
         QString relative = pick.name;

@@ -28,8 +28,11 @@ using TZipProgress = std::function<bool(int percent)>;
 inline constexpr int kZipErrorCancelled = 1001;
 inline constexpr int kZipErrorUnsafeName = 1002;
 inline constexpr int kZipErrorWrite = 1003;
-// libzip could not be loaded; the message is the system's.
+// The zip library could not be loaded.
 inline constexpr int kZipErrorLibrary = 1004;
+
+// The message of kZipErrorUnsafeName; %1 is the member's name.
+inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nepřípustným názvem: %1";
 
 // Writes a new archive holding the members in the given order; an existing file of that name is
 // replaced only when the new archive is complete. True on success; `error` says why otherwise.

@@ -101,9 +101,11 @@ TEST_F(ZipArchiveTest, FailuresAndCancelsLeaveAnExistingArchiveAsItWas) {
     EXPECT_FALSE(error.message.isEmpty());
     EXPECT_EQ(Read(archive), "earlier backup");
 
-    // Not an archive at all: reading reports the library's error.
+    // Not an archive at all: reading reports the library's error, told in Czech as every message
+    // the user reads.
     EXPECT_EQ(ZipExtract(archive, Folder(), {}, &error), -1);
-    EXPECT_NE(error.code, 0);
+    EXPECT_EQ(error.code, ZIP_ER_NOZIP);
+    EXPECT_EQ(error.message, QString::fromUtf8("Soubor není archivem ZIP."));
     EXPECT_TRUE(ZipMemberNames(archive, &error).isEmpty());
 }
 
