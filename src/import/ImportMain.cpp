@@ -30,6 +30,7 @@
 #include "core/Working.h"
 #include "import/ImportNastaveni.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
@@ -394,12 +395,21 @@ bool TfrmImportMain::RunImport() {
         }
     };
     int result = 0;
-    if (type == TImportType::Items) {
-        TStamps stamps({"ZASOBY", "SKUPINY"});
-        result = ImportPriceListItems(def, *this);
-    } else if (type == TImportType::Addresses) {
-        TStamps stamps({"ADRESAR"});
-        result = ImportAddresses(def, *this);
+    try {
+        if (type == TImportType::Items) {
+            TStamps stamps({"ZASOBY", "SKUPINY"});
+            result = ImportPriceListItems(def, *this);
+        } else if (type == TImportType::Addresses) {
+            TStamps stamps({"ADRESAR"});
+            result = ImportAddresses(def, *this);
+        }
+    } catch (const EDatabaseError& e) {
+        // The runs answer every error of their own writes; what reaches here met the database before
+        // anything was written (the lists a run looks its target up in). It ends the run as any
+        // failure does, so that the wizard can still be closed.
+        AddProtocolLine(QString::fromUtf8(kRunDatabaseError) + QString::fromUtf8(e.what()),
+                        TProtocolKind::Red);
+        result = -1;
     }
     if (result != 0) {
         btnZavrit->show();

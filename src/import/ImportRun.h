@@ -72,6 +72,7 @@ inline constexpr const char* kRunReadError = "!CHYBA při čtení zdroje: ";
 inline constexpr const char* kRunEmptyRefWarning = "• varování: zdroj. řádek č. ";
 inline constexpr const char* kRunEmptyRefWarningEnd = " - prázdná referenční položka (";
 inline constexpr const char* kRunSaveError = "!CHYBA při ukládání do databáze: ";
+inline constexpr const char* kRunDatabaseError = "!CHYBA při práci s databází: ";
 inline constexpr const char* kRunSourceCount = "• počet záznamů ve zdrojové databázi: ";
 inline constexpr const char* kRunAdded = "  + přidáno nových záznamů: ";
 inline constexpr const char* kRunUpdated = "  + zaktualizováno záznamů: ";

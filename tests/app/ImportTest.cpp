@@ -367,3 +367,37 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
     EXPECT_TRUE(protocol.last().startsWith(QString::fromUtf8(kImportRunDone)));
     EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
+
+// A database error before the run writes anything (here the sheets it looks its target up in went
+// after the definition was loaded) ends the run like any failure: the protocol says why and the wizard can
+// still be closed.
+TEST_F(ImportTest, ADatabaseErrorBeforeTheRunWritesEndsItWithACloseButton) {
+    const QString csv = WriteCsv("c.csv", QString::fromUtf8("Kód;Název;MJ;Nákupní cena\nNOVA1;Nová;ks;1\n"));
+    const int items = Value("SELECT COUNT(*) FROM Zasoby").toInt();
+    TScriptedDialogs dialogs;
+    QStringList protocol;
+    bool errorShown = false;
+    bool canClose = false;
+    TModalDriver driver;
+    driver.On("frmImportMain", [&](QWidget* window) {
+        TfrmImportMain* w = Wizard(window);
+        w->btnDalsi->click();
+        ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 0));
+        w->btnDalsi->click();
+        w->edtNazevSouboru->setText(csv);
+        MainData().ADOConAgenda.Execute("ALTER TABLE Sklady RENAME TO SkladyPryc");
+        w->btnDalsi->click();
+        protocol = w->reProtocol->toPlainText().split('\n');
+        errorShown = w->lblImportError->isVisible();
+        canClose = w->btnZavrit->isVisible();
+        w->btnZavrit->click();
+    });
+    main_->Importdat1->trigger();
+    MainData().ADOConAgenda.Execute("ALTER TABLE SkladyPryc RENAME TO Sklady");
+    dialogs.Verify();
+    EXPECT_TRUE(errorShown);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(protocol.join('\n').contains(QString::fromUtf8(kRunDatabaseError)));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Zasoby").toInt(), items);
+    EXPECT_FALSE(Session().ChangeStampsSuspended);
+}
