@@ -57,6 +57,14 @@ protected:
         return q.IsEmpty() ? QVariant() : q.Fields()[0]->Value();
     }
     static TfrmImportMain* Wizard(QWidget* w) { return qobject_cast<TfrmImportMain*>(w); }
+    // From the wizard's first page to the page before the run of the demonstration item definition,
+    // over the file.
+    static void ToItemRunStart(TfrmImportMain* w, const QString& file) {
+        w->btnDalsi->click();
+        ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 0));
+        w->btnDalsi->click();
+        w->edtNazevSouboru->setText(file);
+    }
     // Opens the wizard from the main menu and the definition of the type in the editor with the
     // button; `edit` plays the user in the editor and must close it.
     void WithDefinition(int type, QPushButton* TfrmImportMain::*button,
@@ -341,10 +349,7 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
     TModalDriver driver;
     driver.On("frmImportMain", [&](QWidget* window) {
         TfrmImportMain* w = Wizard(window);
-        w->btnDalsi->click();
-        ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 0));
-        w->btnDalsi->click();
-        w->edtNazevSouboru->setText(csv);
+        ASSERT_NO_FATAL_FAILURE(ToItemRunStart(w, csv));
         // "Přerušit" pressed while the first phase runs.
         driver.OnPump([w] {
             if (!w->reProtocol->toPlainText().contains(QString::fromUtf8(kItemRunPhaseOne))) return false;
@@ -381,10 +386,7 @@ TEST_F(ImportTest, ADatabaseErrorBeforeTheRunWritesEndsItWithACloseButton) {
     TModalDriver driver;
     driver.On("frmImportMain", [&](QWidget* window) {
         TfrmImportMain* w = Wizard(window);
-        w->btnDalsi->click();
-        ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 0));
-        w->btnDalsi->click();
-        w->edtNazevSouboru->setText(csv);
+        ASSERT_NO_FATAL_FAILURE(ToItemRunStart(w, csv));
         MainData().ADOConAgenda.Execute("ALTER TABLE Sklady RENAME TO SkladyPryc");
         w->btnDalsi->click();
         protocol = w->reProtocol->toPlainText().split('\n');
