@@ -196,10 +196,14 @@ void TFileSwap::Abandon(QString& failed, const QString& target) {
     // Turned round first: a crash from here on is undone by the next start, not finished.
     Step();
     WriteJournal(false);
+    bool undone = true;
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
         Step();
-        UndoEntry({file->target, file->existed});
+        undone = UndoEntry({file->target, file->existed}) && undone;
     }
+    // An old file that could not be put back keeps the journal: the next start puts it back, where
+    // without the journal it would take the file set aside for a leftover and remove it.
+    if (!undone) return;
     Step();
     QFile::remove(journal_);
     SyncToDisk(FolderOf(journal_));

@@ -28,7 +28,8 @@ public:
     void Add(const QString& source, const QString& target) { files_.push_back({source, target}); }
 
     // True when every file is in place; otherwise every target is as it was and `failed` names the
-    // file that could not be written.
+    // file that could not be written. Should an old file refuse to go back as well, the journal stays
+    // and the next `RecoverFileSwap` puts it back.
     [[nodiscard]] bool Run(QString& failed);
 
     // Called before every change to the targets' folders once the new files are copied: the

@@ -180,6 +180,33 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
     QDir(blocker).removeRecursively();
 }
 
+TEST_F(FileSwapTest, AnOldFileThatWillNotGoBackKeepsTheJournalUntilAStartPutsItBack) {
+    const QString blocker = Data("PRINT/moje.frx") + kSwapKeptSuffix;
+    QDir().mkpath(blocker + "/x");
+    ArrangeOld();
+    // The journal, the first file aside and in place, the refused rename (4); the journal turned
+    // round (5); the third, second and first file put back (6 to 8). A folder standing at the first
+    // file's name as it is to go back makes that rename fail.
+    constexpr int kFirstPutBack = 8;
+    int steps = 0;
+    TFileSwap::BeforeStep = [&] {
+        if (++steps != kFirstPutBack) return;
+        QFile::remove(Data("firma.mdb"));
+        QDir().mkpath(Data("firma.mdb/x"));
+    };
+    QString failed;
+    EXPECT_FALSE(Swap().Run(failed));
+    TFileSwap::BeforeStep = nullptr;
+    EXPECT_TRUE(QFile::exists(Journal()));
+    EXPECT_EQ(Read(Data("firma.mdb") + kSwapKeptSuffix), "A1");
+
+    QDir(Data("firma.mdb")).removeRecursively();
+    QDir(blocker).removeRecursively();
+    RecoverAsTheNextStartDoes(TSwapRecovery::Undone);
+    EXPECT_EQ(State(), "old");
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+}
+
 TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
     Write(Data("firma.mdb"), "A1");
     Write(Data("firma.mdb") + kSwapFreshSuffix, "A2");
