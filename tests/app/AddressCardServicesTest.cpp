@@ -274,3 +274,44 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
     EXPECT_EQ(Value(QString("SELECT Soubor FROM Dokumenty WHERE CisloAdr = %1").arg(copy)).toString(),
               "%SDILENA_SLOZKA%smlouva.pdf");
 }
+
+// The documents are copied into the firm's folder once the firm is stored. A link that cannot then
+// be pointed at its copy keeps the source path and is reported; the firm stays saved and the card
+// closes, so no second OK stores the firm twice.
+TEST_F(AddressCardServicesTest, ALinkNotWrittenAfterTheFirmIsStoredLeavesTheFirmSavedOnce) {
+    const int source = IdOf(QString::fromUtf8(kFirm));
+    const QString sourceFolder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
+    QDir().mkpath(sourceFolder);
+    {
+        QFile file(sourceFolder + "smlouva.pdf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("smlouva");
+    }
+    MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
+                                            "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
+                                        .arg(source));
+    MainData().ADOConAgenda.Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Dokumenty BEGIN SELECT RAISE(ABORT, 'odmitnuto'); END");
+    const size_t firms = Count("SELECT * FROM Adresar");
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kDocumentSaveFailed));
+    bool closed = false;
+    WithList([&](TfrmAdresar& list) {
+        ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));
+        OnWindow<TfrmAdrKart>([&](TfrmAdrKart& card) {
+            card.edtNazev->setText(QString::fromUtf8("Stavby Novák - pobočka"));
+            card.btnOK->click();
+            closed = !card.isVisible();
+            if (!closed) card.btnStorno->click();
+        });
+        list.btnAdrKopirovat->click();
+    });
+    dialogs.Verify();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Count("SELECT * FROM Adresar"), firms + 1);
+    const int copy = IdOf(QString::fromUtf8("Stavby Novák - pobočka"));
+    ASSERT_GT(copy, 0);
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + QString("Dokumenty/DEMO/%1/smlouva.pdf").arg(copy)));
+    EXPECT_EQ(Value(QString("SELECT Soubor FROM Dokumenty WHERE CisloAdr = %1").arg(copy)).toString(),
+              sourceFolder + "smlouva.pdf");
+}
