@@ -64,6 +64,19 @@ protected:
         return Value(QString("SELECT %1 FROM Adresar WHERE ID = %2").arg(column).arg(id)).toString();
     }
 
+    // Gives the firm a contract, "smlouva.pdf", kept in its shared folder and linked by the token.
+    // The folder; empty when the file could not be written.
+    QString ShareContract(int firmId) {
+        const QString folder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(firmId);
+        QDir().mkpath(folder);
+        QFile file(folder + "smlouva.pdf");
+        if (!file.open(QIODevice::WriteOnly) || file.write("smlouva") < 0) return QString();
+        MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
+                                                "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
+                                            .arg(firmId));
+        return folder;
+    }
+
     TLoopbackHttpServer server_;
 
 private:
@@ -245,17 +258,8 @@ TEST_F(AddressCardServicesTest, TheRegisterButtonVerifiesAFilledCardAndTheWebBut
 }
 
 TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSourceFirmsFolder) {
-    const int source = IdOf(QString::fromUtf8(kFirm));
-    const QString sourceFolder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
-    QDir().mkpath(sourceFolder);
-    {
-        QFile file(sourceFolder + "smlouva.pdf");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("smlouva");
-    }
-    MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
-                                            "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
-                                        .arg(source));
+    const QString sourceFolder = ShareContract(IdOf(QString::fromUtf8(kFirm)));
+    ASSERT_FALSE(sourceFolder.isEmpty());
     TScriptedDialogs dialogs;
     WithList([&](TfrmAdresar& list) {
         ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));
@@ -279,17 +283,8 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
 // be pointed at its copy keeps the source path and is reported; the firm stays saved and the card
 // closes, so no second OK stores the firm twice.
 TEST_F(AddressCardServicesTest, ALinkNotWrittenAfterTheFirmIsStoredLeavesTheFirmSavedOnce) {
-    const int source = IdOf(QString::fromUtf8(kFirm));
-    const QString sourceFolder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
-    QDir().mkpath(sourceFolder);
-    {
-        QFile file(sourceFolder + "smlouva.pdf");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("smlouva");
-    }
-    MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
-                                            "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
-                                        .arg(source));
+    const QString sourceFolder = ShareContract(IdOf(QString::fromUtf8(kFirm)));
+    ASSERT_FALSE(sourceFolder.isEmpty());
     MainData().ADOConAgenda.Execute(
         "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Dokumenty BEGIN SELECT RAISE(ABORT, 'odmitnuto'); END");
     const size_t firms = Count("SELECT * FROM Adresar");
