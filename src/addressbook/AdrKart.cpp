@@ -34,6 +34,7 @@
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
@@ -197,9 +198,21 @@ void CopyPendingDocuments(TfrmAdrKart& card, const std::vector<TPendingCopy>& co
     for (const TPendingCopy& copy : copies) {
         documents.SetRecNo(copy.recNo);
         const QString file = documents.FieldByName("File")->AsString();
-        if (IsSharedFolderPath(file))
-            MainData().ADOConAgenda.Execute("UPDATE Dokumenty SET Soubor = :Soubor WHERE ID = :ID",
-                                            {{"Soubor", file}, {"ID", copy.storedId}});
+        if (!IsSharedFolderPath(file)) continue;
+        // The firm is stored by now, so this is no failed save: a link that cannot be pointed at
+        // its copy keeps the source path, which still leads to the file, and the user is told.
+        int rows = 0;
+        try {
+            rows = MainData().ADOConAgenda.Execute("UPDATE Dokumenty SET Soubor = :Soubor WHERE ID = :ID",
+                                                   {{"Soubor", file}, {"ID", copy.storedId}});
+        } catch (const EDatabaseError&) {
+            // Told below, as a row the database did not take.
+            rows = 0;
+        }
+        if (rows == 0) {
+            ShowError(QString::fromUtf8(kDocumentSaveFailed));
+            return;
+        }
     }
 }
 
@@ -223,9 +236,9 @@ QString SaveContacts(TfrmAdrKart& card, int firmId, bool existingFirm) {
     return QString();
 }
 
-// Writes the firm; its new key for a new firm (0 after an update), -1 when the save failed and
-// the user has been told.
-int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
+// Writes the firm; its new key for a new firm (0 after an update), -1 when the save failed:
+// failure then holds what to tell the user once the save is undone.
+int SaveAddress(TfrmAdrKart& card, bool creating, QString& failure) {
     TParamValues params;
     for (const TAddressField& f : kAddressFields) params.emplace_back(f.column, (card.*f.edit)->text());
     params.emplace_back("Poznamka", MemoToStored(card.memPoznamka->toPlainText()));
@@ -242,8 +255,8 @@ int SaveAddress(TfrmAdrKart& card, TCardSession& session, bool creating) {
         list.SetSQL("SELECT * FROM Adresar");
         list.Open();
     }
-    if (!session.AfterSave(list, rows, newId)) return -1;
-    return newId;
+    failure = TCardSession::SaveFailure(list, rows, newId);
+    return failure.isEmpty() ? newId : -1;
 }
 
 }  // namespace
@@ -611,39 +624,46 @@ int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
     card.mtTmpDokumenty.First();
     ShowWorking(false);
 
-    // The firm is written from the card's OK: a database error the save cannot wait out keeps the
-    // card open with what the user typed. The firm, its documents and its contacts are stored as
-    // one unit: a save cut short anywhere (a row that could not be written, an engine error, a
-    // killed program) leaves the firm as it was.
-    int result = 0;
+    // The firm is written from the card's OK. The firm, its documents and its contacts are stored
+    // as one unit: a save cut short anywhere (a row that could not be written, an engine error, a
+    // killed program) leaves the firm as it was. Such a save has stored nothing of what the user
+    // entered, so the card stays open with it: the firm is lost only when he leaves the card himself.
     card.OnSave = [&] {
-        return SaveKeepingCardOpen([&] {
+        bool stored = false;
+        // A save that stored nothing gives the user back the card as he left it, its grids in his order.
+        const QString contactOrder = card.mtTmpKontakty.IndexName();
+        const QString documentOrder = card.mtTmpDokumenty.IndexName();
+        const TScopeGuard keepCard([&] {
+            if (stored) return;
+            card.mtTmpKontakty.SetIndexName(contactOrder);
+            card.mtTmpDokumenty.SetIndexName(documentOrder);
+        });
+        const bool ran = SaveKeepingCardOpen([&] {
             ShowWorking(true, QString::fromUtf8(kAddressSaving));
             std::vector<TPendingCopy> copies;
             QString failure;
             {
                 // The list is requeried inside the unit to stand on the saved firm.
                 TCardTransaction transaction(list);
-                const int newId = SaveAddress(card, session, creating);
-                if (newId < 0) {
-                    result = -1;
-                    return;
-                }
+                const int newId = SaveAddress(card, creating, failure);
                 const int firmId = creating ? newId : card.AddressID;
-                failure = SaveDocuments(card, firmId, !creating, copies);
+                if (failure.isEmpty()) failure = SaveDocuments(card, firmId, !creating, copies);
                 if (failure.isEmpty()) failure = SaveContacts(card, firmId, !creating);
                 if (failure.isEmpty()) transaction.Commit();
             }
+            // Told once the save is undone: an open write would keep every other station waiting
+            // for as long as the message stands.
             if (!failure.isEmpty()) {
                 ShowWorking(false);
                 ShowError(failure);
-                result = -1;
                 return;
             }
+            stored = true;
             // The list stands on the saved firm, so its folder is the one the copies go to.
             CopyPendingDocuments(card, copies);
         });
+        return ran && stored;
     };
-    if (card.exec() != kResultOk || card.ReadOnly || card.InUse) return 0;
-    return result;
+    card.exec();
+    return 0;
 }

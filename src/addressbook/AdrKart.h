@@ -84,7 +84,8 @@ public:
     int AddressID = 0;
     QString RepID;
     // Writes the card's firm when OK passes the card's checks; false keeps the card open (the
-    // save met a database error and the user has been told). Set by whoever opened the card.
+    // save stored nothing: it met a database error or a row the database did not take, and the
+    // user has been told). Set by whoever opened the card.
     std::function<bool()> OnSave;
 
     void btnOKClick();
@@ -113,7 +114,8 @@ private:
 
 // Opens the card. New: an empty card (with an IČ, filled from the company register first). Not new:
 // the current row of adqAdresar, edited, copied into a new firm, or viewed read-only. Answers 0 when
-// the card was shown and closed, saved or not, and -1 when it was refused or the save failed.
+// the card was shown and closed, saved or not, and -1 when it was refused. A save that fails stores
+// nothing and keeps the card open, so the card closes only saved or left by the user.
 int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico);
 
 // The record lock of a firm of the open firm database.

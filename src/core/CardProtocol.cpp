@@ -43,16 +43,17 @@ bool TCardSession::Lock(const QString& lockPath) {
 }
 
 bool TCardSession::AfterSave(TADOQuery& list, int rowsAffected, int newId) {
-    if (rowsAffected == 0) {
-        ShowError(QString::fromUtf8(kSaveFailedText));
-        return false;
-    }
+    const QString failure = SaveFailure(list, rowsAffected, newId);
+    if (failure.isEmpty()) return true;
+    ShowError(failure);
+    return false;
+}
+
+QString TCardSession::SaveFailure(TADOQuery& list, int rowsAffected, int newId) {
+    if (rowsAffected == 0) return QString::fromUtf8(kSaveFailedText);
     RequeryAndLocate(list);
-    if (newId != 0 && !list.Locate("ID", newId)) {
-        ShowError(QString::fromUtf8(kNewRecordNotFoundText));
-        return false;
-    }
-    return true;
+    if (newId != 0 && !list.Locate("ID", newId)) return QString::fromUtf8(kNewRecordNotFoundText);
+    return QString();
 }
 
 TCardTransaction::TCardTransaction(TADOQuery& list) : TTransaction(*list.Connection()) {

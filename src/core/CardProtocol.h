@@ -60,6 +60,10 @@ public:
     // and stands on the record (newId for a new record, 0 after an update). False when the save
     // failed or the new record is not found (the user has been told).
     [[nodiscard]] bool AfterSave(TADOQuery& list, int rowsAffected, int newId);
+    // The same for a save that runs in a transaction: the message is given back, not shown, so that
+    // the save can be undone before the user reads it (other stations would wait on it meanwhile).
+    // Empty when the save went through.
+    [[nodiscard]] static QString SaveFailure(TADOQuery& list, int rowsAffected, int newId);
 
     // Writes the card's record into the table of the list's connection, a new one (add) from the
     // values or the values over the record keyed id, and then does AfterSave. The record's key; 0

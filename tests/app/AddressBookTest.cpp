@@ -14,10 +14,12 @@
 #include "addressbook/AdrKart.h"
 #include "addressbook/Adresar.h"
 #include "addressbook/Kontakt.h"
+#include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Session.h"
+#include "core/Upgrade.h"
 #include "platform/db/DatabaseError.h"
 #include "pricelist/CenHlad.h"
 #include "widgets/VnDBGrids.h"
@@ -136,6 +138,8 @@ TEST_F(AddressBookTest, ANewFirmWhoseKeyCannotBeReadBackIsReportedAndNothingIsFi
     const size_t contactsWithoutFirm = Count("SELECT * FROM Kontakty WHERE CisloAdr = 0");
     TScriptedDialogs dialogs;
     dialogs.ExpectError(QString::fromUtf8(kNewRecordNotFoundText));
+    TErrorDuringWrite watch(con);
+    bool keptOpen = false;
     WithList([&](TfrmAdresar& list) {
         OnCard([&](TfrmAdrKart& card) {
             card.edtNazev->setText(QString::fromUtf8("Klempířství Vávra"));
@@ -145,11 +149,92 @@ TEST_F(AddressBookTest, ANewFirmWhoseKeyCannotBeReadBackIsReportedAndNothingIsFi
             });
             card.btnPridatKont->click();
             card.btnOK->click();
+            // Nothing was stored, so the card keeps the firm for the user to leave or save again.
+            keptOpen = card.isVisible() && card.mtTmpKontakty.RecordCount() == 1;
+            card.btnStorno->click();
         });
         list.btnAdrPridat->click();
     });
+    EXPECT_TRUE(keptOpen);
+    EXPECT_FALSE(watch.HeldOpen());
     EXPECT_EQ(Count("SELECT * FROM Kontakty WHERE CisloAdr = 0"), contactsWithoutFirm);
     EXPECT_EQ(Count(QString::fromUtf8("SELECT * FROM Kontakty WHERE Prijmeni = 'Vávra'")), 0u);
+}
+
+// A row the database does not take (here skipped by a trigger, as when another station removed it)
+// undoes the whole save. The user is told once the save is undone, and the card stays open with
+// everything he entered: once the database takes the rows, OK stores the firm as the card shows it.
+TEST_F(AddressBookTest, ASaveWhoseRowIsNotTakenStoresNothingAndKeepsTheCardOpen) {
+    struct Case {
+        const char* statement;
+        const char* table;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"UPDATE", "Adresar", kSaveFailedText},
+        {"INSERT", "Dokumenty", kDocumentSaveFailed},
+        {"INSERT", "Kontakty", kContactSaveFailed},
+    };
+    const int id = IdOf(QString::fromUtf8(kElmont));
+    const QString street = QString("SELECT Ulice FROM Adresar WHERE ID = %1").arg(id);
+    const QString contacts = QString("SELECT * FROM Kontakty WHERE CisloAdr = %1").arg(id);
+    const QString documents = QString("SELECT * FROM Dokumenty WHERE CisloAdr = %1").arg(id);
+    TADOConnection& con = MainData().ADOConAgenda;
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.table);
+        const QVariant storedStreet = Value(street);
+        const size_t storedContacts = Count(contacts);
+        const size_t storedDocuments = Count(documents);
+        const QString newStreet = QString::fromUtf8("Nádražní %1").arg(++n);
+        con.Execute(QString("CREATE TRIGGER Preskocit BEFORE %1 ON %2 BEGIN SELECT RAISE(IGNORE); END")
+                        .arg(c.statement, c.table));
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(c.message));
+        TErrorDuringWrite watch(con);
+        bool keptOpen = false;
+        QVariant streetMeanwhile;
+        size_t contactsMeanwhile = 0;
+        size_t documentsMeanwhile = 0;
+        WithList([&](TfrmAdresar& list) {
+            ASSERT_TRUE(List().Locate("ID", id));
+            OnCard([&](TfrmAdrKart& card) {
+                card.edtUlice->setText(newStreet);
+                TMemTable& people = card.mtTmpKontakty;
+                people.Append();
+                people.FieldByName("LockID")->SetAsInteger(-1);
+                people.FieldByName("Prijmeni")->SetAsString(QString::fromUtf8("Nováčková"));
+                people.FieldByName("RepID")->SetAsString(NewGuidString());
+                people.Post();
+                TMemTable& links = card.mtTmpDokumenty;
+                links.Append();
+                links.FieldByName("ID")->SetAsInteger(-1);
+                links.FieldByName("Popis")->SetAsString("Smlouva");
+                links.FieldByName("File")->SetAsString("/data/smlouva.pdf");
+                links.Post();
+                card.btnOK->click();
+                keptOpen = card.isVisible() && card.edtUlice->text() == newStreet &&
+                           people.RecordCount() == int(storedContacts) + 1 &&
+                           links.RecordCount() == int(storedDocuments) + 1;
+                streetMeanwhile = Value(street);
+                contactsMeanwhile = Count(contacts);
+                documentsMeanwhile = Count(documents);
+                con.Execute("DROP TRIGGER Preskocit");
+                card.btnOK->click();
+            });
+            list.btnAdrOpravit->click();
+        });
+        dialogs.Verify();
+        EXPECT_TRUE(keptOpen);
+        EXPECT_FALSE(watch.HeldOpen());
+        EXPECT_EQ(streetMeanwhile, storedStreet);
+        EXPECT_EQ(contactsMeanwhile, storedContacts);
+        EXPECT_EQ(documentsMeanwhile, storedDocuments);
+        EXPECT_EQ(Value(street).toString(), newStreet);
+        EXPECT_EQ(Count(contacts), storedContacts + 1);
+        EXPECT_EQ(Count(documents), storedDocuments + 1);
+        EXPECT_FALSE(QFile::exists(AddressLockPath(id)));
+    }
 }
 
 TEST_F(AddressBookTest, EditingHoldsTheFirmsLockAndWritesItsContactsByDifference) {

@@ -64,6 +64,19 @@ protected:
         return Value(QString("SELECT %1 FROM Adresar WHERE ID = %2").arg(column).arg(id)).toString();
     }
 
+    // Gives the firm a contract, "smlouva.pdf", kept in its shared folder and linked by the token.
+    // The folder; empty when the file could not be written.
+    QString ShareContract(int firmId) {
+        const QString folder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(firmId);
+        QDir().mkpath(folder);
+        QFile file(folder + "smlouva.pdf");
+        if (!file.open(QIODevice::WriteOnly) || file.write("smlouva") < 0) return QString();
+        MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
+                                                "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
+                                            .arg(firmId));
+        return folder;
+    }
+
     TLoopbackHttpServer server_;
 
 private:
@@ -245,17 +258,8 @@ TEST_F(AddressCardServicesTest, TheRegisterButtonVerifiesAFilledCardAndTheWebBut
 }
 
 TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSourceFirmsFolder) {
-    const int source = IdOf(QString::fromUtf8(kFirm));
-    const QString sourceFolder = Session().DataFolder + QString("Dokumenty/DEMO/%1/").arg(source);
-    QDir().mkpath(sourceFolder);
-    {
-        QFile file(sourceFolder + "smlouva.pdf");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("smlouva");
-    }
-    MainData().ADOConAgenda.Execute(QString("INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (%1, "
-                                            "'Smlouva', '%SDILENA_SLOZKA%smlouva.pdf')")
-                                        .arg(source));
+    const QString sourceFolder = ShareContract(IdOf(QString::fromUtf8(kFirm)));
+    ASSERT_FALSE(sourceFolder.isEmpty());
     TScriptedDialogs dialogs;
     WithList([&](TfrmAdresar& list) {
         ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));
@@ -273,4 +277,36 @@ TEST_F(AddressCardServicesTest, ACopiedFirmGetsItsOwnCopyOfTheDocumentsInTheSour
     EXPECT_TRUE(QFile::exists(sourceFolder + "smlouva.pdf"));
     EXPECT_EQ(Value(QString("SELECT Soubor FROM Dokumenty WHERE CisloAdr = %1").arg(copy)).toString(),
               "%SDILENA_SLOZKA%smlouva.pdf");
+}
+
+// The documents are copied into the firm's folder once the firm is stored. A link that cannot then
+// be pointed at its copy keeps the source path and is reported; the firm stays saved and the card
+// closes, so no second OK stores the firm twice.
+TEST_F(AddressCardServicesTest, ALinkNotWrittenAfterTheFirmIsStoredLeavesTheFirmSavedOnce) {
+    const QString sourceFolder = ShareContract(IdOf(QString::fromUtf8(kFirm)));
+    ASSERT_FALSE(sourceFolder.isEmpty());
+    MainData().ADOConAgenda.Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE ON Dokumenty BEGIN SELECT RAISE(ABORT, 'odmitnuto'); END");
+    const size_t firms = Count("SELECT * FROM Adresar");
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kDocumentSaveFailed));
+    bool closed = false;
+    WithList([&](TfrmAdresar& list) {
+        ASSERT_TRUE(List().Locate("Nazev", QString::fromUtf8(kFirm)));
+        OnWindow<TfrmAdrKart>([&](TfrmAdrKart& card) {
+            card.edtNazev->setText(QString::fromUtf8("Stavby Novák - pobočka"));
+            card.btnOK->click();
+            closed = !card.isVisible();
+            if (!closed) card.btnStorno->click();
+        });
+        list.btnAdrKopirovat->click();
+    });
+    dialogs.Verify();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Count("SELECT * FROM Adresar"), firms + 1);
+    const int copy = IdOf(QString::fromUtf8("Stavby Novák - pobočka"));
+    ASSERT_GT(copy, 0);
+    EXPECT_TRUE(QFile::exists(Session().DataFolder + QString("Dokumenty/DEMO/%1/smlouva.pdf").arg(copy)));
+    EXPECT_EQ(Value(QString("SELECT Soubor FROM Dokumenty WHERE CisloAdr = %1").arg(copy)).toString(),
+              sourceFolder + "smlouva.pdf");
 }
