@@ -164,14 +164,18 @@ void EnsureFirstSheet() {
                 con, "Sklady",
                 {{"Poradi", 1}, {"Nazev", QString::fromUtf8(kFirstSheetName)}, {"RepID", NewGuidString()}}) ==
             0) {
+            // Undone before the user reads it: no other station waits on the message.
+            transaction.Rollback();
             ShowError(QString::fromUtf8(kSheetSaveFailed));
         } else {
             const int id = con.LastInsertId();
             RequeryAndLocate(sheets);
-            if (!sheets.Locate("ID", id))
+            if (!sheets.Locate("ID", id)) {
+                transaction.Rollback();
                 ShowError(QString::fromUtf8(kSheetNotFound));
-            else if (CreateBasicGroup(id) == 0)
+            } else if (CreateBasicGroup(id, transaction) == 0) {
                 transaction.Commit();
+            }
         }
     }
     sheets.Close();

@@ -62,13 +62,16 @@ TCardTransaction::TCardTransaction(TADOQuery& list) : TTransaction(*list.Connect
     };
 }
 
-int TCardSession::SaveRecord(TADOQuery& list, const QString& table, const TParamValues& values, bool add,
-                             int id) {
+int TCardSession::SaveRecord(TTransaction& transaction, TADOQuery& list, const QString& table,
+                             const TParamValues& values, bool add, int id) {
     TADOConnection& con = *list.Connection();
     const int rows = add ? InsertRow(con, table, values) : UpdateRow(con, table, values, id);
     const int newId = add && rows > 0 ? con.LastInsertId() : 0;
-    if (!AfterSave(list, rows, newId)) return 0;
-    return add ? newId : id;
+    const QString failure = SaveFailure(list, rows, newId);
+    if (failure.isEmpty()) return add ? newId : id;
+    transaction.Rollback();
+    ShowError(failure);
+    return 0;
 }
 
 bool PrepareRecordDelete(TADOQuery& list, const QString& lockPath, int& standOnId) {

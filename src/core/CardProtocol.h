@@ -66,10 +66,11 @@ public:
     [[nodiscard]] static QString SaveFailure(TADOQuery& list, int rowsAffected, int newId);
 
     // Writes the card's record into the table of the list's connection, a new one (add) from the
-    // values or the values over the record keyed id, and then does AfterSave. The record's key; 0
-    // when the save failed (the user has been told).
-    [[nodiscard]] int SaveRecord(TADOQuery& list, const QString& table, const TParamValues& values, bool add,
-                                 int id);
+    // values or the values over the record keyed id, as a step of the save's transaction, and then
+    // checks it as AfterSave does. The record's key; 0 when the save failed: the transaction has then
+    // been undone before the user was told, so that no other station waits on the message.
+    [[nodiscard]] int SaveRecord(TTransaction& transaction, TADOQuery& list, const QString& table,
+                                 const TParamValues& values, bool add, int id);
 
     // Lets the lock go (also done when the session ends).
     void Release() { lock_.Release(); }

@@ -201,7 +201,7 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
                                  {"Zaok", v.Zaok},
                                  {"TypHodnoty", int(v.TypHodnoty)},
                                  {"VychCena", int(v.VychCena)}};
-    if (card.SaveRecord(levels, "CenHlad", values, add, id) == 0) return -1;
+    if (card.SaveRecord(transaction, levels, "CenHlad", values, add, id) == 0) return -1;
     if (add) {
         transaction.Commit();
         return kResultOk;

@@ -386,7 +386,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
                                  {"Zaok", window.cmbZaok->currentIndex()},
                                  {"Vlastni", window.chckVlastni->isChecked()},
                                  {"TypHodnoty", window.cmbTypHodnoty->currentIndex()}};
-    const int groupId = card.SaveRecord(groups, "CenSkup", values, add, id);
+    const int groupId = card.SaveRecord(transaction, groups, "CenSkup", values, add, id);
     if (groupId == 0) return -1;
 
     // The rules by difference: stored rules no longer on the card go, new ones are added, the

@@ -228,9 +228,9 @@ bool SaveSheet(const TfrmKartaSkladu& window, TCardSession& card, bool add, int 
         sheets.Last();
         values.push_back({"Poradi", sheets.IsEmpty() ? 1 : sheets.FieldByName("Poradi")->AsInteger() + 1});
     }
-    const int newId = card.SaveRecord(sheets, "Sklady", values, add, id);
+    const int newId = card.SaveRecord(transaction, sheets, "Sklady", values, add, id);
     if (newId == 0) return false;
-    if (add && CreateBasicGroup(newId) < 0) return false;
+    if (add && CreateBasicGroup(newId, transaction) < 0) return false;
     transaction.Commit();
     return true;
 }
@@ -398,13 +398,14 @@ int DeleteSheet(int sheetId) {
     return -2;
 }
 
-int CreateBasicGroup(int sheetId) {
+int CreateBasicGroup(int sheetId, TTransaction& transaction) {
     const int rows = InsertRow(MainData().ADOConAgenda, "Skupiny",
                                {{"Sklad", sheetId},
                                 {"Nazev", QString::fromUtf8(kBasicGroupName)},
                                 {"Zakladni", true},
                                 {"RepID", NewGuidString()}});
     if (rows > 0) return 0;
+    transaction.Rollback();
     ShowError(QString::fromUtf8(kBasicGroupFailed));
     return -1;
 }

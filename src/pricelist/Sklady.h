@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QTabBar;
 class TADOQuery;
+class TTransaction;
 
 // The tree of the price list: sheets (table Sklady), their groups (Skupiny) and items (Zasoby).
 // Every sheet has exactly one basic group, and the price list never loses its last sheet.
@@ -93,8 +94,9 @@ void BuildSheetTabs();
 // Activates the tab of CurrentSheetId (the last tab when the sheet is gone): 0, or -1 without tabs.
 int SelectSheetTab();
 
-// The basic group of a new sheet: 0, or -1 when it could not be written (the user has been told).
-[[nodiscard]] int CreateBasicGroup(int sheetId);
+// The basic group of a new sheet, written as a step of the transaction that stores the sheet: 0, or -1
+// when it could not be written (the transaction has then been undone and the user told).
+[[nodiscard]] int CreateBasicGroup(int sheetId, TTransaction& transaction);
 // The ID of the sheet's basic group, 0 when it has none.
 [[nodiscard]] int GetBasicGroupId(int sheetId);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
@@ -173,21 +174,36 @@ TEST_F(CardProtocolTest, AfterSaveStandsOnTheNewRecord) {
 TEST_F(CardProtocolTest, SaveRecordWritesTheCardsRecordAndStandsOnIt) {
     TScriptedDialogs dialogs;
     TCardSession card;
-    const int newId = card.SaveRecord(list_, "Adresar", {{"Nazev", "Delta"}}, true, 0);
-    ASSERT_GT(newId, 3);
-    EXPECT_EQ(CurrentId(), newId);
-    EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Delta");
+    {
+        TCardTransaction transaction(list_);
+        const int newId = card.SaveRecord(transaction, list_, "Adresar", {{"Nazev", "Delta"}}, true, 0);
+        ASSERT_GT(newId, 3);
+        EXPECT_EQ(CurrentId(), newId);
+        EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Delta");
+        transaction.Commit();
+    }
 
     // The card of a stored record edits the list's current one.
     ASSERT_TRUE(list_.Locate("ID", 2));
-    EXPECT_EQ(card.SaveRecord(list_, "Adresar", {{"Nazev", "Beta 2"}}, false, 2), 2);
-    EXPECT_EQ(CurrentId(), 2);
-    EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Beta 2");
+    {
+        TCardTransaction transaction(list_);
+        EXPECT_EQ(card.SaveRecord(transaction, list_, "Adresar", {{"Nazev", "Beta 2"}}, false, 2), 2);
+        EXPECT_EQ(CurrentId(), 2);
+        EXPECT_EQ(list_.FieldByName("Nazev")->AsString(), "Beta 2");
+        transaction.Commit();
+    }
 
-    // A record another station deleted meanwhile is not written, and the user is told.
+    // A record another station deleted meanwhile is not written, and the user is told once the
+    // save is undone, so that the other stations do not wait on the message.
     other_.Execute("DELETE FROM Adresar WHERE ID = 3");
     dialogs.ExpectError(QString::fromUtf8(kSaveFailedText));
-    EXPECT_EQ(card.SaveRecord(list_, "Adresar", {{"Nazev", "Gama 2"}}, false, 3), 0);
+    TCardTransaction transaction(list_);
+    {
+        TErrorDuringWrite watch(con_);
+        EXPECT_EQ(card.SaveRecord(transaction, list_, "Adresar", {{"Nazev", "Gama 2"}}, false, 3), 0);
+        EXPECT_FALSE(watch.HeldOpen());
+    }
+    EXPECT_FALSE(transaction.Active());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
         AddRule(group, "A", true, 10, true);
         Exec("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)");
         sheet_ = LastId();
-        EXPECT_EQ(CreateBasicGroup(sheet_), 0);
+        EXPECT_EQ(AddBasicGroup(sheet_), 0);
         Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, 'S', 'S', 0)")
                  .arg(sheet_));
         sheetGroup_ = LastId();

@@ -16,6 +16,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Rowset.h"
+#include "platform/db/Transaction.h"
 #include "pricelist/Sklady.h"
 
 // An empty firm opened in a main window, with the scripted dialog service.
@@ -49,6 +50,13 @@ protected:
         return values.join('|');
     }
     int LastId() { return Int("SELECT @@IDENTITY"); }
+    // The basic group a new sheet is stored with, written as the sheet card writes it.
+    int AddBasicGroup(int sheet) {
+        TTransaction transaction(Con());
+        const int result = CreateBasicGroup(sheet, transaction);
+        if (result == 0) transaction.Commit();
+        return result;
+    }
     // A price level with the given value and the defaults for the rest; answers its key.
     int AddLevel(const QString& code, double value, bool recalculated) {
         Exec(

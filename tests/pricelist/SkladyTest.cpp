@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "PriceListFixture.h"
+#include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
@@ -31,7 +32,7 @@ protected:
                 QString("INSERT INTO Sklady (Nazev, Poradi) VALUES ('%1', %2)").arg(name).arg(++poradi * 10));
             const int sheet = LastId();
             sheets_.push_back(sheet);
-            EXPECT_EQ(CreateBasicGroup(sheet), 0);
+            EXPECT_EQ(AddBasicGroup(sheet), 0);
             Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, 'G', 'G', 0)")
                      .arg(sheet));
             groups_.push_back(LastId());
@@ -126,19 +127,35 @@ TEST_F(SkladyTest, TheFirstSheetOfAnEmptyListGetsOrderOne) {
     EXPECT_EQ(Order(), "List 11");
 }
 
-// A basic group that no row takes leaves no sheet behind: items could not be put in it.
-TEST_F(SkladyTest, ANewSheetWhoseBasicGroupIsNotWrittenIsNotStored) {
-    Exec("CREATE TRIGGER Preskocit BEFORE INSERT ON Skupiny BEGIN SELECT RAISE(IGNORE); END");
-    dialogs_.ExpectError(QString::fromUtf8("Při přidávání záznamu do \"Skupiny\" došlo k chybě"));
-    TModalDriver driver;
-    driver.On("frmKartaSkladu", [](QWidget* w) {
-        static_cast<TfrmKartaSkladu*>(w)->edtNazev->setText(QString::fromUtf8("Služby"));
-        TModalDriver::Click(w, "btnOK");
-    });
-    EditSheet(true);
-    dialogs_.Verify();
-    EXPECT_EQ(Order(), "A10|B20|C30");
-    EXPECT_FALSE(Con().InTransaction());
+// A new sheet whose row or basic group no row takes leaves no sheet behind (items could not be put
+// in it), and the user reads why only once the save is undone: other stations wait on an open write.
+TEST_F(SkladyTest, ANewSheetWhoseRowOrBasicGroupIsNotWrittenIsNotStored) {
+    struct Case {
+        const char* table;
+        QString message;
+    };
+    const Case kCases[] = {
+        {"Sklady", QString::fromUtf8(kSaveFailedText)},
+        {"Skupiny", QString::fromUtf8("Při přidávání záznamu do \"Skupiny\" došlo k chybě")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.table);
+        Exec(QString("CREATE TRIGGER Preskocit BEFORE INSERT ON %1 BEGIN SELECT RAISE(IGNORE); END")
+                 .arg(c.table));
+        dialogs_.ExpectError(c.message);
+        TErrorDuringWrite watch(Con());
+        TModalDriver driver;
+        driver.On("frmKartaSkladu", [](QWidget* w) {
+            static_cast<TfrmKartaSkladu*>(w)->edtNazev->setText(QString::fromUtf8("Služby"));
+            TModalDriver::Click(w, "btnOK");
+        });
+        EditSheet(true);
+        dialogs_.Verify();
+        EXPECT_FALSE(watch.HeldOpen());
+        EXPECT_EQ(Order(), "A10|B20|C30");
+        EXPECT_FALSE(Con().InTransaction());
+        Exec("DROP TRIGGER Preskocit");
+    }
 }
 
 TEST_F(SkladyTest, TheLastSheetCannotBeDeleted) {
