@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "core/Locks.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Transaction.h"
 #include "widgets/ListDialog.h"
 
-class EDatabaseError;
 class QWidget;
 class TDataSet;
 class TADOQuery;
@@ -98,8 +98,6 @@ public:
 // is told in Czech what happened; the card stays open with what he typed, and its save, done as
 // one transaction, has left the database as it was, so that OK can simply be pressed again.
 void ShowSaveFailure(const EDatabaseError& error);
-// The Czech words for what went wrong, in the middle of the message ShowSaveFailure shows.
-QString DatabaseFailureText(const EDatabaseError& error);
 // Runs a card's save from its OK. True when it ran through; a database error is shown by
 // ShowSaveFailure and answers false: the card stays open.
 bool SaveKeepingCardOpen(const std::function<void()>& save);

@@ -30,3 +30,7 @@ private:
     TDatabaseFailure failure_;
     std::string what_;
 };
+
+// The Czech words for what went wrong, for the middle of a message: what the user may do about a
+// busy, full, damaged, unreachable or read-only database, or the engine's own text for the rest.
+QString DatabaseFailureText(const EDatabaseError& error);

@@ -3,9 +3,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
+#include "platform/db/DatabaseError.h"
+
 namespace {
 const char* const kUnknownError = "Neznámá chyba.";
-}
+const char* const kDatabaseError = "Při práci s databází došlo k chybě: %1";
+}  // namespace
 
 std::unique_ptr<QTranslator> InstallQtTranslations() {
     auto translator = std::make_unique<QTranslator>();
@@ -20,6 +23,9 @@ void ShowUncaughtException(const std::exception_ptr& error) {
     QString text;
     try {
         std::rethrow_exception(error);
+    } catch (const EDatabaseError& e) {
+        // The engine's own text is English and says nothing the user can act on.
+        text = QString::fromUtf8(kDatabaseError).arg(DatabaseFailureText(e));
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {

@@ -15,6 +15,7 @@
 #include "common/CapturedFailures.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -276,6 +277,12 @@ TEST(UncaughtExceptionTest, ShowsTheTextAndGoesOn) {
     dialogs.ExpectError("Neznámá chyba.");
     EXPECT_FALSE(RunShowingExceptions([]() -> bool { throw 42; }));
 
+    // A database error no one answered is told in Czech words, not in the engine's own.
+    const EDatabaseError full("database or disk is full", "INSERT", TDatabaseFailure::DiskFull);
+    dialogs.ExpectError(DatabaseFailureText(full));
+    EXPECT_FALSE(RunShowingExceptions([&]() -> bool { throw full; }));
+    EXPECT_FALSE(dialogs.Shown().back().text.contains("disk is full"));
+
     EXPECT_TRUE(RunShowingExceptions([] { return true; }));
-    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown().size(), 3u);
 }
