@@ -133,7 +133,8 @@ int DeleteGroup() {
         return -1;
     }
 
-    ShowWorking(true, QString::fromUtf8(kDeletingGroup));
+    // Hidden on every way out, also when the engine refuses a delete.
+    TWorkingShown working(QString::fromUtf8(kDeletingGroup));
     const int standOn = GetIDAfterDelete(groups, "ID");
     TADOQuery& items = MainData().adqAgendaFree1;
     OpenRows(items, "SELECT * FROM Zasoby WHERE Skupina = :ID", id);
@@ -155,7 +156,7 @@ int DeleteGroup() {
         groups.Locate("ID", standOn);
         result = 0;
     }
-    ShowWorking(false);
+    working.Hide();
     if (held) ShowWarning(QString::fromUtf8(kGroupDeleteStopped));
     if (MainData().adqZasoby.Active()) RequeryAndLocate(MainData().adqZasoby);
     PriceListWindowLinks.RefreshButtons();

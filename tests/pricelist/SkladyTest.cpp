@@ -11,6 +11,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Session.h"
+#include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "pricelist/KartaSkladu.h"
@@ -318,6 +319,26 @@ TEST_F(SkupinyTest, AGroupIsDeletedWithItsItemsUnlessOneIsOpenElsewhere) {
     EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE ID = %1").arg(items_[0])), 0);
     // Only the group's own items went.
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 2);
+}
+
+TEST_F(SkupinyTest, AGroupDeleteThatFailsPartWayLeavesTheGroupWithItsItems) {
+    TADOQuery& groups = MainData().adqSkupiny;
+    groups.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheets_[0]));
+    groups.Open();
+    ASSERT_TRUE(groups.Locate("ID", groups_[0]));
+    // The engine refuses the group's own row after its items have gone.
+    sqlite3_exec(Con().Handle(),
+                 "CREATE TRIGGER refuse BEFORE DELETE ON Skupiny BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                 nullptr, nullptr, nullptr);
+    dialogs_.ExpectQuestion(QString::fromUtf8("mazání CELÉ SKUPINY"), true);
+    EXPECT_THROW(static_cast<void>(DeleteGroup()), EDatabaseError);
+    EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE ID = %1").arg(items_[0])), 1);
+    EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE ID = %1").arg(groups_[0])), 1);
+    EXPECT_FALSE(Con().InTransaction());
+    // The error is told by whoever catches it; a "please wait" left standing would say the
+    // delete still runs.
+    EXPECT_FALSE(TfrmWorking::Instance()->isVisible());
+    sqlite3_exec(Con().Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
 }
 
 TEST_F(SkupinyTest, AGroupOpenElsewhereIsShownReadOnlyFromThePicker) {
