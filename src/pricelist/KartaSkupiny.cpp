@@ -30,13 +30,16 @@ const char* const kGroupSaveFailed =
 // Writes the group the card shows; answers the rows written.
 int WriteGroup(const TfrmKartaSkupiny& window, bool newRow, int sheetId, int id, const QString& repId) {
     // A group made or changed by the card is never a sheet's basic group.
-    const TParamValues values = {{"Sklad", sheetId},
-                                 {"Nazev", window.edtNazev->text()},
-                                 {"Kod", window.edtKod->text()},
-                                 {"Zakladni", false},
-                                 {"RepID", repId}};
+    TParamValues values = {{"Nazev", window.edtNazev->text()},
+                           {"Kod", window.edtKod->text()},
+                           {"Zakladni", false},
+                           {"RepID", repId}};
     TADOConnection& con = MainData().ADOConAgenda;
-    return newRow ? InsertRow(con, "Skupiny", values) : UpdateRow(con, "Skupiny", values, id);
+    // A stored group keeps the sheet it stands on: another station may have moved it, with its
+    // items, since this card opened, and writing the old sheet back would part it from them.
+    if (!newRow) return UpdateRow(con, "Skupiny", values, id);
+    values.insert(values.begin(), {"Sklad", sheetId});
+    return InsertRow(con, "Skupiny", values);
 }
 
 }  // namespace

@@ -428,3 +428,24 @@ TEST_F(SkupinyTest, ASheetAndGroupChoiceNeedsTheSheetFirstAndLeavesTheSheetQuery
     EXPECT_TRUE(groupEdit.text().isEmpty());
     driver.Verify();
 }
+
+// A group another station moved to another sheet, with its items, while its card stood open here
+// stays with them when the card is saved.
+TEST_F(SkupinyTest, AGroupMovedElsewhereWhileItsCardWasOpenStaysWithItsItems) {
+    MainData().adqSkupiny.SetSQL("SELECT * FROM Skupiny");
+    MainData().adqSkupiny.Open();
+    ASSERT_TRUE(MainData().adqSkupiny.Locate("ID", groups_[0]));
+    PriceListWindowLinks.GroupPanelShown = [] { return true; };
+    TModalDriver driver;
+    driver.On("frmKartaSkupiny", [this](QWidget* w) {
+        Exec(QString("UPDATE Skupiny SET Sklad = %1 WHERE ID = %2").arg(sheets_[1]).arg(groups_[0]));
+        Exec(QString("UPDATE Zasoby SET Sklad = %1 WHERE Skupina = %2").arg(sheets_[1]).arg(groups_[0]));
+        static_cast<TfrmKartaSkupiny*>(w)->edtNazev->setText("Kabely");
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditGroup(false, false, false, sheets_[0], MainData().adqSkupiny), 0);
+    driver.Verify();
+    EXPECT_EQ(Int(QString("SELECT Sklad FROM Skupiny WHERE ID = %1").arg(groups_[0])), sheets_[1]);
+    EXPECT_EQ(Column(QString("SELECT Nazev FROM Skupiny WHERE ID = %1").arg(groups_[0])), "Kabely");
+    EXPECT_EQ(Int(QString("SELECT Sklad FROM Zasoby WHERE ID = %1").arg(items_[0])), sheets_[1]);
+}
