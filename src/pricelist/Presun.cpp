@@ -19,6 +19,7 @@
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/BulkRun.h"
@@ -139,10 +140,16 @@ void TfrmPresunZkopiruj::btnOKClick() {
             bool& flag;
             ~TDone() { flag = false; }
         } finished{running_};
-        if (mode_ == TMoveMode::GroupsToSheet)
-            MoveGroups();
-        else
-            MoveItems();
+        try {
+            if (mode_ == TMoveMode::GroupsToSheet)
+                MoveGroups();
+            else
+                MoveItems();
+        } catch (const EDatabaseError& error) {
+            // What moved before the error stays moved: the dialog closes as after an interruption,
+            // so that the price list drops its marks and shows where the rows now stand.
+            ShowError(QString::fromUtf8(kMoveFailed).arg(DatabaseFailureText(error)));
+        }
     }
     done(kMoveRan);
 }

@@ -87,5 +87,7 @@ inline constexpr const char* kMoveItemsToSheetHint =
     "položky přesunout.";
 inline constexpr const char* kMoveSheetMissing = "Musíte vybrat list.";
 inline constexpr const char* kMoveGroupMissing = "Musíte vybrat skupinu.";
+// A database error ended the move; %1 says what went wrong.
+inline constexpr const char* kMoveFailed = "Přesun byl přerušen: %1";
 inline constexpr const char* kMoveBasicGroupKept =
     "Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat.";

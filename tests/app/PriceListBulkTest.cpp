@@ -267,6 +267,40 @@ TEST_F(PriceListBulkTest, MarkedItemsMoveToAnotherGroupOfTheSheet) {
     EXPECT_EQ(shown, 18);
 }
 
+// A move the database stops halfway is told in Czech and closes as an interrupted move does: the
+// price list drops its marks and shows the rows where they now stand.
+TEST_F(PriceListBulkTest, AMoveTheDatabaseStopsClosesAndThePriceListShowsWhatMoved) {
+    MainData().ADOConAgenda.Execute(
+        "CREATE TRIGGER Odmitnout BEFORE UPDATE OF Skupina ON Zasoby WHEN OLD.Katalog = 'JB10' "
+        "BEGIN SELECT RAISE(ABORT, 'odmitnuto'); END");
+    int marksAfter = -1;
+    TModalDriver driver;
+    driver
+        .On("frmZasoby",
+            [&](QWidget* w) {
+                TfrmZasoby* z = PriceList(w);
+                Mark(Items(), z->grZasoby, "Katalog", "JB10");
+                z->PresunoutDoSkupiny1->trigger();
+                marksAfter = z->grZasoby->MarkedRows().MarkCount();
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmPresunZkopiruj",
+            [](QWidget* w) {
+                auto* d = static_cast<TfrmPresunZkopiruj*>(w);
+                d->btnVyberSkupiny->click();
+                d->btnOK->click();
+            })
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "KAB"));
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kMoveFailed).arg(QString()));
+    main_->btnCenik->click();
+    dialogs.Verify();
+    driver.Verify();
+    EXPECT_EQ(marksAfter, 0);
+    EXPECT_EQ(Item("JB10", "Skupina").toInt(), GroupId("ROZ"));
+    MainData().ADOConAgenda.Execute("DROP TRIGGER Odmitnout");
+}
+
 TEST_F(PriceListBulkTest, MarkedGroupsMoveToAnotherSheetWithTheirItemsButTheBasicGroupStays) {
     int groupsAfter = -1;
     int marksAfter = -1;
