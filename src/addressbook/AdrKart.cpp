@@ -34,7 +34,6 @@
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
@@ -199,17 +198,7 @@ void CopyPendingDocuments(TfrmAdrKart& card, const std::vector<TPendingCopy>& co
         documents.SetRecNo(copy.recNo);
         const QString file = documents.FieldByName("File")->AsString();
         if (!IsSharedFolderPath(file)) continue;
-        // The firm is stored by now, so this is no failed save: a link that cannot be pointed at
-        // its copy keeps the source path, which still leads to the file, and the user is told.
-        int rows = 0;
-        try {
-            rows = MainData().ADOConAgenda.Execute("UPDATE Dokumenty SET Soubor = :Soubor WHERE ID = :ID",
-                                                   {{"Soubor", file}, {"ID", copy.storedId}});
-        } catch (const EDatabaseError&) {
-            // Told below, as a row the database did not take.
-            rows = 0;
-        }
-        if (rows == 0) {
+        if (!RepointStoredLink(MainData().ADOConAgenda, "Dokumenty", copy.storedId, file)) {
             ShowError(QString::fromUtf8(kDocumentSaveFailed));
             return;
         }

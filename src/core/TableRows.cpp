@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DatabaseError.h"
 
 int InsertRow(TADOConnection& con, const QString& table, const TParamValues& values) {
     QStringList columns;
@@ -28,4 +29,12 @@ int WriteChildRow(TADOConnection& con, const QString& table, TParamValues values
     if (id >= 1) return UpdateRow(con, table, std::move(values), id);
     values.push_back({parentColumn, parentId});
     return InsertRow(con, table, values);
+}
+
+bool RepointStoredLink(TADOConnection& con, const QString& table, int id, const QString& file) {
+    try {
+        return UpdateRow(con, table, {{"Soubor", file}}, id) > 0;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }

@@ -19,3 +19,8 @@ int InsertRow(TADOConnection& con, const QString& table, const TParamValues& val
 // rows affected.
 [[nodiscard]] int WriteChildRow(TADOConnection& con, const QString& table, TParamValues values, int id,
                                 const QString& parentColumn, int parentId);
+// After its record is stored, points a document link (column Soubor of the row keyed id) at the
+// copy made for it. False when the database did not take it, an engine error included: the record
+// is stored all the same, so this is no failed save, and the link keeps its former path, which
+// still leads to the file. The caller tells the user.
+[[nodiscard]] bool RepointStoredLink(TADOConnection& con, const QString& table, int id, const QString& file);

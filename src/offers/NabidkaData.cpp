@@ -18,11 +18,11 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/Session.h"
+#include "core/TableRows.h"
 #include "core/Working.h"
 #include "offers/CiselneRady.h"
 #include "offers/NabidkaSoucty.h"
 #include "platform/data/Field.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
@@ -363,23 +363,11 @@ void CopyPendingDocuments(TOfferDocument& doc, int offerId, const std::vector<TP
     TMemTable& docs = doc.mtTmpDokumenty;
     // New rows all carry the key -1, so they are found again by their place, not by a bookmark.
     const TIndexScope byKey(docs, "ID");
-    TADOCommand& cmd = MainData().adcAgenda1;
     for (const TPendingCopy& copy : copies) {
         docs.SetRecNo(copy.recNo);
         if (!CopyOfferDocument(docs, offerId)) continue;
-        cmd.SetCommandText(
-            QStringLiteral("UPDATE DokumentyNab SET Soubor = :Soubor WHERE ID = %1").arg(copy.storedId));
-        cmd.Parameters.ParamByName("Soubor")->Value = docs.FieldByName("File")->AsString();
-        // The offer is stored by now, so this is no failed save: a link that cannot be pointed at
-        // its copy keeps the source path, which still leads to the file, and the user is told.
-        int rows = 0;
-        try {
-            rows = cmd.Execute();
-        } catch (const EDatabaseError&) {
-            // Told below, as a row the database did not take.
-            rows = 0;
-        }
-        if (rows == 0) {
+        if (!RepointStoredLink(MainData().ADOConAgenda, "DokumentyNab", copy.storedId,
+                               docs.FieldByName("File")->AsString())) {
             ShowError(QString::fromUtf8(kSaveDocumentFailedText));
             return;
         }
