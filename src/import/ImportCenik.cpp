@@ -187,6 +187,10 @@ private:
     void Line(const char* text, TProtocolKind kind = TProtocolKind::Plain) {
         Line(QString::fromUtf8(text), kind);
     }
+    // A write the database refused, in red in the protocol.
+    void SaveRefused(const std::exception& e) {
+        Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+    }
     bool Matching() const { return def_.Porovnavat; }
     bool CreatesNew() const { return !def_.Porovnavat || def_.CheckNovaPolozka; }
     bool SettingsOnUpdate() const { return !def_.CheckNastavNaNove; }
@@ -208,6 +212,8 @@ private:
     std::unique_ptr<TImportRows> rows_;
     TDateTime runTime_ = 0;
     int result_ = 0;
+    // A message for the user that waits until the run's transaction is undone.
+    QString untold_;
     int added_ = 0, updated_ = 0;
     // The searched items: the reference value (case folded) of each, first item first.
     QHash<QString, int> searched_;
@@ -462,12 +468,13 @@ bool TItemImportRun::ImportRow(int row) {
         updateId_->Value = searchedItems_[match].id;
         affected = update_->Execute();
     } catch (const std::exception& e) {
-        Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+        SaveRefused(e);
         result_ = -1;
         return false;
     }
     if (affected == 0) {
-        ShowError(QString::fromUtf8(kItemRunExecuteFailed));
+        // Told once the run is undone: the open write would keep every other station waiting.
+        untold_ = QString::fromUtf8(kItemRunExecuteFailed);
         result_ = -1;
         return false;
     }
@@ -494,12 +501,13 @@ bool TItemImportRun::WriteNewItems() {
             }
         }
     } catch (const std::exception& e) {
-        Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+        SaveRefused(e);
         result_ = -1;
         return false;
     }
     if (affected != rows) {
-        ShowError(QString::fromUtf8(kItemRunExecuteFailed));
+        // Told once the run is undone: the open write would keep every other station waiting.
+        untold_ = QString::fromUtf8(kItemRunExecuteFailed);
         result_ = -1;
         return false;
     }
@@ -563,7 +571,7 @@ bool TItemImportRun::PhaseTwo() {
             recalculated = recalc.Recalculate(id->AsInteger(), row.Read());
         } catch (const std::exception& e) {
             // A save the database refuses is a failed recalculation too, and the protocol says why.
-            Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+            SaveRefused(e);
             recalculated = -1;
         }
         if (recalculated != 0) {
@@ -602,6 +610,12 @@ int TItemImportRun::Run() {
     Line(QString(), TProtocolKind::RemoveLast);
 
     TTransaction transaction(MainData().ADOConAgenda);
+    // Undoes the whole run, tells the user what waited for that, and says so in the protocol.
+    const auto restore = [&] {
+        transaction.Rollback();
+        if (!untold_.isEmpty()) ShowError(untold_);
+        Line(kItemRunRestored);
+    };
     bool cancelled = false;
     const int count = rows_->RecordCount();
     if (count == 0) {
@@ -626,8 +640,7 @@ int TItemImportRun::Run() {
             updateId_ = update_->Param("IDZaznamu");
         }
         auto failed = [&] {
-            transaction.Rollback();
-            Line(kItemRunRestored);
+            restore();
             return result_;
         };
         for (int row = 0; row < count; ++row) {
@@ -642,11 +655,9 @@ int TItemImportRun::Run() {
         if (cancelled) {
             Line(kItemRunRollback);
             Session().WorkingCancelled = false;
-            transaction.Rollback();
-            Line(kItemRunRestored);
+            restore();
         } else if (!PhaseTwo()) {
-            transaction.Rollback();
-            Line(kItemRunRestored);
+            restore();
             cancelled = result_ == 0;
         }
     }
@@ -656,9 +667,8 @@ int TItemImportRun::Run() {
             transaction.Commit();
         } catch (const std::exception& e) {
             // Nothing of the run is stored: the protocol says so instead of a summary.
-            Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
-            transaction.Rollback();
-            Line(kItemRunRestored);
+            SaveRefused(e);
+            restore();
             return -1;
         }
         Line(QString::fromUtf8(kRunSourceCount) + QString::number(count));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <functional>
 
+#include "common/ErrorDuringWrite.h"
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
@@ -103,6 +104,18 @@ protected:
     }
 
     // A definition that reads a CSV file into the group "Kabely a vodiče".
+    // Runs a script of several statements on the firm database, as another program would.
+    static void Script(const char* sql) {
+        sqlite3* db = MainData().ADOConAgenda.Handle();
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    // Nineteen new items K01 to K19 from a text file, more than one batch of new items.
+    TImportDefinition NineteenNewItems() {
+        QString csv = QString::fromUtf8("Kód;Název;Nakup;Cena\n");
+        for (int i = 1; i <= 19; ++i)
+            csv += QString("K%1;Položka %1;%1;%2\n").arg(i, 2, 10, QChar('0')).arg(i * 2);
+        return ItemDefinition(WriteCsv("c.csv", csv));
+    }
     TImportDefinition ItemDefinition(const QString& file) {
         TImportDefinition d;
         d.Source = TImportSourceKind::Text;
@@ -539,6 +552,49 @@ TEST_F(ImportRunTest, APriceOfTheOtherVatKindIsStoredAsTheItemCardWouldStoreIt) 
     }
 }
 
+// A row the database silently does not take (a new item of a batch, or a matched item's update)
+// ends the run restored; the user is told once the run is undone, not while its write holds the
+// database for every other station.
+TEST_F(ImportRunTest, ARowNotTakenIsToldOnceTheRunIsUndone) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* cleanup;
+        bool matching;
+    };
+    const Case kCases[] = {
+        {"a new item",
+         "CREATE TRIGGER skip BEFORE INSERT ON Zasoby WHEN NEW.Katalog = 'K10' "
+         "BEGIN SELECT RAISE(IGNORE); END",
+         "DROP TRIGGER skip", false},
+        {"a matched item",
+         "INSERT INTO Zasoby (Sklad, Skupina, Katalog) VALUES (1, 1, 'K05'); "
+         "CREATE TRIGGER skip BEFORE UPDATE ON Zasoby WHEN OLD.Katalog = 'K05' BEGIN SELECT RAISE(IGNORE); "
+         "END",
+         "DROP TRIGGER skip; DELETE FROM Zasoby WHERE Katalog = 'K05'", true},
+    };
+    const TImportDefinition d = NineteenNewItems();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Script(c.setup));
+        const QStringList before = DumpFirm();
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kItemRunExecuteFailed));
+        TRecordedProtocol protocol;
+        TImportDefinition run = d;
+        if (c.matching) Match(run, true);
+        {
+            TErrorDuringWrite watch(MainData().ADOConAgenda);
+            EXPECT_EQ(ImportPriceListItems(run, protocol), -1);
+            EXPECT_FALSE(watch.HeldOpen());
+        }
+        dialogs.Verify();
+        EXPECT_EQ(DumpFirm(), before);
+        EXPECT_TRUE(protocol.lines.contains(QString::fromUtf8(kItemRunRestored)));
+        ASSERT_NO_FATAL_FAILURE(Script(c.cleanup));
+    }
+}
+
 TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
     // The refused row is the tenth, in the second batch of new items. A refusal by a trigger ends
     // the statement; a conflict ends the whole transaction inside the engine. The recalculation of
@@ -571,14 +627,10 @@ TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
          "BEGIN INSERT INTO Odkaz VALUES (-1); END",
          "DROP TRIGGER refuse; DROP TABLE Odkaz; PRAGMA foreign_keys = OFF", false, -1},
     };
-    QString csv = QString::fromUtf8("Kód;Název;Nakup;Cena\n");
-    for (int i = 1; i <= 19; ++i)
-        csv += QString("K%1;Položka %1;%1;%2\n").arg(i, 2, 10, QChar('0')).arg(i * 2);
-    const TImportDefinition d = ItemDefinition(WriteCsv("c.csv", csv));
+    const TImportDefinition d = NineteenNewItems();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        sqlite3* db = MainData().ADOConAgenda.Handle();
-        ASSERT_EQ(sqlite3_exec(db, c.setup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_NO_FATAL_FAILURE(Script(c.setup));
         const QStringList before = DumpFirm();
         TScriptedDialogs dialogs;
         TRecordedProtocol protocol;
@@ -593,7 +645,7 @@ TEST_F(ImportRunTest, AWriteRefusedWithinABatchRestoresThePriceListAndSaysSo) {
             saidWhy = saidWhy || (protocol.kinds[i] == TProtocolKind::Red &&
                                   protocol.lines[int(i)].startsWith(QString::fromUtf8(kRunSaveError)));
         EXPECT_TRUE(saidWhy) << protocol.lines.join('\n').toStdString();
-        ASSERT_EQ(sqlite3_exec(db, c.cleanup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_NO_FATAL_FAILURE(Script(c.cleanup));
     }
     // The connection goes on as before: the same file imports whole.
     TRecordedProtocol protocol;
