@@ -72,7 +72,7 @@ bool ConnectMainDatabase() {
     try {
         con.Open(Session().DataFolder + "Global.MDB", Session().MainDbPassword);
     } catch (const EDatabaseError& e) {
-        ShowError(QString::fromUtf8(kMainDbFailed) + QString::fromUtf8(e.what()) + "\r\r" +
+        ShowError(QString::fromUtf8(kMainDbFailed) + ErrorCauseText(e) + "\r\r" +
                   QString::fromUtf8(kMainDbHint)
                       .arg(QString::fromLatin1(kComponentsAddress), QString::fromLatin1(kHomePageAddress)));
         return false;

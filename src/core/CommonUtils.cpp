@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "platform/db/DatabaseError.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
@@ -117,6 +118,12 @@ QString CapitalizeFirst(const QString& text) {
     return QLocale(QLocale::Czech).toUpper(text.left(1)) + text.mid(1);
 }
 
+QString ErrorCauseText(const std::exception& error) {
+    if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
+        return CapitalizeFirst(DatabaseFailureText(*database));
+    return QString::fromUtf8(error.what());
+}
+
 int ShellOpen(const QString& path) { return ShellOpenLauncher(path); }
 
 void LoadRichText(const QString& text, QTextEdit* edit) {
@@ -176,7 +183,7 @@ void SaveStep(const QString& failure, const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        ShowError(failure + "\r\r" + QString::fromUtf8(e.what()));
+        ShowError(failure + "\r\r" + ErrorCauseText(e));
     } catch (...) {
         ShowError(failure);
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,11 @@ QString JetDateLiteral(TDateTime date);
 // The text with its first character upper-cased.
 QString CapitalizeFirst(const QString& text);
 
+// What an error that ended an operation says to the user, as a sentence: a database error by the
+// Czech words for its cause (the engine's own English text at most in brackets after them), any
+// other error by its own text, which the program's errors word in Czech.
+QString ErrorCauseText(const std::exception& error);
+
 // Opens a file, a document or a web address with the program the desktop associates with it and
 // does not wait. Answers as the shell of the original did: above 32 means success, 31 that no
 // program is associated with the file type, 2 that the file does not exist.
@@ -74,6 +80,6 @@ void AddHelpKey(QWidget* window, const QString& page);
 void RunGuarded(QAbstractButton* button, const std::function<void()>& action);
 
 // One step of the program's end. A step that fails says what was not saved (`failure`), with the
-// error's own text, and the end goes on: the program is already on its way out and must still get
+// error's cause, and the end goes on: the program is already on its way out and must still get
 // there.
 void SaveStep(const QString& failure, const std::function<void()>& step);

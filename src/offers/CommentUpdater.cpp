@@ -39,7 +39,7 @@ bool TCommentUpdater::Load() {
         }
         q.Close();
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(kCommentLoadFailed) + QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(kCommentLoadFailed) + ErrorCauseText(e));
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ bool TCommentUpdater::Save() {
             return false;
         }
     } catch (const std::exception& e) {
-        ErrorText = QString::fromUtf8(kExecuteFailed) + " " + QString::fromUtf8(e.what());
+        ErrorText = QString::fromUtf8(kExecuteFailed) + " " + ErrorCauseText(e);
         return false;
     }
     return true;

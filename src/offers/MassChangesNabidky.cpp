@@ -26,7 +26,6 @@ const char* const kMassArchiveNote =
     "Doklady spadající do filtru výše budou přesunuty do archivu (nebudou se zobrazovat v seznamu nabídek). "
     "Budete-li chtít v budoucnu archivované doklady znovu zviditelnit, zvolte v seznamu nabídek "
     "Ostatní>Znovu zobrazit seznam nabídek včetně archivovaných.";
-const char* const kExecuteFailedPrefix = "Metoda \"Execute\" selhala. ";
 
 }  // namespace
 
@@ -67,7 +66,7 @@ bool TMassChangesNabidky::ArchiveOlderThan() {
         command.Parameters.ParamByName("Archivovano")->Value = true;
         command.Execute();
     } catch (const std::exception& e) {
-        ErrorText = QString::fromUtf8(kExecuteFailedPrefix) + QString::fromUtf8(e.what());
+        ErrorText = QString::fromUtf8(kMassArchiveExecuteFailed) + ErrorCauseText(e);
         return false;
     }
     return true;

@@ -56,3 +56,4 @@ inline constexpr const char* kMassArchiveCaption = "Archivace nabídek";
 inline constexpr const char* kMassArchiveDateMissing = "Zadejte požadované datum.";
 inline constexpr const char* kMassArchiveWorking = "Archivace dokladů\rprosím čekejte...";
 inline constexpr const char* kMassArchiveFailed = "Při operaci došlo k chybě:\r\r";
+inline constexpr const char* kMassArchiveExecuteFailed = "Metoda \"Execute\" selhala. ";

@@ -246,7 +246,7 @@ bool TSummaryReportNabidky::Compute() {
         offers.SetSQL(ReportSql());
         offers.Open();
     } catch (const std::exception& e) {
-        ErrorText = QString::fromUtf8(kSummaryLoadFailed) + QString::fromUtf8(e.what());
+        ErrorText = QString::fromUtf8(kSummaryLoadFailed) + ErrorCauseText(e);
         return false;
     }
     const TSummaryReportKind kind = Filter->ReportKind;

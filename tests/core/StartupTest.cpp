@@ -18,6 +18,7 @@
 #include "core/Upgrade.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Presence.h"
 #include "platform/files/FileSwap.h"
 #include "platform/text/FormatSettings.h"
@@ -143,6 +144,41 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
     }
 }
 
+// A main database that cannot be opened is told by its cause in Czech, before the hint.
+TEST_F(StartupTest, AMainDatabaseThatCannotBeOpenedIsToldByItsCause) {
+    struct Case {
+        const char* name;
+        std::function<void(StartupTest&)> spoil;
+        TDatabaseFailure failure;
+    };
+    const QString mainDb = QStringLiteral("Global.MDB");
+    const Case kCases[] = {
+        {"damaged", [&](StartupTest&) { WriteText(Session().DataFolder + mainDb, QByteArray(4096, 'x')); },
+         TDatabaseFailure::Damaged},
+        {"unreadable",
+         [&](StartupTest& t) {
+             t.CopyMainDatabase();
+             QFile::setPermissions(Session().DataFolder + mainDb, QFile::Permissions());
+         },
+         TDatabaseFailure::Unreachable},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        c.spoil(*this);
+        const QString cause = CapitalizeFirst(DatabaseFailureText(EDatabaseError({}, {}, c.failure)));
+        {
+            TFilePermissionsApply asAUser;
+            TScriptedDialogs dialogs;
+            dialogs.ExpectError(
+                QString::fromUtf8("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
+                cause + "\r\r");
+            EXPECT_TRUE(RunStartup());
+        }
+        QFile::setPermissions(Session().DataFolder + mainDb, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 TEST_F(StartupTest, TheExclusiveLockStopsOnlyWhileAnotherStationHoldsIt) {
     const QString lock = Session().DataFolder + "LOCK/~program.lck";
     QDir().mkpath(Session().DataFolder + "LOCK");
@@ -231,14 +267,19 @@ TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
         const char* message;
         std::function<void()> breakIt;
         bool counterSaved;  // the last step, made after the failed one
+        // What the engine says of a database step, in English: the user is told the cause in
+        // Czech, and the engine's words at most in brackets after it.
+        const char* engineText;
     };
     const Case kCases[] = {
         {"ini file cannot be written", "Nastavení programu se nepodařilo uložit do souboru ",
-         [] { QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true},
+         [] { QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::ExeOwner); }, true,
+         nullptr},
         {"firm database gone", "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.",
-         [] { MainData().ADOConAgenda.Execute("DROP TABLE Uzivatelske"); }, true},
+         [] { MainData().ADOConAgenda.Execute("DROP TABLE Uzivatelske"); }, true,
+         "no such table: Uzivatelske"},
         {"backup counter", "Počítadlo záloh se nepodařilo uložit do hlavní databáze.",
-         [] { MainData().ADOConGlobal.Execute("DROP TABLE KonfigTab"); }, false},
+         [] { MainData().ADOConGlobal.Execute("DROP TABLE KonfigTab"); }, false, "no such table: KonfigTab"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +291,10 @@ TEST_F(StartupTest, AStepOfTheEndThatFailsIsToldAndTheProgramStillEnds) {
         {
             TFilePermissionsApply asAUser;
             TScriptedDialogs dialogs;
-            dialogs.ExpectError(QString::fromUtf8(c.message));
+            QString message = QString::fromUtf8(c.message);
+            if (c.engineText)
+                message += "\r\r" + CapitalizeFirst(DatabaseFailureText(EDatabaseError(c.engineText)));
+            dialogs.ExpectError(message);
             SaveUserProfileAndExit();
             dialogs.Verify();
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ScriptedDialogs.h"
+#include "core/CommonUtils.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
@@ -10,6 +11,7 @@
 #include "offers/NabidkaData.h"
 #include "offers/PolozkaNab.h"
 #include "platform/data/Field.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Rowset.h"
 
 // Appends an item row with every number 0 and every flag off, left open for the test to fill.
@@ -57,6 +59,15 @@ protected:
     int Count(const QString& table, const QString& where = "1 = 1") {
         return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where).toInt();
     }
+
+    // Takes the offers table away from under the statements that follow, as a damaged or foreign
+    // firm file would: the engine refuses them in its own English words. Answers the cause the user
+    // is to be told instead.
+    QString TakeOffersTableAway() {
+        Firm().Execute("ALTER TABLE Nabidky RENAME TO NabidkyPryc");
+        return CapitalizeFirst(DatabaseFailureText(EDatabaseError("no such table: Nabidky")));
+    }
+    void BringOffersTableBack() { Firm().Execute("ALTER TABLE NabidkyPryc RENAME TO Nabidky"); }
 
     // The card "shown" by a test: the function plays the user, the answer is OK or Storno. OK saves
     // as the card's OK does; a save that keeps the card open ends as Storno.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/ModalDriver.h"
 #include "core/MainData.h"
 #include "offers/OfferFixture.h"
 #include "offers/SummaryReportNabidky.h"
@@ -64,4 +65,21 @@ TEST_F(SummaryReportNabidkyTest, EveryOfferCountsUnderItsOwnCustomer) {
         sums.sort();
         EXPECT_EQ(sums, c.sums);
     }
+}
+
+// Offers that cannot be read are told by the cause, in Czech; the engine's own English words, if
+// any, stand only in brackets after it.
+TEST_F(SummaryReportNabidkyTest, OffersThatCannotBeReadAreToldByTheirCause) {
+    const QString cause = TakeOffersTableAway();
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kSummaryLoadFailed) + cause);
+    TModalDriver driver;
+    driver.Press("frmSummaryReportFilterNabidky", "btnOK");
+    TSummaryReportNabidky report;
+    EXPECT_FALSE(report.Execute());
+    dialogs.Verify();
+    driver.Verify();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].text.toStdString(),
+              (QString::fromUtf8(kSummaryLoadFailed) + cause).toStdString());
 }
