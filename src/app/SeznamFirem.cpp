@@ -138,6 +138,24 @@ bool ReadFirmName(const QString& file, QString& name) {
     return true;
 }
 
+// Whether the file a button copied from a template, or found standing under the new firm's name,
+// may go into the list: a file that is no firm database would end the program the moment it was
+// opened. The user is told why not; a damaged copy of our own goes again, a file that stood there
+// stays as it is.
+bool IsNewFirmFile(const QString& target, TTemplateCopy copy, const char* templateName) {
+    if (copy == TTemplateCopy::Failed) return false;
+    QString unused;
+    if (ReadFirmName(ExtractFileName(target), unused)) return true;
+    ShowWorking(false);
+    if (copy == TTemplateCopy::Copied) {
+        QFile::remove(target);
+        ShowError(QString::fromUtf8(kTemplateDamagedText).arg(DatabaseTemplatePath(templateName)));
+    } else {
+        ShowError(QString::fromUtf8(kFileNotAFirmText).arg(target));
+    }
+    return false;
+}
+
 // A new firm gets its offer number series and its name row when it is first opened, after the
 // structure check.
 void SeedNewFirm() {
@@ -431,7 +449,7 @@ void TfrmSeznamFirem::btnPridatClick() {
         ShowError(QString::fromUtf8(kNoFreeName).arg(kMaxNewFirmNumber));
         return;
     }
-    if (CopyDatabaseTemplate(kEmptyFirmTemplate, target) != TTemplateCopy::Copied) return;
+    if (!IsNewFirmFile(target, CopyDatabaseTemplate(kEmptyFirmTemplate, target), kEmptyFirmTemplate)) return;
     const QString file = Upper(ExtractFileName(target));
     mtSeznamFirem.Append();
     mtSeznamFirem.FieldByName("Soubor")->SetAsString(file);
@@ -479,9 +497,12 @@ void TfrmSeznamFirem::btnVyjmoutClick() {
 void TfrmSeznamFirem::btnPridatDemoClick() {
     if (!Allowed(kLevelAdd)) return;
     ShowWorking(true, QString::fromUtf8(kAddingDemo));
-    if (CopyDatabaseTemplate(kDemoFirmTemplate, Session().DataFolder + QString::fromLatin1(kDefaultFirm) +
-                                                    ".MDB") != TTemplateCopy::Copied)
-        return;
+    // Found whatever the case of its name, as every firm is: a copy must not go beside a file the
+    // list already left out.
+    const QString file = QString::fromLatin1(kDefaultFirm) + ".MDB";
+    QString target = FindFileCaseInsensitive(Session().DataFolder, file);
+    if (target.isEmpty()) target = Session().DataFolder + file;
+    if (!IsNewFirmFile(target, CopyDatabaseTemplate(kDemoFirmTemplate, target), kDemoFirmTemplate)) return;
     mtSeznamFirem.Append();
     mtSeznamFirem.FieldByName("Nazev")->SetAsString(QString::fromUtf8(kDemoName));
     mtSeznamFirem.FieldByName("Soubor")->SetAsString("DEMO.MDB");

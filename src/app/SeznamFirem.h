@@ -32,6 +32,11 @@ TShowResult ShowFirmList(bool pickOnly, QString& fileName);
 QString NextNewFirmFile();
 inline constexpr int kMaxNewFirmNumber = 10000;
 
+// A file of a new firm's name that was there already and is no firm database: it stays as it is.
+inline constexpr const char* kFileNotAFirmText =
+    "Soubor %1 není databází firmy, firmu proto nelze vytvořit. Soubor přejmenujte nebo přesuňte mimo "
+    "datovou složku a akci opakujte.";
+
 // The phrase that must be typed to delete a firm.
 inline constexpr const char* kDeleteFirmPhrase = "CHCI NENÁVRATNĚ SMAZAT FIRMU";
 

@@ -5,18 +5,23 @@
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 
+QString DatabaseTemplatePath(const QString& templateName) {
+    return Session().ProgramFolder + "Res/" + templateName;
+}
+
 TTemplateCopy CopyDatabaseTemplate(const QString& templateName, const QString& target) {
-    const QString templatePath = Session().ProgramFolder + "Res/" + templateName;
+    const QString templatePath = DatabaseTemplatePath(templateName);
     if (!FileExists(templatePath)) {
         ShowWorking(false);
         ShowError(QString::fromUtf8(kTemplateMissingText).arg(templatePath));
         return TTemplateCopy::Failed;
     }
-    // An existing firm is never overwritten, and counts as copied.
-    if (!CopyFileKeepDate(templatePath, target, true) && !FileExists(target)) {
-        ShowWorking(false);
-        ShowError(QString::fromUtf8(kTemplateCopyFailedText).arg(templatePath, target));
-        return TTemplateCopy::Failed;
-    }
-    return TTemplateCopy::Copied;
+    // A file there already, or one another station put there meanwhile, is never overwritten; what
+    // it is only the caller can tell.
+    if (FileExists(target)) return TTemplateCopy::Existing;
+    if (CopyFileKeepDate(templatePath, target, true)) return TTemplateCopy::Copied;
+    if (FileExists(target)) return TTemplateCopy::Existing;
+    ShowWorking(false);
+    ShowError(QString::fromUtf8(kTemplateCopyFailedText).arg(templatePath, target));
+    return TTemplateCopy::Failed;
 }

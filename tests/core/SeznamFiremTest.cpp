@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
+#include "core/TemplateFiles.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
@@ -206,6 +208,91 @@ TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
         return static_cast<int>(QDialog::Rejected);
     });
     EXPECT_TRUE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
+
+    // Another station made it while the list was open: the firm that is there is taken as it is.
+    QFile::remove(Session().DataFolder + "DEMO.MDB");
+    RunList(false, [&](TfrmSeznamFirem& window) {
+        AddFirm("DEMO.MDB", QString::fromUtf8("Předváděcí"));
+        window.btnPridatDemo->click();
+        EXPECT_EQ(Files(window), QStringList({"FIRMA1.MDB", "DEMO.MDB"}));
+        return static_cast<int>(QDialog::Rejected);
+    });
+    TADOConnection demo;
+    demo.Open(Session().DataFolder + "DEMO.MDB");
+    EXPECT_EQ(demo.OpenRowset("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1")->Value(0, 0).toString(),
+              QString::fromUtf8("Předváděcí"));
+}
+
+// A file that is no firm database never enters the list: one standing where the demonstration firm
+// would go is left as it is, a copy of a damaged template goes again, and the user is told either
+// way. Listed, it would end the program the moment it was opened.
+TEST_F(SeznamFiremTest, AFileThatIsNoFirmDatabaseNeverEntersTheList) {
+    MainData().ADOConAgenda.Close();
+    AddFirm("FIRMA1.MDB", "Alfa");
+    Session().CurrentFirm = "FIRMA1";
+    ASSERT_EQ(OpenFirmDatabase(), 0);
+    QFile::remove(Session().DataFolder + "DEMO.MDB");
+    const QByteArray junk(4096, 'x');
+    struct Case {
+        const char* name;
+        const char* file;     // in the data folder, in the way
+        const char* damaged;  // template of the program folder
+        QPushButton* TfrmSeznamFirem::*button;
+    };
+    const Case kCases[] = {
+        {"another file named as the demonstration firm", "DEMO.MDB", nullptr,
+         &TfrmSeznamFirem::btnPridatDemo},
+        {"the same in lower case", "demo.mdb", nullptr, &TfrmSeznamFirem::btnPridatDemo},
+        {"a damaged template of the demonstration firm", nullptr, kDemoFirmTemplate,
+         &TfrmSeznamFirem::btnPridatDemo},
+        {"a damaged template of a new firm", nullptr, kEmptyFirmTemplate, &TfrmSeznamFirem::btnPridat},
+    };
+    const auto databases = [] {
+        return QDir(Session().DataFolder).entryList({"*.mdb"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected = databases();
+        QString message;
+        QByteArray kept;
+        const QString damaged = c.damaged ? Session().ProgramFolder + "Res/" + c.damaged : QString();
+        if (c.file) {
+            WriteText(Session().DataFolder + c.file, junk);
+            expected = databases();
+            message = QString::fromUtf8(kFileNotAFirmText).arg(Session().DataFolder + c.file);
+        } else {
+            QFile original(damaged);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            kept = original.readAll();
+            original.close();
+            WriteText(damaged, junk);
+            message = QString::fromUtf8(kTemplateDamagedText).arg(damaged);
+        }
+        TScriptedDialogs dialogs;
+        if (c.button == &TfrmSeznamFirem::btnPridat)
+            dialogs.ExpectQuestion(QString::fromUtf8("Tato funkce přidá novou firmu."), true);
+        dialogs.ExpectError(message);
+        RunList(false, [&](TfrmSeznamFirem& window) {
+            (window.*c.button)->click();
+            EXPECT_EQ(Files(window), QStringList({"FIRMA1.MDB"}));
+            EXPECT_NE(window.result(), static_cast<int>(QDialog::Accepted));
+            EXPECT_FALSE(window.btnPridatDemo->isHidden());
+            return static_cast<int>(QDialog::Rejected);
+        });
+        dialogs.Verify();
+        EXPECT_EQ(terminations_, 0);
+        EXPECT_EQ(Session().CurrentFirm, "FIRMA1");
+        EXPECT_EQ(databases(), expected);
+        if (c.file) {
+            QFile left(Session().DataFolder + c.file);
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            EXPECT_EQ(left.readAll(), junk);
+            left.close();
+            QFile::remove(Session().DataFolder + c.file);
+        } else {
+            WriteText(damaged, kept);
+        }
+    }
 }
 
 TEST_F(SeznamFiremTest, PickModeOnlyNamesTheChosenFirm) {
