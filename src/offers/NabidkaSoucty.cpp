@@ -122,9 +122,14 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
 
             purchase += LinePurchase(items);
             if (items.FieldByName("Sleva")->AsFloat() != 0) t.HasDiscount = true;
-            const TItemDiscount discount = OfferItemDiscount(items);
-            discountNet += discount.Net;
-            discountGross += discount.Gross;
+            // The discount panel counts what the totals count: an item of no class is missing from
+            // the totals, so its discount is missing from the panel too, and before the discount
+            // less the discount stays the total.
+            if (vatClass != TVatClass::None) {
+                const TItemDiscount discount = OfferItemDiscount(items);
+                discountNet += discount.Net;
+                discountGross += discount.Gross;
+            }
             if (subtotals) AddToHeadingSubtotals(*subtotals, items, purchaseRight);
         }
         items.GotoBookmark(current);

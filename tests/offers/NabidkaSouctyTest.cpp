@@ -166,6 +166,63 @@ TEST(NabidkaSoucty, HeadingSubtotalsAndTheDiscount) {
     }
 }
 
+// The discount panel counts the items the totals count: an item whose rate is none of the offer's
+// is missing from the totals, so its discount is missing from the panel too, and before the
+// discount less the discount is always the total after it.
+TEST(NabidkaSoucty, TheDiscountPanelCountsTheItemsTheTotalsCount) {
+    // Priced without VAT: the line before the discount is quantity × unit price.
+    struct TPriced {
+        double rate, quantity, unit, discount;
+    };
+    const TPriced basic{21, 2, 100, 0}, basicDiscounted{21, 2, 100, 10}, reduced{12, 1, 50, 0},
+        unknown{10, 1, 50, 0}, unknownDiscounted{10, 1, 50, 20};
+    struct Case {
+        const char* name;
+        std::vector<TPriced> items;
+        double total, before, discount;                 // without VAT
+        double totalGross, beforeGross, discountGross;  // with VAT
+    };
+    const Case kCases[] = {
+        {"known rates", {basic, reduced}, 250, 250, 0, 298, 298, 0},
+        {"known rates, discounted", {basicDiscounted, reduced}, 230, 250, 20, 273.8, 298, 24.2},
+        {"unknown rate", {basic, unknown}, 200, 200, 0, 242, 242, 0},
+        {"unknown rate, discounted", {basic, unknownDiscounted}, 200, 200, 0, 242, 242, 0},
+        {"both discounted", {basicDiscounted, unknownDiscounted}, 180, 200, 20, 217.8, 242, 24.2},
+    };
+    TMemTable items;
+    CreateOfferItemTable(items);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        items.Close();
+        items.Open();
+        int order = 0;
+        for (const TPriced& p : c.items) {
+            const double net = p.quantity * p.unit * (100 - p.discount) / 100;
+            AppendBlankItem(items);
+            items.FieldByName("SazbaDPH")->SetAsFloat(p.rate);
+            items.FieldByName("PocetMJ")->SetAsFloat(p.quantity);
+            items.FieldByName("ProdCena")->SetAsFloat(p.unit);
+            items.FieldByName("Sleva")->SetAsFloat(p.discount);
+            items.FieldByName("PCBDPHPOL")->SetAsFloat(net);
+            items.FieldByName("VyseDPHPol")->SetAsFloat(net * p.rate / 100);
+            items.FieldByName("PCSDPHPOL")->SetAsFloat(net * (100 + p.rate) / 100);
+            items.FieldByName("Poradi")->SetAsInteger(++order);
+            items.FieldByName("LockID")->SetAsInteger(kNotStored);
+            items.Post();
+        }
+        const TOfferTotals t =
+            ComputeOfferTotals(items, 21, 12, 0, TOfferTotalsRounding::None, true, nullptr);
+        EXPECT_NEAR(t.ZakladCelkem, c.total, 1e-9);
+        EXPECT_NEAR(t.PredSlevouBDPH, c.before, 1e-9);
+        EXPECT_NEAR(t.VyseSlevyBDPH, -c.discount, 1e-9);
+        EXPECT_NEAR(t.PredSlevouBDPH + t.VyseSlevyBDPH, t.ZakladCelkem, 1e-9);
+        EXPECT_NEAR(t.CelkemSDPH, c.totalGross, 1e-9);
+        EXPECT_NEAR(t.PredSlevouSDPH, c.beforeGross, 1e-9);
+        EXPECT_NEAR(t.VyseSlevySDPH, -c.discountGross, 1e-9);
+        EXPECT_NEAR(t.PredSlevouSDPH + t.VyseSlevySDPH, t.CelkemSDPH, 1e-9);
+    }
+}
+
 TEST(NabidkaSoucty, MarkedSumsFooterText) {
     TMemTable items;
     CreateOfferItemTable(items);
