@@ -369,12 +369,17 @@ void TfrmImportMain::StartRunProtocol(const char* heading) {
 }
 
 void TfrmImportMain::EndRunProtocol(const char* closing) {
-    // A run that came to its end shows a full bar, not the empty one it started with; a cancelled
-    // one stopped short and shows none. Either way the closing line tells that nothing runs any
-    // more.
-    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
     AddProtocolLine(QString(), TProtocolKind::Plain);
     AddProtocolLine(QString::fromUtf8(closing) + RunStamp(), TProtocolKind::Bold);
+}
+
+void TfrmImportMain::ShowRunEnded() {
+    // Whatever ended the run, nothing runs any more: the bar is full, not left where a failure
+    // stopped it (a cancelled run stopped short and shows none), there is nothing to interrupt, and
+    // the wizard can be closed. Only the protocol and the error label tell how the run ended.
+    if (!Session().WorkingCancelled) pbImport->setValue(pbImport->maximum());
+    btnPrerusit->hide();
+    btnZavrit->show();
 }
 
 bool TfrmImportMain::RunImport() {
@@ -411,14 +416,10 @@ bool TfrmImportMain::RunImport() {
                         TProtocolKind::Red);
         result = -1;
     }
-    if (result != 0) {
-        btnZavrit->show();
-        return true;
-    }
-    EndRunProtocol(kImportRunDone);
-    btnZavrit->show();
-    btnPrerusit->hide();
-    return false;
+    const bool failed = result != 0;
+    if (!failed) EndRunProtocol(kImportRunDone);
+    ShowRunEnded();
+    return failed;
 }
 
 int TfrmImportMain::RunAccountingImport() {
@@ -427,13 +428,13 @@ int TfrmImportMain::RunAccountingImport() {
     const TAccountingDefinition def = ReadAccountingDefinition(Editor->memNastaveni->toPlainText());
     adqImportDef.Close();
     const bool failed = ImportAccountingDocuments(def, MoneyTables, *this);
-    btnZavrit->show();
-    if (failed) return -1;
-    EndRunProtocol(kMoneyRunDone);
-    AddProtocolLine(QString(), TProtocolKind::Plain);
-    AddProtocolLine(QString(), TProtocolKind::Plain);
-    btnPrerusit->hide();
-    return 0;
+    if (!failed) {
+        EndRunProtocol(kMoneyRunDone);
+        AddProtocolLine(QString(), TProtocolKind::Plain);
+        AddProtocolLine(QString(), TProtocolKind::Plain);
+    }
+    ShowRunEnded();
+    return failed ? -1 : 0;
 }
 
 void TfrmImportMain::btnVyjmoutClick() {

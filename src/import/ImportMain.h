@@ -96,6 +96,8 @@ private:
     // and the time.
     void StartRunProtocol(const char* heading);
     void EndRunProtocol(const char* closing);
+    // Shows an ended run, failed or not, as ended.
+    void ShowRunEnded();
     QStringList lines_;
 };
 

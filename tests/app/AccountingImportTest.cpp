@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -55,6 +56,8 @@ protected:
         QStringList protocol;
         bool errorShown = false;
         bool closeShown = false;
+        bool stopShown = true;
+        bool barFull = false;
         QString moneyPage;
     };
     // Ostatní › "Import dat" → the accounting definition → its page → the run → Zavřít.
@@ -77,6 +80,8 @@ protected:
             seen.protocol = w->reProtocol->toPlainText().split('\n');
             seen.errorShown = !w->lblImportError->isHidden();
             seen.closeShown = !w->btnZavrit->isHidden();
+            seen.stopShown = !w->btnPrerusit->isHidden();
+            seen.barFull = w->pbImport->value() == w->pbImport->maximum();
             w->btnZavrit->click();
         });
         EXPECT_TRUE(main_->PopMainBtn->actions().contains(main_->Importdat1));
@@ -104,6 +109,8 @@ TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThrough
     EXPECT_TRUE(first.moneyPage.contains(QString::fromUtf8("Důležité upozornění:")));
     EXPECT_FALSE(first.errorShown);
     EXPECT_TRUE(first.closeShown);
+    EXPECT_FALSE(first.stopShown);
+    EXPECT_TRUE(first.barFull);
     ASSERT_GE(first.protocol.size(), 6);
     EXPECT_TRUE(first.protocol.front().startsWith(QString::fromUtf8(kMoneyRunStart)));
     EXPECT_TRUE(first.protocol.contains(QString::fromUtf8(kMoneyImported) + "1"));
@@ -155,7 +162,10 @@ TEST_F(AccountingImportTest, WithoutTheAccountingServerTheUserIsToldWhyNothingWa
     const TRunSeen seen = RunFromTheMenu();
     dialogs.Verify();
     EXPECT_TRUE(seen.errorShown);
+    // The run has ended as a finished one has: nothing is left to interrupt.
     EXPECT_TRUE(seen.closeShown);
+    EXPECT_FALSE(seen.stopShown);
+    EXPECT_TRUE(seen.barFull);
     EXPECT_EQ(seen.protocol.last(), QString::fromUtf8(kMoneyNoServer));
     EXPECT_EQ(seen.protocol[seen.protocol.size() - 2],
               QString::fromUtf8(kMoneyOpenFailed) + money_->Headers() + ".dat");

@@ -373,6 +373,46 @@ TEST_F(ImportTest, InterruptingARunRestoresThePriceListAndClosesTheProtocol) {
     EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
 
+// A run has ended once it stops, whatever stopped it: one that fails on its last row shows the full
+// bar and no "Přerušit" as one that comes to its end does, and only the red line and the label say
+// that it failed.
+TEST_F(ImportTest, ARunShowsThatItHasEndedWhetherItFailedOrNot) {
+    struct Case {
+        const char* name;
+        const char* lastPrice;
+        bool fails;
+    };
+    const Case kCases[] = {{"finished", "5", false}, {"failed on the last row", "neznámá", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString csv = WriteCsv(
+            "c.csv", QString::fromUtf8("Kód;Název;MJ;Nákupní cena\nNOVA1;Nová 1;ks;1\nNOVA2;Nová 2;ks;2\n"
+                                       "NOVA3;Nová 3;ks;3\nNOVA4;Nová 4;ks;4\nNOVA5;Nová 5;ks;%1\n")
+                         .arg(QString::fromUtf8(c.lastPrice)));
+        TScriptedDialogs dialogs;
+        bool errorShown = !c.fails, barFull = false, stopShown = true, closeShown = false;
+        TModalDriver driver;
+        driver.On("frmImportMain", [&](QWidget* window) {
+            TfrmImportMain* w = Wizard(window);
+            ASSERT_NO_FATAL_FAILURE(ToItemRunStart(w, csv));
+            w->btnDalsi->click();
+            ASSERT_EQ(w->pgcMain->currentIndex(), TfrmImportMain::tsProtocol);
+            errorShown = !w->lblImportError->isHidden();
+            barFull = w->pbImport->value() == w->pbImport->maximum();
+            stopShown = !w->btnPrerusit->isHidden();
+            closeShown = !w->btnZavrit->isHidden();
+            w->btnZavrit->click();
+        });
+        main_->Importdat1->trigger();
+        driver.Verify();
+        dialogs.Verify();
+        EXPECT_EQ(errorShown, c.fails);
+        EXPECT_TRUE(barFull);
+        EXPECT_FALSE(stopShown);
+        EXPECT_TRUE(closeShown);
+    }
+}
+
 // A database error before the run writes anything (here the sheets it looks its target up in went
 // after the definition was loaded) ends the run like any failure: the protocol says why and the wizard can
 // still be closed.
