@@ -47,6 +47,15 @@ protected:
         ProbePresence(PresenceFileOf(path));
     }
 
+    // FIRMA1 open and the demonstration firm gone, so that the list offers its button.
+    void OpenAnotherFirmWithoutDemo() {
+        MainData().ADOConAgenda.Close();
+        AddFirm("FIRMA1.MDB", "Alfa");
+        Session().CurrentFirm = "FIRMA1";
+        ASSERT_EQ(OpenFirmDatabase(), 0);
+        QFile::remove(Session().DataFolder + "DEMO.MDB");
+    }
+
     // The list's files in its order.
     static QStringList Files(TfrmSeznamFirem& window) {
         QStringList files;
@@ -194,11 +203,7 @@ TEST_F(SeznamFiremTest, DeletingAFirmNeedsThePhraseAndAFirmNobodyHasOpen) {
 }
 
 TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
-    MainData().ADOConAgenda.Close();
-    AddFirm("FIRMA1.MDB", "Alfa");
-    Session().CurrentFirm = "FIRMA1";
-    ASSERT_EQ(OpenFirmDatabase(), 0);
-    QFile::remove(Session().DataFolder + "DEMO.MDB");
+    ASSERT_NO_FATAL_FAILURE(OpenAnotherFirmWithoutDemo());
     TScriptedDialogs dialogs;
     RunList(false, [&](TfrmSeznamFirem& window) {
         EXPECT_FALSE(window.btnPridatDemo->isHidden());
@@ -227,11 +232,7 @@ TEST_F(SeznamFiremTest, DemonstrationFirmComesBackFromItsTemplate) {
 // would go is left as it is, a copy of a damaged template goes again, and the user is told either
 // way. Listed, it would end the program the moment it was opened.
 TEST_F(SeznamFiremTest, AFileThatIsNoFirmDatabaseNeverEntersTheList) {
-    MainData().ADOConAgenda.Close();
-    AddFirm("FIRMA1.MDB", "Alfa");
-    Session().CurrentFirm = "FIRMA1";
-    ASSERT_EQ(OpenFirmDatabase(), 0);
-    QFile::remove(Session().DataFolder + "DEMO.MDB");
+    ASSERT_NO_FATAL_FAILURE(OpenAnotherFirmWithoutDemo());
     const QByteArray junk(4096, 'x');
     struct Case {
         const char* name;
