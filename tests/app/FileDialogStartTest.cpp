@@ -54,17 +54,13 @@ protected:
         return QDir::cleanPath(start.isDir() ? r.Start : start.absolutePath());
     }
 
-    // The offer the e-mail sends, current in the offer list.
-    void OfferInTheList() {
-        MainData().ADOConAgenda.Execute(
-            "INSERT INTO Nabidky (Doklad, AdrNazev, IDStav, Celkem, CelkemBDPH) "
-            "VALUES ('NB00042', 'Odběratel', 0, 1210, 1000)");
-        const int id = MainData().ADOConAgenda.LastInsertId();
+    // The offer the e-mail sends: the first of the demonstration firm's.
+    static void OfferInTheList() {
         TADOQuery& list = MainData().adqNabidky;
         list.Close();
         list.SetSQL("SELECT * FROM Nabidky");
         list.Open();
-        list.Locate("ID", id);
+        ASSERT_FALSE(list.IsEmpty());
     }
 
     TScopedEnv env_;

@@ -65,6 +65,19 @@ QString PriceListDocument() {
     return builder.DocumentText();
 }
 
+// The header of one offer, numbered NB/00042.
+QString OfferHeaderDocument() {
+    TMemTable header;
+    header.FieldDefs().Add("Doklad", ftString, 10);
+    header.CreateTable();
+    header.Append();
+    header.FieldByName("Doklad")->SetAsString("NB/00042");
+    header.Post();
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtHlavickaNab", header);
+    return builder.DocumentText();
+}
+
 const char* const kGroupedLayout = R"(<report size="9">
   <pageheader height="5"><text x="0" y="0" w="100" h="5">Ceník [PAGE]/[PAGES]</text></pageheader>
   <masterdata table="mtTiskSklady">
@@ -280,17 +293,9 @@ TEST(ZelvornTest, ThePreviewShowsEveryPageAndAnUnknownPrinterIsRefused) {
 // A PDF is titled by the report's name as the print dialog lists it, with the number of the one
 // document it shows; a list has no number.
 TEST(ZelvornTest, APdfIsTitledByTheReportAndItsDocumentsNumber) {
-    TMemTable header;
-    header.FieldDefs().Add("Doklad", ftString, 10);
-    header.CreateTable();
-    header.Append();
-    header.FieldByName("Doklad")->SetAsString("NB/00042");
-    header.Post();
-    TMemTable2DotNetBuilder builder("ReportDataset");
-    builder.AddTable("mtHlavickaNab", header);
     TReportData offer, priceList;
     QString error;
-    ASSERT_TRUE(offer.LoadText(builder.DocumentText().toUtf8(), error));
+    ASSERT_TRUE(offer.LoadText(OfferHeaderDocument().toUtf8(), error));
     ASSERT_TRUE(priceList.LoadText(PriceListDocument().toUtf8(), error));
     struct Case {
         const TReportData* data;
@@ -321,17 +326,9 @@ TEST(ZelvornTest, ThePreviewIsNamedAsTheUserKnowsTheReportFitsTheScreenAndSavesU
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config"));
     QDir().mkpath(dir.path() + "/home/Documents");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/config");
-    TMemTable header;
-    header.FieldDefs().Add("Doklad", ftString, 10);
-    header.CreateTable();
-    header.Append();
-    header.FieldByName("Doklad")->SetAsString("NB/00042");
-    header.Post();
-    TMemTable2DotNetBuilder builder("ReportDataset");
-    builder.AddTable("mtHlavickaNab", header);
     TReportData offer, priceList;
     QString error;
-    ASSERT_TRUE(offer.LoadText(builder.DocumentText().toUtf8(), error));
+    ASSERT_TRUE(offer.LoadText(OfferHeaderDocument().toUtf8(), error));
     ASSERT_TRUE(priceList.LoadText(PriceListDocument().toUtf8(), error));
     TLayout layout;
     ASSERT_TRUE(layout.LoadText(kGroupedLayout, error));
