@@ -12,14 +12,28 @@
 #include "core/Upgrade.h"
 #include "widgets/UrlLabel.h"
 
+namespace {
+
+const char* const kIconResource = ":/varnobis.svg";
+constexpr int kIconSize = 48;
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon(QString::fromLatin1(kIconResource));
+    // Without the SVG plug-in the icon exists but draws nothing.
+    return icon.pixmap(kIconSize, kIconSize).isNull() ? QIcon() : icon;
+}
+
 TfrmAbout::TfrmAbout(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmAbout");
     setWindowTitle(QString::fromUtf8("O aplikaci"));
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName("imgIcon");
-    const QIcon icon = windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon();
-    imgIcon->setPixmap(icon.pixmap(48, 48));
+    const QIcon own = ProgramIcon();
+    const QIcon icon = own.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : own;
+    imgIcon->setPixmap(icon.pixmap(kIconSize, kIconSize));
     lblNazev = new QLabel(QString::fromUtf8(kApplicationTitle), this);
     lblNazev->setObjectName("lblNazev");
     QFont big = font();

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QIcon>
+
 #include "platform/ui/VnDialog.h"
 
 class QLabel;
 class QPushButton;
 class TUrlLabel;
+
+// The program's own icon (its windows' and the about box's); null where the desktop lacks Qt's SVG
+// support.
+QIcon ProgramIcon();
 
 // The about box: the program's name and version and where to find its makers.
 class TfrmAbout : public TVnDialog {

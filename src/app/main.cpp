@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include "app/About.h"
 #include "app/Startup.h"
 #include "platform/ui/Application.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char* argv[]) {
     // than splitting the fills saves. The program itself runs nothing on the pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     app.setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Every window's icon, and the one the desktop shows for the running program.
+    app.setWindowIcon(ProgramIcon());
+    // The desktop finds the program's menu entry (name, icon) by this name.
+    app.setDesktopFileName(QStringLiteral("varnobis"));
     const auto qtInCzech = InstallQtTranslations();
     return RunProgram();
 }

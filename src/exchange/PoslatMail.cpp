@@ -5,14 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "core/DataFolder.h"
@@ -35,13 +33,12 @@ constexpr int kPathLength = 255;
 void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name) {
     const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram : kMailProgramFailed;
     if (!AskQuestion(QString::fromUtf8(reason) + QString::fromUtf8(kSavePdfInstead))) return;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
     const QString number = name.trimmed();
-    const QString proposed =
-        folder + "/" + (number.isEmpty() ? QFileInfo(pdf).completeBaseName() : number) + ".pdf";
-    const QString target = SaveFileDialog(QApplication::activeWindow(), QString::fromUtf8(kSavePdfTitle),
-                                          proposed, FileDialogFilter(QString::fromUtf8(kSavePdfFilter)));
+    // A bare name: the chooser puts it into the folder the last offer's PDF went to.
+    const QString proposed = (number.isEmpty() ? QFileInfo(pdf).completeBaseName() : number) + ".pdf";
+    const QString target =
+        SaveFileDialog(QApplication::activeWindow(), QString::fromUtf8(kSavePdfTitle), proposed,
+                       FileDialogFilter(QString::fromUtf8(kSavePdfFilter)), {}, TFileDialogPurpose::OfferPdf);
     if (target.isEmpty()) return;
     // The file dialog has asked before an existing file is replaced.
     if (QFileInfo(target) != QFileInfo(pdf)) QFile::remove(target);

@@ -258,6 +258,7 @@ QString ChooseTransferFile(QWidget* parent, const QString& current, TFileDialogK
     request.Start = current;
     request.Filter = Text(kSyncFileFilter);
     request.DefaultSuffix = QString::fromLatin1(kDefaultSuffix);
+    request.Purpose = TFileDialogPurpose::TransferFile;
     return RunFileDialog(request);
 }
 

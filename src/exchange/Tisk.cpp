@@ -603,7 +603,7 @@ void TfrmTisk::btnExportClick() {
 void TfrmTisk::btnProchazetClick() {
     const QString chosen =
         SaveFileDialog(this, QString::fromUtf8(kSaveTitle), ExtractFilePath(edtExportSoubor->text()),
-                       FileDialogFilter(QString::fromUtf8(kSaveFilter)));
+                       FileDialogFilter(QString::fromUtf8(kSaveFilter)), {}, TFileDialogPurpose::PrintExport);
     if (chosen.isEmpty()) return;
     edtExportSoubor->setText(QFileInfo(chosen).suffix().isEmpty() ? chosen + ".XLS" : chosen);
 }

@@ -31,6 +31,7 @@
 #include "import/ImportNastaveni.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/files/FileUtils.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
@@ -213,8 +214,9 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     b->addStretch();
     pgcMain->addWidget(before);
     connect(btnNazevSouboru, &QPushButton::clicked, this, [this] {
-        const QString name = OpenFileDialog(this, QString::fromUtf8(kImportChooseSourceTitle), QString(),
-                                            FileDialogFilter(QString::fromUtf8(kAllFilesFilter)));
+        const QString name = OpenFileDialog(
+            this, QString::fromUtf8(kImportChooseSourceTitle), ExtractFilePath(edtNazevSouboru->text()),
+            FileDialogFilter(QString::fromUtf8(kAllFilesFilter)), TFileDialogPurpose::ImportSource);
         if (!name.isEmpty()) edtNazevSouboru->setText(name);
     });
 

@@ -31,6 +31,7 @@
 #include "import/ImportRun.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
+#include "platform/files/FileUtils.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -833,8 +834,9 @@ void TfrmImportNastaveni::ReadColumnsAgain() {
 }
 
 void TfrmImportNastaveni::btnNazevSouboruClick() {
-    const QString name = OpenFileDialog(this, QString::fromUtf8(kImportChooseSourceTitle), QString(),
-                                        FileDialogFilter(SourceKindFilter(SourceKind())));
+    const QString name = OpenFileDialog(
+        this, QString::fromUtf8(kImportChooseSourceTitle), ExtractFilePath(edtNazevSouboru->text()),
+        FileDialogFilter(SourceKindFilter(SourceKind())), TFileDialogPurpose::ImportSource);
     if (name.isEmpty()) return;
     edtNazevSouboru->setText(name);
     UseSourceFile(name);

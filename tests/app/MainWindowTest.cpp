@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -55,16 +57,26 @@ TEST_F(MainWindowTest, StatusPanelOpensTheFirmListAndTheAboutBox) {
     EXPECT_EQ(lists, 1);
 
     QString version;
+    QImage icon;
     OnNextModal([&](QWidget* modal) {
         auto* about = qobject_cast<TfrmAbout*>(modal);
         ASSERT_NE(about, nullptr);
         version = about->lblVerze->text();
+        icon = about->imgIcon->pixmap().toImage();
+        about->grab().save(ArtifactPath("about-box.png"));
         EXPECT_EQ(about->windowTitle(), "O aplikaci");
         EXPECT_EQ(about->lblEmail->URLType(), TUrlType::utMail);
         about->btnOK->click();
     });
     QTest::mouseDClick(main_->lblProgramVer, Qt::LeftButton);
     EXPECT_EQ(version, "Verze 3.00");
+    // The program's own icon, not a stock one: its blue ground at the top, its orange price tag
+    // below the middle.
+    ASSERT_EQ(icon.size(), QSize(48, 48));
+    const QColor ground = icon.pixelColor(24, 4), tag = icon.pixelColor(26, 38);
+    EXPECT_GT(ground.blue(), ground.red() + 60) << ground.name().toStdString();
+    EXPECT_TRUE(tag.red() > 200 && tag.green() > 110 && tag.green() < 190 && tag.blue() < 90)
+        << tag.name().toStdString();
 }
 
 TEST_F(MainWindowTest, WarningPanelOpensTheWarningWindow) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -61,6 +62,19 @@ QString PriceListDocument() {
     builder.AddTable("mtTiskZasoby", items);
     builder.AddRelation("Sklady_Skupiny", "mtTiskSklady", "ID", "mtTiskSkupiny", "Sklad");
     builder.AddRelation("Skupiny_Zasoby", "mtTiskSkupiny", "ID", "mtTiskZasoby", "Skupina");
+    return builder.DocumentText();
+}
+
+// The header of one offer, numbered NB/00042.
+QString OfferHeaderDocument() {
+    TMemTable header;
+    header.FieldDefs().Add("Doklad", ftString, 10);
+    header.CreateTable();
+    header.Append();
+    header.FieldByName("Doklad")->SetAsString("NB/00042");
+    header.Post();
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtHlavickaNab", header);
     return builder.DocumentText();
 }
 
@@ -276,6 +290,33 @@ TEST(ZelvornTest, ThePreviewShowsEveryPageAndAnUnknownPrinterIsRefused) {
     EXPECT_EQ(error, QString::fromUtf8(kPrinterMissingText).arg(job.PrinterName));
 }
 
+// A PDF is titled by the report's name as the print dialog lists it, with the number of the one
+// document it shows; a list has no number.
+TEST(ZelvornTest, APdfIsTitledByTheReportAndItsDocumentsNumber) {
+    TReportData offer, priceList;
+    QString error;
+    ASSERT_TRUE(offer.LoadText(OfferHeaderDocument().toUtf8(), error));
+    ASSERT_TRUE(priceList.LoadText(PriceListDocument().toUtf8(), error));
+    struct Case {
+        const TReportData* data;
+        const char* reportName;
+        const char* title;
+    };
+    const Case kCases[] = {
+        {&offer, "Nabídka standardní", "Nabídka standardní - NB/00042"},
+        {&priceList, "Standardní ceník", "Standardní ceník"},
+        // From a program that does not name its reports: the layout's name.
+        {&priceList, "", "_CENSK"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        TReportJob job;
+        job.ReportFileName = "/srv/PRINT/_CENSK.FRX";
+        job.ReportName = QString::fromUtf8(c.reportName);
+        EXPECT_EQ(PdfTitle(*c.data, job), QString::fromUtf8(c.title));
+    }
+}
+
 TEST(ZelvornTest, ThePreviewIsNamedAsTheUserKnowsTheReportFitsTheScreenAndSavesUnderTheNumber) {
     QTemporaryDir dir;
     // A user of the test's own, with a documents folder; where the program keeps the folder last
@@ -285,17 +326,9 @@ TEST(ZelvornTest, ThePreviewIsNamedAsTheUserKnowsTheReportFitsTheScreenAndSavesU
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config"));
     QDir().mkpath(dir.path() + "/home/Documents");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/config");
-    TMemTable header;
-    header.FieldDefs().Add("Doklad", ftString, 10);
-    header.CreateTable();
-    header.Append();
-    header.FieldByName("Doklad")->SetAsString("NB/00042");
-    header.Post();
-    TMemTable2DotNetBuilder builder("ReportDataset");
-    builder.AddTable("mtHlavickaNab", header);
     TReportData offer, priceList;
     QString error;
-    ASSERT_TRUE(offer.LoadText(builder.DocumentText().toUtf8(), error));
+    ASSERT_TRUE(offer.LoadText(OfferHeaderDocument().toUtf8(), error));
     ASSERT_TRUE(priceList.LoadText(PriceListDocument().toUtf8(), error));
     TLayout layout;
     ASSERT_TRUE(layout.LoadText(kGroupedLayout, error));
@@ -407,16 +440,18 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     QDir().mkpath(folder);
     QFile layout(folder + "CENIK.FRX");
     ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-    layout.write(kGroupedLayout);
+    // Words a font would join into ligatures.
+    layout.write(QByteArray(kGroupedLayout).replace("Vytištěno", "Vytištěno pro: firma, filtr, soufl"));
     layout.close();
     TMemTable info;
-    for (const char* f : {"OperationType", "ReportFileName", "ExportFileName"})
+    for (const char* f : {"OperationType", "ReportFileName", "ExportFileName", "ReportName"})
         info.FieldDefs().Add(f, ftString, 255);
     info.CreateTable();
     info.Append();
     info.FieldByName("OperationType")->SetAsString("PDFEXPORT");
     info.FieldByName("ReportFileName")->SetAsString(folder + "CENIK.FRX");
     info.FieldByName("ExportFileName")->SetAsString(folder + "cenik.pdf");
+    info.FieldByName("ReportName")->SetAsString(QString::fromUtf8("Standardní ceník"));
     info.Post();
     TMemTable2DotNetBuilder system("SystemDataset");
     system.AddTable("Info", info);
@@ -441,9 +476,21 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     text.start(pdftotext, {"-layout", folder + "cenik.pdf", "-"});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* expected :
-         {"Ceník 1/1", "Skupina SVÍTIDLA", "Svítidlo LED", "1 234,50", "pozn.: s čidlem"})
+    // The text reads back as it was written: a search for "firma" finds it.
+    for (const char* expected : {"Ceník 1/1", "Skupina SVÍTIDLA", "Svítidlo LED", "1 234,50",
+                                 "pozn.: s čidlem", "Vytištěno pro: firma, filtr, soufl"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(out);
+
+    // The viewer's title bar names the report.
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    ASSERT_FALSE(pdfinfo.isEmpty());
+    QProcess infoRun;
+    infoRun.start(pdfinfo, {folder + "cenik.pdf"});
+    ASSERT_TRUE(infoRun.waitForFinished(60000));
+    const QString properties = QString::fromUtf8(infoRun.readAllStandardOutput());
+    EXPECT_TRUE(
+        properties.contains(QRegularExpression(QString::fromUtf8("(^|\n)Title: +Standardní ceník\n"))))
+        << qPrintable(properties);
 
     // A job the program cannot read ends with its own code and no file.
     QProcess bad;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 namespace {
 
@@ -13,26 +14,37 @@ constexpr int kHandOverMs = 2000;
 constexpr int kXdgFileNotFound = 2;
 constexpr int kXdgNoMethod = 3;
 
-}  // namespace
+// The program's log lines (the helper's name, what it was given, what came of it).
+const char* const kLogSays = "%1: %2";
+const char* const kLogNoHelper = "%1 se nepodařilo spustit, %2 nebylo předáno.";
+const char* const kLogCrashed = "%1 %2 skončil chybou.";
+const char* const kLogRefused = "%1 %2 skončil s kódem %3: %4";
+const char* const kLogFileNotFound = "soubor nebyl nalezen.";
+const char* const kLogNoProgram = "v systému není program, který by to otevřel.";
+const char* const kLogFailed = "otevření se nezdařilo.";
 
-TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& arguments) {
-    const QString program = QStandardPaths::findExecutable(helper);
-    if (program.isEmpty()) return TDesktopHandOver::NoHelper;
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(program, arguments);
-    if (!process->waitForStarted()) {
-        delete process;
-        return TDesktopHandOver::NoHelper;
+void Log(const QString& line) { qInfo().noquote() << line; }
+
+// The helper, and the program it starts, say in English on the terminal what went wrong; the user
+// has been told in Czech already, so it goes to the log for whoever looks into it.
+void LogOutput(QProcess& process, const QString& helper) {
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+        Log(QString::fromUtf8(kLogSays).arg(helper, line.trimmed()));
+}
+
+const char* RefusalText(TDesktopHandOver result) {
+    switch (result) {
+        case TDesktopHandOver::FileNotFound:
+            return kLogFileNotFound;
+        case TDesktopHandOver::NoProgram:
+            return kLogNoProgram;
+        default:
+            return kLogFailed;
     }
-    if (!process->waitForFinished(kHandOverMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return TDesktopHandOver::Taken;
-    }
-    const bool normal = process->exitStatus() == QProcess::NormalExit;
-    const int code = process->exitCode();
-    delete process;
-    if (!normal) return TDesktopHandOver::Failed;
+}
+
+TDesktopHandOver ByExitCode(int code) {
     switch (code) {
         case 0:
             return TDesktopHandOver::Taken;
@@ -43,4 +55,43 @@ TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& argumen
         default:
             return TDesktopHandOver::Failed;
     }
+}
+
+}  // namespace
+
+TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& arguments) {
+    const QString given = arguments.join(' ');
+    const QString program = QStandardPaths::findExecutable(helper);
+    if (program.isEmpty()) {
+        Log(QString::fromUtf8(kLogNoHelper).arg(helper, given));
+        return TDesktopHandOver::NoHelper;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(process, &QProcess::readyRead, process,
+                     [process, helper] { LogOutput(*process, helper); });
+    process->start(program, arguments);
+    if (!process->waitForStarted()) {
+        Log(QString::fromUtf8(kLogNoHelper).arg(helper, given));
+        delete process;
+        return TDesktopHandOver::NoHelper;
+    }
+    if (!process->waitForFinished(kHandOverMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return TDesktopHandOver::Taken;
+    }
+    LogOutput(*process, helper);
+    const bool normal = process->exitStatus() == QProcess::NormalExit;
+    const int code = process->exitCode();
+    delete process;
+    if (!normal) {
+        Log(QString::fromUtf8(kLogCrashed).arg(helper, given));
+        return TDesktopHandOver::Failed;
+    }
+    const TDesktopHandOver result = ByExitCode(code);
+    if (result != TDesktopHandOver::Taken)
+        // One pass: a web address given may hold "%3" of its own.
+        Log(QString::fromUtf8(kLogRefused)
+                .arg(helper, given, QString::number(code), QString::fromUtf8(RefusalText(result))));
+    return result;
 }

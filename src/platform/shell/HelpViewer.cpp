@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QToolTip>
 #include <QUrl>
@@ -15,6 +18,7 @@
 namespace {
 
 const char* const kViewerCaption = "Nápověda";
+const char* const kCloseCaption = "Zavřít";
 const char* const kMissingPage = "Stránka nápovědy \"%1\" nebyla nalezena.";
 // The page a request without a page of its own (contents, index) shows.
 const char* const kStartPage = "pgUvod.htm";
@@ -104,9 +108,24 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     browser->setOpenLinks(false);
     browser->setOpenExternalLinks(false);
     connect(browser, &QTextBrowser::anchorClicked, this, &THelpViewer::LinkClicked);
+    // A button of its own: without a window manager there is no title bar to close the window by.
+    btnZavrit = new QPushButton(QString::fromUtf8(kCloseCaption), this);
+    btnZavrit->setObjectName("btnZavrit");
+    connect(btnZavrit, &QPushButton::clicked, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnZavrit);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser);
+    layout->addWidget(browser, 1);
+    layout->addLayout(buttons);
+}
+
+void THelpViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool THelpViewer::ShowPage(const QString& helpFolder, const QString& page) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
 class QTextBrowser;
 class QUrl;
 
@@ -20,6 +21,11 @@ public:
     QString CurrentPage() const { return page_; }
 
     QTextBrowser* browser = nullptr;
+    QPushButton* btnZavrit = nullptr;
+
+protected:
+    // Escape closes it, as it closes every window of the program.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void LinkClicked(const QUrl& link);

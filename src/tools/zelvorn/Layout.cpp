@@ -291,6 +291,9 @@ QFont MakeFont(const TLayout& layout, const TLayoutElement& e) {
     font.setBold(e.Bold);
     font.setItalic(e.Italic);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping joins "fi" and "fl" into one ligature glyph, which a PDF reader gives back as "ﬁ": a
+    // search for "firma" would miss the word. Czech needs no shaping to be read.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -581,13 +584,16 @@ bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from,
     return painter.end();
 }
 
-bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path, QString& error) {
+bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path,
+              const QString& title, QString& error) {
     QPdfWriter writer(path);
     writer.setPageSize(layout.PageSize);
     writer.setPageOrientation(layout.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(static_cast<int>(kDpPerInch));
     writer.setCreator("zelvorn");
+    // What a viewer shows in its title bar and the desktop's search finds the file by.
+    writer.setTitle(title);
     if (!PaintPages(writer, pages, 1, static_cast<int>(pages.size()), [&] { return writer.newPage(); }) ||
         !QFileInfo::exists(path)) {
         error = QString::fromUtf8("Soubor %1 nelze zapsat.").arg(path);

@@ -87,9 +87,9 @@ std::vector<TPage> BuildPages(const TLayout& layout, const TReportData& data);
 QSizeF PageSizeDp(const TLayout& layout);
 // Draws a page; the painter's unit must be the decipoint.
 void PaintPage(QPainter& painter, const TPage& page, int pageNumber, int pageCount);
-// Writes the pages as a PDF. False with the reason in error.
+// Writes the pages as a PDF titled so. False with the reason in error.
 [[nodiscard]] bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path,
-                            QString& error);
+                            const QString& title, QString& error);
 // Paints the pages from..to (1-based, clamped) onto a device that has pages (a printer, a PDF);
 // false when the device cannot be painted on.
 [[nodiscard]] bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from, int to,

@@ -5,7 +5,6 @@
 #include "Zelvorn.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,7 +19,6 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -74,6 +72,8 @@ constexpr const char* kPdfFolderKey = "Nahled/SlozkaPdf";
 // The chooser of "Uložit jako PDF".
 constexpr const char* kPdfSaveTitle = "Uložit jako PDF";
 constexpr const char* kPdfFilter = "Soubory PDF (*.pdf)";
+// A PDF of one document: the report's name and the document's number.
+constexpr const char* kPdfTitleWithNumber = "%1 - %2";
 
 // A window as large as asked, but never larger than the screen it opens on leaves room for.
 void FitOnScreen(QWidget& window, QSize wanted) {
@@ -89,6 +89,21 @@ int Fail(const QString& text) {
     Note(text);
     ShowError(text);
     return kReportExitFailed;
+}
+
+// The number of the one document the report shows, empty for a list: the offer's header table
+// holds its one row with the offer's number.
+QString DocumentNumber(const TReportData& data) {
+    for (const TReportTable& table : data.Tables())
+        if (table.Rows.size() == 1 && table.IndexOf("Doklad") >= 0) {
+            const QString number = table.Rows.front().value("Doklad").trimmed();
+            if (!number.isEmpty()) return number;
+        }
+    return {};
+}
+
+QString ReportName(const TReportJob& job) {
+    return job.ReportName.isEmpty() ? QFileInfo(job.ReportFileName).completeBaseName() : job.ReportName;
 }
 
 }  // namespace
@@ -151,9 +166,7 @@ TPreviewWindow::TPreviewWindow(const TLayout& layout, const TReportData& data, c
     : layout_(layout), data_(data), job_(job) {
     setObjectName("frmNahled");
     // The user knows the report by the name the print dialog lists, not by its layout file.
-    const QString title =
-        job.ReportName.isEmpty() ? QFileInfo(job.ReportFileName).completeBaseName() : job.ReportName;
-    setWindowTitle(QString::fromUtf8("Náhled - %1").arg(title));
+    setWindowTitle(QString::fromUtf8("Náhled - %1").arg(ReportName(job)));
     auto* bar = addToolBar("Náhled");
     bar->setObjectName("tbNahled");
     bar->setMovable(false);
@@ -212,23 +225,22 @@ void TPreviewWindow::ExportPdf() {
                        QString::fromUtf8(kPdfFilter));
     if (path.isEmpty()) return;
     QString error;
-    if (!WritePdf(layout_, pages_, path, error)) {
+    if (!WritePdf(layout_, pages_, path, PdfTitle(data_, job_), error)) {
         ShowError(error);
         return;
     }
     RememberPdfFolder(QFileInfo(path).absolutePath());
 }
 
+QString PdfTitle(const TReportData& data, const TReportJob& job) {
+    const QString number = DocumentNumber(data);
+    return number.isEmpty() ? ReportName(job)
+                            : QString::fromUtf8(kPdfTitleWithNumber).arg(ReportName(job), number);
+}
+
 QString PdfFileName(const TReportData& data, const TReportJob& job) {
-    QString name;
-    // The offer's header table holds its one row with the offer's number.
-    for (const TReportTable& table : data.Tables())
-        if (table.Rows.size() == 1 && table.IndexOf("Doklad") >= 0) {
-            name = table.Rows.front().value("Doklad").trimmed();
-            if (!name.isEmpty()) break;
-        }
-    if (name.isEmpty()) name = job.ReportName;
-    if (name.isEmpty()) name = QFileInfo(job.ReportFileName).completeBaseName();
+    QString name = DocumentNumber(data);
+    if (name.isEmpty()) name = ReportName(job);
     // A number such as "NAB/2024/7" must not become folders.
     static const QRegularExpression kNotInNames(QStringLiteral("[/\\\\:*?\"<>|]"));
     name.replace(kNotInNames, QStringLiteral("_"));
@@ -238,10 +250,8 @@ QString PdfFileName(const TReportData& data, const TReportJob& job) {
 QString PdfStartFolder() {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, kSettingsOwner, kSettingsName);
     QString folder = settings.value(kPdfFolderKey).toString();
-    // A folder since removed, or a desktop without a documents folder, leaves the home folder.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    // A folder since removed leaves the user's documents (or home) folder.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = DefaultFileDialogFolder();
     return folder.endsWith('/') ? folder : folder + '/';
 }
 
@@ -351,7 +361,7 @@ int RunReportProgram(const QStringList& arguments) {
     }
     const std::vector<TPage> pages = BuildPages(layout, data);
     if (operation == TReportOperation::PdfExport) {
-        if (!WritePdf(layout, pages, job.ExportFileName, error)) return Fail(error);
+        if (!WritePdf(layout, pages, job.ExportFileName, PdfTitle(data, job), error)) return Fail(error);
         return kReportExitDone;
     }
     if (!PrintReport(layout, pages, job, error)) return Fail(error);

@@ -40,6 +40,9 @@ struct TReportJob {
 // The name a PDF of the report is proposed under: the number of the one document it shows, else
 // the report's name, else its layout's; made fit for a file name.
 QString PdfFileName(const TReportData& data, const TReportJob& job);
+// The PDF's title: the report's name (its layout's when it has none), with the document's number
+// where the report shows one document.
+QString PdfTitle(const TReportData& data, const TReportJob& job);
 // Where "Uložit jako PDF" starts: the folder last saved to, else the user's documents.
 QString PdfStartFolder();
 // Remembers the folder a PDF was saved to, for the next preview.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -151,6 +152,31 @@ TEST_F(HelpViewerTest, EngineOpensTheViewerWindowOnTheRequestedPage) {
 
     EXPECT_TRUE(engine->HtmlHelp({}, HH_CLOSE_ALL, {}));
     EXPECT_FALSE(viewer->isVisible());
+}
+
+// Escape or the window's own button closes the help, as every window of the program closes, and the
+// next request shows it again.
+TEST_F(HelpViewerTest, EscapeOrTheCloseButtonClosesTheHelpWindow) {
+    std::unique_ptr<IHtmlHelp> engine = LoadHelpViewerEngine();
+    const QString target = PathOf("Varnobis.chm") + "::/pgUvod.htm";
+    THelpViewer* viewer = nullptr;
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Zavřít");
+        ASSERT_TRUE(engine->HtmlHelp(target, HH_DISPLAY_TOPIC, {}));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<THelpViewer*>(w); v && v->isVisible()) viewer = v;
+        ASSERT_NE(viewer, nullptr);
+        // The page takes the keys it reads by.
+        QTest::keyClick(viewer->browser, Qt::Key_Down);
+        ASSERT_TRUE(viewer->isVisible());
+        if (escape) {
+            QTest::keyClick(viewer->browser, Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(viewer->btnZavrit->text(), QString::fromUtf8("Zavřít"));
+            viewer->btnZavrit->click();
+        }
+        EXPECT_FALSE(viewer->isVisible());
+    }
 }
 
 TEST_F(HelpViewerTest, HelpAskedForFromAModalWindowBelongsToIt) {
