@@ -78,6 +78,16 @@ const char* const kMemberMissing = "Záložní soubor %1 neobsahuje soubor %2.";
 const char* const kNotFirmDatabase = "Soubor %1 ze záložního souboru není databází firmy.";
 const char* const kNotMainDatabase = "Soubor %1 ze záložního souboru není globální databází programu.";
 const char* const kCannotReplace = "Soubor %1 nelze přepsat.";
+const char* const kOneTargetTwice =
+    "Záložní soubor obsahuje více souborů, které by se zapsaly do jednoho souboru %1.";
+// When the way back fails too, nothing is "beze změny": the user learns which files are not as they
+// were and that the next start puts them back.
+const char* const kNotPutBack =
+    "Soubor %1 se nepodařilo vrátit do původního stavu. Program se nyní ukončí a při příštím spuštění "
+    "původní soubor vrátí na jeho místo.";
+const char* const kNotPutBackMany =
+    "Soubory %1 se nepodařilo vrátit do původního stavu. Program se nyní ukončí a při příštím spuštění "
+    "původní soubory vrátí na jejich místo.";
 
 const char* const kDeleteQuestion = "Opravdu chcete smazat soubor %1 ?\r\rPozor: tato operace je nevratná!";
 const char* const kDeleteFailed = "Soubor %1 se nepodařilo smazat.";
@@ -121,6 +131,37 @@ void ShowChosenFolder(const QCheckBox* standard, TDirectoryEdit* folder) {
 QString FileIn(const QString& folder, const QString& name) {
     const QString found = FindFileCaseInsensitive(folder, name);
     return found.isEmpty() ? folder + name : found;
+}
+
+// The files unpacked into the folder, in the order of their members in the archive.
+QStringList InArchiveOrder(const QStringList& members, const QString& folder) {
+    const QStringList unpacked = QDir(folder).entryList(QDir::Files);
+    QStringList ordered;
+    for (const QString& member : members)
+        if (unpacked.contains(member) && !ordered.contains(member)) ordered.append(member);
+    return ordered;
+}
+
+// One member of the archive for each file of the folder. A station whose folder held two names that
+// differ only in case ("Moje.frx", "MOJE.FRX") puts both into its archive, and this program finds
+// one file under both: of such members the one named exactly as the file in the folder wins, else
+// the first.
+struct TChosenMember {
+    QString member;
+    QString target;
+};
+std::vector<TChosenMember> OneMemberPerFile(const QStringList& members, const QString& folder) {
+    std::vector<TChosenMember> chosen;
+    for (const QString& member : members) {
+        const auto same = std::find_if(chosen.begin(), chosen.end(), [&](const TChosenMember& c) {
+            return c.member.compare(member, Qt::CaseInsensitive) == 0;
+        });
+        if (same == chosen.end())
+            chosen.push_back({member, FileIn(folder, member)});
+        else if (ExtractFileName(same->target) == member)
+            same->member = member;
+    }
+    return chosen;
 }
 
 // The tables every database of the kind has had since its first version: those the upgrades add
@@ -180,6 +221,8 @@ public:
             }
         }
     }
+    // For a program that ends over files that are not whole: nothing is opened again.
+    void KeepClosed() { open_.clear(); }
 
 private:
     struct TOpen {
@@ -274,6 +317,14 @@ bool ShowBackupDialog(bool create) {
                           ApplicationMainWindow());
     const bool restored = window.exec() == QDialog::Accepted && !create;
     exclusive.Release();
+    if (window.RestoreLeftForNextStart()) {
+        // The user has been told which files are not as they were. Opened now, a database could be
+        // the backup's copy until the next start puts the old one back, and whatever was written
+        // into it meanwhile would go with it.
+        closed.KeepClosed();
+        TerminateProgram();
+        return false;
+    }
     if (restored) {
         ShowInformation(Text(kRestoreDone));
         // The restored data are in place: the program ends even when the ini file refuses the
@@ -599,21 +650,29 @@ bool TfrmZalohovani::RestoreBackup() {
     THideWorking working;
     TFileSwap swap(RestoreJournalPath());
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
+    TZipError listError;
+    const QStringList members = ZipMemberNames(archive, &listError);
+    if (listError.code != 0) {
+        success_ = false;
+        RestoreFailed(listError.message);
+        return true;
+    }
     auto unpack = [&](const QString& member, const QString& part) -> QString {
         const QString folder = staging.Path() + part;
         TZipError error;
-        const int extracted = ZipExtract(archive, folder, {ZipNameMask(member)}, &error, progress);
-        if (extracted < 0) {
+        if (ZipExtract(archive, folder, {ZipNameMask(member)}, &error, progress) < 0) {
             success_ = false;
             RestoreFailed(error.message);
             return {};
         }
-        const QStringList files = QDir(folder).entryList(QDir::Files);
-        if (extracted != 1 || files.size() != 1) {
+        // The mask picks the member whatever the case of its name, so names that differ only in case
+        // all come: the one named exactly wins, else the first.
+        const QStringList unpacked = InArchiveOrder(members, folder);
+        if (unpacked.isEmpty()) {
             RestoreFailed(Text(kMemberMissing).arg(archive, member));
             return {};
         }
-        return folder + files.first();
+        return folder + (unpacked.contains(member) ? member : unpacked.first());
     };
 
     if (firm) {
@@ -647,17 +706,30 @@ bool TfrmZalohovani::RestoreBackup() {
             RestoreFailed(error.message);
             return true;
         }
-        for (const QString& name : QDir(folder).entryList(QDir::Files))
-            swap.Add(folder + name, FileIn(Session().PrintFolder, name));
+        for (const TChosenMember& layout :
+             OneMemberPerFile(InArchiveOrder(members, folder), Session().PrintFolder))
+            swap.Add(folder + layout.member, layout.target);
     }
 
     if (firm) ShowWorking(true, Text(kRestoringFirmEnd));
     QString failed;
-    if (!swap.Run(failed)) {
-        RestoreFailed(Text(kCannotReplace).arg(failed));
-        return true;
+    QStringList notBack;
+    switch (swap.Run(failed, &notBack)) {
+        case TSwapResult::Done:
+            return false;
+        case TSwapResult::Collision:
+            RestoreFailed(Text(kOneTargetTwice).arg(failed));
+            return true;
+        case TSwapResult::Unchanged:
+            RestoreFailed(Text(kCannotReplace).arg(failed));
+            return true;
+        case TSwapResult::Pending:
+            ShowError(Text(kCannotReplace).arg(failed) + "\r\r" +
+                      Text(notBack.size() == 1 ? kNotPutBack : kNotPutBackMany).arg(notBack.join(", ")));
+            leftForNextStart_ = true;
+            return false;
     }
-    return false;
+    return true;
 }
 
 void TfrmZalohovani::btnVyjmoutClick() {

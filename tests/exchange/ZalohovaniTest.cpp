@@ -37,6 +37,8 @@ namespace {
 
 const QString kCreated = QString::fromUtf8("Vytvoření záložní kopie proběhlo úspěšně.");
 const QString kUnchanged = QString::fromUtf8("stávající data zůstala beze změny");
+const QString kRestoreDone =
+    QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění programu.");
 const QString kOverwriteWarning =
     QString::fromUtf8("Varování: vybraná stávající data budou nenávratně přepsána");
 
@@ -793,4 +795,105 @@ TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(window.mtZalSoubory.IsEmpty());
     EXPECT_FALSE(window.btnOk->isEnabled());
+}
+
+// A station whose print folder held "Moje.frx" and "MOJE.FRX" put both into its backup, and this
+// program finds one file under both. Restored over a print folder with "Moje.frx", the layout is
+// replaced whole by one of them (the one of exactly its name, else the first) or, when the way back
+// fails too, left for the next start to put back; what the user reads is true either way.
+TEST_F(ZalohovaniTest, LayoutsWhoseNamesDifferOnlyInCaseRestoreAsOneFileAndTheMessageIsTrue) {
+    const QString layout = Session().PrintFolder + "Moje.frx";
+    const QString other = Session().PrintFolder + "Vlastni.xls";
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> layouts;  // in archive order
+        bool wayBackFails;
+        QByteArray expected;  // the layout once the program has started again
+    };
+    const Case kCases[] = {
+        {"the exact name among them",
+         {{"MOJE.FRX", "velkými"}, {"Moje.frx", "přesně"}, {"Vlastni.xls", "nová"}},
+         false,
+         "přesně"},
+        {"only other cases",
+         {{"MOJE.FRX", "velkými"}, {"moje.FRX", "jinak"}, {"Vlastni.xls", "nová"}},
+         false,
+         "velkými"},
+        {"a way back that fails",
+         {{"Moje.frx", "přesně"}, {"MOJE.FRX", "velkými"}, {"Vlastni.xls", "nová"}},
+         true,
+         "původní"},
+    };
+    const QByteArray firm = ReadAll(Session().DataFolder + "DEMO.MDB");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QDir(Session().BackupFolder).removeRecursively();
+        QDir().mkpath(Session().BackupFolder);
+        CraftArchive(
+            "dva.zbf",
+            {{"Program", "VN"}, {"AgendaFile", "DEMO.MDB"}, {"Global", "0"}, {"FRM", "1"}, {"ID", "1"}},
+            QList<std::pair<QString, QByteArray>>{{"DEMO.MDB", firm}} + c.layouts);
+        WriteText(layout, "původní");
+        WriteText(other, "původní");
+        terminations_ = 0;
+        ResetProgramTermination();
+
+        // The layouts go in the archive's order: the folder standing where the second one's old file
+        // would be set aside refuses that rename; the way back then puts the second back (step 6)
+        // and the first (step 7), whose name a folder has taken meanwhile.
+        const QString blocker = other + kSwapKeptSuffix;
+        if (c.wayBackFails) QDir().mkpath(blocker + "/x");
+        int steps = 0;
+        TFileSwap::BeforeStep = [&] {
+            if (!c.wayBackFails || ++steps != 7) return;
+            QFile::remove(layout);
+            QDir().mkpath(layout + "/x");
+        };
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(kOverwriteWarning, true);
+        if (c.wayBackFails)
+            dialogs.ExpectError(QString::fromUtf8("Soubor %1 nelze přepsat.").arg(other));
+        else
+            dialogs.ExpectInformation(kRestoreDone);
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) {
+                    auto* restore = qobject_cast<TfrmZalohovani*>(window);
+                    ASSERT_NE(restore, nullptr);
+                    restore->btnOk->click();
+                    // A run that keeps the window open has told the user something untrue already.
+                    if (restore->isVisible()) restore->reject();
+                })
+            .On("frmZalObnov", [](QWidget* window) {
+                auto* choice = qobject_cast<TfrmZalObnov*>(window);
+                ASSERT_NE(choice, nullptr);
+                choice->chckObnovitAgendu->setChecked(false);
+                choice->chckObnovitFRM->setChecked(true);
+                choice->btnOk->click();
+            });
+        EXPECT_FALSE(ShowBackupDialog(false));
+        TFileSwap::BeforeStep = nullptr;
+        dialogs.Verify();
+        EXPECT_EQ(terminations_, 1);
+        for (const TShownDialog& shown : dialogs.Shown()) EXPECT_FALSE(shown.text.contains(kUnchanged));
+        if (c.wayBackFails) {
+            ASSERT_EQ(dialogs.Shown().size(), 2u);
+            const QString told = dialogs.Shown().back().text;
+            EXPECT_TRUE(told.contains(QString::fromUtf8("Soubor %1 se nepodařilo vrátit").arg(layout)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8("při příštím spuštění"))) << told.toStdString();
+            // Nothing opens over files that are not whole.
+            EXPECT_FALSE(MainData().ADOConAgenda.Connected());
+            QDir(layout).removeRecursively();
+            QDir(blocker).removeRecursively();
+            TLogCapture log;
+            Restart(false);
+        }
+        EXPECT_EQ(ReadAll(layout), c.expected);
+        EXPECT_EQ(ReadAll(other), c.wayBackFails ? QByteArray("původní") : QByteArray("nová"));
+        const QStringList named = QDir(Session().PrintFolder).entryList({"moje.frx"}, QDir::Files);
+        EXPECT_EQ(named, QStringList{"Moje.frx"});
+        EXPECT_TRUE(SwapLeftovers().isEmpty()) << SwapLeftovers().join(", ").toStdString();
+    }
 }
