@@ -97,6 +97,10 @@ const char* const kFirmExtension = ".MDB";
 const char* const kBackupDayFormat = "dd-mm-yyyy";
 // The restore unpacks into this folder of the station's temporary folder, one sub-folder per part.
 const char* const kStagingFolder = "ZALOHA_OBNOVA/";
+// A backup's description is ten short keys and the archive's path: a few hundred bytes, a few
+// kilobytes with the longest path a system allows. A larger one was not written by a backup, and
+// unpacked whole into the temporary folder it could fill the disk that folder lies on.
+constexpr qint64 kBackupInfoMaxSize = 64 * 1024;
 
 constexpr int kFileColumnWidth = 190;
 constexpr int kNameColumnWidth = 200;
@@ -599,8 +603,8 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
                 break;
             }
             TZipError error;
-            const int extracted =
-                ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName}, &error);
+            const int extracted = ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName},
+                                             &error, {}, kBackupInfoMaxSize);
             if (extracted < 0) {
                 // A damaged archive is named with what is wrong with it and left out of the list.
                 ShowError(Text(kUnreadableArchive).arg(path + name, error.message));

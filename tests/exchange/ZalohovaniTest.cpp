@@ -797,6 +797,25 @@ TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
     EXPECT_FALSE(window.btnOk->isEnabled());
 }
 
+// The description of an archive is read only as far as a description can reach: one of 64 MB is
+// taken for a damaged archive and never unpacked into the temporary folder.
+TEST_F(ZalohovaniTest, AnOversizedDescriptionIsTakenForADamagedArchiveAndNeverUnpacked) {
+    const QByteArray info =
+        "[MAIN]\r\nProgram=VN\r\nAgendaFile=DEMO.MDB\r\nID=9\r\nName=" + QByteArray(64 * 1024 * 1024, 'x') +
+        "\r\n";
+    const QString archive = CraftArchive("obri.zbf", {}, {{"info.ini", info}, {"DEMO.MDB", "x"}});
+    TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(archive);
+    EXPECT_EQ(window.ListBackups(Session().BackupFolder), 0);
+    dialogs.Verify();
+    ASSERT_FALSE(dialogs.Shown().empty());
+    EXPECT_TRUE(dialogs.Shown().back().text.contains(QString::fromUtf8("poškozený")))
+        << dialogs.Shown().back().text.toStdString();
+    EXPECT_TRUE(window.mtZalSoubory.IsEmpty());
+    EXPECT_FALSE(QFile::exists(Session().PrivateTempFolder + "info.ini"));
+}
+
 // A station whose print folder held "Moje.frx" and "MOJE.FRX" put both into its backup, and this
 // program finds one file under both. Restored over a print folder with "Moje.frx", the layout is
 // replaced whole by one of them (the one of exactly its name, else the first) or, when the way back

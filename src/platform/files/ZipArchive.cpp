@@ -31,6 +31,7 @@ const char* const kCancelled = "Operace byla přerušena.";
 const char* const kNotWritten = "Soubor %1 se nepodařilo zapsat.";
 const char* const kNoLibrary = "Knihovnu pro práci s archivy ZIP se nepodařilo načíst.";
 const char* const kLibraryFailed = "Při práci s archivem ZIP došlo k chybě (kód %1).";
+const char* const kTooLarge = "Archiv ZIP je poškozený - soubor %1 je větší, než může být.";
 
 QString LibraryErrorText(int code) {
     switch (code) {
@@ -185,8 +186,11 @@ QList<QRegularExpression> CompileMasks(const QStringList& masks) {
     return compiled;
 }
 
-// Copies one member into its file; the file appears only when the member was read whole.
-bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError* error) {
+// Copies one member into its file; the file appears only when the member was read whole. No more
+// than `maxSize` bytes (when it is not kZipAnySize) are ever unpacked: the size an archive states
+// is the archive's word, not a bound.
+bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& name, const QString& target, qint64 maxSize,
+                TZipError* error) {
     zip_file_t* zf = Zip()->fopen_index(za, index, 0);
     if (!zf) {
         SetLibraryError(error, Zip()->get_error(za));
@@ -200,13 +204,22 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
         return false;
     }
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
-        const zip_int64_t got = Zip()->fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+        // One byte beyond the limit is enough to know it is passed.
+        const qint64 want =
+            maxSize == kZipAnySize ? buffer.size() : qMin<qint64>(buffer.size(), maxSize - written + 1);
+        const zip_int64_t got = Zip()->fread(zf, buffer.data(), zip_uint64_t(want));
         if (got < 0) {
             SetLibraryError(error, Zip()->file_get_error(zf));
             return false;
         }
         if (got == 0) break;
+        written += got;
+        if (maxSize != kZipAnySize && written > maxSize) {
+            SetError(error, kZipErrorTooLarge, QString::fromUtf8(kTooLarge).arg(name));
+            return false;
+        }
         if (out.write(buffer.constData(), got) != got) {
             SetError(error, kZipErrorWrite,
                      QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
@@ -305,7 +318,7 @@ QStringList ZipMemberNames(const QString& archive, TZipError* error) {
 }
 
 int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks, TZipError* error,
-               const TZipProgress& progress) {
+               const TZipProgress& progress, qint64 maxSize) {
     TArchive za = OpenForReading(archive, error);
     if (!za) return -1;
     const QList<QRegularExpression> compiled = CompileMasks(masks);
@@ -329,6 +342,10 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
             SetError(error, kZipErrorUnsafeName, QString::fromUtf8(kZipUnsafeNameText).arg(name));
             return -1;
         }
+        if (maxSize != kZipAnySize && st.size > zip_uint64_t(maxSize)) {
+            SetError(error, kZipErrorTooLarge, QString::fromUtf8(kTooLarge).arg(name));
+            return -1;
+        }
         picks.append({zip_uint64_t(i), name, st.size});
         total += st.size;
     }
@@ -341,7 +358,7 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
         }
         QString relative = pick.name;
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!ExtractOne(za.get(), pick.index, base + relative, error)) return -1;
+        if (!ExtractOne(za.get(), pick.index, pick.name, base + relative, maxSize, error)) return -1;
         done += pick.size;
     }
     if (progress) progress(100);

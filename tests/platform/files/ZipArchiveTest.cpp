@@ -21,6 +21,23 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Makes the archive claim another uncompressed size for the member, in its local header and in
+    // the central directory, as a hostile sender could.
+    void ClaimSize(const QString& archive, const QByteArray& member, quint32 size) {
+        QByteArray bytes = Read(archive);
+        const auto put = [&](qsizetype at) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+        };
+        // A local header is "PK\3\4" with the size at 22 and the name at 30; a central directory
+        // entry is "PK\1\2" with the size at 24 and the name at 46.
+        for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 1))
+            if (bytes.mid(at + 30, member.size()) == member) put(at + 22);
+        for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 1))
+            if (bytes.mid(at + 46, member.size()) == member) put(at + 24);
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     // An archive as a hostile sender could make it: our writer would never store these names.
     QString Crafted(const QString& archive, const QStringList& names) {
         int code = 0;
@@ -124,5 +141,51 @@ TEST_F(ZipArchiveTest, AMemberPickedByItsNameIsThatMemberOnly) {
         EXPECT_EQ(ZipExtract(archive, out, {ZipNameMask(name)}, &error), 1) << error.message.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{name});
         EXPECT_EQ(Read(out + name), name.toUtf8());
+    }
+}
+
+// A member larger than the caller allows is refused before anything of the archive is written; one
+// of exactly that size is unpacked. An archive may state a smaller size than its member has (the
+// library reads on regardless): unpacking stops at the limit all the same.
+TEST_F(ZipArchiveTest, AMemberBeyondTheAllowedSizeIsNeverUnpacked) {
+    constexpr qint64 kLimit = 1000;
+    struct Case {
+        const char* name;
+        qint64 size;
+        quint32 stated;  // the size the archive claims; 0: the true one
+        bool extracted;
+    };
+    const Case kCases[] = {
+        {"just the limit", kLimit, 0, true},
+        {"one byte more", kLimit + 1, 0, false},
+        {"a megabyte that claims a hundred bytes", 1024 * 1024, 100, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = PathOf("limit.zip");
+        const QString out = PathOf(QString("out-%1/").arg(c.size));
+        // The small member comes first, so a check made member by member would already have written
+        // it; a size the archive misstates is found out only while the member is unpacked, and its
+        // file does not appear.
+        ASSERT_TRUE(ZipCreate(
+            archive,
+            {{"small.txt", Write("small", "abc")}, {"info.ini", Write("big", QByteArray(c.size, 'x'))}},
+            nullptr));
+        if (c.stated) ClaimSize(archive, "info.ini", c.stated);
+        TZipError error;
+        const int extracted = ZipExtract(archive, out, {}, &error, {}, kLimit);
+        if (c.extracted) {
+            EXPECT_EQ(extracted, 2);
+            EXPECT_EQ(QFileInfo(out + "info.ini").size(), kLimit);
+        } else {
+            EXPECT_EQ(extracted, -1);
+            EXPECT_EQ(error.code, kZipErrorTooLarge);
+            EXPECT_TRUE(error.message.contains("info.ini")) << error.message.toStdString();
+            EXPECT_TRUE(QDir(out).entryList({"info.ini*"}, QDir::Files | QDir::Hidden).isEmpty());
+            // Refused on the size it states, nothing of the archive is written.
+            if (!c.stated) {
+                EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            }
+        }
     }
 }
