@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/FilePermissions.h"
+#include "common/FileSizeLimit.h"
 #include "common/LogCapture.h"
 #include "common/ModalDriver.h"
 #include "common/PlantedLink.h"
@@ -795,6 +796,32 @@ TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(window.mtZalSoubory.IsEmpty());
     EXPECT_FALSE(window.btnOk->isEnabled());
+}
+
+// A backup onto a disk that fills up once the archive is begun says that the archive could not be
+// written, not that something could not be read, and leaves no archive. The firm is a small one: the
+// library keeps all of its member in a buffer and finds the failure only when it moves back to
+// complete the member's header, which it reports as a failed seek.
+TEST_F(ZalohovaniTest, BackupOntoAFullDiskSaysThatWritingFailed) {
+    CloseConnections();
+    Session().CurrentFirm = "MALA";
+    WriteText(Session().DataFolder + "MALA.MDB", "malá firma");
+    TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
+    const QString archive = Session().BackupFolder + "05-03-2024_MALA_1.zbf";
+    std::optional<TFileSizeLimit> full;
+    // The archive's first report of progress, as it begins the firm: from then on no file may grow.
+    QObject::connect(window.pbZaloha, &QProgressBar::valueChanged, &window, [&] {
+        if (!full) full.emplace(0);
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8("Archiv ZIP se nepodařilo zapsat."))
+        .ExpectError(QString::fromUtf8("Při vytváření záložního souboru ") + archive +
+                     QString::fromUtf8(" došlo k chybě."));
+    EXPECT_FALSE(window.CreateBackup());
+    ASSERT_TRUE(full.has_value());
+    full.reset();
+    dialogs.Verify();
+    EXPECT_TRUE(QDir(Session().BackupFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The description of an archive is read only as far as a description can reach: one of 64 MB is

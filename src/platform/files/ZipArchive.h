@@ -33,6 +33,8 @@ inline constexpr int kZipErrorWrite = 1003;
 inline constexpr int kZipErrorLibrary = 1004;
 // A member is larger than the caller allows.
 inline constexpr int kZipErrorTooLarge = 1005;
+// A file to be put into an archive is missing or cannot be read.
+inline constexpr int kZipErrorSource = 1006;
 
 // No limit on the size of a member unpacked.
 inline constexpr qint64 kZipAnySize = -1;
@@ -41,7 +43,9 @@ inline constexpr qint64 kZipAnySize = -1;
 inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nepřípustným názvem: %1";
 
 // Writes a new archive holding the members in the given order; an existing file of that name is
-// replaced only when the new archive is complete. True on success; `error` says why otherwise.
+// replaced only when the new archive is complete. True on success; `error` says why otherwise: a
+// member's file that is missing or unreadable is named before the archive is begun, and a failed
+// write says so (and that the disk is full, when the system says that).
 [[nodiscard]] bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
                              const TZipProgress& progress = {});
 

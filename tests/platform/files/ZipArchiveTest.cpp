@@ -1,13 +1,61 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <cstdio>
 
+#include "common/FileSizeLimit.h"
 #include "common/TempDir.h"
+#include "common/TestChild.h"
 #include "platform/files/ZipArchive.h"
+
+namespace {
+
+const QString kNotWritten = QString::fromUtf8("Archiv ZIP se nepodařilo zapsat.");
+const QString kDiskFull =
+    QString::fromUtf8("Archiv ZIP se nepodařilo zapsat - na disku není dost volného místa.");
+
+// The second process's own failure, told apart from a machine where nothing can be mounted (the
+// mount's refusal, 77, and that of unshare itself, 1).
+constexpr int kChildFailed = 3;
+constexpr int kCannotMount = 77;
+constexpr int kCannotUnshare = 1;
+
+// Bytes that do not deflate: the archive is as large as they are.
+QByteArray Incompressible(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(size);
+    for (char& byte : bytes) byte = char(random.bounded(256));
+    return bytes;
+}
+
+// The archives written in a folder that lies on a nearly full file system, one line each: "ok" or
+// the message of the failure. Arguments: that folder, then a folder to put the members' files in.
+int ZipOntoFullDisk(const QStringList& arguments) {
+    const QString full = arguments.value(0) + "/";
+    const QString sources = arguments.value(1) + "/";
+    for (const int kilobytes : {64, 1024}) {
+        const QString source = sources + QString::number(kilobytes);
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly)) return kChildFailed;
+        file.write(Incompressible(qsizetype(kilobytes) * 1024));
+        file.close();
+        TZipError error;
+        const bool made = ZipCreate(full + QString::number(kilobytes) + ".zip", {{"data", source}}, &error);
+        std::printf("%s\n", made ? "ok" : error.message.toUtf8().constData());
+        QFile::remove(full + QString::number(kilobytes) + ".zip");
+    }
+    std::fflush(stdout);
+    return 0;
+}
+const TTestChild kZipOntoFullDisk("zip-onto-full-disk", &ZipOntoFullDisk);
+
+}  // namespace
 
 class ZipArchiveTest : public TempDirTest {
 protected:
@@ -113,9 +161,11 @@ TEST_F(ZipArchiveTest, FailuresAndCancelsLeaveAnExistingArchiveAsItWas) {
     EXPECT_EQ(error.code, kZipErrorCancelled);
     EXPECT_EQ(Read(archive), "earlier backup");
 
-    EXPECT_FALSE(ZipCreate(archive, {{"gone.MDB", PathOf("missing.MDB")}}, &error));
-    EXPECT_NE(error.code, 0);
-    EXPECT_FALSE(error.message.isEmpty());
+    // A file to be put into the archive that is gone is named; the library would only say that a
+    // read failed, as though the archive were being read.
+    EXPECT_FALSE(ZipCreate(archive, {{"DEMO.MDB", data}, {"gone.MDB", PathOf("missing.MDB")}}, &error));
+    EXPECT_EQ(error.code, kZipErrorSource);
+    EXPECT_EQ(error.message, QString::fromUtf8("Soubor %1 neexistuje.").arg(PathOf("missing.MDB")));
     EXPECT_EQ(Read(archive), "earlier backup");
 
     // Not an archive at all: reading reports the library's error, told in Czech as every message
@@ -188,4 +238,60 @@ TEST_F(ZipArchiveTest, AMemberBeyondTheAllowedSizeIsNeverUnpacked) {
             }
         }
     }
+}
+
+// A write of the archive that fails says so, whether the library finds out while it writes or when
+// it moves back to complete a header (the buffered part goes out then, and the library calls the
+// failure one of seeking); never that something could not be read, nor that the disk is full when
+// the system gives another cause. An archive of the name stays as it was.
+TEST_F(ZipArchiveTest, AFailedWriteOfTheArchiveSaysThatWritingFailed) {
+    const QString archive = Write("old.zbf", "earlier backup");
+    struct Case {
+        const char* name;
+        qsizetype size;
+    };
+    // The limit is far below either archive; the small one stays in the library's buffer until it
+    // moves back to complete the header.
+    const Case kCases[] = {{"found out on moving back", 2000}, {"found out while writing", 1024 * 1024}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString data = Write("DEMO.MDB", Incompressible(c.size));
+        TZipError error;
+        bool made = true;
+        {
+            const TFileSizeLimit limit(QFileInfo(archive).size());
+            made = ZipCreate(archive, {{"DEMO.MDB", data}}, &error);
+        }
+        EXPECT_FALSE(made);
+        EXPECT_EQ(error.message, kNotWritten);
+        EXPECT_EQ(Read(archive), "earlier backup");
+        EXPECT_EQ(QDir(Folder()).entryList({"old.zbf.*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// Onto a file system that is really full, the message says that the disk is full, wherever the
+// library finds it out. A small file system of its own is mounted for a second process where the
+// machine lets a process have one; elsewhere there is nothing to test this on.
+TEST_F(ZipArchiveTest, AnArchiveOntoAFullDiskSaysThatTheDiskIsFull) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty()) GTEST_SKIP() << "unshare is not installed";
+    QDir().mkpath(PathOf("full"));
+    QDir().mkpath(PathOf("sources"));
+    // The smaller archive runs just beyond the end of the file system, the larger one far beyond it.
+    const QString script = QString(
+                               "mount -t tmpfs -o size=64k vn-full \"$1\" || exit %1; "
+                               "exec \"$3\" --vn-child zip-onto-full-disk \"$1\" \"$2\"")
+                               .arg(kCannotMount);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(unshare, {"--mount", "--map-root-user", "sh", "-c", script, "sh", PathOf("full"),
+                            PathOf("sources"), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    if (process.exitCode() == kCannotMount || process.exitCode() == kCannotUnshare)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    ASSERT_EQ(process.exitCode(), 0);
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList({kDiskFull, kDiskFull}));
 }
