@@ -31,6 +31,7 @@
 #include "exchange/ZalObnov.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/files/FileSwap.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
@@ -88,6 +89,9 @@ const char* const kNotPutBack =
 const char* const kNotPutBackMany =
     "Soubory %1 se nepodařilo vrátit do původního stavu. Program se nyní ukončí a při příštím spuštění "
     "původní soubory vrátí na jejich místo.";
+// The engine names a missing file in its own words, which are not the user's.
+const char* const kCannotReopen = "Databázi %1 se nepodařilo znovu otevřít: %2";
+const char* const kFileMissing = "soubor neexistuje.";
 
 const char* const kDeleteQuestion = "Opravdu chcete smazat soubor %1 ?\r\rPozor: tato operace je nevratná!";
 const char* const kDeleteFailed = "Soubor %1 se nepodařilo smazat.";
@@ -220,8 +224,10 @@ public:
             if (open.connection->Connected()) continue;
             try {
                 open.connection->Open(open.path, open.password);
-            } catch (const std::exception& e) {
-                ShowError(QString::fromUtf8(e.what()));
+            } catch (const EDatabaseError& e) {
+                const QString cause =
+                    QFileInfo(open.path).isFile() ? DatabaseFailureText(e) : Text(kFileMissing);
+                ShowError(Text(kCannotReopen).arg(open.path, cause));
             }
         }
     }
@@ -544,17 +550,25 @@ bool TfrmZalohovani::CreateBackup() {
         THideWorking working;
         ShowWorking(true, Text(kCreating), true);
         const QString section = QString::fromLatin1(kBackupInfoSection);
-        TIniFile ini(info);
-        ini.WriteString(section, "Program", QString::fromLatin1(kBackupProgram));
-        ini.WriteString(section, "FullPath", archive);
-        ini.WriteString(section, "AgendaFile", Session().CurrentFirm + kFirmExtension);
-        ini.WriteInteger(section, "Global", common ? 1 : 0);
-        ini.WriteInteger(section, "FRM", common ? 1 : 0);
-        ini.WriteString(section, "Name", FirmDisplayName());
-        ini.WriteString(section, "Creator", Session().CurrentUser.Jmeno);
-        ini.WriteString(section, "DateTime", DateToStr(now) + " " + TimeToStr(now));
-        ini.WriteString(section, "Version", QString::fromLatin1(ProgramVersion));
-        ini.WriteInteger(section, "ID", Session().BackupCounter);
+        try {
+            TIniFile ini(info);
+            ini.WriteString(section, "Program", QString::fromLatin1(kBackupProgram));
+            ini.WriteString(section, "FullPath", archive);
+            ini.WriteString(section, "AgendaFile", Session().CurrentFirm + kFirmExtension);
+            ini.WriteInteger(section, "Global", common ? 1 : 0);
+            ini.WriteInteger(section, "FRM", common ? 1 : 0);
+            ini.WriteString(section, "Name", FirmDisplayName());
+            ini.WriteString(section, "Creator", Session().CurrentUser.Jmeno);
+            ini.WriteString(section, "DateTime", DateToStr(now) + " " + TimeToStr(now));
+            ini.WriteString(section, "Version", QString::fromLatin1(ProgramVersion));
+            ini.WriteInteger(section, "ID", Session().BackupCounter);
+        } catch (const EIniFileException&) {
+            // The temporary folder refuses the description (full, or not writable): the same words
+            // as for one that cannot be replaced, and no number is used up.
+            QFile::remove(info);
+            ShowError(Text(kCannotMakeTemp) + info);
+            return true;
+        }
         ++Session().BackupCounter;
 
         QList<TZipMember> members = {{kBackupInfoName, info},

@@ -446,7 +446,9 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         const char* name;
         QString folder;
         TExpectedDialog expected;
+        bool tempReadOnly = false;
     };
+    const QString temp = Session().PrivateTempFolder;
     const Case kCases[] = {
         {"missing folder", PathOf("neni/"),
          TExpectedDialog::Error(
@@ -454,6 +456,9 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         {"overwrite of the last number declined", folder,
          TExpectedDialog::Question(
              "Soubor " + last + QString::fromUtf8(" již existuje, opravdu ho chcete přepsat ?"), false)},
+        {"the temporary folder refuses the description", PathOf(""),
+         TExpectedDialog::Error(QString::fromUtf8("Chyba : nelze vytvořit TEMP soubor ") + temp + "info.ini"),
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -463,7 +468,14 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
         TScriptedDialogs dialogs;
         dialogs.Expect(c.expected);
-        EXPECT_TRUE(window.CreateBackup());
+        if (c.tempReadOnly) QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        {
+            std::optional<TFilePermissionsApply> asAUser;
+            if (c.tempReadOnly) asAUser.emplace();
+            EXPECT_TRUE(window.CreateBackup());
+        }
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        dialogs.Verify();
         EXPECT_EQ(Session().BackupCounter, 7);
     }
     EXPECT_EQ(ReadAll(last), "x");
@@ -822,6 +834,31 @@ TEST_F(ZalohovaniTest, BackupOntoAFullDiskSaysThatWritingFailed) {
     full.reset();
     dialogs.Verify();
     EXPECT_TRUE(QDir(Session().BackupFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The main database gone from the data folder while the program runs (the station still holds it
+// open): the backup names the missing file, and opening the databases again after the window says
+// in Czech why the main one did not open. The engine's words for a missing file are not the user's.
+TEST_F(ZalohovaniTest, AMissingMainDatabaseIsToldInCzech) {
+    const QString mainDb = Session().DataFolder + "Global.MDB";
+    ASSERT_TRUE(QFile::remove(mainDb));
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8("Soubor %1 neexistuje.").arg(mainDb))
+        .ExpectError(QString::fromUtf8("Při vytváření záložního souboru "))
+        .ExpectError(
+            QString::fromUtf8("Databázi %1 se nepodařilo znovu otevřít: soubor neexistuje.").arg(mainDb));
+    TModalDriver driver;
+    driver.On("frmZalohovani", [](QWidget* window) {
+        auto* backup = qobject_cast<TfrmZalohovani*>(window);
+        ASSERT_NE(backup, nullptr);
+        backup->chckProvestSpolecne->setChecked(true);
+        backup->btnOk->click();
+    });
+    EXPECT_FALSE(ShowBackupDialog(true));
+    dialogs.Verify();
+    for (const TShownDialog& shown : dialogs.Shown())
+        EXPECT_FALSE(shown.text.contains("Could not")) << shown.text.toStdString();
+    EXPECT_TRUE(MainData().ADOConAgenda.Connected());
 }
 
 // The description of an archive is read only as far as a description can reach: one of 64 MB is
