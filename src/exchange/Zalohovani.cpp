@@ -31,6 +31,7 @@
 #include "exchange/ZalObnov.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/files/FileSwap.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
@@ -78,6 +79,19 @@ const char* const kMemberMissing = "Záložní soubor %1 neobsahuje soubor %2.";
 const char* const kNotFirmDatabase = "Soubor %1 ze záložního souboru není databází firmy.";
 const char* const kNotMainDatabase = "Soubor %1 ze záložního souboru není globální databází programu.";
 const char* const kCannotReplace = "Soubor %1 nelze přepsat.";
+const char* const kOneTargetTwice =
+    "Záložní soubor obsahuje více souborů, které by se zapsaly do jednoho souboru %1.";
+// When the way back fails too, nothing is "beze změny": the user learns which files are not as they
+// were and that the next start puts them back.
+const char* const kNotPutBack =
+    "Soubor %1 se nepodařilo vrátit do původního stavu. Program se nyní ukončí a při příštím spuštění "
+    "původní soubor vrátí na jeho místo.";
+const char* const kNotPutBackMany =
+    "Soubory %1 se nepodařilo vrátit do původního stavu. Program se nyní ukončí a při příštím spuštění "
+    "původní soubory vrátí na jejich místo.";
+// The engine names a missing file in its own words, which are not the user's.
+const char* const kCannotReopen = "Databázi %1 se nepodařilo znovu otevřít: %2";
+const char* const kFileMissing = "soubor neexistuje.";
 
 const char* const kDeleteQuestion = "Opravdu chcete smazat soubor %1 ?\r\rPozor: tato operace je nevratná!";
 const char* const kDeleteFailed = "Soubor %1 se nepodařilo smazat.";
@@ -87,6 +101,10 @@ const char* const kFirmExtension = ".MDB";
 const char* const kBackupDayFormat = "dd-mm-yyyy";
 // The restore unpacks into this folder of the station's temporary folder, one sub-folder per part.
 const char* const kStagingFolder = "ZALOHA_OBNOVA/";
+// A backup's description is ten short keys and the archive's path: a few hundred bytes, a few
+// kilobytes with the longest path a system allows. A larger one was not written by a backup, and
+// unpacked whole into the temporary folder it could fill the disk that folder lies on.
+constexpr qint64 kBackupInfoMaxSize = 64 * 1024;
 
 constexpr int kFileColumnWidth = 190;
 constexpr int kNameColumnWidth = 200;
@@ -121,6 +139,37 @@ void ShowChosenFolder(const QCheckBox* standard, TDirectoryEdit* folder) {
 QString FileIn(const QString& folder, const QString& name) {
     const QString found = FindFileCaseInsensitive(folder, name);
     return found.isEmpty() ? folder + name : found;
+}
+
+// The files unpacked into the folder, in the order of their members in the archive.
+QStringList InArchiveOrder(const QStringList& members, const QString& folder) {
+    const QStringList unpacked = QDir(folder).entryList(QDir::Files);
+    QStringList ordered;
+    for (const QString& member : members)
+        if (unpacked.contains(member) && !ordered.contains(member)) ordered.append(member);
+    return ordered;
+}
+
+// One member of the archive for each file of the folder. A station whose folder held two names that
+// differ only in case ("Moje.frx", "MOJE.FRX") puts both into its archive, and this program finds
+// one file under both: of such members the one named exactly as the file in the folder wins, else
+// the first.
+struct TChosenMember {
+    QString member;
+    QString target;
+};
+std::vector<TChosenMember> OneMemberPerFile(const QStringList& members, const QString& folder) {
+    std::vector<TChosenMember> chosen;
+    for (const QString& member : members) {
+        const auto same = std::find_if(chosen.begin(), chosen.end(), [&](const TChosenMember& c) {
+            return c.member.compare(member, Qt::CaseInsensitive) == 0;
+        });
+        if (same == chosen.end())
+            chosen.push_back({member, FileIn(folder, member)});
+        else if (ExtractFileName(same->target) == member)
+            same->member = member;
+    }
+    return chosen;
 }
 
 // The tables every database of the kind has had since its first version: those the upgrades add
@@ -175,11 +224,15 @@ public:
             if (open.connection->Connected()) continue;
             try {
                 open.connection->Open(open.path, open.password);
-            } catch (const std::exception& e) {
-                ShowError(QString::fromUtf8(e.what()));
+            } catch (const EDatabaseError& e) {
+                const QString cause =
+                    QFileInfo(open.path).isFile() ? DatabaseFailureText(e) : Text(kFileMissing);
+                ShowError(Text(kCannotReopen).arg(open.path, cause));
             }
         }
     }
+    // For a program that ends over files that are not whole: nothing is opened again.
+    void KeepClosed() { open_.clear(); }
 
 private:
     struct TOpen {
@@ -274,6 +327,14 @@ bool ShowBackupDialog(bool create) {
                           ApplicationMainWindow());
     const bool restored = window.exec() == QDialog::Accepted && !create;
     exclusive.Release();
+    if (window.RestoreLeftForNextStart()) {
+        // The user has been told which files are not as they were. Opened now, a database could be
+        // the backup's copy until the next start puts the old one back, and whatever was written
+        // into it meanwhile would go with it.
+        closed.KeepClosed();
+        TerminateProgram();
+        return false;
+    }
     if (restored) {
         ShowInformation(Text(kRestoreDone));
         // The restored data are in place: the program ends even when the ini file refuses the
@@ -489,17 +550,25 @@ bool TfrmZalohovani::CreateBackup() {
         THideWorking working;
         ShowWorking(true, Text(kCreating), true);
         const QString section = QString::fromLatin1(kBackupInfoSection);
-        TIniFile ini(info);
-        ini.WriteString(section, "Program", QString::fromLatin1(kBackupProgram));
-        ini.WriteString(section, "FullPath", archive);
-        ini.WriteString(section, "AgendaFile", Session().CurrentFirm + kFirmExtension);
-        ini.WriteInteger(section, "Global", common ? 1 : 0);
-        ini.WriteInteger(section, "FRM", common ? 1 : 0);
-        ini.WriteString(section, "Name", FirmDisplayName());
-        ini.WriteString(section, "Creator", Session().CurrentUser.Jmeno);
-        ini.WriteString(section, "DateTime", DateToStr(now) + " " + TimeToStr(now));
-        ini.WriteString(section, "Version", QString::fromLatin1(ProgramVersion));
-        ini.WriteInteger(section, "ID", Session().BackupCounter);
+        try {
+            TIniFile ini(info);
+            ini.WriteString(section, "Program", QString::fromLatin1(kBackupProgram));
+            ini.WriteString(section, "FullPath", archive);
+            ini.WriteString(section, "AgendaFile", Session().CurrentFirm + kFirmExtension);
+            ini.WriteInteger(section, "Global", common ? 1 : 0);
+            ini.WriteInteger(section, "FRM", common ? 1 : 0);
+            ini.WriteString(section, "Name", FirmDisplayName());
+            ini.WriteString(section, "Creator", Session().CurrentUser.Jmeno);
+            ini.WriteString(section, "DateTime", DateToStr(now) + " " + TimeToStr(now));
+            ini.WriteString(section, "Version", QString::fromLatin1(ProgramVersion));
+            ini.WriteInteger(section, "ID", Session().BackupCounter);
+        } catch (const EIniFileException&) {
+            // The temporary folder refuses the description (full, or not writable): the same words
+            // as for one that cannot be replaced, and no number is used up.
+            QFile::remove(info);
+            ShowError(Text(kCannotMakeTemp) + info);
+            return true;
+        }
         ++Session().BackupCounter;
 
         QList<TZipMember> members = {{kBackupInfoName, info},
@@ -548,8 +617,8 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
                 break;
             }
             TZipError error;
-            const int extracted =
-                ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName}, &error);
+            const int extracted = ZipExtract(path + name, Session().PrivateTempFolder, {kBackupInfoName},
+                                             &error, {}, kBackupInfoMaxSize);
             if (extracted < 0) {
                 // A damaged archive is named with what is wrong with it and left out of the list.
                 ShowError(Text(kUnreadableArchive).arg(path + name, error.message));
@@ -599,21 +668,29 @@ bool TfrmZalohovani::RestoreBackup() {
     THideWorking working;
     TFileSwap swap(RestoreJournalPath());
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
+    TZipError listError;
+    const QStringList members = ZipMemberNames(archive, &listError);
+    if (listError.code != 0) {
+        success_ = false;
+        RestoreFailed(listError.message);
+        return true;
+    }
     auto unpack = [&](const QString& member, const QString& part) -> QString {
         const QString folder = staging.Path() + part;
         TZipError error;
-        const int extracted = ZipExtract(archive, folder, {ZipNameMask(member)}, &error, progress);
-        if (extracted < 0) {
+        if (ZipExtract(archive, folder, {ZipNameMask(member)}, &error, progress) < 0) {
             success_ = false;
             RestoreFailed(error.message);
             return {};
         }
-        const QStringList files = QDir(folder).entryList(QDir::Files);
-        if (extracted != 1 || files.size() != 1) {
+        // The mask picks the member whatever the case of its name, so names that differ only in case
+        // all come: the one named exactly wins, else the first.
+        const QStringList unpacked = InArchiveOrder(members, folder);
+        if (unpacked.isEmpty()) {
             RestoreFailed(Text(kMemberMissing).arg(archive, member));
             return {};
         }
-        return folder + files.first();
+        return folder + (unpacked.contains(member) ? member : unpacked.first());
     };
 
     if (firm) {
@@ -647,17 +724,30 @@ bool TfrmZalohovani::RestoreBackup() {
             RestoreFailed(error.message);
             return true;
         }
-        for (const QString& name : QDir(folder).entryList(QDir::Files))
-            swap.Add(folder + name, FileIn(Session().PrintFolder, name));
+        for (const TChosenMember& layout :
+             OneMemberPerFile(InArchiveOrder(members, folder), Session().PrintFolder))
+            swap.Add(folder + layout.member, layout.target);
     }
 
     if (firm) ShowWorking(true, Text(kRestoringFirmEnd));
     QString failed;
-    if (!swap.Run(failed)) {
-        RestoreFailed(Text(kCannotReplace).arg(failed));
-        return true;
+    QStringList notBack;
+    switch (swap.Run(failed, &notBack)) {
+        case TSwapResult::Done:
+            return false;
+        case TSwapResult::Collision:
+            RestoreFailed(Text(kOneTargetTwice).arg(failed));
+            return true;
+        case TSwapResult::Unchanged:
+            RestoreFailed(Text(kCannotReplace).arg(failed));
+            return true;
+        case TSwapResult::Pending:
+            ShowError(Text(kCannotReplace).arg(failed) + "\r\r" +
+                      Text(notBack.size() == 1 ? kNotPutBack : kNotPutBackMany).arg(notBack.join(", ")));
+            leftForNextStart_ = true;
+            return false;
     }
-    return false;
+    return true;
 }
 
 void TfrmZalohovani::btnVyjmoutClick() {

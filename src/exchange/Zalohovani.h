@@ -21,7 +21,8 @@ class TVnDBGrid;
 // the restore of such an archive. Both run with every database connection of the station closed and
 // with the exclusive-operation lock held, so no station reads or writes a database meanwhile. A
 // restore never removes a database before its replacement has been unpacked, checked and copied
-// beside it: a restore that fails leaves the installation as it was, and one killed halfway is
+// beside it: a restore that fails leaves the installation as it was (or, when even the way back
+// fails, ends the program, and the next start puts the old files back), and one killed halfway is
 // finished by the next start. A backup killed halfway leaves no archive under its name.
 
 // The archive's extension and the product initials its description carries.
@@ -80,6 +81,9 @@ public:
     // Restores the current archive of the list after asking what to restore. False when done (the
     // program then ends), true when the window must stay open.
     [[nodiscard]] bool RestoreBackup();
+    // After a restore whose way back failed too: some files are neither the backup's nor the old
+    // ones until the next start puts the old ones back, so the program ends without a word more.
+    bool RestoreLeftForNextStart() const { return leftForNextStart_; }
 
     void btnOkClick();
     void btnVyjmoutClick();
@@ -103,4 +107,5 @@ private:
     bool running_ = false;
     // While the window itself puts a folder into the restore field, that is not the user's edit.
     bool settingFolder_ = false;
+    bool leftForNextStart_ = false;
 };

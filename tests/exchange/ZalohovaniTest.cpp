@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/FilePermissions.h"
+#include "common/FileSizeLimit.h"
 #include "common/LogCapture.h"
 #include "common/ModalDriver.h"
 #include "common/PlantedLink.h"
@@ -37,6 +38,8 @@ namespace {
 
 const QString kCreated = QString::fromUtf8("Vytvoření záložní kopie proběhlo úspěšně.");
 const QString kUnchanged = QString::fromUtf8("stávající data zůstala beze změny");
+const QString kRestoreDone =
+    QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění programu.");
 const QString kOverwriteWarning =
     QString::fromUtf8("Varování: vybraná stávající data budou nenávratně přepsána");
 
@@ -443,7 +446,9 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         const char* name;
         QString folder;
         TExpectedDialog expected;
+        bool tempReadOnly = false;
     };
+    const QString temp = Session().PrivateTempFolder;
     const Case kCases[] = {
         {"missing folder", PathOf("neni/"),
          TExpectedDialog::Error(
@@ -451,6 +456,9 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         {"overwrite of the last number declined", folder,
          TExpectedDialog::Question(
              "Soubor " + last + QString::fromUtf8(" již existuje, opravdu ho chcete přepsat ?"), false)},
+        {"the temporary folder refuses the description", PathOf(""),
+         TExpectedDialog::Error(QString::fromUtf8("Chyba : nelze vytvořit TEMP soubor ") + temp + "info.ini"),
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -460,7 +468,14 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
         TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
         TScriptedDialogs dialogs;
         dialogs.Expect(c.expected);
-        EXPECT_TRUE(window.CreateBackup());
+        if (c.tempReadOnly) QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        {
+            std::optional<TFilePermissionsApply> asAUser;
+            if (c.tempReadOnly) asAUser.emplace();
+            EXPECT_TRUE(window.CreateBackup());
+        }
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        dialogs.Verify();
         EXPECT_EQ(Session().BackupCounter, 7);
     }
     EXPECT_EQ(ReadAll(last), "x");
@@ -793,4 +808,175 @@ TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(window.mtZalSoubory.IsEmpty());
     EXPECT_FALSE(window.btnOk->isEnabled());
+}
+
+// A backup onto a disk that fills up once the archive is begun says that the archive could not be
+// written, not that something could not be read, and leaves no archive. The firm is a small one: the
+// library keeps all of its member in a buffer and finds the failure only when it moves back to
+// complete the member's header, which it reports as a failed seek.
+TEST_F(ZalohovaniTest, BackupOntoAFullDiskSaysThatWritingFailed) {
+    CloseConnections();
+    Session().CurrentFirm = "MALA";
+    WriteText(Session().DataFolder + "MALA.MDB", "malá firma");
+    TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
+    const QString archive = Session().BackupFolder + "05-03-2024_MALA_1.zbf";
+    std::optional<TFileSizeLimit> full;
+    // The archive's first report of progress, as it begins the firm: from then on no file may grow.
+    QObject::connect(window.pbZaloha, &QProgressBar::valueChanged, &window, [&] {
+        if (!full) full.emplace(0);
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8("Archiv ZIP se nepodařilo zapsat."))
+        .ExpectError(QString::fromUtf8("Při vytváření záložního souboru ") + archive +
+                     QString::fromUtf8(" došlo k chybě."));
+    EXPECT_FALSE(window.CreateBackup());
+    ASSERT_TRUE(full.has_value());
+    full.reset();
+    dialogs.Verify();
+    EXPECT_TRUE(QDir(Session().BackupFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The main database gone from the data folder while the program runs (the station still holds it
+// open): the backup names the missing file, and opening the databases again after the window says
+// in Czech why the main one did not open. The engine's words for a missing file are not the user's.
+TEST_F(ZalohovaniTest, AMissingMainDatabaseIsToldInCzech) {
+    const QString mainDb = Session().DataFolder + "Global.MDB";
+    ASSERT_TRUE(QFile::remove(mainDb));
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8("Soubor %1 neexistuje.").arg(mainDb))
+        .ExpectError(QString::fromUtf8("Při vytváření záložního souboru "))
+        .ExpectError(
+            QString::fromUtf8("Databázi %1 se nepodařilo znovu otevřít: soubor neexistuje.").arg(mainDb));
+    TModalDriver driver;
+    driver.On("frmZalohovani", [](QWidget* window) {
+        auto* backup = qobject_cast<TfrmZalohovani*>(window);
+        ASSERT_NE(backup, nullptr);
+        backup->chckProvestSpolecne->setChecked(true);
+        backup->btnOk->click();
+    });
+    EXPECT_FALSE(ShowBackupDialog(true));
+    dialogs.Verify();
+    for (const TShownDialog& shown : dialogs.Shown())
+        EXPECT_FALSE(shown.text.contains("Could not")) << shown.text.toStdString();
+    EXPECT_TRUE(MainData().ADOConAgenda.Connected());
+}
+
+// The description of an archive is read only as far as a description can reach: one of 64 MB is
+// taken for a damaged archive and never unpacked into the temporary folder.
+TEST_F(ZalohovaniTest, AnOversizedDescriptionIsTakenForADamagedArchiveAndNeverUnpacked) {
+    const QByteArray info =
+        "[MAIN]\r\nProgram=VN\r\nAgendaFile=DEMO.MDB\r\nID=9\r\nName=" + QByteArray(64 * 1024 * 1024, 'x') +
+        "\r\n";
+    const QString archive = CraftArchive("obri.zbf", {}, {{"info.ini", info}, {"DEMO.MDB", "x"}});
+    TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(archive);
+    EXPECT_EQ(window.ListBackups(Session().BackupFolder), 0);
+    dialogs.Verify();
+    ASSERT_FALSE(dialogs.Shown().empty());
+    EXPECT_TRUE(dialogs.Shown().back().text.contains(QString::fromUtf8("poškozený")))
+        << dialogs.Shown().back().text.toStdString();
+    EXPECT_TRUE(window.mtZalSoubory.IsEmpty());
+    EXPECT_FALSE(QFile::exists(Session().PrivateTempFolder + "info.ini"));
+}
+
+// A station whose print folder held "Moje.frx" and "MOJE.FRX" put both into its backup, and this
+// program finds one file under both. Restored over a print folder with "Moje.frx", the layout is
+// replaced whole by one of them (the one of exactly its name, else the first) or, when the way back
+// fails too, left for the next start to put back; what the user reads is true either way.
+TEST_F(ZalohovaniTest, LayoutsWhoseNamesDifferOnlyInCaseRestoreAsOneFileAndTheMessageIsTrue) {
+    const QString layout = Session().PrintFolder + "Moje.frx";
+    const QString other = Session().PrintFolder + "Vlastni.xls";
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> layouts;  // in archive order
+        bool wayBackFails;
+        QByteArray expected;  // the layout once the program has started again
+    };
+    const Case kCases[] = {
+        {"the exact name among them",
+         {{"MOJE.FRX", "velkými"}, {"Moje.frx", "přesně"}, {"Vlastni.xls", "nová"}},
+         false,
+         "přesně"},
+        {"only other cases",
+         {{"MOJE.FRX", "velkými"}, {"moje.FRX", "jinak"}, {"Vlastni.xls", "nová"}},
+         false,
+         "velkými"},
+        {"a way back that fails",
+         {{"Moje.frx", "přesně"}, {"MOJE.FRX", "velkými"}, {"Vlastni.xls", "nová"}},
+         true,
+         "původní"},
+    };
+    const QByteArray firm = ReadAll(Session().DataFolder + "DEMO.MDB");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QDir(Session().BackupFolder).removeRecursively();
+        QDir().mkpath(Session().BackupFolder);
+        CraftArchive(
+            "dva.zbf",
+            {{"Program", "VN"}, {"AgendaFile", "DEMO.MDB"}, {"Global", "0"}, {"FRM", "1"}, {"ID", "1"}},
+            QList<std::pair<QString, QByteArray>>{{"DEMO.MDB", firm}} + c.layouts);
+        WriteText(layout, "původní");
+        WriteText(other, "původní");
+        terminations_ = 0;
+        ResetProgramTermination();
+
+        // The layouts go in the archive's order: the folder standing where the second one's old file
+        // would be set aside refuses that rename; the way back then puts the second back (step 6)
+        // and the first (step 7), whose name a folder has taken meanwhile.
+        const QString blocker = other + kSwapKeptSuffix;
+        if (c.wayBackFails) QDir().mkpath(blocker + "/x");
+        int steps = 0;
+        TFileSwap::BeforeStep = [&] {
+            if (!c.wayBackFails || ++steps != 7) return;
+            QFile::remove(layout);
+            QDir().mkpath(layout + "/x");
+        };
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(kOverwriteWarning, true);
+        if (c.wayBackFails)
+            dialogs.ExpectError(QString::fromUtf8("Soubor %1 nelze přepsat.").arg(other));
+        else
+            dialogs.ExpectInformation(kRestoreDone);
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) {
+                    auto* restore = qobject_cast<TfrmZalohovani*>(window);
+                    ASSERT_NE(restore, nullptr);
+                    restore->btnOk->click();
+                    // A run that keeps the window open has told the user something untrue already.
+                    if (restore->isVisible()) restore->reject();
+                })
+            .On("frmZalObnov", [](QWidget* window) {
+                auto* choice = qobject_cast<TfrmZalObnov*>(window);
+                ASSERT_NE(choice, nullptr);
+                choice->chckObnovitAgendu->setChecked(false);
+                choice->chckObnovitFRM->setChecked(true);
+                choice->btnOk->click();
+            });
+        EXPECT_FALSE(ShowBackupDialog(false));
+        TFileSwap::BeforeStep = nullptr;
+        dialogs.Verify();
+        EXPECT_EQ(terminations_, 1);
+        for (const TShownDialog& shown : dialogs.Shown()) EXPECT_FALSE(shown.text.contains(kUnchanged));
+        if (c.wayBackFails) {
+            ASSERT_EQ(dialogs.Shown().size(), 2u);
+            const QString told = dialogs.Shown().back().text;
+            EXPECT_TRUE(told.contains(QString::fromUtf8("Soubor %1 se nepodařilo vrátit").arg(layout)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8("při příštím spuštění"))) << told.toStdString();
+            // Nothing opens over files that are not whole.
+            EXPECT_FALSE(MainData().ADOConAgenda.Connected());
+            QDir(layout).removeRecursively();
+            QDir(blocker).removeRecursively();
+            TLogCapture log;
+            Restart(false);
+        }
+        EXPECT_EQ(ReadAll(layout), c.expected);
+        EXPECT_EQ(ReadAll(other), c.wayBackFails ? QByteArray("původní") : QByteArray("nová"));
+        const QStringList named = QDir(Session().PrintFolder).entryList({"moje.frx"}, QDir::Files);
+        EXPECT_EQ(named, QStringList{"Moje.frx"});
+        EXPECT_TRUE(SwapLeftovers().isEmpty()) << SwapLeftovers().join(", ").toStdString();
+    }
 }

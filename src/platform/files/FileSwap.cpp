@@ -110,7 +110,7 @@ bool UndoEntry(const TJournalEntry& entry) {
         if (QFileInfo(kept).isFile() && !RenameOver(kept, entry.target)) return false;
     } else if (!QFileInfo::exists(Fresh(entry.target))) {
         // Placed where no file stood: the way back is no file.
-        QFile::remove(entry.target);
+        if (!QFile::remove(entry.target) && QFileInfo::exists(entry.target)) return false;
     }
     QFile::remove(Fresh(entry.target));
     return true;
@@ -120,6 +120,14 @@ void SyncFolders(const std::vector<TJournalEntry>& entries) {
     QSet<QString> folders;
     for (const TJournalEntry& entry : entries) folders.insert(FolderOf(entry.target));
     for (const QString& folder : folders) SyncToDisk(folder);
+}
+
+// The program finds files without regard to case, and a file system may ignore it too: two names
+// that differ only in case are one file to it, and so are two paths that lead to one file.
+bool OneTarget(const QString& a, const QString& b) {
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+                   .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0 ||
+           SameFileName(a, b);
 }
 
 }  // namespace
@@ -137,7 +145,19 @@ bool TFileSwap::WriteJournal(bool finish) const {
     return WriteFileDurably(journal_, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
-bool TFileSwap::Run(QString& failed) {
+// Two files for one target would set the old file aside twice, the second time over the first
+// copy of it: the old file would be lost whatever followed.
+QString TFileSwap::Collision() const {
+    for (auto a = files_.begin(); a != files_.end(); ++a)
+        for (auto b = std::next(a); b != files_.end(); ++b)
+            if (OneTarget(a->target, b->target)) return b->target;
+    return QString();
+}
+
+TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
+    if (notBack) notBack->clear();
+    failed = Collision();
+    if (!failed.isEmpty()) return TSwapResult::Collision;
     std::vector<TJournalEntry> entries;
     for (TFile& file : files_) {
         // What an earlier swap left here is no one's data any more: the journal of that swap, had
@@ -152,7 +172,7 @@ bool TFileSwap::Run(QString& failed) {
             !SyncToDisk(Fresh(file.target))) {
             failed = file.target;
             Discard();
-            return false;
+            return TSwapResult::Unchanged;
         }
         entries.push_back({file.target, file.existed});
     }
@@ -162,22 +182,18 @@ bool TFileSwap::Run(QString& failed) {
     if (!WriteJournal(true)) {
         failed = journal_;
         Discard();
-        return false;
+        return TSwapResult::Unchanged;
     }
     for (const TFile& file : files_) {
+        failed = file.target;
         if (file.existed) {
             Step();
-            if (!RenameOver(file.target, Kept(file.target))) {
-                Abandon(failed, file.target);
-                return false;
-            }
+            if (!RenameOver(file.target, Kept(file.target))) return Abandon(notBack);
         }
         Step();
-        if (!RenameOver(Fresh(file.target), file.target)) {
-            Abandon(failed, file.target);
-            return false;
-        }
+        if (!RenameOver(Fresh(file.target), file.target)) return Abandon(notBack);
     }
+    failed.clear();
     SyncFolders(entries);
     for (const TFile& file : files_) {
         QFile::remove(file.target + kDatabaseJournalSuffix);
@@ -188,25 +204,26 @@ bool TFileSwap::Run(QString& failed) {
     Step();
     QFile::remove(journal_);
     SyncToDisk(FolderOf(journal_));
-    return true;
+    return TSwapResult::Done;
 }
 
-void TFileSwap::Abandon(QString& failed, const QString& target) {
-    failed = target;
+TSwapResult TFileSwap::Abandon(QStringList* notBack) {
     // Turned round first: a crash from here on is undone by the next start, not finished.
     Step();
     WriteJournal(false);
-    bool undone = true;
+    QStringList stuck;
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
         Step();
-        undone = UndoEntry({file->target, file->existed}) && undone;
+        if (!UndoEntry({file->target, file->existed})) stuck.prepend(file->target);
     }
+    if (notBack) *notBack = stuck;
     // An old file that could not be put back keeps the journal: the next start puts it back, where
     // without the journal it would take the file set aside for a leftover and remove it.
-    if (!undone) return;
+    if (!stuck.isEmpty()) return TSwapResult::Pending;
     Step();
     QFile::remove(journal_);
     SyncToDisk(FolderOf(journal_));
+    return TSwapResult::Unchanged;
 }
 
 void TFileSwap::Discard() const {

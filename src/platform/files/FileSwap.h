@@ -19,6 +19,13 @@
 inline constexpr const char* kSwapFreshSuffix = ".obnova~";
 inline constexpr const char* kSwapKeptSuffix = ".puvodni~";
 
+enum class TSwapResult {
+    Done,       // every file is in place
+    Collision,  // two files of the set map to one target; nothing was touched
+    Unchanged,  // a file could not be written; every target is as it was
+    Pending,    // a file could not be written and an old file refused to go back: the journal stays
+};
+
 class TFileSwap {
 public:
     // The journal's path; targets inside its folder are named relative to it, so a shared folder
@@ -27,10 +34,12 @@ public:
 
     void Add(const QString& source, const QString& target) { files_.push_back({source, target}); }
 
-    // True when every file is in place; otherwise every target is as it was and `failed` names the
-    // file that could not be written. Should an old file refuse to go back as well, the journal stays
-    // and the next `RecoverFileSwap` puts it back.
-    [[nodiscard]] bool Run(QString& failed);
+    // Unless Done, `failed` names the target that stopped the swap: the one two files map to
+    // (Collision), or the one that could not be written. Two names count as one target when the
+    // program would find one file under both, that is when they differ only in letter case or lead
+    // to one file; such a set is refused before any file is touched. With Pending, `notBack` names
+    // the old files that are not in their places: the next `RecoverFileSwap` puts them back.
+    [[nodiscard]] TSwapResult Run(QString& failed, QStringList* notBack = nullptr);
 
     // Called before every change to the targets' folders once the new files are copied: the
     // journal's writing, each rename, each removal. Tests stop a swap there as a crash would.
@@ -44,7 +53,8 @@ private:
     };
     void Step() const;
     bool WriteJournal(bool finish) const;
-    void Abandon(QString& failed, const QString& target);
+    [[nodiscard]] QString Collision() const;
+    [[nodiscard]] TSwapResult Abandon(QStringList* notBack);
     void Discard() const;
 
     QString journal_;

@@ -6,9 +6,11 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
 #include <memory>
 
 #include "platform/files/SharedLibrary.h"
@@ -31,6 +33,12 @@ const char* const kCancelled = "Operace byla přerušena.";
 const char* const kNotWritten = "Soubor %1 se nepodařilo zapsat.";
 const char* const kNoLibrary = "Knihovnu pro práci s archivy ZIP se nepodařilo načíst.";
 const char* const kLibraryFailed = "Při práci s archivem ZIP došlo k chybě (kód %1).";
+const char* const kArchiveNotWritten = "Archiv ZIP se nepodařilo zapsat.";
+const char* const kDiskFull = "Archiv ZIP se nepodařilo zapsat - na disku není dost volného místa.";
+const char* const kSourceNotRead = "Při čtení souboru ukládaného do archivu ZIP došlo k chybě.";
+const char* const kSourceMissing = "Soubor %1 neexistuje.";
+const char* const kSourceUnreadable = "Soubor %1 nelze přečíst.";
+const char* const kTooLarge = "Archiv ZIP je poškozený - soubor %1 je větší, než může být.";
 
 QString LibraryErrorText(int code) {
     switch (code) {
@@ -54,7 +62,7 @@ QString LibraryErrorText(int code) {
         case ZIP_ER_RENAME:
         case ZIP_ER_TMPOPEN:
         case ZIP_ER_REMOVE:
-            return QString::fromUtf8("Archiv ZIP se nepodařilo zapsat.");
+            return QString::fromUtf8(kArchiveNotWritten);
         case ZIP_ER_EXISTS:
             return QString::fromUtf8("Archiv ZIP již existuje.");
         case ZIP_ER_MEMORY:
@@ -81,10 +89,12 @@ QString LibraryErrorText(int code) {
 struct TZipFunctions {
     decltype(&zip_close) close = nullptr;
     decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_error_code_system) error_code_system = nullptr;
     decltype(&zip_error_code_zip) error_code_zip = nullptr;
     decltype(&zip_error_fini) error_fini = nullptr;
     decltype(&zip_error_init_with_code) error_init_with_code = nullptr;
     decltype(&zip_error_strerror) error_strerror = nullptr;
+    decltype(&zip_error_system_type) error_system_type = nullptr;
     decltype(&zip_fclose) fclose = nullptr;
     decltype(&zip_file_add) file_add = nullptr;
     decltype(&zip_file_get_error) file_get_error = nullptr;
@@ -110,9 +120,11 @@ TSharedLibrary& ZipLibrary() {
 const TZipFunctions* Zip() {
     return LoadFunctions<TZipFunctions>(ZipLibrary(), [](TSharedLibrary& lib, TZipFunctions& f) {
         return lib.Bind(f.close, "zip_close") && lib.Bind(f.discard, "zip_discard") &&
+               lib.Bind(f.error_code_system, "zip_error_code_system") &&
                lib.Bind(f.error_code_zip, "zip_error_code_zip") && lib.Bind(f.error_fini, "zip_error_fini") &&
                lib.Bind(f.error_init_with_code, "zip_error_init_with_code") &&
-               lib.Bind(f.error_strerror, "zip_error_strerror") && lib.Bind(f.fclose, "zip_fclose") &&
+               lib.Bind(f.error_strerror, "zip_error_strerror") &&
+               lib.Bind(f.error_system_type, "zip_error_system_type") && lib.Bind(f.fclose, "zip_fclose") &&
                lib.Bind(f.file_add, "zip_file_add") && lib.Bind(f.file_get_error, "zip_file_get_error") &&
                lib.Bind(f.fopen_index, "zip_fopen_index") && lib.Bind(f.fread, "zip_fread") &&
                lib.Bind(f.get_error, "zip_get_error") && lib.Bind(f.get_name, "zip_get_name") &&
@@ -136,6 +148,53 @@ bool ZipAvailable(TZipError* error) {
 void SetLibraryError(TZipError* error, zip_error_t* ze) {
     const int code = Zip()->error_code_zip(ze);
     SetError(error, code, LibraryErrorText(code));
+}
+
+// Writing an archive, the library keeps what it writes in a buffer and sends it out when it moves
+// back to complete a header, so a write that fails may come back as a failed seek or tell. Every
+// failure but the read of a member's file is therefore one of writing, and the system's own code
+// tells whether the disk (or the user's share of it) is full.
+void SetWriteError(TZipError* error, zip_error_t* ze) {
+    const int code = Zip()->error_code_zip(ze);
+    const int system = Zip()->error_system_type(ze) == ZIP_ET_SYS ? Zip()->error_code_system(ze) : 0;
+    if (system == ENOSPC || system == EDQUOT) {
+        SetError(error, code, QString::fromUtf8(kDiskFull));
+        return;
+    }
+    switch (code) {
+        case ZIP_ER_WRITE:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL:
+        case ZIP_ER_CLOSE:
+        case ZIP_ER_RENAME:
+        case ZIP_ER_TMPOPEN:
+        case ZIP_ER_REMOVE:
+            SetError(error, code, QString::fromUtf8(kArchiveNotWritten));
+            break;
+        case ZIP_ER_READ:
+            SetError(error, code, QString::fromUtf8(kSourceNotRead));
+            break;
+        default:
+            SetError(error, code, LibraryErrorText(code));
+    }
+}
+
+// The library opens a member's file only while it writes the archive, and then says no more than
+// that a read failed; looked at first, the file can be named.
+bool SourcesReadable(const QList<TZipMember>& members, TZipError* error) {
+    for (const TZipMember& member : members) {
+        const QString shown = QDir::toNativeSeparators(member.path);
+        if (!QFileInfo(member.path).isFile()) {
+            SetError(error, kZipErrorSource, QString::fromUtf8(kSourceMissing).arg(shown));
+            return false;
+        }
+        QFile file(member.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            SetError(error, kZipErrorSource, QString::fromUtf8(kSourceUnreadable).arg(shown));
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetOpenError(TZipError* error, int code) {
@@ -185,8 +244,11 @@ QList<QRegularExpression> CompileMasks(const QStringList& masks) {
     return compiled;
 }
 
-// Copies one member into its file; the file appears only when the member was read whole.
-bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError* error) {
+// Copies one member into its file; the file appears only when the member was read whole. No more
+// than `maxSize` bytes (when it is not kZipAnySize) are ever unpacked: the size an archive states
+// is the archive's word, not a bound.
+bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& name, const QString& target, qint64 maxSize,
+                TZipError* error) {
     zip_file_t* zf = Zip()->fopen_index(za, index, 0);
     if (!zf) {
         SetLibraryError(error, Zip()->get_error(za));
@@ -200,13 +262,22 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& target, TZipError*
         return false;
     }
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
-        const zip_int64_t got = Zip()->fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+        // One byte beyond the limit is enough to know it is passed.
+        const qint64 want =
+            maxSize == kZipAnySize ? buffer.size() : qMin<qint64>(buffer.size(), maxSize - written + 1);
+        const zip_int64_t got = Zip()->fread(zf, buffer.data(), zip_uint64_t(want));
         if (got < 0) {
             SetLibraryError(error, Zip()->file_get_error(zf));
             return false;
         }
         if (got == 0) break;
+        written += got;
+        if (maxSize != kZipAnySize && written > maxSize) {
+            SetError(error, kZipErrorTooLarge, QString::fromUtf8(kTooLarge).arg(name));
+            return false;
+        }
         if (out.write(buffer.constData(), got) != got) {
             SetError(error, kZipErrorWrite,
                      QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
@@ -250,7 +321,7 @@ bool ZipMemberNameIsSafe(const QString& name) {
 
 bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
                const TZipProgress& progress) {
-    if (!ZipAvailable(error)) return false;
+    if (!ZipAvailable(error) || !SourcesReadable(members, error)) return false;
     int code = 0;
     zip_t* raw = Zip()->open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!raw) {
@@ -284,7 +355,7 @@ bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipErr
         if (state.cancelled)
             SetError(error, kZipErrorCancelled, QString::fromUtf8(kCancelled));
         else
-            SetLibraryError(error, Zip()->get_error(za.get()));
+            SetWriteError(error, Zip()->get_error(za.get()));
         return false;  // the guard discards the half-written archive
     }
     // A successful close has freed the handle: the guard must not discard it again.
@@ -305,7 +376,7 @@ QStringList ZipMemberNames(const QString& archive, TZipError* error) {
 }
 
 int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks, TZipError* error,
-               const TZipProgress& progress) {
+               const TZipProgress& progress, qint64 maxSize) {
     TArchive za = OpenForReading(archive, error);
     if (!za) return -1;
     const QList<QRegularExpression> compiled = CompileMasks(masks);
@@ -329,6 +400,10 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
             SetError(error, kZipErrorUnsafeName, QString::fromUtf8(kZipUnsafeNameText).arg(name));
             return -1;
         }
+        if (maxSize != kZipAnySize && st.size > zip_uint64_t(maxSize)) {
+            SetError(error, kZipErrorTooLarge, QString::fromUtf8(kTooLarge).arg(name));
+            return -1;
+        }
         picks.append({zip_uint64_t(i), name, st.size});
         total += st.size;
     }
@@ -341,7 +416,7 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
         }
         QString relative = pick.name;
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!ExtractOne(za.get(), pick.index, base + relative, error)) return -1;
+        if (!ExtractOne(za.get(), pick.index, pick.name, base + relative, maxSize, error)) return -1;
         done += pick.size;
     }
     if (progress) progress(100);

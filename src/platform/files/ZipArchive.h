@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 
 // Zip archives as the program's backups and transfer files use them: members under bare names,
@@ -30,12 +31,21 @@ inline constexpr int kZipErrorUnsafeName = 1002;
 inline constexpr int kZipErrorWrite = 1003;
 // The zip library could not be loaded.
 inline constexpr int kZipErrorLibrary = 1004;
+// A member is larger than the caller allows.
+inline constexpr int kZipErrorTooLarge = 1005;
+// A file to be put into an archive is missing or cannot be read.
+inline constexpr int kZipErrorSource = 1006;
+
+// No limit on the size of a member unpacked.
+inline constexpr qint64 kZipAnySize = -1;
 
 // The message of kZipErrorUnsafeName; %1 is the member's name.
 inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nepřípustným názvem: %1";
 
 // Writes a new archive holding the members in the given order; an existing file of that name is
-// replaced only when the new archive is complete. True on success; `error` says why otherwise.
+// replaced only when the new archive is complete. True on success; `error` says why otherwise: a
+// member's file that is missing or unreadable is named before the archive is begun, and a failed
+// write says so (and that the disk is full, when the system says that).
 [[nodiscard]] bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
                              const TZipProgress& progress = {});
 
@@ -44,9 +54,13 @@ inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nep�
 
 // Extracts the members whose names match one of the wildcard masks ("*.frx", "info.ini"; case
 // does not matter, an empty list means every member) into `folder`, overwriting files there. Each
-// file appears whole or not at all. Returns the number of files extracted, or -1 with `error` set.
+// file appears whole or not at all. A member larger than `maxSize` bytes fails the extraction
+// (kZipErrorTooLarge) before anything is written, and no more than that is ever unpacked of it, also
+// when the archive states a smaller size. Returns the number of files extracted, or -1 with `error`
+// set.
 [[nodiscard]] int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks,
-                             TZipError* error, const TZipProgress& progress = {});
+                             TZipError* error, const TZipProgress& progress = {},
+                             qint64 maxSize = kZipAnySize);
 
 // The mask that picks the member of exactly that name: a "[", "*" or "?" in a name (a firm's file
 // may be called "STARA [2019].MDB") stands for itself, not for a set of names.

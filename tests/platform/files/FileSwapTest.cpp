@@ -73,7 +73,7 @@ protected:
         bool killed = false;
         QString failed;
         try {
-            ran = Swap().Run(failed);
+            ran = Swap().Run(failed) == TSwapResult::Done;
         } catch (const TKilled&) {
             killed = true;
         }
@@ -145,9 +145,11 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
     int steps = 0;
     TFileSwap::BeforeStep = [&] { ++steps; };
     QString failed;
-    EXPECT_FALSE(Swap().Run(failed));
+    QStringList notBack;
+    EXPECT_EQ(Swap().Run(failed, &notBack), TSwapResult::Unchanged);
     TFileSwap::BeforeStep = nullptr;
     EXPECT_EQ(failed, Data("PRINT/moje.frx"));
+    EXPECT_TRUE(notBack.isEmpty());
     EXPECT_EQ(State(), "old");
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
     EXPECT_FALSE(QFile::exists(Journal()));
@@ -180,31 +182,93 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
     QDir(blocker).removeRecursively();
 }
 
-TEST_F(FileSwapTest, AnOldFileThatWillNotGoBackKeepsTheJournalUntilAStartPutsItBack) {
-    const QString blocker = Data("PRINT/moje.frx") + kSwapKeptSuffix;
-    QDir().mkpath(blocker + "/x");
-    ArrangeOld();
-    // The journal, the first file aside and in place, the refused rename (4); the journal turned
-    // round (5); the third, second and first file put back (6 to 8). A folder standing at the first
-    // file's name as it is to go back makes that rename fail.
-    constexpr int kFirstPutBack = 8;
-    int steps = 0;
-    TFileSwap::BeforeStep = [&] {
-        if (++steps != kFirstPutBack) return;
-        QFile::remove(Data("firma.mdb"));
-        QDir().mkpath(Data("firma.mdb/x"));
+// A refused rename whose undo cannot put every file back as it was either: an old file that will not
+// go back to its name, or a new one that will not go from where no file stood. The swap says which,
+// keeps its journal, and a start puts them back once the cause is gone.
+TEST_F(FileSwapTest, AFileTheUndoCannotPutBackIsNamedAndKeepsTheJournalUntilAStartPutsItBack) {
+    struct Case {
+        const char* name;
+        QString blocked;  // the target that cannot be put back; it goes first, the refused one second
+        // The step of the undo that handles it: the journal, the first file (aside and) in place, the
+        // refused rename, the journal turned round, the second file put back, then the first.
+        int undoStep;
     };
-    QString failed;
-    EXPECT_FALSE(Swap().Run(failed));
-    TFileSwap::BeforeStep = nullptr;
-    EXPECT_TRUE(QFile::exists(Journal()));
-    EXPECT_EQ(Read(Data("firma.mdb") + kSwapKeptSuffix), "A1");
+    const Case kCases[] = {
+        {"an old file that will not go back", Data("firma.mdb"), 7},
+        {"a new file that will not go away", Data("PRINT/nova.xls"), 6},
+    };
+    const QString blocker = Data("PRINT/moje.frx") + kSwapKeptSuffix;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(blocker + "/x");
+        ArrangeOld();
+        TFileSwap swap(Journal());
+        const bool isNew = c.blocked == Data("PRINT/nova.xls");
+        swap.Add(PathOf(isNew ? "new/c" : "new/a"), c.blocked);
+        swap.Add(PathOf("new/b"), Data("PRINT/moje.frx"));
+        int steps = 0;
+        // A folder standing at the file's name as it is to go back (or away) makes that fail.
+        TFileSwap::BeforeStep = [&] {
+            if (++steps != c.undoStep) return;
+            QFile::remove(c.blocked);
+            QDir().mkpath(c.blocked + "/x");
+        };
+        QString failed;
+        QStringList notBack;
+        EXPECT_EQ(swap.Run(failed, &notBack), TSwapResult::Pending);
+        TFileSwap::BeforeStep = nullptr;
+        EXPECT_EQ(failed, Data("PRINT/moje.frx"));
+        EXPECT_EQ(notBack, QStringList{c.blocked});
+        EXPECT_TRUE(QFile::exists(Journal()));
+        if (!isNew) {
+            EXPECT_EQ(Read(c.blocked + kSwapKeptSuffix), "A1");
+        }
 
-    QDir(Data("firma.mdb")).removeRecursively();
-    QDir(blocker).removeRecursively();
-    RecoverAsTheNextStartDoes(TSwapRecovery::Undone);
-    EXPECT_EQ(State(), "old");
-    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+        QDir(c.blocked).removeRecursively();
+        QDir(blocker).removeRecursively();
+        RecoverAsTheNextStartDoes(TSwapRecovery::Undone);
+        EXPECT_EQ(State(), "old");
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    }
+}
+
+// The program finds files without regard to case, so two names that differ only in case are one
+// target to it, as are two paths that lead to one file. Run as it stood, such a set put the old
+// file aside twice, the second time over the first copy of it, and the old file was lost.
+TEST_F(FileSwapTest, TwoFilesForOneTargetAreRefusedBeforeAnythingIsTouched) {
+    ASSERT_TRUE(QFile::link(Data("PRINT"), Data("tisk")));
+    struct Case {
+        const char* name;
+        QString second;
+    };
+    const Case kCases[] = {
+        {"the same name twice", Data("PRINT/moje.frx")},
+        {"a name that differs in case", Data("PRINT/MOJE.FRX")},
+        {"a path through \"..\"", Data("PRINT/../PRINT/moje.frx")},
+        {"a path through a link", Data("tisk/moje.frx")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ArrangeOld();
+        // What an earlier swap left stays too: the refusal comes before anything else.
+        Write(Data("firma.mdb") + kSwapFreshSuffix, "stale");
+        TFileSwap swap(Journal());
+        swap.Add(PathOf("new/a"), Data("firma.mdb"));
+        swap.Add(PathOf("new/b"), Data("PRINT/moje.frx"));
+        swap.Add(PathOf("new/c"), c.second);
+        int steps = 0;
+        TFileSwap::BeforeStep = [&] { ++steps; };
+        QString failed;
+        EXPECT_EQ(swap.Run(failed), TSwapResult::Collision);
+        TFileSwap::BeforeStep = nullptr;
+        EXPECT_EQ(failed, c.second);
+        EXPECT_EQ(steps, 0);
+        EXPECT_EQ(State(), "old");
+        EXPECT_FALSE(QFile::exists(Data("PRINT/MOJE.FRX")));
+        EXPECT_EQ(Leftovers(), QStringList{QString("firma.mdb") + kSwapFreshSuffix});
+        QFile::remove(Data("firma.mdb") + kSwapFreshSuffix);
+        EXPECT_FALSE(QFile::exists(Journal()));
+    }
 }
 
 TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {

@@ -1,13 +1,61 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <cstdio>
 
+#include "common/FileSizeLimit.h"
 #include "common/TempDir.h"
+#include "common/TestChild.h"
 #include "platform/files/ZipArchive.h"
+
+namespace {
+
+const QString kNotWritten = QString::fromUtf8("Archiv ZIP se nepodařilo zapsat.");
+const QString kDiskFull =
+    QString::fromUtf8("Archiv ZIP se nepodařilo zapsat - na disku není dost volného místa.");
+
+// The second process's own failure, told apart from a machine where nothing can be mounted (the
+// mount's refusal, 77, and that of unshare itself, 1).
+constexpr int kChildFailed = 3;
+constexpr int kCannotMount = 77;
+constexpr int kCannotUnshare = 1;
+
+// Bytes that do not deflate: the archive is as large as they are.
+QByteArray Incompressible(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(size);
+    for (char& byte : bytes) byte = char(random.bounded(256));
+    return bytes;
+}
+
+// The archives written in a folder that lies on a nearly full file system, one line each: "ok" or
+// the message of the failure. Arguments: that folder, then a folder to put the members' files in.
+int ZipOntoFullDisk(const QStringList& arguments) {
+    const QString full = arguments.value(0) + "/";
+    const QString sources = arguments.value(1) + "/";
+    for (const int kilobytes : {64, 1024}) {
+        const QString source = sources + QString::number(kilobytes);
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly)) return kChildFailed;
+        file.write(Incompressible(qsizetype(kilobytes) * 1024));
+        file.close();
+        TZipError error;
+        const bool made = ZipCreate(full + QString::number(kilobytes) + ".zip", {{"data", source}}, &error);
+        std::printf("%s\n", made ? "ok" : error.message.toUtf8().constData());
+        QFile::remove(full + QString::number(kilobytes) + ".zip");
+    }
+    std::fflush(stdout);
+    return 0;
+}
+const TTestChild kZipOntoFullDisk("zip-onto-full-disk", &ZipOntoFullDisk);
+
+}  // namespace
 
 class ZipArchiveTest : public TempDirTest {
 protected:
@@ -20,6 +68,23 @@ protected:
     QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Makes the archive claim another uncompressed size for the member, in its local header and in
+    // the central directory, as a hostile sender could.
+    void ClaimSize(const QString& archive, const QByteArray& member, quint32 size) {
+        QByteArray bytes = Read(archive);
+        const auto put = [&](qsizetype at) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+        };
+        // A local header is "PK\3\4" with the size at 22 and the name at 30; a central directory
+        // entry is "PK\1\2" with the size at 24 and the name at 46.
+        for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 1))
+            if (bytes.mid(at + 30, member.size()) == member) put(at + 22);
+        for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 1))
+            if (bytes.mid(at + 46, member.size()) == member) put(at + 24);
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
     }
     // An archive as a hostile sender could make it: our writer would never store these names.
     QString Crafted(const QString& archive, const QStringList& names) {
@@ -96,9 +161,11 @@ TEST_F(ZipArchiveTest, FailuresAndCancelsLeaveAnExistingArchiveAsItWas) {
     EXPECT_EQ(error.code, kZipErrorCancelled);
     EXPECT_EQ(Read(archive), "earlier backup");
 
-    EXPECT_FALSE(ZipCreate(archive, {{"gone.MDB", PathOf("missing.MDB")}}, &error));
-    EXPECT_NE(error.code, 0);
-    EXPECT_FALSE(error.message.isEmpty());
+    // A file to be put into the archive that is gone is named; the library would only say that a
+    // read failed, as though the archive were being read.
+    EXPECT_FALSE(ZipCreate(archive, {{"DEMO.MDB", data}, {"gone.MDB", PathOf("missing.MDB")}}, &error));
+    EXPECT_EQ(error.code, kZipErrorSource);
+    EXPECT_EQ(error.message, QString::fromUtf8("Soubor %1 neexistuje.").arg(PathOf("missing.MDB")));
     EXPECT_EQ(Read(archive), "earlier backup");
 
     // Not an archive at all: reading reports the library's error, told in Czech as every message
@@ -125,4 +192,106 @@ TEST_F(ZipArchiveTest, AMemberPickedByItsNameIsThatMemberOnly) {
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{name});
         EXPECT_EQ(Read(out + name), name.toUtf8());
     }
+}
+
+// A member larger than the caller allows is refused before anything of the archive is written; one
+// of exactly that size is unpacked. An archive may state a smaller size than its member has (the
+// library reads on regardless): unpacking stops at the limit all the same.
+TEST_F(ZipArchiveTest, AMemberBeyondTheAllowedSizeIsNeverUnpacked) {
+    constexpr qint64 kLimit = 1000;
+    struct Case {
+        const char* name;
+        qint64 size;
+        quint32 stated;  // the size the archive claims; 0: the true one
+        bool extracted;
+    };
+    const Case kCases[] = {
+        {"just the limit", kLimit, 0, true},
+        {"one byte more", kLimit + 1, 0, false},
+        {"a megabyte that claims a hundred bytes", 1024 * 1024, 100, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = PathOf("limit.zip");
+        const QString out = PathOf(QString("out-%1/").arg(c.size));
+        // The small member comes first, so a check made member by member would already have written
+        // it; a size the archive misstates is found out only while the member is unpacked, and its
+        // file does not appear.
+        ASSERT_TRUE(ZipCreate(
+            archive,
+            {{"small.txt", Write("small", "abc")}, {"info.ini", Write("big", QByteArray(c.size, 'x'))}},
+            nullptr));
+        if (c.stated) ClaimSize(archive, "info.ini", c.stated);
+        TZipError error;
+        const int extracted = ZipExtract(archive, out, {}, &error, {}, kLimit);
+        if (c.extracted) {
+            EXPECT_EQ(extracted, 2);
+            EXPECT_EQ(QFileInfo(out + "info.ini").size(), kLimit);
+        } else {
+            EXPECT_EQ(extracted, -1);
+            EXPECT_EQ(error.code, kZipErrorTooLarge);
+            EXPECT_TRUE(error.message.contains("info.ini")) << error.message.toStdString();
+            EXPECT_TRUE(QDir(out).entryList({"info.ini*"}, QDir::Files | QDir::Hidden).isEmpty());
+            // Refused on the size it states, nothing of the archive is written.
+            if (!c.stated) {
+                EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            }
+        }
+    }
+}
+
+// A write of the archive that fails says so, whether the library finds out while it writes or when
+// it moves back to complete a header (the buffered part goes out then, and the library calls the
+// failure one of seeking); never that something could not be read, nor that the disk is full when
+// the system gives another cause. An archive of the name stays as it was.
+TEST_F(ZipArchiveTest, AFailedWriteOfTheArchiveSaysThatWritingFailed) {
+    const QString archive = Write("old.zbf", "earlier backup");
+    struct Case {
+        const char* name;
+        qsizetype size;
+    };
+    // The limit is far below either archive; the small one stays in the library's buffer until it
+    // moves back to complete the header.
+    const Case kCases[] = {{"found out on moving back", 2000}, {"found out while writing", 1024 * 1024}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString data = Write("DEMO.MDB", Incompressible(c.size));
+        TZipError error;
+        bool made = true;
+        {
+            const TFileSizeLimit limit(QFileInfo(archive).size());
+            made = ZipCreate(archive, {{"DEMO.MDB", data}}, &error);
+        }
+        EXPECT_FALSE(made);
+        EXPECT_EQ(error.message, kNotWritten);
+        EXPECT_EQ(Read(archive), "earlier backup");
+        EXPECT_EQ(QDir(Folder()).entryList({"old.zbf.*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// Onto a file system that is really full, the message says that the disk is full, wherever the
+// library finds it out. A small file system of its own is mounted for a second process where the
+// machine lets a process have one; elsewhere there is nothing to test this on.
+TEST_F(ZipArchiveTest, AnArchiveOntoAFullDiskSaysThatTheDiskIsFull) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty()) GTEST_SKIP() << "unshare is not installed";
+    QDir().mkpath(PathOf("full"));
+    QDir().mkpath(PathOf("sources"));
+    // The smaller archive runs just beyond the end of the file system, the larger one far beyond it.
+    const QString script = QString(
+                               "mount -t tmpfs -o size=64k vn-full \"$1\" || exit %1; "
+                               "exec \"$3\" --vn-child zip-onto-full-disk \"$1\" \"$2\"")
+                               .arg(kCannotMount);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(unshare, {"--mount", "--map-root-user", "sh", "-c", script, "sh", PathOf("full"),
+                            PathOf("sources"), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    if (process.exitCode() == kCannotMount || process.exitCode() == kCannotUnshare)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    ASSERT_EQ(process.exitCode(), 0);
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList({kDiskFull, kDiskFull}));
 }
