@@ -16,6 +16,7 @@
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/Clock.h"
 
 namespace {
@@ -306,6 +307,31 @@ TEST_F(LocksTest, FirmConnectionStampsWhatItChanges) {
     EXPECT_TRUE(QFile::exists(ChangeStampPath("Zasoby")));
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Adresar")));
     EXPECT_NE(Session().LastSeenStamp[1], 0.0);
+}
+
+// A stamp tells other stations of rows they can read: a change inside a transaction is stamped once
+// the transaction is stored, and not at all when it is undone.
+TEST_F(LocksTest, AChangeInATransactionIsStampedOnlyOnceItIsStored) {
+    TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
+    TADOConnection con;
+    con.Open(Folder() + "FIRMA.MDB");
+    HookChangeStamps(con);
+    con.Execute("CREATE TABLE Adresar (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Nazev STRING(50))");
+    const QString path = ChangeStampPath("Adresar");
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "undone");
+        QFile::remove(path);
+        Session().LastSeenStamp = {0, 0, 0};
+        {
+            TTransaction transaction(con);
+            con.Execute("INSERT INTO Adresar (Nazev) VALUES ('a')");
+            con.Execute("UPDATE Adresar SET Nazev = 'b'");
+            EXPECT_FALSE(QFile::exists(path)) << "stamped before the commit";
+            if (stored) transaction.Commit();
+        }
+        EXPECT_EQ(QFile::exists(path), stored);
+        EXPECT_EQ(Session().LastSeenStamp[0] != 0.0, stored);
+    }
 }
 
 }  // namespace

@@ -489,8 +489,9 @@ TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo
 }
 
 // Other stations learn of the merged tables from the change stamps, written as the firm connection
-// reports its writes: those reports come after the commit, each statement once, and none at all
-// from a merge that was rolled back. The index the merge works with is gone from the firm either way.
+// reports its committed writes: those reports come after the commit, each statement once, and none
+// at all from a merge that was rolled back. The index the merge works with is gone from the firm
+// either way.
 TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenTheMergeFails) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", "{A1}"}});
     Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
@@ -505,7 +506,7 @@ TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenT
         bool inTransaction;
     };
     std::vector<Report> reports;
-    local_.OnExecuteComplete = [&](const QString& sql, int rows) {
+    local_.OnChangeCommitted = [&](const QString& sql, int rows) {
         reports.push_back({sql, rows, local_.InTransaction()});
     };
     auto indexes = [this] {
