@@ -220,3 +220,70 @@ TEST_F(StampedCardsTest, ACardOpenedWhileAnotherStationSavesShowsItsCommittedVal
         }
     }
 }
+
+// A list takes the stamp before it reads its rows: a change another station commits and stamps while
+// the list is being read is then seen by the next card, instead of its stamp being taken for rows
+// read before it.
+TEST_F(StampedCardsTest, AChangeCommittedWhileAListIsReadIsSeenByTheNextCard) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* keySql;
+        const char* column;
+        const char* field;
+    };
+    const Case kCases[] = {
+        {"address list", "Adresar", "SELECT ID FROM Adresar WHERE Nazev = 'ELMONT Ostrava a.s.'", "Nazev",
+         "edtNazev"},
+        {"price list", "Zasoby", "SELECT ID FROM Zasoby WHERE Katalog = 'JB10'", "Popis", "edtPopis"},
+    };
+    TADOConnection other;
+    other.Open(MainData().ADOConAgenda.FileName());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        const int id = Value(c.keySql).toInt();
+        ASSERT_GT(id, 0);
+        const QString renamed = QString::fromUtf8("Změněno jinde: ") + c.name;
+        TADOQuery& list = table == "Adresar" ? MainData().adqAdresar : Items();
+        // The other station's save lands right after the list has read its rows: committed, then
+        // stamped.
+        bool changed = false;
+        list.AfterOpen = [&](TDataSet*) {
+            if (changed || list.IsEmpty()) return;
+            changed = true;
+            other.Execute(
+                QString("UPDATE %1 SET %2 = '%3' WHERE ID = %4").arg(table, c.column, renamed).arg(id));
+            const TDateTime stamp = TableChangeStamp(TStampOp::tsRead, table) + 1;
+            QFile file(ChangeStampPath(table));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(&stamp), sizeof stamp);
+        };
+        QString shown;
+        auto openCard = [&](QPushButton* opravit) {
+            OnNextModal([&](QWidget* card) {
+                shown = card->findChild<QLineEdit*>(c.field)->text();
+                QTest::keyClick(card, Qt::Key_Escape);
+            });
+            opravit->click();
+        };
+        Session().PriceListGroupsShown = false;
+        if (table == "Adresar") {
+            InAddressList([&](TfrmAdresar& window) {
+                list.AfterOpen = nullptr;
+                ASSERT_TRUE(list.Locate("ID", id));
+                openCard(window.btnAdrOpravit);
+            });
+        } else {
+            InPriceList(false, [&](TfrmZasoby& window) {
+                list.AfterOpen = nullptr;
+                ASSERT_TRUE(list.Locate("ID", id));
+                window.FocusGrid(window.grZasoby);
+                openCard(window.btnOpravit);
+            });
+        }
+        list.AfterOpen = nullptr;
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(shown.toStdString(), renamed.toStdString());
+    }
+}
