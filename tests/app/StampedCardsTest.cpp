@@ -29,6 +29,7 @@
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Transaction.h"
+#include "pricelist/KartaZasoby.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -218,6 +219,57 @@ TEST_F(StampedCardsTest, ACardOpenedWhileAnotherStationSavesShowsItsCommittedVal
                           commit ? QString::fromLatin1(c.extraValue) : extraBefore);
             }
         }
+    }
+}
+
+// A new item takes no lock, so another station may delete the sheet or the group it is to go into
+// while its card is open. Its OK then stores nothing and says why; the card stays open with what
+// the user typed.
+TEST_F(StampedCardsTest, ANewItemWhoseGroupOrSheetWasDeletedMeanwhileIsRefusedAndTheCardStaysOpen) {
+    struct Case {
+        const char* name;
+        bool groups;  // the group panel shown: the item goes into the group chosen there
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"its group deleted", true, kItemGroupGone},
+        {"its sheet deleted", false, kItemSheetGone},
+    };
+    ASSERT_GT(Value("SELECT COUNT(*) FROM Sklady").toInt(), 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString popis = QString::fromUtf8("Nová položka: ") + c.name;
+        bool keptOpen = false;
+        int sheet = 0, group = 0;
+        InPriceList(c.groups, [&](TfrmZasoby& window) {
+            sheet = Session().CurrentSheetId;
+            if (c.groups) {
+                ASSERT_TRUE(Groups().Locate("Kod", "ROZ"));
+                group = Groups().FieldByName("ID")->AsInteger();
+            }
+            OnWindow<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
+                card.edtPopis->setText(popis);
+                const QStringList deletes =
+                    c.groups ? QStringList{QString("DELETE FROM Zasoby WHERE Skupina = %1").arg(group),
+                                           QString("DELETE FROM Skupiny WHERE ID = %1").arg(group)}
+                             : QStringList{QString("DELETE FROM Zasoby WHERE Sklad = %1").arg(sheet),
+                                           QString("DELETE FROM Skupiny WHERE Sklad = %1").arg(sheet),
+                                           QString("DELETE FROM Sklady WHERE ID = %1").arg(sheet)};
+                TTestChildProcess a;
+                StartSave(a, QString(), 0, deletes);
+                EndSave(a, true);
+                TScriptedDialogs dialogs;
+                dialogs.ExpectWarning(QString::fromUtf8(c.message));
+                card.btnOK->click();
+                keptOpen = card.isVisible();
+                EXPECT_EQ(card.edtPopis->text().toStdString(), popis.toStdString());
+                card.btnZavrit->click();
+            });
+            window.FocusGrid(window.grZasoby);
+            window.btnPridatPolozkuClick();
+        });
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(Value(QString("SELECT COUNT(*) FROM Zasoby WHERE Popis = '%1'").arg(popis)).toInt(), 0);
     }
 }
 
