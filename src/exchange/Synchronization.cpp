@@ -289,7 +289,8 @@ bool TSynchronization::ConnectWorkingFile() {
     try {
         adoConnection_.Open(WorkingFileName(), Session().FirmDbPassword);
     } catch (const EDatabaseError& e) {
-        return Fail(Text(kSyncConnectError) + e.Message());
+        // The cause in Czech: the engine's English ("file is not a database") tells the user nothing.
+        return Fail(Text(kSyncConnectError) + DatabaseFailureText(e));
     }
     return true;
 }

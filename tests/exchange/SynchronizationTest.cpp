@@ -298,6 +298,24 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
     ASSERT_TRUE(ZipCreate(other, {{"info.ini", PathOf("junk.dat")}}, &error));
     EXPECT_FALSE(Import(other, true, true));
     EXPECT_EQ(error_, QString::fromUtf8(kSyncNotTransferFile).arg(other));
+
+    // A transfer file whose database is damaged: the user reads the cause in Czech, not the engine's
+    // English.
+    const QString garbage = PathOf("garbage.bin");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    const QString damaged = PathOf("damaged.dat");
+    ASSERT_TRUE(ZipCreate(damaged, {{kSyncDataFileName, garbage}}, &error));
+    EXPECT_FALSE(Import(damaged, true, true));
+    EXPECT_EQ(error_,
+              QString::fromUtf8(kSyncConnectError) +
+                  DatabaseFailureText(EDatabaseError(QString(), QString(), TDatabaseFailure::Damaged)))
+        << error_.toStdString();
+    EXPECT_FALSE(error_.contains("database", Qt::CaseInsensitive));
+    EXPECT_EQ(Snapshot(local_), before);
 }
 
 TEST_F(SynchronizationTest, ExportingOnlyThePriceListLeavesTheAddressBookOutAndItsImportIsRefused) {
