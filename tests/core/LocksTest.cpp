@@ -31,6 +31,14 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The firm's database with one stamped table, opened as the firm connection is.
+    void OpenFirm(TADOConnection& con, const QString& table) {
+        TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
+        con.Open(Folder() + "FIRMA.MDB");
+        HookChangeStamps(con);
+        con.Execute("CREATE TABLE " + table +
+                    " (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Nazev STRING(50))");
+    }
 };
 
 TEST_F(LocksTest, LockPaths) {
@@ -297,13 +305,10 @@ TEST_F(LocksTest, AnyDifferentStampMeansRequery) {
 namespace {
 
 TEST_F(LocksTest, FirmConnectionStampsWhatItChanges) {
-    TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
     TADOConnection con;
-    con.Open(Folder() + "FIRMA.MDB");
-    HookChangeStamps(con);
-    con.Execute("CREATE TABLE Zasoby (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Popis STRING(50))");
+    OpenFirm(con, "Zasoby");
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Zasoby")));
-    con.Execute("insert into zasoby (Popis) VALUES ('a')");
+    con.Execute("insert into zasoby (Nazev) VALUES ('a')");
     EXPECT_TRUE(QFile::exists(ChangeStampPath("Zasoby")));
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Adresar")));
     EXPECT_NE(Session().LastSeenStamp[1], 0.0);
@@ -312,11 +317,8 @@ TEST_F(LocksTest, FirmConnectionStampsWhatItChanges) {
 // A stamp tells other stations of rows they can read: a change inside a transaction is stamped once
 // the transaction is stored, and not at all when it is undone.
 TEST_F(LocksTest, AChangeInATransactionIsStampedOnlyOnceItIsStored) {
-    TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
     TADOConnection con;
-    con.Open(Folder() + "FIRMA.MDB");
-    HookChangeStamps(con);
-    con.Execute("CREATE TABLE Adresar (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Nazev STRING(50))");
+    OpenFirm(con, "Adresar");
     const QString path = ChangeStampPath("Adresar");
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "stored" : "undone");

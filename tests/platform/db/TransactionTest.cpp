@@ -115,6 +115,20 @@ TEST_F(TransactionTest, AChangeIsReportedOnceItIsStoredAndNeverWhenItIsUndone) {
     std::vector<Report> reports;
     auto rename = [&] { con.Execute(kRename); };
     auto nothingYet = [&] { EXPECT_TRUE(reports.empty()); };
+    // A stored unit with a nested one that is stored with it or undone on its own.
+    auto nested = [&](bool innerStored) {
+        TTransaction outer(con);
+        Insert("a");
+        {
+            TTransaction inner(con);
+            Insert("b");
+            rename();
+            if (innerStored) inner.Commit();
+        }
+        Insert("c");
+        nothingYet();
+        outer.Commit();
+    };
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -139,34 +153,9 @@ TEST_F(TransactionTest, AChangeIsReportedOnceItIsStoredAndNeverWhenItIsUndone) {
              rename();
          },
          {}},
-        {"a nested unit undone inside a stored one",
-         [&] {
-             TTransaction outer(con);
-             Insert("a");
-             {
-                 TTransaction inner(con);
-                 Insert("b");
-                 rename();
-             }
-             Insert("c");
-             nothingYet();
-             outer.Commit();
-         },
-         {{kInsert, 2, false}}},
+        {"a nested unit undone inside a stored one", [&] { nested(false); }, {{kInsert, 2, false}}},
         {"a nested unit stored with the outer one",
-         [&] {
-             TTransaction outer(con);
-             Insert("a");
-             {
-                 TTransaction inner(con);
-                 Insert("b");
-                 rename();
-                 inner.Commit();
-             }
-             Insert("c");
-             nothingYet();
-             outer.Commit();
-         },
+         [&] { nested(true); },
          {{kInsert, 3, false}, {kRename, 2, false}}},
         {"a stored nested unit of an outer one undone",
          [&] {
