@@ -436,6 +436,9 @@ TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressI
     TfrmAdresar* window = AddressListWindow();
     TADOQuery& list = Addresses();
     ShowWorking(true, QString::fromUtf8(kAddressLoading));
+    // The stamp before the rows: a change committed while they are read then still differs from
+    // what the list saw, and the next card reads the list again.
+    Session().LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(TStampOp::tsRead, "Adresar");
     list.Close();
     if (addressId != 0) {
         list.SetSQL("SELECT * FROM Adresar WHERE ID = :ID");
@@ -444,7 +447,6 @@ TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressI
         list.SetSQL("SELECT * FROM Adresar");
     }
     list.Open();
-    Session().LastSeenStamp[ChangeStampIndex("Adresar")] = TableChangeStamp(TStampOp::tsRead, "Adresar");
 
     if (addressId == 0) {
         try {

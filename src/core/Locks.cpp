@@ -182,5 +182,7 @@ void StampChangedTable(const QString& sql) {
 }
 
 void HookChangeStamps(TADOConnection& firmConnection) {
-    firmConnection.OnExecuteComplete = [](const QString& sql, int) { StampChangedTable(sql); };
+    // Stamped once committed: a stamp written while the change is still open would send another
+    // station to read the old rows, and it would take them for the new ones and never look again.
+    firmConnection.OnChangeCommitted = [](const QString& sql, int) { StampChangedTable(sql); };
 }

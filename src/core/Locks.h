@@ -72,10 +72,11 @@ bool ChangeStampDiffers(const QString& tableName);
 // The table that a data-changing statement touched: the word after "INSERT INTO", "UPDATE" or
 // "DELETE FROM"; empty for any other statement.
 QString ChangedTableOfStatement(const QString& sql);
-// What the firm connection runs after every statement it executed.
+// What the firm connection runs for every change it committed.
 void StampChangedTable(const QString& sql);
 
 class TADOConnection;
 // Hangs the change stamps on the firm connection: every INSERT, UPDATE or DELETE it runs stamps
-// its table. The main and import connections stamp nothing.
+// its table once it is committed (at once outside a transaction, after the COMMIT inside one, never
+// when rolled back). The main and import connections stamp nothing.
 void HookChangeStamps(TADOConnection& firmConnection);

@@ -164,43 +164,6 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
     return map;
 }
 
-// What the firm connection reports of its writes (the change stamps hang on it) is held back while
-// the merge runs and reported once it is committed, each statement text once with all the rows it
-// changed. Reported as they ran, the stamps were written to disk once per row, and other stations,
-// told of rows they could not see before the commit, read the old ones and took them for new.
-class TReportAfterCommit {
-public:
-    explicit TReportAfterCommit(TADOConnection& connection)
-        : connection_(connection), report_(std::move(connection.OnExecuteComplete)) {
-        connection_.OnExecuteComplete = nullptr;
-        if (report_)
-            connection_.OnExecuteComplete = [this](const QString& sql, int rows) { Note(sql, rows); };
-    }
-    ~TReportAfterCommit() { connection_.OnExecuteComplete = std::move(report_); }
-    TReportAfterCommit(const TReportAfterCommit&) = delete;
-    TReportAfterCommit& operator=(const TReportAfterCommit&) = delete;
-
-    void Report() {
-        connection_.OnExecuteComplete = report_;
-        for (const auto& [sql, rows] : noted_) report_(sql, rows);
-        noted_.clear();
-    }
-
-private:
-    void Note(const QString& sql, int rows) {
-        const auto [at, added] = index_.try_emplace(sql, noted_.size());
-        if (added)
-            noted_.emplace_back(sql, rows);
-        else
-            noted_[at->second].second += rows;
-    }
-
-    TADOConnection& connection_;
-    std::function<void(const QString&, int)> report_;
-    std::vector<std::pair<QString, int>> noted_;  // in the order they first ran
-    std::unordered_map<QString, size_t> index_;
-};
-
 // The firm's contacts are read by their address, once per address, and Kontakty.CisloAdr has no
 // index: a scan of the table per address made the merge quadratic. The firm has the index for the
 // length of the merge only, made and dropped inside its transaction, so that no station ever sees
@@ -327,7 +290,8 @@ bool TSynchronization::ConnectWorkingFile() {
     try {
         adoConnection_.Open(WorkingFileName(), Session().FirmDbPassword);
     } catch (const EDatabaseError& e) {
-        return Fail(Text(kSyncConnectError) + e.Message());
+        // The cause in Czech: the engine's English ("file is not a database") tells the user nothing.
+        return Fail(Text(kSyncConnectError) + DatabaseFailureText(e));
     }
     return true;
 }
@@ -394,7 +358,6 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
 
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
-    TReportAfterCommit reports(*Firm);
     TTransaction transaction(*Firm);
     bool merged = false;
     try {
@@ -413,7 +376,6 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
         return Fail(ErrorText + "\r\r" + Text(kSyncNothingChanged));
     }
     transaction.Commit();
-    reports.Report();
     return true;
 }
 

@@ -35,7 +35,10 @@
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Rowset.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/MemoText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
@@ -758,8 +761,29 @@ int RecalculateItem(TDataSet& item) {
     return run.Recalculate(item.FieldByName("ID")->AsInteger(), ReadItemPriceRow(item));
 }
 
+// Where a new item is to go, asked inside its save's transaction: another station may have deleted
+// the sheet or the group (or moved the group to another sheet) since the card opened, since a new
+// item holds no lock that would stop it, and no delete can come between this answer and the row.
+// The message that refuses the save; none when both stand.
+const char* MissingItemTarget(int sheetId, int groupId) {
+    // The sheet of the row of the key; -1 when there is no such row.
+    auto sheetOf = [](const char* sql, int id) {
+        TParameters params;
+        params.AddParameter("ID")->Value = id;
+        const auto rows = MainData().ADOConAgenda.OpenRowset(QString::fromLatin1(sql), params);
+        return rows->RowCount() == 0 ? -1 : rows->Value(0, 0).toInt();
+    };
+    if (sheetOf("SELECT ID FROM Sklady WHERE ID = :ID", sheetId) != sheetId) return kItemSheetGone;
+    if (sheetOf("SELECT Sklad FROM Skupiny WHERE ID = :ID", groupId) != sheetId) return kItemGroupGone;
+    return nullptr;
+}
+
+// How a save of the open card ended: stored, failed (told; the card closes), or refused because the
+// item's sheet or group is gone (told; the card stays open with what the user typed).
+enum class TCardSave { Saved, Failed, Refused };
+
 // Saves the open card: a new row for a new item or a copy, else the edited row.
-int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id, int& savedId) {
+TCardSave SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id, int& savedId) {
     TWorkingShown working(QString::fromUtf8(kSaving));
     TParamValues params = card.Calc.PriceParams();
     const QString texts[] = {card.edtPopis->text(),   card.edtKatalog->text(),
@@ -772,40 +796,50 @@ int SaveCard(TfrmKartaZasoby& card, TItemCardMode mode, TDataSet& items, int id,
 
     QStringList names;
     for (const auto& [name, value] : params) names << name;
+    TADOConnection& con = MainData().ADOConAgenda;
     int rows = 0;
     const bool insert = mode != TItemCardMode::Edit;
     if (insert) {
-        params.push_back({"Sklad", Session().CurrentSheetId});
-        params.push_back({"Skupina", NewItemGroup()});
+        TTransaction transaction(con);
+        const int sheetId = Session().CurrentSheetId;
+        const int groupId = NewItemGroup();
+        if (const char* gone = MissingItemTarget(sheetId, groupId)) {
+            transaction.Rollback();
+            working.Hide();
+            ShowWarning(QString::fromUtf8(gone));
+            return TCardSave::Refused;
+        }
+        params.push_back({"Sklad", sheetId});
+        params.push_back({"Skupina", groupId});
         names = QStringList{"Sklad", "Skupina"} + names;
-        rows = MainData().ADOConAgenda.Execute(
+        rows = con.Execute(
             "INSERT INTO Zasoby (" + names.join(", ") + ") VALUES (:" + names.join(", :") + ")", params);
+        savedId = rows > 0 ? con.LastInsertId() : 0;
+        transaction.Commit();
     } else {
         QStringList sets;
         for (const QString& name : names) sets << name + " = :" + name;
         params.push_back({"ID", id});
-        rows = MainData().ADOConAgenda.Execute("UPDATE Zasoby SET " + sets.join(", ") + " WHERE ID = :ID",
-                                               params);
+        rows = con.Execute("UPDATE Zasoby SET " + sets.join(", ") + " WHERE ID = :ID", params);
+        savedId = id;
     }
     if (rows == 0) {
         working.Hide();
         ShowError(QString::fromUtf8(kItemSaveFailed));
-        return -1;
+        return TCardSave::Failed;
     }
     auto* list = dynamic_cast<TADOQuery*>(&items);
     if (insert) {
-        savedId = MainData().ADOConAgenda.LastInsertId();
         if (list) list->Requery();
         if (!items.Locate("ID", savedId)) {
             working.Hide();
             ShowError(QString::fromUtf8(kItemNewNotFound));
-            return -1;
+            return TCardSave::Failed;
         }
     } else {
-        savedId = id;
         if (list) RequeryAndLocate(*list);
     }
-    return 0;
+    return TCardSave::Saved;
 }
 
 }  // namespace
@@ -922,11 +956,14 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
     int result = 0;
     card.OnSave = [&] {
         card.TakeFieldValues();
-        return SaveKeepingCardOpen([&] {
+        TCardSave saved = TCardSave::Failed;
+        const bool ran = SaveKeepingCardOpen([&] {
             int savedId = 0;
-            result = SaveCard(card, mode, items, id, savedId);
-            if (result == 0) standOn = savedId;
+            saved = SaveCard(card, mode, items, id, savedId);
+            if (saved == TCardSave::Saved) standOn = savedId;
         });
+        result = saved == TCardSave::Saved ? 0 : -1;
+        return ran && saved != TCardSave::Refused;
     };
     const bool saved = card.exec() == kResultOk && !readOnly;
     card.OnSave = nullptr;

@@ -196,3 +196,10 @@ inline constexpr const char* kItemVatRateChanged =
 inline constexpr const char* kItemSaveFailed =
     "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.";
 inline constexpr const char* kItemNewNotFound = "Chyba: nelze nalézt nově vložený záznam v \"Zasoby\"!";
+// A new item's sheet or group that another station deleted (or moved) while the card was open.
+inline constexpr const char* kItemSheetGone =
+    "List ceníku, do kterého se má položka uložit, mezitím smazal jiný uživatel. Položka nebyla "
+    "uložena; zavřete kartu a vyberte jiný list.";
+inline constexpr const char* kItemGroupGone =
+    "Skupina, do které se má položka uložit, už v tomto listu není – mezitím ji jiný uživatel smazal "
+    "nebo přesunul. Položka nebyla uložena; zavřete kartu a vyberte jinou skupinu.";

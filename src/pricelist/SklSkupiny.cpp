@@ -139,16 +139,16 @@ int DeleteGroup() {
     TADOQuery& items = MainData().adqAgendaFree1;
     OpenRows(items, "SELECT * FROM Zasoby WHERE Skupina = :ID", id);
     const bool held = AnyRecordHeld(items, "Zasoby");
-    const bool hasItems = !items.IsEmpty();
     items.Close();
 
     int result = -2;
     if (!held) {
         {
-            // The group goes with its items or not at all: never items left under no group.
+            // The group goes with its items or not at all: never items left under no group. The items
+            // are deleted also when none were read: another station may have stored a new one since
+            // (a new item holds no lock), and the delete waited for that write.
             TTransaction transaction(MainData().ADOConAgenda);
-            if (hasItems)
-                MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Skupina = :ID", {{"ID", id}});
+            MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Skupina = :ID", {{"ID", id}});
             MainData().ADOConAgenda.Execute("DELETE FROM Skupiny WHERE ID = :ID", {{"ID", id}});
             transaction.Commit();
         }

@@ -384,10 +384,11 @@ int DeleteSheet(int sheetId) {
         OpenRows(groups, "SELECT * FROM Skupiny WHERE Sklad = :ID", sheetId);
         stopped = AnyRecordHeld(items, "Zasoby") || AnyRecordHeld(groups, "Skupiny");
         if (!stopped) {
-            // The three deletes are one change: a failure in any of them leaves the whole sheet.
+            // The three deletes are one change: a failure in any of them leaves the whole sheet. The
+            // items are deleted also when none were read: another station may have stored a new one
+            // since (a new item holds no lock), and the delete waited for that write.
             TTransaction transaction(MainData().ADOConAgenda);
-            if (!items.IsEmpty())
-                MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Sklad = :ID", {{"ID", sheetId}});
+            MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Sklad = :ID", {{"ID", sheetId}});
             MainData().ADOConAgenda.Execute("DELETE FROM Skupiny WHERE Sklad = :ID", {{"ID", sheetId}});
             MainData().ADOConAgenda.Execute("DELETE FROM Sklady WHERE ID = :ID", {{"ID", sheetId}});
             transaction.Commit();

@@ -785,6 +785,10 @@ void TfrmZasoby::hideEvent(QHideEvent* event) {
 
 void TfrmZasoby::OpenPriceList(TPriceListMode mode) {
     TWorkingShown working(QString::fromUtf8(kLoading));
+    // The stamps before the rows: a change committed while they are read then still differs from
+    // what the window saw, and the next card reads the list again.
+    Session().LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(TStampOp::tsRead, "ZASOBY");
+    Session().LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(TStampOp::tsRead, "SKUPINY");
     frmZasobyFiltr = std::make_unique<TfrmZasobyFiltr>(this);
     TADOQuery& sheets = Sheets();
     sheets.Close();
@@ -801,8 +805,6 @@ void TfrmZasoby::OpenPriceList(TPriceListMode mode) {
     // The width remembered for the user, as the firm's profile gave it when the firm opened.
     panZasobySkupiny->setFixedWidth(std::max(0, Session().PriceListGroupPanelWidth));
     ShowGroupPanel(Session().PriceListGroupsShown);
-    Session().LastSeenStamp[ChangeStampIndex("ZASOBY")] = TableChangeStamp(TStampOp::tsRead, "ZASOBY");
-    Session().LastSeenStamp[ChangeStampIndex("SKUPINY")] = TableChangeStamp(TStampOp::tsRead, "SKUPINY");
     SetMode(mode);
     grZasoby->MarkedRows().ClearMarks();
     FocusGrid(grZasoby);

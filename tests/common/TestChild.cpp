@@ -38,6 +38,11 @@ QString TTestChildProcess::ReadLine() {
     return QString::fromUtf8(process_.readLine().trimmed());
 }
 
+void TTestChildProcess::WriteLine(const QString& line) {
+    process_.write((line + "\n").toUtf8());
+    process_.waitForBytesWritten(kChildLimitMs);
+}
+
 int TTestChildProcess::Finish() {
     if (!process_.waitForFinished(kChildLimitMs)) {
         Kill();

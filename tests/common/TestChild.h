@@ -30,6 +30,8 @@ public:
     bool Start(const QString& name, const QStringList& arguments);
     // The next line the child writes, trimmed; empty when it ended without one.
     QString ReadLine();
+    // Hands the child a line on its input.
+    void WriteLine(const QString& line);
     // Waits for the child to end by itself; its exit code, or -1 when it crashed or hung.
     int Finish();
     // Ends the child as a crash would (SIGKILL): it cleans up nothing.

@@ -16,6 +16,7 @@
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/Clock.h"
 
 namespace {
@@ -29,6 +30,14 @@ protected:
     static QByteArray Bytes(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The firm's database with one stamped table, opened as the firm connection is.
+    void OpenFirm(TADOConnection& con, const QString& table) {
+        TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
+        con.Open(Folder() + "FIRMA.MDB");
+        HookChangeStamps(con);
+        con.Execute("CREATE TABLE " + table +
+                    " (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Nazev STRING(50))");
     }
 };
 
@@ -296,16 +305,35 @@ TEST_F(LocksTest, AnyDifferentStampMeansRequery) {
 namespace {
 
 TEST_F(LocksTest, FirmConnectionStampsWhatItChanges) {
-    TADOConnection::CreateDatabase(Folder() + "FIRMA.MDB");
     TADOConnection con;
-    con.Open(Folder() + "FIRMA.MDB");
-    HookChangeStamps(con);
-    con.Execute("CREATE TABLE Zasoby (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, Popis STRING(50))");
+    OpenFirm(con, "Zasoby");
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Zasoby")));
-    con.Execute("insert into zasoby (Popis) VALUES ('a')");
+    con.Execute("insert into zasoby (Nazev) VALUES ('a')");
     EXPECT_TRUE(QFile::exists(ChangeStampPath("Zasoby")));
     EXPECT_FALSE(QFile::exists(ChangeStampPath("Adresar")));
     EXPECT_NE(Session().LastSeenStamp[1], 0.0);
+}
+
+// A stamp tells other stations of rows they can read: a change inside a transaction is stamped once
+// the transaction is stored, and not at all when it is undone.
+TEST_F(LocksTest, AChangeInATransactionIsStampedOnlyOnceItIsStored) {
+    TADOConnection con;
+    OpenFirm(con, "Adresar");
+    const QString path = ChangeStampPath("Adresar");
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "undone");
+        QFile::remove(path);
+        Session().LastSeenStamp = {0, 0, 0};
+        {
+            TTransaction transaction(con);
+            con.Execute("INSERT INTO Adresar (Nazev) VALUES ('a')");
+            con.Execute("UPDATE Adresar SET Nazev = 'b'");
+            EXPECT_FALSE(QFile::exists(path)) << "stamped before the commit";
+            if (stored) transaction.Commit();
+        }
+        EXPECT_EQ(QFile::exists(path), stored);
+        EXPECT_EQ(Session().LastSeenStamp[0] != 0.0, stored);
+    }
 }
 
 }  // namespace

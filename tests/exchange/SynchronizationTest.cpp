@@ -298,6 +298,24 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
     ASSERT_TRUE(ZipCreate(other, {{"info.ini", PathOf("junk.dat")}}, &error));
     EXPECT_FALSE(Import(other, true, true));
     EXPECT_EQ(error_, QString::fromUtf8(kSyncNotTransferFile).arg(other));
+
+    // A transfer file whose database is damaged: the user reads the cause in Czech, not the engine's
+    // English.
+    const QString garbage = PathOf("garbage.bin");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    const QString damaged = PathOf("damaged.dat");
+    ASSERT_TRUE(ZipCreate(damaged, {{kSyncDataFileName, garbage}}, &error));
+    EXPECT_FALSE(Import(damaged, true, true));
+    EXPECT_EQ(error_,
+              QString::fromUtf8(kSyncConnectError) +
+                  DatabaseFailureText(EDatabaseError(QString(), QString(), TDatabaseFailure::Damaged)))
+        << error_.toStdString();
+    EXPECT_FALSE(error_.contains("database", Qt::CaseInsensitive));
+    EXPECT_EQ(Snapshot(local_), before);
 }
 
 TEST_F(SynchronizationTest, ExportingOnlyThePriceListLeavesTheAddressBookOutAndItsImportIsRefused) {
@@ -489,8 +507,9 @@ TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo
 }
 
 // Other stations learn of the merged tables from the change stamps, written as the firm connection
-// reports its writes: those reports come after the commit, each statement once, and none at all
-// from a merge that was rolled back. The index the merge works with is gone from the firm either way.
+// reports its committed writes: those reports come after the commit, each statement once, and none
+// at all from a merge that was rolled back. The index the merge works with is gone from the firm
+// either way.
 TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenTheMergeFails) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", "{A1}"}});
     Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
@@ -505,7 +524,7 @@ TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenT
         bool inTransaction;
     };
     std::vector<Report> reports;
-    local_.OnExecuteComplete = [&](const QString& sql, int rows) {
+    local_.OnChangeCommitted = [&](const QString& sql, int rows) {
         reports.push_back({sql, rows, local_.InTransaction()});
     };
     auto indexes = [this] {

@@ -11,6 +11,7 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Session.h"
+#include "core/StationWait.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
@@ -448,4 +449,45 @@ TEST_F(SkupinyTest, AGroupMovedElsewhereWhileItsCardWasOpenStaysWithItsItems) {
     EXPECT_EQ(Int(QString("SELECT Sklad FROM Skupiny WHERE ID = %1").arg(groups_[0])), sheets_[1]);
     EXPECT_EQ(Column(QString("SELECT Nazev FROM Skupiny WHERE ID = %1").arg(groups_[0])), "Kabely");
     EXPECT_EQ(Int(QString("SELECT Sklad FROM Zasoby WHERE ID = %1").arg(items_[0])), sheets_[1]);
+}
+
+// Another station stores a new item into a group or sheet (its check found them standing) while this
+// station deletes them: the delete, which had found no items, waits for that write and then takes
+// the new item along, instead of leaving it in a group or sheet that is gone.
+TEST_F(SkupinyTest, ADeleteTakesAlongAnItemAnotherStationStoredWhileItWaited) {
+    struct Case {
+        const char* name;
+        bool sheet;  // the whole sheet, else one of its groups
+    };
+    const Case kCases[] = {{"a group", false}, {"a sheet", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Exec("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Prázdný', 99)");
+        const int sheet = LastId();
+        ASSERT_EQ(AddBasicGroup(sheet), 0);
+        Exec(QString("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, 'Prázdná', 'P', 0)")
+                 .arg(sheet));
+        const int group = LastId();
+        MainData().adqSkupiny.Close();
+        MainData().adqSkupiny.SetSQL(QString("SELECT * FROM Skupiny WHERE Sklad = %1").arg(sheet));
+        MainData().adqSkupiny.Open();
+        ASSERT_TRUE(MainData().adqSkupiny.Locate("ID", group));
+
+        StationWriting other(Con().FileName(),
+                             QString("INSERT INTO Zasoby (Sklad, Skupina, Popis) VALUES (%1, %2, 'Nová')")
+                                 .arg(sheet)
+                                 .arg(group));
+        ASSERT_TRUE(other.Start());
+        TStationWait wait([&] { EXPECT_TRUE(other.Finish()); });
+        if (c.sheet) {
+            EXPECT_EQ(DeleteSheet(sheet), 0);
+        } else {
+            dialogs_.ExpectQuestion(QString::fromUtf8("mazání CELÉ SKUPINY"), true);
+            EXPECT_EQ(DeleteGroup(), 0);
+        }
+        EXPECT_EQ(wait.waits, 1);
+        EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE ID = %1").arg(group)), 0);
+        EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE Skupina = %1").arg(group)), 0);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Skupina NOT IN (SELECT ID FROM Skupiny)"), 0);
+    }
 }

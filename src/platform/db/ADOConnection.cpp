@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 #include <bit>
@@ -407,7 +408,63 @@ struct TADOConnection::Prepared {
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
-TADOConnection::TADOConnection() = default;
+// The changes of the open transaction, in the order they first ran. A statement run again adds its
+// rows to its entry, so a long run keeps one entry per statement text, not one per row; but never to
+// an entry made before the innermost open savepoint began, so that rolling back to a savepoint drops
+// exactly what ran inside it.
+struct TADOConnection::PendingChanges {
+    std::vector<std::pair<QString, int>> changes;
+    std::unordered_map<QString, size_t> latest;  // a text's newest entry
+    std::vector<size_t> marks;                   // the number of changes as each open savepoint began
+
+    void Note(const QString& sql, int rows) {
+        const size_t floor = marks.empty() ? 0 : marks.back();
+        const auto it = latest.find(sql);
+        if (it != latest.end() && it->second >= floor) {
+            changes[it->second].second += rows;
+            return;
+        }
+        latest.insert_or_assign(sql, changes.size());
+        changes.emplace_back(sql, rows);
+    }
+    void Mark() { marks.push_back(changes.size()); }
+    // The savepoint is released: what ran inside it belongs to the unit around it.
+    void Unmark() {
+        if (!marks.empty()) marks.pop_back();
+    }
+    // The savepoint is rolled back: what ran inside it never happened.
+    void DropToMark() {
+        if (marks.empty()) return;
+        const size_t mark = marks.back();
+        marks.pop_back();
+        for (size_t i = mark; i < changes.size(); ++i)
+            if (const auto it = latest.find(changes[i].first); it != latest.end() && it->second == i)
+                latest.erase(it);
+        changes.resize(mark);
+    }
+    // What the transaction stored, each text once: a text run both before and inside a savepoint
+    // has two entries.
+    std::vector<std::pair<QString, int>> Take() {
+        std::vector<std::pair<QString, int>> out;
+        std::unordered_map<QString, size_t> at;
+        for (auto& [sql, rows] : changes) {
+            const auto [it, added] = at.try_emplace(sql, out.size());
+            if (added)
+                out.emplace_back(std::move(sql), rows);
+            else
+                out[it->second].second += rows;
+        }
+        Clear();
+        return out;
+    }
+    void Clear() {
+        changes.clear();
+        latest.clear();
+        marks.clear();
+    }
+};
+
+TADOConnection::TADOConnection() : pending_(std::make_unique<PendingChanges>()) {}
 
 TADOConnection::~TADOConnection() { Close(); }
 
@@ -521,6 +578,7 @@ void TADOConnection::Close() {
     db_ = nullptr;
     inTransaction_ = false;
     savepoints_ = 0;
+    pending_->Clear();
     presence_.Close();
 }
 
@@ -662,7 +720,15 @@ int TADOConnection::Execute(const QString& sql, const TParameters& params) {
         return step;
     });
     if (rc != SQLITE_DONE) throw *error;
-    if (changesData && OnExecuteComplete) OnExecuteComplete(sql, rows);
+    if (changesData) {
+        if (OnExecuteComplete) OnExecuteComplete(sql, rows);
+        if (OnChangeCommitted) {
+            if (inTransaction_)
+                pending_->Note(sql, rows);
+            else
+                OnChangeCommitted(sql, rows);
+        }
+    }
     return rows;
 }
 
@@ -738,6 +804,7 @@ void TADOConnection::BeginTrans() {
     // write would otherwise have to fail one of them instead of waiting.
     ExecRaw("BEGIN IMMEDIATE");
     inTransaction_ = true;
+    pending_->Clear();
 }
 
 void TADOConnection::CommitTrans() {
@@ -746,6 +813,9 @@ void TADOConnection::CommitTrans() {
     ExecRaw("COMMIT");  // a commit refused as busy leaves the transaction open, to retry or roll back
     inTransaction_ = false;
     savepoints_ = 0;
+    const auto committed = pending_->Take();
+    if (OnChangeCommitted)
+        for (const auto& [sql, rows] : committed) OnChangeCommitted(sql, rows);
 }
 
 void TADOConnection::RollbackTrans() {
@@ -757,6 +827,7 @@ void TADOConnection::RollbackTrans() {
     if (!sqlite3_get_autocommit(db_)) ExecRaw("ROLLBACK");
     inTransaction_ = false;
     savepoints_ = 0;
+    pending_->Clear();
 }
 
 namespace {
@@ -771,6 +842,7 @@ int TADOConnection::BeginSavepoint() {
     const int savepoint = savepoints_ + 1;
     ExecRaw(("SAVEPOINT " + SavepointName(savepoint)).constData());
     savepoints_ = savepoint;
+    pending_->Mark();
     return savepoint;
 }
 
@@ -779,6 +851,7 @@ void TADOConnection::ReleaseSavepoint(int savepoint) {
     if (savepoint != savepoints_) throw EDatabaseError(QStringLiteral("Savepoints end innermost first."));
     ExecRaw(("RELEASE " + SavepointName(savepoint)).constData());
     savepoints_ = savepoint - 1;
+    pending_->Unmark();
 }
 
 void TADOConnection::RollbackToSavepoint(int savepoint) {
@@ -787,9 +860,16 @@ void TADOConnection::RollbackToSavepoint(int savepoint) {
     savepoints_ = savepoint - 1;
     // An error that made the engine end the whole transaction took the savepoint with it; the
     // outer unit learns it when it commits.
-    if (sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_get_autocommit(db_)) {
+        pending_->DropToMark();
+        return;
+    }
     const QByteArray name = SavepointName(savepoint);
+    // Refused, the savepoint's changes stay in the transaction and are stored with it.
+    auto keep = qScopeGuard([this] { pending_->Unmark(); });
     ExecRaw(("ROLLBACK TO " + name).constData());
+    keep.dismiss();
+    pending_->DropToMark();
     ExecRaw(("RELEASE " + name).constData());
 }
 

@@ -88,8 +88,16 @@ public:
     void RollbackToSavepoint(int savepoint);
 
     // Called after every INSERT, UPDATE or DELETE that succeeded, with the statement as the
-    // caller wrote it and the rows it affected (the change stamps hang on it).
+    // caller wrote it and the rows it affected, at once, also inside a transaction.
     std::function<void(const QString& sql, int rowsAffected)> OnExecuteComplete;
+    // Called once a change is stored for good, with the statement as the caller wrote it and the
+    // rows it affected: right after an INSERT, UPDATE or DELETE outside a transaction, and for
+    // those inside one after its COMMIT, each statement text once with the rows of all its runs, in
+    // the order they first ran. A change rolled back (also back to a savepoint) is never reported.
+    // Other stations learn of changes through it (the change stamps hang on it): told before the
+    // commit, they would read the old rows and take them for the new ones. Set it before a
+    // transaction begins; what ran in the transaction before it was set goes unreported.
+    std::function<void(const QString& sql, int rowsAffected)> OnChangeCommitted;
     // The display format the program gives the values of a table's column wherever a query reads
     // it (amounts of money with grouped thousands and two decimals); empty for none.
     std::function<QString(const QString& table, const QString& column)> ColumnDisplayFormat;
@@ -118,6 +126,7 @@ public:
 
 private:
     struct Prepared;
+    struct PendingChanges;
 
     Prepared& Prepare(const QString& sql);
     void Bind(Prepared& p, const TParameters& params, const QString& sql);
@@ -138,6 +147,8 @@ private:
     bool inTransaction_ = false;
     int busyPauses_ = 0;  // the engine's pauses in the current try
     int savepoints_ = 0;
+    // The changes of the open transaction, held back for OnChangeCommitted until it commits.
+    std::unique_ptr<PendingChanges> pending_;
     TPresenceFile presence_;
     std::unordered_map<QString, std::unique_ptr<Prepared>> cache_;
     QString lastSql_;  // shares its text with the text last_ was asked for last

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "common/TempDir.h"
 #include "platform/db/ADOConnection.h"
@@ -97,6 +99,93 @@ TEST_F(TransactionTest, AnEarlyRollbackLetsTheDatabaseGoBeforeTheScopeEnds) {
     EXPECT_FALSE(unit.Active());
     unit.Commit();  // nothing left to store
     EXPECT_TRUE(Names().isEmpty());
+}
+
+// Other stations learn of a change from its report: told while the unit is still open, they would
+// read the rows as they were and take them for the new ones.
+TEST_F(TransactionTest, AChangeIsReportedOnceItIsStoredAndNeverWhenItIsUndone) {
+    const QString kInsert = "INSERT INTO Radky (Nazev) VALUES (:N)";
+    const QString kRename = "UPDATE Radky SET Nazev = 'x'";
+    struct Report {
+        QString sql;
+        int rows;
+        bool inTransaction;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+    auto rename = [&] { con.Execute(kRename); };
+    auto nothingYet = [&] { EXPECT_TRUE(reports.empty()); };
+    // A stored unit with a nested one that is stored with it or undone on its own.
+    auto nested = [&](bool innerStored) {
+        TTransaction outer(con);
+        Insert("a");
+        {
+            TTransaction inner(con);
+            Insert("b");
+            rename();
+            if (innerStored) inner.Commit();
+        }
+        Insert("c");
+        nothingYet();
+        outer.Commit();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::vector<Report> expected;
+    };
+    const Case kCases[] = {
+        {"outside a transaction", [&] { Insert("a"); }, {{kInsert, 1, false}}},
+        {"a stored unit, each statement once with the rows of all its runs",
+         [&] {
+             TTransaction unit(con);
+             Insert("a");
+             rename();
+             Insert("b");
+             nothingYet();
+             unit.Commit();
+         },
+         {{kInsert, 2, false}, {kRename, 1, false}}},
+        {"a unit left without a commit",
+         [&] {
+             TTransaction unit(con);
+             Insert("a");
+             rename();
+         },
+         {}},
+        {"a nested unit undone inside a stored one", [&] { nested(false); }, {{kInsert, 2, false}}},
+        {"a nested unit stored with the outer one",
+         [&] { nested(true); },
+         {{kInsert, 3, false}, {kRename, 2, false}}},
+        {"a stored nested unit of an outer one undone",
+         [&] {
+             TTransaction outer(con);
+             Insert("a");
+             TTransaction inner(con);
+             rename();
+             inner.Commit();
+         },
+         {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        con.OnChangeCommitted = nullptr;
+        con.Execute("DELETE FROM Radky");
+        reports.clear();
+        con.OnChangeCommitted = [&](const QString& sql, int rows) {
+            reports.push_back({sql, rows, con.InTransaction()});
+        };
+        c.run();
+        EXPECT_EQ(reports, c.expected);
+    }
+    // A unit begun after an undone one starts with nothing of it.
+    reports.clear();
+    {
+        TTransaction unit(con);
+        Insert("z");
+        unit.Commit();
+    }
+    EXPECT_EQ(reports, (std::vector<Report>{{kInsert, 1, false}}));
 }
 
 }  // namespace
