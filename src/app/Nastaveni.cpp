@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -35,6 +34,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DirectoryEdit.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/RxSpinEdit.h"
 #include "widgets/FormKit.h"
 
 std::function<int(TfrmNastaveni& dialog)> ExecSettingsDialog = [](TfrmNastaveni& dialog) {
@@ -376,10 +376,10 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
         edPrefix->setText(text.toUpper());
         edPrefix->setCursorPosition(at);
     });
-    spCislo = new QSpinBox(series);
+    spCislo = new TRxSpinEdit(series);
     spCislo->setObjectName("spCislo");
     spCislo->setRange(1, kMaxSeriesNumber);
-    spPocetMist = new QSpinBox(series);
+    spPocetMist = new TRxSpinEdit(series);
     spPocetMist->setObjectName("spPocetMist");
     spPocetMist->setRange(kMinDigits, kMaxDigits);
     seriesLayout->addWidget(LabelledField(series, "Prefix", edPrefix));

@@ -39,6 +39,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/RxSpinEdit.h"
 #include "widgets/FormKit.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -358,7 +359,7 @@ void TfrmTisk::BuildWindow() {
     auto* pages = new QHBoxLayout(gbxPrintCopies);
     auto spin = [&](QLabel*& label, QSpinBox*& edit, const char* name, const char* caption, int value) {
         label = new QLabel(QString::fromUtf8(caption), gbxPrintCopies);
-        edit = new QSpinBox(gbxPrintCopies);
+        edit = new TRxSpinEdit(gbxPrintCopies);
         edit->setObjectName(name);
         edit->setRange(1, kPageLimit);
         edit->setValue(value);

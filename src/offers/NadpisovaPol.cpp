@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/PurchasePrices.h"
@@ -15,6 +14,7 @@
 #include "offers/VolnyTextList.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RxSpinEdit.h"
 
 namespace {
 constexpr int kMaxOrder = 999999999;
@@ -50,7 +50,7 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(TNadpisovaPol& item, QWidget* parent) : TVnDi
     // Memo text keeps CR LF; the edit wants one line break per line.
     memPoznamka = new QPlainTextEdit(MemoToEdit(item.Note), this);
     memPoznamka->setObjectName("memPoznamka");
-    edtPoradi = new QSpinBox(this);
+    edtPoradi = new TRxSpinEdit(this);
     edtPoradi->setObjectName("edtPoradi");
     edtPoradi->setRange(1, kMaxOrder);
     edtPoradi->setValue(std::max(1, item.Order));

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <iterator>
@@ -38,6 +37,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RxSpinEdit.h"
 #include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 
@@ -620,6 +620,7 @@ void TfrmPolozkaNab::BuildWindow() {
     curProdCena = money("curProdCena", 4);
     curProdCenaPoSleve = money("curProdCenaPoSleve", 4, true);
     curPocetMj = money("curPocetMj", 4);
+    curPocetMj->SetMinValue(kMinQuantity);
     curSleva = money("curSleva", 2);
     curMarze = money("curMarze", 2);
     curRabat = money("curRabat", 2);
@@ -726,7 +727,7 @@ void TfrmPolozkaNab::BuildWindow() {
     flags->addWidget(chckNakladPol);
     flags->addWidget(new QLabel(QString::fromUtf8("Hromadné cenové operace"), this));
     flags->addWidget(chckIgnorovatHr);
-    edtPoradi = new QSpinBox(this);
+    edtPoradi = new TRxSpinEdit(this);
     edtPoradi->setObjectName("edtPoradi");
     edtPoradi->setRange(1, kMaxOrder);
     flags->addWidget(new QLabel(QString::fromUtf8("Pořadí při tisku"), this));
@@ -1016,8 +1017,7 @@ bool TfrmPolozkaNab::eventFilter(QObject* watched, QEvent* event) {
             {curMarze, TItemValue::Marze},     {curRabat, TItemValue::Rabat}};
         for (const auto& [edit, which] : stepped) {
             if (watched != edit || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) continue;
-            edit->SetValue(edit->Value() + (key->key() == Qt::Key_Up ? 1 : -1));
-            ValueTyped(which);
+            if (edit->StepBy(key->key() == Qt::Key_Up ? 1 : -1)) ValueTyped(which);
             return true;
         }
     }

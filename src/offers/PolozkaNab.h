@@ -16,9 +16,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class TCurrencyEdit;
+class TRxSpinEdit;
 class TDataSet;
 
 // The offer item card and the price calculators of an item. Every price item of an offer is
@@ -123,7 +123,7 @@ public:
     QLineEdit* edtTextMj = nullptr;
     QLineEdit* edtIdentif = nullptr;
     QPushButton* btnIdentif = nullptr;
-    QSpinBox* edtPoradi = nullptr;
+    TRxSpinEdit* edtPoradi = nullptr;
     QCheckBox* chckNakladPol = nullptr;
     QCheckBox* chckIgnorovatHr = nullptr;
     QLineEdit* edtObrazek = nullptr;

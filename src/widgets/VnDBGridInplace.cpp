@@ -16,6 +16,9 @@
 
 namespace {
 
+// Money is kept in ten-thousandths.
+constexpr int kCurrencyDecimals = 4;
+
 // Floating lists stay above the form without ever taking the activation or the focus from it.
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
@@ -164,6 +167,11 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TVnCustomDBGrid* grid)
       buttonWidth_(grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid)),
       lookupSource_(std::make_unique<TDataSource>()) {
     setMouseTracking(true);
+    // A number cell takes what the program's numeric fields take; the grid judges the text when it
+    // stores it (UpdateData), and shows the cell's value again itself.
+    const TNumberRuleSource rule = [grid] { return grid->EditNumberRule(); };
+    setValidator(new TNumberValidator(rule, this));
+    numberEntry_ = std::make_unique<TNumericEntry>(this, this, rule, TNumberLeaving::OwnerRefuses, [] {});
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         // Coming from elsewhere than the grid, the grid's current row loses its unfocused look now.
         if (now == this && old != grid_) grid_->InvalidateRow(grid_->Row());
@@ -577,11 +585,25 @@ bool TVnCustomDBGrid::CanEditAcceptKey(QChar key) {
     TColumn* column = SelectedColumn();
     TField* field = column ? column->BoundField() : nullptr;
     if (!field) return false;
+    const std::optional<TNumberRule> rule = EditNumberRule();
+    if (!rule) return true;
+    // The key goes where the editor types it: over its selection (all of the old text when it has
+    // just opened) or at its cursor.
+    const TInplaceEdit* editor = InplaceEditor();
+    const QString typed(key);
+    const QString text = editor && editor->isVisible() ? TextAfterTyping(*editor, typed) : typed;
+    return TypingFault(text, *rule) == TNumberFault::None;
+}
+
+std::optional<TNumberRule> TVnCustomDBGrid::EditNumberRule() {
+    TColumn* column = SelectedColumn();
+    const TField* field = column ? column->BoundField() : nullptr;
+    if (!field || field->FieldKind() != fkData) return std::nullopt;
     const TFieldType type = field->DataType();
-    if (IsIntegerType(type)) return key.isDigit() || key == QLatin1Char('+') || key == QLatin1Char('-');
-    if (IsFloatType(type))
-        return key.isDigit() || QStringLiteral("+-,.eE ").contains(key) || key == QChar(0x00A0);
-    return true;
+    if (IsIntegerType(type)) return TNumberRule{0, {}, {}};
+    if (type == ftCurrency) return TNumberRule{kCurrencyDecimals, {}, {}};
+    if (IsFloatType(type)) return TNumberRule{kAnyDecimals, {}, {}};
+    return std::nullopt;
 }
 
 bool TVnCustomDBGrid::CanEditModify() {

@@ -11,6 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/CustomGrid.h"
 
+class TNumericEntry;
 class TVnCustomDBGrid;
 
 // How the in-place editor offers help with a value: nothing, a button that runs the column's action,
@@ -140,6 +141,8 @@ private:
     QPointer<TPopupDataList> dataList_;
     QListWidget* activeList_ = nullptr;
     std::unique_ptr<TDataSource> lookupSource_;
+    // Goes with the editor's own part: the edit it watches sends it events while torn down.
+    std::unique_ptr<TNumericEntry> numberEntry_;
     bool listVisible_ = false;
     bool tracking_ = false;
     bool pressed_ = false;

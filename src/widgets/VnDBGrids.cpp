@@ -792,7 +792,22 @@ void TVnCustomDBGrid::EditingChanged() {
 void TVnCustomDBGrid::UpdateData() {
     TColumn* column = SelectedColumn();
     TField* field = column ? column->BoundField() : nullptr;
-    if (field) field->SetAsString(editText_);
+    if (!field) return;
+    if (const std::optional<TNumberRule> rule = EditNumberRule()) {
+        const TNumberReading reading = ReadNumber(editText_, *rule);
+        if (reading.Fault != TNumberFault::None) {
+            const QString refused = editText_;
+            // The cell keeps its value, and the editor shows it again for the user to type anew;
+            // what stores the record stops here and the application tells why.
+            editText_ = field->AsString();
+            if (TInplaceEdit* editor = InplaceEditor()) {
+                editor->setText(editText_);
+                editor->selectAll();
+            }
+            throw EConvertError(NumberFaultText(reading.Fault, *rule, refused));
+        }
+    }
+    field->SetAsString(editText_);
 }
 
 QString TVnCustomDBGrid::GetCellText(TColumn* column) {

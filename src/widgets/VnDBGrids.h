@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data/DataSource.h"
+#include "platform/ui/NumericEntry.h"
 #include "widgets/VnGrids.h"
 
 class TVnCustomDBGrid;
@@ -748,6 +749,9 @@ private:
     // In-place editor
 public:
     TDBGridInplaceEdit* InplaceEdit() const;
+    // The numbers the current cell takes, when its field holds a number: whole ones for an integer
+    // field, four decimals for money, any for a float; none for a cell of another kind.
+    std::optional<TNumberRule> EditNumberRule();
 
 protected:
     friend class TDBGridInplaceEdit;

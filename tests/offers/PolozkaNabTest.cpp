@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "offers/UpravaCeny.h"
 #include "platform/shell/Calculator.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "platform/ui/RxSpinEdit.h"
 
 namespace {
 
@@ -623,4 +626,96 @@ TEST_F(PolozkaNabTest, ACostItemIsLockedAndUnprintedAndArrowsStepTheValues) {
     EXPECT_TRUE(Items().FieldByName("Nakladova")->AsBoolean());
     EXPECT_TRUE(Items().FieldByName("IgnorHr")->AsBoolean());
     EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCenaPo")->AsFloat(), 2);
+}
+
+// The card's price and quantity as the user meets them: what is no number, or a quantity below the
+// least the card takes, is refused with a message and never stored; the stored line holds what the
+// fields showed.
+TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
+    TScriptedDialogs dialogs;
+    // "Přidat položku" with a price that came into the field as "1O0": OK refuses it, the field
+    // shows the price it holds, and Storno adds nothing.
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        card->edtPopis->setText("Montáž");
+        card->curProdCena->setFocus();
+        card->curProdCena->setText("1O0");
+        dialogs.ExpectError("\"1O0\"");
+        card->btnOK->click();
+        dialogs.Verify();
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(card->curProdCena->hasFocus());
+        EXPECT_EQ(card->curProdCena->text(), "0");
+        card->btnStorno->click();
+    });
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+    EXPECT_EQ(Items().RecordCount(), 0);
+
+    // Pasted, the price is refused at once; typed, the letter is not taken.
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        card->edtPopis->setText("Montáž");
+        card->curProdCena->setFocus();
+        QGuiApplication::clipboard()->setText("1O0");
+        card->curProdCena->selectAll();
+        dialogs.ExpectError("\"1O0\"");
+        QTest::keyClick(card->curProdCena, Qt::Key_V, Qt::ControlModifier);
+        dialogs.Verify();
+        EXPECT_EQ(card->curProdCena->text(), "0");
+        card->curProdCena->selectAll();
+        QTest::keyClicks(card->curProdCena, "1O0");
+        EXPECT_EQ(card->curProdCena->text(), "10");
+        EXPECT_EQ(card->curPCBDPHPOL->Value(), 10);
+
+        // A minus in the quantity is refused with the least quantity named.
+        card->curPocetMj->setFocus();
+        card->curPocetMj->selectAll();
+        dialogs.ExpectError("0,0001");
+        QTest::keyClicks(card->curPocetMj, "-2");
+        dialogs.Verify();
+        EXPECT_EQ(card->curPocetMj->text(), "2");
+        card->btnOK->click();
+    });
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+    ASSERT_EQ(Items().RecordCount(), 1);
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 10);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 20);
+
+    // A quantity the card cannot take, however it came into the field, is refused by OK and the
+    // stored line keeps the quantity the field shows again.
+    for (const char* quantity : {"-2", "0", "abc", ""}) {
+        SCOPED_TRACE(quantity);
+        OnNextModal([&](QWidget* modal) {
+            auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            card->curPocetMj->setFocus();
+            card->curPocetMj->setText(QString::fromUtf8(quantity));
+            dialogs.ExpectError(QString::fromUtf8(std::strcmp(quantity, "abc") == 0 ? "\"abc\"" : "0,0001"));
+            card->btnOK->click();
+            dialogs.Verify();
+            EXPECT_TRUE(card->isVisible());
+            EXPECT_TRUE(card->curPocetMj->hasFocus());
+            EXPECT_EQ(card->curPocetMj->text(), "2");
+            card->btnOK->click();
+        });
+        EditOfferItem({.ShowCard = true});
+        Items().First();
+        EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 2);
+    }
+
+    // The arrow below the least quantity is refused too.
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        card->curPocetMj->setFocus();
+        card->curPocetMj->setText("0,5");
+        dialogs.ExpectError("0,0001");
+        QTest::keyClick(card->curPocetMj, Qt::Key_Down);
+        dialogs.Verify();
+        EXPECT_EQ(card->curPocetMj->Value(), 0.5L);
+        card->btnOK->click();
+    });
+    EditOfferItem({.ShowCard = true});
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 0.5);
 }

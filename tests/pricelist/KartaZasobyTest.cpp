@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -435,6 +437,42 @@ TEST_F(KartaZasobyCardTest, AnEmptyDescriptionKeepsTheCardOpenAndZavritSavesNoth
     });
     EXPECT_EQ(EditPriceListItem(true, false, List(), false), 0);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
+}
+
+// A price that is no number is refused where the user sees it, whether it is left with Tab or
+// pasted, and the field keeps the price it holds and the focus; the card saves that price.
+TEST_F(KartaZasobyCardTest, APriceThatIsNoNumberIsRefusedAndTheFieldKeepsTheFocus) {
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [this](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        QTest::keyClicks(card->edtPopis, "Kabel CYKY");
+        card->curProdCena->setFocus();
+        Type(card->curProdCena, "120");
+        ASSERT_TRUE(card->curProdCena->hasFocus());
+
+        // The text as it reached the field some other way than key by key.
+        card->curProdCena->setText("8a5");
+        dialogs_.ExpectError("\"8a5\"");
+        QTest::keyClick(card->curProdCena, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_TRUE(card->curProdCena->hasFocus());
+        EXPECT_EQ(card->curProdCena->text(), "120");
+        EXPECT_EQ(card->curProdCena->Value(), 120);
+
+        QGuiApplication::clipboard()->setText("8a5");
+        card->curProdCena->selectAll();
+        dialogs_.ExpectError("\"8a5\"");
+        QTest::keyClick(card->curProdCena, Qt::Key_V, Qt::ControlModifier);
+        dialogs_.Verify();
+        EXPECT_EQ(card->curProdCena->text(), "120");
+
+        // Typed key by key, the letter is not taken.
+        Type(card->curProdCena, "8a5");
+        EXPECT_EQ(card->curProdCena->text(), "85");
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(true, false, List(), false), 0);
+    EXPECT_EQ(Row(Int("SELECT MAX(ID) FROM Zasoby"), "Popis, PrCenaBDPH"), "Kabel CYKY|85.0000");
 }
 
 TEST_F(KartaZasobyCardTest, EditingKeepsTheRowsKeyAndAForeignRateAndRecalculatesAnErrorRow) {

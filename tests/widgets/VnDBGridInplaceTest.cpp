@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
 
 #include "GridWindow.h"
 #include "common/Artifacts.h"
+#include "common/ScriptedDialogs.h"
 #include "platform/data/MemTable.h"
+#include "platform/ui/Application.h"
 #include "widgets/VnDBGridInplace.h"
 #include "widgets/VnDBGrids.h"
 
@@ -38,6 +41,7 @@ struct InplaceFixture : ::testing::Test, GridWindow {
         table.FieldDefs().Add(QStringLiteral("Jednotka"), ftString, 10);
         table.FieldDefs().Add(QStringLiteral("Skupina"), ftInteger);
         table.FieldDefs().Add(QStringLiteral("SkupinaNazev"), ftString, 20);
+        table.FieldDefs().Add(QStringLiteral("Cena"), ftFloat);
         table.CreateTable();
         TField* lookup = table.FieldByName(QStringLiteral("SkupinaNazev"));
         lookup->SetFieldKind(fkLookup);
@@ -51,6 +55,7 @@ struct InplaceFixture : ::testing::Test, GridWindow {
             table.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Položka %1").arg(i));
             table.FieldByName(QStringLiteral("Jednotka"))->SetAsString(QStringLiteral("ks"));
             table.FieldByName(QStringLiteral("Skupina"))->SetAsInteger(2);
+            table.FieldByName(QStringLiteral("Cena"))->SetAsFloat(i + 0.5);
             table.Post();
         }
         table.First();
@@ -264,13 +269,57 @@ TEST_F(InplaceTest, AReadOnlyColumnShowsItsTextButTakesNoTyping) {
     EXPECT_EQ(table.State(), dsBrowse);
 }
 
-TEST_F(InplaceTest, IntegerCellsTakeOnlyDigitsAndSigns) {
+TEST_F(InplaceTest, IntegerCellsTakeOnlyKeysThatMakeAWholeNumber) {
     GoToRecord(1);
     GoToColumn("ID");
     Key(Qt::Key_F2);
     Key(Qt::Key_End);
     Type(QStringLiteral("a-2,x"));
-    EXPECT_EQ(Editor()->text(), QStringLiteral("1-2"));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("12"));
+    Key(Qt::Key_Home);
+    Type(QStringLiteral("-"));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("-12"));
+}
+
+// A number cell takes what the program's numeric fields take: keys that make no number are not
+// taken, a pasted text that is no number is refused at once, and one left in the editor is refused
+// when the record is stored: the cell keeps its value, the editor stays over it with the focus.
+TEST_F(InplaceTest, ANumberCellRefusesWhatIsNoNumber) {
+    TScriptedDialogs dialogs;
+    grid->Columns().AddColumn()->SetFieldName(QStringLiteral("Cena"));
+    QApplication::processEvents();
+    GoToRecord(2);
+    GoToColumn("Cena");
+    Type(QStringLiteral("8a5"));
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->text(), QStringLiteral("85"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("1O0"));
+    Editor()->selectAll();
+    dialogs.ExpectError(QStringLiteral("\"1O0\""));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    dialogs.Verify();
+    EXPECT_EQ(Editor()->text(), QStringLiteral("85"));
+
+    Editor()->selectAll();
+    Type(QStringLiteral("-"));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("-"));
+    // What the application does with an error no window caught: it tells the user.
+    dialogs.ExpectError(QStringLiteral("\"-\""));
+    EXPECT_FALSE(RunShowingExceptions([this] {
+        table.Post();
+        return true;
+    }));
+    dialogs.Verify();
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(Text("Cena"), QStringLiteral("2,5"));
+    ASSERT_TRUE(EditorShown());
+    EXPECT_TRUE(Editor()->hasFocus());
+    EXPECT_EQ(Editor()->text(), QStringLiteral("2,5"));
+
+    Type(QStringLiteral("1 234,5"));
+    Key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(table.FieldByName(QStringLiteral("Cena"))->AsFloat(), 1234.5);
 }
 
 // ---- edit styles ---------------------------------------------------------------------------------------

@@ -1,75 +1,59 @@
 #include "platform/ui/CurrencyEdit.h"
 
 #include <QFocusEvent>
-#include <string>
 
-#include "platform/text/DecimalDigits.h"
 #include "platform/text/NumberFormat.h"
 
 namespace {
 
-bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
+// The plain number with exactly the decimals held, the form a value is rounded through.
+QString HeldFormat(int decimals) {
+    QString format = QStringLiteral("0");
+    if (decimals > 0) format += QStringLiteral(".") + QString(decimals, QLatin1Char('0'));
+    return format;
+}
 
 }  // namespace
 
-std::optional<long double> NumberOfText(const QString& text, int decimals) {
-    QString compact;
-    for (QChar c : text)
-        if (!IsBlank(c)) compact += c;
-    if (compact.isEmpty()) return 0.0L;
-
-    bool negative = false;
-    qsizetype pos = 0;
-    if (compact[0] == QLatin1Char('-') || compact[0] == QLatin1Char('+')) {
-        negative = compact[0] == QLatin1Char('-');
-        pos = 1;
-    }
-    QString whole, fraction;
-    bool mark = false;
-    for (; pos < compact.size(); ++pos) {
-        const QChar c = compact[pos];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            (mark ? fraction : whole) += c;
-        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !mark) {
-            mark = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-
-    // Round on the digits as typed: the half is exact here, as it is to the user reading them.
-    TDecimalDigits d;
-    const std::string all = (whole + fraction).toStdString();
-    const size_t first = all.find_first_not_of('0');
-    if (first != std::string::npos) {
-        const size_t last = all.find_last_not_of('0');
-        d.digits = all.substr(first, last - first + 1);
-        d.exponent = static_cast<int>(whole.size()) - static_cast<int>(first);
-        d.negative = negative;
-    }
-    RoundDecimalsHalfAway(d, qMax(0, decimals));
-    // A value that rounds to zero has no sign; "-0,00" would be shown otherwise.
-    if (d.IsZero()) d.negative = false;
-    return DigitsToExtended(d);
-}
-
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const TNumberRuleSource rule = [this]() -> std::optional<TNumberRule> { return Rule(); };
+    setValidator(new TNumberValidator(rule, this));
+    entry_ = std::make_unique<TNumericEntry>(this, this, rule, TNumberLeaving::FieldRefuses,
+                                             [this] { ShowHeld(); });
+    // While the user types, the field holds the last number he typed that it may take: the one the
+    // calculators last read, and the one shown again when a text he goes on to leave is refused.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!editing_) return;
+        const TNumberReading reading = ReadNumber(text(), Rule());
+        if (reading.Fault == TNumberFault::None) value_ = reading.Value;
+    });
     setText(DisplayText());
 }
 
 long double TCurrencyEdit::Value() const {
     // The field re-reads its own text, so what the user typed counts before the field is left.
-    return NumberOfText(text(), decimalPlaces_).value_or(value_);
+    const TNumberReading reading = ReadNumber(text(), Rule());
+    return reading.Fault == TNumberFault::None ? reading.Value : value_;
 }
 
 void TCurrencyEdit::SetValue(long double value) {
+    if (minValue_ && value < *minValue_) value = *minValue_;
+    if (maxValue_ && value > *maxValue_) value = *maxValue_;
     // Through the field's own text, so that the value kept is exactly the one read back.
-    QString format = QStringLiteral("0");
-    if (decimalPlaces_ > 0) format += QStringLiteral(".") + QString(decimalPlaces_, QLatin1Char('0'));
-    value_ = NumberOfText(FormatFloat(format, value), decimalPlaces_).value_or(value);
-    setText(editing_ ? EditText() : DisplayText());
+    value_ = NumberOfText(FormatFloat(HeldFormat(decimalPlaces_), value), decimalPlaces_).value_or(value);
+    ShowHeld();
+}
+
+bool TCurrencyEdit::StepBy(long double delta) {
+    const long double next = Value() + delta;
+    const TNumberReading reading = ReadNumber(FormatFloat(HeldFormat(decimalPlaces_), next), Rule());
+    if (reading.Fault != TNumberFault::None) {
+        entry_->Tell(reading.Fault, QString());
+        return false;
+    }
+    SetValue(reading.Value);
+    return true;
 }
 
 void TCurrencyEdit::SetDecimalPlaces(int places) {
@@ -80,6 +64,16 @@ void TCurrencyEdit::SetDecimalPlaces(int places) {
 void TCurrencyEdit::SetDisplayFormat(const QString& format) {
     displayFormat_ = format;
     if (!editing_) setText(DisplayText());
+}
+
+void TCurrencyEdit::SetMinValue(long double value) {
+    minValue_ = value;
+    SetValue(value_);
+}
+
+void TCurrencyEdit::SetMaxValue(long double value) {
+    maxValue_ = value;
+    SetValue(value_);
 }
 
 QString TCurrencyEdit::DisplayText() const {
@@ -98,25 +92,43 @@ QString TCurrencyEdit::EditText() const {
     return FormatFloat(format, value_);
 }
 
+void TCurrencyEdit::ShowHeld() { setText(editing_ && !isReadOnly() ? EditText() : DisplayText()); }
+
 void TCurrencyEdit::Commit() {
-    if (const auto number = NumberOfText(text(), decimalPlaces_)) value_ = *number;
+    const TNumberReading reading = ReadNumber(text(), Rule());
+    if (reading.Fault != TNumberFault::None) return;
+    value_ = reading.Value;
     setText(DisplayText());
 }
 
 void TCurrencyEdit::focusInEvent(QFocusEvent* event) {
     if (!editing_) {
-        Commit();  // a text set while the field was not focused is taken over first
+        // A text set while the field was not focused is taken over first; one the field cannot
+        // take stays as it is, for the user to see and correct.
+        const bool taken = entry_->Reading().Fault == TNumberFault::None;
+        if (taken) Commit();
         editing_ = true;
-        if (!isReadOnly()) setText(EditText());
+        if (taken && !isReadOnly()) setText(EditText());
     }
     QLineEdit::focusInEvent(event);
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
-    // Popups (a context menu) take the focus without the user leaving the field.
-    if (event->reason() != Qt::PopupFocusReason) {
+    // Popups (a context menu) take the focus without the user leaving the field. A text the field
+    // cannot take stays for the numeric entry to refuse.
+    if (event->reason() != Qt::PopupFocusReason && entry_->Reading().Fault == TNumberFault::None) {
         editing_ = false;
         Commit();
     }
     QLineEdit::focusOutEvent(event);
+}
+
+void TCurrencyEdit::hideEvent(QHideEvent* event) {
+    // The window closed without taking a text the field cannot take (OK refuses it first): shown
+    // again, the field shows the value it holds.
+    if (!window()->isVisible() && entry_->Reading().Fault != TNumberFault::None) {
+        editing_ = false;
+        setText(DisplayText());
+    }
+    QLineEdit::hideEvent(event);
 }

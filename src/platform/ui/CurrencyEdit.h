@@ -2,45 +2,65 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <memory>
 #include <optional>
+
+#include "platform/ui/NumericEntry.h"
 
 // Numeric entry. Without the focus it shows its value in DisplayFormat (",0.00;-,0.00" gives
 // "1 234,50"); with the focus it shows the plain number for typing. The value read back is always
 // the number of its text rounded to DecimalPlaces, half away from zero: the calculators pass their
-// amounts through such fields and rely on getting the rounded amount back.
+// amounts through such fields and rely on getting the rounded amount back. What the user types or
+// pastes goes through the numeric entry's one behaviour (NumericEntry.h): a text that is no number
+// the field may hold is refused where he sees it, and the field keeps the value it holds.
 class TCurrencyEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TCurrencyEdit(QWidget* parent = nullptr);
 
+    // The number of the text while it is one the field may hold, else the value the field holds.
     long double Value() const;
+    // A value the program gives: rounded to the decimals and held within the limits, so that the
+    // field shows what it holds.
     void SetValue(long double value);
+    // A step of the user's (the arrow keys of a card): refused with a message naming the limit when
+    // it would leave the limits, and then false.
+    bool StepBy(long double delta);
 
     int DecimalPlaces() const { return decimalPlaces_; }
     void SetDecimalPlaces(int places);
     // Empty means grouped digits with DecimalPlaces decimals.
     QString DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(const QString& format);
+    // Limits of the value; a field without a minimum below 0 takes no minus.
+    std::optional<long double> MinValue() const { return minValue_; }
+    void SetMinValue(long double value);
+    std::optional<long double> MaxValue() const { return maxValue_; }
+    void SetMaxValue(long double value);
+    TNumberRule Rule() const { return {decimalPlaces_, minValue_, maxValue_}; }
+
+    TNumericEntry& Entry() const { return *entry_; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString DisplayText() const;
     QString EditText() const;
-    // Takes the number of the text as the value (a text that is no number leaves the value as it
-    // was) and shows it in the display format.
+    // Shows the value held, as the field shows it now (for typing or for reading).
+    void ShowHeld();
+    // Takes the number of the text as the value and shows it in the display format. A text the
+    // field cannot take is left for the numeric entry to refuse.
     void Commit();
 
     int decimalPlaces_ = 2;
     QString displayFormat_;
+    std::optional<long double> minValue_;
+    std::optional<long double> maxValue_;
     long double value_ = 0;
     bool editing_ = false;
+    // Goes with the field's own part: the line edit it watches sends it events while torn down.
+    std::unique_ptr<TNumericEntry> entry_;
 };
-
-// The number a numeric field's text stands for, rounded to `decimals` on its decimal digits
-// (so "1,005" gives 1.01, which rounding the binary number would miss), or nothing when the text
-// is not a number. Accepts "," or "." as the decimal mark, blanks between digit groups and a
-// leading sign; an empty text is 0.
-std::optional<long double> NumberOfText(const QString& text, int decimals);

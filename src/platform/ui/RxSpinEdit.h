@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QSpinBox>
+#include <memory>
 
-// Whole-number entry with up and down arrows, limited to [MinValue, MaxValue].
+#include "platform/ui/NumericEntry.h"
+
+// Whole-number entry with up and down arrows, limited to [MinValue, MaxValue]. What the user types
+// or pastes goes through the numeric entry's one behaviour (NumericEntry.h): a number outside the
+// limits is refused with a message naming the limit, never put back to the last value unseen.
 class TRxSpinEdit : public QSpinBox {
+    Q_OBJECT
 public:
-    explicit TRxSpinEdit(QWidget* parent = nullptr) : QSpinBox(parent) {
-        // Numbers such as an order position run up to 999999999; the spin box's own limit of 99
-        // would cut them.
-        setRange(0, 999999999);
-        setAlignment(Qt::AlignRight);
-    }
+    explicit TRxSpinEdit(QWidget* parent = nullptr);
 
     int Value() const { return value(); }
     void SetValue(int value) { setValue(value); }
@@ -18,4 +19,16 @@ public:
     int MaxValue() const { return maximum(); }
     void SetMinValue(int value) { setMinimum(value); }
     void SetMaxValue(int value) { setMaximum(value); }
+
+    TNumericEntry& Entry() const { return *entry_; }
+    TNumberRule Rule() const;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
+
+private:
+    // Goes with the spin box's own part: the spin box sends it events while torn down.
+    std::unique_ptr<TNumericEntry> entry_;
 };

@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/NumericEntry.h"
+
 namespace {
 // Minimising the windows one after another sends state changes to the dialogs among them; those
 // must not start the whole round again.
@@ -13,6 +16,15 @@ bool minimizingApplication = false;
 }  // namespace
 
 TVnDialog::TVnDialog(QWidget* parent) : QDialog(parent) { setWindowFlag(Qt::WindowMinimizeButtonHint, true); }
+
+void TVnDialog::done(int result) {
+    // A card reads its fields once it has closed; a field still holding a text that is no number
+    // would hand over the last value it held, which the user no longer sees.
+    const bool answered =
+        result != ModalCode(TModalResult::mrNone) && result != ModalCode(TModalResult::mrCancel);
+    if (answered && !TNumericEntry::TakeTexts(this)) return;
+    QDialog::done(result);
+}
 
 void TVnDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);

@@ -8,11 +8,14 @@ class QPushButton;
 
 // The base of every dialog window of the program (lists, cards, the information window...).
 // Minimising a dialog minimises the whole application instead: a modal window left on its own in
-// the task bar would hide the window it blocks.
+// the task bar would hide the window it blocks. A dialog closing with an answer other than Storno
+// takes what its numeric fields show: one holding a text it cannot take refuses it first, and the
+// dialog stays open.
 class TVnDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TVnDialog(QWidget* parent = nullptr);
+    void done(int result) override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <cmath>
 
+#include "NumberCard.h"
+#include "common/ScriptedDialogs.h"
 #include "platform/ui/CurrencyEdit.h"
 
 namespace {
@@ -58,16 +61,20 @@ TEST(CurrencyEditTest, TypedTextReadsBackRoundedHalfAwayFromZero) {
     }
 }
 
-TEST(CurrencyEditTest, TextThatIsNoNumberKeepsTheLastValue) {
+TEST(CurrencyEditTest, TextThatIsNoNumberIsRefusedOnLeavingAndTheValueKept) {
+    TScriptedDialogs dialogs;
     TCurrencyEdit edit;
     edit.SetDisplayFormat(kMoneyFormat);
     edit.SetValue(12.5L);
     for (const char* typed : {"abc", "1,2,3", "1-", "-", "12,5 Kč"}) {
         SCOPED_TRACE(typed);
         Focus(&edit, QEvent::FocusIn);
-        edit.setText(typed);
+        edit.setText(QString::fromUtf8(typed));
         EXPECT_EQ(edit.Value(), 12.5L);
+        dialogs.ExpectError(NumberFaultText(TNumberFault::NotANumber, edit.Rule(), QString::fromUtf8(typed)));
         Focus(&edit, QEvent::FocusOut);
+        QApplication::processEvents();
+        dialogs.Verify();
         EXPECT_EQ(edit.text(), "12,50");
     }
 }
@@ -118,6 +125,90 @@ TEST(CurrencyEditTest, SetValueKeepsTheRoundedValueAndEditingCommitsOnLeaving) {
     // Fewer decimals round the value the field holds.
     edit.SetDecimalPlaces(0);
     EXPECT_EQ(edit.Value(), -1.0L);
+}
+
+// What reaches a number field key by key, by a paste or some other way, and what the field makes
+// of it: a key that cannot make a number is not taken, a paste or a text left in the field that is
+// no number the field may hold is refused with a message, and the field keeps the value it holds
+// (1) and, when left with Tab, the focus.
+TEST_F(NumberCardTest, WhatTheUserTypesPastesOrLeavesInAField) {
+    enum class TWay { Typed, Pasted, Set };
+    using F = TNumberFault;
+    const std::optional<long double> least = 0.0001L;
+    struct Case {
+        TWay way;
+        const char* input;
+        int decimals;
+        std::optional<long double> minimum;
+        const char* shown;  // the field's text once the input is in
+        F told;             // the message while the input goes in (a key or a paste refused)
+        F onLeaving;        // the message when Tab leaves the field, which then keeps the focus
+        long double value;  // the field's value afterwards
+    };
+    const Case kCases[] = {
+        {TWay::Typed, "8a5", 2, {}, "85", F::None, F::None, 85},
+        {TWay::Typed, "1O0", 2, {}, "10", F::None, F::None, 10},
+        {TWay::Typed, "abc", 2, {}, "1", F::None, F::None, 1},
+        {TWay::Typed, "-2", 4, least, "2", F::BelowMinimum, F::None, 2},
+        {TWay::Typed, "-2", 2, {}, "-2", F::None, F::None, -2},
+        {TWay::Typed, "0", 4, least, "0", F::None, F::BelowMinimum, 1},
+        {TWay::Set, "abc", 4, least, "abc", F::None, F::NotANumber, 1},
+        {TWay::Typed, "0,5", 4, least, "0,5", F::None, F::None, 0.5L},
+        {TWay::Typed, "1 234,5", 2, {}, "1 234,5", F::None, F::None, 1234.5L},
+        {TWay::Typed, "12,345", 2, {}, "12,34", F::None, F::None, 12.34L},
+        {TWay::Typed, "12.5", 2, {}, "12,5", F::None, F::None, 12.5L},
+        {TWay::Typed, "12,5", 0, {}, "125", F::None, F::None, 125},
+        {TWay::Typed, "-", 2, {}, "-", F::None, F::NotANumber, 1},
+        {TWay::Typed, ",5", 2, {}, ",5", F::None, F::None, 0.5L},
+        {TWay::Typed, "1,2,3", 2, {}, "1,23", F::None, F::None, 1.23L},
+        {TWay::Typed, "1-2", 2, {}, "12", F::None, F::None, 12},
+        {TWay::Pasted, "8a5", 2, {}, "1", F::NotANumber, F::None, 1},
+        {TWay::Pasted, "1O0", 2, {}, "1", F::NotANumber, F::None, 1},
+        {TWay::Pasted, "-2", 4, least, "1", F::BelowMinimum, F::None, 1},
+        {TWay::Pasted, "12,345", 2, {}, "1", F::TooManyDecimals, F::None, 1},
+        {TWay::Pasted, "1,2,3", 2, {}, "1", F::NotANumber, F::None, 1},
+        {TWay::Pasted, "1 234,5\n", 2, {}, "1 234,5", F::None, F::None, 1234.5L},
+        {TWay::Pasted, " 3.5", 2, {}, "3,5", F::None, F::None, 3.5L},
+        {TWay::Set, "8a5", 2, {}, "8a5", F::None, F::NotANumber, 1},
+        {TWay::Set, "-2", 4, least, "-2", F::None, F::BelowMinimum, 1},
+        {TWay::Set, "", 2, {}, "", F::None, F::None, 0},
+        {TWay::Set, "", 4, least, "", F::None, F::BelowMinimum, 1},
+        {TWay::Set, "1,005", 2, {}, "1,005", F::None, F::None, 1.01L},
+    };
+    for (const Case& c : kCases) {
+        const QString input = QString::fromUtf8(c.input);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.way) << " \"" << c.input << "\" with " << c.decimals << " decimals"
+                     << (c.minimum ? ", at least 0,0001" : ""));
+        TCurrencyEdit* field = Field(c.decimals, c.minimum);
+        const TNumberRule rule = field->Rule();
+        if (c.told != F::None) dialogs_.ExpectError(NumberFaultText(c.told, rule, input));
+        switch (c.way) {
+            case TWay::Typed:
+                QTest::keyClicks(field, input);
+                break;
+            case TWay::Pasted:
+                QGuiApplication::clipboard()->setText(input);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case TWay::Set:
+                field->setText(input);
+                break;
+        }
+        dialogs_.Verify();
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+
+        const bool refused = c.onLeaving != F::None;
+        if (refused) dialogs_.ExpectError(NumberFaultText(c.onLeaving, rule, QString::fromUtf8(c.shown)));
+        QTest::keyClick(field, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(field->hasFocus(), refused);
+        EXPECT_EQ(next_->hasFocus(), !refused);
+        EXPECT_EQ(field->Value(), c.value);
+        if (refused) {
+            EXPECT_EQ(field->text(), "1");
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include "NumberCard.h"
+#include "platform/ui/RxSpinEdit.h"
+
+namespace {
+
+// A whole-number field with arrows (an order position, 1 to 999 999 999) refuses what it cannot
+// take as every number field does, instead of putting the last value back unseen.
+TEST_F(NumberCardTest, ASpinEditRefusesWhatItCannotTakeAsEveryNumberFieldDoes) {
+    auto* spin = new TRxSpinEdit(&card_);
+    spin->setObjectName("edtPoradi");
+    spin->SetMinValue(1);
+    layout_->insertWidget(0, spin);
+    spin->show();
+    QWidget::setTabOrder(spin, next_);
+    spin->SetValue(5);
+    auto* edit = spin->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    const TNumberRule rule = spin->Rule();
+    EXPECT_EQ(rule.Maximum, 999999999);
+
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "1a,2");
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(spin->Value(), 12);
+
+    spin->selectAll();
+    dialogs_.ExpectError(NumberFaultText(TNumberFault::BelowMinimum, rule, "-"));
+    QTest::keyClicks(spin, "-");
+    dialogs_.Verify();
+
+    spin->selectAll();
+    QTest::keyClicks(spin, "0");
+    dialogs_.ExpectError(NumberFaultText(TNumberFault::BelowMinimum, rule, "0"));
+    QTest::keyClick(spin, Qt::Key_Tab);
+    dialogs_.Verify();
+    EXPECT_TRUE(spin->hasFocus());
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(spin->Value(), 12);
+
+    QGuiApplication::clipboard()->setText("x7");
+    spin->selectAll();
+    dialogs_.ExpectError(NumberFaultText(TNumberFault::NotANumber, rule, "x7"));
+    QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+    dialogs_.Verify();
+    EXPECT_EQ(edit->text(), "12");
+
+    spin->selectAll();
+    QTest::keyClicks(spin, "1 000");
+    QTest::keyClick(spin, Qt::Key_Tab);
+    EXPECT_TRUE(next_->hasFocus());
+    EXPECT_EQ(spin->Value(), 1000);
+}
+
+}  // namespace
