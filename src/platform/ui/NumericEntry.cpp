@@ -1,5 +1,7 @@
 #include "platform/ui/NumericEntry.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "platform/text/DecimalDigits.h"
@@ -29,6 +32,9 @@ const char* const kAboveMaximumText = "Hodnota smí být nejvýše %1.";
 
 // The caption Qt gives the paste command of an edit's own menu, before its translation.
 const char* const kPasteCaption = "&Paste";
+// The captions of a spin box's step commands, before their translation.
+const char* const kStepUpCaption = "&Step up";
+const char* const kStepDownCaption = "Step &down";
 
 // A field that holds any number of decimals still rounds somewhere: at the digits the extended type
 // carries.
@@ -74,11 +80,20 @@ QString InFieldForm(const QString& text, int& cursor) {
     return form;
 }
 
+// Whether a press goes to a window's Storno: a user leaving the card drops what he typed with it,
+// so the refused text is nothing to tell him about.
+bool IsStornoButton(const QObject* watched) {
+    const auto* button = qobject_cast<const QAbstractButton*>(watched);
+    return button && QString(button->text()).remove(QLatin1Char('&')) == QString::fromUtf8(kButtonCancel);
+}
+
 // Swallows the press that took the focus from a field refusing its text, and that press's release:
-// the click must not reach what was clicked (OK would take the value the field just refused).
+// the click must not reach what was clicked (OK would take the value the field just refused). A
+// press on Storno goes through, and the user is not told about a text he is throwing away.
 class TClickEater : public QObject {
 public:
-    explicit TClickEater(QObject* application) : QObject(application) {
+    TClickEater(QObject* application, std::shared_ptr<bool> tellUser)
+        : QObject(application), tellUser_(std::move(tellUser)) {
         application->installEventFilter(this);
     }
 
@@ -90,6 +105,11 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
                 if (!pressEaten_) {
+                    if (IsStornoButton(watched)) {
+                        *tellUser_ = false;
+                        Finish();
+                        return false;
+                    }
                     pressEaten_ = true;
                     return true;
                 }
@@ -109,6 +129,7 @@ private:
         done_ = true;
         deleteLater();
     }
+    std::shared_ptr<bool> tellUser_;
     bool pressEaten_ = false;
     bool done_ = false;
 };
@@ -349,16 +370,18 @@ bool TNumericEntry::LeavingRefused(const QFocusEvent& focus) {
     // middle of the move would take it once more.
     const std::optional<TNumberRule> rule = rule_();
     const QString message = NumberFaultText(reading.Fault, *rule, text);
+    auto tellUser = std::make_shared<bool>(true);
     QMetaObject::invokeMethod(
         this,
-        [this, message] {
+        [this, message, tellUser] {
+            if (!*tellUser) return;
             ShowError(message);
             if (field_->hasFocus()) edit_->selectAll();
         },
         Qt::QueuedConnection);
     // A field whose page was hidden cannot keep the focus; it shows the value it holds.
     if (!field_->isVisible()) return false;
-    if (focus.reason() == Qt::MouseFocusReason) new TClickEater(QCoreApplication::instance());
+    if (focus.reason() == Qt::MouseFocusReason) new TClickEater(QCoreApplication::instance(), tellUser);
     field_->setFocus(Qt::OtherFocusReason);
     edit_->selectAll();
     return true;
@@ -386,6 +409,14 @@ void TNumericEntry::ShowMenu(const QContextMenuEvent& event) {
         connect(action, &QAction::triggered, edit_, [this] {
             if (!PasteRefused(QClipboard::Clipboard)) edit_->paste();
         });
+    }
+    // A spin box's own menu also steps its value; this one keeps those commands.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field_); spin && !spin->isReadOnly()) {
+        menu->addSeparator();
+        connect(menu->addAction(QCoreApplication::translate("QAbstractSpinBox", kStepUpCaption)),
+                &QAction::triggered, spin, &QAbstractSpinBox::stepUp);
+        connect(menu->addAction(QCoreApplication::translate("QAbstractSpinBox", kStepDownCaption)),
+                &QAction::triggered, spin, &QAbstractSpinBox::stepDown);
     }
     menu->popup(event.globalPos());
 }

@@ -13,7 +13,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/VnDialog.h"
 
-// A card with a number field, the next field Tab goes to and OK (the default button), shown and in
+// A card with a number field, the next field Tab goes to, OK (the default button) and Storno, shown and in
 // front as the user meets it. Messages go to the scripted dialog service.
 class NumberCardTest : public ::testing::Test {
 protected:
@@ -25,8 +25,11 @@ protected:
         ok_->setObjectName("btnOK");
         ok_->setDefault(true);
         QObject::connect(ok_, &QPushButton::clicked, &card_, &QDialog::accept);
+        storno_ = new QPushButton("Storno", &card_);
+        QObject::connect(storno_, &QPushButton::clicked, &card_, &QDialog::reject);
         layout_->addWidget(next_);
         layout_->addWidget(ok_);
+        layout_->addWidget(storno_);
         card_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card_));
         card_.activateWindow();
@@ -57,4 +60,5 @@ protected:
     TCurrencyEdit* field_ = nullptr;
     QLineEdit* next_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPushButton* storno_ = nullptr;
 };

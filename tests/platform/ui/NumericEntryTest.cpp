@@ -129,6 +129,19 @@ TEST_F(NumberCardTest, AClickElsewhereNeverTakesARefusedText) {
     EXPECT_FALSE(card_.isVisible());
 }
 
+// Storno clicked while the field holds a text it cannot take closes the card at the first click,
+// without a word about the text the user is throwing away.
+TEST_F(NumberCardTest, AClickOnStornoLeavesWithoutAWord) {
+    TCurrencyEdit* field = Field(2);
+    field->setText("8a5");
+    QTest::mouseClick(storno_, Qt::LeftButton);
+    QApplication::processEvents();
+    dialogs_.Verify();
+    EXPECT_FALSE(card_.isVisible());
+    EXPECT_EQ(card_.result(), QDialog::Rejected);
+    EXPECT_EQ(field->Value(), 1);
+}
+
 // The paste of the field's own menu is judged as the paste key is.
 TEST_F(NumberCardTest, TheFieldsMenuPastesAsThePasteKeyDoes) {
     TCurrencyEdit* field = Field(2);

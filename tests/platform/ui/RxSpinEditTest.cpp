@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "NumberCard.h"
@@ -57,6 +59,19 @@ TEST_F(NumberCardTest, ASpinEditRefusesWhatItCannotTakeAsEveryNumberFieldDoes) {
     QTest::keyClick(spin, Qt::Key_Tab);
     EXPECT_TRUE(next_->hasFocus());
     EXPECT_EQ(spin->Value(), 1000);
+
+    // Its menu, whose paste is judged, still steps the value as a spin box's menu does.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), spin->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(spin, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* stepUp = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QCoreApplication::translate("QAbstractSpinBox", "&Step up")) stepUp = action;
+    ASSERT_NE(stepUp, nullptr);
+    stepUp->trigger();
+    menu->close();
+    EXPECT_EQ(spin->Value(), 1001);
 }
 
 }  // namespace
