@@ -3,13 +3,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/text/NumberFormat.h"
+
 namespace {
 
 // Scaling in extended precision keeps values such as 0.1 * 10000 exactly on the tie or off it
 // as the original's FPU would see them; nearbyint uses the default round-half-to-even mode.
 int64_t ScaleHalfEven(long double value) {
     long double scaled = value * static_cast<long double>(Currency::kScale);
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18L) throw std::overflow_error("Currency overflow");
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18L) throw EAmountRange(value);
     return static_cast<int64_t>(std::nearbyintl(scaled));
 }
 
@@ -18,3 +20,18 @@ int64_t ScaleHalfEven(long double value) {
 Currency Currency::FromDouble(double value) { return FromRaw(ScaleHalfEven(value)); }
 
 Currency Currency::FromExtended(long double value) { return FromRaw(ScaleHalfEven(value)); }
+
+bool Currency::InRange(long double value) { return std::isfinite(value) && std::fabs(value) <= kMaxValue; }
+
+QString AmountRangeText(long double value) {
+    if (!std::isfinite(value)) return QStringLiteral("Částka je větší, než program dokáže uložit.");
+    // A negative amount past the range is too large on the other side: "menší" keeps it true.
+    const QString text = value < 0 ? QStringLiteral("Částka %1 je menší, než program dokáže uložit.")
+                                   : QStringLiteral("Částka %1 je větší, než program dokáže uložit.");
+    return text.arg(FormatFloat(",0.00", value));
+}
+
+EAmountRange::EAmountRange(long double value)
+    : std::range_error(AmountRangeText(value).toStdString()), value_(value) {}
+
+QString EAmountRange::Text() const { return AmountRangeText(value_); }

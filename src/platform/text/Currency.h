@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <compare>
 #include <cstdint>
+#include <stdexcept>
 
 // A money amount as the stored formats keep it: a whole number of ten-thousandths.
 // Converting from a float rounds half to even, as the currency type of the original does,
@@ -9,6 +11,20 @@
 class Currency {
 public:
     static constexpr int64_t kScale = 10000;
+
+    // The largest amount the program holds, of either sign: 99 999 999 999,9999. The firm's
+    // database keeps amounts as REAL (a double); below 10^11 a double still tells every
+    // ten-thousandth apart, so an amount stored opens again as the same amount, and sums of
+    // thousands of such amounts stay far inside the 64-bit integer. Every number that feeds an
+    // amount is limited where it is typed so that what it feeds stays inside, and a computation
+    // that would leave it (price times quantity, a sum, a discount, a margin, repricing) is refused
+    // before anything is written.
+    static constexpr int64_t kMaxRaw = 999'999'999'999'999;
+    static constexpr long double kMaxValue = 99'999'999'999.9999L;
+    static_assert(kMaxRaw <= (int64_t{1} << 53), "every amount in range must survive a double");
+
+    // Whether a value can be held as an amount (not past kMaxValue either way, and a number).
+    static bool InRange(long double value);
 
     constexpr Currency() = default;
     static constexpr Currency FromRaw(int64_t raw) {
@@ -20,6 +36,7 @@ public:
     static Currency FromExtended(long double value);
 
     constexpr int64_t Raw() const { return raw_; }
+    constexpr bool InRange() const { return raw_ >= -kMaxRaw && raw_ <= kMaxRaw; }
     double ToDouble() const { return static_cast<double>(raw_) / kScale; }
     long double ToExtended() const { return static_cast<long double>(raw_) / kScale; }
 
@@ -39,3 +56,19 @@ public:
 private:
     int64_t raw_ = 0;
 };
+
+// An amount past what the program holds. Its text is the Czech sentence the user is shown; the
+// value is kept so that a message can name what was too large.
+class EAmountRange : public std::range_error {
+public:
+    explicit EAmountRange(long double value);
+    long double Value() const { return value_; }
+    QString Text() const;
+
+private:
+    long double value_;
+};
+
+// The Czech sentence for an amount past the range: "Částka 1 000 000 000 000,00 je větší, než
+// program dokáže uložit." (without the number when it is no finite number).
+QString AmountRangeText(long double value);
