@@ -23,12 +23,25 @@ Currency Currency::FromExtended(long double value) { return FromRaw(ScaleHalfEve
 
 bool Currency::InRange(long double value) { return std::isfinite(value) && std::fabs(value) <= kMaxValue; }
 
+long double Currency::MaxValueAt(int decimals) {
+    int64_t unit = 1;
+    for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i) unit *= 10;
+    const int64_t whole = kMaxRaw / unit;
+    return static_cast<long double>(whole) * static_cast<long double>(unit) / kScale;
+}
+
 QString AmountRangeText(long double value) {
     if (!std::isfinite(value)) return QStringLiteral("Částka je větší, než program dokáže uložit.");
     // A negative amount past the range is too large on the other side: "menší" keeps it true.
     const QString text = value < 0 ? QStringLiteral("Částka %1 je menší, než program dokáže uložit.")
                                    : QStringLiteral("Částka %1 je větší, než program dokáže uložit.");
-    return text.arg(FormatFloat(",0.00", value));
+    // FormatFloat writes 1E18 and more in exponent form; the user reads the digits.
+    if (std::fabs(value) < 1e18L) return text.arg(FormatFloat(",0.00", value));
+    QString digits = QString::asprintf("%.0Lf", std::fabs(value));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, FormatSettings.ThousandSeparator);
+    return text.arg((value < 0 ? QStringLiteral("-") : QString()) + digits + FormatSettings.DecimalSeparator +
+                    QStringLiteral("00"));
 }
 
 EAmountRange::EAmountRange(long double value)

@@ -25,6 +25,9 @@ public:
 
     // Whether a value can be held as an amount (not past kMaxValue either way, and a number).
     static bool InRange(long double value);
+    // The largest amount in range that has no more than `decimals` places: 99 999 999 999,99 at
+    // two, the limit a field of two decimals can name and take.
+    static long double MaxValueAt(int decimals);
 
     constexpr Currency() = default;
     static constexpr Currency FromRaw(int64_t raw) {

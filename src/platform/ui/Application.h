@@ -12,7 +12,8 @@
 // Qt's translations are not installed: those dialogs then speak English, and nothing else changes.
 [[nodiscard]] std::unique_ptr<QTranslator> InstallQtTranslations();
 
-// Shows an exception that no window caught as an error box with its text.
+// Shows an exception that no window caught as an error box, always in Czech: the program's own
+// errors with their text, anything else as an unexpected error whose own text goes to the log.
 void ShowUncaughtException(const std::exception_ptr& error);
 
 // Runs one delivery of work; an exception that escapes it is shown and false is returned, so that

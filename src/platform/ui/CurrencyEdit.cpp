@@ -1,7 +1,9 @@
 #include "platform/ui/CurrencyEdit.h"
 
 #include <QFocusEvent>
+#include <cmath>
 
+#include "platform/text/Currency.h"
 #include "platform/text/NumberFormat.h"
 
 namespace {
@@ -13,7 +15,39 @@ QString HeldFormat(int decimals) {
     return format;
 }
 
+// The largest value in the amount range a field of `decimals` places takes: the number its own
+// text of that limit reads as, so that the limit typed is taken and one unit more refused.
+long double RangeLimit(int decimals) {
+    const long double limit = Currency::MaxValueAt(decimals);
+    return NumberOfText(FormatFloat(HeldFormat(decimals), limit), decimals).value_or(limit);
+}
+
+// FormatFloat writes 1E18 and more in exponent form, which the field would then refuse as no
+// number; such a value (only ever one stored before the range was kept) is written in digits.
+constexpr long double kExponentFrom = 1e18L;
+
+QString LongDigits(long double value, int decimals, bool grouped) {
+    QString text = QString::asprintf("%.*Lf", decimals, value);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) text[point] = FormatSettings.DecimalSeparator;
+    if (grouped) {
+        const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+        for (qsizetype at = (point >= 0 ? point : text.size()) - 3; at > first; at -= 3)
+            text.insert(at, FormatSettings.ThousandSeparator);
+    }
+    return text;
+}
+
 }  // namespace
+
+TNumberRule TCurrencyEdit::Rule() const {
+    const long double limit = RangeLimit(decimalPlaces_);
+    TNumberRule rule{decimalPlaces_, minValue_, maxValue_};
+    rule.Maximum = maxValue_ ? qMin(*maxValue_, limit) : limit;
+    // No minimum still means negative numbers are taken, down to the range.
+    rule.Minimum = minValue_ ? qMax(*minValue_, -limit) : -limit;
+    return rule;
+}
 
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -38,8 +72,6 @@ long double TCurrencyEdit::Value() const {
 }
 
 void TCurrencyEdit::SetValue(long double value) {
-    if (minValue_ && value < *minValue_) value = *minValue_;
-    if (maxValue_ && value > *maxValue_) value = *maxValue_;
     // Through the field's own text, so that the value kept is exactly the one read back.
     value_ = NumberOfText(FormatFloat(HeldFormat(decimalPlaces_), value), decimalPlaces_).value_or(value);
     ShowHeld();
@@ -82,6 +114,7 @@ QString TCurrencyEdit::DisplayText() const {
         format = QStringLiteral(",0");
         if (decimalPlaces_ > 0) format += QStringLiteral(".") + QString(decimalPlaces_, QLatin1Char('0'));
     }
+    if (std::fabs(value_) >= kExponentFrom) return LongDigits(value_, decimalPlaces_, format.contains(','));
     return FormatFloat(format, value_);
 }
 
@@ -89,6 +122,7 @@ QString TCurrencyEdit::EditText() const {
     // No group separators and no trailing zeros while typing: the user edits the number itself.
     QString format = QStringLiteral("0");
     if (decimalPlaces_ > 0) format += QStringLiteral(".") + QString(decimalPlaces_, QLatin1Char('#'));
+    if (std::fabs(value_) >= kExponentFrom) return LongDigits(value_, decimalPlaces_, false);
     return FormatFloat(format, value_);
 }
 

@@ -20,8 +20,9 @@ public:
 
     // The number of the text while it is one the field may hold, else the value the field holds.
     long double Value() const;
-    // A value the program gives: rounded to the decimals and held within the limits, so that the
-    // field shows what it holds.
+    // A value the program gives, rounded to the decimals. One past the limits (a record stored
+    // before they were kept) is shown as it is, in digits, never changed: the field refuses it
+    // when asked to take it, so the user sees which value to correct.
     void SetValue(long double value);
     // A step of the user's (the arrow keys of a card): refused with a message naming the limit when
     // it would leave the limits, and then false.
@@ -32,12 +33,14 @@ public:
     // Empty means grouped digits with DecimalPlaces decimals.
     QString DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(const QString& format);
-    // Limits of the value; a field without a minimum below 0 takes no minus.
+    // Limits of the value; a field without a minimum below 0 takes no minus. Whatever the limits
+    // set, the field takes no number past the largest amount the program holds (Currency), either
+    // way: every number typed feeds an amount or a percentage of one.
     std::optional<long double> MinValue() const { return minValue_; }
     void SetMinValue(long double value);
     std::optional<long double> MaxValue() const { return maxValue_; }
     void SetMaxValue(long double value);
-    TNumberRule Rule() const { return {decimalPlaces_, minValue_, maxValue_}; }
+    TNumberRule Rule() const;
 
     TNumericEntry& Entry() const { return *entry_; }
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <cmath>
+#include <optional>
 
 #include "NumberCard.h"
 #include "common/ScriptedDialogs.h"
@@ -76,6 +77,73 @@ TEST(CurrencyEditTest, TextThatIsNoNumberIsRefusedOnLeavingAndTheValueKept) {
         QApplication::processEvents();
         dialogs.Verify();
         EXPECT_EQ(edit.text(), "12,50");
+    }
+}
+
+// Every field feeds an amount or a percentage of one: it takes nothing past the largest amount the
+// program holds, at its own decimals, and names that limit when it refuses.
+TEST(CurrencyEditTest, NoFieldTakesANumberPastTheLargestAmount) {
+    struct Case {
+        int decimals;
+        std::optional<long double> minimum;
+        const char* typed;
+        TNumberFault fault;
+    };
+    const Case kCases[] = {
+        {4, {}, "99999999999,9999", TNumberFault::None},
+        {4, {}, "100000000000", TNumberFault::AboveMaximum},
+        {4, {}, "-99999999999,9999", TNumberFault::None},
+        {4, {}, "-100000000000", TNumberFault::BelowMinimum},
+        {2, {}, "99999999999,99", TNumberFault::None},
+        {2, {}, "100000000000", TNumberFault::AboveMaximum},
+        {0, {}, "99999999999", TNumberFault::None},
+        {0, {}, "100000000000", TNumberFault::AboveMaximum},
+        {2, 0.0L, "99999999999999999999", TNumberFault::AboveMaximum},
+    };
+    TScriptedDialogs dialogs;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        TCurrencyEdit edit;
+        edit.SetDecimalPlaces(c.decimals);
+        if (c.minimum) edit.SetMinValue(*c.minimum);
+        const TNumberReading reading = ReadNumber(QString::fromUtf8(c.typed), edit.Rule());
+        EXPECT_EQ(reading.Fault, c.fault);
+    }
+    TCurrencyEdit edit;
+    EXPECT_EQ(NumberFaultText(TNumberFault::AboveMaximum, edit.Rule(), QString()),
+              QString::fromUtf8("Hodnota smí být nejvýše 99 999 999 999,99."));
+}
+
+// A value past the limits comes only from a record stored before they were kept: the field shows its
+// digits, never an exponent it would then refuse as no number, and refuses it by its limit.
+TEST(CurrencyEditTest, AValuePastTheRangeIsShownInDigitsAndRefusedByItsLimit) {
+    struct Case {
+        int decimals;
+        const char* format;
+        long double value;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {2, kMoneyFormat, 1e21L, "1 000 000 000 000 000 000 000,00"},
+        {4, kUnitPriceFormat, -2e18L, "-2 000 000 000 000 000 000,0000"},
+        {4, kUnitPriceFormat, 123456789012345.0L, "123 456 789 012 345,0000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.shown);
+        TScriptedDialogs dialogs;
+        TCurrencyEdit edit;
+        edit.SetDecimalPlaces(c.decimals);
+        edit.SetDisplayFormat(c.format);
+        edit.SetValue(c.value);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit.Value(), c.value);
+        // Focused, it keeps the text for the user to correct.
+        Focus(&edit, QEvent::FocusIn);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        dialogs.ExpectError(NumberFaultText(
+            c.value < 0 ? TNumberFault::BelowMinimum : TNumberFault::AboveMaximum, edit.Rule(), QString()));
+        EXPECT_FALSE(edit.Entry().TakeText());
+        dialogs.Verify();
     }
 }
 

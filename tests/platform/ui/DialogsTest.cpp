@@ -270,7 +270,8 @@ TEST(RealDialogsTest, InputBoxReturnsTypedTextOnlyOnOk) {
 
 TEST(UncaughtExceptionTest, ShowsTheTextAndGoesOn) {
     TScriptedDialogs dialogs;
-    dialogs.ExpectError("Soubor Global.MDB nelze otevřít.");
+    // A library's exception may speak any language: the user reads that the action failed.
+    dialogs.ExpectError("neočekávané chybě");
     EXPECT_FALSE(
         RunShowingExceptions([]() -> bool { throw std::runtime_error("Soubor Global.MDB nelze otevřít."); }));
 
