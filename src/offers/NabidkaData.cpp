@@ -31,6 +31,8 @@
 
 namespace {
 
+const char* const kPastRangeNotSaved = " Nabídku nelze uložit.";
+
 const char* const kDefaultPaymentKinds[] = {"hotově",   "převodem",        "složenkou",
                                             "dobírkou", "platební kartou", "šekem"};
 const char* const kDefaultDeliveryKinds[] = {
@@ -458,6 +460,11 @@ bool WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffe
 // was stored; the user has been told. The card keeps what the user entered, the automatic number
 // included, so that it can be saved again.
 bool SaveOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffer) {
+    // A line past the range would store a header total that is none; the offer stays as stored.
+    if (doc.Totals.PastRange) {
+        ShowError(OfferPastRangeText(*doc.Totals.PastRange) + QString::fromUtf8(kPastRangeNotSaved));
+        return false;
+    }
     const int storedId = offerId;
     const QString shownNumber = doc.Header.Doklad;
     bool stored = false;

@@ -100,6 +100,10 @@ struct TOfferTotals {
     bool HasDiscount = false;
     // An item's rate is none of the offer's: the totals are incomplete and the card refuses to save.
     bool UnknownVatRate = false;
+    // The first value of an item, or sum of the items, past the largest amount the program holds
+    // (a line stored so by an earlier version or by hand): the figures above are then no totals,
+    // the card shows none and refuses to save or print until the line is corrected or removed.
+    std::optional<long double> PastRange;
 };
 
 // The one open offer: header, items, documents, heading subtotals and the card's own fields.

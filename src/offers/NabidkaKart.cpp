@@ -910,13 +910,18 @@ void TfrmNabidkaKart::showEvent(QShowEvent* event) {
 void TfrmNabidkaKart::ShowTotals() {
     if (document_ == nullptr) return;
     const TOfferTotals& t = document_->Totals;
-    panNeexistujiciSazbaDPHNaPolozkach->setVisible(t.UnknownVatRate);
+    // A line past the range leaves no total to show: the panel names the value instead, and OK
+    // refuses the offer with it until the line is corrected or removed.
+    panNeexistujiciSazbaDPHNaPolozkach->setText(t.PastRange ? OfferPastRangeText(*t.PastRange)
+                                                            : QString::fromUtf8(kUnknownVatRateText));
+    panNeexistujiciSazbaDPHNaPolozkach->setVisible(t.UnknownVatRate || t.PastRange);
+    const auto shown = [&t](double value) { return t.PastRange ? QString() : Money(value); };
     // "Celkem bez DPH" is the total as the items sum up; only the total with VAT is the rounded
     // one the customer pays.
-    lblZakladCelkem->setText(Money(t.ZakladCelkem));
-    lblNCBDPHCelkem->setText(Money(t.NCBDPHCelkem));
-    lblZiskCelkem->setText(Money(t.ZiskCelkem));
-    lblCelkemZaDokladSDPH->setText(Money(t.CelkemZaDokladSDPH));
+    lblZakladCelkem->setText(shown(t.ZakladCelkem));
+    lblNCBDPHCelkem->setText(shown(t.NCBDPHCelkem));
+    lblZiskCelkem->setText(shown(t.ZiskCelkem));
+    lblCelkemZaDokladSDPH->setText(shown(t.CelkemZaDokladSDPH));
     const QColor profit = t.ZiskCelkem == 0  ? QColor(0x80, 0x80, 0x80)
                           : t.ZiskCelkem > 0 ? QColor(0x00, 0x80, 0x00)
                                              : QColor(0x80, 0x00, 0x00);
@@ -936,10 +941,10 @@ void TfrmNabidkaKart::ShowTotals() {
                      t.HasDiscount ? QColor(0x00, 0x00, 0xFF) : QColor(0x00, 0x00, 0x00));
     btnSleva->setPalette(palette);
     panCelkemSlevy->setVisible(t.HasDiscount);
-    lblPredSlevouBDPH->setText(Money(t.PredSlevouBDPH) + " bez DPH");
-    lblPredSlevouSDPH->setText(Money(t.PredSlevouSDPH) + " s DPH");
-    lblVyseSlevyBDPH->setText(Money(t.VyseSlevyBDPH) + " bez DPH");
-    lblVyseSlevySDPH->setText(Money(t.VyseSlevySDPH) + " s DPH");
+    lblPredSlevouBDPH->setText(shown(t.PredSlevouBDPH) + " bez DPH");
+    lblPredSlevouSDPH->setText(shown(t.PredSlevouSDPH) + " s DPH");
+    lblVyseSlevyBDPH->setText(shown(t.VyseSlevyBDPH) + " bez DPH");
+    lblVyseSlevySDPH->setText(shown(t.VyseSlevySDPH) + " s DPH");
 }
 
 // ---- OK, cancel and closing

@@ -21,12 +21,23 @@
 namespace {
 
 constexpr int kTotalsDecimals = 2;
+constexpr const char* kPastRangeAdvice = " Opravte nebo odstraňte položku, která ji obsahuje.";
 constexpr const char* kRateFormat = ",0.00;-,0.00";
 
 double Held2(long double value) { return static_cast<double>(HeldValue(value, kTotalsDecimals)); }
 
-// Before-discount figures are shown as currency: four decimals, rounded.
-double AsCurrency(long double value) { return Currency::FromDouble(static_cast<double>(value)).ToDouble(); }
+// Before-discount figures are shown as currency: four decimals, rounded. A figure past the range
+// is no figure: the totals then say so (PastRange) instead.
+double AsCurrency(long double value) {
+    return Currency::InRange(value) ? Currency::FromDouble(static_cast<double>(value)).ToDouble() : 0;
+}
+
+// The first of the values past the largest amount; none when all are inside.
+std::optional<long double> FirstPastRange(std::initializer_list<long double> values) {
+    for (const long double v : values)
+        if (!Currency::InRange(v)) return v;
+    return std::nullopt;
+}
 
 bool IsPriceItem(const TDataSet& items) {
     return !items.FieldByName("Nadpisova")->AsBoolean() && !items.FieldByName("Textova")->AsBoolean();
@@ -59,6 +70,64 @@ TItemDiscount OfferItemDiscount(const TDataSet& item) {
     d.Gross = fourDecimals(CalcVat(withVat, TVatKind::Gross, before, rate)) -
               item.FieldByName("PCSDPHPOL")->AsFloat();
     return d;
+}
+
+TOfferLineAmounts OfferLineAmounts(const TDataSet& item) {
+    TOfferLineAmounts line;
+    const bool withVat = item.FieldByName("SDPH")->AsBoolean();
+    const long double rate = item.FieldByName("SazbaDPH")->AsFloat();
+    const long double before = static_cast<long double>(item.FieldByName("PocetMJ")->AsFloat()) *
+                               item.FieldByName("ProdCena")->AsFloat();
+    line.Net = item.FieldByName("PCBDPHPOL")->AsFloat();
+    line.Gross = item.FieldByName("PCSDPHPOL")->AsFloat();
+    line.Purchase = LinePurchase(item);
+    line.Profit = item.FieldByName("ZiskPol")->AsFloat();
+    line.BeforeNet = CalcVat(withVat, TVatKind::Net, before, rate);
+    line.BeforeGross = CalcVat(withVat, TVatKind::Gross, before, rate);
+    return line;
+}
+
+std::optional<long double> OfferLinePastRange(const TOfferLineAmounts& l) {
+    return FirstPastRange({l.Net, l.Gross, l.Purchase, l.Profit, l.BeforeNet, l.BeforeGross});
+}
+
+std::optional<long double> OfferItemPastRange(const TDataSet& item) {
+    if (!IsPriceItem(item)) return std::nullopt;
+    std::initializer_list<const char*> stored = {"NakCena",  "ProdCena",  "ProdCenaPo", "PocetMJ",
+                                                 "PCBDPHMJ", "PCSDPHMJ",  "VyseDPHMJ",  "VyseDPHPol",
+                                                 "ZiskMJ",   "NakCenaPol"};
+    for (const char* name : stored) {
+        const long double value = item.FieldByName(name)->AsFloat();
+        if (!Currency::InRange(value)) return value;
+    }
+    return OfferLinePastRange(OfferLineAmounts(item));
+}
+
+std::optional<long double> OfferSumPastRange(TDataSet& items, bool replaceCurrent,
+                                             const TOfferLineAmounts& line) {
+    TOfferLineAmounts sum = line;
+    if (!items.IsEmpty()) {
+        const TBookmark current = items.GetBookmark();
+        items.DisableControls();
+        for (items.First(); !items.Eof(); items.Next()) {
+            if (!IsPriceItem(items) || (replaceCurrent && items.GetBookmark() == current)) continue;
+            const TOfferLineAmounts l = OfferLineAmounts(items);
+            sum.Net += l.Net;
+            sum.Gross += l.Gross;
+            sum.Purchase += l.Purchase;
+            sum.Profit += l.Profit;
+            sum.BeforeNet += l.BeforeNet;
+            sum.BeforeGross += l.BeforeGross;
+        }
+        items.GotoBookmark(current);
+        items.EnableControls();
+    }
+    return FirstPastRange({sum.Net, sum.Gross, sum.Purchase, sum.Profit, sum.Net - sum.Purchase,
+                           sum.BeforeNet, sum.BeforeGross});
+}
+
+QString OfferPastRangeText(long double value) {
+    return AmountRangeText(value) + QString::fromUtf8(kPastRangeAdvice);
 }
 
 TVatClass OfferVatClass(double itemRate, double basic, double reduced, double furtherReduced) {
@@ -131,6 +200,7 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
                 discountGross += discount.Gross;
             }
             if (subtotals) AddToHeadingSubtotals(*subtotals, items, purchaseRight);
+            if (!t.PastRange) t.PastRange = OfferItemPastRange(items);
         }
         items.GotoBookmark(current);
         items.EnableControls();
@@ -141,6 +211,9 @@ TOfferTotals ComputeOfferTotals(TDataSet& items, double basic, double reduced, d
     const long double totalVat = vat[at(TVatClass::Zero)] + vat[at(TVatClass::Reduced)] +
                                  vat[at(TVatClass::Basic)] + vat[at(TVatClass::FurtherReduced)];
     const long double totalGross = totalBase + totalVat;
+    if (!t.PastRange)
+        t.PastRange = FirstPastRange({totalBase, totalVat, totalGross, purchase, totalBase - purchase,
+                                      totalBase + discountNet, totalGross + discountGross});
     long double documentNet = totalBase, documentGross = totalGross;
     if (roundTotals == TOfferTotalsRounding::WholeUnits) {
         documentNet = RoundPrice(TRoundMode::Nearest, 0, documentNet);

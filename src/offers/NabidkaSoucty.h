@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/Session.h"
@@ -47,6 +48,24 @@ struct TItemDiscount {
     long double Gross = 0;
 };
 TItemDiscount OfferItemDiscount(const TDataSet& item);
+
+// What one price item adds to the offer's sums: its line without and with VAT, its purchase and
+// profit, and its line before the discount, without and with VAT.
+struct TOfferLineAmounts {
+    long double Net = 0, Gross = 0, Purchase = 0, Profit = 0, BeforeNet = 0, BeforeGross = 0;
+};
+TOfferLineAmounts OfferLineAmounts(const TDataSet& item);
+// The first of a line's amounts, or of the unit values stored on the item, past the largest amount
+// the program holds; none when all are inside.
+std::optional<long double> OfferLinePastRange(const TOfferLineAmounts& line);
+std::optional<long double> OfferItemPastRange(const TDataSet& item);
+// The first sum of the offer's price items past the largest amount, with `line` in place of the
+// current row (an item edited) or added to them (a new one). The items keep their current row.
+std::optional<long double> OfferSumPastRange(TDataSet& items, bool replaceCurrent,
+                                             const TOfferLineAmounts& line);
+
+// What the user reads of an offer holding a value past the range: which value, and what to do.
+QString OfferPastRangeText(long double value);
 
 // The totals of the card's document by the offer-wide rates; tells the card through its hook.
 void RecalcOfferTotals();

@@ -12,6 +12,7 @@
 #include "offers/RozpisIdentif.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/text/Currency.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
 #include "pricelist/PriceListApi.h"
@@ -404,6 +405,9 @@ void BuildOfferPrintData() {
                      .arg(offer.FieldByName("ID")->AsInteger()));
     TADOQuery& rows = scratch.Query;
     for (rows.First(); !rows.Eof(); rows.Next()) {
+        // A line stored past the largest amount leaves no total to print: the print stops with the
+        // value named rather than show a figure the offer does not have.
+        if (const auto past = OfferItemPastRange(rows)) throw EAmountRange(*past);
         // A cost item is priced into the recap but never printed.
         AddToRecap(recap, rows, basic, reduced, further, number);
         if (!rows.FieldByName("Nakladova")->AsBoolean()) AddItemRow(items, rows, discountNet, discountGross);

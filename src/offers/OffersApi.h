@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // What the later subsystems use of the offers: the price calculators of one offer item, which the
 // import of offers from the accounting program drives without the item card. Free functions and
@@ -54,6 +55,9 @@ public:
     void RecalcMargin(bool forward);
     // Forward: the sale price from the rabat; backward: the rabat from the sale price.
     void RecalcRabat(bool forward);
+    // The first value of the item, or of its line (price times quantity before the discount, the
+    // purchase of the line), past the largest amount the program holds; none when all are inside.
+    [[nodiscard]] std::optional<long double> PastRange() const;
 
 private:
     [[nodiscard]] int D() const { return OfferItemDecimals(Zaok); }

@@ -33,6 +33,7 @@
 #include "offers/NabidkaSoucty.h"
 #include "offers/UpravaCeny.h"
 #include "platform/data/Field.h"
+#include "platform/text/Currency.h"
 #include "platform/text/MemoText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
@@ -49,6 +50,7 @@ static_assert(std::size(kItemValueDecimals) == static_cast<size_t>(TItemValue::C
 constexpr const char* kMoneyFormat = ",0.00;-,0.00";
 constexpr int kMaxOrder = 999999999;
 constexpr long double kMinQuantity = 0.0001L;
+constexpr long double kMaxDiscount = 100;
 
 // The caption colour of the line totals on an ordinary item ($804000: blue 128, green 64).
 const QColor kLineCaptionColor(0x00, 0x40, 0x80);
@@ -138,6 +140,18 @@ void TOfferItemCalc::RecalcRabat(bool forward) {
         const long double net = NetOfSalePrice();
         Set(TItemValue::Rabat, net == 0 ? 0 : 100 - n / net * 100);
     }
+}
+
+std::optional<long double> TOfferItemCalc::PastRange() const {
+    for (const long double value : values_)
+        if (!Currency::InRange(value)) return value;
+    const long double quantity = Get(TItemValue::PocetMJ);
+    const long double before = quantity * Get(TItemValue::ProdCena);
+    for (const long double value :
+         {quantity * Get(TItemValue::NakCena), CalcVat(WithVat, TVatKind::Net, before, Rate()),
+          CalcVat(WithVat, TVatKind::Gross, before, Rate())})
+        if (!Currency::InRange(value)) return value;
+    return std::nullopt;
 }
 
 // --- the rate list
@@ -374,6 +388,20 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
     e.ApplyPriceLevel();
 }
 
+// What the item would add to its offer's sums, as the totals read it from the written row.
+TOfferLineAmounts LineAmounts(const TOfferItemCalc& c) {
+    TOfferLineAmounts line;
+    const long double quantity = c.Get(TItemValue::PocetMJ);
+    const long double before = quantity * c.Get(TItemValue::ProdCena);
+    line.Net = c.Get(TItemValue::PCBDPHPOL);
+    line.Gross = c.Get(TItemValue::PCSDPHPOL);
+    line.Purchase = quantity * c.Get(TItemValue::NakCena);
+    line.Profit = c.Get(TItemValue::ZiskPol);
+    line.BeforeNet = CalcVat(c.WithVat, TVatKind::Net, before, c.Rate());
+    line.BeforeGross = CalcVat(c.WithVat, TVatKind::Gross, before, c.Rate());
+    return line;
+}
+
 void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardShown) {
     doc.Modified = true;
     if (cardShown) Session().OfferRoundTotals = TOfferTotalsRounding(FirmSettings().RoundOfferTotal);
@@ -485,6 +513,11 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
     rules.Close();
 }
 
+std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e) {
+    if (const auto past = e.Calc.PastRange()) return past;
+    return OfferSumPastRange(OfferCardData().mtTmpPolozky, !e.IsNew, LineAmounts(e.Calc));
+}
+
 void ApplyOfferItemPriceLevel() { OfferItemEditor().ApplyPriceLevel(); }
 void RecalcOfferItemDiscount() { OfferItemEditor().Calc.RecalcDiscount(); }
 void RecalcOfferItemMargin(bool forward) { OfferItemEditor().Calc.RecalcMargin(forward); }
@@ -498,6 +531,7 @@ void EditOfferItem(const TOfferItemEdit& how) {
     TOfferDocument& doc = OfferCardData();
     TMemTable& items = doc.mtTmpPolozky;
     ResetEditor(e, fromPriceList);
+    e.IsNew = isNew;
     if (how.Action != TItemAction::New) {
         FillFromRow(e, items);
         if (fromPriceList) LoadLevelsOfStoredItem(e, items);
@@ -535,6 +569,12 @@ void EditOfferItem(const TOfferItemEdit& how) {
                 break;
         }
         c.RecalcDiscount();
+        // A run without the card has no one to correct the item: it stops before the item leaves
+        // the range, with the item as it was.
+        if (const auto past = EditedItemPastRange(e)) {
+            doc.SuppressMarkSums = false;
+            throw EAmountRange(*past);
+        }
     }
     if (write) WriteBack(e, doc, isNew, how.ShowCard);
     if (OfferItemHooks().UpdateOfferItemButtons) OfferItemHooks().UpdateOfferItemButtons();
@@ -622,6 +662,8 @@ void TfrmPolozkaNab::BuildWindow() {
     curPocetMj = money("curPocetMj", 4);
     curPocetMj->SetMinValue(kMinQuantity);
     curSleva = money("curSleva", 2);
+    // A discount of more than the whole price would make a price below nothing.
+    curSleva->SetMaxValue(kMaxDiscount);
     curMarze = money("curMarze", 2);
     curRabat = money("curRabat", 2);
     curZiskZaMj = money("curZiskZaMj", 2, true);
@@ -963,6 +1005,16 @@ void TfrmPolozkaNab::btnOKClick() {
     if (edtPopis->text().isEmpty()) {
         ShowInformation(QString::fromUtf8(kEmptyItemDescriptionText));
         edtPopis->setFocus();
+        return;
+    }
+    // A field holding a text it cannot take (a stored value past its limit among them) is named
+    // first, with the focus on it. Each value may then be inside the range while the line or the
+    // offer's sum with it is not: the item is refused before it reaches the grid, with the card
+    // and its values kept.
+    if (!TNumericEntry::TakeTexts(this)) return;
+    ToEditor();
+    if (const auto past = EditedItemPastRange(OfferItemEditor())) {
+        ShowError(AmountRangeText(*past));
         return;
     }
     accept();

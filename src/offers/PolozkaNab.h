@@ -46,6 +46,8 @@ public:
     int Poradi = 1;
     bool FromPriceList = false;
     bool FocusQuantity = false;
+    // The item is added to the offer, not put in place of the current row.
+    bool IsNew = false;
 
     // The levels the item can be priced at; row 1 is the base sale price. The combo lists
     // "<základní prodejní>" and then the codes of rows 2, 3, ...
@@ -66,6 +68,9 @@ TOfferItemEditor& OfferItemEditor();
 
 // Rebuilds the editor's level table for a price-list row and the code of its price group.
 void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode);
+// The first value of the editor's item, or of the offer's sums with the item in place, past the
+// largest amount the program holds; none when the item may be written.
+std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e);
 // Takes the level chosen in the editor into the values.
 void ApplyOfferItemPriceLevel();
 // The calculators on the editor's values, for whoever runs them without the card.

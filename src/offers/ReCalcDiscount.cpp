@@ -29,6 +29,9 @@ const char* const kDiscountNote =
 
 long double UniformDiscount(Currency rest, Currency variable) {
     const long double discount = 100.0L - rest.ToExtended() / (variable.ToExtended() / 100.0L);
+    // A discount past the range cannot be held as currency; left as it is, it makes the items'
+    // prices leave the range, and the change is refused there with the amount named.
+    if (!Currency::InRange(discount)) return discount;
     return Currency::FromExtended(discount).ToExtended();
 }
 

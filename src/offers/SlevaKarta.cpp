@@ -21,10 +21,12 @@
 #include "core/PurchasePrices.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
+#include "offers/NabidkaSoucty.h"
 #include "offers/PolozkaNab.h"
 #include "offers/UpravaCeny.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/text/Currency.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
@@ -43,6 +45,10 @@ const std::array<TBulkWords, 4> kWords{{
     {"rabatu", "rabat", "rabatu"},
     {"% sazby DPH", "% sazby DPH", "% sazby DPH"},
 }};
+
+constexpr long double kWholePercent = 100;
+const char* const kDiscountPastWhole = "Sleva položky „%1“ by byla vyšší než 100 %. Změna nebyla provedena.";
+const char* const kBulkNotMade = " Změna nebyla provedena.";
 
 const char* const kBulkHelp =
     "Změna se provede pouze na označených položkách (pokud není označena žádná položka, tak na všech "
@@ -94,6 +100,30 @@ bool Contains(const std::vector<TBookmark>& marks, const TBookmark& row) {
     return false;
 }
 
+// The taken rows as they were before a bulk change, to put back when the change cannot be made
+// whole: an offer is never left half changed.
+class TRowsBefore {
+public:
+    explicit TRowsBefore(TMemTable& items) : items_(items) {}
+    void Keep(const TBookmark& row) {
+        QVariantList values;
+        for (int i = 0; i < items_.FieldCount(); ++i) values << items_.Fields()[i]->Value();
+        rows_.emplace_back(row, values);
+    }
+    void PutBack() {
+        for (const auto& [row, values] : rows_) {
+            items_.GotoBookmark(row);
+            items_.Edit();
+            for (int i = 0; i < items_.FieldCount(); ++i) items_.Fields()[i]->SetValue(values[i]);
+            items_.Post();
+        }
+    }
+
+private:
+    TMemTable& items_;
+    std::vector<std::pair<TBookmark, QVariantList>> rows_;
+};
+
 }  // namespace
 
 // ---- the bulk dialog
@@ -108,6 +138,12 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     lblHodnota->setObjectName("lblHodnota");
     curHodnota = NumberEntry(this, "curHodnota", 2);
     curHodnota->SetValue(0);
+    // A discount past the whole price, or a VAT rate past the whole base, is no value of an item.
+    if (kind == TBulkKind::Discount) curHodnota->SetMaxValue(kWholePercent);
+    if (kind == TBulkKind::VatRate) {
+        curHodnota->SetMinValue(0);
+        curHodnota->SetMaxValue(kWholePercent);
+    }
     curHodnota->installEventFilter(this);
     auto* value = new QHBoxLayout;
     value->addWidget(lblHodnota);
@@ -205,6 +241,10 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     items.DisableControls();
     const char* column = ColumnOf(bulkKind);
     bool refused = false;
+    // An item that would leave the range (or a discount past the whole price) stops the change, and
+    // what was changed before it is put back.
+    TRowsBefore before(items);
+    QString stopped;
     for (const TBookmark& row : rows) {
         items.GotoBookmark(row);
         if (!marks.empty() && !Contains(marks, row)) continue;
@@ -220,13 +260,33 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
             refused = true;
             continue;
         }
+        if (bulkKind == TBulkKind::Discount && set > kWholePercent) {
+            stopped = QString::fromUtf8(kDiscountPastWhole).arg(items.FieldByName("Popis")->AsString());
+            break;
+        }
+        before.Keep(row);
         items.Edit();
         items.FieldByName(column)->SetAsFloat(static_cast<double>(set));
         items.Post();
-        EditOfferItem({.Batch = BatchKindOf(bulkKind)});
+        try {
+            EditOfferItem({.Batch = BatchKindOf(bulkKind)});
+        } catch (const EAmountRange& e) {
+            stopped = e.Text() + QString::fromUtf8(kBulkNotMade);
+            break;
+        }
+    }
+    if (stopped.isEmpty() && doc.Totals.PastRange)
+        stopped = AmountRangeText(*doc.Totals.PastRange) + QString::fromUtf8(kBulkNotMade);
+    if (!stopped.isEmpty()) {
+        before.PutBack();
+        RecalcOfferTotals();
     }
     items.GotoBookmark(here);
     items.EnableControls();
+    if (!stopped.isEmpty()) {
+        ShowError(stopped);
+        return 0;
+    }
     doc.Modified = true;
     if (refused) info->ShowModal();
     return 0;

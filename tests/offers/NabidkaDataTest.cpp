@@ -16,6 +16,7 @@
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
 #include "platform/text/Clock.h"
+#include "platform/text/Currency.h"
 #include "platform/text/NumberFormat.h"
 
 namespace {
@@ -528,4 +529,70 @@ TEST_F(NabidkaDataTest, ASaveWaitsForAnotherStationsImportAndThenGoesThrough) {
     EXPECT_EQ(Scalar("SELECT Popis FROM Nabidky WHERE ID = 1").toString(),
               QString::fromUtf8("Rozvaděč pro halu"));
     EXPECT_EQ(Count("Zasoby", "Popis = 'z importu'"), 1);
+}
+
+// A line stored past the largest amount (by an earlier version, an import or a hand edit) must not
+// keep its offer from opening: the card opens, the totals name the value instead of showing a
+// figure, the offer is not saved over it, and once the line is removed the offer saves again.
+TEST_F(NabidkaDataTest, AnOfferWithALineStoredPastTheRangeOpensAndCanBeCorrected) {
+    struct Case {
+        const char* name;
+        const char* set;
+        double shown;  // the value the user is told of
+    };
+    const Case cases[] = {
+        {"quantity", "PocetMJ = 123456789012345, PCBDPHPOL = 1.23e15, PCSDPHPOL = 1.49e15", 123456789012345},
+        {"price", "ProdCena = 999999999999999, PCBDPHMJ = 999999999999999", 999999999999999},
+        {"line only", "PCBDPHPOL = 7e14, PCSDPHPOL = 8.47e14", 7e14},
+        {"beyond the integer", "NakCena = 1e21", 1e21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int offer =
+            Scalar("SELECT MIN(CisloNab) FROM NabPolozky WHERE Nadpisova = 0 AND Textova = 0").toInt();
+        const int line =
+            Scalar(QString("SELECT MIN(rowid) FROM NabPolozky WHERE CisloNab = %1 AND Nadpisova = 0 "
+                           "AND Textova = 0")
+                       .arg(offer))
+                .toInt();
+        const int lines = Count("NabPolozky", QString("CisloNab = %1").arg(offer));
+        Firm().Execute(QString("UPDATE NabPolozky SET %1 WHERE rowid = %2").arg(c.set).arg(line));
+        const double total =
+            Scalar(QString("SELECT Celkem FROM Nabidky WHERE ID = %1").arg(offer)).toDouble();
+        List().Requery();
+        StandOn(offer);
+
+        bool opened = false;
+        CardDoes([&](TOfferDocument& doc) {
+            opened = true;
+            EXPECT_TRUE(doc.Totals.PastRange.has_value());
+            if (doc.Totals.PastRange) {
+                EXPECT_DOUBLE_EQ(static_cast<double>(*doc.Totals.PastRange), c.shown);
+            }
+            {
+                TScriptedDialogs refused;
+                refused.ExpectError(OfferPastRangeText(static_cast<long double>(c.shown)));
+                EXPECT_FALSE(doc.Save());
+            }
+            // The user removes the line; the offer is then whole again and saves.
+            TMemTable& items = doc.mtTmpPolozky;
+            for (items.First(); !items.Eof(); items.Next())
+                if (OfferItemPastRange(items)) break;
+            EXPECT_FALSE(items.Eof());
+            if (!items.Eof()) items.Delete();
+            RecalcOfferTotals();
+            EXPECT_FALSE(doc.Totals.PastRange.has_value());
+            return true;
+        });
+        {
+            TScriptedDialogs dialogs;
+            EXPECT_FALSE(EditOffer(false, false));
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Count("NabPolozky", QString("CisloNab = %1").arg(offer)), lines - 1);
+        const double saved =
+            Scalar(QString("SELECT Celkem FROM Nabidky WHERE ID = %1").arg(offer)).toDouble();
+        EXPECT_TRUE(Currency::InRange(saved)) << saved;
+        EXPECT_LT(saved, 1e12) << "stored before: " << total;
+    }
 }

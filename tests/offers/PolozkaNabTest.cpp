@@ -719,3 +719,134 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
     Items().First();
     EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 0.5);
 }
+
+namespace {
+
+void TypeInto(TCurrencyEdit* field, const char* text) {
+    field->setFocus();
+    field->setText(QString::fromUtf8(text));
+    emit field->textEdited(field->text());
+}
+
+}  // namespace
+
+TEST_F(PolozkaNabTest, AValueTypedPastItsLimitIsRefusedByOkAndNothingIsAdded) {
+    using Field = TCurrencyEdit* TfrmPolozkaNab::*;
+    struct Case {
+        const char* name;
+        Field field;
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"quantity at the limit", &TfrmPolozkaNab::curPocetMj, "99999999999,9999", true},
+        {"quantity past it", &TfrmPolozkaNab::curPocetMj, "123456789012345", false},
+        {"price past it", &TfrmPolozkaNab::curProdCena, "999999999999999", false},
+        {"purchase price at the line's limit", &TfrmPolozkaNab::curNakCena, "99999999999,99", true},
+        {"purchase price past it", &TfrmPolozkaNab::curNakCena, "999999999999999", false},
+        {"margin past it", &TfrmPolozkaNab::curMarze, "99999999999999999999", false},
+        {"whole discount", &TfrmPolozkaNab::curSleva, "100", true},
+        {"discount over the whole price", &TfrmPolozkaNab::curSleva, "100,01", false},
+        {"discount far over it", &TfrmPolozkaNab::curSleva, "999999999999", false},
+    };
+    TScriptedDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Items().RecordCount();
+        OnNextModal([&](QWidget* modal) {
+            auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            card->edtPopis->setText("Montáž");
+            TCurrencyEdit* field = card->*c.field;
+            TypeInto(field, c.typed);
+            if (!c.taken)
+                dialogs.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, field->Rule(), QString()));
+            card->btnOK->click();
+            dialogs.Verify();
+            EXPECT_EQ(card->isVisible(), !c.taken);
+            if (card->isVisible()) card->btnStorno->click();
+        });
+        EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+        EXPECT_EQ(Items().RecordCount(), before + (c.taken ? 1 : 0));
+    }
+}
+
+// Each value inside the range, the line or the offer's sum may still leave it: the card refuses the
+// item before it reaches the grid, keeps the user's values, and the offer's totals stay figures.
+TEST_F(PolozkaNabTest, ALineOrASumPastTheRangeIsRefusedBeforeItReachesTheGrid) {
+    TScriptedDialogs dialogs;
+    const QString tooLarge = QString::fromUtf8("je větší, než program dokáže uložit.");
+    const auto addItem = [&](TItemAction action, const char* price, const char* quantity, bool taken) {
+        const int before = Items().RecordCount();
+        OnNextModal([&](QWidget* modal) {
+            auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            card->edtPopis->setText("Stroj");
+            card->cbxTypCeny->setCurrentIndex(0);
+            emit card->cbxTypCeny->activated(0);
+            card->cbxSazbaDPH->setCurrentIndex(0);
+            emit card->cbxSazbaDPH->activated(0);
+            TypeInto(card->curProdCena, price);
+            TypeInto(card->curPocetMj, quantity);
+            if (!taken) dialogs.ExpectError(tooLarge);
+            card->btnOK->click();
+            dialogs.Verify();
+            EXPECT_EQ(card->isVisible(), !taken);
+            if (!taken) {
+                EXPECT_EQ(card->curProdCena->Value(), NumberOfText(QString::fromUtf8(price), 4).value());
+                card->btnStorno->click();
+            }
+        });
+        EditOfferItem({.Action = action, .ShowCard = true});
+        EXPECT_EQ(Items().RecordCount(), before + (taken && action == TItemAction::New ? 1 : 0));
+        EXPECT_FALSE(OfferCardData().Totals.PastRange.has_value());
+    };
+    {
+        SCOPED_TRACE("price times quantity");
+        addItem(TItemAction::New, "10", "99999999999", false);
+    }
+    {
+        SCOPED_TRACE("two lines, each inside");
+        addItem(TItemAction::New, "50000000000", "1", true);
+        addItem(TItemAction::New, "50000000000", "1", false);
+        EXPECT_EQ(Items().RecordCount(), 1);
+    }
+    {
+        SCOPED_TRACE("an edited line counts in place of what it was");
+        Items().First();
+        addItem(TItemAction::Edit, "90000000000", "1", true);
+        Items().First();
+        EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 9e10);
+    }
+}
+
+// A line stored past the range opens on the card, shows its digits and is taken only once the user
+// has brought it back inside.
+TEST_F(PolozkaNabTest, AStoredLinePastTheRangeOpensAndIsCorrectedOnTheCard) {
+    AppendBlankItem(Items());
+    Items().FieldByName("Popis")->SetAsString("Velké množství");
+    Items().FieldByName("ProdCena")->SetAsFloat(10);
+    Items().FieldByName("PocetMJ")->SetAsFloat(123456789012345);
+    Items().FieldByName("PCBDPHPOL")->SetAsFloat(1234567890123450);
+    Items().FieldByName("Poradi")->SetAsInteger(1);
+    Items().Post();
+    RecalcOfferTotals();
+    ASSERT_TRUE(OfferCardData().Totals.PastRange.has_value());
+    TScriptedDialogs dialogs;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        EXPECT_EQ(card->curPocetMj->text(), QString::fromUtf8("123 456 789 012 345,0000"));
+        EXPECT_FALSE(card->curPCBDPHPOL->text().contains('E'));
+        dialogs.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, card->curPocetMj->Rule(), QString()));
+        card->btnOK->click();
+        dialogs.Verify();
+        ASSERT_TRUE(card->isVisible());
+        TypeInto(card->curPocetMj, "2");
+        card->btnOK->click();
+        EXPECT_FALSE(card->isVisible());
+    });
+    Items().First();
+    EditOfferItem({.ShowCard = true});
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 20);
+    EXPECT_FALSE(OfferCardData().Totals.PastRange.has_value());
+}

@@ -1,0 +1,113 @@
+// The bulk price changes of the offer card: a change that would leave an item past what the program
+// holds, or give it a discount over the whole price, is refused whole.
+
+#include <gtest/gtest.h>
+
+#include "common/ScriptedDialogs.h"
+#include "offers/NabidkaSoucty.h"
+#include "offers/OfferFixture.h"
+#include "offers/ReCalcDiscount.h"
+#include "offers/SlevaKarta.h"
+#include "platform/ui/CurrencyEdit.h"
+
+namespace {
+
+class SlevaKartaTest : public OfferFixture {
+protected:
+    void SetUp() override {
+        OfferFixture::SetUp();
+        OfferCardData().Reset();
+        Items().SetIndexName("Poradi");
+        Session().OfferRateBasic = 21;
+        Session().OfferRateReduced = 12;
+        Session().OfferRateFurtherReduced = 0;
+    }
+    TMemTable& Items() { return OfferCardData().mtTmpPolozky; }
+
+    // An item priced without VAT at 21 %, recalculated as the card would write it.
+    void AddItem(const char* popis, double purchase, double price, double discount) {
+        AppendBlankItem(Items());
+        Items().FieldByName("Popis")->SetAsString(QString::fromUtf8(popis));
+        Items().FieldByName("NakCena")->SetAsFloat(purchase);
+        Items().FieldByName("ProdCena")->SetAsFloat(price);
+        Items().FieldByName("Sleva")->SetAsFloat(discount);
+        Items().FieldByName("SazbaDPH")->SetAsFloat(21);
+        Items().FieldByName("PocetMJ")->SetAsFloat(1);
+        Items().FieldByName("Poradi")->SetAsInteger(Items().RecordCount() + 1);
+        Items().FieldByName("LockID")->SetAsInteger(kNotStored);
+        Items().Post();
+        EditOfferItem({});
+    }
+
+    // What a change must leave as it was when refused.
+    QStringList Lines() {
+        QStringList lines;
+        for (Items().First(); !Items().Eof(); Items().Next())
+            lines << QString("%1 %2 %3 %4 %5")
+                         .arg(Items().FieldByName("Sleva")->AsFloat())
+                         .arg(Items().FieldByName("Marze")->AsFloat())
+                         .arg(Items().FieldByName("ProdCena")->AsFloat())
+                         .arg(Items().FieldByName("PCBDPHPOL")->AsFloat())
+                         .arg(Items().FieldByName("PCSDPHPOL")->AsFloat());
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(SlevaKartaTest, AChangeThatWouldLeaveTheRangeOrPassTheWholePriceIsRefusedWhole) {
+    AddItem("Práce", 100, 200, 0);
+    AddItem("Materiál", 1000, 1500, 60);
+    struct Case {
+        const char* name;
+        TBulkMode mode;
+        TBulkKind kind;
+        long double value;
+    };
+    const Case cases[] = {
+        {"a discount added past 100 %", TBulkMode::Add, TBulkKind::Discount, 50},
+        {"a surcharge past the range", TBulkMode::Set, TBulkKind::Discount, -99999999999.99L},
+        {"a margin past the range", TBulkMode::Set, TBulkKind::Margin, 99999999999.99L},
+        {"the discount to a requested total far above the offer", TBulkMode::Set, TBulkKind::Discount,
+         UniformDiscount(Currency::FromRaw(Currency::kMaxRaw), Currency::FromDouble(0.01))},
+    };
+    const QStringList before = Lines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8("Změna nebyla provedena."));
+        ApplyBulkPriceChange(c.mode, c.kind, c.value);
+        dialogs.Verify();
+        EXPECT_EQ(Lines(), before);
+        EXPECT_FALSE(OfferCardData().Totals.PastRange.has_value());
+    }
+    // Inside the limits the change is made.
+    TScriptedDialogs dialogs;
+    ApplyBulkPriceChange(TBulkMode::Add, TBulkKind::Discount, 40);
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("Sleva")->AsFloat(), 40);
+    Items().Last();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("Sleva")->AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 0);
+}
+
+TEST_F(SlevaKartaTest, TheDialogTakesADiscountAndAVatRateOnlyUpToTheWhole) {
+    struct Case {
+        TBulkKind kind;
+        const char* typed;
+        TNumberFault fault;
+    };
+    const Case cases[] = {
+        {TBulkKind::Discount, "100", TNumberFault::None},
+        {TBulkKind::Discount, "100,01", TNumberFault::AboveMaximum},
+        {TBulkKind::VatRate, "100,01", TNumberFault::AboveMaximum},
+        {TBulkKind::VatRate, "-1", TNumberFault::BelowMinimum},
+        {TBulkKind::Margin, "999999999999", TNumberFault::AboveMaximum},
+        {TBulkKind::Margin, "250", TNumberFault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfrmSlevaKarta dialog(c.kind);
+        EXPECT_EQ(ReadNumber(QString::fromUtf8(c.typed), dialog.curHodnota->Rule()).Fault, c.fault);
+    }
+}
