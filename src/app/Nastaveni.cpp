@@ -315,6 +315,10 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : TVnDialog(parent) {
     curSnizena = NumberEntry(rates, "curSnizena", 2);
     chckDalsiSnizena = CheckOption(rates, "chckDalsiSnizena", "Další snížená");
     curDalsiSnizena = NumberEntry(rates, "curDalsiSnizena", 2);
+    for (TCurrencyEdit* rate : {curZakladni, curSnizena, curDalsiSnizena}) {
+        rate->SetMinValue(kMinVatRate);
+        rate->SetMaxValue(kMaxVatRate);
+    }
     ratesLayout->addWidget(new QLabel(QString::fromUtf8("Základní sazba"), rates), 0, 0);
     ratesLayout->addWidget(curZakladni, 0, 1);
     ratesLayout->addWidget(new QLabel("%", rates), 0, 2);

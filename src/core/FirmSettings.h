@@ -15,6 +15,10 @@ enum class TDefaultVatRate : int { Zero = 0, Basic = 1, Reduced = 2, FurtherRedu
 // Whether a new item's price is typed without or with VAT.
 enum class TDefaultPriceType : int { WithoutVat = 0, WithVat = 1 };
 
+// A VAT rate is a share of the base: from none of it to the whole of it, wherever it is typed.
+inline constexpr double kMinVatRate = 0;
+inline constexpr double kMaxVatRate = 100;
+
 struct TFirmSettings {
     // Firm settings (the number is the row's `IDHodnoty`); the initial values are the defaults of a
     // firm without rows.

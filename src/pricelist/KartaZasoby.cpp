@@ -39,6 +39,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Currency.h"
 #include "platform/text/MemoText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/CurrencyEdit.h"
@@ -626,6 +627,14 @@ void TfrmKartaZasoby::btnOKClick() {
         edtPopis->setFocus();
         return;
     }
+    // Every value is judged before anything is written: a text the card cannot take, or a price the
+    // recalculation put past the largest amount, leaves the stored item as it was.
+    if (!TNumericEntry::TakeTexts(this)) return;
+    for (const auto& [name, value] : Calc.PriceParams()) {
+        if (value.typeId() != QMetaType::Double || Currency::InRange(value.toDouble())) continue;
+        ShowError(AmountRangeText(value.toDouble()));
+        return;
+    }
     if (!RunCardSave(this, OnSave)) return;
     done(kResultOk);
 }
@@ -1089,6 +1098,13 @@ const std::vector<QString>& TItemRecalcRun::SavedColumns() {
 
 int TItemRecalcRun::Recalculate(int id, const TItemPriceRow& item) {
     Calculate(item, d_->params);
+    // A price the recalculation put past the largest amount is never written: the item stays as it
+    // was, and the caller says which it is.
+    for (const TParameter* param : d_->params) {
+        const QVariant& value = param->Value;
+        if (value.typeId() == QMetaType::Double && !Currency::InRange(value.toDouble()))
+            throw EAmountRange(value.toDouble());
+    }
     d_->id->Value = id;
     if (SaveCommand().Execute() == 0) {
         ShowError(QString::fromUtf8(kItemSaveFailed));

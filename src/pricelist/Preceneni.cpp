@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/FirmSettings.h"
+#include "core/Informace.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -32,7 +34,9 @@
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Rowset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Currency.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -119,6 +123,28 @@ private:
     std::optional<TTransaction> batch_;
     QElapsedTimer clock_;
 };
+
+// Whether every amount bound for an item's row is one the program holds.
+bool AmountsInRange(const TParameters& params) {
+    for (int i = 0; i < params.Count(); ++i) {
+        const QVariant& value = params[i].Value;
+        if (value.typeId() == QMetaType::Double && !Currency::InRange(value.toDouble())) return false;
+    }
+    return true;
+}
+
+// The protocol of the items a run left out, each by its catalogue number and description.
+QStringList LeftOutLines(const std::vector<int>& ids) {
+    QStringList lines{QString::fromUtf8(kRepriceLeftOut), QString()};
+    QStringList keys;
+    for (const int id : ids) keys << QString::number(id);
+    const auto rows = MainData().ADOConAgenda.OpenRowset("SELECT Katalog, Popis FROM Zasoby WHERE ID IN (" +
+                                                         keys.join(", ") + ") ORDER BY Katalog");
+    for (size_t i = 0; i < rows->RowCount(); ++i)
+        lines << QString::fromUtf8("• ") + rows->Value(i, 0).toString() + " - " +
+                     rows->Value(i, 1).toString();
+    return lines;
+}
 
 // The columns phase one computes an item's values from, its key first.
 const char* const kPhaseOneColumns = "ID, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH";
@@ -220,6 +246,8 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         };
         chckSazbaDPH = CheckOption(frame, "chckSazbaDPH", "sazbu DPH");
         curSazbaDPH = NumberEntry(frame, "curSazbaDPH", 0);
+        curSazbaDPH->SetMinValue(kMinVatRate);
+        curSazbaDPH->SetMaxValue(kMaxVatRate);
         add(chckSazbaDPH, {curSazbaDPH, new QLabel("%", frame)});
         // A row that sets, raises or multiplies one value: its box, the action and the amount.
         auto actionLine = [&](QCheckBox*& box, const char* boxName, const char* caption, QComboBox*& action,
@@ -576,13 +604,26 @@ int TfrmPreceneni::RepriceItems() {
             phaseOneRow.emplace(rows);
     };
 
+    // Items whose new values would pass the largest amount are left as they were and named at the end.
+    std::vector<int> leftOut;
+    auto recalculate = [&]() {
+        try {
+            recalc.Recalculate(priceRow->Id(), priceRow->Read());
+        } catch (const EAmountRange&) {
+            leftOut.push_back(priceRow->Id());
+        }
+    };
     auto rowAction = [&]() {
         batches.BeforeRow();
         if (!phaseOne_) {
-            recalc.Recalculate(priceRow->Id(), priceRow->Read());
+            recalculate();
             return;
         }
         BindRowValues(phaseOneRow->Read(), update.Parameters);
+        if (!AmountsInRange(update.Parameters)) {
+            leftOut.push_back(phaseOneRow->Id());
+            return;
+        }
         updateId->Value = phaseOneRow->Id();
         update.Execute();
     };
@@ -659,7 +700,7 @@ int TfrmPreceneni::RepriceItems() {
         int done = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             batches.BeforeRow();
-            recalc.Recalculate(priceRow->Id(), priceRow->Read());
+            recalculate();
             QCoreApplication::processEvents();
             pbWorking->setValue(++done);
             if (Session().WorkingCancelled) {
@@ -678,7 +719,12 @@ int TfrmPreceneni::RepriceItems() {
     pbWorking->setValue(pbWorking->maximum());
     MainData().adqCenSkup.Close();
     frozen.reset();
-    if (!interrupted) ShowInformation(QString::fromUtf8(kRepriceDone));
+    if (!leftOut.empty()) {
+        // Never "done" over items that were not repriced: the protocol names them.
+        ShowInformationLines(LeftOutLines(leftOut));
+    } else if (!interrupted) {
+        ShowInformation(QString::fromUtf8(kRepriceDone));
+    }
     return 0;
 }
 

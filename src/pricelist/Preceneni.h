@@ -152,6 +152,8 @@ inline constexpr const char* kRepriceConfirmStop =
     "Opravdu chcete přerušit přepočet ? Varování: aktualizované, ale nepřepočtené záznamy nebude možné "
     "použít!";
 inline constexpr const char* kRepriceDone = "Přecenění položek bylo dokončeno.";
+inline constexpr const char* kRepriceLeftOut =
+    "Tyto položky nebyly přeceněny, jejich nové ceny by byly větší, než program dokáže uložit:";
 inline constexpr const char* kRepriceNetWarning =
     "Upozornění: na některé další stanici v síti je nyní spuštěný tento program - to sice přímo "
     "neznemožňuje použití této funkce, celá operace však může být výrazně pomalejší. Pokud je to možné, "

@@ -261,7 +261,8 @@ public:
     // is open now.
     void Restart();
     // Recalculates the item keyed id from its stored price columns and saves its prices. 0, or -1
-    // when the row could not be saved (the user has been told).
+    // when the row could not be saved (the user has been told). A price past the largest amount is
+    // not saved: EAmountRange, with the item as it was.
     int Recalculate(int id, const TItemPriceRow& item);
     // Recalculates the item as Recalculate does and leaves, instead of saving them, the values it
     // would save in targets: one parameter for each column of SavedColumns, in that order. For a

@@ -190,6 +190,32 @@ TEST_F(NastaveniTest, OkChecksInOrderAndKeepsTheDialogOpen) {
     }
 }
 
+// A VAT rate is a share of the base: each rate field takes 0 to 100 %, and refuses more as typed,
+// before a rate that would put every VAT amount past the largest one could be stored.
+TEST_F(NastaveniTest, AVatRateIsTakenFromNoneToTheWholeBase) {
+    struct Case {
+        const char* typed;
+        TNumberFault fault;
+    };
+    const Case kCases[] = {
+        {"0", TNumberFault::None},
+        {"100", TNumberFault::None},
+        {"100,01", TNumberFault::AboveMaximum},
+        {"999999999999", TNumberFault::AboveMaximum},
+        {"-1", TNumberFault::BelowMinimum},
+    };
+    TfrmNastaveni dialog;
+    for (TCurrencyEdit* rate : {dialog.curZakladni, dialog.curSnizena, dialog.curDalsiSnizena}) {
+        SCOPED_TRACE(rate->objectName().toStdString());
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.typed);
+            EXPECT_EQ(ReadNumber(QString::fromUtf8(c.typed), rate->Rule()).Fault, c.fault);
+        }
+        EXPECT_EQ(NumberFaultText(TNumberFault::AboveMaximum, rate->Rule(), QString()),
+                  QString::fromUtf8("Hodnota smí být nejvýše 100."));
+    }
+}
+
 TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     RunDialog([](TfrmNastaveni& d) {
         EXPECT_EQ(d.pcNastaveni->currentIndex(), 0);

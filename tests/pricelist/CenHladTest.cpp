@@ -207,6 +207,25 @@ TEST_F(CenHladTest, APercentageThatGivesANegativePriceIsRefused) {
     EXPECT_EQ(Int("SELECT TypHodnoty FROM CenHlad WHERE Zkratka = 'VELKA'"), int(TLevelValueKind::Margin));
 }
 
+// A level's margin past what the field takes is refused where it is typed and the level is not
+// stored; one inside is, and the price it makes is judged where an item is priced at the level.
+TEST_F(CenHladTest, AMarginPastWhatTheProgramHoldsIsRefusedAndNothingStored) {
+    dialogs_.ExpectError(QString::fromUtf8("Hodnota smí být nejvýše"));
+    TModalDriver driver;
+    driver.On("frmCenHladDetail", [](QWidget* w) {
+        auto* card = static_cast<TfrmCenHladDetail*>(w);
+        card->edtZkratka->setText("OBROVSKA");
+        card->cmbTypHodnoty->setCurrentIndex(int(TLevelValueKind::Margin));
+        card->edtHodnota->setFocus();
+        card->edtHodnota->setText("999999999999999");
+        TModalDriver::Click(w, "btnOK");
+        EXPECT_TRUE(w->isVisible());
+        TModalDriver::Click(w, "btnStorno");
+    });
+    EditPriceLevel(true);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CenHlad WHERE Zkratka = 'OBROVSKA'"), 0);
+}
+
 TEST_F(CenHladTest, ALevelThatWouldGiveAGroupAFourthFixedRuleIsNotSaved) {
     for (const char* code : {"F1", "F2", "F3"}) {
         AddLevel(code, 0, false);

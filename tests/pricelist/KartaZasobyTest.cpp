@@ -475,6 +475,46 @@ TEST_F(KartaZasobyCardTest, APriceThatIsNoNumberIsRefusedAndTheFieldKeepsTheFocu
     EXPECT_EQ(Row(Int("SELECT MAX(ID) FROM Zasoby"), "Popis, PrCenaBDPH"), "Kabel CYKY|85.0000");
 }
 
+// Every value is judged before the card writes: a margin typed past what the field takes, or one
+// whose recalculated price passes the largest amount, keeps the card open, and Zavřít then closes it
+// with nothing stored. No field shows its value in exponent form.
+TEST_F(KartaZasobyCardTest, AValueOrAPricePastTheLargestAmountIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        const char* purchase;
+        const char* margin;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"a margin past what the field takes", "100", "99999999999999999999",
+         QString::fromUtf8("Hodnota smí být nejvýše")},
+        {"a price recalculated past the largest amount", "99999999999", "99999999999",
+         QString::fromUtf8("je větší, než program dokáže uložit.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TModalDriver driver;
+        driver.On("frmKartaZasoby", [&](QWidget* w) {
+            TfrmKartaZasoby* card = Card(w);
+            QTest::keyClicks(card->edtPopis, "Stroj");
+            card->chckPrepocitatCenu->click();
+            Type(card->curNakCena, QString::fromUtf8(c.purchase));
+            Type(card->curMarze, QString::fromUtf8(c.margin));
+            card->btnPrepocitat->click();
+            for (TCurrencyEdit* field : {card->curProdCena, card->curPrCenaDruha})
+                EXPECT_FALSE(field->text().contains('E')) << field->text().toStdString();
+            dialogs_.ExpectError(c.refusal);
+            TModalDriver::Click(w, "btnOK");
+            dialogs_.Verify();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
+            TModalDriver::Click(w, "btnZavrit");
+        });
+        EditPriceListItem(true, false, List(), false);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
+    }
+}
+
 TEST_F(KartaZasobyCardTest, EditingKeepsTheRowsKeyAndAForeignRateAndRecalculatesAnErrorRow) {
     const int id = AddItem(
         "NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaSDPH, PrCenaBDPH, RepID, Dostupnost, "

@@ -19,6 +19,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/text/Currency.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/Preceneni.h"
 #include "pricelist/PriceListFixture.h"
@@ -495,4 +496,69 @@ TEST_F(PreceneniTest, ABatchWhoseCommitIsRefusedIsUndone) {
               SQLITE_OK);
     EXPECT_EQ(sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1, 2);
     sqlite3_finalize(st);
+}
+
+// An item whose new values would pass the largest amount the program holds is left as it was, in
+// either phase, and named at the end instead of the run being called done; the others are repriced.
+TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAndNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmPreceneni&)> set;
+        const char* bigPurchase;  // of the item that cannot follow
+        const char* repriced;     // NakCena|Marze|PrCenaBDPH of the ordinary item
+    };
+    const Case kCases[] = {
+        {"a purchase price set past it in phase one",
+         [](TfrmPreceneni& w) {
+             w.chckNakCena->setChecked(true);
+             w.cbxAkceNakCena->setCurrentIndex(static_cast<int>(TRepriceAction::Multiply));
+             w.curNakCena->SetValue(1000);
+         },
+         "10000000000", "100000.0000|20.0000|120000.0000"},
+        {"a price recalculated past it in phase two",
+         [](TfrmPreceneni& w) {
+             w.chckMarze->setChecked(true);
+             w.cbxAkceMarze->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
+             w.curMarze->SetValue(5);
+         },
+         "90000000000", "100.0000|25.0000|125.0000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Zasoby");
+        const int ordinary = AddItem("Katalog", "'MALA'");
+        const int big = AddItem("Katalog, NakCena, PrCenaBDPH, PrCenaSDPH",
+                                QString("'VELKA', %1, 0, 0").arg(c.bigPurchase));
+        const std::string bigBefore = Row(big, "NakCena, PrCenaSDPH, PrCenaBDPH");
+        TfrmPreceneni w;
+        w.ResetWizard(TRepriceKind::Scope);
+        w.chckNastavit->setChecked(true);
+        c.set(w);
+        QStringList shown;
+        TModalDriver driver;
+        driver.On<TfrmInformace>([&](TfrmInformace& window) {
+            shown = window.Lines();
+            window.reject();
+        });
+        EXPECT_EQ(Run(w), 0);
+        EXPECT_TRUE(shown.join('\n').contains(QString::fromUtf8(kRepriceLeftOut)))
+            << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.join('\n').contains("VELKA"));
+        EXPECT_FALSE(shown.join('\n').contains("MALA"));
+        EXPECT_EQ(Row(ordinary, "NakCena, Marze, PrCenaBDPH"), c.repriced);
+        EXPECT_EQ(Row(big, "NakCena, PrCenaSDPH, PrCenaBDPH"), bigBefore);
+        for (const char* column : {"NakCena", "PrCenaSDPH", "PrCenaBDPH"})
+            EXPECT_TRUE(Currency::InRange(
+                Value(QString("SELECT %1 FROM Zasoby WHERE ID = %2").arg(column).arg(big)).toDouble()));
+        dialogs_.Verify();
+    }
+}
+
+TEST_F(PreceneniTest, TheVatRateIsTakenFromNoneToTheWholeBase) {
+    TfrmPreceneni w;
+    const TNumberRule rule = w.curSazbaDPH->Rule();
+    EXPECT_EQ(ReadNumber("100", rule).Fault, TNumberFault::None);
+    EXPECT_EQ(ReadNumber("101", rule).Fault, TNumberFault::AboveMaximum);
+    EXPECT_EQ(ReadNumber("999999999999", rule).Fault, TNumberFault::AboveMaximum);
+    EXPECT_EQ(ReadNumber("-1", rule).Fault, TNumberFault::BelowMinimum);
 }
