@@ -1,5 +1,6 @@
 #include "platform/ui/RxSpinEdit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <cmath>
 
@@ -14,9 +15,34 @@ constexpr int kLargestValue = 999999999;
 TRxSpinEdit::TRxSpinEdit(QWidget* parent) : QSpinBox(parent) {
     setRange(0, kLargestValue);
     setAlignment(Qt::AlignRight);
+    held_ = value();
+    // A value set by the program or by the arrows comes with the edit's text replaced (not modified);
+    // one taken on the way through the user's typing leaves the edit modified until he leaves it.
+    connect(this, &QSpinBox::valueChanged, this, [this](int changed) {
+        if (!lineEdit()->isModified()) held_ = changed;
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        held_ = value();
+        lineEdit()->setModified(false);
+    });
     entry_ = std::make_unique<TNumericEntry>(
         this, lineEdit(), [this]() -> std::optional<TNumberRule> { return Rule(); },
-        TNumberLeaving::FieldRefuses, [this] { lineEdit()->setText(textFromValue(value())); });
+        TNumberLeaving::FieldRefuses,
+        [this] {
+            setValue(held_);
+            lineEdit()->setText(textFromValue(held_));
+            lineEdit()->setModified(false);
+        });
+}
+
+void TRxSpinEdit::keyPressEvent(QKeyEvent* event) {
+    // Typing over the whole text begins a new number: the one shown until then, if it may be taken,
+    // is the one a refusal comes back to.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && lineEdit()->selectedText() == lineEdit()->text() &&
+        hasAcceptableInput())
+        held_ = value();
+    QSpinBox::keyPressEvent(event);
 }
 
 TNumberRule TRxSpinEdit::Rule() const {

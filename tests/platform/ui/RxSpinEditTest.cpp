@@ -75,3 +75,72 @@ TEST_F(NumberCardTest, ASpinEditRefusesWhatItCannotTakeAsEveryNumberFieldDoes) {
 }
 
 }  // namespace
+
+// A typed or pasted number past either limit is refused where the user leaves the field, whether
+// by Tab or by the window's OK: the field shows again the value it held before the typing began,
+// never the part of the typing that happened to fit (12000 over a limit of 9 999 is not 1200).
+TEST_F(NumberCardTest, ASpinEditRefusedNumberGivesBackTheValueHeldBeforeTheTyping) {
+    enum class Entered { Typed, Pasted };
+    enum class Left { Tab, Ok };
+    struct Case {
+        const char* text;
+        Entered entered;
+        Left left;
+        TNumberFault fault;
+    };
+    const Case kCases[] = {
+        {"12000", Entered::Typed, Left::Tab, TNumberFault::AboveMaximum},
+        {"25000", Entered::Typed, Left::Ok, TNumberFault::AboveMaximum},
+        {"99999", Entered::Pasted, Left::Tab, TNumberFault::AboveMaximum},
+        {"10000", Entered::Pasted, Left::Ok, TNumberFault::AboveMaximum},
+        {"0", Entered::Typed, Left::Tab, TNumberFault::BelowMinimum},
+        {"0", Entered::Pasted, Left::Ok, TNumberFault::BelowMinimum},
+    };
+    auto* spin = new TRxSpinEdit(&card_);
+    spin->setObjectName("edtPocetKopii");
+    spin->SetMinValue(1);
+    spin->SetMaxValue(9999);
+    layout_->insertWidget(0, spin);
+    spin->show();
+    QWidget::setTabOrder(spin, next_);
+    auto* edit = spin->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.text) + (c.entered == Entered::Pasted ? " pasted" : " typed") +
+                     (c.left == Left::Ok ? ", OK" : ", Tab"));
+        spin->SetValue(3);
+        spin->setFocus();
+        spin->selectAll();
+        if (c.entered == Entered::Typed) {
+            QTest::keyClicks(spin, c.text);
+        } else {
+            QGuiApplication::clipboard()->setText(c.text);
+            QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(edit->text(), c.text);
+        dialogs_.ExpectError(NumberFaultText(c.fault, spin->Rule(), c.text));
+        if (c.left == Left::Tab) {
+            QTest::keyClick(spin, Qt::Key_Tab);
+        } else {
+            ok_->click();
+            EXPECT_TRUE(card_.isVisible());
+        }
+        dialogs_.Verify();
+        EXPECT_TRUE(spin->hasFocus());
+        EXPECT_EQ(edit->text(), "3");
+        EXPECT_EQ(spin->Value(), 3);
+    }
+
+    // A number within the limits is taken, and is the value held from then on.
+    spin->selectAll();
+    QTest::keyClicks(spin, "120");
+    QTest::keyClick(spin, Qt::Key_Tab);
+    EXPECT_EQ(spin->Value(), 120);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "12000");
+    dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, spin->Rule(), "12000"));
+    QTest::keyClick(spin, Qt::Key_Tab);
+    dialogs_.Verify();
+    EXPECT_EQ(spin->Value(), 120);
+}
