@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 
 #include "platform/text/Clock.h"
 #include "platform/text/DateFormat.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/VnDialog.h"
 
@@ -40,58 +40,36 @@ TDateEdit::TDateEdit(QWidget* parent)
     calendarAction_ = addAction(CalendarIcon(), QLineEdit::TrailingPosition);
     calendarAction_->setObjectName("acKalendar");
     connect(calendarAction_, &QAction::triggered, this, [this] { PopupCalendar(); });
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QDate date = ParseText(text);
-        if (date.isValid() || text.trimmed().isEmpty()) lastValid_ = date;
-    });
-}
-
-QDate TDateEdit::ParseText(const QString& text) {
-    if (text.trimmed().isEmpty()) return {};
-    TDateTime value = 0;
-    if (!TryStrToDate(text, value)) return {};
-    return OleToDate(value);
+    new TDateEntry(
+        this, [this] { return zeroIsDate_; }, [this] { Hold(held_); },
+        [this](const std::optional<QDate>& date) { Hold(date); });
 }
 
 QString TDateEdit::DateText(QDate date) { return DateToStr(DateTimeToOle(date)); }
 
 TDateTime TDateEdit::Date() const {
     if (IsEmpty()) return 0;
-    const QDate date = ParseText(text());
-    if (date.isValid()) return DateTimeToOle(date);
-    return lastValid_.isValid() ? DateTimeToOle(lastValid_) : 0;
+    const TDateReading reading = ReadDateText(text(), zeroIsDate_);
+    if (reading.Fault == TDateFault::None && reading.Date) return DateTimeToOle(*reading.Date);
+    return held_ ? DateTimeToOle(*held_) : 0;
 }
 
 void TDateEdit::SetDate(TDateTime date) {
-    if (date == 0) {
+    if (date == 0 && !zeroIsDate_) {
         Clear();
         return;
     }
-    setText(DateText(OleToDate(date)));
+    Hold(OleToDate(date));
 }
 
 bool TDateEdit::IsEmpty() const { return text().trimmed().isEmpty(); }
 
-void TDateEdit::Clear() { clear(); }
+void TDateEdit::Clear() { Hold(std::nullopt); }
 
-void TDateEdit::Normalize() {
-    if (IsEmpty()) {
-        if (!text().isEmpty()) clear();
-        return;
-    }
-    // A mistyped date goes back to the last date the field held rather than reading as empty:
-    // an empty date is a value of its own (it clears a stored date).
-    const QDate date = ParseText(text());
-    const QDate shown = date.isValid() ? date : lastValid_;
-    if (shown.isValid())
-        setText(DateText(shown));
-    else
-        clear();
-}
-
-void TDateEdit::focusOutEvent(QFocusEvent* event) {
-    Normalize();
-    QLineEdit::focusOutEvent(event);
+void TDateEdit::Hold(const std::optional<QDate>& date) {
+    held_ = date;
+    const QString shown = date ? DateText(*date) : QString();
+    if (text() != shown) setText(shown);
 }
 
 bool TDateEdit::PopupCalendar() {
@@ -105,8 +83,9 @@ bool TDateEdit::PopupCalendar() {
     calendar->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(true);
-    const QDate current = ParseText(text());
-    calendar->setSelectedDate(current.isValid() ? current : ClockToday());
+    calendar->setDateRange(kEarliestDate, kLatestDate);
+    const TDateReading current = ReadDateText(text(), true);
+    calendar->setSelectedDate(current.Date ? *current.Date : held_.value_or(ClockToday()));
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QString::fromUtf8(kButtonOk), QDialogButtonBox::AcceptRole);
@@ -116,6 +95,6 @@ bool TDateEdit::PopupCalendar() {
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted) return false;
-    setText(DateText(calendar->selectedDate()));
+    Hold(calendar->selectedDate());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <optional>
 
 #include "platform/text/OleDate.h"
 
@@ -10,16 +11,22 @@ class QAction;
 // Date entry that may be left empty, with a button that picks the date from a calendar.
 // The text is the station's short date ("d.M.yyyy"), read as any date typed in the program is, so
 // "5.3." is the 5th of March this year. An empty field reads as the date 0, as the cards expect
-// from an unset date.
+// from an unset date. What the user types is judged as every date entry judges it (TDateEntry):
+// a text that is no date the field may hold is refused, and the field keeps the date it held.
 class TDateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget* parent = nullptr);
 
-    // The date without a time; 0 when the field is empty. Text that is not a date reads as the
-    // last valid date the field held.
+    // The date without a time; 0 when the field is empty. A text that is no date the field may
+    // hold reads as the date the field holds (the one it shows again when the text is refused).
     TDateTime Date() const;
+    // Shows the date; 0 empties a field whose owner keeps no date as 0 (see SetZeroIsDate).
     void SetDate(TDateTime date);
+    // Whether the owner tells the date stored as 0 (30.12.1899) from no date, keeping no date
+    // apart. Where it does not, that date is refused when typed rather than lost at the next save.
+    void SetZeroIsDate(bool zeroIsDate) { zeroIsDate_ = zeroIsDate; }
+    bool ZeroIsDate() const { return zeroIsDate_; }
     bool IsEmpty() const;
     // Empties the field.
     void Clear();
@@ -33,17 +40,14 @@ public:
 
     QAction* CalendarAction() const { return calendarAction_; }
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
 private:
-    // The date the text stands for; invalid for an empty text or one that is not a date.
-    static QDate ParseText(const QString& text);
     // The station's short date.
     static QString DateText(QDate date);
-    void Normalize();
+    // Makes `date` the field's date (none: empty) and shows it.
+    void Hold(const std::optional<QDate>& date);
 
     QString dialogTitle_;
     QAction* calendarAction_;
-    QDate lastValid_;
+    std::optional<QDate> held_;
+    bool zeroIsDate_ = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/text/DecimalDigits.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RefusedClick.h"
 
 namespace {
 
@@ -419,4 +420,8 @@ void TNumericEntry::ShowMenu(const QContextMenuEvent& event) {
                 &QAction::triggered, spin, &QAbstractSpinBox::stepDown);
     }
     menu->popup(event.globalPos());
+}
+
+void SwallowRefusedClick(std::shared_ptr<bool> tellUser) {
+    new TClickEater(QCoreApplication::instance(), std::move(tellUser));
 }

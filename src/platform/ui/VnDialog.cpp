@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/NumericEntry.h"
 
@@ -19,10 +20,10 @@ TVnDialog::TVnDialog(QWidget* parent) : QDialog(parent) { setWindowFlag(Qt::Wind
 
 void TVnDialog::done(int result) {
     // A card reads its fields once it has closed; a field still holding a text that is no number
-    // would hand over the last value it held, which the user no longer sees.
+    // or no date would hand over the last value it held, which the user no longer sees.
     const bool answered =
         result != ModalCode(TModalResult::mrNone) && result != ModalCode(TModalResult::mrCancel);
-    if (answered && !TNumericEntry::TakeTexts(this)) return;
+    if (answered && (!TNumericEntry::TakeTexts(this) || !TDateEntry::TakeTexts(this))) return;
     QDialog::done(result);
 }
 

@@ -7,8 +7,10 @@
 #include <QFocusEvent>
 
 #include "common/ModalDriver.h"
+#include "common/ScriptedDialogs.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 
 namespace {
 
@@ -61,20 +63,27 @@ TEST(DateEditTest, TypedTextAndSetDates) {
 }
 
 TEST(DateEditTest, MistypedDateFallsBackToTheLastDateNotToEmpty) {
+    TScriptedDialogs dialogs;
     TDateEdit edit;
     edit.SetDate(DateTimeToOle(QDate(2024, 3, 5)));
     for (const char* typed : {"30.2.2024", "5.13.2024", "zítra"}) {
         SCOPED_TRACE(typed);
-        edit.setText(typed);
+        edit.setText(QString::fromUtf8(typed));
         EXPECT_EQ(edit.Date(), DateTimeToOle(QDate(2024, 3, 5)));
+        dialogs.ExpectError(DateFaultText(TDateFault::NotADate, QString::fromUtf8(typed)));
         LeaveField(&edit);
+        QApplication::processEvents();
+        dialogs.Verify();
         EXPECT_EQ(edit.text(), "5.3.2024");
     }
 
     TDateEdit fresh;
     fresh.setText("32.1.2024");
     EXPECT_EQ(fresh.Date(), 0);
+    dialogs.ExpectError(DateFaultText(TDateFault::NotADate, "32.1.2024"));
     LeaveField(&fresh);
+    QApplication::processEvents();
+    dialogs.Verify();
     EXPECT_TRUE(fresh.IsEmpty());
 }
 
