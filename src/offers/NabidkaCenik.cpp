@@ -26,6 +26,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/text/Currency.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
@@ -36,6 +37,9 @@ namespace {
 QString Quoted(const QString& text) { return "\"" + text + "\""; }
 
 // The line of one item the repricing could not change.
+// The columns repricing sets on an item before its recalculation.
+const char* const kRepricedColumns[] = {"SazbaDPH", "NakCena", "ProdCena", "SDPH", "CenHladina"};
+
 QString ItemLine(TDataSet& items, const QString& tail) {
     return QString::fromUtf8("• ") + items.FieldByName("Popis")->AsString() + " (ID " +
            QString::number(items.FieldByName("CisloKarty")->AsInteger()) + tail;
@@ -204,6 +208,9 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
             continue;
         }
         const bool withVat = levels.FieldByName("SDPH")->AsBoolean();
+        // An item whose new price would pass the largest amount keeps the price it had.
+        QVariantList kept;
+        for (const char* column : kRepricedColumns) kept << items.FieldByName(column)->Value();
         items.Edit();
         items.FieldByName("SazbaDPH")->SetAsFloat(q.FieldByName("SazbaDPH")->AsFloat());
         if (keepItemLevels) items.FieldByName("NakCena")->SetAsFloat(q.FieldByName("NakCena")->AsFloat());
@@ -213,7 +220,14 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         items.FieldByName("CenHladina")->SetAsString(level);
         items.Post();
         q.Close();
-        EditOfferItem({.FromPriceList = true});
+        try {
+            EditOfferItem({.FromPriceList = true});
+        } catch (const EAmountRange& e) {
+            items.Edit();
+            for (int i = 0; i < kept.size(); ++i) items.FieldByName(kRepricedColumns[i])->SetValue(kept[i]);
+            items.Post();
+            lines << ItemLine(items, ") - " + e.Text());
+        }
     }
     q.Close();
     items.GotoBookmark(here);

@@ -93,9 +93,9 @@ std::optional<long double> OfferLinePastRange(const TOfferLineAmounts& l) {
 
 std::optional<long double> OfferItemPastRange(const TDataSet& item) {
     if (!IsPriceItem(item)) return std::nullopt;
-    std::initializer_list<const char*> stored = {"NakCena",  "ProdCena",  "ProdCenaPo", "PocetMJ",
-                                                 "PCBDPHMJ", "PCSDPHMJ",  "VyseDPHMJ",  "VyseDPHPol",
-                                                 "ZiskMJ",   "NakCenaPol"};
+    // The columns the firm's file keeps; the line's purchase is computed, as the totals compute it.
+    const char* const stored[] = {"NakCena",  "ProdCena",  "ProdCenaPo", "PocetMJ", "PCBDPHMJ",
+                                  "PCSDPHMJ", "VyseDPHMJ", "VyseDPHPol", "ZiskMJ",  "Sleva"};
     for (const char* name : stored) {
         const long double value = item.FieldByName(name)->AsFloat();
         if (!Currency::InRange(value)) return value;

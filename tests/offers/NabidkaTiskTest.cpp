@@ -17,6 +17,7 @@
 #include "offers/RozpisIdentif.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Parameters.h"
+#include "platform/text/Currency.h"
 #include "platform/text/OleDate.h"
 #include "pricelist/EditorIdentif.h"
 #include "widgets/VnDBGrids.h"
@@ -504,4 +505,19 @@ TEST_F(NabidkaTiskTest, MarkedRowsOfTheBreakdownAreDrawnWhiteOnGrey) {
     }
     EXPECT_TRUE(white);
     ReleasePrintBreakdownWindow();
+}
+
+// A line stored past the largest amount leaves no total to print: the print stops with the value
+// named, rather than print a total and a rounding difference the offer does not have.
+TEST_F(NabidkaTiskTest, AnOfferWithALineStoredPastTheRangeIsNotPrinted) {
+    const int id = AddOffer(0);
+    AddItems(id, {{1, Price, "Doprava", 21, 100, 21, 121, 1, 100},
+                  {2, Price, "Velké množství", 21, 1234567890123450, 259259256925924.5, 1493827146949374.5,
+                   123456789012345, 10}});
+    try {
+        Build(id);
+        ADD_FAILURE() << "the offer was printed";
+    } catch (const EAmountRange& e) {
+        EXPECT_EQ(e.Text(), AmountRangeText(123456789012345.0L));
+    }
 }

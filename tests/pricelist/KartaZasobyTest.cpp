@@ -488,8 +488,9 @@ TEST_F(KartaZasobyCardTest, AValueOrAPricePastTheLargestAmountIsRefusedBeforeAny
     const Case cases[] = {
         {"a margin past what the field takes", "100", "99999999999999999999",
          QString::fromUtf8("Hodnota smí být nejvýše")},
+        // The price field then shows a price it cannot take, and is named with its limit.
         {"a price recalculated past the largest amount", "99999999999", "99999999999",
-         QString::fromUtf8("je větší, než program dokáže uložit.")},
+         QString::fromUtf8("Hodnota smí být nejvýše")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
