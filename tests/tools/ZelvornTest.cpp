@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -280,14 +282,83 @@ TEST(ZelvornTest, ThePreviewShowsEveryPageAndAnUnknownPrinterIsRefused) {
     job.ReportFileName = "/tmp/CENIK.FRX";
     TPreviewWindow preview(layout, data, job);
     EXPECT_EQ(preview.PageCount(), 1);
-    ASSERT_EQ(preview.PagesLayout()->count(), 1);
-    auto* page = qobject_cast<QLabel*>(preview.PagesLayout()->itemAt(0)->widget());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pixmap().width(), 794);
+    EXPECT_EQ(preview.Pages()->VisiblePages(), std::make_pair(0, 0));
 
     job.PrinterName = "Tiskárna, která není";
     EXPECT_FALSE(PrintReport(layout, BuildPages(layout, data), job, error));
     EXPECT_EQ(error, QString::fromUtf8(kPrinterMissingText).arg(job.PrinterName));
+}
+
+// The dark pixels of what the view shows: a drawn page has its rows' black bars, a page area
+// left grey or white has none but the pages' frames.
+int DarkPixels(QAbstractScrollArea& view) {
+    const QImage shown = view.viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) < 64) ++dark;
+    return dark;
+}
+
+TEST(ZelvornTest, APreviewOfHundredsOfPagesDrawsThePagesInViewAndKeepsOnlyAFew) {
+    // A header and 53 rows of 5 mm fill the 273 mm between the margins of an A4 page.
+    constexpr int kRowsPerPage = 53;
+    constexpr int kPages = 300;
+    TMemTable items;
+    items.FieldDefs().Add("Popis", ftString, 50);
+    items.CreateTable();
+    for (int i = 1; i <= kPages * kRowsPerPage; ++i) {
+        items.Append();
+        items.FieldByName("Popis")->SetAsString(QString::fromUtf8("Položka %1").arg(i));
+        items.Post();
+    }
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtPolozky", items);
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(builder.DocumentText().toUtf8(), error));
+    TLayout layout;
+    // The page header names the row that opened the page.
+    ASSERT_TRUE(layout.LoadText(R"(<report>
+        <pageheader height="5"><text x="0" y="0" w="100" h="5">od [Popis]</text></pageheader>
+        <masterdata table="mtPolozky"><band height="5">
+          <rect x="0" y="1" w="120" h="3" fill="#000000"/><text x="125" y="0" w="50" h="5">[Popis]</text>
+        </band></masterdata>
+      </report>)",
+                                error))
+        << qPrintable(error);
+    TReportJob job;
+    job.OperationType = "PREVIEW";
+    job.ReportFileName = "/tmp/SEZNAM.FRX";
+    TPreviewWindow preview(layout, data, job);
+    preview.show();
+    ASSERT_EQ(preview.PageCount(), kPages);
+    auto* view = preview.findChild<QAbstractScrollArea*>("scrNahled");
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int at : {0, bar->maximum() / 2, bar->maximum()}) {
+        SCOPED_TRACE(at);
+        bar->setValue(at);
+        EXPECT_GT(DarkPixels(*view), 10000);
+    }
+    // Paging through all of it draws each page as it comes and keeps no more than a few.
+    for (int page = 0; page < kPages; page += 7) {
+        preview.Pages()->ShowPage(page);
+        EXPECT_EQ(preview.Pages()->VisiblePages().first, page);
+        ASSERT_GT(DarkPixels(*view), 10000) << page;
+    }
+    EXPECT_LE(preview.Pages()->KeptPages(), TPageView::kKeptPages);
+
+    // A page made on its own is the page the whole report holds: its rows, and a header with the
+    // context of the row that opened it.
+    TPagedReport report(layout, data);
+    report.Prepare();
+    const int first = (kPages - 1) * kRowsPerPage + 1;
+    const QStringList last = Texts(report.Page(kPages - 1));
+    ASSERT_EQ(last.size(), kRowsPerPage + 1);
+    EXPECT_EQ(last[0], QString::fromUtf8("od Položka %1").arg(first));
+    EXPECT_EQ(last[1], QString::fromUtf8("Položka %1").arg(first));
+    EXPECT_EQ(last.back(), QString::fromUtf8("Položka %1").arg(kPages * kRowsPerPage));
 }
 
 // A PDF is titled by the report's name as the print dialog lists it, with the number of the one

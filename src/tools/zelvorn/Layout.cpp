@@ -12,8 +12,10 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "platform/files/FileUtils.h"
 #include "platform/text/Clock.h"
@@ -314,6 +316,11 @@ QImage LoadPicture(const TLayout& layout, const TLayoutElement& e, const TContex
     return QImage(value);
 }
 
+// The walk over the data in two steps. Prepare walks it once, as printing would, keeping for
+// each band that prints the rows it prints for (a frame) and its height, and for each page the
+// first of those bands; Render places one page's bands again from there. A page header is
+// placed with the rows of the band that opened its page, as it was when the pages were drawn in
+// one pass.
 class TPager {
 public:
     TPager(const TLayout& layout, const TReportData& data) : layout_(layout), data_(data), context_(data) {
@@ -323,35 +330,106 @@ public:
         bottom_ = size_.height() - Dp(layout.MarginBottom) - footer;
     }
 
-    std::vector<TPage> Run() {
+    void Prepare(const TPagedReport::TProgress& progress) {
+        progress_ = progress;
+        frames_.clear();
+        emits_.clear();
+        starts_.clear();
+        context_.Stack.clear();
+        frame_ = -1;
+        done_ = 0;
+        total_ = 0;
+        std::vector<const TReportTable*> counted;
+        for (const TLayoutData& d : layout_.Data) CountRows(d, counted);
         NewPage();
         for (const TLayoutBand& b : layout_.Title) Emit(b);
         for (const TLayoutData& d : layout_.Data) Walk(d, nullptr, -1);
         for (const TLayoutBand& b : layout_.Summary) Emit(b);
-        // Page footers last, at the foot of every page.
         context_.Stack.clear();
-        for (TPage& page : pages_) {
-            double y = bottom_;
-            for (const TLayoutBand& b : layout_.PageFooter) {
-                if (!Condition(b.If, context_)) continue;
-                Place(page, b, y, Dp(b.Height));
-                y += Dp(b.Height);
-            }
-        }
-        return std::move(pages_);
+        frame_ = -1;
+        if (progress_) progress_(total_, total_, PageCount());
+        progress_ = nullptr;
+        // What the walk built its row lists from is not needed for drawing.
+        children_.clear();
+        emits_.shrink_to_fit();
+        frames_.shrink_to_fit();
     }
 
-private:
-    void NewPage() {
-        pages_.emplace_back();
-        y_ = Dp(layout_.MarginTop);
+    int PageCount() const { return static_cast<int>(starts_.size()); }
+
+    TPage Render(int index) {
+        TPage page;
+        if (index < 0 || index >= PageCount()) return page;
+        const size_t first = starts_[static_cast<size_t>(index)];
+        const size_t last = index + 1 < PageCount() ? starts_[static_cast<size_t>(index) + 1] : emits_.size();
+        UseFrame(index == 0 || first >= emits_.size() ? -1 : emits_[first].Frame);
+        double y = Dp(layout_.MarginTop);
         for (const TLayoutBand& b : layout_.PageHeader) {
             if (!Condition(b.If, context_)) continue;
             const double h = Height(b);
-            Place(pages_.back(), b, y_, h);
-            y_ += h;
+            Place(page, b, y, h);
+            y += h;
+        }
+        for (size_t i = first; i < last; ++i) {
+            const TEmit& e = emits_[i];
+            UseFrame(e.Frame);
+            Place(page, *e.Band, y, e.Height);
+            y += e.Height;
+        }
+        // Page footers at the foot of every page, with no rows behind them.
+        UseFrame(-1);
+        y = bottom_;
+        for (const TLayoutBand& b : layout_.PageFooter) {
+            if (!Condition(b.If, context_)) continue;
+            Place(page, b, y, Dp(b.Height));
+            y += Dp(b.Height);
+        }
+        return page;
+    }
+
+private:
+    // The rows a band prints for: its own and, through Parent, those of the bands around it.
+    struct TFrame {
+        const TReportTable* Table;
+        int Row;
+        int Parent;
+    };
+    struct TEmit {
+        const TLayoutBand* Band;
+        int Frame;
+        double Height;
+    };
+
+    void CountRows(const TLayoutData& d, std::vector<const TReportTable*>& counted) {
+        if (const TReportTable* table = data_.Table(d.Table)) {
+            if (std::find(counted.begin(), counted.end(), table) == counted.end()) {
+                counted.push_back(table);
+                total_ += static_cast<qint64>(table->Rows.size());
+            }
+        }
+        for (const TLayoutData& detail : d.Details) CountRows(detail, counted);
+    }
+
+    // The context of a frame: its rows from the outermost in.
+    void UseFrame(int frame) {
+        if (frame == frame_) return;
+        frame_ = frame;
+        context_.Stack.clear();
+        for (int f = frame; f >= 0; f = frames_[static_cast<size_t>(f)].Parent)
+            context_.Stack.push_back(
+                {frames_[static_cast<size_t>(f)].Table, frames_[static_cast<size_t>(f)].Row});
+        std::reverse(context_.Stack.begin(), context_.Stack.end());
+    }
+
+    void NewPage() {
+        starts_.push_back(emits_.size());
+        y_ = Dp(layout_.MarginTop);
+        for (const TLayoutBand& b : layout_.PageHeader) {
+            if (!Condition(b.If, context_)) continue;
+            y_ += Height(b);
         }
         top_ = y_;
+        if (progress_ && starts_.size() % 16 == 0) progress_(done_, total_, PageCount());
     }
 
     double TextHeight(const TLayoutElement& e, const QString& text) const {
@@ -408,8 +486,31 @@ private:
         if (!Condition(band.If, context_)) return;
         const double h = Height(band);
         if (y_ + h > bottom_ && y_ > top_) NewPage();
-        Place(pages_.back(), band, y_, h);
+        emits_.push_back({&band, frame_, h});
         y_ += h;
+    }
+
+    // The rows of a table whose field holds the key, in the table's order; the table is read
+    // once per field rather than once per parent row.
+    const std::vector<int>& RowsWith(const TReportTable* table, const QString& field, const QString& key) {
+        static const std::vector<int> kNone;
+        auto& index = children_[{table, field}];
+        if (index.empty())
+            for (int i = 0; i < static_cast<int>(table->Rows.size()); ++i)
+                index[table->Rows[static_cast<size_t>(i)].value(field)].push_back(i);
+        const auto found = index.constFind(key);
+        return found == index.constEnd() ? kNone : *found;
+    }
+
+    void VisitRow(const TLayoutData& d, const TReportTable* table, int row) {
+        frames_.push_back({table, row, frame_});
+        frame_ = static_cast<int>(frames_.size()) - 1;
+        context_.Stack.push_back({table, row});
+        if (progress_ && ++done_ % 512 == 0) progress_(std::min(done_, total_), total_, PageCount());
+        for (const TLayoutBand& b : d.Rows) Emit(b);
+        for (const TLayoutData& detail : d.Details) Walk(detail, table, row);
+        context_.Stack.pop_back();
+        frame_ = frames_[static_cast<size_t>(frame_)].Parent;
     }
 
     void Walk(const TLayoutData& d, const TReportTable* parent, int parentRow) {
@@ -422,20 +523,16 @@ private:
                 parentField = r->ParentField;
             }
         }
-        std::vector<int> rows;
-        const QString key = parent && !parentField.isEmpty() && parentRow >= 0
-                                ? parent->Rows[static_cast<size_t>(parentRow)].value(parentField)
-                                : QString();
-        for (int i = 0; i < static_cast<int>(table->Rows.size()); ++i)
-            if (!parent || childField.isEmpty() ||
-                table->Rows[static_cast<size_t>(i)].value(childField) == key)
-                rows.push_back(i);
         for (const TLayoutBand& b : d.Header) Emit(b);
-        for (int row : rows) {
-            context_.Stack.push_back({table, row});
-            for (const TLayoutBand& b : d.Rows) Emit(b);
-            for (const TLayoutData& detail : d.Details) Walk(detail, table, row);
-            context_.Stack.pop_back();
+        if (!parent || childField.isEmpty()) {
+            for (int i = 0; i < static_cast<int>(table->Rows.size()); ++i) VisitRow(d, table, i);
+        } else {
+            const QString key = !parentField.isEmpty() && parentRow >= 0
+                                    ? parent->Rows[static_cast<size_t>(parentRow)].value(parentField)
+                                    : QString();
+            // A copy: the walk below may add indexes of other tables.
+            const std::vector<int> rows = RowsWith(table, childField, key);
+            for (int row : rows) VisitRow(d, table, row);
         }
         for (const TLayoutBand& b : d.Footer) Emit(b);
     }
@@ -443,9 +540,15 @@ private:
     const TLayout& layout_;
     const TReportData& data_;
     TContext context_;
-    std::vector<TPage> pages_;
     QSizeF size_;
     double y_ = 0, top_ = 0, bottom_ = 0;
+    std::vector<TFrame> frames_;
+    std::vector<TEmit> emits_;
+    std::vector<size_t> starts_;  // the first band of each page
+    int frame_ = -1;
+    TPagedReport::TProgress progress_;
+    qint64 done_ = 0, total_ = 0;
+    std::map<std::pair<const TReportTable*, QString>, QHash<QString, std::vector<int>>> children_;
 };
 
 }  // namespace
@@ -525,8 +628,38 @@ QSizeF PageSizeDp(const TLayout& layout) {
     return {Dp(mm.width()), Dp(mm.height())};
 }
 
+struct TPagedReport::TImpl {
+    TImpl(const TLayout& layout, const TReportData& data) : Pager(layout, data) {}
+    TPager Pager;
+};
+
+TPagedReport::TPagedReport(const TLayout& layout, const TReportData& data)
+    : d_(std::make_unique<TImpl>(layout, data)) {}
+
+TPagedReport::~TPagedReport() = default;
+
+void TPagedReport::Prepare(const TProgress& progress) { d_->Pager.Prepare(progress); }
+
+int TPagedReport::PageCount() const { return d_->Pager.PageCount(); }
+
+TPage TPagedReport::Page(int index) const { return d_->Pager.Render(index); }
+
+TPageSource PagesOf(const std::vector<TPage>& pages) {
+    return {static_cast<int>(pages.size()),
+            [&pages](int index) { return pages[static_cast<size_t>(index)]; }};
+}
+
+TPageSource PagesOf(const TPagedReport& report) {
+    return {report.PageCount(), [&report](int index) { return report.Page(index); }};
+}
+
 std::vector<TPage> BuildPages(const TLayout& layout, const TReportData& data) {
-    return TPager(layout, data).Run();
+    TPagedReport report(layout, data);
+    report.Prepare();
+    std::vector<TPage> pages;
+    pages.reserve(static_cast<size_t>(report.PageCount()));
+    for (int i = 0; i < report.PageCount(); ++i) pages.push_back(report.Page(i));
+    return pages;
 }
 
 void PaintPage(QPainter& painter, const TPage& page, int pageNumber, int pageCount) {
@@ -568,24 +701,24 @@ void PaintPage(QPainter& painter, const TPage& page, int pageNumber, int pageCou
     }
 }
 
-bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from, int to,
+bool PaintPages(QPaintDevice& device, const TPageSource& pages, int from, int to,
                 const std::function<bool()>& newPage) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(device.logicalDpiX() / kDpPerInch, device.logicalDpiY() / kDpPerInch);
-    const int count = static_cast<int>(pages.size());
+    const int count = pages.Count;
     from = std::max(from, 1);
     to = std::min(to, count);
     for (int i = from; i <= to; ++i) {
         if (i > from && !newPage()) break;
-        PaintPage(painter, pages[static_cast<size_t>(i - 1)], i, count);
+        PaintPage(painter, pages.Page(i - 1), i, count);
     }
     return painter.end();
 }
 
-bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path,
-              const QString& title, QString& error) {
+bool WritePdf(const TLayout& layout, const TPageSource& pages, const QString& path, const QString& title,
+              QString& error) {
     QPdfWriter writer(path);
     writer.setPageSize(layout.PageSize);
     writer.setPageOrientation(layout.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -594,7 +727,7 @@ bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QStr
     writer.setCreator("zelvorn");
     // What a viewer shows in its title bar and the desktop's search finds the file by.
     writer.setTitle(title);
-    if (!PaintPages(writer, pages, 1, static_cast<int>(pages.size()), [&] { return writer.newPage(); }) ||
+    if (!PaintPages(writer, pages, 1, pages.Count, [&] { return writer.newPage(); }) ||
         !QFileInfo::exists(path)) {
         error = QString::fromUtf8("Soubor %1 nelze zapsat.").arg(path);
         return false;

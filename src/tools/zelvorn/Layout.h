@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ReportData.h"
@@ -81,18 +82,52 @@ struct TDrawItem {
 };
 using TPage = std::vector<TDrawItem>;
 
-// Lays the data out into pages.
+// A report broken into pages without drawing them: the walk over the data keeps for each band
+// it prints only the band, the rows it prints for and its height, and for each page the first
+// of those. A page's draw items are made when the page is asked for, so a report of thousands
+// of pages costs little more than its data until its pages are looked at. The layout and the
+// data must outlive it.
+class TPagedReport {
+public:
+    TPagedReport(const TLayout& layout, const TReportData& data);
+    ~TPagedReport();
+    TPagedReport(const TPagedReport&) = delete;
+    TPagedReport& operator=(const TPagedReport&) = delete;
+
+    // Called now and then while the pages are found: the data rows walked of all and the pages
+    // found so far.
+    using TProgress = std::function<void(qint64 done, qint64 total, int pages)>;
+    // Walks the data and finds where the pages break (a report has at least one page).
+    void Prepare(const TProgress& progress = {});
+    int PageCount() const;
+    // The draw items of one page, 0-based.
+    TPage Page(int index) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> d_;
+};
+
+// Pages as they are wanted: how many there are and one page's draw items by its 0-based index.
+struct TPageSource {
+    int Count = 0;
+    std::function<TPage(int index)> Page;
+};
+TPageSource PagesOf(const std::vector<TPage>& pages);
+TPageSource PagesOf(const TPagedReport& report);
+
+// Lays the data out into pages, all at once.
 std::vector<TPage> BuildPages(const TLayout& layout, const TReportData& data);
 // The page size in decipoints.
 QSizeF PageSizeDp(const TLayout& layout);
 // Draws a page; the painter's unit must be the decipoint.
 void PaintPage(QPainter& painter, const TPage& page, int pageNumber, int pageCount);
-// Writes the pages as a PDF titled so. False with the reason in error.
-[[nodiscard]] bool WritePdf(const TLayout& layout, const std::vector<TPage>& pages, const QString& path,
+// Writes the pages as a PDF titled so, one page made at a time. False with the reason in error.
+[[nodiscard]] bool WritePdf(const TLayout& layout, const TPageSource& pages, const QString& path,
                             const QString& title, QString& error);
 // Paints the pages from..to (1-based, clamped) onto a device that has pages (a printer, a PDF);
 // false when the device cannot be painted on.
-[[nodiscard]] bool PaintPages(QPaintDevice& device, const std::vector<TPage>& pages, int from, int to,
+[[nodiscard]] bool PaintPages(QPaintDevice& device, const TPageSource& pages, int from, int to,
                               const std::function<bool()>& newPage);
 // A picture of one page at the resolution, white behind.
 QImage PageImage(const TLayout& layout, const TPage& page, int pageNumber, int pageCount, double dpi);

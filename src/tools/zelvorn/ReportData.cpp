@@ -140,13 +140,17 @@ bool TReportData::LoadText(const QByteArray& text, QString& error) {
         }
         QHash<QString, QString> row;
         while (xml.readNextStartElement()) {
-            const QString field = xml.name().toString();
-            if (!table->Fields.contains(field)) {
+            // Every row keys its values by the table's own copy of the field name, so that a
+            // hundred thousand rows do not hold a hundred thousand copies of each name.
+            qsizetype at = table->Fields.indexOf(xml.name());
+            if (at < 0) {
+                const QString field = xml.name().toString();
                 table->Fields << field;
                 table->Types.insert(field, "xs:string");
                 table->Captions.insert(field, field);
+                at = table->Fields.size() - 1;
             }
-            row.insert(field, xml.readElementText());
+            row.insert(table->Fields.at(at), xml.readElementText());
         }
         table->Rows.push_back(std::move(row));
     }

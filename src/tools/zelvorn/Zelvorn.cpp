@@ -9,20 +9,26 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "platform/ui/Dialogs.h"
@@ -34,6 +40,12 @@ constexpr const char* kSystemMarker = "?SYSTEMDATA";
 constexpr const char* kReportMarker = "?REPORTDATA";
 // Pages on screen: 96 dots per inch at 100 %.
 constexpr double kScreenDpi = 96.0;
+// The layout's unit, the decipoint.
+constexpr double kLayoutDpi = 720.0;
+// The grey between the pages and around them, in pixels.
+constexpr int kPageGap = 10;
+// A preparation shorter than this shows no progress window.
+constexpr int kProgressDelayMs = 500;
 
 QString Between(const QString& line, const QString& marker) {
     const QString open = marker + "=";
@@ -135,8 +147,7 @@ bool ReadJob(const QString& systemData, TReportJob& job, QString& error) {
     return true;
 }
 
-bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages, const TReportJob& job,
-                 QString& error) {
+bool PrintReport(const TLayout& layout, const TPageSource& pages, const TReportJob& job, QString& error) {
     const QString name = job.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : job.PrinterName;
     if (name.isEmpty()) {
         error = QString::fromUtf8(kNoPrinterText);
@@ -162,6 +173,90 @@ bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages, const T
 
 // --- preview
 
+TPageView::TPageView(const TLayout& layout, QWidget* parent) : QAbstractScrollArea(parent), layout_(layout) {
+    setObjectName("scrNahled");
+    setBackgroundRole(QPalette::Dark);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    pageSize_ = (PageSizeDp(layout) * (kScreenDpi / kLayoutDpi)).toSize();
+    verticalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setSingleStep(40);
+}
+
+void TPageView::SetReport(const TPagedReport* report) {
+    report_ = report;
+    kept_.clear();
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+int TPageView::PageStep() const { return pageSize_.height() + kPageGap; }
+
+void TPageView::UpdateScrollBars() {
+    const int count = report_ ? report_->PageCount() : 0;
+    const qint64 height = static_cast<qint64>(count) * PageStep() + kPageGap;
+    const int width = pageSize_.width() + 2 * kPageGap;
+    const QSize room = viewport()->size();
+    verticalScrollBar()->setRange(0,
+                                  static_cast<int>(std::clamp<qint64>(height - room.height(), 0, INT_MAX)));
+    verticalScrollBar()->setPageStep(room.height());
+    horizontalScrollBar()->setRange(0, std::max(0, width - room.width()));
+    horizontalScrollBar()->setPageStep(room.width());
+}
+
+void TPageView::ShowPage(int index) {
+    verticalScrollBar()->setValue(index * PageStep());
+    viewport()->update();
+}
+
+std::pair<int, int> TPageView::VisiblePages() const {
+    const int count = report_ ? report_->PageCount() : 0;
+    if (count == 0) return {0, -1};
+    const int top = verticalScrollBar()->value();
+    const int first = std::clamp(top / PageStep(), 0, count - 1);
+    const int last = std::clamp((top + viewport()->height()) / PageStep(), first, count - 1);
+    return {first, last};
+}
+
+const QImage& TPageView::Picture(int index) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->first == index) {
+            if (it != kept_.begin()) {
+                auto kept = std::move(*it);
+                kept_.erase(it);
+                kept_.push_front(std::move(kept));
+            }
+            return kept_.front().second;
+        }
+    const int count = report_->PageCount();
+    kept_.emplace_front(index, PageImage(layout_, report_->Page(index), index + 1, count, kScreenDpi));
+    while (static_cast<int>(kept_.size()) > kKeptPages) kept_.pop_back();
+    return kept_.front().second;
+}
+
+void TPageView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+    if (!report_) return;
+    const auto [first, last] = VisiblePages();
+    const int left =
+        std::max(kPageGap, (viewport()->width() - pageSize_.width()) / 2) - horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    for (int i = first; i <= last; ++i) {
+        const QRect page(left, kPageGap + i * PageStep() - top, pageSize_.width(), pageSize_.height());
+        if (!page.intersects(event->rect())) continue;
+        painter.drawImage(page.topLeft(), Picture(i));
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.drawRect(page.adjusted(-1, -1, 0, 0));
+    }
+}
+
+void TPageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
 TPreviewWindow::TPreviewWindow(const TLayout& layout, const TReportData& data, const TReportJob& job)
     : layout_(layout), data_(data), job_(job) {
     setObjectName("frmNahled");
@@ -181,42 +276,41 @@ TPreviewWindow::TPreviewWindow(const TLayout& layout, const TReportData& data, c
     connect(pdf, &QAction::triggered, this, &TPreviewWindow::ExportPdf);
     connect(close, &QAction::triggered, this, &QWidget::close);
     status_ = new QLabel(this);
+    status_->setObjectName("lblStran");
     bar->addSeparator();
     bar->addWidget(status_);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName("scrNahled");
-    scroll_->setBackgroundRole(QPalette::Dark);
-    scroll_->setWidgetResizable(true);
-    pagesHost_ = new QWidget;
-    pagesLayout_ = new QVBoxLayout(pagesHost_);
-    pagesLayout_->setAlignment(Qt::AlignHCenter);
-    scroll_->setWidget(pagesHost_);
-    setCentralWidget(scroll_);
-    Refresh();
+    view_ = new TPageView(layout_, this);
+    setCentralWidget(view_);
     FitOnScreen(*this, {900, 1000});
+    Refresh();
 }
 
+TPreviewWindow::~TPreviewWindow() = default;
+
+int TPreviewWindow::PageCount() const { return report_ ? report_->PageCount() : 0; }
+
 void TPreviewWindow::Refresh() {
-    pages_ = BuildPages(layout_, data_);
-    while (QLayoutItem* item = pagesLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const int count = PageCount();
-    for (int i = 0; i < count; ++i) {
-        auto* label = new QLabel(pagesHost_);
-        label->setObjectName(QString("page%1").arg(i + 1));
-        label->setPixmap(
-            QPixmap::fromImage(PageImage(layout_, pages_[static_cast<size_t>(i)], i + 1, count, kScreenDpi)));
-        label->setFrameShape(QFrame::Box);
-        pagesLayout_->addWidget(label);
-    }
-    status_->setText(QString::fromUtf8("Stran: %1").arg(count));
+    view_->SetReport(nullptr);
+    report_ = std::make_unique<TPagedReport>(layout_, data_);
+    // Thousands of pages take a while to find; the user sees how far it has got.
+    QProgressDialog progress(QString::fromUtf8(kPreparingPreviewText).arg(0), QString(), 0, 1000, this);
+    progress.setObjectName("dlgPriprava");
+    progress.setWindowTitle(windowTitle());
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setWindowModality(Qt::ApplicationModal);
+    report_->Prepare([&progress](qint64 done, qint64 total, int pages) {
+        progress.setLabelText(QString::fromUtf8(kPreparingPreviewText).arg(pages));
+        progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+    });
+    progress.reset();
+    view_->SetReport(report_.get());
+    status_->setText(QString::fromUtf8("Stran: %1").arg(PageCount()));
 }
 
 void TPreviewWindow::Print() {
     QString error;
-    if (!PrintReport(layout_, pages_, job_, error)) ShowError(error);
+    if (!PrintReport(layout_, PagesOf(*report_), job_, error)) ShowError(error);
 }
 
 void TPreviewWindow::ExportPdf() {
@@ -225,7 +319,7 @@ void TPreviewWindow::ExportPdf() {
                        QString::fromUtf8(kPdfFilter));
     if (path.isEmpty()) return;
     QString error;
-    if (!WritePdf(layout_, pages_, path, PdfTitle(data_, job_), error)) {
+    if (!WritePdf(layout_, PagesOf(*report_), path, PdfTitle(data_, job_), error)) {
         ShowError(error);
         return;
     }
@@ -313,9 +407,10 @@ void TEditorWindow::UpdatePreview() {
         status_->setText(error);
         return;
     }
-    const std::vector<TPage> pages = BuildPages(layout, data_);
-    const int count = static_cast<int>(pages.size());
-    preview_->setPixmap(QPixmap::fromImage(PageImage(layout, pages.front(), 1, count, kScreenDpi)));
+    TPagedReport report(layout, data_);
+    report.Prepare();
+    const int count = report.PageCount();
+    preview_->setPixmap(QPixmap::fromImage(PageImage(layout, report.Page(0), 1, count, kScreenDpi)));
     status_->setText(QString::fromUtf8("Stran: %1").arg(count));
 }
 
@@ -359,11 +454,14 @@ int RunReportProgram(const QStringList& arguments) {
         preview.show();
         return QApplication::exec() == 0 ? kReportExitDone : kReportExitFailed;
     }
-    const std::vector<TPage> pages = BuildPages(layout, data);
+    // Paper and PDF take the pages one at a time, as the preview does.
+    TPagedReport report(layout, data);
+    report.Prepare();
     if (operation == TReportOperation::PdfExport) {
-        if (!WritePdf(layout, pages, job.ExportFileName, PdfTitle(data, job), error)) return Fail(error);
+        if (!WritePdf(layout, PagesOf(report), job.ExportFileName, PdfTitle(data, job), error))
+            return Fail(error);
         return kReportExitDone;
     }
-    if (!PrintReport(layout, pages, job, error)) return Fail(error);
+    if (!PrintReport(layout, PagesOf(report), job, error)) return Fail(error);
     return kReportExitDone;
 }

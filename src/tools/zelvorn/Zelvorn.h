@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Layout.h"
@@ -12,7 +17,6 @@ class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QSpinBox;
-class QVBoxLayout;
 
 // The report program: started by the main program with the paths of a system data file (what to
 // do) and a report data file (the data), each between its two markers. It does the one job and
@@ -48,15 +52,48 @@ QString PdfStartFolder();
 // Remembers the folder a PDF was saved to, for the next preview.
 void RememberPdfFolder(const QString& folder);
 
+// The pages of a report one under another. Only the pages in view are drawn, each when it first
+// comes into view; the last few drawn are kept for scrolling back, so a report of thousands of
+// pages holds a handful of pictures.
+class TPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TPageView(const TLayout& layout, QWidget* parent = nullptr);
+    // The report whose pages are shown; null shows none (while the report is being prepared).
+    void SetReport(const TPagedReport* report);
+    // Scrolls so that the page (0-based) starts at the top of the view.
+    void ShowPage(int index);
+    // The pages wholly or partly in view, 0-based.
+    std::pair<int, int> VisiblePages() const;
+    // The pictures of pages kept, at most kKeptPages.
+    int KeptPages() const { return static_cast<int>(kept_.size()); }
+    static constexpr int kKeptPages = 8;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    const QImage& Picture(int index);
+    int PageStep() const;
+
+    const TLayout& layout_;
+    const TPagedReport* report_ = nullptr;
+    QSize pageSize_;
+    std::deque<std::pair<int, QImage>> kept_;  // the last drawn first
+};
+
 // The report shown page by page, with printing and PDF export from the window.
 class TPreviewWindow : public QMainWindow {
     Q_OBJECT
 public:
     TPreviewWindow(const TLayout& layout, const TReportData& data, const TReportJob& job);
-    // Lays the report out again and shows it.
+    ~TPreviewWindow() override;
+    // Lays the report out again and shows it; a long preparation shows its progress.
     void Refresh();
-    int PageCount() const { return static_cast<int>(pages_.size()); }
-    QVBoxLayout* PagesLayout() const { return pagesLayout_; }
+    int PageCount() const;
+    TPageView* Pages() const { return view_; }
     // "Uložit jako PDF".
     void ExportPdf();
 
@@ -66,10 +103,8 @@ private:
     TLayout layout_;
     const TReportData& data_;
     TReportJob job_;
-    std::vector<TPage> pages_;
-    QScrollArea* scroll_ = nullptr;
-    QWidget* pagesHost_ = nullptr;
-    QVBoxLayout* pagesLayout_ = nullptr;
+    std::unique_ptr<TPagedReport> report_;
+    TPageView* view_ = nullptr;
     QLabel* status_ = nullptr;
 };
 
@@ -94,8 +129,12 @@ private:
 };
 
 // Prints on the named printer (the default one when empty). False with the reason in error.
-[[nodiscard]] bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages, const TReportJob& job,
+[[nodiscard]] bool PrintReport(const TLayout& layout, const TPageSource& pages, const TReportJob& job,
                                QString& error);
+[[nodiscard]] inline bool PrintReport(const TLayout& layout, const std::vector<TPage>& pages,
+                                      const TReportJob& job, QString& error) {
+    return PrintReport(layout, PagesOf(pages), job, error);
+}
 
 // How the process ends; the main program acts on it.
 inline constexpr int kReportExitDone = 0;
@@ -115,3 +154,4 @@ inline constexpr const char* kNoPrinterText = "V systému není nastavena žádn
 inline constexpr const char* kPrinterMissingText = "Tiskárna \"%1\" není k dispozici.";
 inline constexpr const char* kPrintFailedText = "Tisk na tiskárně \"%1\" se nezdařil.";
 inline constexpr const char* kCannotSaveText = "Soubor %1 nelze uložit: %2";
+inline constexpr const char* kPreparingPreviewText = "Připravuji náhled sestavy...\nstran: %1";
