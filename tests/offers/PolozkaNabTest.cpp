@@ -725,6 +725,8 @@ namespace {
 void TypeInto(TCurrencyEdit* field, const char* text) {
     field->setFocus();
     field->setText(QString::fromUtf8(text));
+    // As typed by the user: the card leaves the text of the field being typed in as it is.
+    field->setModified(true);
     emit field->textEdited(field->text());
 }
 

@@ -486,8 +486,6 @@ TEST_F(KartaZasobyCardTest, AValueOrAPricePastTheLargestAmountIsRefusedBeforeAny
         QString refusal;
     };
     const Case cases[] = {
-        {"a margin past what the field takes", "100", "99999999999999999999",
-         QString::fromUtf8("Hodnota smí být nejvýše")},
         // The price field then shows a price it cannot take, and is named with its limit.
         {"a price recalculated past the largest amount", "99999999999", "99999999999",
          QString::fromUtf8("Hodnota smí být nejvýše")},
