@@ -283,7 +283,9 @@ TEST_F(StartupTest, ALastFirmThatCannotBeOpenedIsToldAndOpensTheList) {
         dialogs.Verify();
         EXPECT_EQ(listed, 1);
         EXPECT_EQ(MainData().ADOConAgenda.Connected(), c.choose);
-        if (c.choose) EXPECT_EQ(Session().CurrentFirm, "DEMO");
+        if (c.choose) {
+            EXPECT_EQ(Session().CurrentFirm, "DEMO");
+        }
     }
 }
 
