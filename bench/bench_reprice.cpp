@@ -4,11 +4,14 @@
 // that reads the items, adds the amount, prices them with the same price model and writes each with
 // one prepared UPDATE, all in one transaction. The two phases read every item twice and write it
 // twice, which the loop does once: the engine's work in the run alone comes to about 1.15 times the
-// whole loop, and phase two lets messages through after every item so that the user can stop it
+// whole loop. Phase two used to let messages through after every item so that the user could stop it
 // (another 0.2: letting them through at every 64th item instead brought the run from 2.17 to 2.00 times
-// the loop). With the run's own work down to reading the values and binding them, it measures 2.17 to
-// 2.24 times the loop; the limit stands just above. The figure stays flat only while the price-group rules
-// are read once per run and not once per item (the rule reads of one run are printed too).
+// the loop); on a machine whose system calls are costly that pass alone took the run past its limit,
+// so phase two now lets them through once kRepricePumpMs have passed, a few times a second whatever the
+// machine. With the run's own work down to reading the values and binding them, and messages let
+// through after every item, it measured 2.17 to 2.24 times the loop; the limit stands just above. The figure
+// stays flat only while the price-group rules are read once per run and not once per item (the rule reads of
+// one run are printed too).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "app/Main.h"
 #include "core/CardProtocol.h"
@@ -26,6 +28,7 @@
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "offers/CiselneRady.h"
 #include "offers/Sablony.h"
 #include "platform/data/Field.h"
 #include "platform/db/Transaction.h"
@@ -71,7 +74,6 @@ const char* const kLogoFilter = "Bitmapy (*.bmp);;Všechny soubory (*.*)";
 constexpr int kFirmTextLengths[] = {50, 30, 10, 40, 20, 10, 20, 30, 30, 30, 50, 50};
 constexpr int kOwnListLength = 255;
 constexpr int kPrefixLength = 5;
-constexpr int kMaxSeriesNumber = 999999999;
 constexpr int kMinDigits = 3;
 constexpr int kMaxDigits = 5;
 constexpr int kDefaultDigits = 4;
@@ -89,7 +91,7 @@ struct TQueryCloser {
 struct TSeries {
     qint64 id = -1;  // -1: the firm has no row of the series yet
     QString prefix;
-    int next = 1;
+    qint64 next = 1;
     int digits = kDefaultDigits;
 };
 
@@ -105,12 +107,14 @@ TSeries LoadSeries() {
     query.First();
     series.id = query.FieldByName("ID")->AsLargeInt();
     series.prefix = query.FieldByName("PrefixOzn")->AsString();
-    series.next = query.FieldByName("Cislo")->AsInteger();
+    series.next = query.FieldByName("Cislo")->AsLargeInt();
     series.digits = query.FieldByName("PocetMist")->AsInteger();
     return series;
 }
 
-void SaveSeries(const QString& prefix, int next, int digits) {
+// `next` is empty when the user left the next number alone: the stored one is kept, whatever other
+// stations drew since the dialog was filled.
+void SaveSeries(const QString& prefix, std::optional<qint64> next, int digits) {
     const TSeries stored = LoadSeries();
     TADOCommand& command = MainData().adcAgenda1;
     if (stored.id < 0) {
@@ -125,7 +129,7 @@ void SaveSeries(const QString& prefix, int next, int digits) {
             QString::number(stored.id));
     }
     command.Parameters.ParamByName("PrefixOzn")->Value = prefix;
-    command.Parameters.ParamByName("Cislo")->Value = next;
+    command.Parameters.ParamByName("Cislo")->Value = next.value_or(stored.next);
     command.Parameters.ParamByName("PocetMist")->Value = digits;
     command.Parameters.ParamByName("ModulOzn")->Value = QString::fromLatin1(kSeriesModule);
     if (command.Execute() == 0) ShowError(SettingsSaveFailedMessage("CisRady"));
@@ -172,7 +176,12 @@ void FillDialog(TfrmNastaveni& d) {
 
     const TSeries series = LoadSeries();
     d.edPrefix->setText(series.prefix);
-    d.spCislo->setValue(series.next);
+    // A number stored past the field's range (drawn up to there, or set by an earlier version) is
+    // shown as it is: the field's own limit would show a lower one than the series holds.
+    const int shown = static_cast<int>(qMin<qint64>(series.next, std::numeric_limits<int>::max()));
+    d.spCislo->setMaximum(qMax(kMaxSeriesNumber, shown));
+    d.spCislo->setValue(shown);
+    d.ShownSeriesNext = d.spCislo->value();
     d.spPocetMist->setValue(series.digits);
 }
 
@@ -214,7 +223,10 @@ void SaveDialog(const TfrmNastaveni& d) {
         // cut short never leaves half of the settings new and half old.
         TTransaction transaction(MainData().ADOConAgenda);
         FirmSettings().Save(d.LogoData);
-        SaveSeries(d.edPrefix->text().trimmed(), d.spCislo->value(), d.spPocetMist->value());
+        const int next = d.spCislo->value();
+        SaveSeries(d.edPrefix->text().trimmed(),
+                   next == d.ShownSeriesNext ? std::nullopt : std::optional<qint64>(next),
+                   d.spPocetMist->value());
         transaction.Commit();
     }
     // The windows show the new settings only once they are stored.

@@ -83,6 +83,11 @@ public:
     QPushButton* btnStorno = nullptr;
     QPushButton* btnNapoveda = nullptr;
 
+    // The next number of the series as the dialog showed it: OK writes a next number only when the
+    // user changed it, so that numbers drawn meanwhile (or a stored one past the field's range) are
+    // never taken back and given out twice.
+    int ShownSeriesNext = 1;
+
     // The logo held by the dialog until OK: the picture file's bytes, empty for none.
     QByteArray LogoData;
     void SetLogo(const QByteArray& data);

@@ -15,6 +15,7 @@
 #include "app/Nastaveni.h"
 #include "app/Startup.h"
 #include "core/CardProtocol.h"
+#include "core/CommonUtils.h"
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Locks.h"
@@ -29,6 +30,7 @@
 #include "core/UserSettings.h"
 #include "core/VyberLocNet.h"
 #include "core/Working.h"
+#include "exchange/ExchangeApi.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Presence.h"
@@ -92,6 +94,7 @@ const char* const kFirmNameDescription = "Firma - název";
 const char* const kFirstSheetName = "List 1";
 const char* const kDatabaseTool = "meldran";
 const char* const kMainDbFile = "GLOBAL.MDB";
+const char* const kUnknownOpeningFailure = "neznámá chyba";
 constexpr int kNameColumnWidth = 325;
 constexpr int kFileColumnWidth = 165;
 
@@ -224,9 +227,22 @@ bool ConnectAndLoadFirm(TADOConnection& con, const QString& path) {
     return true;
 }
 
+// The cause of an error that broke off an opening, in Czech words the user can act on.
+QString OpeningFailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EDatabaseError& e) {
+        return DatabaseFailureText(e);
+    } catch (const std::exception& e) {
+        return ErrorCauseText(e);
+    } catch (...) {
+        return QString::fromUtf8(kUnknownOpeningFailure);
+    }
+}
+
 }  // namespace
 
-int OpenFirmDatabase() {
+int OpenFirmDatabase(QString* cause) {
     ShowWorking(true, QString::fromUtf8(kInitializing));
     Session().ChangeStampsSuspended = false;
 
@@ -256,7 +272,10 @@ int OpenFirmDatabase() {
     MainData().CloseFirmDatasets();
     con.Close();
     ShowWorking(false);
-    if (error) ShowUncaughtException(error);
+    if (error && cause)
+        *cause = OpeningFailureText(error);
+    else if (error)
+        ShowUncaughtException(error);
     return -1;
 }
 
@@ -321,6 +340,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(bool pickOnly, QWidget* parent) : TVnDialog(par
     btnVyjmout = AddButton(top, topLayout, "btnVyjmout", "Vyjmout");
     btnPridatDemo = AddButton(top, topLayout, "btnPridatDemo", "DEMO");
     btnOpravitDB = AddButton(top, topLayout, "btnOpravitDB", "Opravit databáze");
+    btnObnovitZalohu = AddButton(top, topLayout, "btnObnovitZalohu", "Obnovit ze zálohy");
     topLayout->addStretch();
     btnOk->setShortcut(QKeySequence(Qt::Key_Return));
     btnStorno->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -330,12 +350,16 @@ TfrmSeznamFirem::TfrmSeznamFirem(bool pickOnly, QWidget* parent) : TVnDialog(par
     connect(btnVyjmout, &QPushButton::clicked, this, &TfrmSeznamFirem::btnVyjmoutClick);
     connect(btnPridatDemo, &QPushButton::clicked, this, &TfrmSeznamFirem::btnPridatDemoClick);
     connect(btnOpravitDB, &QPushButton::clicked, this, &TfrmSeznamFirem::btnOpravitDBClick);
+    connect(btnObnovitZalohu, &QPushButton::clicked, this, &TfrmSeznamFirem::btnObnovitZalohuClick);
     if (pickOnly) {
         btnPridat->hide();
         btnVyjmout->hide();
         btnOpravitDB->hide();
         btnPridatDemo->hide();
     }
+    // Without an open firm the list is the only way in: the firm that could not be opened (damaged,
+    // or gone) is restored from its backup from here. With a firm open the menu restores that one.
+    btnObnovitZalohu->setVisible(!pickOnly && !MainData().ADOConAgenda.Connected());
 
     grSeznamFirem = new TVnDBGrid(this);
     grSeznamFirem->setObjectName("grSeznamFirem");
@@ -533,6 +557,13 @@ void TfrmSeznamFirem::btnVyberDatSlozkyClick() {
     ShowInformation(QString::fromUtf8(kRedirected));
     reject();
     TerminateProgram();
+}
+
+void TfrmSeznamFirem::btnObnovitZalohuClick() {
+    // The restore puts the backup in the current firm's place (the firm that could not be opened),
+    // whichever row the list stands on.
+    ShowBackupDialog(false);
+    if (ProgramTerminating()) reject();
 }
 
 void TfrmSeznamFirem::btnOpravitDBClick() {

@@ -24,8 +24,10 @@ TShowResult ShowFirmList(bool pickOnly, QString& fileName);
 
 // Opens the firm named by CurrentFirm on the firm connection, upgrades it, gives it its first sheet
 // when it has none, and loads the user's working state and the firm settings. 0 when the firm is
-// open, -1 when it cannot be (the user has been told).
-[[nodiscard]] int OpenFirmDatabase();
+// open, -1 when it cannot be (the user has been told). With `cause`, an error of the engine or of
+// the file is not shown but given back there, in Czech, for the caller to tell with the firm's name;
+// `cause` stays empty when the user has been told already (a structure the program refuses).
+[[nodiscard]] int OpenFirmDatabase(QString* cause = nullptr);
 
 // The first free "Firma<n>.MDB" of the data folder (n from 1), whatever the case of the names there;
 // empty when every number up to the limit is taken.
@@ -63,6 +65,7 @@ public:
     QPushButton* btnVyjmout = nullptr;
     QPushButton* btnPridatDemo = nullptr;
     QPushButton* btnOpravitDB = nullptr;
+    QPushButton* btnObnovitZalohu = nullptr;
 
     // Lists the firm databases of the data folder by their names, standing on the open firm.
     void FillList();
@@ -73,6 +76,9 @@ public:
     void btnPridatDemoClick();
     void btnOpravitDBClick();
     void btnVyberDatSlozkyClick();
+    // Restores the current firm (the open one, or the one that could not be opened) from a backup;
+    // a restore ends the program, and the list closes with it.
+    void btnObnovitZalohuClick();
 
     bool PickOnly() const { return pickOnly_; }
 

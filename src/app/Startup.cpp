@@ -40,6 +40,9 @@ const char* const kMainDbFailed = "Při pokusu o připojení hlavní databáze d
 const char* const kMainDbHint =
     "Zkontrolujte, zda je na počítači nainstalované databázové prostředí Microsoft ADO a Microsoft JET "
     "OLEDB 4.0 (tyto komponenty můžete bezplatně stáhnout ze stránek %1 nebo z domovské stránky %2)";
+const char* const kFirmNotOpened =
+    "Firmu %1 nelze otevřít: %2\r\rV seznamu firem můžete otevřít jinou firmu, přidat novou nebo tuto "
+    "firmu obnovit ze zálohy (tlačítko \"Obnovit ze zálohy\").";
 const char* const kNoFirmChosen = "Nebyla vybrána žádná firma, program bude ukončen.";
 const char* const kSavingProfile = "Uložení uživatelského profilu...\rpočkejte prosím na dokončení";
 const char* const kSessionNotSaved = "Pracovní stav uživatele se nepodařilo uložit do databáze firmy.";
@@ -87,15 +90,26 @@ QString CurrentFirmFile() {
 }
 
 bool OpenLastFirm() {
-    if (CurrentFirmFile().isEmpty()) {
+    const QString file = CurrentFirmFile();
+    bool listFirms = file.isEmpty();
+    if (!listFirms) {
+        QString cause;
+        if (OpenFirmDatabase(&cause) != 0) {
+            // A firm that cannot be opened is as good as missing: the list lets the user open another,
+            // add one, or restore this one from its backup, instead of ending at every start.
+            if (!cause.isEmpty())
+                ShowError(QString::fromUtf8(kFirmNotOpened).arg(ExtractFileName(file), cause));
+            if (ProgramTerminating()) return true;
+            listFirms = true;
+        }
+    }
+    if (listFirms) {
         QString unused;
         if (ShowFirmList(false, unused) != TShowResult::Ok || !MainData().ADOConAgenda.Connected()) {
             if (ProgramTerminating()) return true;
             ShowInformation(QString::fromUtf8(kNoFirmChosen));
             return true;
         }
-    } else if (OpenFirmDatabase() != 0) {
-        return true;
     }
     LoadDesktopNotes(Session().LastNoteID);
     frmMain->UpdateNoteButtons();

@@ -320,7 +320,7 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     adoConnection_.Close();
     TZipError error;
     if (!ZipCreate(fileName, {{QString::fromLatin1(kSyncDataFileName), working}}, &error))
-        return Fail(Text(kSyncZipFailed).arg(fileName, QString::number(error.code), error.message));
+        return Fail(Text(kSyncZipFailed).arg(fileName, error.message));
     return true;
 }
 
@@ -351,7 +351,7 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     // file from outside may carry.
     if (ZipExtract(fileName, Session().PrivateTempFolder, {QString::fromLatin1(kSyncDataFileName)}, &error) <
         0)
-        return Fail(Text(kSyncUnzipFailed).arg(fileName, QString::number(error.code), error.message));
+        return Fail(Text(kSyncUnzipFailed).arg(fileName, error.message));
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
     if (!ConnectWorkingFile()) return false;
     if (!CheckImportFile()) return false;
@@ -368,7 +368,7 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
                                    MergeTable("CenSkup", "Zkratka") && RebuildLevelRules()));
         if (merged && ImportAdresar) Firm->Execute(kDropContactsByAddress);
     } catch (const EDatabaseError& e) {
-        ErrorText = e.Message();
+        ErrorText = DatabaseFailureText(e);
         merged = false;
     }
     if (!merged) {

@@ -39,10 +39,9 @@ inline constexpr const char* kSyncCopyFailed = "Při kopírování souboru %1 do
 inline constexpr const char* kSyncExportWriteFailed =
     "Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.";
 inline constexpr const char* kSyncCancelled = "Operace byla přerušena uživatelem.";
-inline constexpr const char* kSyncZipFailed =
-    "Při vytváření ZIP souboru %1 došlo k chybě (ErrorCode: %2, Message: %3).";
-inline constexpr const char* kSyncUnzipFailed =
-    "Při dekomprimaci ZIP souboru %1 došlo k chybě (ErrorCode: %2, Message: %3).";
+// %2 is what the archive layer says went wrong, a Czech sentence of its own.
+inline constexpr const char* kSyncZipFailed = "Při vytváření ZIP souboru %1 došlo k chybě: %2";
+inline constexpr const char* kSyncUnzipFailed = "Při dekomprimaci ZIP souboru %1 došlo k chybě: %2";
 inline constexpr const char* kSyncNotTransferFile = "Soubor %1 není platný přenosový soubor.";
 inline constexpr const char* kSyncWrongVersion =
     "Přenosový soubor byl vytvořen v jiné verzi programu, import nelze provést.";

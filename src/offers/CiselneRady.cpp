@@ -30,7 +30,7 @@ bool NumberSeriesExists(const QString& series) {
     return found;
 }
 
-void NextDocumentNumber(const QString& series, QString& prefix, int& number, QString& text) {
+TNumberDraw NextDocumentNumber(const QString& series, QString& prefix, int& number, QString& text) {
     text.clear();
     TADOQuery& query = MainData().adqAgendaFree1;
     TADOCommand& command = MainData().adcAgenda2;
@@ -41,13 +41,17 @@ void NextDocumentNumber(const QString& series, QString& prefix, int& number, QSt
         query.Open();
         if (query.IsEmpty()) {
             query.Close();
-            return;
+            return TNumberDraw::NoSeries;
         }
         const int id = query.FieldByName("ID")->AsInteger();
         const QString seriesPrefix = query.FieldByName("PrefixOzn")->AsString();
         const int digits = query.FieldByName("PocetMist")->AsInteger();
-        const int taken = query.FieldByName("Cislo")->AsInteger();
+        const qint64 taken = query.FieldByName("Cislo")->AsLargeInt();
         query.Close();
+        // Past its end a series would give numbers that the number field cuts, or that the settings
+        // (whose field ends at the largest number) put back to one given already.
+        const QString drawn = FormatDocumentNumber(seriesPrefix, taken, digits);
+        if (taken > kMaxSeriesNumber || drawn.size() > kDocumentNumberLength) return TNumberDraw::UsedUp;
         if (NumberSeriesAfterRead) NumberSeriesAfterRead();
 
         // Raise the number only while it is still the one read: a station that drew it meanwhile
@@ -59,9 +63,11 @@ void NextDocumentNumber(const QString& series, QString& prefix, int& number, QSt
         command.Parameters.ParamByName("Taken")->Value = taken;
         if (command.Execute() == 0) continue;
 
-        text = FormatDocumentNumber(seriesPrefix, taken, digits);
+        text = drawn;
         prefix = seriesPrefix;
-        number = taken;
-        return;
+        number = static_cast<int>(taken);
+        return TNumberDraw::Drawn;
     }
+    // Other stations kept taking the number read: the document goes unnumbered, as without a series.
+    return TNumberDraw::NoSeries;
 }

@@ -418,11 +418,15 @@ bool WriteOffer(TOfferDocument& doc, TADOQuery& list, int& offerId, bool newOffe
     cmd.SetCommandText(newOffer ? InsertStatement("Nabidky", columns)
                                 : UpdateStatement("Nabidky", columns, WhereId(offerId)));
     // Drawn inside the save's transaction, which holds the database for writing: no other station
-    // can take the same number meanwhile. A firm without the series saves the offer unnumbered.
+    // can take the same number meanwhile. A firm without the series saves the offer unnumbered; a
+    // series at its end stores nothing, as a cut or repeated number would be worse than none.
     if (newOffer && doc.Header.AutomaticNumber) {
         QString prefix, text;
         int number = 0;
-        NextDocumentNumber(kOfferNumberSeries, prefix, number, text);
+        if (NextDocumentNumber(kOfferNumberSeries, prefix, number, text) == TNumberDraw::UsedUp) {
+            failure = QString::fromUtf8(kNumberSeriesUsedUpText);
+            return false;
+        }
         doc.Header.Doklad = text;
     }
     if (doc.Header.Nadpis.isEmpty()) doc.Header.Nadpis = QString::fromUtf8(kDefaultOfferHeading);

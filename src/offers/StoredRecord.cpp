@@ -1,5 +1,6 @@
 #include "offers/StoredRecord.h"
 
+#include "core/CommonUtils.h"
 #include "core/MainData.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
@@ -33,7 +34,7 @@ bool TStoredRecord::OpenRecordRow(TADOQuery& query, const QString& sql, int id, 
         query.SetSQL(sql);
         query.Open();
     } catch (const EDatabaseError& e) {
-        ErrorText = QString::fromUtf8(loadFailedText).arg(id) + e.Message();
+        ErrorText = QString::fromUtf8(loadFailedText).arg(id) + CapitalizeFirst(DatabaseFailureText(e));
         return false;
     }
     if (query.IsEmpty()) {

@@ -51,6 +51,12 @@
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
+std::function<qint64()> RepriceElapsedMs = [] {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+};
+
 namespace {
 
 const char* const kWelcomeHeading = "Vítá Vás průvodce přeceněním nákupních a prodejních cen v ceníku.";
@@ -697,12 +703,21 @@ int TfrmPreceneni::RepriceItems() {
         readRows(rows, true);
         pbWorking->setValue(0);
         pbWorking->setMaximum(rows.RecordCount());
+        // The phase shows at once, then the messages wait for their time (see kRepricePumpMs); the
+        // flag that "Přerušit" sets is looked at after every item all the same.
+        QCoreApplication::processEvents();
+        qint64 pumped = RepriceElapsedMs();
         int done = 0;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             batches.BeforeRow();
             recalculate();
-            QCoreApplication::processEvents();
-            pbWorking->setValue(++done);
+            ++done;
+            const qint64 now = RepriceElapsedMs();
+            if (now - pumped >= kRepricePumpMs) {
+                pumped = now;
+                pbWorking->setValue(done);
+                QCoreApplication::processEvents();
+            }
             if (Session().WorkingCancelled) {
                 batches.Commit();
                 if (AskQuestion(QString::fromUtf8(kRepriceConfirmStop))) {

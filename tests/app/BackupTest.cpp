@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/Main.h"
+#include "app/SeznamFirem.h"
 #include "app/Startup.h"
 #include "common/FilePermissions.h"
 #include "common/LockHolder.h"
@@ -235,4 +236,65 @@ TEST_F(BackupTest, RestoreWindowListsTheChosenFolderAndOnlyThenOffersOk) {
     main_->Obnovenidatzezalohy1->trigger();
     EXPECT_EQ(terminations_, 0);
     EXPECT_TRUE(BothConnected());
+}
+
+// A last firm whose file is damaged does not lock the user out: the start names the firm and the
+// cause, opens the firm list (where only the demonstration firm can be read), and the restore
+// reached from there puts the backup in the damaged firm's place under its own name.
+TEST_F(BackupTest, ADamagedLastFirmOpensTheFirmListFromWhichTheBackupReplacesIt) {
+    const int offers = Count("SELECT COUNT(*) FROM Nabidky");
+    ASSERT_GT(offers, 0);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor "));
+        TModalDriver driver;
+        driver.On("frmZalohovani",
+                  [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); });
+        main_->Vytvorenizalohy1->trigger();
+    }
+    // The program ends; the firm it was last in is found with its first bytes overwritten.
+    main_.reset();
+    data_.reset();
+    const QString damaged = Session().DataFolder + "FIRMA1.MDB";
+    ASSERT_TRUE(QFile::copy(Session().DataFolder + "DEMO.MDB", damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(512, 'x'));
+    }
+    WriteIni("CONFIG", "LastDBName", "FIRMA1");
+    WriteIni("CONFIG", "RunPrgFirst", "0");
+    data_ = std::make_unique<TMainData>();
+    main_ = std::make_unique<TfrmMain>();
+    ResetProgramTermination();
+
+    int listed = 0;
+    ExecFirmListDialog = [&](TfrmSeznamFirem& window) {
+        ++listed;
+        EXPECT_EQ(window.mtSeznamFirem.RecordCount(), 1);
+        EXPECT_TRUE(window.mtSeznamFirem.Locate("Soubor", "DEMO.MDB"));
+        EXPECT_FALSE(window.btnObnovitZalohu->isHidden());
+        window.btnObnovitZalohu->click();
+        return window.result();
+    };
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(
+            QString::fromUtf8("Firmu FIRMA1.MDB nelze otevřít: soubor databáze je poškozený."));
+        dialogs.ExpectQuestion(QString::fromUtf8("opravdu chcete pokračovat ?"), true);
+        dialogs.ExpectInformation(QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění"));
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); })
+            .On("frmZalObnov", [](QWidget* window) { qobject_cast<TfrmZalObnov*>(window)->btnOk->click(); });
+        EXPECT_TRUE(RunStartup());
+        dialogs.Verify();
+    }
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_EQ(ReadIni("CONFIG", "LastDBName"), "FIRMA1");
+    TADOConnection restored;
+    restored.Open(damaged);
+    EXPECT_EQ(restored.OpenRowset("SELECT COUNT(*) FROM Nabidky")->Value(0, 0).toInt(), offers);
 }

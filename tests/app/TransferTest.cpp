@@ -208,7 +208,7 @@ TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {
         }
         // A file that is no archive stops the run with its message; the options come back.
         dialogs.ExpectQuestion(U(kSyncConfirmImport), true);
-        dialogs.ExpectError(U(kSyncUnzipFailed).arg(existing).section('(', 0, 0));
+        dialogs.ExpectError(U(kSyncUnzipFailed).arg(existing, U("Soubor není archivem ZIP.")));
         w->btnOK->click();
         EXPECT_EQ(w->pgcMain->currentIndex(), TfrmSynchronization::tsImport);
         EXPECT_TRUE(w->btnOK->isEnabled());

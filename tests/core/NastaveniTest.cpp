@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <optional>
 
 #include "app/Nastaveni.h"
 #include "common/Artifacts.h"
@@ -285,6 +286,46 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM Nastaveni"), 25);
     EXPECT_EQ(Count(MainData().ADOConAgenda, "SELECT * FROM CisRady"), 1);
     EXPECT_EQ(Stored(1), "Jiná");
+}
+
+// The next number the window did not see change is never written lower than the one stored: not
+// when it lies past what the field can hold, not when another station drew numbers while the window
+// was open. A number the user typed is written as typed, lower ones included.
+TEST_F(NastaveniTest, OkNeverLowersTheNextNumberTheUserLeftAlone) {
+    struct Case {
+        const char* what;
+        qint64 stored;
+        qint64 drawnMeanwhile;
+        std::optional<int> typed;
+        qint64 written;
+    };
+    const Case kCases[] = {
+        {"past the field", 1000000001, 0, std::nullopt, 1000000001},
+        {"past the field, then typed", 1000000001, 0, 42, 42},
+        {"raised by another station", 50, 3, std::nullopt, 53},
+        {"typed lower", 50, 0, 7, 7},
+        {"typed while another station drew", 50, 3, 120, 120},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MainData().ADOConAgenda.Execute("DELETE FROM CisRady");
+        MainData().ADOConAgenda.Execute(
+            QString("INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES ('NB', %1, 5, 'NB')")
+                .arg(c.stored));
+        RunDialog([&](TfrmNastaveni& d) {
+            d.edNazev->setText("F");
+            // The field shows the stored number as it is, never its own maximum in its place.
+            EXPECT_EQ(d.spCislo->text(), QString::number(c.stored));
+            if (c.drawnMeanwhile)
+                MainData().ADOConAgenda.Execute(
+                    QString("UPDATE CisRady SET Cislo = Cislo + %1").arg(c.drawnMeanwhile));
+            if (c.typed) d.spCislo->setValue(*c.typed);
+            return true;
+        });
+        const auto rows = MainData().ADOConAgenda.OpenRowset("SELECT Cislo FROM CisRady");
+        ASSERT_EQ(rows->RowCount(), 1);
+        EXPECT_EQ(rows->Value(0, 0).toLongLong(), c.written);
+    }
 }
 
 TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {

@@ -431,12 +431,15 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     EXPECT_FALSE(MainData().ADOConAgenda.Connected());
     EXPECT_EQ(main_->lblAgendaName->text(), before);
 
-    // The same firm at start-up ends the start.
+    // The same firm at start-up is named with its cause, and the list opens; closed without a
+    // firm, it ends the start.
     Arrange();
     addBrokenFirm();
     WriteIni("CONFIG", "LastDBName", "POLOVICNI");
+    ExecFirmListDialog = [](TfrmSeznamFirem&) { return static_cast<int>(QDialog::Rejected); };
     TScriptedDialogs atStart;
     atStart.ExpectError("Sklady");
+    atStart.ExpectInformation(QString::fromUtf8("Nebyla vybrána žádná firma, program bude ukončen."));
     EXPECT_TRUE(RunStartup());
     atStart.Verify();
     EXPECT_FALSE(MainData().ADOConAgenda.Connected());

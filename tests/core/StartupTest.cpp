@@ -239,6 +239,56 @@ TEST_F(StartupTest, MissingLastFirmOpensTheListAndTheChosenFirm) {
     EXPECT_TRUE(MainData().ADOConAgenda.Connected());
 }
 
+// A last firm that cannot be opened is treated as a missing one, after a message that names it and
+// says why: the firm list opens, a firm chosen there is opened, and a list closed without one ends
+// the start as for a missing firm.
+TEST_F(StartupTest, ALastFirmThatCannotBeOpenedIsToldAndOpensTheList) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* cause;
+        bool choose;
+    };
+    const Case kCases[] = {
+        {"damaged, another chosen", QByteArray(), "soubor databáze je poškozený.", true},
+        {"damaged, none chosen", QByteArray(), "soubor databáze je poškozený.", false},
+        {"not a database", QByteArray(4096, 'x'), "", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        const QString firm = Session().DataFolder + "Poskozena.mdb";
+        if (c.content.isEmpty()) {
+            // A firm database whose first bytes were overwritten.
+            QFile::copy(Session().ProgramFolder + "Res/0003.res", firm);
+            QFile file(firm);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, '\0'));
+        } else {
+            WriteText(firm, c.content);
+        }
+        WriteIni("CONFIG", "LastDBName", "Poskozena");
+        int listed = 0;
+        ExecFirmListDialog = [&](TfrmSeznamFirem& window) {
+            ++listed;
+            EXPECT_EQ(window.mtSeznamFirem.RecordCount(), 1);
+            EXPECT_TRUE(window.mtSeznamFirem.Locate("Soubor", "DEMO.MDB"));
+            return static_cast<int>(c.choose ? QDialog::Accepted : QDialog::Rejected);
+        };
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8("Firmu Poskozena.mdb nelze otevřít: ") +
+                            QString::fromUtf8(c.cause));
+        if (!c.choose) dialogs.ExpectInformation(kNoFirmChosen);
+        EXPECT_EQ(RunStartup(), !c.choose);
+        dialogs.Verify();
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(MainData().ADOConAgenda.Connected(), c.choose);
+        if (c.choose) {
+            EXPECT_EQ(Session().CurrentFirm, "DEMO");
+        }
+    }
+}
+
 TEST_F(StartupTest, BackupCounterComesFromTheFirstConfigurationRowAndGoesBackAtTheEnd) {
     CopyMainDatabase();
     SetKonfig("UPDATE KonfigTab SET IDZalohy = 41");

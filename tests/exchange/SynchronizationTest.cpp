@@ -283,7 +283,8 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
                      }),
          false, true, QString::fromUtf8(kSyncNoPriceList)},
         {"not an archive", PathOf("junk.dat"), true, true,
-         QString::fromUtf8(kSyncUnzipFailed).arg(PathOf("junk.dat")).section('(', 0, 0)},
+         QString::fromUtf8(kSyncUnzipFailed)
+             .arg(PathOf("junk.dat"), QString::fromUtf8("Soubor není archivem ZIP."))},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +292,15 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
         EXPECT_TRUE(error_.startsWith(c.message)) << error_.toStdString();
         EXPECT_EQ(Snapshot(local_), before);
     }
+
+    // The archive's own failures are told in Czech words, naming the file: no codes, no English.
+    EXPECT_FALSE(Import(PathOf("junk.dat"), true, true));
+    for (const char* english : {"ErrorCode", "Message"}) EXPECT_FALSE(error_.contains(english)) << english;
+    EXPECT_FALSE(Export(true, true, PathOf("chybi/prenos.dat")));
+    EXPECT_TRUE(
+        error_.startsWith(QString::fromUtf8(kSyncZipFailed).arg(PathOf("chybi/prenos.dat"), QString())))
+        << error_.toStdString();
+    for (const char* english : {"ErrorCode", "Message"}) EXPECT_FALSE(error_.contains(english)) << english;
 
     // An archive without the database is no transfer file.
     const QString other = PathOf("other.dat");
@@ -487,7 +497,7 @@ TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo
          QString::fromUtf8(kSyncWriteFailed).arg("Zasoby")},
         {"a database error",
          "CREATE TRIGGER fail BEFORE UPDATE ON CenSkup BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-         "disk full"},
+         DatabaseFailureText(EDatabaseError("disk full"))},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

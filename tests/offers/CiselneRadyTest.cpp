@@ -73,3 +73,51 @@ TEST_F(CiselneRadyTest, AStationDrawingMeanwhileNeverGetsTheSameNumber) {
     EXPECT_EQ(Draw(), "NB00051");
     EXPECT_EQ(Scalar("SELECT Cislo FROM CisRady WHERE ModulOzn = 'NB'").toInt(), 52);
 }
+
+// A series draws only numbers that stay within its range and fit an offer's number field; at its
+// end it gives nothing out and stays where it is, so that no number is given twice.
+TEST_F(CiselneRadyTest, ASeriesAtItsEndRefusesToDrawAndStaysWhereItIs) {
+    struct Case {
+        const char* prefix;
+        qint64 next;
+        int digits;
+        TNumberDraw draw;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"NB", 99999999, 5, TNumberDraw::Drawn, "NB99999999"},
+        {"NB", 999999999, 5, TNumberDraw::UsedUp, ""},
+        {"", 999999999, 5, TNumberDraw::Drawn, "999999999"},
+        {"", 1000000000, 5, TNumberDraw::UsedUp, ""},
+        {"NB", 1000000001, 5, TNumberDraw::UsedUp, ""},
+        {"ABCDE", 12345, 5, TNumberDraw::Drawn, "ABCDE12345"},
+        {"ABCDE", 123456, 5, TNumberDraw::UsedUp, ""},
+        {"ABCDE", 7, 5, TNumberDraw::Drawn, "ABCDE00007"},
+        {"NB", 3000000000, 5, TNumberDraw::UsedUp, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.prefix).arg(c.next).toStdString());
+        Firm().Execute(
+            QStringLiteral(
+                "UPDATE CisRady SET PrefixOzn = '%1', Cislo = %2, PocetMist = %3 WHERE ModulOzn = 'NB'")
+                .arg(c.prefix)
+                .arg(c.next)
+                .arg(c.digits));
+        QString prefix = "-", text = "-";
+        int number = -7;
+        EXPECT_EQ(NextDocumentNumber("NB", prefix, number, text), c.draw);
+        EXPECT_EQ(text, c.text);
+        const qint64 stored = Scalar("SELECT Cislo FROM CisRady WHERE ModulOzn = 'NB'").toLongLong();
+        if (c.draw == TNumberDraw::Drawn) {
+            EXPECT_EQ(number, c.next);
+            EXPECT_EQ(stored, c.next + 1);
+        } else {
+            EXPECT_EQ(prefix, "-");
+            EXPECT_EQ(number, -7);
+            EXPECT_EQ(stored, c.next);
+        }
+    }
+    QString prefix, text;
+    int number = 0;
+    EXPECT_EQ(NextDocumentNumber("XX", prefix, number, text), TNumberDraw::NoSeries);
+}

@@ -240,6 +240,42 @@ TEST_F(NabidkaDataTest, ASaveWhoseHistoryEntryIsNotWrittenStoresNothingOfIt) {
     EXPECT_EQ(Count("Akce", "ObjectID = 1"), history + 1);
 }
 
+// A new offer whose automatic number would run past the series' end (past its largest number, or
+// longer than an offer's number field) is not stored: the user is told where the series is set, the
+// card stays open with its automatic number, the series stays where it was.
+TEST_F(NabidkaDataTest, ANewOfferAtTheEndOfItsSeriesIsRefusedAndNothingIsStored) {
+    struct Case {
+        const char* prefix;
+        qint64 next;
+    };
+    const Case kCases[] = {{"NB", 999999999}, {"", 1000000000}, {"ABCDE", 123456}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.prefix);
+        Firm().Execute(QStringLiteral("UPDATE CisRady SET PrefixOzn = '%1', Cislo = %2 WHERE ModulOzn = 'NB'")
+                           .arg(c.prefix)
+                           .arg(c.next));
+        const int offers = Count("Nabidky");
+        const int items = Count("NabPolozky");
+        bool keptOpen = false;
+        OfferCardHooks().ShowCard = [&](TOfferDocument& doc) {
+            doc.Header.Popis = "na konci řady";
+            AppendItem(doc, "Montáž", 100, 21, 1, 1);
+            keptOpen = !doc.Save();
+            EXPECT_EQ(doc.Header.Doklad, kAutomaticNumberText);
+            EXPECT_TRUE(doc.Header.AutomaticNumber);
+            return false;
+        };
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kNumberSeriesUsedUpText).left(40));
+        EditOffer(true, false);
+        dialogs.Verify();
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(Count("Nabidky"), offers);
+        EXPECT_EQ(Count("NabPolozky"), items);
+        EXPECT_EQ(Scalar("SELECT Cislo FROM CisRady WHERE ModulOzn = 'NB'").toLongLong(), c.next);
+    }
+}
+
 // A new offer whose save fails leaves no row behind, neither in the database nor in the list, and
 // its automatic number is not used up. The card keeps the offer: a second OK stores it once, with
 // the number the first one did not take.

@@ -318,3 +318,15 @@ TEST_F(ZakazkaTest, ASaveTheDatabaseDoesNotTakeKeepsTheCardAsTypedAndTellsWhy) {
         EXPECT_EQ(Count("Zakazka") - before, c.id != 0 ? 0 : (station ? 2 : 1));
     }
 }
+
+// A record the database cannot read is told by the cause in Czech words, not by the engine's text.
+TEST_F(ZakazkaTest, ARecordTheDatabaseCannotReadIsToldInCzech) {
+    Firm().Execute("ALTER TABLE Zakazka RENAME TO ZakazkaPryc");
+    TZakazka order;
+    EXPECT_FALSE(order.Load(1));
+    Firm().Execute("ALTER TABLE ZakazkaPryc RENAME TO Zakazka");
+    EXPECT_TRUE(order.ErrorText.startsWith(QString::fromUtf8(kOrderLoadFailed).arg(1)))
+        << order.ErrorText.toStdString();
+    EXPECT_TRUE(order.ErrorText.contains(QString::fromUtf8("Databáze ohlásila chybu")))
+        << order.ErrorText.toStdString();
+}

@@ -340,6 +340,50 @@ TEST_F(PreceneniTest, InterruptingPhaseTwoAsksAndAConfirmedStopLeavesTheRestMark
     }
 }
 
+// Phase two lets messages through as it starts and then whenever their time has come, not after
+// every item; a press of "Přerušit" is seen at the first such moment and the run stops there,
+// between two items, leaving the rest marked.
+TEST_F(PreceneniTest, PhaseTwoLetsMessagesThroughByTimeAndStopsBetweenItems) {
+    struct Case {
+        bool press;
+        std::vector<int> seen;  // items recalculated at each moment messages went through
+        int flagged;
+    };
+    const Case kCases[] = {{false, {0, 4, 8, 12}, 0}, {true, {0, 4}, 8}};
+    const auto systemClock = RepriceElapsedMs;
+    const auto restoreClock = qScopeGuard([&] { RepriceElapsedMs = systemClock; });
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.press);
+        Exec("DELETE FROM Zasoby");
+        for (int i = 0; i < 12; ++i) AddItem();
+        // Time moves on by the pacing interval every fourth item, whatever the machine's speed.
+        int asked = 0;
+        RepriceElapsedMs = [&asked] { return static_cast<qint64>(asked++ / 4) * kRepricePumpMs; };
+        TfrmPreceneni w;
+        w.ResetWizard(TRepriceKind::Scope);
+        w.chckNastavit->setChecked(true);
+        w.chckMarze->setChecked(true);
+        w.curMarze->SetValue(50);
+        if (c.press)
+            dialogs_.ExpectQuestion(QString::fromUtf8(kRepriceConfirmStop), true);
+        else
+            dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+        std::vector<int> seen;
+        EXPECT_EQ(Run(w,
+                      [&](TfrmPreceneni& run) {
+                          if (run.lblFaze->text() != QString::fromUtf8(kRepricePhaseTwo)) return;
+                          const int done = 12 - Int("SELECT COUNT(*) FROM Zasoby WHERE Chyba = 1");
+                          if (!seen.empty() && seen.back() == done) return;
+                          seen.push_back(done);
+                          if (c.press && done == 4) run.btnPrerusit->click();
+                      }),
+                  0);
+        dialogs_.Verify();
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Chyba = 1 AND PrCenaBDPH IS NULL"), c.flagged);
+    }
+}
+
 TEST_F(PreceneniTest, TheStampsAreWrittenBeforeAndAfterButNotWhileTheRowsAreWritten) {
     for (int i = 0; i < 12; ++i) AddItem();
     // Old stamps, so that the run's own writes show.
