@@ -528,6 +528,7 @@ void TOfferDocument::Reset() {
     HeadingItemCount = 0;
     Modified = false;
     SuppressMarkSums = false;
+    ItemsRun = false;
     for (TMemTable* table : {&mtTmpPolozky, &mtTmpDokumenty, &mtNadpisoveSoucty}) {
         table->Close();
         table->Open();
