@@ -122,5 +122,8 @@ inline constexpr const char* kImportNotFound =
     "• záznam č. %1 - podle spojovacího klíče \"%2\" nebyla nalezena žádná položka v ceníku";
 inline constexpr const char* kImportAmbiguous =
     "• záznam č. %1 - podle spojovacího klíče \"%2\" bylo v ceníku nalezeno více položek";
+// The working window while the items are added: how many pairs of all are done.
+inline constexpr const char* kImportProgress = "Přidávám položky z ceníku\r%1 z %2";
+inline constexpr const char* kImportInterrupt = "Přerušit";
 inline constexpr const char* kImportInError =
     "• záznam č. %1 - položka ceníku podle spojovacího klíče \"%2\" má neukončený přepočet cen";

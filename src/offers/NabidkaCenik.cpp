@@ -4,6 +4,7 @@
 // items go there and with what.
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
@@ -27,10 +28,12 @@
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/text/Currency.h"
+#include "platform/text/JetText.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
+#include "widgets/VnScopeGuard.h"
 
 namespace {
 
@@ -331,53 +334,164 @@ void TfrmNabidkaKart::PridatPolozkyZeSouboruClick() {
     parser.LoadSettings();
     if (!parser.Execute()) return;
     parser.SaveSettings();
+    AddItemsByKeys(parser.Pairs, parser.KeyFieldName());
+}
+
+namespace {
+
+// The working window tells how far a run of many keys got every this many pairs, and reads then
+// whether the user interrupted it: often enough to answer at once, rarely enough to cost nothing.
+constexpr int kKeysProgressStep = 25;
+
+// The price-list rows by the key column, read once for a whole run: a lookup per key reads the whole
+// price list, which for thousands of keys over a large price list takes minutes. Keys are matched as
+// the database compares the column's text, so a key finds here exactly the rows a lookup would.
+class TPriceListKeys {
+public:
+    explicit TPriceListKeys(const QString& keyField) {
+        TADOQuery& q = MainData().adqAgendaFree2;
+        q.Close();
+        q.SetSQL(QString("SELECT ID, %1 FROM Zasoby").arg(keyField));
+        q.Open();
+        const TField* id = q.FieldByName("ID");
+        const TField* key = q.FieldByName(keyField);
+        for (q.First(); !q.Eof(); q.Next())
+            if (!key->IsNull()) ids_[JetSortKey(key->AsString())].push_back(id->AsInteger());
+        q.Close();
+    }
+    // The IDs of the rows whose key equals this one.
+    const std::vector<int>& Find(const QString& key) const {
+        static const std::vector<int> kNone;
+        const auto it = ids_.constFind(JetSortKey(key));
+        return it == ids_.cend() ? kNone : *it;
+    }
+
+private:
+    QHash<QByteArray, std::vector<int>> ids_;
+};
+
+// The working window over a run of many items, with its interrupt label named as the bulk windows'
+// button; everything goes back as it was on every way out.
+class TKeysProgress {
+public:
+    explicit TKeysProgress(int all) : all_(all) {}
+    ~TKeysProgress() {
+        if (!shown_) return;
+        TfrmWorking* window = TfrmWorking::Instance();
+        window->hide();
+        window->lblPrerusit->setText(interruptText_);
+    }
+    TKeysProgress(const TKeysProgress&) = delete;
+    TKeysProgress& operator=(const TKeysProgress&) = delete;
+
+    // After each pair: true when the user asked to stop.
+    bool Step(int done) {
+        if (done % kKeysProgressStep != 0 || done >= all_) return false;
+        TfrmWorking* window = TfrmWorking::Instance();
+        if (!shown_) {
+            shown_ = true;
+            interruptText_ = window->lblPrerusit->text();
+            window->lblPrerusit->setText(QString::fromUtf8(kImportInterrupt));
+        }
+        ShowWorking(true, QString::fromUtf8(kImportProgress).arg(done).arg(all_), true);
+        return Session().WorkingCancelled;
+    }
+
+private:
+    int all_;
+    bool shown_ = false;
+    QString interruptText_;
+};
+
+}  // namespace
+
+void TfrmNabidkaKart::AddItemsByKeys(TMemTable& pairs, const QString& keyField) {
     // The lookups take the price list's item query over; an opening of the price list ends first.
     TADOQuery& zasoby = MainData().adqZasoby;
     if (zasoby.Active()) ShowPriceList(TPriceListMode::Pick, true, TPriceListPhase::CloseOnly);
     QStringList lines{QString::fromUtf8(kImportHeading)};
     const int headingLines = lines.size();
-    TMemTable& pairs = parser.Pairs;
+    const TPriceListKeys priceList(keyField);
     TMemTable& items = Items();
-    int n = 0;
-    for (pairs.First(); !pairs.Eof(); pairs.Next()) {
-        ++n;
-        const QString key = pairs.FieldByName("KeyValue")->AsString();
-        const double quantity = pairs.FieldByName("PocetMJValue")->AsFloat();
-        bool skip = false;
-        if (key.trimmed().isEmpty()) {
-            lines << QString::fromUtf8(kImportEmptyKey).arg(n);
-            skip = true;
+    const int all = pairs.RecordCount();
+    Session().WorkingCancelled = false;
+    {
+        // The new items take the places after the current one, in the pairs' order. The items after it
+        // move down once by as many places as there are pairs, the new ones fill them in the table's
+        // natural order, and the run numbers the items and sums them once at its end, whichever way it
+        // ends: so each item costs the same however many the offer holds.
+        const int current = items.IsEmpty() ? 0 : items.FieldByName("Poradi")->AsInteger();
+        const bool indexed = items.IndexesActive();
+        items.DisableControls();
+        document_->ItemsRun = true;
+        const TScopeGuard finish([&] {
+            document_->ItemsRun = false;
+            if (indexed) items.SetIndexesActive(true);
+            RenumberOfferItems();
+            RecalcOfferTotals();
+            items.EnableControls();
+        });
+        if (indexed) items.SetIndexesActive(false);
+        if (!items.IsEmpty()) {
+            const TBookmark here = items.GetBookmark();
+            for (items.First(); !items.Eof(); items.Next()) {
+                const int order = items.FieldByName("Poradi")->AsInteger();
+                if (order <= current) continue;
+                items.Edit();
+                items.FieldByName("Poradi")->SetAsInteger(order + all);
+                items.Post();
+            }
+            items.GotoBookmark(here);
         }
-        if (quantity <= 0) {
-            lines << QString::fromUtf8(kImportBadCount).arg(n);
-            skip = true;
-        }
-        if (skip) continue;
         zasoby.Close();
-        // The key is bound, never spliced: a key may hold quotes.
-        zasoby.SetSQL(QString("SELECT * FROM Zasoby WHERE %1 = :Klic").arg(parser.KeyFieldName()));
-        zasoby.Parameters().ParamByName("Klic")->Value = key;
-        zasoby.Open();
-        if (zasoby.IsEmpty()) {
-            lines << QString::fromUtf8(kImportNotFound).arg(n).arg(key);
-            continue;
+        zasoby.SetSQL("SELECT * FROM Zasoby WHERE ID = :ID");
+        const auto add = [&](int n, const QString& key, double quantity) {
+            bool skip = false;
+            if (key.trimmed().isEmpty()) {
+                lines << QString::fromUtf8(kImportEmptyKey).arg(n);
+                skip = true;
+            }
+            if (quantity <= 0) {
+                lines << QString::fromUtf8(kImportBadCount).arg(n);
+                skip = true;
+            }
+            if (skip) return;
+            const std::vector<int>& found = priceList.Find(key);
+            if (found.size() > 1) {
+                lines << QString::fromUtf8(kImportAmbiguous).arg(n).arg(key);
+                return;
+            }
+            if (!found.empty()) {
+                zasoby.Close();
+                zasoby.Parameters().ParamByName("ID")->Value = found.front();
+                zasoby.Open();
+            }
+            // A row deleted since the keys were read is not found either.
+            if (found.empty() || zasoby.IsEmpty()) {
+                lines << QString::fromUtf8(kImportNotFound).arg(n).arg(key);
+                return;
+            }
+            // The picker refuses an item whose recalculation did not finish, and so does the key list.
+            if (zasoby.FieldByName("Chyba")->AsBoolean()) {
+                lines << QString::fromUtf8(kImportInError).arg(n).arg(key);
+                return;
+            }
+            EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
+            items.Edit();
+            items.FieldByName("PocetMJ")->SetAsFloat(quantity);
+            items.Post();
+            EditOfferItem({.Action = TItemAction::Edit});
+        };
+        TKeysProgress progress(all);
+        int n = 0;
+        for (pairs.First(); !pairs.Eof(); pairs.Next()) {
+            ++n;
+            add(n, pairs.FieldByName("KeyValue")->AsString(), pairs.FieldByName("PocetMJValue")->AsFloat());
+            if (progress.Step(n)) break;
         }
-        if (zasoby.RecordCount() > 1) {
-            lines << QString::fromUtf8(kImportAmbiguous).arg(n).arg(key);
-            continue;
-        }
-        // The picker refuses an item whose recalculation did not finish, and so does the key list.
-        if (zasoby.FieldByName("Chyba")->AsBoolean()) {
-            lines << QString::fromUtf8(kImportInError).arg(n).arg(key);
-            continue;
-        }
-        EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
-        items.Edit();
-        items.FieldByName("PocetMJ")->SetAsFloat(quantity);
-        items.Post();
-        EditOfferItem({.Action = TItemAction::Edit});
+        zasoby.Close();
     }
-    zasoby.Close();
+    Session().WorkingCancelled = false;
     UpdateOfferItemButtons();
     UpdateMarkLabel();
     if (lines.size() > headingLines) {

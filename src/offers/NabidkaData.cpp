@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "addressbook/AddressBookApi.h"
@@ -282,11 +283,25 @@ void DeleteVanishedRows(TMemTable& rows, const char* keyField, const QString& ta
         if (!kept.contains(id)) vanished.push_back(id);
     }
     q.Close();
+    if (vanished.empty()) return;
     TADOCommand& cmd = MainData().adcAgenda1;
+    // One text for every row, so that it is prepared once.
+    cmd.SetCommandText(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table));
+    TParameter* key = cmd.Parameters.ParamByName("ID");
     for (int id : vanished) {
-        cmd.SetCommandText(QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(table).arg(id));
+        key->Value = id;
         cmd.Execute();
     }
+}
+
+// How an item column is handed to its statement.
+enum class TItemColumnKind { Text, Integer, Flag, Float };
+
+TItemColumnKind ItemColumnKind(const QString& c) {
+    if (IsTextItemColumn(c)) return TItemColumnKind::Text;
+    if (IsIntegerItemColumn(c)) return TItemColumnKind::Integer;
+    if (IsFlagItemColumn(c)) return TItemColumnKind::Flag;
+    return TItemColumnKind::Float;
 }
 
 // The writes below answer the message of a row that could not be written, or an empty text; the
@@ -294,30 +309,58 @@ void DeleteVanishedRows(TMemTable& rows, const char* keyField, const QString& ta
 QString SaveItems(TOfferDocument& doc, int offerId, bool existing) {
     TMemTable& items = doc.mtTmpPolozky;
     items.CheckBrowseMode();
+    // The card's grid is not told of every row the walk passes.
+    items.DisableControls();
+    const TScopeGuard controls([&items] { items.EnableControls(); });
     const TIndexScope byKey(items, "LockID");
     if (existing) DeleteVanishedRows(items, "LockID", "NabPolozky", offerId);
     TADOCommand& cmd = MainData().adcAgenda1;
-    QStringList insertColumns = OfferItemColumns();
+    const QStringList& columns = OfferItemColumns();
+    QStringList insertColumns = columns;
     insertColumns << "CisloNab";
+    // Every row of a kind is written by the same text, found by a parameter rather than by a key in
+    // the text: a text per row would be prepared again for every row. The fields and the parameters
+    // are looked up once, not once per row.
+    std::vector<const TField*> fields;
+    std::vector<TItemColumnKind> kinds;
+    for (const QString& c : columns) {
+        fields.push_back(items.FieldByName(c));
+        kinds.push_back(ItemColumnKind(c));
+    }
+    std::vector<TParameter*> params;
+    TParameter* key = nullptr;
+    std::optional<bool> inserting;
     for (items.First(); !items.Eof(); items.Next()) {
         const int lockId = items.FieldByName("LockID")->AsInteger();
         const bool insert = lockId < 1;
-        cmd.SetCommandText(insert ? InsertStatement("NabPolozky", insertColumns)
-                                  : UpdateStatement("NabPolozky", OfferItemColumns(), WhereId(lockId)));
-        for (const QString& c : OfferItemColumns()) {
-            const TField* f = items.FieldByName(c);
-            QVariant value;
-            if (IsTextItemColumn(c))
-                value = f->AsString();
-            else if (IsIntegerItemColumn(c))
-                value = f->AsInteger();
-            else if (IsFlagItemColumn(c))
-                value = f->AsBoolean();
-            else
-                value = f->AsFloat();
-            cmd.Parameters.ParamByName(c)->Value = value;
+        if (inserting != insert) {
+            // The new rows (keys below 1) come first in the order of the key, the stored ones after.
+            inserting = insert;
+            cmd.SetCommandText(insert ? InsertStatement("NabPolozky", insertColumns)
+                                      : UpdateStatement("NabPolozky", columns, "ID = :ID"));
+            params.clear();
+            for (const QString& c : columns) params.push_back(cmd.Parameters.ParamByName(c));
+            key = cmd.Parameters.ParamByName(insert ? "CisloNab" : "ID");
         }
-        if (insert) cmd.Parameters.ParamByName("CisloNab")->Value = offerId;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TField* f = fields[i];
+            QVariant& value = params[i]->Value;
+            switch (kinds[i]) {
+                case TItemColumnKind::Text:
+                    value = f->AsString();
+                    break;
+                case TItemColumnKind::Integer:
+                    value = f->AsInteger();
+                    break;
+                case TItemColumnKind::Flag:
+                    value = f->AsBoolean();
+                    break;
+                case TItemColumnKind::Float:
+                    value = f->AsFloat();
+                    break;
+            }
+        }
+        key->Value = insert ? offerId : lockId;
         if (cmd.Execute() == 0) return QString::fromUtf8(kSaveItemFailedText);
     }
     return QString();
@@ -539,6 +582,7 @@ void TOfferDocument::Reset() {
     HeadingItemCount = 0;
     Modified = false;
     SuppressMarkSums = false;
+    ItemsRun = false;
     for (TMemTable* table : {&mtTmpPolozky, &mtTmpDokumenty, &mtNadpisoveSoucty}) {
         table->Close();
         table->Open();

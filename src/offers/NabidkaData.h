@@ -130,6 +130,10 @@ public:
     bool Modified = false;
     // Set while an item is being added, so that the marked sums are not recomputed meanwhile.
     bool SuppressMarkSums = false;
+    // Set while a run adds many items: each is written in the room the run made for them after the
+    // current item, without moving the others, renumbering or summing; the run orders, numbers and sums
+    // the items once when it ends, so that each item costs the same however many the offer holds.
+    bool ItemsRun = false;
     // Writes the offer when the card's OK has passed its checks and the card has written its
     // controls back; false keeps the card open (the save stored nothing: it met a database error
     // it could not wait out or a row the database did not take, and the user has been told). Set

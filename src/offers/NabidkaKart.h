@@ -281,6 +281,10 @@ public:
     void DopocitatSlevuClick();
     // Adds the price-list items named by the keys of a workbook, a dBase table or the clipboard.
     void PridatPolozkyZeSouboruClick();
+    // Adds the price-list item of each pair's key (in the price-list column keyField) with the pair's
+    // quantity after the current item, in the pairs' order, and lists the pairs it could not add. A
+    // long run shows how far it got and may be interrupted; the items added so far stay.
+    void AddItemsByKeys(TMemTable& pairs, const QString& keyField);
 
     // --- documents
     void EditOfferDocument(bool isNew);

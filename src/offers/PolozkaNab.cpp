@@ -409,8 +409,9 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
     const TOfferItemCalc& c = e.Calc;
     const bool indexed = items.IndexesActive();
     // In the natural order, so that raising an order does not move the row under the walk.
-    items.SetIndexesActive(false);
-    if (isNew) {
+    if (indexed) items.SetIndexesActive(false);
+    // A run of many items has made room for all of them after the current one before it began.
+    if (isNew && !doc.ItemsRun) {
         // The new item takes its order from the current one: the items from there on move down
         // one place, so the order stays unique.
         const TBookmark current = items.IsEmpty() ? TBookmark() : items.GetBookmark();
@@ -471,8 +472,10 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
     if (cardShown || (isNew && e.FromPriceList)) set("CenHladina", e.SelectedLevelCode());
     if (isNew) set("LockID", kNotStored);
     items.Post();
-    items.SetIndexesActive(indexed);
-    RecalcOfferTotals();
+    if (indexed) items.SetIndexesActive(true);
+    // A run of many items sums them once when it ends: summing after each would cost it the whole offer
+    // again for every item.
+    if (!doc.ItemsRun) RecalcOfferTotals();
 }
 
 }  // namespace
@@ -578,7 +581,7 @@ void EditOfferItem(const TOfferItemEdit& how) {
     }
     if (write) WriteBack(e, doc, isNew, how.ShowCard);
     if (OfferItemHooks().UpdateOfferItemButtons) OfferItemHooks().UpdateOfferItemButtons();
-    if (OfferItemHooks().RenumberOfferItems) OfferItemHooks().RenumberOfferItems();
+    if (OfferItemHooks().RenumberOfferItems && !doc.ItemsRun) OfferItemHooks().RenumberOfferItems();
     doc.SuppressMarkSums = false;
 }
 

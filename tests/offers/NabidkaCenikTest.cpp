@@ -1,5 +1,6 @@
 // Repricing the offer's items from the price list: every way the card reprices, with the wanted
-// level at every place among an item's levels (the base first, the group's levels after it).
+// level at every place among an item's levels (the base first, the group's levels after it); and
+// items added by keys into an offer that already holds items.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,12 @@
 #include "core/Informace.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
+#include "core/Working.h"
+#include "offers/ItemsImportFileParser.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
+#include "offers/NabidkaSoucty.h"
 #include "offers/PolozkaNab.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
@@ -204,5 +209,127 @@ TEST_F(NabidkaCenikTest, EveryRepricingPathFindsTheWantedLevelWhereverItStandsAm
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Stops a run the moment its working window first shows, as a user's click there would.
+class TStopOnProgress : public QObject {
+public:
+    explicit TStopOnProgress(bool stop) : stop_(stop) { TfrmWorking::Instance()->installEventFilter(this); }
+    ~TStopOnProgress() override { TfrmWorking::Instance()->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            TfrmWorking* window = TfrmWorking::Instance();
+            seen << window->lblInfo->text() + " | " + window->lblPrerusit->text();
+            if (stop_) Session().WorkingCancelled = true;
+        }
+        return false;
+    }
+
+private:
+    bool stop_;
+};
+
+QStringList OrderOf(TMemTable& items) {
+    QStringList rows;
+    const TBookmark here = items.GetBookmark();
+    for (items.First(); !items.Eof(); items.Next())
+        rows << QString("%1:%2")
+                    .arg(items.FieldByName("Poradi")->AsInteger())
+                    .arg(items.FieldByName("Katalog")->AsString());
+    items.GotoBookmark(here);
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(NabidkaCenikTest, KeysGoInAfterTheCurrentItemWithProgressAndAStoppedRunKeepsWhatItAdded) {
+    // Forty pairs, the third of them unknown; the run reports every 25 pairs. Keys are matched as the
+    // database compares text, without regard to case.
+    constexpr int kPairs = 40;
+    QString clipboard;
+    for (int i = 1; i <= kPairs; ++i)
+        clipboard +=
+            (i == 3 ? QString("NEEXISTUJE") : QString(i % 2 ? "ZAS1B" : "vyp1b")) + QString("\t%1\n").arg(i);
+    const auto savedClipboard = TItemsImportFileParser::ClipboardText;
+    TItemsImportFileParser::ClipboardText = [clipboard] { return clipboard; };
+    struct TReset {
+        std::function<QString()> clipboard;
+        ~TReset() { TItemsImportFileParser::ClipboardText = clipboard; }
+    } reset{savedClipboard};
+
+    struct Case {
+        const char* name;
+        bool stop;
+        int added;  // the pairs done when the run ends, less the unknown key
+    };
+    const Case kCases[] = {{"the whole run", false, kPairs - 1}, {"stopped at the first report", true, 24}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NewOfferWithItems();
+        Session().OfferRateBasic = FirmSettings().VatBasicRate;
+        Session().OfferRateReduced = FirmSettings().VatReducedRate;
+        Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+        // The card shows its items in their print order.
+        Items().SetIndexName("Poradi");
+        TItemsImportFileParser parser;
+        parser.SourceKind = TKeySource::Clipboard;
+        parser.FirstRowIsHeader = false;
+        parser.KeyColumn = "1";
+        parser.QuantityColumn = "2";
+        parser.UseDefaultQuantity = false;
+        ASSERT_TRUE(parser.Load());
+        // The items are summed once for the run, not once for every item.
+        int sums = 0;
+        const auto totalsShown = OfferCardHooks().TotalsChanged;
+        OfferCardHooks().TotalsChanged = [&] {
+            ++sums;
+            if (totalsShown) totalsShown();
+        };
+        TScriptedDialogs dialogs;
+        TModalDriver driver;
+        TStopOnProgress progress(c.stop);
+        TfrmNabidkaKart* card = TfrmNabidkaKart::Instance();
+        driver.On("frmNabidkaKart", [&](QWidget*) {
+            ASSERT_TRUE(Items().Locate("Katalog", "M-ZAS"));
+            sums = 0;
+            card->AddItemsByKeys(parser.Pairs, parser.KeyFieldName());
+            EXPECT_LE(sums, 2);
+            // The last item added is the current one.
+            EXPECT_EQ(Items().FieldByName("Poradi")->AsInteger(), 2 + c.added);
+            card->btnStorno->click();
+        });
+        driver.Press("frmInformace", "btnOK");
+        (void)card->ShowOffer(Doc());
+        OfferCardHooks().TotalsChanged = totalsShown;
+        dialogs.Verify();
+
+        EXPECT_EQ(progress.seen,
+                  QStringList{QString::fromUtf8(kImportProgress).arg(25).arg(kPairs).replace('\r', '\n') +
+                              " | " + QString::fromUtf8(kImportInterrupt)});
+        // The new items follow the current one in the order of the pairs, the rest after them, and
+        // the items are numbered from 1 without a gap.
+        QStringList expected{"1:ZAS1B", "2:M-ZAS"};
+        int order = 2;
+        for (int i = 1; i <= kPairs && order < 2 + c.added; ++i)
+            if (i != 3) expected << QString("%1:%2").arg(++order).arg(i % 2 ? "ZAS1B" : "VYP1B");
+        expected << QString("%1:DOPRAVA").arg(++order);
+        EXPECT_EQ(OrderOf(Items()), expected);
+        // Each new item carries its pair's quantity.
+        ASSERT_TRUE(Items().Locate("Poradi", 3 + 1));
+        EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 2);
+        // The offer's totals are those of all its items.
+        const TOfferTotals all =
+            ComputeOfferTotals(Items(), Session().OfferRateBasic, Session().OfferRateReduced,
+                               Session().OfferRateFurtherReduced, Session().OfferRoundTotals, true, nullptr);
+        EXPECT_DOUBLE_EQ(Doc().Totals.CelkemSDPH, all.CelkemSDPH);
+        EXPECT_DOUBLE_EQ(Doc().Totals.ZakladCelkem, all.ZakladCelkem);
+        EXPECT_DOUBLE_EQ(Doc().Totals.NCBDPHCelkem, all.NCBDPHCelkem);
+        EXPECT_GT(all.CelkemSDPH, 0);
     }
 }

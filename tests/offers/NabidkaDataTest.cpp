@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
@@ -15,6 +17,7 @@
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
+#include "platform/data/DataSource.h"
 #include "platform/text/Clock.h"
 #include "platform/text/Currency.h"
 #include "platform/text/NumberFormat.h"
@@ -361,6 +364,57 @@ TEST_F(NabidkaDataTest, AnEditedOfferIsWrittenByDifferenceDeletesFirst) {
     EXPECT_FALSE(history->Value(0, 2).toString().isEmpty());
     // The lock was held while the card was open and is gone afterwards.
     EXPECT_FALSE(QFile::exists(RecordLockPath("Nabidky", 1)));
+}
+
+TEST_F(NabidkaDataTest, ASaveWritesItsItemsByOneStatementOfEachKindAndTellsTheCardOnce) {
+    StandOn(1);
+    const int stored = Count("NabPolozky", "CisloNab = 1");
+    ASSERT_GE(stored, 4);
+    QStringList texts;
+    const auto previous = Firm().OnExecuteComplete;
+    Firm().OnExecuteComplete = [&](const QString& sql, int rows) {
+        if (sql.contains("NabPolozky")) texts << sql;
+        if (previous) previous(sql, rows);
+    };
+    // What the card's grid would be told while the items are written.
+    TDataSource grid;
+    int told = 0;
+    grid.OnDataChange = [&told](TDataSource*, TField*) { ++told; };
+    CardDoes([&](TOfferDocument& doc) {
+        TMemTable& items = doc.mtTmpPolozky;
+        for (int removed = 0; removed < 2; ++removed) {
+            items.SetRecNo(2);
+            items.Delete();
+        }
+        items.First();
+        items.Edit();
+        items.FieldByName("PocetMJ")->SetAsFloat(7);
+        items.Post();
+        AppendItem(doc, "Nová položka", 50, 21, 2, 100);
+        AppendItem(doc, "Další položka", 10, 21, 1, 101);
+        grid.SetDataSet(&items);
+        return true;
+    });
+    TScriptedDialogs dialogs;
+    EXPECT_FALSE(EditOffer(false, false));
+    Firm().OnExecuteComplete = previous;
+    grid.SetDataSet(nullptr);
+
+    // Each kind of write has one text for all its rows: a text per row is prepared anew for each.
+    struct Case {
+        const char* verb;
+        int rows;
+    };
+    const Case kCases[] = {{"DELETE", 2}, {"INSERT", 2}, {"UPDATE", stored - 2}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.verb);
+        const QStringList written = texts.filter(QRegularExpression(QString("^%1 ").arg(c.verb)));
+        EXPECT_EQ(written.size(), c.rows);
+        EXPECT_EQ(QSet<QString>(written.begin(), written.end()).size(), 1);
+    }
+    EXPECT_EQ(Count("NabPolozky", "CisloNab = 1"), stored);
+    EXPECT_EQ(Count("NabPolozky", "CisloNab = 1 AND PocetMJ = 7"), 1);
+    EXPECT_LE(told, 2);
 }
 
 TEST_F(NabidkaDataTest, HistoryLevelsDecideTheEntry) {
