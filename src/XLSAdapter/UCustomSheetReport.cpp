@@ -16,6 +16,8 @@ const QString kValueMark = QStringLiteral("#.");
 const QString kAllFields = QStringLiteral("*");
 // The main band is searched for among all rows a sheet can have.
 constexpr int kLastRow = 65535;
+// The rows of one sheet of the format.
+constexpr int kSheetRows = kLastRow + 1;
 constexpr int kMaxSheetName = 31;
 
 bool IsEmptyValue(const QVariant& v) {
@@ -38,6 +40,10 @@ struct TCustomSheetReport::TRun {
     TFullDataSetList Fulls;
     TBandValueList Cache;
     bool Cached = false;
+    // The record counts the rows were counted with, in the order the insertion asks for them
+    // again: each dataset is counted once.
+    std::vector<int> Counts;
+    size_t NextCount = 0;
 
     // Datasets this run opened are closed again, in the order they were opened; those that were
     // open before stay open.
@@ -228,17 +234,26 @@ void TCustomSheetReport::FindBands(TExcelBand& parent) {
     }
 }
 
-void TCustomSheetReport::InsertRows(TExcelBand& band, int& Offset) {
+void TCustomSheetReport::InsertRows(TExcelBand& band, int& Offset, bool count) {
     TExcelFile& wb = *run_->Workbook;
-    int n = BandRecordCount(band);
+    TRun& run = *run_;
+    int n = 0;
+    if (count) {
+        n = BandRecordCount(band);
+        run.Counts.push_back(n);
+    } else if (run.NextCount < run.Counts.size()) {
+        n = run.Counts[run.NextCount++];
+    } else {
+        n = BandRecordCount(band);
+    }
     int childHeights = 0;
     for (auto& c : band.Children) childHeights += c->Height();
     int own = band.Height() - childHeights;
 
-    if (n >= 2)
+    if (!count && n >= 2)
         wb.InsertAndCopyRows(Offset + band.Top, Offset + band.Bottom, Offset + band.Bottom + 1, n - 1,
                              wb.CopyFormulasOnly());
-    else if (n <= 0)
+    else if (!count && n <= 0)
         wb.DeleteRows(Offset + band.Top, band.Height());
 
     if (band.Children.empty()) {
@@ -246,7 +261,7 @@ void TCustomSheetReport::InsertRows(TExcelBand& band, int& Offset) {
     } else {
         while (AllNone(band) || !AllEof(band)) {
             for (auto& c : band.Children) {
-                InsertRows(*c, Offset);
+                InsertRows(*c, Offset, count);
                 Offset -= c->Height();
             }
             Offset += childHeights + own;
@@ -306,6 +321,14 @@ bool TCustomSheetReport::FillSheet() {
         }
         run.Cached = true;
     }
+
+    // The rows the sheet will take are counted before any is inserted: a report too long for a
+    // sheet is refused before the long work, naming what it would need.
+    int needed = 0;
+    run.Counts.clear();
+    run.NextCount = 0;
+    InsertRows(*main, needed, true);
+    CheckRowLimit(qint64(main->Top) - 1 + needed + std::max(0, wb.GetMaxRow() - main->Bottom));
 
     int offset = 0;
     InsertRows(*main, offset);
@@ -381,6 +404,7 @@ void TCustomSheetReport::FillFullDataSets() {
         UseDataSet(ds);
         int n = ds->RecordCount();
         ds->First();
+        if (n > 1) CheckRowLimit(qint64(wb.GetMaxRow()) + n - 1);
         if (n < 1)
             wb.DeleteRows(e.Row + 2, 1);
         else
@@ -402,6 +426,11 @@ void TCustomSheetReport::FillFullDataSets() {
         }
         wb.EndFullDataSet();
     }
+}
+
+void TCustomSheetReport::CheckRowLimit(qint64 needed) {
+    if (needed > kSheetRows)
+        XlsError(XlsMessages::ErrSheetRowLimit, XlsCountText(needed), XlsCountText(kSheetRows));
 }
 
 void TCustomSheetReport::MakePageSheets(int firstPageSheet, const IXlsDataSetPtr& pages) {

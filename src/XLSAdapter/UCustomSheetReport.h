@@ -21,12 +21,11 @@
 class QIODevice;
 
 namespace XlsMessages {
-inline constexpr const char* ErrTooManySheets = "Trying to insert more sheets than the maximum allowed";
-inline constexpr const char* ErrPropNotPublished = "Property \"%1\" has not been defined or is not published";
-inline constexpr const char* ErrPropNotVariant =
-    "Error trying to retrieve property \"%1\". Verify it is a variant";
-inline constexpr const char* ErrPropDimensions = "The property \"%1\" has only %2 dimensions";
-inline constexpr const char* ErrInvalidDrawingType = "Drawing type \"%1\" invalid";
+inline constexpr const char* ErrTooManySheets = "Sestava by potřebovala víc listů sešitu, než je dovoleno.";
+inline constexpr const char* ErrPropNotPublished = "Vlastnost \"%1\" není definována nebo není zveřejněna.";
+inline constexpr const char* ErrPropNotVariant = "Hodnotu vlastnosti \"%1\" nelze přečíst.";
+inline constexpr const char* ErrPropDimensions = "Vlastnost \"%1\" má jen %2 rozměry.";
+inline constexpr const char* ErrInvalidDrawingType = "Neplatný druh obrázku \"%1\".";
 }  // namespace XlsMessages
 
 // A value array of more than one dimension, as a published property may hold one: the bounds of
@@ -120,7 +119,10 @@ private:
     static bool AllNone(const TExcelBand& band);
     static bool AllEof(const TExcelBand& band);
     static void NextRecord(TExcelBand& band);
-    void InsertRows(TExcelBand& band, int& Offset);
+    // Inserts the band's rows, or with count only adds to Offset the rows it would take.
+    void InsertRows(TExcelBand& band, int& Offset, bool count = false);
+    // Refuses a sheet that would need more rows than a sheet holds, before anything is written.
+    void CheckRowLimit(qint64 needed);
     void FillBand(TExcelBand& band, int& Row, int MainTop);
     void FillRow(int templateRow, int Row);
     void FillComments(int Row);

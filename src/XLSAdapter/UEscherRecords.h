@@ -29,18 +29,22 @@ class TEscherSpContainerRecord;
 class TSST;
 
 namespace XlsMessages {
-inline constexpr const char* ErrUnsupportedDrawing = "The file has an usupported drawing record";
-inline constexpr const char* ErrLoadingEscher = "Error loading Escher record";
-inline constexpr const char* ErrBStoreDuplicated = "Error loading Escher record. Duplicated BStore";
-inline constexpr const char* ErrDgDuplicated = "Error loading Escher record. Duplicated Dg";
-inline constexpr const char* ErrDggDuplicated = "Error loading Escher record. Duplicated Dgg";
-inline constexpr const char* ErrSolverDuplicated = "Error loading Escher record. Duplicated Solver container";
-inline constexpr const char* ErrNotImplemented = "This file has a not implemented kind of record: %1";
-inline constexpr const char* ErrEscherNotLoaded = "Escher record is not fully loaded";
-inline constexpr const char* ErrCantCopyOle = "Can't copy OLE objects embedded on a sheet";
-inline constexpr const char* ErrLogicalError = "Workbook: Logical Error";
-inline constexpr const char* ErrProcessingEscher = "Error processing Escher record";
-inline constexpr const char* ErrIndexOutOfRangeAssert = "Index out of range";
+inline constexpr const char* ErrUnsupportedDrawing = "Soubor obsahuje nepodporovaný záznam kresby.";
+inline constexpr const char* ErrLoadingEscher = "Záznam kresby nelze načíst.";
+inline constexpr const char* ErrBStoreDuplicated =
+    "Záznam kresby nelze načíst: sklad obrázků je v souboru dvakrát.";
+inline constexpr const char* ErrDgDuplicated =
+    "Záznam kresby nelze načíst: kresba listu je v souboru dvakrát.";
+inline constexpr const char* ErrDggDuplicated =
+    "Záznam kresby nelze načíst: skupina kreseb je v souboru dvakrát.";
+inline constexpr const char* ErrSolverDuplicated =
+    "Záznam kresby nelze načíst: pravidla spojnic jsou v souboru dvakrát.";
+inline constexpr const char* ErrNotImplemented = "Soubor obsahuje nepodporovaný druh záznamu: %1";
+inline constexpr const char* ErrEscherNotLoaded = "Záznam kresby není načten celý.";
+inline constexpr const char* ErrCantCopyOle = "Objekty OLE vložené do listu nelze kopírovat.";
+inline constexpr const char* ErrLogicalError = "Vnitřní chyba sešitu.";
+inline constexpr const char* ErrProcessingEscher = "Záznam kresby nelze zpracovat.";
+inline constexpr const char* ErrIndexOutOfRangeAssert = "Index je mimo rozsah.";
 }  // namespace XlsMessages
 
 namespace escher {

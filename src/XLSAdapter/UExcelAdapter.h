@@ -20,9 +20,9 @@ class QIODevice;
 class TExcelFile;
 
 namespace XlsMessages {
-inline constexpr const char* ErrNoAdapter = "There is no Adapter linked to the report";
+inline constexpr const char* ErrNoAdapter = "Sestava nemá přiřazený adaptér sešitu.";
 inline constexpr const char* ErrFileIsOpen =
-    "Can't write to file \"%1\". Check it is not in use by another user";
+    "Do souboru \"%1\" nelze zapisovat. Zkontrolujte, zda jej nepoužívá jiný uživatel.";
 }  // namespace XlsMessages
 
 // Font style bits of a format, as a set.

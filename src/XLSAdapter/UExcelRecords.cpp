@@ -149,7 +149,8 @@ void TWorkbook::DeleteRows(int sheet, int row, int count) {
 void TWorkbook::InsertAndCopyRows(int sheet, int first, int last, int destination, int copies,
                                   bool onlyFormulas) {
     if (last < first || first < 0 || last > kMaxRow || (first < destination && destination <= last) ||
-        destination < 0 || qint64(destination) + qint64(copies) * (last - first + 1) > kMaxRow)
+        destination < 0 || qint64(destination) + qint64(copies) * (last - first + 1) > kMaxRow + 1)
+        // The copies may fill the sheet to its last row.
         XlsError(XlsMessages::ErrBadCopyRows);
     CheckSheet(sheet);
     if (copies <= 0) return;

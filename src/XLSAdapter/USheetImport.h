@@ -12,7 +12,7 @@
 #include "XLSAdapter/UExcelAdapter.h"
 
 namespace XlsMessages {
-inline constexpr const char* ErrNoOpenFile = "There is no open file";
+inline constexpr const char* ErrNoOpenFile = "Není otevřen žádný soubor.";
 }
 
 class TSheetImport : public QObject {

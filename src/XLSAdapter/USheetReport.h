@@ -11,7 +11,7 @@
 class TDataSet;
 
 namespace XlsMessages {
-inline constexpr const char* ErrNotXlsDataSet = "Component \"%1\" does not supports interface IXlsDataSet";
+inline constexpr const char* ErrNotXlsDataSet = "Komponenta \"%1\" není datová sada sestavy.";
 }
 
 // A platform dataset named among a form's components, so that a report can find it by name.

@@ -18,7 +18,7 @@ const quint32 kDefaultPaletteRgb[56] = {
 
 TColor DefaultColor(int position) {
     if (position < 0 || position > 55)
-        XlsError(XlsMessages::ErrIndexOutOfRange, position, QStringLiteral("Palette index"), 0, 55);
+        XlsError(XlsMessages::ErrIndexOutOfRange, position, QString::fromUtf8("index palety"), 0, 55);
     quint32 rgb = kDefaultPaletteRgb[position];
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
@@ -39,7 +39,7 @@ int TPaletteRecord::Count() const {
 
 TColor TPaletteRecord::GetColor(int position) const {
     if (position < 0 || position >= Count())
-        XlsError(XlsMessages::ErrIndexOutOfRange, position, QStringLiteral("Palette Color Index"), 0,
+        XlsError(XlsMessages::ErrIndexOutOfRange, position, QString::fromUtf8("index barvy palety"), 0,
                  Count() - 1);
     return GetLongWord(Data, 2 + 4 * position);
 }

@@ -12,8 +12,8 @@ class TField;
 class TSheetReport;
 
 namespace XlsMessages {
-inline constexpr const char* ErrCantFindDataSet = "Can\u00B4t find the dataset %1";
-inline constexpr const char* ErrNilField = "Nil field";
+inline constexpr const char* ErrCantFindDataSet = "Datová sada %1 nebyla nalezena.";
+inline constexpr const char* ErrNilField = "Pole datové sady neexistuje.";
 }  // namespace XlsMessages
 
 // How a report counts the records of a plain dataset.
@@ -46,7 +46,7 @@ public:
 
 class TXlsTField : public IXlsField {
 public:
-    // A missing field fails with "Nil field".
+    // A missing field fails with "Pole datové sady neexistuje.".
     TXlsTField(TField* Field, IXlsDataSetPtr DataSet);
 
     QVariant Value() override;

@@ -15,8 +15,7 @@ TOle2Storage::TOle2Storage(const QString& fileName, QIODevice* targetStream, TMo
         if (targetStream_) return;
         int fd =
             ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw EOleError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, qt_error_string(errno)));
+        if (fd < 0) throw EOleError(QString::fromUtf8("Soubor \"%1\" nelze vytvořit.").arg(fileName));
         ::close(fd);
         createdFile_ = true;
         return;
@@ -53,14 +52,14 @@ void TOle2Storage::OpenSubStorage(const QString& name) {
     TCompoundEntry* sub = Child(name, TCompoundEntryType::Storage);
     if (mode_ == Create) {
         if (sub || Child(name, TCompoundEntryType::Stream))
-            throw EOleError(QStringLiteral("The entry \"%1\" already exists").arg(name));
+            throw EOleError(QString::fromUtf8("Položka \"%1\" již v souboru existuje.").arg(name));
         TCompoundEntry e;
         e.Name = name;
         e.Type = TCompoundEntryType::Storage;
         storage_->Children.push_back(std::move(e));
         sub = &storage_->Children.back();
     } else if (!sub) {
-        throw EOleError(QStringLiteral("The storage \"%1\" does not exist").arg(name));
+        throw EOleError(QString::fromUtf8("Úložiště \"%1\" v souboru neexistuje.").arg(name));
     }
     path_.push_back(size_t(sub - storage_->Children.data()));
     storageStack_.push_back(storage_);
@@ -100,7 +99,7 @@ void TOle2Storage::Commit() {
         QFile f(fileName_);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
             !f.flush())
-            throw EOleError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, f.errorString()));
+            throw EOleError(QString::fromUtf8("Soubor \"%1\" nelze zapsat.").arg(fileName_));
     }
     committed_ = true;
 }
@@ -109,7 +108,7 @@ TOle2Stream::TOle2Stream(TOle2Storage& storage, const QString& name) : storage_(
     if (storage.mode_ == TOle2Storage::Create) {
         if (storage.Child(name, TCompoundEntryType::Stream) ||
             storage.Child(name, TCompoundEntryType::Storage))
-            throw EOleError(QStringLiteral("The entry \"%1\" already exists").arg(name));
+            throw EOleError(QString::fromUtf8("Položka \"%1\" již v souboru existuje.").arg(name));
         TCompoundEntry e;
         e.Name = name;
         e.Type = TCompoundEntryType::Stream;
@@ -121,7 +120,7 @@ TOle2Stream::TOle2Stream(TOle2Storage& storage, const QString& name) : storage_(
         open(QIODevice::ReadWrite);
     } else {
         TCompoundEntry* e = storage.Child(name, TCompoundEntryType::Stream);
-        if (!e) throw EOleError(QStringLiteral("The stream \"%1\" does not exist").arg(name));
+        if (!e) throw EOleError(QString::fromUtf8("Datový proud \"%1\" v souboru neexistuje.").arg(name));
         bytes_ = e->Data;
         setBuffer(&bytes_);
         open(QIODevice::ReadOnly);

@@ -3,49 +3,52 @@
 #include <QString>
 #include <stdexcept>
 
-// The library's own English messages. Callers show the text as it stands, so the wording (and
-// the placeholders, filled with QString::arg) is part of what the library offers.
+// The library's messages. A failure's text reaches the user as it stands (an export's error box
+// quotes it), so every text is Czech; the placeholders are filled with QString::arg.
 namespace XlsMessages {
-inline constexpr const char* ErrInvalidFile = "The file \"%1\" is invalid";
-inline constexpr const char* ErrCantReadFile = "Can't read file \"%1\"";
-inline constexpr const char* ErrCantOpenStream = "Can't open Stream \"%1\"";
-inline constexpr const char* ErrCantFindFile = "Can't find the file \"%1\"";
-inline constexpr const char* ErrExcelInvalid = "Error reading Excel records. File invalid";
-inline constexpr const char* ErrReadingRecord = "Error reading record";
-inline constexpr const char* ErrFileIsPasswordProtected = "File is password protected";
-inline constexpr const char* ErrWrongExcelVersion = "Template file is saved with an invalid Excel version";
-inline constexpr const char* ErrTwoContinues =
-    "Trying to add more than one CONTINUE record to the same record";
-inline constexpr const char* ErrInvalidRecordId = "Record with ID 0x%1 is invalid";
+inline constexpr const char* ErrInvalidFile = "Soubor \"%1\" není platný sešit.";
+inline constexpr const char* ErrCantReadFile = "Soubor \"%1\" nelze přečíst.";
+inline constexpr const char* ErrCantOpenStream = "V sešitu chybí datový proud \"%1\".";
+inline constexpr const char* ErrCantFindFile = "Soubor \"%1\" nebyl nalezen.";
+inline constexpr const char* ErrExcelInvalid = "Záznamy sešitu nelze přečíst, soubor je poškozený.";
+inline constexpr const char* ErrReadingRecord = "Záznam sešitu nelze přečíst.";
+inline constexpr const char* ErrFileIsPasswordProtected = "Sešit je chráněný heslem.";
+inline constexpr const char* ErrWrongExcelVersion =
+    "Šablona je uložená v nepodporované verzi formátu MS Excel.";
+inline constexpr const char* ErrTwoContinues = "Záznam sešitu má víc než jedno pokračování.";
+inline constexpr const char* ErrInvalidRecordId = "Záznam sešitu s označením 0x%1 není platný.";
 inline constexpr const char* ErrTooManyEntries =
-    "Too many entries for this kind of record (%1 out of a maximum of %2)";
-inline constexpr const char* ErrCantWrite = "Error writing output file";
-inline constexpr const char* ErrInvalidStringRecord = "Invalid String record";
-inline constexpr const char* ErrStrLenLength = "StrLenLength should be 1 or 2";
-inline constexpr const char* ErrStringTooLarge = "String too large";
-inline constexpr const char* ErrRefsShouldBePositive = "Refs should be >0";
-inline constexpr const char* ErrInvalidRow = "Invalid Row (%1)";
-inline constexpr const char* ErrInvalidColumn = "Invalid Column (%1)";
-inline constexpr const char* ErrDupRow = "Duplicated ROW record";
-inline constexpr const char* ErrMissingRow = "Missing ROW Record for row %1";
-inline constexpr const char* ErrRowMissing = "Number of ROW record is not the same that the cell count";
-inline constexpr const char* ErrInvalidCellValue = "Invalid cell value: \"%1\"";
-inline constexpr const char* ErrInvalidErrorCode = "Invalid cell error code: \"%1\"";
-inline constexpr const char* ErrTokenNotSupported = "Error reading formula, Token Id: 0x%1 is not supported";
+    "Příliš mnoho položek jednoho druhu v sešitu (%1, nejvýše %2).";
+inline constexpr const char* ErrCantWrite = "Výstupní soubor nelze zapsat.";
+inline constexpr const char* ErrInvalidStringRecord = "Text v sešitu není platný.";
+inline constexpr const char* ErrStrLenLength = "Délka textu v sešitu musí mít 1 nebo 2 bajty.";
+inline constexpr const char* ErrStringTooLarge = "Text je pro buňku sešitu příliš dlouhý.";
+inline constexpr const char* ErrRefsShouldBePositive = "Počet odkazů v sešitu musí být kladný.";
+inline constexpr const char* ErrInvalidRow = "Neplatný řádek sešitu (%1).";
+inline constexpr const char* ErrInvalidColumn = "Neplatný sloupec sešitu (%1).";
+inline constexpr const char* ErrDupRow = "Řádek sešitu je zapsán dvakrát.";
+inline constexpr const char* ErrMissingRow = "V sešitu chybí záznam řádku %1.";
+inline constexpr const char* ErrRowMissing = "Počet záznamů řádků sešitu neodpovídá jeho buňkám.";
+inline constexpr const char* ErrInvalidCellValue = "Neplatná hodnota buňky: \"%1\".";
+inline constexpr const char* ErrInvalidErrorCode = "Neplatný chybový kód buňky: \"%1\".";
+inline constexpr const char* ErrTokenNotSupported = "Vzorec v sešitu obsahuje nepodporovanou část (0x%1).";
 inline constexpr const char* ErrFormulaNotSupported =
-    "Formula at Row %1, column %2 is not supported. Token Id: 0x%3";
-inline constexpr const char* ErrBadName = "Error in Worksheet name: \"%1\". Token Id: 0x%2";
-inline constexpr const char* ErrShrFmlaNotFound = "Can't find Shared Formula";
-inline constexpr const char* ErrBadChartFormula = "Error in Chart formula. Token Id: 0x%1";
-inline constexpr const char* ErrBadCondFmt = "Bad Conditional format. Token Id: 0x%1";
-inline constexpr const char* ErrInvalidCF = "Invalid conditional format record";
-inline constexpr const char* ErrTooManyPageBreaks = "Too many manual Page breaks for this sheet";
-inline constexpr const char* ErrSectionNotLoaded = "A section of the workbook is not loaded";
-inline constexpr const char* ErrInvalidSheetNo = "Sheet number \"%1\" invalid. Must be between %2 and %3";
-inline constexpr const char* ErrBadCopyRows = "Ivalid arguments to call InsertAndCopyRows";
-inline constexpr const char* ErrDuplicatedSheetName = "Sheet name already exist: %1";
-inline constexpr const char* ErrIndexOutOfRange =
-    "The index \"%1\" of the property \"%2\" is not in the range %3-%4";
+    "Vzorec na řádku %1, ve sloupci %2 není podporován (část 0x%3).";
+inline constexpr const char* ErrBadName = "Chyba v názvu v sešitu: \"%1\" (část 0x%2).";
+inline constexpr const char* ErrShrFmlaNotFound = "Sdílený vzorec sešitu nebyl nalezen.";
+inline constexpr const char* ErrBadChartFormula = "Chyba ve vzorci grafu (část 0x%1).";
+inline constexpr const char* ErrBadCondFmt = "Chyba v podmíněném formátu (část 0x%1).";
+inline constexpr const char* ErrInvalidCF = "Podmíněný formát v sešitu není platný.";
+inline constexpr const char* ErrTooManyPageBreaks = "List má příliš mnoho ručních zalomení stránek.";
+inline constexpr const char* ErrSectionNotLoaded = "Část sešitu není načtena.";
+inline constexpr const char* ErrInvalidSheetNo = "Neplatné číslo listu \"%1\", musí být od %2 do %3.";
+inline constexpr const char* ErrBadCopyRows = "Řádky sešitu nelze zkopírovat: rozsah leží mimo list.";
+inline constexpr const char* ErrDuplicatedSheetName = "List s názvem %1 již v sešitu existuje.";
+inline constexpr const char* ErrIndexOutOfRange = "Index \"%1\" vlastnosti \"%2\" není v rozsahu %3-%4.";
+// A report longer than one sheet: the rows it would need and the rows a sheet has.
+inline constexpr const char* ErrSheetRowLimit =
+    "Sestava by na jednom listu sešitu potřebovala %1 řádků, list sešitu MS Excel (XLS) jich však pojme "
+    "nejvýše %2. Omezte rozsah exportu (např. na vybrané listy nebo skupiny ceníku).";
 }  // namespace XlsMessages
 
 // Every failure of the library is one of these, carrying one of the messages above.
@@ -65,6 +68,9 @@ public:
     ETokenException(const QString& message, int tokenId) : EExcelException(message), TokenId(tokenId) {}
     int TokenId;
 };
+
+// A count as the messages show it: "65 536".
+QString XlsCountText(qint64 count);
 
 // Raises one of the messages, with its placeholders filled in order.
 [[noreturn]] void XlsError(const char* message);

@@ -314,6 +314,52 @@ TEST_F(SheetReportTest, PagesDatasetMakesNamedSheetCopies) {
               QString::fromUtf8(XlsMessages::ErrNotXlsDataSet).arg("obyc"));
 }
 
+// A sheet holds 65 536 rows. A report that fills them all is written; one that would need more
+// is refused before any row is inserted, in words that say what it would need, and no file is
+// written.
+TEST_F(SheetReportTest, ASheetIsFilledToItsLastRowAndAReportPastItIsRefusedFirst) {
+    TMemTable rows;
+    rows.FieldDefs().Add("C", ftInteger);
+    rows.CreateTable();
+    for (int i = 1; i <= 65536; ++i) TTiskData::Add(rows, {i});
+    new TDataSetComponent(&data, "mtRadky", &rows);
+    const QString refused = QString::fromUtf8(XlsMessages::ErrSheetRowLimit).arg("65 537", "65 536");
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<TTemplateName> names;
+        QString message;
+    };
+    const Case kCases[] = {
+        {"a band of every row",
+         "ws = wb.add_sheet('A')\nws.write(0, 0, '##mtRadky##C')\n",
+         {{"__mtRadky__", 1, 1, 1, 1, 1}},
+         ""},
+        {"a heading above them",
+         "ws = wb.add_sheet('A')\nws.write(0, 0, 'hlava'); ws.write(1, 0, '##mtRadky##C')\n",
+         {{"__Sestava__", 1, 1, 2, 1, 1}, {"__mtRadky__", 1, 2, 2, 1, 1}},
+         refused},
+        {"the whole table under its names",
+         "ws = wb.add_sheet('A')\nws.write(0, 0, '##mtRadky##*'); ws.write(1, 0, None, xlwt.easyxf('font: "
+         "bold on'))\n",
+         {{"__Sestava__", 1, 1, 2, 1, 1}},
+         refused},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(report->FileName);
+        EXPECT_EQ(Generate(c.body, c.names), c.message);
+        EXPECT_EQ(QFile::exists(report->FileName), c.message.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(Python("import sys, xlrd\n"
+                             "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                             "print(s.nrows, s.cell_value(0, 0), s.cell_value(65535, 0))\n",
+                             {report->FileName}),
+                      "65536 1.0 65536.0\n");
+        }
+    }
+}
+
 TEST(SheetNameTest, NamesFromDataAreMadeValid) {
     struct Case {
         const char* Text;

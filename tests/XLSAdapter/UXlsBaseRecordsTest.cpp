@@ -78,9 +78,9 @@ TYPED_TEST(RecordLayer, MalformedStreamsRaiseTheLibraryMessages) {
         {"string after a label", Rec(0x00FD, QByteArray(10, '\0')) + Rec(0x0207, Words({0, 0})),
          XlsMessages::ErrExcelInvalid},
         {"old version", Rec(0x0809, Words({0x0500, 5, 0, 0})), XlsMessages::ErrWrongExcelVersion},
-        {"short cell", Rec(0x0203, "abc"), "Record with ID 0x203 is invalid"},
-        {"short row", Rec(0x0208, QByteArray(8, '\0')), "Record with ID 0x208 is invalid"},
-        {"short window1", Rec(0x003D, QByteArray(4, '\0')), "Record with ID 0x3d is invalid"},
+        {"short cell", Rec(0x0203, "abc"), "Záznam sešitu s označením 0x203 není platný."},
+        {"short row", Rec(0x0208, QByteArray(8, '\0')), "Záznam sešitu s označením 0x208 není platný."},
+        {"short window1", Rec(0x003D, QByteArray(4, '\0')), "Záznam sešitu s označením 0x3d není platný."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,9 +105,9 @@ TEST(RecordChain, IncWordStopsAtItsBounds) {
     IncWord(d, 0, 5, 15);
     EXPECT_EQ(GetWord(d, 0), 15);
     EXPECT_EQ(MessageOf([&] { IncWord(d, 0, 1, 15); }),
-              "Too many entries for this kind of record (16 out of a maximum of 15)");
+              QString::fromUtf8(XlsMessages::ErrTooManyEntries).arg(16).arg(15));
     EXPECT_EQ(MessageOf([&] { IncWord(d, 0, -16, 15); }),
-              "Too many entries for this kind of record (-1 out of a maximum of 15)");
+              QString::fromUtf8(XlsMessages::ErrTooManyEntries).arg(-1).arg(15));
     EXPECT_EQ(GetWord(d, 0), 15);
     quint16 v = 3;
     IncWordClamp(v, -10, 100, 1);

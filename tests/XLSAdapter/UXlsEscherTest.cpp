@@ -292,7 +292,7 @@ TEST(DrawingLayer, DamagedOrUnsupportedDrawingsAreRefusedWithTheirMessages) {
     const Case cases[] = {
         {DrawingWorkbook(group, longChild, {}), XlsMessages::ErrExcelInvalid},
         {DrawingWorkbook(group, Rec(0x00EC, dgWithRule), {}),
-         "This file has a not implemented kind of record: Align Rule"},
+         QString::fromUtf8(XlsMessages::ErrNotImplemented).arg("Align Rule")},
         {DrawingWorkbook(group, Rec(0x00EC, twoDg), {}), XlsMessages::ErrDgDuplicated},
         {DrawingWorkbook(group, noObj, {}), XlsMessages::ErrUnsupportedDrawing},
         {DrawingWorkbook(group + group, good, {}), XlsMessages::ErrExcelInvalid},

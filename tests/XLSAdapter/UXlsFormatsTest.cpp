@@ -59,7 +59,8 @@ TEST(Formats, FontAndXfFields) {
     EXPECT_EQ(x.BorderBottom(), 2);
     EXPECT_EQ(x.BorderLeftColor(), 1);
     EXPECT_EQ(x.BorderRightColor(), 2);
-    EXPECT_EQ(MessageOf([] { TXFRecord(0x00E0, QByteArray(12, '\0')); }), "Record with ID 0xe0 is invalid");
+    EXPECT_EQ(MessageOf([] { TXFRecord(0x00E0, QByteArray(12, '\0')); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidRecordId).arg("e0"));
 }
 
 TEST(Formats, PaletteDefaultsAndBounds) {
@@ -67,18 +68,24 @@ TEST(Formats, PaletteDefaultsAndBounds) {
     EXPECT_EQ(DefaultColor(2), 0x0000FFu);  // red, with red in the low byte
     EXPECT_EQ(DefaultColor(4), 0xFF0000u);
     EXPECT_EQ(DefaultColor(55), 0x333333u);
-    EXPECT_EQ(MessageOf([] { DefaultColor(56); }),
-              "The index \"56\" of the property \"Palette index\" is not in the range 0-55");
+    EXPECT_EQ(MessageOf([] { DefaultColor(56); }), QString::fromUtf8(XlsMessages::ErrIndexOutOfRange)
+                                                       .arg(56)
+                                                       .arg(QString::fromUtf8("index palety"))
+                                                       .arg(0)
+                                                       .arg(55));
 
     TPaletteRecord palette;
     EXPECT_EQ(palette.DataSize(), 226);
     palette.SetColor(2, 0x00FF00);
     EXPECT_EQ(palette.GetColor(2), 0x00FF00u);
     EXPECT_EQ(palette.GetColor(3), DefaultColor(3));
-    EXPECT_EQ(MessageOf([&] { palette.GetColor(56); }),
-              "The index \"56\" of the property \"Palette Color Index\" is not in the range 0-55");
+    EXPECT_EQ(MessageOf([&] { palette.GetColor(56); }), QString::fromUtf8(XlsMessages::ErrIndexOutOfRange)
+                                                            .arg(56)
+                                                            .arg(QString::fromUtf8("index barvy palety"))
+                                                            .arg(0)
+                                                            .arg(55));
     EXPECT_EQ(MessageOf([&] { palette.SetColor(-1, 0); }),
-              "Too many entries for this kind of record (-1 out of a maximum of 55)");
+              QString::fromUtf8(XlsMessages::ErrTooManyEntries).arg(-1).arg(55));
     // A count larger than the colours the record holds is not believed.
     TPaletteRecord lying(0x0092, Words({56, 0x1234, 0}));
     EXPECT_EQ(lying.Count(), 1);

@@ -100,17 +100,22 @@ TEST_F(CellsTest, ValuesOfEveryKind) {
     EXPECT_EQ(err.GetValue(), QVariant(QString("#DIV/0!")));
     err.Data[6] = 0x55;  // an unknown code reads as the first one
     EXPECT_EQ(err.GetValue(), QVariant(QString("#NULL!")));
-    EXPECT_EQ(MessageOf([&] { err.SetValue(QString("#BAD")); }), "Invalid cell error code: \"#BAD\"");
-    EXPECT_EQ(MessageOf([&] { err.SetValue(3.5); }), "Invalid cell value: \"3.5\"");
+    EXPECT_EQ(MessageOf([&] { err.SetValue(QString("#BAD")); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidErrorCode).arg("#BAD"));
+    EXPECT_EQ(MessageOf([&] { err.SetValue(3.5); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidCellValue).arg("3.5"));
     TRKRecord rk(0, 0, 0);
-    EXPECT_EQ(MessageOf([&] { rk.SetValue(1e300); }), "Invalid cell value: \"1e+300\"");
+    EXPECT_EQ(MessageOf([&] { rk.SetValue(1e300); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidCellValue).arg("1e+300"));
 }
 
 TEST_F(CellsTest, OutOfRangeRowsAndColumns) {
-    EXPECT_EQ(MessageOf([&] { Set(70000, 0, 1); }), "Invalid Row (70000)");
-    EXPECT_EQ(MessageOf([&] { Set(0, 256, 1); }), "Invalid Column (256)");
-    EXPECT_EQ(MessageOf([&] { cells.CellList.GetValue(-1, 0); }), "Invalid Row (-1)");
-    EXPECT_EQ(MessageOf([&] { cells.RowList.RowRecord(3); }), "Missing ROW Record for row 3");
+    EXPECT_EQ(MessageOf([&] { Set(70000, 0, 1); }), QString::fromUtf8(XlsMessages::ErrInvalidRow).arg(70000));
+    EXPECT_EQ(MessageOf([&] { Set(0, 256, 1); }), QString::fromUtf8(XlsMessages::ErrInvalidColumn).arg(256));
+    EXPECT_EQ(MessageOf([&] { cells.CellList.GetValue(-1, 0); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidRow).arg(-1));
+    EXPECT_EQ(MessageOf([&] { cells.RowList.RowRecord(3); }),
+              QString::fromUtf8(XlsMessages::ErrMissingRow).arg(3));
 }
 
 // An empty value removes the cell when its format is the default one (the row's, else the
@@ -157,7 +162,8 @@ TEST_F(CellsTest, MulRkAndMulBlankBecomeSingleCells) {
     EXPECT_EQ(cells.CellList.GetValue(4, 1).XF, 8);
     EXPECT_EQ(SavedIds(),
               (std::vector<quint16>{0x0208, 0x0208, 0x027E, 0x027E, 0x027E, 0x027E, 0x027E, 0x0201, 0x0201}));
-    EXPECT_EQ(MessageOf([&] { cells.AddRow(std::make_unique<TRowRecord>(3)); }), "Duplicated ROW record");
+    EXPECT_EQ(MessageOf([&] { cells.AddRow(std::make_unique<TRowRecord>(3)); }),
+              QString::fromUtf8(XlsMessages::ErrDupRow));
 }
 
 TEST_F(CellsTest, CellTableIsWrittenInBlocksOf32Rows) {

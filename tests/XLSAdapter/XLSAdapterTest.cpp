@@ -205,7 +205,8 @@ TEST_F(XLSAdapterTest, MarkerFailuresAreReported) {
     Open(PathOf("bad.xls"));
     file->SetCellValue(2, 1, QString("DEL"));
     QString message = MessageOf([&] { file->DeleteMarkedRows("DEL"); });
-    EXPECT_TRUE(message.startsWith("Formula at Row 1, column 2 is not supported")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8("Vzorec na řádku 1, ve sloupci 2 není podporován")))
+        << message.toStdString();
 
     file->SetCellValue(2, 1, QString("BRK"));
     for (int r = 0; r < 1026; ++r) xls().Workbook->AddPageBreak(0, 100 + r);

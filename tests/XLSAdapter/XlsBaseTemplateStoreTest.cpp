@@ -114,7 +114,8 @@ TEST_F(TemplateStoreTest, RefusedTemplatesAndTargets) {
         CreateCompoundFile(path, Template(name));
         TXlsStorageList list;
         list.LoadFromFile(path);
-        EXPECT_EQ(MessageOf([&] { list.FindStream("Workbook"); }), "Can't open Stream \"Workbook\"");
+        EXPECT_EQ(MessageOf([&] { list.FindStream("Workbook"); }),
+                  QString::fromUtf8(XlsMessages::ErrCantOpenStream).arg("Workbook"));
     }
 
     QString text = PathOf("plain.xls");
@@ -123,11 +124,13 @@ TEST_F(TemplateStoreTest, RefusedTemplatesAndTargets) {
     f.write(QByteArray(2000, 'x'));
     f.close();
     TXlsStorageList list;
-    EXPECT_EQ(MessageOf([&] { list.LoadFromFile(text); }), QString("The file \"%1\" is invalid").arg(text));
+    EXPECT_EQ(MessageOf([&] { list.LoadFromFile(text); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidFile).arg(text));
     // A damaged container is the library's error too, not a crash or a platform error.
     QByteArray damaged = WriteCompoundFile(Template());
     damaged.truncate(1024);
-    EXPECT_EQ(MessageOf([&] { list.LoadFromData(damaged, "x.xls"); }), "The file \"x.xls\" is invalid");
+    EXPECT_EQ(MessageOf([&] { list.LoadFromData(damaged, "x.xls"); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidFile).arg("x.xls"));
 
     // Saving never replaces a file, and a failed save leaves nothing of its own behind.
     EXPECT_THROW(TOle2Storage(text, nullptr, TOle2Storage::Create), EOleError);
@@ -143,7 +146,8 @@ TEST_F(TemplateStoreTest, FindWorkbookOnPathAddsTheExtension) {
     QDir::setCurrent(tempDir_.path());
     EXPECT_EQ(FindWorkbookOnPath("Sablona"), QFileInfo(PathOf("Sablona.xls")).absoluteFilePath());
     EXPECT_EQ(FindWorkbookOnPath("Sablona.xls"), QFileInfo(PathOf("Sablona.xls")).absoluteFilePath());
-    EXPECT_EQ(MessageOf([] { FindWorkbookOnPath("Nothing"); }), "Can't find the file \"Nothing\"");
+    EXPECT_EQ(MessageOf([] { FindWorkbookOnPath("Nothing"); }),
+              QString::fromUtf8(XlsMessages::ErrCantFindFile).arg("Nothing"));
     QDir::setCurrent(saved);
     EXPECT_EQ(FindWorkbookOnPath(PathOf("Sablona")), QFileInfo(PathOf("Sablona.xls")).absoluteFilePath());
 }

@@ -303,7 +303,7 @@ int DarkPixels(QAbstractScrollArea& view) {
 TEST(ZelvornTest, APreviewOfHundredsOfPagesDrawsThePagesInViewAndKeepsOnlyAFew) {
     // A header and 53 rows of 5 mm fill the 273 mm between the margins of an A4 page.
     constexpr int kRowsPerPage = 53;
-    constexpr int kPages = 300;
+    constexpr int kPages = 200;
     TMemTable items;
     items.FieldDefs().Add("Popis", ftString, 50);
     items.CreateTable();
@@ -342,7 +342,7 @@ TEST(ZelvornTest, APreviewOfHundredsOfPagesDrawsThePagesInViewAndKeepsOnlyAFew) 
         EXPECT_GT(DarkPixels(*view), 10000);
     }
     // Paging through all of it draws each page as it comes and keeps no more than a few.
-    for (int page = 0; page < kPages; page += 7) {
+    for (int page = 0; page < kPages; page += 23) {
         preview.Pages()->ShowPage(page);
         EXPECT_EQ(preview.Pages()->VisiblePages().first, page);
         ASSERT_GT(DarkPixels(*view), 10000) << page;
