@@ -211,7 +211,11 @@ void TfrmMain::BuildWindow() {
     lblProgramVer = version;
     lblProgramVer->setObjectName("lblProgramVer");
     lblProgramVer->setToolTip(QString::fromUtf8("Verze programu"));
-    for (QLabel* label : {lblAgendaName, lblUserName, lblProgramVer}) label->setFrameShape(QFrame::Panel);
+    for (QLabel* label : {lblAgendaName, lblUserName, lblProgramVer}) {
+        label->setFrameShape(QFrame::Panel);
+        // Firm and user names are the user's own text: a name holding "<b>" shows it as typed.
+        label->setTextFormat(Qt::PlainText);
+    }
     status->addWidget(lblAgendaName, 3);
     status->addWidget(lblUserName, 2);
     status->addWidget(lblProgramVer, 1);

@@ -267,9 +267,37 @@ void AppendXmlAddresses(QStringList& lines, TDataSet& addresses) {
     }
 }
 
+// A line in the file's code page. A character the code page cannot hold (an emoji, "½", "²") goes
+// as a character reference, which every XML reader turns back into that very character; the file
+// stays windows-1250 for the programs that read it as such.
+QByteArray EncodeXmlLine(const QString& line) {
+    const QByteArray encoded = EncodeCp1250(line);
+    QByteArray out;
+    out.reserve(encoded.size());
+    // The code page gives one byte for every UTF-16 unit, and one for a surrogate pair.
+    qsizetype i = 0;
+    for (const char byte : encoded) {
+        const QChar c = line[i];
+        char32_t point = c.unicode();
+        qsizetype units = 1;
+        if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(c, line[i + 1]);
+            units = 2;
+        }
+        // A lone surrogate is no character at all: no reference could stand for it.
+        const bool lost = byte == '?' && c != QLatin1Char('?') && !(units == 1 && c.isSurrogate());
+        if (lost)
+            out += "&#x" + QByteArray::number(static_cast<uint>(point), 16).toUpper() + ';';
+        else
+            out += byte;
+        i += units;
+    }
+    return out;
+}
+
 bool SaveXmlLines(const QStringList& lines, const QString& path, QString& error) {
     QByteArray bytes;
-    for (const QString& line : lines) bytes += EncodeCp1250(line + QLatin1String(kLineEnd));
+    for (const QString& line : lines) bytes += EncodeXmlLine(line + QLatin1String(kLineEnd));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = file.errorString();

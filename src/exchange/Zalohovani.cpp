@@ -413,6 +413,8 @@ void TfrmZalohovani::BuildBackupPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     lblAgendaName = new QLabel(FirmDisplayName(), page);
     lblAgendaName->setObjectName("lblAgendaName");
+    // The firm's name is the user's own text, shown as typed.
+    lblAgendaName->setTextFormat(Qt::PlainText);
     QFont bold = lblAgendaName->font();
     bold.setBold(true);
     lblAgendaName->setFont(bold);

@@ -17,6 +17,7 @@
 #include "core/Working.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -95,6 +96,8 @@ TfrmMassChangesNabidky::TfrmMassChangesNabidky(TMassChangesNabidky& changes, QWi
 }
 
 void TfrmMassChangesNabidky::btnOKClick() {
+    // A date still being typed is judged before the offers are archived by it.
+    if (!TDateEntry::TakeTexts(this)) return;
     if (edtDatum->IsEmpty()) {
         ShowInformation(QString::fromUtf8(kMassArchiveDateMissing));
         return;

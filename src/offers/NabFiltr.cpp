@@ -26,6 +26,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
@@ -85,6 +86,8 @@ TfrmNabFiltr::TfrmNabFiltr(QWidget* parent) : TVnDialog(parent) {
     auto date = [&](TDateEdit*& edit, const char* name) {
         edit = new TDateEdit(gbPodminky);
         edit->setObjectName(name);
+        // An empty bound is told apart by the field itself, so the date stored as 0 is a bound too.
+        edit->SetZeroIsDate(true);
         edit->Clear();
         return edit;
     };
@@ -222,6 +225,8 @@ QString TfrmNabFiltr::FilterText() const {
 }
 
 void TfrmNabFiltr::btnOKClick() {
+    // A date still being typed is judged before the dates are read.
+    if (!TDateEntry::TakeTexts(this)) return;
     if (chckFiltrAktivni->isChecked()) {
         const struct {
             QCheckBox* box;

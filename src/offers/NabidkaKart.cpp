@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <string_view>
 
@@ -47,6 +48,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
@@ -65,6 +67,26 @@ const char* const kPickCustomerHint = "Výběr firmy z adresáře (Alt+A)";
 const char* const kPickOtherCustomerHint = "Výběr jiné firmy z adresáře (Alt+A)";
 constexpr int kSearchGap = 5;
 constexpr int kNumberLength = 10;
+// The customer's IČ and DIČ as their columns (and the address book) hold them.
+constexpr int kIcoLength = 10;
+constexpr int kDicLength = 20;
+
+// A one-line field keeps its value on one line: a line break pasted into it (a line copied with
+// its end, a cell of a table) is taken as the blank it stands for, where the user sees it.
+class TOneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input[i] != QLatin1Char('\r') && input[i] != QLatin1Char('\n')) continue;
+            const bool pair =
+                input[i] == QLatin1Char('\r') && i + 1 < input.size() && input[i + 1] == QLatin1Char('\n');
+            input.replace(i, pair ? 2 : 1, QLatin1Char(' '));
+            if (pair && pos > i) --pos;
+        }
+        return Acceptable;
+    }
+};
 
 // The state colours of the shape and of the state list's entries.
 QColor StateShapeColour(TOfferState state) {
@@ -328,6 +350,8 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     edtDatPlatnost->setObjectName("edtDatPlatnost");
     edtDatVyrizeni = new TDateEdit(dates);
     edtDatVyrizeni->setObjectName("edtDatVyrizeni");
+    // An offer keeps no date apart from the date stored as 0, so that date is one like any other.
+    for (TDateEdit* edit : {edtDatVystaveni, edtDatPlatnost, edtDatVyrizeni}) edit->SetZeroIsDate(true);
     dateForm->addRow(QString::fromUtf8("Vystavení"), edtDatVystaveni);
     dateForm->addRow("Platnost do", edtDatPlatnost);
     dateForm->addRow(QString::fromUtf8("Vyřízení (zamítnutí)"), edtDatVyrizeni);
@@ -340,8 +364,8 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     edtAdrPsc = TextEntry(customer, "edtAdrPsc", 10);
     edtAdrMisto = TextEntry(customer, "edtAdrMisto", 40);
     edtAdrKontakt = TextEntry(customer, "edtAdrKontakt", 85);
-    edtAdrICO = TextEntry(customer, "edtAdrICO", 20);
-    edtAdrDIC = TextEntry(customer, "edtAdrDIC", 20);
+    edtAdrICO = TextEntry(customer, "edtAdrICO", kIcoLength);
+    edtAdrDIC = TextEntry(customer, "edtAdrDIC", kDicLength);
     btnVyberAdresu = SmallButton(customer, "btnVyberAdresu", "...", kSmallButtonWidth,
                                  QString::fromUtf8(kPickCustomerHint), TEnterOnButton::GoesToWindow);
     btnDetailAdresy = SmallButton(customer, "btnDetailAdresy", "i", kSmallButtonWidth,
@@ -353,6 +377,9 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     form->addRow("Kontakt", edtAdrKontakt);
     form->addRow(QString::fromUtf8("IČ, DIČ"), row({edtAdrICO, edtAdrDIC}));
     grid->addWidget(customer, 0, 2);
+    for (QLineEdit* edit : {edtPopisDokl, edtNadpis, edtAdrNazev, edtAdrUlice, edtAdrPsc, edtAdrMisto,
+                            edtAdrKontakt, edtAdrICO, edtAdrDIC})
+        edit->setValidator(new TOneLineValidator(edit));
 
     connect(btnZrusCislo, &QPushButton::clicked, this, &TfrmNabidkaKart::btnZrusCisloClick);
     connect(btnVyberAdresu, &QPushButton::clicked, this, &TfrmNabidkaKart::PickCustomer);
@@ -832,6 +859,9 @@ void TfrmNabidkaKart::FillFromDocument() {
     edtAdrUlice->setText(h.AdrUlice);
     edtAdrPsc->setText(h.AdrPsc);
     edtAdrMisto->setText(h.AdrMisto);
+    // A value stored longer than the column holds (an older file) is shown whole, not cut by opening.
+    edtAdrICO->setMaxLength(std::max(kIcoLength, static_cast<int>(h.AdrICO.size())));
+    edtAdrDIC->setMaxLength(std::max(kDicLength, static_cast<int>(h.AdrDIC.size())));
     edtAdrICO->setText(h.AdrICO);
     edtAdrDIC->setText(h.AdrDIC);
     SetAddressFieldsState(h.AdrCislo == kTypedCustomer);
@@ -952,6 +982,9 @@ void TfrmNabidkaKart::ShowTotals() {
 
 void TfrmNabidkaKart::btnOKClick() {
     if (!btnOK->isEnabled()) return;
+    // The keyboard OK leaves the focus where it is: a date still being typed is judged here, before
+    // anything is read from the card.
+    if (!TDateEntry::TakeTexts(this)) return;
     if (panNeexistujiciSazbaDPHNaPolozkach->isVisible()) {
         ShowError(panNeexistujiciSazbaDPHNaPolozkach->text() + QString::fromUtf8(kSaveRefusedSuffix));
         return;

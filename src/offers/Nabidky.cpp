@@ -457,6 +457,8 @@ void TfrmNabidky::BuildCommentPanel() {
     panCommentPanel->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(panCommentPanel);
     lblCommentTitle = new QLabel(panCommentPanel);
+    // The title names the offer by its number, the user's own text.
+    lblCommentTitle->setTextFormat(Qt::PlainText);
     lblCommentTitle->setObjectName("lblCommentTitle");
     memComment = new QPlainTextEdit(panCommentPanel);
     memComment->setObjectName("memComment");

@@ -25,6 +25,7 @@
 #include "platform/text/Currency.h"
 #include "platform/text/DateFormat.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
@@ -134,6 +135,8 @@ TfrmSummaryReportFilterNabidky::TfrmSummaryReportFilterNabidky(TSummaryReportFil
     edtDatumOd->setObjectName("edtDatumOd");
     edtDatumDo = new TDateEdit(this);
     edtDatumDo->setObjectName("edtDatumDo");
+    // A bound is kept as a date apart from no bound, so the date stored as 0 is one like any other.
+    for (TDateEdit* edit : {edtDatumOd, edtDatumDo}) edit->SetZeroIsDate(true);
     auto* dates = new QHBoxLayout;
     dates->addWidget(chckDatum);
     dates->addWidget(edtDatumOd);
@@ -182,6 +185,8 @@ void TfrmSummaryReportFilterNabidky::UpdateChoiceControls() {
 }
 
 void TfrmSummaryReportFilterNabidky::btnOKClick() {
+    // A date still being typed is judged before the dates are read.
+    if (!TDateEntry::TakeTexts(this)) return;
     int checked = 0;
     for (int i = 0; i < 4; ++i)
         if (rbKind[i]->isChecked()) checked = i;
@@ -231,10 +236,9 @@ QString TSummaryReportNabidky::ReportSql() const {
     QString sql =
         "SELECT AdrCislo, AdrNazev, AdrPSC, AdrMisto, AdrICO, CelkemBDPH, Zisk, Zakazka FROM Nabidky WHERE "
         "(IDStav = 3)";
-    if (Filter->UseIssueDate)
-        sql += QString(" AND ((DatVystaveni >= %1) AND (DatVystaveni <= %2))")
-                   .arg(JetDateLiteral(Filter->IssueDateFrom.value_or(0)),
-                        JetDateLiteral(Filter->IssueDateTo.value_or(0)));
+    // The bounds go as values, not as date literals: a literal of a year the engine cannot read
+    // (a bound stored before the fields knew their years) would fail the whole report.
+    if (Filter->UseIssueDate) sql += " AND ((DatVystaveni >= :DatumOd) AND (DatVystaveni <= :DatumDo))";
     if (!Filter->IncludeArchived) sql += " AND (Archivovano = False)";
     return Session().CurrentUser.AddCreatorFilter(sql);
 }
@@ -244,6 +248,10 @@ bool TSummaryReportNabidky::Compute() {
     TADOQuery offers{&MainData().ADOConAgenda};
     try {
         offers.SetSQL(ReportSql());
+        if (Filter->UseIssueDate) {
+            offers.Parameters().ParamByName("DatumOd")->Value = Filter->IssueDateFrom.value_or(0);
+            offers.Parameters().ParamByName("DatumDo")->Value = Filter->IssueDateTo.value_or(0);
+        }
         offers.Open();
     } catch (const std::exception& e) {
         ErrorText = QString::fromUtf8(kSummaryLoadFailed) + ErrorCauseText(e);
@@ -342,6 +350,7 @@ TfrmSummaryReportNabidky::TfrmSummaryReportNabidky(TSummaryReportNabidky& report
     setWindowTitle(QString::fromUtf8(kSummaryCaption));
     auto* layout = new QVBoxLayout(this);
     lblReportHumanName = new QLabel(this);
+    lblReportHumanName->setTextFormat(Qt::PlainText);
     lblReportHumanName->setObjectName("lblReportHumanName");
     QFont bold = lblReportHumanName->font();
     bold.setBold(true);

@@ -22,6 +22,7 @@
 #include "platform/text/MemoText.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -229,6 +230,8 @@ void TfrmZakazka::showEvent(QShowEvent* event) {
 
 void TfrmZakazka::btnOKClick() {
     if (!btnOK->isEnabled()) return;
+    // A date still being typed is judged before the order is saved.
+    if (!TDateEntry::TakeTexts(this)) return;
     order_.Zkratka = edtZkratka->text();
     order_.Nazev = edtNazev->text();
     auto date = [](const TDateEdit* edit) { return edit->IsEmpty() ? TDateTime(0) : edit->Date(); };

@@ -149,6 +149,8 @@ QComboBox* TypedChoice(QWidget* parent, const char* name, int maxLength) {
 QLabel* TextLabel(QWidget* parent, const QString& text, const char* name) {
     auto* label = new QLabel(text, parent);
     if (name) label->setObjectName(name);
+    // Labels filled from the data (a code, a name) show it as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -145,3 +145,22 @@ TEST_F(MainWindowTest, DesktopWithNotesIsPictured) {
 }
 
 }  // namespace
+
+namespace {
+
+// A firm named with what looks like markup is shown in the status bar as typed, tags and all.
+TEST_F(MainWindowTest, TheStatusBarShowsTheFirmNameAsTyped) {
+    const QString name = QString::fromUtf8("Firma <b>B</b> & <i>spol.</i>");
+    for (QLabel* label : {main_->lblAgendaName, main_->lblUserName}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->setText(name);
+        QLabel typed(name);
+        typed.setTextFormat(Qt::PlainText);
+        typed.setFont(label->font());
+        typed.setFrameShape(label->frameShape());
+        // Shown as markup the tags would vanish and the text would be narrower than typed.
+        EXPECT_EQ(label->sizeHint().width(), typed.sizeHint().width());
+    }
+}
+
+}  // namespace

@@ -395,6 +395,76 @@ TEST_F(ExpXMLTest, AllDemoOffersMakeADocumentThatXmllintAccepts) {
     EXPECT_EQ(lint.readAllStandardOutput().trimmed(), QByteArray::number(offers));
 }
 
+namespace {
+
+// The text an XML reader gets back from the file at each path (elements by their path under the
+// root, values joined by a line), or nothing when python3 is not there to read it.
+std::optional<QString> ReadBackWithPython(const QString& file, const QStringList& paths) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty()) return std::nullopt;
+    QProcess reader;
+    const QStringList arguments = QStringList{"-c",
+                                              "import sys, xml.etree.ElementTree as ET\n"
+                                              "root = ET.parse(sys.argv[1]).getroot()\n"
+                                              "out = [root.find(p).text or '' for p in sys.argv[2:]]\n"
+                                              "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n",
+                                              file} +
+                                  paths;
+    reader.start(python, arguments);
+    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// Characters windows-1250 has no byte for, beside ones it has.
+const char* const kBeyondCodePage = "Pokládka \"NYM\" <3x1,5> & ½ m² 😀";
+
+}  // namespace
+
+// A character the code page of the file cannot hold goes as a character reference: an XML reader
+// gets the text back exactly, and the file stays windows-1250.
+TEST_F(ExpXMLTest, CharactersBeyondTheCodePageReachTheReaderAsTyped) {
+    const QString text = QString::fromUtf8(kBeyondCodePage);
+    const int id = AddSmallOffer();
+    Firm().Execute("UPDATE Nabidky SET Popis = :Text WHERE ID = :ID", Params({{"Text", text}, {"ID", id}}));
+    Firm().Execute("UPDATE NabPolozky SET Popis = :Text, MJ = :MJ WHERE CisloNab = :ID AND Poradi = 2",
+                   Params({{"Text", text}, {"MJ", QString::fromUtf8("m²")}, {"ID", id}}));
+    StandOn(id);
+    const QString offers = PathOf("znaky.xml");
+    ASSERT_EQ(ExportOffersXml(OfferListPrintSource(), offers), 0);
+    const QByteArray written = ReadFile(offers);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"windows-1250\"?>"));
+    EXPECT_TRUE(
+        written.contains("Pokl\xE1"
+                         "dka \"NYM\" &lt;3x1,5&gt; &amp; &#xBD; m&#xB2; &#x1F600;"));
+    EXPECT_FALSE(written.contains('?' + QByteArray(" m?")));
+
+    Firm().Execute(
+        "INSERT INTO Adresar (Nazev, Ulice, Misto, Psc, CenHladina) VALUES (:Text, :Street, 'Zlín', "
+        "'760 01', 'VO')",
+        Params({{"Text", text}, {"Street", QString::fromUtf8("Náměstí ½ 2²")}}));
+    const int address = Scalar("SELECT MAX(ID) FROM Adresar").toInt();
+    TfrmAdresar* window = AddressListWindow();
+    TADOQuery& addresses = MainData().adqAdresar;
+    addresses.Close();
+    addresses.SetSQL("SELECT * FROM Adresar WHERE ID = " + QString::number(address));
+    addresses.Open();
+    ASSERT_TRUE(addresses.Locate("ID", address));
+    window->grAdresar->MarkedRows().SetCurrentRowMarked(true);
+    const QString book = PathOf("znaky-adresy.xml");
+    ASSERT_EQ(ExportAddressesXml(AddressListPrintSource(), book), 0);
+    window->grAdresar->MarkedRows().ClearMarks();
+    addresses.Close();
+
+    const std::optional<QString> fromOffers = ReadBackWithPython(
+        offers, {"SeznamNabidek/Nabidka/Popis", "SeznamNabidek/Nabidka/SeznamPolozek/Polozka[2]/Popis",
+                 "SeznamNabidek/Nabidka/SeznamPolozek/Polozka[2]/MJ"});
+    if (!fromOffers) GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(*fromOffers, text + "\n" + text + "\n" + QString::fromUtf8("m²"));
+    EXPECT_EQ(ReadBackWithPython(book, {"SeznamAdres/Adresa/Nazev", "SeznamAdres/Adresa/Ulice"}),
+              text + "\n" + QString::fromUtf8("Náměstí ½ 2²"));
+}
+
 TEST_F(ExpXMLTest, AFileThatCannotBeWrittenIsReportedAndTheListIsLeftAsItWas) {
     StandOn(AddSmallOffer());
     ExpectRefusedWrite([](const QString& path) { return ExportOffersXml(OfferListPrintSource(), path); },

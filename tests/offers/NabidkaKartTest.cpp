@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -31,7 +33,10 @@
 #include "offers/NadpisovaPol.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/text/Clock.h"
+#include "platform/text/DateFormat.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -374,6 +379,114 @@ TEST_F(NabidkaKartTest, HeadingsAndTextsGoRightAfterTheCurrentItemAndSortingAsks
 
 // Memo texts are stored with CR LF line ends. The offer's note and comments and the note of a
 // heading pass through the card's edits unchanged, and a line typed there is stored the same way.
+// "Platnost do" typed and the card saved from the keyboard (Shift+F12, the focus still in the field):
+// a text that is no date the offer may hold keeps the card open with the date it held, never
+// stores a date seen part-way through the typing nor 0.
+TEST_F(NabidkaKartTest, TheKeyboardOkJudgesTheDateStillBeingTyped) {
+    const TFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    const QDate held(2026, 10, 5);
+    struct Case {
+        const char* typed;
+        TDateFault fault;
+        std::optional<QDate> stored;
+    };
+    const Case kCases[] = {
+        {"29.2.2025", TDateFault::NotADate, {}},
+        {"15.13.2026", TDateFault::NotADate, {}},
+        {"31.2.2026", TDateFault::NotADate, {}},
+        {"abc", TDateFault::NotADate, {}},
+        {"1.1.10000", TDateFault::OutOfRange, {}},
+        {"30.12.1899", TDateFault::None, QDate(1899, 12, 30)},
+        {"29.2.2024", TDateFault::None, QDate(2024, 2, 29)},
+        {"1.1.26", TDateFault::None, QDate(2026, 1, 1)},
+        {"", TDateFault::None, std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        doc().Reset();
+        doc().Header.Doklad = "NB00007";
+        doc().Header.NumberCancelTag = 1;
+        doc().Header.IDStav = 1;
+        doc().EditedOfferID = 7;
+        doc().Header.DatPlatnosti = DateTimeToOle(held);
+        bool stillOpen = false;
+        QString shown;
+        const bool ok = Show([&](TfrmNabidkaKart& card) {
+            TScriptedDialogs dialogs;
+            if (c.fault != TDateFault::None)
+                dialogs.ExpectError(DateFaultText(c.fault, QString::fromUtf8(c.typed)));
+            card.activateWindow();
+            card.pgcHeader->setCurrentIndex(0);
+            card.edtDatPlatnost->setFocus();
+            QApplication::processEvents();
+            card.edtDatPlatnost->setText(QString::fromUtf8(c.typed));
+            QTest::keyClick(card.edtDatPlatnost, Qt::Key_F12, Qt::ShiftModifier);
+            QApplication::processEvents();
+            dialogs.Verify();
+            stillOpen = card.isVisible();
+            shown = card.edtDatPlatnost->text();
+        });
+        const bool refused = c.fault != TDateFault::None;
+        EXPECT_EQ(ok, !refused);
+        EXPECT_EQ(stillOpen, refused);
+        if (refused) {
+            EXPECT_EQ(shown, "5.10.2026");
+            EXPECT_EQ(doc().Header.DatPlatnosti, DateTimeToOle(held));
+        } else {
+            EXPECT_EQ(doc().Header.DatPlatnosti.has_value(), c.stored.has_value());
+            if (c.stored) {
+                EXPECT_EQ(*doc().Header.DatPlatnosti, DateTimeToOle(*c.stored));
+            }
+        }
+    }
+}
+
+// An offer's date stored as 0 (30.12.1899) is shown as that date and kept by the next OK.
+TEST_F(NabidkaKartTest, TheDateStoredAsZeroStaysThroughTheNextOk) {
+    doc().Header.Doklad = "NB00007";
+    doc().Header.NumberCancelTag = 1;
+    doc().Header.IDStav = 1;
+    doc().EditedOfferID = 7;
+    doc().Header.DatPlatnosti = 0.0;
+    QString shown;
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        shown = card.edtDatPlatnost->text();
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, "30.12.1899");
+    ASSERT_TRUE(doc().Header.DatPlatnosti.has_value());
+    EXPECT_EQ(*doc().Header.DatPlatnosti, 0.0);
+}
+
+// The customer's IČ and DIČ take what their columns hold; a value stored longer is shown whole;
+// a line break pasted into a one-line field is the blank it stands for.
+TEST_F(NabidkaKartTest, OneLineFieldsHoldWhatTheirColumnsAndThePrintShow) {
+    doc().Header.Doklad = "NB00007";
+    doc().Header.NumberCancelTag = 1;
+    doc().Header.IDStav = 1;
+    doc().EditedOfferID = 7;
+    doc().Header.AdrICO = "12345678901234";
+    QString shownIco;
+    Show([&](TfrmNabidkaKart& card) { shownIco = card.edtAdrICO->text(); });
+    EXPECT_EQ(shownIco, "12345678901234");
+
+    doc().Header.AdrICO.clear();
+    const bool ok = Show([&](TfrmNabidkaKart& card) {
+        QTest::keyClicks(card.edtAdrICO, "123456789012");
+        card.edtAdrDIC->clear();
+        QTest::keyClicks(card.edtAdrDIC, "CZ1234567890123456789");
+        QApplication::clipboard()->setText(QString::fromUtf8("Rozvody\r\nU Lípy\n"));
+        card.edtPopisDokl->clear();
+        card.edtPopisDokl->paste();
+        card.btnOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc().Header.AdrICO, "1234567890");
+    EXPECT_EQ(doc().Header.AdrDIC, "CZ123456789012345678");
+    EXPECT_EQ(doc().Header.Popis, QString::fromUtf8("Rozvody U Lípy "));
+}
+
 TEST_F(NabidkaKartTest, NotesKeepTheirStoredLineEndsThroughTheCard) {
     const QString note = QString::fromUtf8("Dodání do 14 dnů\r\nMontáž zdarma");
     const QString comments = QString::fromUtf8("5.3.2024 Novák:\r\nvolal zákazník");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <vector>
 
@@ -9,6 +12,9 @@
 #include "core/MainData.h"
 #include "offers/OfferFixture.h"
 #include "offers/SummaryReportNabidky.h"
+#include "platform/text/OleDate.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/DateEntry.h"
 
 namespace {
 
@@ -82,4 +88,48 @@ TEST_F(SummaryReportNabidkyTest, OffersThatCannotBeReadAreToldByTheirCause) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].text.toStdString(),
               (QString::fromUtf8(kSummaryLoadFailed) + cause).toStdString());
+}
+
+// A bound the engine could not read as a date literal (a year past 9999, kept from before the date
+// fields knew their years) still gives the report; such a bound is refused where it is typed.
+TEST_F(SummaryReportNabidkyTest, ABoundOutsideTheStoredYearsNeverFailsTheReport) {
+    Offers({{"111", 100}, {"222", 20}});
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET DatVystaveni = :Datum WHERE Doklad = 'NB00001'",
+                                    {{"Datum", DateTimeToOle(QDate(2026, 1, 5))}});
+    MainData().ADOConAgenda.Execute("UPDATE Nabidky SET DatVystaveni = :Datum WHERE Doklad = 'NB00002'",
+                                    {{"Datum", DateTimeToOle(QDate(10000, 1, 1))}});
+    TSummaryReportNabidky report;
+    report.Filter->ReportKind = TSummaryReportKind::CustomersByTurnover;
+    report.Filter->CustomerGrouping = TCustomerGrouping::Ico;
+    report.Filter->UseIssueDate = true;
+    report.Filter->IssueDateFrom = DateTimeToOle(QDate(100, 1, 1));
+    report.Filter->IssueDateTo = DateTimeToOle(QDate(10000, 1, 1));
+    ASSERT_TRUE(report.Compute()) << report.ErrorText.toStdString();
+    EXPECT_EQ(report.Result.RecordCount(), 2);
+
+    // Typed into the choice, the same bound is refused there and the report waits for a date it
+    // can read.
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(DateFaultText(TDateFault::OutOfRange, "1.1.10000"));
+    TModalDriver driver;
+    driver.On("frmSummaryReportFilterNabidky", [](QWidget* window) {
+        auto* choice = static_cast<TfrmSummaryReportFilterNabidky*>(window);
+        choice->rbKind[1]->setChecked(true);
+        choice->chckDatum->setChecked(true);
+        choice->edtDatumOd->setText("1.1.0100");
+        choice->edtDatumDo->setText("1.1.10000");
+        choice->btnOK->click();
+        EXPECT_TRUE(choice->isVisible());
+        EXPECT_EQ(choice->edtDatumDo->text(), "");
+        choice->edtDatumDo->setText("31.12.9999");
+        choice->btnOK->click();
+    });
+    TSummaryReportNabidky typed;
+    ASSERT_TRUE(typed.Filter->Execute());
+    driver.Verify();
+    dialogs.Verify();
+    EXPECT_EQ(*typed.Filter->IssueDateFrom, DateTimeToOle(QDate(100, 1, 1)));
+    EXPECT_EQ(*typed.Filter->IssueDateTo, DateTimeToOle(QDate(9999, 12, 31)));
+    ASSERT_TRUE(typed.Compute()) << typed.ErrorText.toStdString();
+    EXPECT_EQ(typed.Result.RecordCount(), 1);
 }

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Zelvorn.h"
 #include "common/ScriptedDialogs.h"
@@ -572,3 +574,98 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest values the columns hold: IČ 10, DIČ 20, unit 10, e-mail 50 characters.
+const char* const kLongIco = "1234567890";
+const char* const kLongDic = "CZ123456789012345678";
+const char* const kLongUnit = "metr-čtver";
+const char* const kLongEmail = "objednavky.velkoobchod@elektro-svetlo-brno-sever.cz";
+
+// An offer whose firm and customer hold full-length values, with one item of a full-length unit;
+// and an address of the address book the same.
+QString FullLengthDocument() {
+    TMemTable header, items, addresses;
+    for (const char* f :
+         {"Doklad", "DodNazev", "DodICO", "DodDIC", "DodEmail", "AdrNazev", "AdrICO", "AdrDIC", "AdrEmail"})
+        header.FieldDefs().Add(f, ftString, 60);
+    items.FieldDefs().Add("Popis", ftString, 50);
+    items.FieldDefs().Add("MJ", ftString, 10);
+    items.FieldDefs().Add("PocetMJ", ftFloat);
+    items.FieldDefs().Add("Nadpisova", ftBoolean);
+    items.FieldDefs().Add("Textova", ftBoolean);
+    for (const char* f : {"Nazev", "ICO", "DIC", "Email"}) addresses.FieldDefs().Add(f, ftString, 60);
+    for (TMemTable* t : {&header, &items, &addresses}) t->CreateTable();
+    auto row = [](TMemTable& t, const QVariantList& values) {
+        t.Append();
+        for (int i = 0; i < values.size(); ++i) t.Fields()[i]->SetValue(values[i]);
+        t.Post();
+    };
+    const QString ico = kLongIco, dic = kLongDic, email = kLongEmail;
+    row(header, {"NB/00042", "Elektro", ico, dic, email, "Odběratel", ico, dic, email});
+    row(items, {"Kabel", QString::fromUtf8(kLongUnit), 2.0, false, false});
+    row(addresses, {"Odběratel", ico, dic, email});
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtHlavickaNab", header);
+    builder.AddTable("mtPolozkyNab", items);
+    builder.AddTable("mtSeznamAdres", addresses);
+    return builder.DocumentText();
+}
+
+}  // namespace
+
+// Every shipped layout that prints IČ, DIČ, a unit or an e-mail shows its longest value whole
+// within its own box: nothing runs over the next field or off the paper.
+TEST(ZelvornTest, TheShippedLayoutsShowFullLengthValuesWhole) {
+    const QString folder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/Res/FRMRES/";
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(FullLengthDocument().toUtf8(), error)) << qPrintable(error);
+    const QStringList values = {kLongIco, kLongDic, QString::fromUtf8(kLongUnit), kLongEmail};
+    const QStringList layouts = QDir(folder).entryList({"_NABK*.FRX", "_ADRSZ*.FRX"}, QDir::Files);
+    ASSERT_GE(layouts.size(), 9);
+    for (const QString& name : layouts) {
+        SCOPED_TRACE(name.toStdString());
+        TLayout layout;
+        ASSERT_TRUE(layout.Load(folder + name, error)) << qPrintable(error);
+        const std::vector<TPage> pages = BuildPages(layout, data);
+        ASSERT_FALSE(pages.empty());
+        int shown = 0;
+        for (const TDrawItem& item : pages.front()) {
+            if (item.Type != TLayoutElement::Kind::Text || item.Wrap) continue;
+            if (std::none_of(values.begin(), values.end(),
+                             [&](const QString& v) { return item.Text.contains(v); }))
+                continue;
+            ++shown;
+            SCOPED_TRACE(item.Text.toStdString());
+            EXPECT_LE(QFontMetricsF(item.Font).horizontalAdvance(item.Text), item.Box.width());
+        }
+        EXPECT_GT(shown, 0);
+    }
+}
+
+// The offer's print read back from its PDF: the full-length values come out whole.
+TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
+    const QString folder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/Res/FRMRES/";
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(FullLengthDocument().toUtf8(), error)) << qPrintable(error);
+    TLayout layout;
+    ASSERT_TRUE(layout.Load(folder + "_NABK.FRX", error)) << qPrintable(error);
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + "/nabidka.pdf";
+    ASSERT_TRUE(WritePdf(layout, BuildPages(layout, data), pdf, "NB/00042", error)) << qPrintable(error);
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QProcess text;
+    text.start(pdftotext, {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected :
+         {QString::fromUtf8("IČ: ") + kLongIco, QString::fromUtf8("DIČ: ") + kLongDic,
+          QString::fromUtf8(kLongUnit), QString("E-mail: ") + kLongEmail})
+        EXPECT_EQ(out.count(expected), 2 - (expected == QString::fromUtf8(kLongUnit)))
+            << qPrintable(expected) << "\n"
+            << qPrintable(out);
+}

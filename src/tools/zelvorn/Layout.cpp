@@ -299,6 +299,26 @@ QFont MakeFont(const TLayout& layout, const TLayoutElement& e) {
     return font;
 }
 
+// A one-line field whose value is wider than its box would run over its neighbour or off the
+// paper; it is drawn smaller, so the whole value shows where the layout put it.
+QFont FittingFont(QFont font, const QString& text, double width) {
+    constexpr int kSmallestPixelSize = 30;  // 3 points: still readable on paper
+    auto wide = [&text](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        double widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    };
+    double needed = wide(font);
+    while (needed > width && font.pixelSize() > kSmallestPixelSize) {
+        const int smaller = static_cast<int>(std::floor(font.pixelSize() * width / needed));
+        font.setPixelSize(std::clamp(smaller, kSmallestPixelSize, font.pixelSize() - 1));
+        needed = wide(font);
+    }
+    return font;
+}
+
 QImage LoadPicture(const TLayout& layout, const TLayoutElement& e, const TContext& context) {
     if (!e.Source.isEmpty()) {
         if (QFileInfo(e.Source).isAbsolute()) return QImage(e.Source);
@@ -467,6 +487,7 @@ private:
                 case TLayoutElement::Kind::Text:
                     item.Text = Expand(e.Text, context_);
                     item.Font = MakeFont(layout_, e);
+                    if (!e.Wrap) item.Font = FittingFont(item.Font, item.Text, item.Box.width());
                     if (e.Stretch)
                         item.Box.setHeight(std::max(item.Box.height(), bandHeight - Dp(e.Box.y())));
                     if (item.Text.isEmpty() && !item.Fill.isValid() && !item.BorderColor.isValid()) continue;
