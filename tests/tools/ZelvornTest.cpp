@@ -655,7 +655,8 @@ TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
     ASSERT_TRUE(layout.Load(folder + "_NABK.FRX", error)) << qPrintable(error);
     QTemporaryDir dir;
     const QString pdf = dir.path() + "/nabidka.pdf";
-    ASSERT_TRUE(WritePdf(layout, BuildPages(layout, data), pdf, "NB/00042", error)) << qPrintable(error);
+    const std::vector<TPage> pages = BuildPages(layout, data);
+    ASSERT_TRUE(WritePdf(layout, PagesOf(pages), pdf, "NB/00042", error)) << qPrintable(error);
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QProcess text;
