@@ -804,7 +804,7 @@ void TVnCustomDBGrid::UpdateData() {
                 editor->setText(editText_);
                 editor->selectAll();
             }
-            throw EConvertError(NumberFaultText(reading.Fault, *rule, refused));
+            throw ENumberRefused(NumberFaultText(reading.Fault, *rule, refused));
         }
     }
     field->SetAsString(editText_);

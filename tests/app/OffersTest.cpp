@@ -895,7 +895,7 @@ TEST_F(OffersTest, SummaryReportsRankAcceptedOffersByCustomerOrJob) {
         EXPECT_EQ(rows, c.rows);
     }
 
-    // The statement keeps both end dates and the user's creator prefilter.
+    // The statement keeps both end dates (as values it is handed) and the user's creator prefilter.
     filter.UseIssueDate = true;
     filter.IssueDateFrom = DateTimeToOle(QDate(2026, 11, 1));
     filter.IssueDateTo = DateTimeToOle(QDate(2026, 11, 30));
@@ -904,7 +904,7 @@ TEST_F(OffersTest, SummaryReportsRankAcceptedOffersByCustomerOrJob) {
     EXPECT_EQ(
         report.ReportSql(),
         "SELECT AdrCislo, AdrNazev, AdrPSC, AdrMisto, AdrICO, CelkemBDPH, Zisk, Zakazka FROM Nabidky WHERE "
-        "(IDStav = 3) AND ((DatVystaveni >= #2026-11-1#) AND (DatVystaveni <= #2026-11-30#)) AND "
+        "(IDStav = 3) AND ((DatVystaveni >= :DatumOd) AND (DatVystaveni <= :DatumDo)) AND "
         "(Archivovano = False) AND (VytvorID IN (1,3))");
     Session().CurrentUser.VsechnyNabidky_AR = true;
 

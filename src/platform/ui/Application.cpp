@@ -7,6 +7,7 @@
 #include "platform/data/DataSetError.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/text/Currency.h"
+#include "platform/ui/NumericEntry.h"
 
 namespace {
 const char* const kUnknownError = "Neznámá chyba.";
@@ -37,6 +38,8 @@ void ShowUncaughtException(const std::exception_ptr& error) {
         text = QString::fromUtf8(kDatabaseError).arg(DatabaseFailureText(e));
     } catch (const EAmountRange& e) {
         text = e.Text();
+    } catch (const ENumberRefused& e) {
+        text = e.Message();
     } catch (const EDataSetError& e) {
         // The data sets speak Czech of what the program asked of them.
         text = e.Message();

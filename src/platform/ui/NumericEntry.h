@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/FormatSettings.h"
+
 class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
@@ -56,6 +58,13 @@ TNumberReading ReadNumber(const QString& text, const TNumberRule& rule);
 
 // What the user is told when the text is refused (the text is named when it is no number).
 QString NumberFaultText(TNumberFault fault, const TNumberRule& rule, const QString& text);
+
+// A typed number refused where it is stored (a grid cell): its message is NumberFaultText, Czech
+// and meant for the user, unlike the conversion errors of the format functions.
+class ENumberRefused : public EConvertError {
+public:
+    using EConvertError::EConvertError;
+};
 
 // The text of the edit after `typed` replaces its selection, or goes in at the cursor.
 QString TextAfterTyping(const QLineEdit& edit, const QString& typed);
