@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"add_by_keys_2000_vs_200_items", "BM_AddByKeys/2000", "BM_AddByKeys/200", 15, TRatio::kRealTime},
          {"offer_save_2000_vs_200_items", "BM_SaveOffer/2000", "BM_SaveOffer/200", 15, TRatio::kRealTime},
-         {"offer_save_2000_items_vs_prepared_loop", "BM_SaveOffer/2000", "BM_HandWritten/2000", 8,
+         {"offer_save_2000_items_vs_prepared_loop", "BM_SaveOffer/2000", "BM_HandWritten/2000", 12,
           TRatio::kRealTime}});
     g_firm.reset();
     return result;

@@ -424,8 +424,10 @@ void TfrmNabidkaKart::AddItemsByKeys(TMemTable& pairs, const QString& keyField) 
         const bool indexed = items.IndexesActive();
         items.DisableControls();
         document_->ItemsRun = true;
+        document_->RunSums = OfferItemSums(items);
         const TScopeGuard finish([&] {
             document_->ItemsRun = false;
+            document_->RunSums.reset();
             if (indexed) items.SetIndexesActive(true);
             RenumberOfferItems();
             RecalcOfferTotals();
@@ -477,9 +479,12 @@ void TfrmNabidkaKart::AddItemsByKeys(TMemTable& pairs, const QString& keyField) 
                 return;
             }
             EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
+            // The run's sums follow the row through the quantity written here and the pricing after it.
+            AddCurrentLine(*document_->RunSums, items, -1);
             items.Edit();
             items.FieldByName("PocetMJ")->SetAsFloat(quantity);
             items.Post();
+            AddCurrentLine(*document_->RunSums, items);
             EditOfferItem({.Action = TItemAction::Edit});
         };
         TKeysProgress progress(all);

@@ -583,6 +583,7 @@ void TOfferDocument::Reset() {
     Modified = false;
     SuppressMarkSums = false;
     ItemsRun = false;
+    RunSums.reset();
     for (TMemTable* table : {&mtTmpPolozky, &mtTmpDokumenty, &mtNadpisoveSoucty}) {
         table->Close();
         table->Open();

@@ -106,6 +106,12 @@ struct TOfferTotals {
     std::optional<long double> PastRange;
 };
 
+// What one price item adds to the offer's sums: its line without and with VAT, its purchase and
+// profit, and its line before the discount, without and with VAT.
+struct TOfferLineAmounts {
+    long double Net = 0, Gross = 0, Purchase = 0, Profit = 0, BeforeNet = 0, BeforeGross = 0;
+};
+
 // The one open offer: header, items, documents, heading subtotals and the card's own fields.
 class TOfferDocument {
 public:
@@ -134,6 +140,9 @@ public:
     // current item, without moving the others, renumbering or summing; the run orders, numbers and sums
     // the items once when it ends, so that each item costs the same however many the offer holds.
     bool ItemsRun = false;
+    // The sums of the offer's price items while a run adds many: taken once as it begins and kept as
+    // it writes each item, so that each item is judged against the sums without walking the offer.
+    std::optional<TOfferLineAmounts> RunSums;
     // Writes the offer when the card's OK has passed its checks and the card has written its
     // controls back; false keeps the card open (the save stored nothing: it met a database error
     // it could not wait out or a row the database did not take, and the user has been told). Set

@@ -103,27 +103,48 @@ std::optional<long double> OfferItemPastRange(const TDataSet& item) {
     return OfferLinePastRange(OfferLineAmounts(item));
 }
 
+void AddLine(TOfferLineAmounts& sums, const TOfferLineAmounts& line, int sign) {
+    sums.Net += sign * line.Net;
+    sums.Gross += sign * line.Gross;
+    sums.Purchase += sign * line.Purchase;
+    sums.Profit += sign * line.Profit;
+    sums.BeforeNet += sign * line.BeforeNet;
+    sums.BeforeGross += sign * line.BeforeGross;
+}
+
+void AddCurrentLine(TOfferLineAmounts& sums, const TDataSet& items, int sign) {
+    if (!items.IsEmpty() && IsPriceItem(items)) AddLine(sums, OfferLineAmounts(items), sign);
+}
+
+std::optional<long double> SumsPastRange(const TOfferLineAmounts& sums) {
+    return FirstPastRange({sums.Net, sums.Gross, sums.Purchase, sums.Profit, sums.Net - sums.Purchase,
+                           sums.BeforeNet, sums.BeforeGross});
+}
+
+namespace {
+
+// The price items' sums, leaving out the current row when `skipCurrent`.
+TOfferLineAmounts PriceItemSums(TDataSet& items, bool skipCurrent) {
+    TOfferLineAmounts sums;
+    if (items.IsEmpty()) return sums;
+    const TBookmark current = items.GetBookmark();
+    items.DisableControls();
+    for (items.First(); !items.Eof(); items.Next())
+        if (!skipCurrent || items.GetBookmark() != current) AddCurrentLine(sums, items);
+    items.GotoBookmark(current);
+    items.EnableControls();
+    return sums;
+}
+
+}  // namespace
+
+TOfferLineAmounts OfferItemSums(TDataSet& items) { return PriceItemSums(items, false); }
+
 std::optional<long double> OfferSumPastRange(TDataSet& items, bool replaceCurrent,
                                              const TOfferLineAmounts& line) {
-    TOfferLineAmounts sum = line;
-    if (!items.IsEmpty()) {
-        const TBookmark current = items.GetBookmark();
-        items.DisableControls();
-        for (items.First(); !items.Eof(); items.Next()) {
-            if (!IsPriceItem(items) || (replaceCurrent && items.GetBookmark() == current)) continue;
-            const TOfferLineAmounts l = OfferLineAmounts(items);
-            sum.Net += l.Net;
-            sum.Gross += l.Gross;
-            sum.Purchase += l.Purchase;
-            sum.Profit += l.Profit;
-            sum.BeforeNet += l.BeforeNet;
-            sum.BeforeGross += l.BeforeGross;
-        }
-        items.GotoBookmark(current);
-        items.EnableControls();
-    }
-    return FirstPastRange({sum.Net, sum.Gross, sum.Purchase, sum.Profit, sum.Net - sum.Purchase,
-                           sum.BeforeNet, sum.BeforeGross});
+    TOfferLineAmounts sums = PriceItemSums(items, replaceCurrent);
+    AddLine(sums, line);
+    return SumsPastRange(sums);
 }
 
 QString OfferPastRangeText(long double value) {

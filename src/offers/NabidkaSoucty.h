@@ -49,11 +49,6 @@ struct TItemDiscount {
 };
 TItemDiscount OfferItemDiscount(const TDataSet& item);
 
-// What one price item adds to the offer's sums: its line without and with VAT, its purchase and
-// profit, and its line before the discount, without and with VAT.
-struct TOfferLineAmounts {
-    long double Net = 0, Gross = 0, Purchase = 0, Profit = 0, BeforeNet = 0, BeforeGross = 0;
-};
 TOfferLineAmounts OfferLineAmounts(const TDataSet& item);
 // The first of a line's amounts, or of the unit values stored on the item, past the largest amount
 // the program holds; none when all are inside.
@@ -63,6 +58,13 @@ std::optional<long double> OfferItemPastRange(const TDataSet& item);
 // current row (an item edited) or added to them (a new one). The items keep their current row.
 std::optional<long double> OfferSumPastRange(TDataSet& items, bool replaceCurrent,
                                              const TOfferLineAmounts& line);
+// The same judgement by sums kept elsewhere: a run of many items sums the offer once as it begins and
+// then adds each item it writes (AddCurrentLine), so that judging an item does not walk the offer.
+TOfferLineAmounts OfferItemSums(TDataSet& items);
+void AddLine(TOfferLineAmounts& sums, const TOfferLineAmounts& line, int sign = 1);
+// What the current row adds, added (sign 1) or taken away (-1); nothing for a heading or a text.
+void AddCurrentLine(TOfferLineAmounts& sums, const TDataSet& items, int sign = 1);
+std::optional<long double> SumsPastRange(const TOfferLineAmounts& sums);
 
 // What the user reads of an offer holding a value past the range: which value, and what to do.
 QString OfferPastRangeText(long double value);

@@ -427,6 +427,7 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
         if (!current.isEmpty()) items.GotoBookmark(current);
         items.EnableControls();
     }
+    if (doc.RunSums && !isNew) AddCurrentLine(*doc.RunSums, items, -1);
     if (isNew)
         items.Append();
     else
@@ -472,6 +473,7 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
     if (cardShown || (isNew && e.FromPriceList)) set("CenHladina", e.SelectedLevelCode());
     if (isNew) set("LockID", kNotStored);
     items.Post();
+    if (doc.RunSums) AddCurrentLine(*doc.RunSums, items);
     if (indexed) items.SetIndexesActive(true);
     // A run of many items sums them once when it ends: summing after each would cost it the whole offer
     // again for every item.
@@ -518,7 +520,12 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
 
 std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e) {
     if (const auto past = e.Calc.PastRange()) return past;
-    return OfferSumPastRange(OfferCardData().mtTmpPolozky, !e.IsNew, LineAmounts(e.Calc));
+    TOfferDocument& doc = OfferCardData();
+    if (!doc.RunSums) return OfferSumPastRange(doc.mtTmpPolozky, !e.IsNew, LineAmounts(e.Calc));
+    TOfferLineAmounts sums = *doc.RunSums;
+    if (!e.IsNew) AddCurrentLine(sums, doc.mtTmpPolozky, -1);
+    AddLine(sums, LineAmounts(e.Calc));
+    return SumsPastRange(sums);
 }
 
 void ApplyOfferItemPriceLevel() { OfferItemEditor().ApplyPriceLevel(); }
