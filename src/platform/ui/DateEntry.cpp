@@ -122,20 +122,10 @@ bool TDateEntry::eventFilter(QObject* watched, QEvent* event) {
 
 bool TDateEntry::KeyRefused(const QKeyEvent& key) {
     if (!Typable()) return false;
-    switch (key.key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return !TakeText();
-        default:
-            break;
-    }
+    if (IsLeavingKey(key)) return !TakeText();
     if (key.matches(QKeySequence::Paste)) return PasteRefused(QClipboard::Clipboard);
-    const QString typed = key.text();
-    if (typed.isEmpty() || !typed.front().isPrint() ||
-        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
+    const QString typed = TypedText(key);
+    if (typed.isEmpty()) return false;
     if (CanBecomeDate(typed)) return false;
     QApplication::beep();
     return true;

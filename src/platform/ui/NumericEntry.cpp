@@ -330,22 +330,10 @@ bool TNumericEntry::eventFilter(QObject* watched, QEvent* event) {
 bool TNumericEntry::KeyRefused(const QKeyEvent& key) {
     const std::optional<TNumberRule> rule = rule_();
     if (!rule || edit_->isReadOnly()) return false;
-    if (leaving_ == TNumberLeaving::FieldRefuses) {
-        switch (key.key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                return !TakeText();
-            default:
-                break;
-        }
-    }
+    if (leaving_ == TNumberLeaving::FieldRefuses && IsLeavingKey(key)) return !TakeText();
     if (key.matches(QKeySequence::Paste)) return PasteRefused(QClipboard::Clipboard);
-    const QString typed = key.text();
-    if (typed.isEmpty() || !typed.front().isPrint() ||
-        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;
+    const QString typed = TypedText(key);
+    if (typed.isEmpty()) return false;
     const TNumberFault fault = TypingFault(TextAfterTyping(*edit_, typed), *rule);
     if (fault == TNumberFault::None) return false;
     // A minus is the user asking for a value below what the field holds: he is told the limit.
@@ -420,6 +408,26 @@ void TNumericEntry::ShowMenu(const QContextMenuEvent& event) {
                 &QAction::triggered, spin, &QAbstractSpinBox::stepDown);
     }
     menu->popup(event.globalPos());
+}
+
+bool IsLeavingKey(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString TypedText(const QKeyEvent& key) {
+    const QString typed = key.text();
+    if (typed.isEmpty() || !typed.front().isPrint() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return {};
+    return typed;
 }
 
 void SwallowRefusedClick(std::shared_ptr<bool> tellUser) {
