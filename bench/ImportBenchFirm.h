@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "BenchFirm.h"
 #include "app/Main.h"
 #include "core/DataFolder.h"
 #include "core/Locks.h"
@@ -18,15 +19,6 @@
 #include "import/ImportRun.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/ui/Dialogs.h"
-
-class TSilentDialogs final : public IDialogService {
-public:
-    void Information(const QString&) override {}
-    void Warning(const QString&) override {}
-    void Error(const QString&) override {}
-    bool Question(const QString&) override { return false; }
-    bool InputBox(const QString&, const QString&, QString&) override { return false; }
-};
 
 // Notes when each phase of the last run began and when the run ended, for the printed split.
 inline QElapsedTimer g_clock;
@@ -47,21 +39,11 @@ private:
     int max_ = 100;
 };
 
-class ImportFirm {
+class ImportFirm : public TBenchFirm {
 public:
     // A firm with one sheet, one group and one price group, and a text file of `items` lines.
     explicit ImportFirm(int items) {
-        folder_ = dir_.path() + "/";
-        Session().DataFolder = folder_;
-        Session().LockFolder = folder_ + "LOCK/";
-        QDir().mkpath(Session().LockFolder);
-        Session().CurrentFirm = "FIRMA";
-        BuildEmptyFirmTemplate(folder_ + "FIRMA.MDB");
-        previous_ = SetDialogService(&dialogs_);
-        data_ = std::make_unique<TMainData>();
-        main_ = std::make_unique<TfrmMain>();
         TADOConnection& con = MainData().ADOConAgenda;
-        con.Open(folder_ + "FIRMA.MDB");
         con.Execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Elektroinstalace', 1)");
         con.Execute("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, 'Kabely a vodiče', False)");
         con.Execute(
@@ -100,14 +82,7 @@ public:
         def_.CenSkupina = "MAT";
         def_.CheckPrepocitat = true;
     }
-    ~ImportFirm() {
-        MainData().CloseFirmDatasets();
-        main_.reset();
-        data_.reset();
-        SetDialogService(previous_);
-    }
-    QString CsvPath() const { return folder_ + "cenik.csv"; }
-    QString FirmPath() const { return folder_ + "FIRMA.MDB"; }
+    QString CsvPath() const { return Folder() + "cenik.csv"; }
 
     void ClearItems() { MainData().ADOConAgenda.Execute("DELETE FROM Zasoby"); }
     int Import() {
@@ -120,12 +95,5 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    QString folder_;
-    TSilentDialogs dialogs_;
-    IDialogService* previous_ = nullptr;
-    // The data layer is made before the main window and goes after it, as in the program.
-    std::unique_ptr<TMainData> data_;
-    std::unique_ptr<TfrmMain> main_;
     TImportDefinition def_;
 };

@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BenchFirm.h"
 #include "Ratio.h"
 #include "app/Main.h"
 #include "core/FirmSettings.h"
@@ -47,16 +48,6 @@ constexpr int kFewItems = 200;
 constexpr int kManyItems = 2000;
 constexpr int kPriceListItems = 5000;
 
-// Nobody answers a message in a benchmark.
-class TSilentDialogs final : public IDialogService {
-public:
-    void Information(const QString&) override {}
-    void Warning(const QString&) override {}
-    void Error(const QString&) override {}
-    bool Question(const QString&) override { return false; }
-    bool InputBox(const QString&, const QString&, QString&) override { return false; }
-};
-
 QString Key(int i) { return QStringLiteral("K%1").arg(i, 5, 10, QChar(u'0')); }
 
 using TClock = std::chrono::steady_clock;
@@ -66,20 +57,10 @@ double Seconds(TClock::time_point since) {
 
 // A firm with a price list of kPriceListItems items and two stored offers of kFewItems and
 // kManyItems items.
-class OfferItemsFirm {
+class OfferItemsFirm : public TBenchFirm {
 public:
     OfferItemsFirm() {
-        const QString folder = dir_.path() + "/";
-        Session().DataFolder = folder;
-        Session().LockFolder = folder + "LOCK/";
-        QDir().mkpath(Session().LockFolder);
-        Session().CurrentFirm = "FIRMA";
-        BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
-        previous_ = SetDialogService(&dialogs_);
-        data_ = std::make_unique<TMainData>();
-        main_ = std::make_unique<TfrmMain>();
         TADOConnection& con = MainData().ADOConAgenda;
-        con.Open(folder + "FIRMA.MDB");
         FirmSettings().AskOnLeavingOffer = false;
         // Filling the firm is no part of the measure: each statement would write the table's
         // change stamp to disk.
@@ -142,13 +123,7 @@ public:
         MainData().adqNabidky.Open();
         card_ = TfrmNabidkaKart::Instance();
     }
-    ~OfferItemsFirm() {
-        OfferCardHooks().ShowCard = nullptr;
-        MainData().CloseFirmDatasets();
-        main_.reset();
-        data_.reset();
-        SetDialogService(previous_);
-    }
+    ~OfferItemsFirm() { OfferCardHooks().ShowCard = nullptr; }
 
     // Adds the items of the first `keys` keys of the price list to an empty offer in its card; the
     // time of the run alone.
@@ -254,12 +229,6 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    TSilentDialogs dialogs_;
-    IDialogService* previous_ = nullptr;
-    // The data layer is made before the main window and goes after it, as in the program.
-    std::unique_ptr<TMainData> data_;
-    std::unique_ptr<TfrmMain> main_;
     TfrmNabidkaKart* card_ = nullptr;
     std::vector<int> offers_;
 };

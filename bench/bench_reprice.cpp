@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BenchFirm.h"
 #include "Ratio.h"
 #include "app/Main.h"
 #include "core/DataFolder.h"
@@ -45,16 +46,6 @@
 namespace {
 
 constexpr int kItems = 50000;
-
-// Nobody answers the run's closing message in a benchmark.
-class TSilentDialogs final : public IDialogService {
-public:
-    void Information(const QString&) override {}
-    void Warning(const QString&) override {}
-    void Error(const QString&) override {}
-    bool Question(const QString&) override { return false; }
-    bool InputBox(const QString&, const QString&, QString&) override { return false; }
-};
 
 // Counts the statements that read the price-group rules.
 int TraceRuleReads(unsigned, void* context, void* statement, void*) {
@@ -87,20 +78,10 @@ void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
 }
 
 // A firm with one sheet of kItems items priced through a price group with two level rules.
-class RepriceFirm {
+class RepriceFirm : public TBenchFirm {
 public:
     RepriceFirm() {
-        const QString folder = dir_.path() + "/";
-        Session().DataFolder = folder;
-        Session().LockFolder = folder + "LOCK/";
-        QDir().mkpath(Session().LockFolder);
-        Session().CurrentFirm = "FIRMA";
-        BuildEmptyFirmTemplate(folder + "FIRMA.MDB");
-        previous_ = SetDialogService(&dialogs_);
-        data_ = std::make_unique<TMainData>();
-        main_ = std::make_unique<TfrmMain>();
         TADOConnection& con = MainData().ADOConAgenda;
-        con.Open(folder + "FIRMA.MDB");
         // Filling the firm is no part of the measure: each statement would write the table's
         // change stamp to disk.
         Session().ChangeStampsSuspended = true;
@@ -136,12 +117,6 @@ public:
         }
         con.CommitTrans();
         Session().ChangeStampsSuspended = false;
-    }
-    ~RepriceFirm() {
-        MainData().CloseFirmDatasets();
-        main_.reset();
-        data_.reset();
-        SetDialogService(previous_);
     }
 
     // The wizard's run over the whole price list, adding 1 to every purchase price. Counting the rule
@@ -287,14 +262,6 @@ public:
         write.Finish();
         Exec(db, "COMMIT");
     }
-
-private:
-    QTemporaryDir dir_;
-    TSilentDialogs dialogs_;
-    IDialogService* previous_ = nullptr;
-    // The data layer is made before the main window and goes after it, as in the program.
-    std::unique_ptr<TMainData> data_;
-    std::unique_ptr<TfrmMain> main_;
 };
 
 std::unique_ptr<RepriceFirm> g_firm;
