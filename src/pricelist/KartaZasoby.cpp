@@ -19,8 +19,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
@@ -539,7 +541,18 @@ void TfrmKartaZasoby::RecalcItemPriceLevels() {
     UpdateItemProfit();
 }
 
+bool TfrmKartaZasoby::TakePricingTexts() {
+    // A number the card prices by is taken or refused before it prices: a refused text never turns
+    // silently into the value the field held. The sale price is priced by only when the card does
+    // not recalculate it from the purchase price; a price the card computed is judged at OK.
+    std::vector<TCurrencyEdit*> inputs{curNakCena, curMarze, curRabat};
+    if (!chckPrepocitatCenu->isChecked()) inputs.push_back(curProdCena);
+    return std::all_of(inputs.begin(), inputs.end(),
+                       [](TCurrencyEdit* field) { return field->Entry().TakeText(); });
+}
+
 void TfrmKartaZasoby::btnPrepocitatClick() {
+    if (!TakePricingTexts()) return;
     TakeFieldValues();
     if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
     RecalcItemPrices(TRecalcKind::SecondVariant);
@@ -579,6 +592,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
+    if (!TakePricingTexts()) return;
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
@@ -587,10 +601,12 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
     MainData().adqCenSkup.Close();
 }
 
-void TfrmKartaZasoby::btnCenSkupZrusClick() { LoadItemPriceGroup(0); }
+void TfrmKartaZasoby::btnCenSkupZrusClick() {
+    if (TakePricingTexts()) LoadItemPriceGroup(0);
+}
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {
-    if (Calc.mtSezCenHlad.IsEmpty()) return;
+    if (Calc.mtSezCenHlad.IsEmpty() || !TakePricingTexts()) return;
     TakeFieldValues();
     EditLevelPrice(Calc.mtSezCenHlad, Calc.SazbaDPH, this);
     UpdateItemProfit();

@@ -149,6 +149,8 @@ public:
     void btnOKClick();
     void btnCenSkupVyberClick();
     void btnCenSkupZrusClick();
+    // The fields the card prices by, each taken or refused with its message: false at the first refused.
+    bool TakePricingTexts();
     void btnPrepocitatClick();
     void btnIdentifClick();
     void btnObrazekClick();

@@ -514,6 +514,26 @@ TEST_F(KartaZasobyCardTest, AValueOrAPricePastTheLargestAmountIsRefusedBeforeAny
     }
 }
 
+// A margin typed past what its field takes is refused where the card would price by it, not replaced
+// by the margin the field held before and stored.
+TEST_F(KartaZasobyCardTest, AMarginPastItsFieldIsRefusedWhenTheCardRecalculates) {
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        QTest::keyClicks(card->edtPopis, "Stroj");
+        card->chckPrepocitatCenu->click();
+        Type(card->curNakCena, "10");
+        Type(card->curMarze, "99999999999999999999");
+        dialogs_.ExpectError(QString::fromUtf8("Hodnota smí být nejvýše"));
+        card->btnPrepocitat->click();
+        dialogs_.Verify();
+        EXPECT_TRUE(w->isVisible());
+        TModalDriver::Click(w, "btnZavrit");
+    });
+    EditPriceListItem(true, false, List(), false);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
+}
+
 TEST_F(KartaZasobyCardTest, EditingKeepsTheRowsKeyAndAForeignRateAndRecalculatesAnErrorRow) {
     const int id = AddItem(
         "NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaSDPH, PrCenaBDPH, RepID, Dostupnost, "
