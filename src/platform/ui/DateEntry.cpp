@@ -143,24 +143,7 @@ bool TDateEntry::LeavingRefused(const QFocusEvent& focus) {
         return false;
     }
     showHeld_();
-    // The focus is on its way elsewhere: the message waits until it is back, a box opened in the
-    // middle of the move would take it once more.
-    const QString message = DateFaultText(reading.Fault, text);
-    auto tellUser = std::make_shared<bool>(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, tellUser] {
-            if (!*tellUser) return;
-            ShowError(message);
-            if (edit_->hasFocus()) edit_->selectAll();
-        },
-        Qt::QueuedConnection);
-    // A field whose page was hidden cannot keep the focus; it shows the date it holds.
-    if (!edit_->isVisible()) return false;
-    if (focus.reason() == Qt::MouseFocusReason) SwallowRefusedClick(tellUser);
-    edit_->setFocus(Qt::OtherFocusReason);
-    edit_->selectAll();
-    return true;
+    return RefuseLeaving(this, edit_, edit_, DateFaultText(reading.Fault, text), focus);
 }
 
 bool TDateEntry::PasteRefused(QClipboard::Mode mode) const {

@@ -355,25 +355,7 @@ bool TNumericEntry::LeavingRefused(const QFocusEvent& focus) {
     const TNumberReading reading = Reading();
     if (reading.Fault == TNumberFault::None) return false;
     showHeld_();
-    // The focus is on its way elsewhere: the message waits until it is back, a box opened in the
-    // middle of the move would take it once more.
-    const std::optional<TNumberRule> rule = rule_();
-    const QString message = NumberFaultText(reading.Fault, *rule, text);
-    auto tellUser = std::make_shared<bool>(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, tellUser] {
-            if (!*tellUser) return;
-            ShowError(message);
-            if (field_->hasFocus()) edit_->selectAll();
-        },
-        Qt::QueuedConnection);
-    // A field whose page was hidden cannot keep the focus; it shows the value it holds.
-    if (!field_->isVisible()) return false;
-    if (focus.reason() == Qt::MouseFocusReason) new TClickEater(QCoreApplication::instance(), tellUser);
-    field_->setFocus(Qt::OtherFocusReason);
-    edit_->selectAll();
-    return true;
+    return RefuseLeaving(this, field_, edit_, NumberFaultText(reading.Fault, *rule_(), text), focus);
 }
 
 bool TNumericEntry::PasteRefused(QClipboard::Mode mode) const {
@@ -432,4 +414,22 @@ QString TypedText(const QKeyEvent& key) {
 
 void SwallowRefusedClick(std::shared_ptr<bool> tellUser) {
     new TClickEater(QCoreApplication::instance(), std::move(tellUser));
+}
+
+bool RefuseLeaving(QObject* owner, QWidget* field, QLineEdit* edit, const QString& message,
+                   const QFocusEvent& focus) {
+    auto tellUser = std::make_shared<bool>(true);
+    QMetaObject::invokeMethod(
+        owner,
+        [field, edit, message, tellUser] {
+            if (!*tellUser) return;
+            ShowError(message);
+            if (field->hasFocus()) edit->selectAll();
+        },
+        Qt::QueuedConnection);
+    if (!field->isVisible()) return false;
+    if (focus.reason() == Qt::MouseFocusReason) SwallowRefusedClick(tellUser);
+    field->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    return true;
 }
