@@ -7,9 +7,9 @@
 // whole loop. Phase two used to let messages through after every item so that the user could stop it
 // (another 0.2: letting them through at every 64th item instead brought the run from 2.17 to 2.00 times
 // the loop); on a machine whose system calls are costly that pass alone took the run past its limit,
-// so phase two now lets them through once kRepricePumpMs have passed, a few times a second whatever the
-// machine. With the run's own work down to reading the values and binding them, and messages let
-// through after every item, it measured 2.17 to 2.24 times the loop; the limit stands just above. The figure
+// and phase one, which let them through at every fifth item, cost more still. Both phases now let them
+// through once kRunPumpMs have passed, a few times a second whatever the machine: 1.93 to 2.08 times
+// the loop, and 2.09 with every system call made costly by tracing the program (3.00 before). The figure
 // stays flat only while the price-group rules are read once per run and not once per item (the rule reads of
 // one run are printed too).
 

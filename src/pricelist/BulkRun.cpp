@@ -2,6 +2,7 @@
 #include "pricelist/BulkRun.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 #include "core/Locks.h"
@@ -18,11 +19,25 @@ void ForEachMarkedRow(TDataSet& rows, TBookmarkList& marks, const std::function<
     }
 }
 
+std::function<qint64()> RunElapsedMs = [] {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+};
+
+TRunProgress::TRunProgress(QProgressBar* bar) : bar_(bar) {
+    QCoreApplication::processEvents();
+    pumped_ = RunElapsedMs();
+}
+
 bool TRunProgress::Step() {
     ++done_;
-    if (done_ % every_ != 0) return false;
-    QCoreApplication::processEvents();
-    bar_->setValue(done_);
+    const qint64 now = RunElapsedMs();
+    if (now - pumped_ >= kRunPumpMs) {
+        pumped_ = now;
+        bar_->setValue(done_);
+        QCoreApplication::processEvents();
+    }
     return Session().WorkingCancelled;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 
 class QProgressBar;
@@ -15,19 +16,28 @@ class TDataSet;
 // as soon as visit answers true.
 void ForEachMarkedRow(TDataSet& rows, TBookmarkList& marks, const std::function<bool(int mark)>& visit);
 
-// Counts a run's rows. Every so many of them the window's messages are processed, the bar moves to
-// the rows done and the user's interruption is read: often enough to answer the user, rarely enough
-// not to slow the run down.
+// How long a run keeps the window's messages waiting: a few times a second, often enough to answer
+// the user, rarely enough that letting them through costs the run nothing on a machine whose system
+// calls are costly (counted in rows, that cost grows with every row).
+inline constexpr qint64 kRunPumpMs = 40;
+
+// The clock a run's pacing reads, in milliseconds from any start; tests set one that moves as they say.
+extern std::function<qint64()> RunElapsedMs;
+
+// Counts a run's rows. The window's messages go through as the run starts, so its page shows before
+// the first row, and then whenever kRunPumpMs have passed, with the bar moved to the rows done. The
+// user's interruption is read after every row, so a press is answered at the row after the messages
+// brought it.
 class TRunProgress {
 public:
-    TRunProgress(QProgressBar* bar, int every) : bar_(bar), every_(every) {}
+    explicit TRunProgress(QProgressBar* bar);
     // After a row: true when the user interrupted the run.
     bool Step();
 
 private:
     QProgressBar* bar_;
-    int every_;
     int done_ = 0;
+    qint64 pumped_ = 0;
 };
 
 // The change stamps of the item and group tables, frozen for a run: written once as it starts and

@@ -66,9 +66,6 @@ constexpr int kPluLength = 6;
 constexpr int kZkratkaLength = 20;
 constexpr int kTextMJLength = 10;
 
-// Every so many rows the window is kept alive, the progress moves and an interruption is honoured.
-constexpr int kPumpEvery = 5;
-
 // Writes the run's texts into one item after another; the statement is prepared once.
 class TTextWriter {
 public:
@@ -449,7 +446,7 @@ void TfrmNastavText::SetItemTexts() {
     info->AddLine(QString::fromUtf8(kBulkTextErrorsHeading));
 
     TTextWriter writer(*this, Now());
-    TRunProgress progress(pbWorking, kPumpEvery);
+    TRunProgress progress(pbWorking);
     bool stop = false;
     auto each = [&](TDataSet& row) {
         if (!writer.Write(row)) {

@@ -51,12 +51,6 @@
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
 
-std::function<qint64()> RepriceElapsedMs = [] {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    return clock.elapsed();
-};
-
 namespace {
 
 const char* const kWelcomeHeading = "Vítá Vás průvodce přeceněním nákupních a prodejních cen v ceníku.";
@@ -80,9 +74,6 @@ const char* const kWorking = "Pracuji, prosím čekejte...";
 const QStringList kAmountActions = {"Nastavit jednotně", "Navýšit o", "Vynásobit koef."};
 const QStringList kPercentActions = {"Nastavit jednotně", "Navýšit o"};
 
-// Messages are processed, the bar moved and the cancel flag tested at every such row: often enough
-// to answer the user, rarely enough not to slow a long run down.
-constexpr int kProgressStep = 5;
 // The "..." and "x" buttons beside a field.
 constexpr int kSmallButtonWidth = 24;
 
@@ -633,7 +624,7 @@ int TfrmPreceneni::RepriceItems() {
         updateId->Value = phaseOneRow->Id();
         update.Execute();
     };
-    TRunProgress progress(pbWorking, kProgressStep);
+    TRunProgress progress(pbWorking);
 
     bool interrupted = false;
     // Marks live in the price-list window: a run over marks without the window has nothing to do.
@@ -703,22 +694,11 @@ int TfrmPreceneni::RepriceItems() {
         readRows(rows, true);
         pbWorking->setValue(0);
         pbWorking->setMaximum(rows.RecordCount());
-        // The phase shows at once, then the messages wait for their time (see kRepricePumpMs); the
-        // flag that "Přerušit" sets is looked at after every item all the same.
-        QCoreApplication::processEvents();
-        qint64 pumped = RepriceElapsedMs();
-        int done = 0;
+        TRunProgress phaseTwo(pbWorking);
         for (rows.First(); !rows.Eof(); rows.Next()) {
             batches.BeforeRow();
             recalculate();
-            ++done;
-            const qint64 now = RepriceElapsedMs();
-            if (now - pumped >= kRepricePumpMs) {
-                pumped = now;
-                pbWorking->setValue(done);
-                QCoreApplication::processEvents();
-            }
-            if (Session().WorkingCancelled) {
+            if (phaseTwo.Step()) {
                 batches.Commit();
                 if (AskQuestion(QString::fromUtf8(kRepriceConfirmStop))) {
                     interrupted = true;

@@ -156,13 +156,6 @@ inline constexpr const char* kRepriceDone = "Přecenění položek bylo dokonče
 inline constexpr const char* kRepriceLeftOut =
     "Tyto položky nebyly přeceněny, jejich nové ceny by byly větší, než program dokáže uložit:";
 
-// Phase two recalculates items far faster than a person can see or click: it lets messages through
-// (the progress bar, a press of "Přerušit") once this much time has passed since it last did, not
-// after every item, whose own cost the letting through would then come close to.
-inline constexpr qint64 kRepricePumpMs = 40;
-// Milliseconds from some fixed moment, steady whatever the wall clock does: the pacing of phase two
-// asks it once as the phase starts and once after every item. Tests put a clock of their own here.
-extern std::function<qint64()> RepriceElapsedMs;
 inline constexpr const char* kRepriceNetWarning =
     "Upozornění: na některé další stanici v síti je nyní spuštěný tento program - to sice přímo "
     "neznemožňuje použití této funkce, celá operace však může být výrazně pomalejší. Pokud je to možné, "

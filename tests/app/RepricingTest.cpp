@@ -213,9 +213,9 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
     struct Case {
         const char* name;
         bool groups;
-        int flagged;  // the run stops at the first test of the flag, after five items
+        int flagged;  // pressed as the phase shows, "Přerušit" stops the run after its first item
     };
-    for (const Case c : {Case{"marked items", false, 5}, Case{"marked groups", true, 5}}) {
+    for (const Case c : {Case{"marked items", false, 1}, Case{"marked groups", true, 1}}) {
         SCOPED_TRACE(c.name);
         MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
         TScriptedDialogs dialogs;

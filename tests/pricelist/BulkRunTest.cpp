@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -63,20 +65,53 @@ TEST_F(BulkRunTest, TheWalkStandsOnEveryMarkStillListedInMarkOrderAndStopsWhenAs
     EXPECT_EQ(Walk(), (Visits{{3, 0}, {5, 2}, {2, 3}}));
 }
 
-TEST_F(BulkRunTest, TheProgressMovesAndTheInterruptionIsReadOnlyEverySoManyRows) {
+// The window's messages go through as the run starts and then only when their time has come, however
+// many rows pass meanwhile; what they bring (a press of "Přerušit") is answered at the row after.
+TEST_F(BulkRunTest, MessagesGoThroughByTimeAndAnInterruptionIsAnsweredAtTheNextRow) {
+    qint64 now = 1000;
+    const auto systemClock = RunElapsedMs;
+    const auto restoreClock = qScopeGuard([&] { RunElapsedMs = systemClock; });
+    RunElapsedMs = [&now] { return now; };
+    int delivered = 0;
+    auto post = [&delivered](bool press) {
+        QTimer::singleShot(0, [&delivered, press] {
+            ++delivered;
+            if (press) Session().WorkingCancelled = true;
+        });
+    };
     QProgressBar bar;
     bar.setMaximum(100);
-    TRunProgress progress(&bar, 3);
-    // Set before the run: it is seen at the third row, not sooner.
-    Session().WorkingCancelled = true;
+    bar.setValue(0);
+
+    post(false);
+    TRunProgress progress(&bar);
+    EXPECT_EQ(delivered, 1);
+    // Rows however many, within the interval: nothing goes through, the bar stays.
+    post(false);
+    for (int row = 1; row <= 50; ++row) {
+        now = 1000 + row * (kRunPumpMs - 1) / 50;
+        EXPECT_FALSE(progress.Step());
+    }
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(bar.value(), 0);
+    // Its time come, the messages go through at the next row and the bar shows the rows done.
+    now = 1000 + kRunPumpMs;
     EXPECT_FALSE(progress.Step());
+    EXPECT_EQ(delivered, 2);
+    EXPECT_EQ(bar.value(), 51);
+    // A press waiting among the messages is answered at the row where they go through.
+    post(true);
     EXPECT_FALSE(progress.Step());
-    EXPECT_EQ(bar.value(), -1);
+    now += kRunPumpMs;
     EXPECT_TRUE(progress.Step());
-    EXPECT_EQ(bar.value(), 3);
+    EXPECT_EQ(delivered, 3);
+    EXPECT_EQ(bar.value(), 53);
+
+    // A press among the messages of the run's start stops it after its first row.
     Session().WorkingCancelled = false;
-    for (int row = 4; row <= 6; ++row) EXPECT_FALSE(progress.Step());
-    EXPECT_EQ(bar.value(), 6);
+    post(true);
+    TRunProgress started(&bar);
+    EXPECT_TRUE(started.Step());
 }
 
 }  // namespace

@@ -227,14 +227,14 @@ TEST_F(HromadneTextyTest, AnItemWhoseListWouldOverflowKeepsItAndIsListedWhileIts
 
 TEST_F(HromadneTextyTest, AnInterruptionStopsAtTheNextCheckAndKeepsWhatWasWritten) {
     for (int i = 0; i < 12; ++i) AddItem(groupA_, QString("Položka %1").arg(i));
-    // The user's click arrives with the first round of window messages, after the fifth row.
+    // The user's click arrives with the window messages of the run's start: it stops after one row.
     TModalDriver driver;
     driver.OnPump([] {
         Session().WorkingCancelled = true;
         return true;
     });
     wizard_->SetItemTexts();
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 5);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Znacka IS NOT NULL"), 1);
     EXPECT_FALSE(Session().ChangeStampsSuspended);
 }
 

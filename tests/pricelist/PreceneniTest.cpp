@@ -21,6 +21,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/Preceneni.h"
 #include "pricelist/PriceListFixture.h"
 #include "pricelist/PriceRules.h"
@@ -299,7 +300,7 @@ TEST_F(PreceneniTest, AWizardWhoseRunThePriceGroupsRefusedEndsCancelled) {
 }
 
 TEST_F(PreceneniTest, AnInterruptedScopeRunRecalculatesWhatItHasMarked) {
-    // The flag is tested every fifth row, so the run stops after five of the eight items.
+    // Pressed as the phase shows, "Přerušit" stops the run after its first item of the eight.
     std::vector<int> ids;
     for (int i = 0; i < 8; ++i) ids.push_back(AddItem());
     TfrmPreceneni w;
@@ -308,8 +309,8 @@ TEST_F(PreceneniTest, AnInterruptedScopeRunRecalculatesWhatItHasMarked) {
     w.chckNakCena->setChecked(true);
     w.curNakCena->SetValue(50);
     EXPECT_EQ(Run(w, InterruptIn(kRepricePhaseOne)), 0);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50 AND Chyba = 0 AND PrCenaBDPH = 60"), 5);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 100 AND Znacka IS NULL"), 3);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50 AND Chyba = 0 AND PrCenaBDPH = 60"), 1);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 100 AND Znacka IS NULL"), 7);
     // Interrupted: no message that the run is complete.
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
@@ -350,16 +351,20 @@ TEST_F(PreceneniTest, PhaseTwoLetsMessagesThroughByTimeAndStopsBetweenItems) {
         int flagged;
     };
     const Case kCases[] = {{false, {0, 4, 8, 12}, 0}, {true, {0, 4}, 8}};
-    const auto systemClock = RepriceElapsedMs;
-    const auto restoreClock = qScopeGuard([&] { RepriceElapsedMs = systemClock; });
+    const auto systemClock = RunElapsedMs;
+    const auto restoreClock = qScopeGuard([&] { RunElapsedMs = systemClock; });
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.press);
         Exec("DELETE FROM Zasoby");
         for (int i = 0; i < 12; ++i) AddItem();
-        // Time moves on by the pacing interval every fourth item, whatever the machine's speed.
-        int asked = 0;
-        RepriceElapsedMs = [&asked] { return static_cast<qint64>(asked++ / 4) * kRepricePumpMs; };
         TfrmPreceneni w;
+        // In phase two time moves on by the pacing interval every fourth item, whatever the machine's
+        // speed; phase one's messages go through only as it starts.
+        int asked = 0;
+        RunElapsedMs = [&asked, &w] {
+            if (w.lblFaze->text() != QString::fromUtf8(kRepricePhaseTwo)) return qint64{0};
+            return static_cast<qint64>(asked++ / 4) * kRunPumpMs;
+        };
         w.ResetWizard(TRepriceKind::Scope);
         w.chckNastavit->setChecked(true);
         w.chckMarze->setChecked(true);
