@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "common/Artifacts.h"
 #include "common/ModalDriver.h"
@@ -31,6 +33,7 @@
 #include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/NadpisovaPol.h"
+#include "offers/PolozkaNab.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/text/Clock.h"
@@ -656,4 +659,49 @@ TEST_F(NabidkaKartTest, PismoSetsTheColourOfTheSelectionWithItsFont) {
     editor.tools.acPismo->trigger();
     EXPECT_EQ(CharColour(*editor.reText, 3), QColor(0, 128, 0));
     EXPECT_EQ(user.shown, 3);
+}
+
+// What the user sees of the items grid is what the window last sent to the screen: after each
+// "Přidat položku" it must be what a fresh paint of the grid draws, with the new item current and
+// the focus on the grid, also when the new item lies past the rows that fit and the grid scrolls.
+TEST_F(NabidkaKartTest, AnItemAddedThroughTheCardIsDrawnAtOnceWithTheFocusOnIt) {
+    AddItems({{"Kabel CYKY", "K-100"}});
+    Show([&](TfrmNabidkaKart& card) {
+        TVnDBGrid* grid = card.grPolozky;
+        grid->setFixedHeight(grid->DefaultRowHeight() * 5);
+        auto onScreen = [&](const QString& step) {
+            QCoreApplication::processEvents();
+            QWidget* rows = grid->viewport();
+            const QPoint at = rows->mapTo(&card, QPoint(0, 0));
+            QWindow* window = card.windowHandle();
+            const QImage shown =
+                window->screen()
+                    ->grabWindow(window->winId(), at.x(), at.y(), rows->width(), rows->height())
+                    .toImage();
+            const QImage fresh = rows->grab().toImage();
+            const QRect both = shown.rect().intersected(fresh.rect());
+            ASSERT_FALSE(both.isEmpty());
+            if (shown.copy(both).convertToFormat(QImage::Format_RGB32) !=
+                fresh.copy(both).convertToFormat(QImage::Format_RGB32)) {
+                shown.save(ArtifactPath("added-item-shown-" + step + ".png"));
+                fresh.save(ArtifactPath("added-item-fresh-" + step + ".png"));
+                ADD_FAILURE() << "the grid on screen is not what it draws, after " << step.toStdString();
+            }
+        };
+        onScreen("start");
+        const char* const kAdded[] = {"Montáž", "Doprava", "Revize", "Lišta", "Zásuvka"};
+        for (const char* text : kAdded) {
+            SCOPED_TRACE(text);
+            OnNextModal([&](QWidget* modal) {
+                auto* item = qobject_cast<TfrmPolozkaNab*>(modal);
+                item->edtPopis->setText(QString::fromUtf8(text));
+                item->btnOK->click();
+            });
+            card.btnPridatPol->click();
+            EXPECT_EQ(doc().mtTmpPolozky.FieldByName("Popis")->AsString(), QString::fromUtf8(text));
+            EXPECT_EQ(card.focusWidget(), grid);
+            onScreen(QString::fromUtf8(text));
+        }
+        EXPECT_LT(grid->VisibleRowCount(), doc().mtTmpPolozky.RecordCount());
+    });
 }
