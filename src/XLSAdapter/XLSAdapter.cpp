@@ -14,9 +14,9 @@
 #include "XLSAdapter/XlsMessages.h"
 
 namespace XlsMessages {
-inline constexpr const char* ErrInvalidName = "Name number \"%1\" invalid. Must be between %2 and %3";
-inline constexpr const char* ErrInvalidFormat = "Format number \"%1\" invalid. Must be between %2 and %3";
-inline constexpr const char* ErrInvalidPalette = "Palette entry \"%1\" invalid. Must be between %2 and %3";
+inline constexpr const char* ErrInvalidName = "Číslo názvu \"%1\" není platné, musí být mezi %2 a %3.";
+inline constexpr const char* ErrInvalidFormat = "Číslo formátu \"%1\" není platné, musí být mezi %2 a %3.";
+inline constexpr const char* ErrInvalidPalette = "Položka palety \"%1\" není platná, musí být mezi %2 a %3.";
 }  // namespace XlsMessages
 
 namespace {

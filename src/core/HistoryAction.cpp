@@ -344,7 +344,7 @@ void TfrmHistoryAction::RefreshPreview() {
         history_.LoadSnapshots(list.FieldByName("ID")->AsInteger());
     } catch (const std::exception& e) {
         pgcPreview->setCurrentWidget(tsNoData);
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(ErrorCauseText(e));
         return;
     }
     if (!history_.Snapshot1() || history_.ObjectType() != THistoryObjectType::Offer) {

@@ -220,7 +220,7 @@ int WriteXmlDocument(const char* description, const QString& listName, const QSt
         lines << XmlDocumentEnd(listName);
         if (SaveXmlLines(lines, path, error)) return 0;
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = ErrorCauseText(e);
     }
     ShowError(QString::fromUtf8(kXmlSaveFailed) + error);
     return -1;

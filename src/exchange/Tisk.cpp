@@ -591,7 +591,7 @@ void TfrmTisk::btnExportClick() {
             GenerateSheetReport(*FCReport, workbookTemplate, file);
         } catch (const std::exception& e) {
             working.Hide();
-            ShowError(QString::fromUtf8(kExportFailed).arg(QString::fromUtf8(e.what())));
+            ShowError(QString::fromUtf8(kExportFailed).arg(ErrorCauseText(e)));
             return;
         }
     }

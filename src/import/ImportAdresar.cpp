@@ -3,6 +3,7 @@
 // book inconsistent, and the run time in Znacka tells the updated ones.
 #include <QHash>
 
+#include "core/CommonUtils.h"
 #include "core/MainData.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
@@ -113,7 +114,7 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                 try {
                     value = rows->Text(row, rows->ColumnIndex(def.RefDBField));
                 } catch (const std::exception& e) {
-                    line(u(kRunReadError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+                    line(u(kRunReadError) + ErrorCauseText(e), TProtocolKind::Red);
                     return -1;
                 }
                 if (value.isEmpty())
@@ -143,7 +144,7 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                     try {
                         text = MappedText(m, *rows, row);
                     } catch (const std::exception& e) {
-                        line(FieldReadErrorLine(QString::fromLatin1(c.column)) + QString::fromUtf8(e.what()),
+                        line(FieldReadErrorLine(QString::fromLatin1(c.column)) + ErrorCauseText(e),
                              TProtocolKind::Red);
                         return -1;
                     }
@@ -156,7 +157,7 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                 try {
                     affected = command.Execute();
                 } catch (const std::exception& e) {
-                    line(u(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+                    line(u(kRunSaveError) + ErrorCauseText(e), TProtocolKind::Red);
                     return -1;
                 }
                 if (affected == 0) {

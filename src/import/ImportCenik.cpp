@@ -10,6 +10,7 @@
 // recalculates the updated items, whose other columns are the stored ones.
 #include <QHash>
 
+#include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
 #include "core/Session.h"
@@ -189,7 +190,7 @@ private:
     }
     // A write the database refused, in red in the protocol.
     void SaveRefused(const std::exception& e) {
-        Line(QString::fromUtf8(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+        Line(QString::fromUtf8(kRunSaveError) + ErrorCauseText(e), TProtocolKind::Red);
     }
     bool Matching() const { return def_.Porovnavat; }
     bool CreatesNew() const { return !def_.Porovnavat || def_.CheckNovaPolozka; }
@@ -350,7 +351,7 @@ bool TItemImportRun::ImportRow(int row) {
         try {
             value = rows.Text(row, rows.ColumnIndex(def_.RefDBField));
         } catch (const std::exception& e) {
-            Line(QString::fromUtf8(kRunReadError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+            Line(QString::fromUtf8(kRunReadError) + ErrorCauseText(e), TProtocolKind::Red);
             result_ = -1;
             return false;
         }
@@ -416,7 +417,7 @@ bool TItemImportRun::ImportRow(int row) {
     } catch (const std::exception& e) {
         QString name = ItemFieldStem(field);
         if (field == ifHodnota) name = "Marze\" nebo \"Rabat";
-        Line(FieldReadErrorLine(name) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+        Line(FieldReadErrorLine(name) + ErrorCauseText(e), TProtocolKind::Red);
         result_ = -1;
         return false;
     }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
+#include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -414,8 +415,7 @@ bool TfrmImportMain::RunImport() {
         // The runs answer every error of their own writes; what reaches here met the database before
         // anything was written (the lists a run looks its target up in). It ends the run as any
         // failure does, so that the wizard can still be closed.
-        AddProtocolLine(QString::fromUtf8(kRunDatabaseError) + QString::fromUtf8(e.what()),
-                        TProtocolKind::Red);
+        AddProtocolLine(QString::fromUtf8(kRunDatabaseError) + ErrorCauseText(e), TProtocolKind::Red);
         result = -1;
     }
     const bool failed = result != 0;

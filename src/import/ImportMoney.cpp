@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -397,7 +398,7 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
         }
     } catch (const std::exception& e) {
         // A write the database refuses ends the run; what was written before it stays.
-        line(u(kRunSaveError) + QString::fromUtf8(e.what()), TProtocolKind::Red);
+        line(u(kRunSaveError) + ErrorCauseText(e), TProtocolKind::Red);
         return true;
     }
     // The cancel has been handled: the documents so far stay and the run ends as a success.

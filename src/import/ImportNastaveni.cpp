@@ -805,7 +805,7 @@ int TfrmImportNastaveni::ReadSourceStructure(TImportType target) {
                      : connection.Source().ColumnNames(edtNazevTabulky->text());
     } catch (const std::exception& e) {
         working.Hide();
-        ShowError(QString::fromUtf8(kStructureError) + "\r\r" + QString::fromUtf8(e.what()) + "\r\r" +
+        ShowError(QString::fromUtf8(kStructureError) + "\r\r" + ErrorCauseText(e) + "\r\r" +
                   QString::fromUtf8(kStructureHint));
         return -1;
     }

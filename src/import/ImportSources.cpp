@@ -18,6 +18,7 @@
 
 #include "XLSAdapter/UExcelAdapter.h"
 #include "XLSAdapter/XLSAdapter.h"
+#include "core/CommonUtils.h"
 #include "import/ImportDefinition.h"
 #include "platform/files/DbfText.h"
 #include "platform/text/Cp1250.h"
@@ -925,7 +926,7 @@ void TImportConnection::Open(const QString& fileName, TImportSourceKind kind) {
             try {
                 source_ = std::make_unique<TExcelSource>(info.absoluteFilePath());
             } catch (const std::exception& e) {
-                throw EImportSourceError(QString::fromUtf8(e.what()));
+                throw EImportSourceError(ErrorCauseText(e));
             }
             break;
         case TImportSourceKind::DBase:

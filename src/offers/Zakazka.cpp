@@ -120,7 +120,7 @@ bool TZakazka::Save() {
         // Another station took the code between the check and the insert, and the unique index
         // refused it: the user hears what the check would have told him a moment later. Any other
         // failure is the caller's to tell with its cause.
-        if (!IsNew || e.Failure() != TDatabaseFailure::Other || FindIdByZkratka(Zkratka) == 0) throw;
+        if (!IsNew || e.Failure() != TDatabaseFailure::Constraint || FindIdByZkratka(Zkratka) == 0) throw;
         ErrorText = QString::fromUtf8(kOrderCodeTaken).arg(Zkratka);
         return false;
     }

@@ -440,6 +440,10 @@ TEST_F(ImportTest, ADatabaseErrorBeforeTheRunWritesEndsItWithACloseButton) {
     EXPECT_TRUE(errorShown);
     EXPECT_TRUE(canClose);
     EXPECT_TRUE(protocol.join('\n').contains(QString::fromUtf8(kRunDatabaseError)));
+    // The cause in Czech, not in the engine's words.
+    EXPECT_TRUE(protocol.join('\n').contains(QString::fromUtf8("Databáze příkaz nepřijala.")))
+        << protocol.join('\n').toStdString();
+    EXPECT_FALSE(protocol.join('\n').contains("no such table"));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Zasoby").toInt(), items);
     EXPECT_FALSE(Session().ChangeStampsSuspended);
 }

@@ -420,7 +420,7 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     addBrokenFirm();
     const QString before = main_->lblAgendaName->text();
     TScriptedDialogs dialogs;
-    dialogs.ExpectError("Sklady");
+    dialogs.ExpectError(QString::fromUtf8("databáze příkaz nepřijala"));
     dialogs.ExpectError(QString::fromUtf8("Při otevření firmy došlo k chybě, program bude ukončen."));
     RunList(false, [](TfrmSeznamFirem& window) {
         EXPECT_TRUE(window.mtSeznamFirem.Locate("Soubor", "POLOVICNI.MDB"));
@@ -438,7 +438,7 @@ TEST_F(SeznamFiremTest, AFirmTheEngineFailsOnHalfwayIsNotLeftConnected) {
     WriteIni("CONFIG", "LastDBName", "POLOVICNI");
     ExecFirmListDialog = [](TfrmSeznamFirem&) { return static_cast<int>(QDialog::Rejected); };
     TScriptedDialogs atStart;
-    atStart.ExpectError("Sklady");
+    atStart.ExpectError(QString::fromUtf8("databáze příkaz nepřijala"));
     atStart.ExpectInformation(QString::fromUtf8("Nebyla vybrána žádná firma, program bude ukončen."));
     EXPECT_TRUE(RunStartup());
     atStart.Verify();

@@ -351,7 +351,9 @@ TEST_F(ImportMoneyTest, AWriteTheDatabaseRefusesEndsTheRunAsAFailureWithTheServe
     EXPECT_TRUE(Run(true, protocol));  // Run also checks that no server table is left open
     EXPECT_TRUE(protocol.lines.last().startsWith(QString::fromUtf8(kRunSaveError)))
         << protocol.lines.last().toStdString();
-    EXPECT_TRUE(protocol.lines.last().contains("disk full"));
+    // In Czech: the engine's own words stay in the program's log.
+    EXPECT_FALSE(protocol.lines.last().contains("disk full"));
+    EXPECT_TRUE(protocol.lines.last().contains(QString::fromUtf8("Databáze příkaz nepřijala")));
     EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
     EXPECT_NE(protocol.lines.last(), Imported(1));
     // What was posted before the refusal stays, as after any failure of this run; nothing after it.

@@ -327,6 +327,6 @@ TEST_F(ZakazkaTest, ARecordTheDatabaseCannotReadIsToldInCzech) {
     Firm().Execute("ALTER TABLE ZakazkaPryc RENAME TO Zakazka");
     EXPECT_TRUE(order.ErrorText.startsWith(QString::fromUtf8(kOrderLoadFailed).arg(1)))
         << order.ErrorText.toStdString();
-    EXPECT_TRUE(order.ErrorText.contains(QString::fromUtf8("Databáze ohlásila chybu")))
+    EXPECT_TRUE(order.ErrorText.contains(QString::fromUtf8("Databáze příkaz nepřijala")))
         << order.ErrorText.toStdString();
 }

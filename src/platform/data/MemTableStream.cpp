@@ -28,8 +28,8 @@ const QString kTableDefEnd = QStringLiteral("@@TABLEDEF END@@");
 const QString kIndexDefStart = QStringLiteral("@@INDEXDEF START@@");
 const QString kIndexDefEnd = QStringLiteral("@@INDEXDEF END@@");
 
-const char* const kDeltasError = "Saving deltas is supported only in binary format.";
-const char* const kUnknownTypeError = "Unknown field type (%1) in CSV file. (%2)";
+const char* const kDeltasError = "Změny záznamů lze uložit jen v binárním formátu.";
+const char* const kUnknownTypeError = "Neznámý typ pole (%1) v souboru CSV. (%2)";
 
 // Type names by their number in the stored format. Stations read them by name, so the names and
 // their spelling are fixed; the numbers only order the table.
@@ -419,7 +419,7 @@ TParsedField ParseFieldDefinition(const QString& def) {
     const std::vector<TDefItem> items = SplitDefItems(eq < 0 ? QString() : def.mid(eq + 1));
     const QString typeName = items.empty() ? QString() : items[0].text;
     const std::optional<TFieldType> type = LoadableType(typeName);
-    if (!type) throw EDataSetError(QString::fromLatin1(kUnknownTypeError).arg(typeName, def));
+    if (!type) throw EDataSetError(QString::fromUtf8(kUnknownTypeError).arg(typeName, def));
     f.type = *type;
     f.size = DefInteger(items, 1);
     if (items.size() > 2) f.displayLabel = items[2].text;
@@ -689,7 +689,7 @@ QByteArray DecodeSixBit(const QString& text) {
 }
 
 void SaveTableToStream(TMemTable& table, QIODevice& stream, TMemTableSaveFlags flags) {
-    if (flags & mtfSaveDeltas) throw EDataSetError(QString::fromLatin1(kDeltasError));
+    if (flags & mtfSaveDeltas) throw EDataSetError(QString::fromUtf8(kDeltasError));
     if (!table.Active()) throw EDataSetError(QStringLiteral("Operaci nelze provést na zavřené datové sadě."));
     table.CheckBrowseMode();
     QString text;

@@ -44,6 +44,8 @@ TDatabaseFailure FailureOf(int rc) {
         case SQLITE_READONLY:
         case SQLITE_PERM:
             return TDatabaseFailure::ReadOnly;
+        case SQLITE_CONSTRAINT:
+            return TDatabaseFailure::Constraint;
         default:
             return TDatabaseFailure::Other;
     }
@@ -471,7 +473,8 @@ TADOConnection::~TADOConnection() { Close(); }
 void TADOConnection::Open(const QString& path, const QString& password) {
     Close();
     if (!QFileInfo(path).isFile())
-        throw EDatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw EDatabaseError(QStringLiteral("Could not find file '%1'.").arg(path), QString(),
+                             TDatabaseFailure::Unreachable);
     sqlite3* db = nullptr;
     // A connection is used by the thread that opened it and by no other, so the engine need not
     // lock it around every call; a bulk run makes millions of them.
@@ -560,10 +563,12 @@ void TADOConnection::EnterPresence(const QString& databasePath) {
         if (presence_.Failure() == TFileLock::TFailure::CannotOpen)
             throw EDatabaseError(
                 QStringLiteral("The folder '%1' cannot be written; the file '%2' cannot be created.")
-                    .arg(QFileInfo(file).absolutePath(), file));
+                    .arg(QFileInfo(file).absolutePath(), file),
+                QString(), TDatabaseFailure::ReadOnly);
         if (attempt + 1 < kPresenceTries) PresenceRetryWait();
     }
-    throw EDatabaseError(QStringLiteral("Could not use '%1'; file already in use.").arg(file));
+    throw EDatabaseError(QStringLiteral("Could not use '%1'; file already in use.").arg(file), QString(),
+                         TDatabaseFailure::Busy);
 }
 
 QString TADOConnection::PresenceFileName() const {
@@ -595,7 +600,7 @@ void TADOConnection::CreateDatabase(const QString& path) {
     }
     const QString message = rc == SQLITE_OK ? QString() : ErrorText(db);
     sqlite3_close(db);
-    if (rc != SQLITE_OK) throw EDatabaseError(message);
+    if (rc != SQLITE_OK) throw EDatabaseError(message, QString(), FailureOf(rc));
 }
 
 void TADOConnection::CheckOpen(const QString& sql) const {

@@ -1,5 +1,17 @@
 #include "platform/db/DatabaseError.h"
 
+#include <QDebug>
+
+namespace {
+
+// The engine words its refusals in English and for the programmer: the user reads the Czech
+// sentence, the program's log keeps the engine's own words and the statement.
+void LogEngineText(const EDatabaseError& error) {
+    qInfo().noquote() << QStringLiteral("Chyba databáze: %1 [%2]").arg(error.Message(), error.Statement());
+}
+
+}  // namespace
+
 QString DatabaseFailureText(const EDatabaseError& error) {
     switch (error.Failure()) {
         case TDatabaseFailure::Busy:
@@ -15,9 +27,10 @@ QString DatabaseFailureText(const EDatabaseError& error) {
         case TDatabaseFailure::ReadOnly:
             return QString::fromUtf8(
                 "do databáze nelze zapisovat (soubor nebo složka s daty je jen pro čtení).");
+        case TDatabaseFailure::Constraint:
         case TDatabaseFailure::Other:
             break;
     }
-    // A check of the data (a trigger, a unique index) words its own reason; it is shown as it stands.
-    return QString::fromUtf8("databáze ohlásila chybu (%1).").arg(error.Message());
+    LogEngineText(error);
+    return QString::fromUtf8("databáze příkaz nepřijala.");
 }

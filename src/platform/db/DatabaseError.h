@@ -8,7 +8,7 @@
 // database held by another connection's write, a full disk, a damaged file, a file that cannot be
 // read or written (a share gone away), a file or folder the program may not write. Anything else
 // (a statement the engine refuses, a check of the data) is Other.
-enum class TDatabaseFailure { Other, Busy, DiskFull, Damaged, Unreachable, ReadOnly };
+enum class TDatabaseFailure { Other, Busy, DiskFull, Damaged, Unreachable, ReadOnly, Constraint };
 
 // An error of the database engine or of the SQL handed to it. The message is the engine's own
 // text (what the program shows); the statement is kept beside it so that a report names the

@@ -347,7 +347,7 @@ TEST(MemTableStreamTest, UnloadableTypesFailWithTheirDefinition) {
             ADD_FAILURE() << "loaded";
         } catch (const EDataSetError& e) {
             EXPECT_EQ(e.Message(),
-                      QString("Unknown field type (%1) in CSV file. (%2)").arg(c.typeName, c.text));
+                      QString::fromUtf8("Neznámý typ pole (%1) v souboru CSV. (%2)").arg(c.typeName, c.text));
         }
         ASSERT_EQ(t.FieldCount(), 1);
         EXPECT_EQ(t.Fields()[0]->FieldName(), "A");
@@ -384,7 +384,7 @@ TEST(MemTableStreamTest, SavingDeltasFailsBeforeWriting) {
         SaveTableToStream(*t, buffer, mtfSaveData | mtfSaveDeltas);
         ADD_FAILURE() << "saved";
     } catch (const EDataSetError& e) {
-        EXPECT_EQ(e.Message(), "Saving deltas is supported only in binary format.");
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Změny záznamů lze uložit jen v binárním formátu."));
     }
     EXPECT_TRUE(buffer.data().isEmpty());
     TMemTable closed;
