@@ -39,10 +39,10 @@ namespace {
 
 QString Quoted(const QString& text) { return "\"" + text + "\""; }
 
-// The line of one item the repricing could not change.
 // The columns repricing sets on an item before its recalculation.
 const char* const kRepricedColumns[] = {"SazbaDPH", "NakCena", "ProdCena", "SDPH", "CenHladina"};
 
+// The line of one item the repricing could not change.
 QString ItemLine(TDataSet& items, const QString& tail) {
     return QString::fromUtf8("• ") + items.FieldByName("Popis")->AsString() + " (ID " +
            QString::number(items.FieldByName("CisloKarty")->AsInteger()) + tail;

@@ -142,16 +142,28 @@ void TOfferItemCalc::RecalcRabat(bool forward) {
     }
 }
 
+namespace {
+
+// What the item would add to its offer's sums, as the totals read it from the written row.
+TOfferLineAmounts LineAmounts(const TOfferItemCalc& c) {
+    TOfferLineAmounts line;
+    const long double quantity = c.Get(TItemValue::PocetMJ);
+    const long double before = quantity * c.Get(TItemValue::ProdCena);
+    line.Net = c.Get(TItemValue::PCBDPHPOL);
+    line.Gross = c.Get(TItemValue::PCSDPHPOL);
+    line.Purchase = quantity * c.Get(TItemValue::NakCena);
+    line.Profit = c.Get(TItemValue::ZiskPol);
+    line.BeforeNet = CalcVat(c.WithVat, TVatKind::Net, before, c.Rate());
+    line.BeforeGross = CalcVat(c.WithVat, TVatKind::Gross, before, c.Rate());
+    return line;
+}
+
+}  // namespace
+
 std::optional<long double> TOfferItemCalc::PastRange() const {
     for (const long double value : values_)
         if (!Currency::InRange(value)) return value;
-    const long double quantity = Get(TItemValue::PocetMJ);
-    const long double before = quantity * Get(TItemValue::ProdCena);
-    for (const long double value :
-         {quantity * Get(TItemValue::NakCena), CalcVat(WithVat, TVatKind::Net, before, Rate()),
-          CalcVat(WithVat, TVatKind::Gross, before, Rate())})
-        if (!Currency::InRange(value)) return value;
-    return std::nullopt;
+    return OfferLinePastRange(LineAmounts(*this));
 }
 
 // --- the rate list
@@ -386,20 +398,6 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
         if (found >= 0) e.LevelIndex = found;
     }
     e.ApplyPriceLevel();
-}
-
-// What the item would add to its offer's sums, as the totals read it from the written row.
-TOfferLineAmounts LineAmounts(const TOfferItemCalc& c) {
-    TOfferLineAmounts line;
-    const long double quantity = c.Get(TItemValue::PocetMJ);
-    const long double before = quantity * c.Get(TItemValue::ProdCena);
-    line.Net = c.Get(TItemValue::PCBDPHPOL);
-    line.Gross = c.Get(TItemValue::PCSDPHPOL);
-    line.Purchase = quantity * c.Get(TItemValue::NakCena);
-    line.Profit = c.Get(TItemValue::ZiskPol);
-    line.BeforeNet = CalcVat(c.WithVat, TVatKind::Net, before, c.Rate());
-    line.BeforeGross = CalcVat(c.WithVat, TVatKind::Gross, before, c.Rate());
-    return line;
 }
 
 void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardShown) {

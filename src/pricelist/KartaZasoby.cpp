@@ -647,7 +647,7 @@ void TfrmKartaZasoby::btnOKClick() {
     // recalculation put past the largest amount, leaves the stored item as it was.
     if (!TNumericEntry::TakeTexts(this)) return;
     for (const auto& [name, value] : Calc.PriceParams()) {
-        if (value.typeId() != QMetaType::Double || Currency::InRange(value.toDouble())) continue;
+        if (!AmountPastRange(value)) continue;
         ShowError(AmountRangeText(value.toDouble()));
         return;
     }
@@ -1116,11 +1116,8 @@ int TItemRecalcRun::Recalculate(int id, const TItemPriceRow& item) {
     Calculate(item, d_->params);
     // A price the recalculation put past the largest amount is never written: the item stays as it
     // was, and the caller says which it is.
-    for (const TParameter* param : d_->params) {
-        const QVariant& value = param->Value;
-        if (value.typeId() == QMetaType::Double && !Currency::InRange(value.toDouble()))
-            throw EAmountRange(value.toDouble());
-    }
+    for (const TParameter* param : d_->params)
+        if (AmountPastRange(param->Value)) throw EAmountRange(param->Value.toDouble());
     d_->id->Value = id;
     if (SaveCommand().Execute() == 0) {
         ShowError(QString::fromUtf8(kItemSaveFailed));

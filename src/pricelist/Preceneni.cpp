@@ -123,10 +123,8 @@ private:
 
 // Whether every amount bound for an item's row is one the program holds.
 bool AmountsInRange(const TParameters& params) {
-    for (int i = 0; i < params.Count(); ++i) {
-        const QVariant& value = params[i].Value;
-        if (value.typeId() == QMetaType::Double && !Currency::InRange(value.toDouble())) return false;
-    }
+    for (int i = 0; i < params.Count(); ++i)
+        if (AmountPastRange(params[i].Value)) return false;
     return true;
 }
 

@@ -49,6 +49,15 @@ protected:
         ProgramFixture::TearDown();
     }
     int Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
+    // A backup of the firm made from the menu as it stands, to the standard folder.
+    void MakeBackup() {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor "));
+        TModalDriver driver;
+        driver.On("frmZalohovani",
+                  [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); });
+        main_->Vytvorenizalohy1->trigger();
+    }
     bool BothConnected() const {
         return MainData().ADOConAgenda.Connected() && MainData().ADOConGlobal.Connected();
     }
@@ -128,14 +137,7 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
 // The restored data are in place whatever the ini file does: a write it refuses is told, and the
 // program ends all the same instead of going on over databases it no longer holds.
 TEST_F(BackupTest, RestoreWhoseIniFileRefusesTheWriteSaysSoAndStillEndsTheProgram) {
-    {
-        TScriptedDialogs dialogs;
-        dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor "));
-        TModalDriver driver;
-        driver.On("frmZalohovani",
-                  [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); });
-        main_->Vytvorenizalohy1->trigger();
-    }
+    MakeBackup();
     // The ini file stands beside the program, in a folder the user may no longer write.
     const QString ini = ProgramIniPath();
     QFile::setPermissions(Session().ProgramFolder, QFile::ReadOwner | QFile::ExeOwner);
@@ -244,14 +246,7 @@ TEST_F(BackupTest, RestoreWindowListsTheChosenFolderAndOnlyThenOffersOk) {
 TEST_F(BackupTest, ADamagedLastFirmOpensTheFirmListFromWhichTheBackupReplacesIt) {
     const int offers = Count("SELECT COUNT(*) FROM Nabidky");
     ASSERT_GT(offers, 0);
-    {
-        TScriptedDialogs dialogs;
-        dialogs.ExpectInformation(QString::fromUtf8("Byl vytvořen záložní soubor "));
-        TModalDriver driver;
-        driver.On("frmZalohovani",
-                  [](QWidget* window) { qobject_cast<TfrmZalohovani*>(window)->btnOk->click(); });
-        main_->Vytvorenizalohy1->trigger();
-    }
+    MakeBackup();
     // The program ends; the firm it was last in is found with its first bytes overwritten.
     main_.reset();
     data_.reset();

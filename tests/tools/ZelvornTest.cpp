@@ -37,6 +37,25 @@ QStringList Texts(const TPage& page) {
 }
 
 // Sheets, groups and items as the price list hands them over, with the relations between them.
+// Appends a row of the values in the order of the table's fields.
+void AddRow(TMemTable& table, const QVariantList& values) {
+    table.Append();
+    for (int i = 0; i < values.size(); ++i) table.Fields()[i]->SetValue(values[i]);
+    table.Post();
+}
+
+// The data of a list of rows "Položka 1" … "Položka <rows>" in the table mtPolozky, read.
+void NumberedItemsData(int rows, TReportData& data) {
+    TMemTable items;
+    items.FieldDefs().Add("Popis", ftString, 50);
+    items.CreateTable();
+    for (int i = 1; i <= rows; ++i) AddRow(items, {QString::fromUtf8("Položka %1").arg(i)});
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtPolozky", items);
+    QString error;
+    ASSERT_TRUE(data.LoadText(builder.DocumentText().toUtf8(), error)) << error.toStdString();
+}
+
 QString PriceListDocument() {
     TMemTable sheets, groups, items;
     sheets.FieldDefs().Add("ID", ftInteger);
@@ -49,17 +68,12 @@ QString PriceListDocument() {
     items.FieldDefs().Add("Cena", ftFloat);
     items.FieldDefs().Add("Poznamka", ftMemo);
     for (TMemTable* t : {&sheets, &groups, &items}) t->CreateTable();
-    auto row = [](TMemTable& t, const QVariantList& values) {
-        t.Append();
-        for (int i = 0; i < values.size(); ++i) t.Fields()[i]->SetValue(values[i]);
-        t.Post();
-    };
-    row(sheets, {1, "Elektro"});
-    row(groups, {10, 1, "Kabely"});
-    row(groups, {11, 1, QString::fromUtf8("Svítidla")});
-    row(items, {10, "CYKY 3x1,5", 18.5, ""});
-    row(items, {11, QString::fromUtf8("Svítidlo LED"), 1234.5, QString::fromUtf8("s čidlem")});
-    row(items, {10, "CYKY 3x2,5", 27.0, ""});
+    AddRow(sheets, {1, "Elektro"});
+    AddRow(groups, {10, 1, "Kabely"});
+    AddRow(groups, {11, 1, QString::fromUtf8("Svítidla")});
+    AddRow(items, {10, "CYKY 3x1,5", 18.5, ""});
+    AddRow(items, {11, QString::fromUtf8("Svítidlo LED"), 1234.5, QString::fromUtf8("s čidlem")});
+    AddRow(items, {10, "CYKY 3x2,5", 27.0, ""});
     TMemTable2DotNetBuilder builder("ReportDataset");
     builder.AddTable("mtTiskSklady", sheets);
     builder.AddTable("mtTiskSkupiny", groups);
@@ -159,19 +173,9 @@ TEST(ZelvornTest, ALayoutWalksEachParentsChildrenByTheDocumentsRelations) {
 }
 
 TEST(ZelvornTest, RowsThatDoNotFitStartANewPageUnderThePageHeader) {
-    TMemTable items;
-    items.FieldDefs().Add("Popis", ftString, 50);
-    items.CreateTable();
-    for (int i = 1; i <= 80; ++i) {
-        items.Append();
-        items.FieldByName("Popis")->SetAsString(QString("Položka %1").arg(i));
-        items.Post();
-    }
-    TMemTable2DotNetBuilder builder("ReportDataset");
-    builder.AddTable("mtPolozky", items);
     TReportData data;
+    ASSERT_NO_FATAL_FAILURE(NumberedItemsData(80, data));
     QString error;
-    ASSERT_TRUE(data.LoadText(builder.DocumentText().toUtf8(), error));
     TLayout layout;
     ASSERT_TRUE(layout.LoadText(R"(<report>
         <pageheader height="10"><text x="0" y="0" w="100" h="5">Hlavička</text></pageheader>
@@ -306,19 +310,9 @@ TEST(ZelvornTest, APreviewOfHundredsOfPagesDrawsThePagesInViewAndKeepsOnlyAFew) 
     // A header and 53 rows of 5 mm fill the 273 mm between the margins of an A4 page.
     constexpr int kRowsPerPage = 53;
     constexpr int kPages = 200;
-    TMemTable items;
-    items.FieldDefs().Add("Popis", ftString, 50);
-    items.CreateTable();
-    for (int i = 1; i <= kPages * kRowsPerPage; ++i) {
-        items.Append();
-        items.FieldByName("Popis")->SetAsString(QString::fromUtf8("Položka %1").arg(i));
-        items.Post();
-    }
-    TMemTable2DotNetBuilder builder("ReportDataset");
-    builder.AddTable("mtPolozky", items);
     TReportData data;
+    ASSERT_NO_FATAL_FAILURE(NumberedItemsData(kPages * kRowsPerPage, data));
     QString error;
-    ASSERT_TRUE(data.LoadText(builder.DocumentText().toUtf8(), error));
     TLayout layout;
     // The page header names the row that opened the page.
     ASSERT_TRUE(layout.LoadText(R"(<report>
@@ -597,15 +591,10 @@ QString FullLengthDocument() {
     items.FieldDefs().Add("Textova", ftBoolean);
     for (const char* f : {"Nazev", "ICO", "DIC", "Email"}) addresses.FieldDefs().Add(f, ftString, 60);
     for (TMemTable* t : {&header, &items, &addresses}) t->CreateTable();
-    auto row = [](TMemTable& t, const QVariantList& values) {
-        t.Append();
-        for (int i = 0; i < values.size(); ++i) t.Fields()[i]->SetValue(values[i]);
-        t.Post();
-    };
     const QString ico = kLongIco, dic = kLongDic, email = kLongEmail;
-    row(header, {"NB/00042", "Elektro", ico, dic, email, "Odběratel", ico, dic, email});
-    row(items, {"Kabel", QString::fromUtf8(kLongUnit), 2.0, false, false});
-    row(addresses, {"Odběratel", ico, dic, email});
+    AddRow(header, {"NB/00042", "Elektro", ico, dic, email, "Odběratel", ico, dic, email});
+    AddRow(items, {"Kabel", QString::fromUtf8(kLongUnit), 2.0, false, false});
+    AddRow(addresses, {"Odběratel", ico, dic, email});
     TMemTable2DotNetBuilder builder("ReportDataset");
     builder.AddTable("mtHlavickaNab", header);
     builder.AddTable("mtPolozkyNab", items);

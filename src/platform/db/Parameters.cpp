@@ -2,6 +2,11 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/JetSql.h"
+#include "platform/text/Currency.h"
+
+bool AmountPastRange(const QVariant& value) {
+    return value.typeId() == QMetaType::Double && !Currency::InRange(value.toDouble());
+}
 
 void TParameters::ParseSQL(const QString& sql) {
     items_.clear();

@@ -19,6 +19,10 @@ public:
     TFieldType DataType = ftUnknown;
 };
 
+// Whether a value bound for a row is an amount past the range the program holds: the amount columns
+// are bound as doubles, and nothing else is an amount.
+bool AmountPastRange(const QVariant& value);
+
 // Values by name for a statement run once, in the order the caller writes them.
 using TParamValues = std::vector<std::pair<QString, QVariant>>;
 

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "platform/ui/RefusedClick.h"
+
 namespace {
 
 // Numbers such as an order position run up to 999999999; the spin box's own limit of 99 would
@@ -38,8 +40,7 @@ TRxSpinEdit::TRxSpinEdit(QWidget* parent) : QSpinBox(parent) {
 void TRxSpinEdit::keyPressEvent(QKeyEvent* event) {
     // Typing over the whole text begins a new number: the one shown until then, if it may be taken,
     // is the one a refusal comes back to.
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed.front().isPrint() && lineEdit()->selectedText() == lineEdit()->text() &&
+    if (!TypedText(*event).isEmpty() && lineEdit()->selectedText() == lineEdit()->text() &&
         hasAcceptableInput())
         held_ = value();
     QSpinBox::keyPressEvent(event);
