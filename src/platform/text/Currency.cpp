@@ -30,11 +30,16 @@ long double Currency::MaxValueAt(int decimals) {
     return static_cast<long double>(whole) * static_cast<long double>(unit) / kScale;
 }
 
-QString AmountRangeText(long double value) {
-    if (!std::isfinite(value)) return QStringLiteral("Částka je větší, než program dokáže uložit.");
+namespace {
+
+// "<subject> 1 000 000 000 000,00 je větší, než program dokáže uložit." (without the number when it
+// is no finite number).
+QString PastRangeText(const char* subject, long double value) {
+    const QString who = QString::fromUtf8(subject);
+    if (!std::isfinite(value)) return who + QStringLiteral(" je větší, než program dokáže uložit.");
     // A negative amount past the range is too large on the other side: "menší" keeps it true.
-    const QString text = value < 0 ? QStringLiteral("Částka %1 je menší, než program dokáže uložit.")
-                                   : QStringLiteral("Částka %1 je větší, než program dokáže uložit.");
+    const QString text = value < 0 ? who + QStringLiteral(" %1 je menší, než program dokáže uložit.")
+                                   : who + QStringLiteral(" %1 je větší, než program dokáže uložit.");
     // FormatFloat writes 1E18 and more in exponent form; the user reads the digits.
     if (std::fabs(value) < 1e18L) return text.arg(FormatFloat(",0.00", value));
     QString digits = QString::asprintf("%.0Lf", std::fabs(value));
@@ -43,6 +48,12 @@ QString AmountRangeText(long double value) {
     return text.arg((value < 0 ? QStringLiteral("-") : QString()) + digits + FormatSettings.DecimalSeparator +
                     QStringLiteral("00"));
 }
+
+}  // namespace
+
+QString AmountRangeText(long double value) { return PastRangeText("Částka", value); }
+
+QString ValueRangeText(long double value) { return PastRangeText("Hodnota", value); }
 
 EAmountRange::EAmountRange(long double value)
     : std::range_error(AmountRangeText(value).toStdString()), value_(value) {}

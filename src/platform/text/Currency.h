@@ -75,3 +75,6 @@ private:
 // The Czech sentence for an amount past the range: "Částka 1 000 000 000 000,00 je větší, než
 // program dokáže uložit." (without the number when it is no finite number).
 QString AmountRangeText(long double value);
+// The same sentence for a number kept as an amount that is no amount of money (a quantity, a
+// margin): "Hodnota … je větší, než program dokáže uložit."
+QString ValueRangeText(long double value);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "platform/ui/NumericEntry.h"
+
+// The limits of what the firm stores, said once, and the one gate a value passes before it is
+// written: a field a user types into takes its rule from here, and a run that reads values from a
+// file (an import, a transfer, the accounting import) asks the same questions of every value before
+// it writes anything. Nothing here writes, shows a window or changes a value: a value is taken as it
+// is or refused with the Czech sentence that says why.
+
+// What a stored number is, as far as its limits go.
+enum class TValueKind {
+    Amount,    // money: a price, a total, a line: a finite number within the amount range
+    Quantity,  // a count of units: kept as amounts are, so within the same range
+    VatRate,   // a VAT rate: from none of the base to the whole of it, 0–100 %
+    Percent,   // a margin or a rabat: any finite number a two-decimal field can name
+    Discount,  // an item's discount: up to the whole price, 100 %
+};
+
+// The rule of a field that holds a number of `kind` with `decimals` places.
+TNumberRule NumberRuleOf(TValueKind kind, int decimals);
+
+// Why a number of `kind` cannot be stored, in a Czech sentence that names the number, or nothing
+// when it can. A number that is no number at all (NaN, infinity) is refused whatever its kind.
+std::optional<QString> NumberFault(TValueKind kind, long double value);
+
+// The same for a value as it comes from a source: a number, a text that must read as a number, or
+// NULL. NULL is refused: a run that meant "no value" decides that before it asks.
+std::optional<QString> NumberFault(TValueKind kind, const QVariant& value);
+
+// Why a date cannot be stored (an OLE date, days since 30.12.1899), or nothing when it can: it must
+// be a finite number of a day between 1.1.100 and 31.12.9999.
+std::optional<QString> DateFault(double oleDate);
+std::optional<QString> DateFault(QDate date);
+
+// A text made fit for a column. A one-line text holds no control characters (a tab or a line break
+// becomes a blank, the others are left out); a memo keeps its tabs and line breaks. A broken
+// character (half of a surrogate pair) is left out. A text longer than its column is cut at the
+// last whole character that fits: never inside a surrogate pair or before a combining mark, so what
+// is stored is always text the column can give back as it went in.
+enum class TTextKind { Line, Memo };
+struct TFittedText {
+    QString Text;
+    bool Cut = false;      // characters past the column were left out
+    bool Cleaned = false;  // control or broken characters were left out or made blanks
+    bool Changed() const { return Cut || Cleaned; }
+};
+// `maxLength` is the column's length in characters (UTF-16 units, as the column counts them); 0 or
+// less for a text of no limit.
+TFittedText FitText(const QString& text, int maxLength, TTextKind kind);
+
+// What was done to a text, for a protocol line: "zkrácen na 50 znaků", "vynechány řídicí znaky", or
+// both joined; empty when nothing was.
+QString FittedTextNote(const TFittedText& fitted, int maxLength);

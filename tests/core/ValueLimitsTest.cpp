@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/ValueLimits.h"
+#include "platform/text/Currency.h"
+#include "platform/text/OleDate.h"
+#include "platform/ui/DateEntry.h"
+
+namespace {
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+}  // namespace
+
+TEST(ValueLimitsTest, NumbersAtAndPastTheirLimits) {
+    struct Case {
+        TValueKind kind;
+        long double value;
+        bool taken;
+    };
+    const Case kCases[] = {
+        {TValueKind::Amount, Currency::kMaxValue, true},
+        {TValueKind::Amount, -Currency::kMaxValue, true},
+        {TValueKind::Amount, 1e11L, false},
+        {TValueKind::Amount, -1e20L, false},
+        {TValueKind::Amount, kInf, false},
+        {TValueKind::Amount, -kInf, false},
+        {TValueKind::Amount, kNaN, false},
+        {TValueKind::Quantity, 2e9L, true},
+        {TValueKind::Quantity, 1e12L, false},
+        {TValueKind::VatRate, 0, true},
+        {TValueKind::VatRate, 100, true},
+        {TValueKind::VatRate, 100.0001L, false},
+        {TValueKind::VatRate, -50, false},
+        {TValueKind::VatRate, 1e12L, false},
+        {TValueKind::VatRate, -kInf, false},
+        {TValueKind::Percent, -99.5L, true},
+        {TValueKind::Percent, 1e12L, false},
+        {TValueKind::Discount, 100, true},
+        {TValueKind::Discount, 150, false},
+        {TValueKind::Discount, -20, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<double>(c.value));
+        const std::optional<QString> fault = NumberFault(c.kind, c.value);
+        EXPECT_EQ(!fault.has_value(), c.taken) << (fault ? fault->toStdString() : std::string());
+        // A refusal is a Czech sentence, never an empty one.
+        if (fault) {
+            EXPECT_TRUE(fault->endsWith(QLatin1Char('.')));
+        }
+    }
+}
+
+TEST(ValueLimitsTest, RefusalsNameTheValueInCzech) {
+    EXPECT_EQ(NumberFault(TValueKind::Amount, 1e20L), AmountRangeText(1e20L));
+    EXPECT_EQ(NumberFault(TValueKind::Quantity, 1e12L), ValueRangeText(1e12L));
+    EXPECT_TRUE(ValueRangeText(1e12L).startsWith(QString::fromUtf8("Hodnota 1 000 000 000 000,00 je větší")));
+    EXPECT_EQ(NumberFault(TValueKind::VatRate, kInf),
+              QString::fromUtf8("Hodnota „nekonečno“ není platné číslo."));
+    EXPECT_EQ(NumberFault(TValueKind::Amount, kNaN),
+              QString::fromUtf8("Hodnota „neurčitá“ není platné číslo."));
+    EXPECT_EQ(NumberFault(TValueKind::VatRate, 150), QString::fromUtf8("Hodnota smí být nejvýše 100."));
+}
+
+TEST(ValueLimitsTest, ValuesAsASourceGivesThem) {
+    EXPECT_FALSE(NumberFault(TValueKind::Amount, QVariant(12.5)));
+    EXPECT_FALSE(NumberFault(TValueKind::Amount, QVariant(QStringLiteral("1 234,5"))));
+    EXPECT_TRUE(NumberFault(TValueKind::Amount, QVariant(QStringLiteral("1e400"))));
+    EXPECT_TRUE(NumberFault(TValueKind::Amount, QVariant(QStringLiteral("abc"))));
+    EXPECT_TRUE(NumberFault(TValueKind::Amount, QVariant(std::numeric_limits<double>::infinity())));
+    // NULL is no value at all: never taken for 0.
+    EXPECT_TRUE(NumberFault(TValueKind::Amount, QVariant()));
+}
+
+TEST(ValueLimitsTest, DatesTheStoredFormatsHold) {
+    EXPECT_FALSE(DateFault(DateTimeToOle(kEarliestDate)));
+    EXPECT_FALSE(DateFault(DateTimeToOle(kLatestDate, QTime(23, 59))));
+    EXPECT_FALSE(DateFault(0.0));
+    EXPECT_TRUE(DateFault(DateTimeToOle(kEarliestDate) - 1));
+    EXPECT_TRUE(DateFault(DateTimeToOle(kLatestDate) + 1));
+    EXPECT_TRUE(DateFault(1e10));
+    EXPECT_TRUE(DateFault(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(DateFault(QDate(2026, 12, 13)));
+    EXPECT_TRUE(DateFault(QDate(29279, 1, 1)));
+    EXPECT_TRUE(DateFault(QDate(99, 12, 31)));
+    EXPECT_TRUE(DateFault(QDate()));
+}
+
+TEST(ValueLimitsTest, TextsFitTheirColumnAtACharacterBoundary) {
+    const QString emoji = QString::fromUtf8("😀");           // two UTF-16 units
+    const QString combined = QString::fromUtf8("e\u0301");  // e and a combining acute accent
+    struct Case {
+        QString text;
+        int maxLength;
+        TTextKind kind;
+        QString fitted;
+        bool cut, cleaned;
+    };
+    const Case kCases[] = {
+        {QString(49, 'a') + emoji, 50, TTextKind::Line, QString(49, 'a'), true, false},
+        {QString(48, 'a') + emoji, 50, TTextKind::Line, QString(48, 'a') + emoji, false, false},
+        {QString(49, 'a') + combined, 50, TTextKind::Line, QString(49, 'a'), true, false},
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), 10, TTextKind::Line, "abc", false, true},
+        {QStringLiteral("a\r\nb\tc"), 0, TTextKind::Line, "a b c", false, true},
+        {QStringLiteral("a\r\nb\tc"), 0, TTextKind::Memo, "a\r\nb\tc", false, false},
+        {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), 0, TTextKind::Line, "ab", false, true},
+        {QStringLiteral("Žluťoučký"), 9, TTextKind::Line, QStringLiteral("Žluťoučký"), false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TFittedText fitted = FitText(c.text, c.maxLength, c.kind);
+        EXPECT_EQ(fitted.Text, c.fitted);
+        EXPECT_EQ(fitted.Cut, c.cut);
+        EXPECT_EQ(fitted.Cleaned, c.cleaned);
+        if (c.maxLength > 0) {
+            EXPECT_LE(fitted.Text.size(), c.maxLength);
+        }
+        // Nothing half of a character is ever left.
+        EXPECT_EQ(QString::fromUtf8(fitted.Text.toUtf8()), fitted.Text);
+    }
+    EXPECT_EQ(FittedTextNote(FitText(QString(60, 'x'), 50, TTextKind::Line), 50),
+              QString::fromUtf8("zkrácen na 50 znaků"));
+}
