@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "core/DbSchema.h"
 #include "core/FirmSettings.h"
 #include "platform/text/Currency.h"
 #include "platform/text/DateFormat.h"
@@ -24,6 +25,20 @@ const char* const kDateOutOfRangeText = "Datum %1 leží mimo rozsah %2 – %3, 
 const char* const kNoDateText = "Hodnota není platné datum.";
 const char* const kCutNote = "zkrácen na %1 znaků";
 const char* const kCleanedNote = "vynechány řídicí nebo poškozené znaky";
+const char* const kTextTooLongText = "Text má %1 znaků, sloupec jich pojme nejvýše %2.";
+const char* const kTextControlText = "Text obsahuje řídicí nebo poškozené znaky.";
+const char* const kEmptyValue = "prázdná";
+const char* const kTrue = "ano";
+const char* const kFalse = "ne";
+const char* const kLongTextValue = "„%1…“ (%2 znaků)";
+const char* const kTextValue = "„%1“";
+
+// Days from 30.12.1899 that a calendar still names (about the year 10 000 either way); a day past them
+// is told by its number alone.
+constexpr double kCalendarDays = 3e6;
+
+// A long text is named by its start: a refusal must stay readable however long the value is.
+constexpr int kShownTextLength = 30;
 
 // Where a number of each kind may lie, at most the amount range a field of two decimals names: the
 // card fields of these kinds hold two decimals or four, and the four-decimal limit is not smaller.
@@ -115,8 +130,7 @@ std::optional<QString> DateFault(double oleDate) {
     // Before 30.12.1899 the day counts down and the time of day counts up: the first day runs from
     // one day below its number to the number itself.
     if (oleDate > earliest - 1 && oleDate < latest) return std::nullopt;
-    // A day far past what a calendar names is told by its number alone.
-    const QString day = std::fabs(oleDate) < 3e6 ? DateToStr(oleDate) : FormatFloat("0", oleDate);
+    const QString day = std::fabs(oleDate) < kCalendarDays ? DateToStr(oleDate) : FormatFloat("0", oleDate);
     return QString::fromUtf8(kDateOutOfRangeText)
         .arg(day, DateToStr(earliest), DateToStr(DateTimeToOle(kLatestDate)));
 }
@@ -175,4 +189,155 @@ QString FittedTextNote(const TFittedText& fitted, int maxLength) {
     if (fitted.Cut) notes << QString::fromUtf8(kCutNote).arg(maxLength);
     if (fitted.Cleaned) notes << QString::fromUtf8(kCleanedNote);
     return notes.join(QStringLiteral(", "));
+}
+
+// ---- the columns of the firm database ------------------------------------------------------------
+
+namespace {
+
+// The number columns whose values are not amounts of money; every other number column of the firm
+// holds an amount (a price, a total, a line's sum) and is judged as one.
+struct TNumberColumn {
+    const char* Table;
+    const char* Column;
+    TValueKind Kind;
+};
+const TNumberColumn kNumberColumns[] = {
+    {"Zasoby", "SazbaDPH", TValueKind::VatRate},
+    {"Zasoby", "Marze", TValueKind::Percent},
+    {"Zasoby", "Rabat", TValueKind::Percent},
+    // A level's value is a percentage or an amount as its type says; both have the one range.
+    {"CenHlad", "Hodnota", TValueKind::Percent},
+    {"CenSkup", "Marze", TValueKind::Percent},
+    {"CenSkup", "Rabat", TValueKind::Percent},
+    {"CenSkupPol", "Hodnota", TValueKind::Percent},
+    {"Nabidky", "SazDPHZakl", TValueKind::VatRate},
+    {"Nabidky", "SazDPHSniz", TValueKind::VatRate},
+    {"Nabidky", "SazDPHDalsiSniz", TValueKind::VatRate},
+    {"NabPolozky", "SazbaDPH", TValueKind::VatRate},
+    {"NabPolozky", "Sleva", TValueKind::Discount},
+    {"NabPolozky", "PocetMJ", TValueKind::Quantity},
+    {"NabPolozky", "Marze", TValueKind::Percent},
+    {"NabPolozky", "Rabat", TValueKind::Percent},
+};
+
+// A GUID is kept as its text in braces.
+constexpr int kGuidLength = 38;
+
+bool SameName(const QString& name, const char* other) {
+    return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
+}
+
+TValueKind NumberKindOf(const QString& table, const QString& column) {
+    for (const TNumberColumn& n : kNumberColumns)
+        if (SameName(table, n.Table) && SameName(column, n.Column)) return n.Kind;
+    return TValueKind::Amount;
+}
+
+// The limit a declared type of the firm's structure gives ("STRING(50)", "MEMO", "DECIMAL", ...).
+TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, const QString& column) {
+    const QString upper = declared.trimmed().toUpper();
+    const qsizetype paren = upper.indexOf(u'(');
+    const QString base =
+        (paren < 0 ? upper : upper.left(paren)).section(u' ', 0, 0, QString::SectionSkipEmpty);
+    TColumnLimit limit;
+    if (base == u"STRING" || base == u"TEXT") {
+        limit.Content = TColumnContent::Text;
+        limit.MaxLength = paren < 0 ? 255 : upper.mid(paren + 1).section(u')', 0, 0).toInt();
+    } else if (base == u"GUID") {
+        limit.Content = TColumnContent::Text;
+        limit.MaxLength = kGuidLength;
+    } else if (base == u"MEMO") {
+        limit.Content = TColumnContent::Text;
+        limit.TextKind = TTextKind::Memo;
+    } else if (base == u"DECIMAL" || base == u"MONEY" || base == u"DOUBLE") {
+        limit.Content = TColumnContent::Number;
+        limit.Kind = NumberKindOf(table, column);
+    } else if (base == u"DATETIME") {
+        limit.Content = TColumnContent::Date;
+    }
+    return limit;
+}
+
+bool IsNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<QString> TextFault(const TColumnLimit& limit, const QString& text) {
+    const TFittedText fitted = FitText(text, limit.MaxLength, limit.TextKind);
+    if (fitted.Cleaned) return QString::fromUtf8(kTextControlText);
+    if (fitted.Cut) return QString::fromUtf8(kTextTooLongText).arg(text.size()).arg(limit.MaxLength);
+    return std::nullopt;
+}
+
+std::optional<QString> StoredDateFault(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QDate:
+            return DateFault(value.toDate());
+        case QMetaType::QDateTime:
+            return DateFault(value.toDateTime().date());
+        default:
+            return IsNumber(value) ? DateFault(value.toDouble()) : DateFault(QDate());
+    }
+}
+
+}  // namespace
+
+TColumnLimit FirmColumnLimit(const QString& table, const QString& column) {
+    const TTableDef* def = FindTableDef(FirmDbTables(), table);
+    if (def == nullptr) return {};
+    for (const TColumnDef& c : def->Columns)
+        if (SameName(column, c.Name)) return LimitOfDeclared(QString::fromLatin1(c.JetType), table, column);
+    return {};
+}
+
+std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    switch (limit.Content) {
+        case TColumnContent::Other:
+            return std::nullopt;
+        case TColumnContent::Number:
+            // A text in a number column would be stored as the text: the engine converts only what
+            // reads as a number its own way.
+            if (!IsNumber(value))
+                return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
+            return NumberFault(limit.Kind, static_cast<long double>(value.toDouble()));
+        case TColumnContent::Date:
+            return StoredDateFault(value);
+        case TColumnContent::Text:
+            return TextFault(limit, value.toString());
+    }
+    return std::nullopt;
+}
+
+QString ValueText(const QVariant& value, TColumnContent content) {
+    if (!value.isValid() || value.isNull()) return QString::fromUtf8(kEmptyValue);
+    if (value.typeId() == QMetaType::Bool) return QString::fromUtf8(value.toBool() ? kTrue : kFalse);
+    if (IsNumber(value)) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            const char* name = std::isnan(number) ? kIndeterminate
+                               : number > 0       ? kInfinite
+                                                  : kNegativeInfinite;
+            return QString::fromUtf8(name);
+        }
+        if (content == TColumnContent::Date && std::fabs(number) < kCalendarDays) return DateToStr(number);
+        return FloatToStr(number);
+    }
+    if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("d.M.yyyy"));
+    const QString text = value.toString();
+    const TFittedText shown = FitText(text, kShownTextLength, TTextKind::Line);
+    if (shown.Cut) return QString::fromUtf8(kLongTextValue).arg(shown.Text).arg(text.size());
+    return QString::fromUtf8(kTextValue).arg(shown.Text);
 }

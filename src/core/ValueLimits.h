@@ -57,3 +57,33 @@ TFittedText FitText(const QString& text, int maxLength, TTextKind kind);
 // What was done to a text, for a protocol line: "zkrácen na 50 znaků", "vynechány řídicí znaky", or
 // both joined; empty when nothing was.
 QString FittedTextNote(const TFittedText& fitted, int maxLength);
+
+// ---- the columns of the firm database ------------------------------------------------------------
+
+// What a column of the firm database holds, as far as the gate goes: its length from the declared
+// type of the firm's structure, and the kind of a number column from the table below it. A run that
+// writes rows read from a file (the transfer, the accounting import) asks this of every value.
+enum class TColumnContent {
+    Other,   // a key, a count, a yes/no, a picture: the engine's own types keep them
+    Number,  // Kind says which
+    Date,    // an OLE date
+    Text,    // TextKind and MaxLength say how long and what it may hold
+};
+struct TColumnLimit {
+    TColumnContent Content = TColumnContent::Other;
+    TValueKind Kind = TValueKind::Amount;
+    TTextKind TextKind = TTextKind::Line;
+    int MaxLength = 0;  // characters of a one-line text column; 0 for a memo
+};
+// The limit of a column of the firm's structure; Other for a column it does not know.
+TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
+
+// Why the value cannot be stored in the column, in a Czech sentence, or nothing when it can. NULL
+// can: every column of the firm may be empty. A text is refused, never cut: longer than its column,
+// or holding control characters a one-line column never holds (a memo keeps tabs and line breaks),
+// or a broken character.
+std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVariant& value);
+
+// A value as a refusal names it: a number in digits ("1E20", "nekonečno"), a text in quotes, its
+// start only when it is long ("„AAAA…“ (304 znaků)"), a date as a date.
+QString ValueText(const QVariant& value, TColumnContent content = TColumnContent::Other);

@@ -27,6 +27,7 @@
 #include "core/TemplateFiles.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Statements.h"
@@ -170,6 +171,71 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
 // its structure changed.
 const char* const kIndexContactsByAddress = "CREATE INDEX SyncCisloAdr ON Kontakty (CisloAdr)";
 const char* const kDropContactsByAddress = "DROP INDEX SyncCisloAdr ON Kontakty";
+
+// ---- the values of the file ---------------------------------------------------------------------
+
+// The rows of a table the merge takes, and how a refusal names one of them to the user.
+struct TCheckedTable {
+    const char* Table;
+    const char* Caption;      // what the rows are, as the user knows them
+    const char* NameColumns;  // the columns whose values, joined by a blank, name a row
+    const char* Rows;         // the condition of the rows the merge takes; empty for all of them
+};
+const TCheckedTable kAddressChecks[] = {
+    {"Adresar", "adresář firem", "Nazev", ""},
+    {"Kontakty", "kontaktní osoby", "Prijmeni Jmeno", "CisloAdr IN (SELECT ID FROM Adresar)"},
+};
+const TCheckedTable kPriceListChecks[] = {
+    {"Sklady", "ceníkové listy", "Nazev", ""},
+    {"Skupiny", "ceníkové skupiny", "Nazev", ""},
+    {"Zasoby", "položky ceníku", "Popis", ""},
+    {"CenHlad", "cenové hladiny", "Zkratka", ""},
+    {"CenSkup", "cenové skupiny", "Zkratka", ""},
+    {"CenSkupPol", "hladiny cenových skupin", "Zkratka", "IDCenSkup IN (SELECT ID FROM CenSkup)"},
+};
+
+// A refusal names this many values; a file edited by a script may hold thousands, and the rest are
+// only counted.
+constexpr int kNamedFaults = 5;
+
+// The values of the file that the firm cannot hold: the first few as lines, all of them counted.
+struct TValueFaults {
+    QStringList Lines;
+    int Count = 0;
+};
+
+// The row's name for a refusal: the values of its name columns, or nothing when they are empty.
+QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
+    QStringList parts;
+    for (const QString& column : QString::fromLatin1(nameColumns).split(u' ')) {
+        const QString part = RowValue(rows, row, column).toString().trimmed();
+        if (!part.isEmpty()) parts << part;
+    }
+    if (parts.isEmpty()) return QString();
+    return QStringLiteral(" ") + ValueText(parts.join(u' '));
+}
+
+void CheckTableValues(TADOConnection& file, const TCheckedTable& checked, TValueFaults& faults) {
+    const QString table = QString::fromLatin1(checked.Table);
+    const QString where = QString::fromLatin1(checked.Rows);
+    const auto rows = file.OpenRowset(QString("SELECT * FROM %1").arg(table) +
+                                      (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    // The firm's structure says what each column may hold, whatever the file declares.
+    std::vector<TColumnLimit> limits;
+    for (const TRowsetColumn& column : rows->Columns) limits.push_back(FirmColumnLimit(table, column.Name));
+    for (size_t r = 0; r < rows->RowCount(); ++r) {
+        for (size_t c = 0; c < rows->Columns.size(); ++c) {
+            const QVariant& value = rows->Value(r, c);
+            const std::optional<QString> fault = ColumnValueFault(limits[c], value);
+            if (!fault) continue;
+            if (++faults.Count > kNamedFaults) continue;
+            faults.Lines << Text(kSyncValueFault)
+                                .arg(Text(checked.Caption), table, QString::number(r + 1),
+                                     RowName(*rows, r, checked.NameColumns), rows->Columns[c].Name,
+                                     ValueText(value, limits[c].Content), *fault);
+        }
+    }
+}
 
 }  // namespace
 
@@ -355,6 +421,7 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
     if (!ConnectWorkingFile()) return false;
     if (!CheckImportFile()) return false;
+    if (!CheckFileValues()) return false;
 
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
@@ -392,6 +459,25 @@ bool TSynchronization::CheckImportFile() {
     if (ImportAdresar && count("Adresar") < 1) return Fail(Text(kSyncNoAddresses));
     if (ImportCenik && count("Sklady") < 1) return Fail(Text(kSyncNoPriceList));
     return true;
+}
+
+bool TSynchronization::CheckFileValues() {
+    TValueFaults faults;
+    try {
+        if (ImportAdresar)
+            for (const TCheckedTable& checked : kAddressChecks)
+                CheckTableValues(adoConnection_, checked, faults);
+        if (ImportCenik)
+            for (const TCheckedTable& checked : kPriceListChecks)
+                CheckTableValues(adoConnection_, checked, faults);
+    } catch (const EDatabaseError& e) {
+        return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
+    }
+    if (faults.Count == 0) return true;
+    QStringList text{Text(kSyncValuesRefused)};
+    text << faults.Lines;
+    if (faults.Count > kNamedFaults) text << Text(kSyncMoreValueFaults).arg(faults.Count - kNamedFaults);
+    return Fail(text.join(u'\r') + "\r\r" + Text(kSyncNothingChanged));
 }
 
 bool TSynchronization::MergeAddresses() {

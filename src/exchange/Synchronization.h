@@ -52,6 +52,14 @@ inline constexpr const char* kSyncNoPriceList =
 inline constexpr const char* kSyncWriteFailed =
     "Při ukládání záznamu došlo k chybě: metoda \"Execute\" tabulky %1 selhala.";
 inline constexpr const char* kSyncDeleteFailed = "Při mazání záznamu v tabulce %1 došlo k chybě.";
+// A file whose values the firm cannot hold (made by another program or edited by hand) is refused
+// whole before anything is merged; the first rows that fail are named, each as a line.
+inline constexpr const char* kSyncValuesRefused =
+    "Přenosový soubor obsahuje hodnoty, které program nedokáže uložit, proto jej nelze naimportovat:";
+// %1 what the rows are, %2 the table, %3 the row's number in the file, %4 its name (with a blank
+// before it) or nothing, %5 the column, %6 the value, %7 why it cannot be stored.
+inline constexpr const char* kSyncValueFault = "• %1 (tabulka %2), řádek %3%4, sloupec %5, hodnota %6: %7";
+inline constexpr const char* kSyncMoreValueFaults = "• … a dalších chybných hodnot: %1";
 // Added under every failure of the merge: the user must know that nothing of the file went in.
 inline constexpr const char* kSyncNothingChanged =
     "Import nebyl proveden, stávající data zůstala beze změny.";
@@ -122,6 +130,8 @@ private:
     [[nodiscard]] bool ConnectWorkingFile();
     [[nodiscard]] bool CopyTable(const QString& table);
     [[nodiscard]] bool CheckImportFile();
+    // Every value the merge would write passes the gate of stored values, or the file is refused.
+    [[nodiscard]] bool CheckFileValues();
     [[nodiscard]] bool MergeAddresses();
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
     [[nodiscard]] bool MergeTable(const QString& table, const QString& key);

@@ -1,8 +1,9 @@
 // The import of documents from the accounting program. Every check that can stop the run (files,
 // server, indexes) comes before the first row is written, so a refused run leaves the offers as
-// they were. Each document and item is written as soon as it is built: a cancel keeps what was
-// imported, and the header's sums are written after each item so that they always match the
-// items already there.
+// they were. Each document is read whole and its values pass the gate of stored values before
+// anything of it is written; then it is written with its items as one unit. A document that fails
+// the gate is left out with a line that names the value, and the run goes on; a cancel keeps the
+// documents imported before it.
 #include "import/ImportMoney.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,12 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/Session.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "offers/OffersApi.h"
 #include "platform/db/ADOCommand.h"
 #include "platform/db/Statements.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/RichText.h"
 #include "pricelist/PriceListApi.h"
@@ -80,8 +83,27 @@ private:
     std::vector<TBFTable*> open_;
 };
 
+// One value the run writes: its column, the document's field it is read from (none for what the
+// run computes or fixes itself), so that a refusal names what the user finds in the document, and
+// whether it is kept as rich text.
+struct TWritten {
+    const char* Column;
+    QVariant Value;
+    const char* Field = nullptr;
+    bool Rtf = false;
+};
+using TWrittenRow = std::vector<TWritten>;
+
+// Why a value of a document cannot be stored: the field (or column) that holds it, the value and
+// the reason. Thrown while the document is read, so that nothing of it is written.
+struct TRefusal {
+    QString Field;  // empty for a value the run computed from several (a line's price)
+    QString Value;
+    QString Why;
+};
+
 struct TOfferCommands {
-    TADOCommand existing, header, sums, item;
+    TADOCommand existing, header, item;
     TOfferCommands();
 };
 
@@ -103,11 +125,10 @@ const QStringList kItemColumns = {
 
 TOfferCommands::TOfferCommands() {
     TADOConnection* con = &MainData().ADOConAgenda;
-    existing.Connection = header.Connection = sums.Connection = item.Connection = con;
+    existing.Connection = header.Connection = item.Connection = con;
     // Jet compares text without regard to case, so "n-12" is the document "N-12" already there.
     existing.SetCommandText("SELECT COUNT(*) FROM Nabidky WHERE Doklad = :Doklad");
     header.SetCommandText(InsertStatement("Nabidky", kHeaderColumns));
-    sums.SetCommandText("UPDATE Nabidky SET Zisk = :Zisk, CelkemNC = :CelkemNC WHERE ID = :ID");
     item.SetCommandText(InsertStatement("NabPolozky", kItemColumns));
 }
 
@@ -115,19 +136,52 @@ void Set(TADOCommand& c, const char* name, const QVariant& value) {
     c.Parameters.ParamByName(QLatin1String(name))->Value = value;
 }
 
-// Appends the offer of the current header; its ID.
-int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
-    TADOCommand& c = cmd.header;
-    auto copy = [&](const char* column, const char* field) { Set(c, column, Text(h.Value(field))); };
+// The numbers of the document that the run stores or computes from, each of the kind it is stored
+// as: a value past its limits is refused as the document holds it, before anything is computed
+// from it. A text the run reads as 0 stays 0, as it always has.
+struct TSourceNumber {
+    const char* Field;
+    TValueKind Kind;
+};
+const TSourceNumber kHeaderNumbers[] = {{"SazbaDPH2", TValueKind::VatRate},
+                                        {"SazbaDPH1", TValueKind::VatRate}};
+const TSourceNumber kHeaderPrices[] = {{"Celkem", TValueKind::Amount},
+                                       {"Zaklad0", TValueKind::Amount},
+                                       {"Zaklad5", TValueKind::Amount},
+                                       {"Zaklad22", TValueKind::Amount}};
+const TSourceNumber kItemNumbers[] = {
+    {"SlevaZakl", TValueKind::Amount}, {"PocetMJ", TValueKind::Quantity}, {"Sazba DPH", TValueKind::VatRate}};
+const TSourceNumber kItemPrices[] = {{"Sleva", TValueKind::Discount}};
+
+void CheckNumber(const QString& field, TValueKind kind, const QVariant& value) {
+    const long double number = Number(value);
+    if (const std::optional<QString> why = NumberFault(kind, number))
+        throw TRefusal{field, ValueText(static_cast<double>(number)), *why};
+}
+
+template <size_t N>
+void CheckNumbers(TBFTable& table, const TSourceNumber (&numbers)[N]) {
+    for (const TSourceNumber& n : numbers)
+        CheckNumber(QLatin1String(n.Field), n.Kind, table.Value(QLatin1String(n.Field)));
+}
+
+// The offer of the current header, its sums still 0.
+TWrittenRow HeaderRow(TBFTable& h, bool withPrices) {
+    CheckNumbers(h, kHeaderNumbers);
+    if (withPrices) CheckNumbers(h, kHeaderPrices);
+    TWrittenRow row;
+    auto copy = [&](const char* column, const char* field) {
+        row.push_back({column, Text(h.Value(field)), field});
+    };
     copy("Doklad", "Doklad");
     copy("Popis", "Popis");
     copy("ZpPlatby", "PlatPodm");
     copy("Doprava", "Doprava");
     copy("Zakazka", "Zakazka");
-    Set(c, "DatVystaveni", DateValue(h.Value("Vystaveno")));
-    Set(c, "DatPlatnosti", DateValue(h.Value("Vyridit do")));
-    Set(c, "DatVyrizeni", QVariant());
-    Set(c, "AdrCislo", 0);
+    row.push_back({"DatVystaveni", DateValue(h.Value("Vystaveno")), "Vystaveno"});
+    row.push_back({"DatPlatnosti", DateValue(h.Value("Vyridit do")), "Vyridit do"});
+    row.push_back({"DatVyrizeni", QVariant()});
+    row.push_back({"AdrCislo", 0});
     copy("AdrNazev", "O_NazevOb");
     copy("AdrUlice", "O_UliceOb");
     copy("AdrPsc", "O_PscOb");
@@ -135,33 +189,30 @@ int AppendHeader(TOfferCommands& cmd, TBFTable& h, bool withPrices) {
     copy("AdrICO", "A_ICO");
     copy("AdrDIC", "A_DIC");
     copy("AdrKontakt", "A_Jmeno");
-    Set(c, "Nadpis", QString::fromUtf8(kMoneyOfferHeading));
-    Set(c, "TextPred", AccountingTextToRtf(Text(h.Value("TextPredPo"))));
-    Set(c, "TextZa", AccountingTextToRtf(Text(h.Value("TextZaPol"))));
+    row.push_back({"Nadpis", QString::fromUtf8(kMoneyOfferHeading)});
+    row.push_back({"TextPred", Text(h.Value("TextPredPo")), "TextPredPo", true});
+    row.push_back({"TextZa", Text(h.Value("TextZaPol")), "TextZaPol", true});
     copy("Poznamka", "Poznamka");
-    Set(c, "IDStav", 0);
-    Set(c, "SazDPHZakl", Number(h.Value("SazbaDPH2")));
-    Set(c, "SazDPHSniz", Number(h.Value("SazbaDPH1")));
+    row.push_back({"IDStav", 0});
+    row.push_back({"SazDPHZakl", Number(h.Value("SazbaDPH2")), "SazbaDPH2"});
+    row.push_back({"SazDPHSniz", Number(h.Value("SazbaDPH1")), "SazbaDPH1"});
     // The document brings no further reduced rate; the offer card reads a number here.
-    Set(c, "SazDPHDalsiSniz", 0.0);
-    Set(c, "NabZaok", FirmSettings().RoundOfferTotal);
-    Set(c, "Celkem", withPrices ? Number(h.Value("Celkem")) : 0.0);
-    Set(c, "CelkemBDPH",
-        withPrices ? Number(h.Value("Zaklad0")) + Number(h.Value("Zaklad5")) + Number(h.Value("Zaklad22"))
-                   : 0.0);
-    Set(c, "Zisk", 0.0);
-    Set(c, "CelkemNC", 0.0);
-    Set(c, "CenHladAdr", false);
-    Set(c, "Zamek", false);
-    Set(c, "Archivovano", false);
-    Set(c, "CenHladina", QString());
-    Set(c, "TextKomentare", QString());
-    Set(c, "FlagID", 0);
-    Set(c, "VytvorID", Session().CurrentUser.UzivID);
-    Set(c, "UpravID", Session().CurrentUser.UzivID);
-    Set(c, "Vytvoril", Session().CurrentUser.Jmeno);
-    c.Execute();
-    return MainData().ADOConAgenda.LastInsertId();
+    row.push_back({"SazDPHDalsiSniz", 0.0});
+    row.push_back({"NabZaok", FirmSettings().RoundOfferTotal});
+    row.push_back({"Celkem", withPrices ? Number(h.Value("Celkem")) : 0.0, "Celkem"});
+    row.push_back({"CelkemBDPH", withPrices ? Number(h.Value("Zaklad0")) + Number(h.Value("Zaklad5")) +
+                                                  Number(h.Value("Zaklad22"))
+                                            : 0.0});
+    row.push_back({"CenHladAdr", false});
+    row.push_back({"Zamek", false});
+    row.push_back({"Archivovano", false});
+    row.push_back({"CenHladina", QString()});
+    row.push_back({"TextKomentare", QString()});
+    row.push_back({"FlagID", 0});
+    row.push_back({"VytvorID", Session().CurrentUser.UzivID});
+    row.push_back({"UpravID", Session().CurrentUser.UzivID});
+    row.push_back({"Vytvoril", Session().CurrentUser.Jmeno});
+    return row;
 }
 
 // The purchase price of an item: the last one of its stock card, 0 without a card.
@@ -169,6 +220,7 @@ long double PurchasePrice(TBFTable& item, TBFTable& cards) {
     const QVariant card = item.Value("Cislo Zas.");
     if (Number(card) == 0) return 0;
     if (cards.Find(QVariantList{item.Value("Sklad"), card}) != kBFFound) return 0;
+    CheckNumber(QStringLiteral("Posl.N.Cen"), TValueKind::Amount, cards.Value("Posl.N.Cen"));
     return Number(cards.Value("Posl.N.Cen"));
 }
 
@@ -189,6 +241,9 @@ TOfferItemCalc PricedItem(TBFTable& item, TBFTable& cards) {
     calc.RecalcMargin(false);
     calc.RecalcRabat(false);
     calc.RecalcDiscount();
+    // Each value within the range can still make a line past it (a price times a quantity).
+    if (const std::optional<long double> past = calc.PastRange())
+        throw TRefusal{QString(), ValueText(static_cast<double>(*past)), AmountRangeText(*past)};
     return calc;
 }
 
@@ -197,37 +252,38 @@ struct TSums {
     long double CelkemNC = 0;
 };
 
-void AppendItem(TOfferCommands& cmd, int offerId, TBFTable& item, TBFTable* cards, TSums& sums) {
-    TADOCommand& c = cmd.item;
-    auto copy = [&](const char* column) { Set(c, column, Text(item.Value(column))); };
-    Set(c, "CisloNab", offerId);
+// The current item as it is written, its share added to the header's sums.
+TWrittenRow ItemRow(TBFTable& item, TBFTable* cards, TSums& sums) {
+    CheckNumbers(item, kItemNumbers);
+    if (cards != nullptr) CheckNumbers(item, kItemPrices);
+    TWrittenRow row;
     for (const char* column : {"Popis", "Katalog", "BarCode", "Poznamka", "PLU", "Zkratka", "MJ"})
-        copy(column);
-    Set(c, "Poradi", item.Value("Poradi").toInt());
-    Set(c, "CisloKarty", 0);
-    Set(c, "CisloSkladu", 0);
-    Set(c, "CisloSkup", 0);
-    Set(c, "Zaok", int(TZaok::Crowns));
-    Set(c, "CenHladina", QString());
-    Set(c, "Identif", QString());
-    for (const char* flag : {"IgnorHr", "Nakladova", "Nadpisova", "Textova"}) Set(c, flag, false);
+        row.push_back({column, Text(item.Value(column)), column});
+    row.push_back({"Poradi", item.Value("Poradi").toInt()});
+    row.push_back({"CisloKarty", 0});
+    row.push_back({"CisloSkladu", 0});
+    row.push_back({"CisloSkup", 0});
+    row.push_back({"Zaok", int(TZaok::Crowns)});
+    row.push_back({"CenHladina", QString()});
+    row.push_back({"Identif", QString()});
+    for (const char* flag : {"IgnorHr", "Nakladova", "Nadpisova", "Textova"}) row.push_back({flag, false});
     const char* const kCalculated[] = {"ProdCena",  "Sleva",     "ProdCenaPo", "PCBDPHMJ",   "PCSDPHMJ",
                                        "PCBDPHPOL", "PCSDPHPOL", "VyseDPHMJ",  "VyseDPHPol", "ZiskMJ",
                                        "ZiskPol",   "Marze",     "Rabat"};
     if (cards != nullptr) {
         const TOfferItemCalc calc = PricedItem(item, *cards);
         auto value = [&](TItemValue v) { return static_cast<double>(calc.Get(v)); };
-        Set(c, "SazbaDPH", static_cast<double>(calc.Rate()));
-        Set(c, "SDPH", calc.WithVat);
-        Set(c, "NakCena", value(TItemValue::NakCena));
-        Set(c, "PocetMJ", value(TItemValue::PocetMJ));
+        row.push_back({"SazbaDPH", static_cast<double>(calc.Rate()), "Sazba DPH"});
+        row.push_back({"SDPH", calc.WithVat});
+        row.push_back({"NakCena", value(TItemValue::NakCena), "Posl.N.Cen"});
+        row.push_back({"PocetMJ", value(TItemValue::PocetMJ), "PocetMJ"});
         const TItemValue kValues[] = {TItemValue::ProdCena,  TItemValue::Sleva,     TItemValue::ProdCenaPo,
                                       TItemValue::PCBDPHMJ,  TItemValue::PCSDPHMJ,  TItemValue::PCBDPHPOL,
                                       TItemValue::PCSDPHPOL, TItemValue::VyseDPHMJ, TItemValue::VyseDPHPol,
                                       TItemValue::ZiskMJ,    TItemValue::ZiskPol,   TItemValue::Marze,
                                       TItemValue::Rabat};
         static_assert(std::size(kValues) == std::size(kCalculated));
-        for (size_t i = 0; i < std::size(kValues); ++i) Set(c, kCalculated[i], value(kValues[i]));
+        for (size_t i = 0; i < std::size(kValues); ++i) row.push_back({kCalculated[i], value(kValues[i])});
         sums.Zisk += calc.Get(TItemValue::ZiskPol);
         sums.CelkemNC += calc.Get(TItemValue::NakCena) * calc.Get(TItemValue::PocetMJ);
     } else {
@@ -235,18 +291,44 @@ void AppendItem(TOfferCommands& cmd, int offerId, TBFTable& item, TBFTable* card
         // is priced later in the offer card.
         const long double price = Number(item.Value("SlevaZakl"));
         const long double quantity = Number(item.Value("PocetMJ"));
-        Set(c, "SazbaDPH", Number(item.Value("Sazba DPH")));
-        Set(c, "SDPH", false);
-        Set(c, "NakCena", static_cast<double>(price));
-        Set(c, "PocetMJ", static_cast<double>(quantity));
-        for (const char* column : kCalculated) Set(c, column, 0.0);
+        row.push_back({"SazbaDPH", Number(item.Value("Sazba DPH")), "Sazba DPH"});
+        row.push_back({"SDPH", false});
+        row.push_back({"NakCena", static_cast<double>(price), "SlevaZakl"});
+        row.push_back({"PocetMJ", static_cast<double>(quantity), "PocetMJ"});
+        for (const char* column : kCalculated) row.push_back({column, 0.0});
         sums.CelkemNC += RoundPrice(TRoundMode::Nearest, 2, price * quantity);
     }
+    return row;
+}
+
+// Every value of the row through the gate of stored values; the first that fails is thrown. Texts
+// other than the document's number are made fit for their columns instead, and `notes` gets a line
+// for each one changed: a name longer than the firm keeps is no reason to lose the document. The
+// number is the document's key and is never cut: cut, it would stand for another document, and the
+// next run would not know the document as imported.
+void GateRow(const char* table, TWrittenRow& row, QStringList& notes) {
+    for (TWritten& w : row) {
+        const TColumnLimit limit = FirmColumnLimit(QLatin1String(table), QLatin1String(w.Column));
+        const QString field = QLatin1String(w.Field != nullptr ? w.Field : w.Column);
+        if (limit.Content == TColumnContent::Text && qstrcmp(w.Column, "Doklad") != 0) {
+            const TFittedText fitted = FitText(w.Value.toString(), limit.MaxLength, limit.TextKind);
+            if (fitted.Changed()) {
+                notes
+                    << QString::fromUtf8(kMoneyFieldNote).arg(field, FittedTextNote(fitted, limit.MaxLength));
+                w.Value = fitted.Text;
+            }
+            continue;
+        }
+        if (const std::optional<QString> why = ColumnValueFault(limit, w.Value))
+            throw TRefusal{field, ValueText(w.Value, limit.Content), *why};
+    }
+}
+
+void Write(TADOCommand& c, const TWrittenRow& row) {
+    for (const TWritten& w : row)
+        c.Parameters.ParamByName(QLatin1String(w.Column))->Value =
+            w.Rtf ? QVariant(AccountingTextToRtf(w.Value.toString())) : w.Value;
     c.Execute();
-    Set(cmd.sums, "Zisk", static_cast<double>(sums.Zisk));
-    Set(cmd.sums, "CelkemNC", static_cast<double>(sums.CelkemNC));
-    Set(cmd.sums, "ID", offerId);
-    cmd.sums.Execute();
 }
 
 bool Wanted(TBFTable& h, const TAccountingDefinition& def, TOfferCommands& cmd) {
@@ -256,6 +338,79 @@ bool Wanted(TBFTable& h, const TAccountingDefinition& def, TOfferCommands& cmd) 
     if (number.trimmed().isEmpty()) return false;
     Set(cmd.existing, "Doklad", number);
     return cmd.existing.OpenRowset()->Value(0, 0).toInt() == 0;
+}
+
+// "položka 2 „Kabel CYKY“": where in its document a value stands.
+QString ItemPlace(int number, const QString& name) {
+    return QString::fromUtf8(kMoneyItemPlace).arg(QString::number(number), ValueText(name));
+}
+
+// The current document, read whole and passed through the gate before anything of it is written,
+// then written as one unit with its items; true when it was stored. A document with a value the
+// firm cannot hold is refused with a red line that names it, and the run goes on with the next.
+bool ImportDocument(TOfferCommands& cmd, TBFTable& headers, TBFTable& items, TBFTable* cards,
+                    IImportProtocol& protocol) {
+    const QString doklad = Text(headers.Value("Doklad"));
+    QStringList place;     // where the value being read stands: empty for the header, else its item
+    QStringList notes;     // the texts made fit for their columns
+    QStringList fitted;    // the same, from one row
+    bool setItem = false;  // an item of type SADA was imported
+    TWrittenRow header;
+    std::vector<TWrittenRow> rows;
+    try {
+        header = HeaderRow(headers, cards != nullptr);
+        GateRow("Nabidky", header, fitted);
+        for (const QString& note : fitted) notes << note;
+        TSums sums;
+        const QVariant number = headers.Value("Cislo");
+        if (items.Find(number) == kBFFound) {
+            bool itemsLeft = true;
+            while (itemsLeft && SameKey(items.Value("Cislo"), number)) {
+                // Parts of a set are priced in their head; only the head is an item.
+                if (Number(items.Value("MasterCisl")) == 0) {
+                    place =
+                        QStringList{ItemPlace(static_cast<int>(rows.size()) + 1, Text(items.Value("Popis")))};
+                    if (Text(items.Value("TypPolozky")).trimmed().toUpper() == "S") setItem = true;
+                    rows.push_back(ItemRow(items, cards, sums));
+                    fitted.clear();
+                    GateRow("NabPolozky", rows.back(), fitted);
+                    for (const QString& note : fitted)
+                        notes << QStringList(place + QStringList{note}).join(", ");
+                }
+                itemsLeft = items.Next() != kBFEndPassed;
+            }
+        }
+        place.clear();
+        TWrittenRow totals{{"Zisk", static_cast<double>(sums.Zisk)},
+                           {"CelkemNC", static_cast<double>(sums.CelkemNC)}};
+        GateRow("Nabidky", totals, fitted);
+        header.insert(header.end(), totals.begin(), totals.end());
+    } catch (const TRefusal& refusal) {
+        QStringList parts = place;
+        if (!refusal.Field.isEmpty()) parts << QString::fromUtf8(kMoneyFieldPlace).arg(refusal.Field);
+        parts << QString::fromUtf8(kMoneyValueFault).arg(refusal.Value, refusal.Why);
+        protocol.AddProtocolLine(
+            QString::fromUtf8(kMoneyDocumentRefused).arg(ValueText(doklad), parts.join(", ")),
+            TProtocolKind::Red);
+        return false;
+    }
+
+    // The offer and its items are stored together: an offer never stands without the items it came with.
+    TTransaction transaction(MainData().ADOConAgenda);
+    Write(cmd.header, header);
+    const int offerId = MainData().ADOConAgenda.LastInsertId();
+    for (TWrittenRow& row : rows) {
+        row.push_back({"CisloNab", offerId});
+        Write(cmd.item, row);
+    }
+    transaction.Commit();
+    if (setItem)
+        protocol.AddProtocolLine(
+            QString::fromUtf8(kMoneySetWarning) + doklad + QString::fromUtf8(kMoneySetWarningEnd),
+            TProtocolKind::Red);
+    for (const QString& note : notes)
+        protocol.AddProtocolLine(QString::fromUtf8(kMoneyTextFitted).arg(doklad, note), TProtocolKind::Plain);
+    return true;
 }
 
 }  // namespace
@@ -367,26 +522,8 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
             int position = 0;
             bool more = true;
             while (more) {
-                if (Wanted(headers, def, cmd)) {
-                    const int offerId = AppendHeader(cmd, headers, def.ImportPC);
+                if (Wanted(headers, def, cmd) && ImportDocument(cmd, headers, items, cards, protocol))
                     ++imported;
-                    const QVariant number = headers.Value("Cislo");
-                    const QString doklad = Text(headers.Value("Doklad"));
-                    TSums sums;
-                    if (items.Find(number) == kBFFound) {
-                        bool itemsLeft = true;
-                        while (itemsLeft && SameKey(items.Value("Cislo"), number)) {
-                            // Parts of a set are priced in their head; only the head is an item.
-                            if (Number(items.Value("MasterCisl")) == 0) {
-                                if (Text(items.Value("TypPolozky")).trimmed().toUpper() == "S")
-                                    line(u(kMoneySetWarning) + doklad + u(kMoneySetWarningEnd),
-                                         TProtocolKind::Red);
-                                AppendItem(cmd, offerId, items, cards, sums);
-                            }
-                            itemsLeft = items.Next() != kBFEndPassed;
-                        }
-                    }
-                }
                 ++position;
                 if (position % kMoneyEventStep == 0) {
                     QCoreApplication::processEvents();

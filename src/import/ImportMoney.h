@@ -59,5 +59,14 @@ inline constexpr const char* kMoneySetWarning = "• VAROVÁNÍ - importovaný d
 inline constexpr const char* kMoneySetWarningEnd =
     " obsahuje položku typu SADA, - záznam bude naimportován s nulovou sazbou DPH. Otevřete naimportovaný "
     "doklad a sazbu DPH doplňte ručně!";
+// A document with a value the firm cannot hold is left out whole: %1 its number, %2 where the value
+// stands, what it is and why it cannot be stored, the parts joined by ", ".
+inline constexpr const char* kMoneyDocumentRefused = "!CHYBA - doklad č. %1 nebyl naimportován: %2";
+inline constexpr const char* kMoneyItemPlace = "položka %1 %2";
+inline constexpr const char* kMoneyFieldPlace = "pole „%1“";
+inline constexpr const char* kMoneyValueFault = "hodnota %1: %2";
+// A text of a document made fit for its column: %1 the document's number, %2 where and what was done.
+inline constexpr const char* kMoneyTextFitted = "• doklad č. %1: %2";
+inline constexpr const char* kMoneyFieldNote = "pole „%1“ – %2";
 inline constexpr const char* kMoneyImported = "• celkem naimportovaných dokladů: ";
 inline constexpr const char* kMoneyOfferHeading = "Nabídka";

@@ -23,6 +23,7 @@
 #include "exchange/Synchronization.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/ZipArchive.h"
+#include "platform/text/Currency.h"
 
 namespace {
 
@@ -570,4 +571,167 @@ TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenT
     local_.Execute("DELETE FROM Kontakty");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports.front().sql.startsWith("DELETE"));
+}
+
+namespace {
+
+// The transfer file with its database changed outside the program, as a user with the sqlite3 tool
+// could change it: the statements run on the unpacked member, which is packed again.
+QString EditedTransferFile(const QString& dat, const QString& folder, const QString& edited,
+                           const char* sql) {
+    QDir().mkpath(folder);
+    TZipError error;
+    EXPECT_EQ(ZipExtract(dat, folder, {}, &error), 1) << error.message.toStdString();
+    const QString member = folder + kSyncDataFileName;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(member.toUtf8().constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QFile::remove(edited);
+    EXPECT_TRUE(ZipCreate(edited, {{kSyncDataFileName, member}}, &error)) << error.message.toStdString();
+    return edited;
+}
+
+}  // namespace
+
+// A transfer file made by the program and edited by hand with values the firm cannot hold: each is
+// refused whole before the merge, with the row and the column named, and the firm stays as it was.
+TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThemAndTheFirmStays) {
+    const qint64 firm = Insert(remote_, "Adresar",
+                               {{"Nazev", "Stavby Novák s.r.o."},
+                                {"ICO", "25874123"},
+                                {"DIC", "CZ25874123"},
+                                {"Psc", "779 00"},
+                                {"Znacka", 46000.5},
+                                {"Poznamka", "první řádek\r\n\tdruhý řádek"},
+                                {"RepID", "{A1}"}});
+    Insert(remote_, "Kontakty",
+           {{"Prijmeni", "Novák"}, {"Jmeno", "Pavel"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", "{S1}"}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Jističe"}, {"RepID", "{G1}"}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", group},
+            {"Popis", "Jistič B16"},
+            {"Katalog", "B16-1"},
+            {"NakCena", 85.0},
+            {"PrCenaBDPH", 120.0},
+            {"PrCenaSDPH", 145.2},
+            {"SazbaDPH", 21.0},
+            {"Marze", 41.18},
+            {"Znacka", 46000.0},
+            {"RepID", "{I1}"}});
+    // Values at the limits go in as they are.
+    const double kLargestPrice = 99'999'999'999.0;
+    ASSERT_TRUE(Currency::InRange(kLargestPrice));
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Popis", "Rozvaděč"},
+            {"PrCenaSDPH", kLargestPrice},
+            {"SazbaDPH", 100.0},
+            {"RepID", "{I2}"}});
+    Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 10.0}});
+    const qint64 level =
+        Insert(remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}, {"Marze", 20.0}});
+    Insert(remote_, "CenSkupPol", {{"IDCenSkup", level}, {"Zkratka", "VO"}, {"Hodnota", 5.0}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", "{L1}"}});
+    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Místní ceník"}, {"RepID", "{LS}"}});
+    Insert(local_, "Zasoby",
+           {{"Sklad", lSheet}, {"Popis", "Místní položka"}, {"PrCenaSDPH", 10.0}, {"RepID", "{LI}"}});
+    const QStringList before = Snapshot(local_);
+    const int addresses = Value(local_, "SELECT COUNT(*) FROM Adresar").toInt();
+    const int items = Value(local_, "SELECT COUNT(*) FROM Zasoby").toInt();
+
+    // Rows are edited by their IDs: text comparisons would need the program's collation.
+    const QString item =
+        QString::number(Value(remote_, "SELECT ID FROM Zasoby WHERE Popis = 'Jistič B16'").toInt());
+    struct Case {
+        const char* name;
+        QString sql;
+        const char* table;
+        const char* column;
+        const char* rowName;  // the row's name as the refusal gives it
+        const char* why;      // a part of the reason
+    };
+    const QString zasoby = "UPDATE Zasoby SET %1 WHERE ID = " + item;
+    const QString adresar = "UPDATE Adresar SET %1 WHERE ID = " + QString::number(firm);
+    const Case kCases[] = {
+        {"price 1E20", zasoby.arg("PrCenaSDPH = 1e20"), "Zasoby", "PrCenaSDPH", "„Jistič B16“", "je větší"},
+        {"price -1E20", zasoby.arg("PrCenaBDPH = -1e20"), "Zasoby", "PrCenaBDPH", "„Jistič B16“", "je menší"},
+        {"price +Inf", zasoby.arg("NakCena = 9e999"), "Zasoby", "NakCena", "„Jistič B16“", "nekonečno"},
+        {"price -Inf", zasoby.arg("PrCenaSDPH1 = -9e999"), "Zasoby", "PrCenaSDPH1", "„Jistič B16“",
+         "minus nekonečno"},
+        {"VAT 1E12", zasoby.arg("SazbaDPH = 1e12"), "Zasoby", "SazbaDPH", "„Jistič B16“", "je větší"},
+        {"VAT -50", zasoby.arg("SazbaDPH = -50"), "Zasoby", "SazbaDPH", "„Jistič B16“", "nejméně 0"},
+        {"margin 1E12", zasoby.arg("Marze = 1e12"), "Zasoby", "Marze", "„Jistič B16“", "je větší"},
+        {"rabat of a price group 1E12", "UPDATE CenSkup SET Rabat = 1e12", "CenSkup", "Rabat", "„A“",
+         "je větší"},
+        {"catalogue code of 304", zasoby.arg("Katalog = replace(hex(zeroblob(152)), '0', 'K')"), "Zasoby",
+         "Katalog", "„Jistič B16“", "Text má 304 znaků, sloupec jich pojme nejvýše 20."},
+        {"name of 100 002", zasoby.arg("Popis = replace(hex(zeroblob(50001)), '0', 'P')"), "Zasoby", "Popis",
+         "(100002 znaků)", "Text má 100002 znaků, sloupec jich pojme nejvýše 50."},
+        {"IČ of 1 000", adresar.arg("ICO = replace(hex(zeroblob(500)), '0', '1')"), "Adresar", "ICO",
+         "„Stavby Novák s.r.o.“", "nejvýše 10."},
+        {"DIČ of 1 002", adresar.arg("DIC = replace(hex(zeroblob(501)), '0', 'C')"), "Adresar", "DIC",
+         "„Stavby Novák s.r.o.“", "nejvýše 20."},
+        {"PSČ of 200", adresar.arg("Psc = replace(hex(zeroblob(100)), '0', '7')"), "Adresar", "Psc",
+         "„Stavby Novák s.r.o.“", "nejvýše 10."},
+        {"address date in the year 29 279", adresar.arg("Znacka = 10000000"), "Adresar", "Znacka",
+         "„Stavby Novák s.r.o.“", "leží mimo rozsah"},
+        {"item date before the year 100", zasoby.arg("Znacka = -700000"), "Zasoby", "Znacka", "„Jistič B16“",
+         "leží mimo rozsah"},
+        {"control character in a name", "UPDATE Kontakty SET Prijmeni = 'Nov' || char(7) || 'ák'", "Kontakty",
+         "Prijmeni", "Pavel", "řídicí"},
+        {"NUL in a bar code", zasoby.arg("BarCode = '859' || char(0) || '1'"), "Zasoby", "BarCode",
+         "„Jistič B16“", "řídicí"},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        const QString file = EditedTransferFile(dat, PathOf(QString("edit%1/").arg(i)), PathOf("edited.dat"),
+                                                c.sql.toUtf8().constData());
+        EXPECT_FALSE(Import(file, true, true, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
+        const QString line = error_.section('\r', 1, 1);
+        for (const QString& part :
+             {QString("(tabulka %1), řádek ").arg(c.table), QString(", sloupec %1, hodnota ").arg(c.column),
+              QString::fromUtf8(c.rowName), QString::fromUtf8(c.why)})
+            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        // One value, one line: a refusal stays readable however long the value is.
+        EXPECT_LT(line.size(), 300);
+        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+        EXPECT_FALSE(local_.InTransaction());
+    }
+
+    // Thousands of bad values are named by the first few and counted.
+    const QString many = EditedTransferFile(dat, PathOf("many/"), PathOf("many.dat"),
+                                            "UPDATE Zasoby SET SazbaDPH = 1000, Marze = 1e15, Rabat = 1e15");
+    EXPECT_FALSE(Import(many, true, true));
+    EXPECT_EQ(error_.count(QString::fromUtf8("• ")), 6) << error_.toStdString();
+    EXPECT_TRUE(error_.contains(QString::fromUtf8(kSyncMoreValueFaults).arg(1))) << error_.toStdString();
+    EXPECT_EQ(Snapshot(local_), before);
+
+    // Only the chosen part is judged: the addresses of a file whose price list fails go in.
+    const QString badPrices = EditedTransferFile(dat, PathOf("prices/"), PathOf("prices.dat"),
+                                                 "UPDATE Zasoby SET PrCenaSDPH = 1e20");
+    ASSERT_TRUE(Import(badPrices, true, false)) << error_.toStdString();
+    EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Adresar").toInt(), addresses + 1);
+    EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Zasoby").toInt(), items);
+
+    // The file as the program made it goes in whole: the largest values, a memo's line breaks and tab.
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(Column(local_, "SELECT Popis FROM Zasoby ORDER BY Popis"),
+              (QStringList{QString::fromUtf8("Jistič B16"), QString::fromUtf8("Rozvaděč")}));
+    EXPECT_DOUBLE_EQ(Value(local_, "SELECT PrCenaSDPH FROM Zasoby WHERE RepID = '{I2}'").toDouble(),
+                     kLargestPrice);
+    EXPECT_EQ(Value(local_, "SELECT Poznamka FROM Adresar WHERE RepID = '{A1}'").toString(),
+              QString::fromUtf8("první řádek\r\n\tdruhý řádek"));
+    EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM CenSkupPol").toInt(), 1);
 }

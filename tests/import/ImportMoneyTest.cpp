@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextDocument>
 #include <cmath>
+#include <limits>
 
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
@@ -340,12 +341,12 @@ TEST_F(ImportMoneyTest, AWriteTheDatabaseRefusesEndsTheRunAsAFailureWithTheServe
     money_->Add({1, 1, "Jistič B16", 85, 2});
     money_->Add({2, "OBJ-002"});
     money_->Add({2, 1, "Kabel CYKY 3x2,5", 24, 50});
-    ASSERT_EQ(
-        sqlite3_exec(
-            MainData().ADOConAgenda.Handle(),
-            "CREATE TRIGGER fail BEFORE INSERT ON NabPolozky BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-            nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    // The second document's item is refused after its header went in.
+    ASSERT_EQ(sqlite3_exec(MainData().ADOConAgenda.Handle(),
+                           "CREATE TRIGGER fail BEFORE INSERT ON NabPolozky WHEN NEW.PocetMJ = 50 "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     const int offers = Count("SELECT COUNT(*) FROM Nabidky");
     TRecordedProtocol protocol;
     EXPECT_TRUE(Run(true, protocol));  // Run also checks that no server table is left open
@@ -356,11 +357,147 @@ TEST_F(ImportMoneyTest, AWriteTheDatabaseRefusesEndsTheRunAsAFailureWithTheServe
     EXPECT_TRUE(protocol.lines.last().contains(QString::fromUtf8("Databáze příkaz nepřijala")));
     EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
     EXPECT_NE(protocol.lines.last(), Imported(1));
-    // What was posted before the refusal stays, as after any failure of this run; nothing after it.
+    // The documents stored before the refusal stay whole; of the refused one not even its header
+    // stays: an offer is stored with its items or not at all.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), offers + 1);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = " + QString::number(OfferId("OBJ-001"))), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky WHERE Doklad = 'OBJ-002'"), 0);
     ASSERT_EQ(sqlite3_exec(MainData().ADOConAgenda.Handle(), "DROP TRIGGER fail", nullptr, nullptr, nullptr),
               SQLITE_OK);
+}
+
+// Documents with a value the firm cannot hold are left out whole, each with a red line naming the
+// document, the field and the value; the documents around them go in as before.
+TEST_F(ImportMoneyTest, ADocumentWithAValuePastTheLimitsIsRefusedWholeAndTheOthersGoIn) {
+    const double kYear29279 = DateTimeToOle(QDate(29279, 1, 1));
+    const double kYear99 = DateTimeToOle(QDate(99, 12, 31));
+    const double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        bool withPrices;
+        std::function<void(QVariantMap& header, QVariantMap& item)> spoil;
+        QString doklad;     // the refused document's number as the line names it
+        const char* where;  // the item and field the line names, empty for none
+        const char* value;
+    };
+    const QString longNumber = QString(64, 'N');
+    const Case kCases[] = {
+        {"number of 64", true, [&](QVariantMap& h, QVariantMap&) { h["Doklad"] = longNumber; },
+         QString::fromUtf8("„NNNNNNNNNNNNNNNNNNNNNNNNNNNNNN…“ (64 znaků)"), "pole „Doklad“",
+         "(64 znaků): Text má 64 znaků, sloupec jich pojme nejvýše 10."},
+        {"total 1E20", true, [](QVariantMap& h, QVariantMap&) { h["Celkem"] = 1e20; }, "„OBJ-BAD“",
+         "pole „Celkem“", "hodnota 1E20: Částka"},
+        {"base 1E20", true, [](QVariantMap& h, QVariantMap&) { h["Zaklad22"] = -1e20; }, "„OBJ-BAD“",
+         "pole „Zaklad22“", "hodnota -1E20: Částka"},
+        {"VAT of the header 1E12", false, [](QVariantMap& h, QVariantMap&) { h["SazbaDPH2"] = 1e12; },
+         "„OBJ-BAD“", "pole „SazbaDPH2“", "je větší"},
+        {"date in the year 29 279", true, [&](QVariantMap& h, QVariantMap&) { h["Vystaveno"] = kYear29279; },
+         "„OBJ-BAD“", "pole „Vystaveno“", "leží mimo rozsah"},
+        {"date before the year 100", false, [&](QVariantMap& h, QVariantMap&) { h["Vyridit do"] = kYear99; },
+         "„OBJ-BAD“", "pole „Vyridit do“", "leží mimo rozsah"},
+        {"line 1E30 with prices", true, [](QVariantMap&, QVariantMap& i) { i["SlevaZakl"] = 1e30; },
+         "„OBJ-BAD“", "položka 1 „Kabel CYKY 3x2,5“, pole „SlevaZakl“", "hodnota 1E30: Částka"},
+        {"line 1E30 without prices", false, [](QVariantMap&, QVariantMap& i) { i["SlevaZakl"] = 1e30; },
+         "„OBJ-BAD“", "položka 1 „Kabel CYKY 3x2,5“, pole „SlevaZakl“", "hodnota 1E30"},
+        {"price infinite", true, [&](QVariantMap&, QVariantMap& i) { i["SlevaZakl"] = -kInf; }, "„OBJ-BAD“",
+         "pole „SlevaZakl“", "minus nekonečno"},
+        {"quantity 1E30", false, [](QVariantMap&, QVariantMap& i) { i["PocetMJ"] = 1e30; }, "„OBJ-BAD“",
+         "pole „PocetMJ“", "hodnota 1E30"},
+        {"VAT of an item 150", true, [](QVariantMap&, QVariantMap& i) { i["Sazba DPH"] = 150; }, "„OBJ-BAD“",
+         "pole „Sazba DPH“", "nejvýše 100"},
+        {"VAT of an item -50", false, [](QVariantMap&, QVariantMap& i) { i["Sazba DPH"] = -50; }, "„OBJ-BAD“",
+         "pole „Sazba DPH“", "nejméně 0"},
+        {"a line past the range from values within it", true,
+         [](QVariantMap&, QVariantMap& i) {
+             i["SlevaZakl"] = 1e10;
+             i["PocetMJ"] = 1e6;
+         },
+         "„OBJ-BAD“", "položka 1 „Kabel CYKY 3x2,5“", "je větší"},
+        {"purchase price of the stock card 1E20", true,
+         [](QVariantMap&, QVariantMap& i) { i["Cislo Zas."] = 666; }, "„OBJ-BAD“", "pole „Posl.N.Cen“",
+         "hodnota 1E20"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        installed_.reset();
+        money_ = std::make_unique<TMoneyData>(Folder() + "m");
+        money_->Add({1, "OBJ-OK1"});
+        money_->Add({1, 1, "Jistič B16", 85, 2});
+        QVariantMap header = MoneyHeader({2, "OBJ-BAD"});
+        QVariantMap item = MoneyItem({2, 1, "Kabel CYKY 3x2,5", 24, 50});
+        c.spoil(header, item);
+        money_->server.files[money_->Headers()].push_back(header);
+        money_->server.files[money_->Items()].push_back(item);
+        money_->Add({2, 2, "Svorka WAGO", 3, 10});
+        money_->Add({3, "OBJ-OK3"});
+        money_->Add({3, 1, "Jistič B10", 80, 1});
+        money_->AddCard(1, 666, 1e20);
+        installed_ = money_->server.Install();
+        const int offers = Count("SELECT COUNT(*) FROM Nabidky");
+        const int items = Count("SELECT COUNT(*) FROM NabPolozky");
+
+        TRecordedProtocol protocol;
+        EXPECT_FALSE(Run(c.withPrices, protocol));
+        const QString refused = QString::fromUtf8(kMoneyDocumentRefused).arg(c.doklad, QString());
+        const QStringList red = protocol.lines.filter(refused);
+        ASSERT_EQ(red.size(), 1) << protocol.lines.join("\n").toStdString();
+        EXPECT_EQ(protocol.KindOf(red[0]), TProtocolKind::Red);
+        for (const char* part : {c.where, c.value})
+            EXPECT_TRUE(red[0].contains(QString::fromUtf8(part)))
+                << red[0].toStdString() << "\n  lacks: " << part;
+        EXPECT_EQ(protocol.lines.last(), Imported(2));
+        // Nothing of the refused document; the others whole.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), offers + 2);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky WHERE Doklad IN ('OBJ-OK1', 'OBJ-OK3')"), 2);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM NabPolozky"), items + 2);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM NabPolozky WHERE Popis IN ('Kabel CYKY 3x2,5', 'Svorka WAGO')"),
+                  0);
+        // The next case imports the same documents anew.
+        const QString imported = "SELECT ID FROM Nabidky WHERE Doklad IN ('OBJ-OK1', 'OBJ-OK3')";
+        MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky WHERE CisloNab IN (" + imported + ")");
+        MainData().ADOConAgenda.Execute("DELETE FROM Nabidky WHERE ID IN (" + imported + ")");
+    }
+}
+
+// A text longer than its column is cut at a character boundary, and control characters are left
+// out of a one-line text; the protocol says which field of which document.
+TEST_F(ImportMoneyTest, TextsAreFittedToTheirColumnsAndTheProtocolSaysWhatWasDone) {
+    const QString emoji = QString::fromUtf8("😀");
+    QVariantMap header = MoneyHeader({1, "OBJ-001"});
+    header["O_NazevOb"] = QString(49, 'a') + emoji + "b";
+    header["Poznamka"] = QString::fromUtf8("dodat\r\ndo pátku") + QChar(0);
+    QVariantMap item = MoneyItem({1, 1, "Kabel", 24, 50});
+    item["Popis"] = QString(60, 'k');
+    item["MJ"] = QStringLiteral("k") + QChar(7) + QStringLiteral("s");
+    money_->server.files[money_->Headers()].push_back(header);
+    money_->server.files[money_->Items()].push_back(item);
+
+    TRecordedProtocol protocol;
+    ASSERT_FALSE(Run(true, protocol));
+    EXPECT_EQ(protocol.lines.last(), Imported(1));
+    const QVariantMap h = Row("SELECT * FROM Nabidky WHERE Doklad = 'OBJ-001'");
+    EXPECT_EQ(h.value("AdrNazev").toString(), QString(49, 'a'));
+    // A memo keeps its line breaks; the NUL goes.
+    EXPECT_EQ(h.value("Poznamka").toString(), QString::fromUtf8("dodat\r\ndo pátku"));
+    const QVariantMap r =
+        Row("SELECT * FROM NabPolozky WHERE CisloNab = " + QString::number(OfferId("OBJ-001")));
+    EXPECT_EQ(r.value("Popis").toString(), QString(50, 'k'));
+    EXPECT_EQ(r.value("MJ").toString(), "ks");
+    auto note = [](const QString& where) {
+        return QString::fromUtf8(kMoneyTextFitted).arg("OBJ-001", where);
+    };
+    const QString cut = QString::fromUtf8(" – zkrácen na %1 znaků");
+    const QString cleaned = QString::fromUtf8(" – vynechány řídicí nebo poškozené znaky");
+    for (const QString& line :
+         {note(QString::fromUtf8("pole „O_NazevOb“") + cut.arg(50)),
+          note(QString::fromUtf8("pole „Poznamka“") + cleaned),
+          note(QString::fromUtf8("položka 1 „kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…“ (60 znaků), pole „Popis“") +
+               cut.arg(50)),
+          note(QString::fromUtf8("položka 1 „kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…“ (60 znaků), pole „MJ“") +
+               cleaned)})
+        EXPECT_TRUE(protocol.lines.contains(line)) << line.toStdString() << "\n"
+                                                   << protocol.lines.join("\n").toStdString();
 }
 
 TEST(ImportMoneyDefinitionTest, TheKeysAreReadWithTheirDefaults) {
