@@ -124,3 +124,60 @@ TEST(ValueLimitsTest, TextsFitTheirColumnAtACharacterBoundary) {
     EXPECT_EQ(FittedTextNote(FitText(QString(60, 'x'), 50, TTextKind::Line), 50),
               QString::fromUtf8("zkrácen na 50 znaků"));
 }
+
+// The columns of the firm as the gate sees them: lengths from the declared types of the firm's
+// structure, kinds of the number columns, and what a value each column refuses.
+TEST(ValueLimitsTest, FirmColumnsJudgeTheirValuesByTheirDeclaredTypeAndKind) {
+    struct Case {
+        const char* table;
+        const char* column;
+        QVariant value;
+        bool taken;
+    };
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    const Case kCases[] = {
+        {"Zasoby", "Katalog", QString(20, 'K'), true},
+        {"zasoby", "katalog", QString(21, 'K'), false},  // names as Jet finds them, whatever their case
+        {"Adresar", "Psc", QString(10, '7'), true},
+        {"Adresar", "Psc", QString(200, '7'), false},
+        {"Adresar", "Nazev", QStringLiteral("Nov") + QChar(0) + QStringLiteral("ák"), false},
+        {"Adresar", "Poznamka", QString(100000, 'p') + QStringLiteral("\r\n\t"), true},  // a memo
+        {"Adresar", "Poznamka", QStringLiteral("a") + QChar(7), false},
+        {"Adresar", "RepID", QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), true},
+        {"Adresar", "RepID", QString(39, 'G'), false},
+        {"Adresar", "Znacka", DateTimeToOle(QDate(2026, 12, 13)), true},
+        {"Adresar", "Znacka", DateTimeToOle(QDate(29279, 1, 1)), false},
+        {"Nabidky", "DatVystaveni", QDate(99, 12, 31), false},
+        {"Zasoby", "PrCenaSDPH", 1e11, false},
+        {"Zasoby", "PrCenaSDPH", -kInfinity, false},
+        {"Zasoby", "PrCenaSDPH", QStringLiteral("12,5"), false},  // a text in a number column
+        {"Zasoby", "SazbaDPH", 100.0, true},
+        {"Zasoby", "SazbaDPH", 100.5, false},
+        {"Zasoby", "Marze", 1e12, false},
+        {"Zasoby", "Marze", 250.0, true},
+        {"NabPolozky", "Sleva", 100.0, true},
+        {"NabPolozky", "Sleva", 101.0, false},
+        {"Nabidky", "SazDPHDalsiSniz", -1.0, false},
+        {"Zasoby", "PrCenaSDPH", QVariant(), true},  // every column may be empty
+        {"Zasoby", "Sklad", 1e300, true},            // a key: the engine's own type keeps it
+        {"Neznama", "Sloupec", QString(1000, 'x'), true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column + " " + c.value.toString().left(40).toStdString());
+        const TColumnLimit limit = FirmColumnLimit(QLatin1String(c.table), QLatin1String(c.column));
+        const std::optional<QString> fault = ColumnValueFault(limit, c.value);
+        EXPECT_EQ(!fault.has_value(), c.taken) << (fault ? fault->toStdString() : std::string());
+    }
+    EXPECT_EQ(ColumnValueFault(FirmColumnLimit("Zasoby", "Katalog"), QString(304, 'K')),
+              QString::fromUtf8("Text má 304 znaků, sloupec jich pojme nejvýše 20."));
+}
+
+TEST(ValueLimitsTest, AValueIsNamedShortlyWhateverItIs) {
+    EXPECT_EQ(ValueText(1e20), "1E20");
+    EXPECT_EQ(ValueText(-std::numeric_limits<double>::infinity()), QString::fromUtf8("minus nekonečno"));
+    EXPECT_EQ(ValueText(QStringLiteral("Jistič")), QString::fromUtf8("„Jistič“"));
+    EXPECT_EQ(ValueText(QString(100002, 'P')),
+              QString::fromUtf8("„") + QString(30, 'P') + QString::fromUtf8("…“ (100002 znaků)"));
+    EXPECT_EQ(ValueText(DateTimeToOle(QDate(2026, 12, 13)), TColumnContent::Date), "13.12.2026");
+    EXPECT_EQ(ValueText(1e7, TColumnContent::Date), "10000000");
+}
