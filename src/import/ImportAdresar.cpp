@@ -140,19 +140,21 @@ int ImportAddresses(const TImportDefinition& def, IImportProtocol& protocol) {
                 for (const TAddressColumn& c : kColumns) {
                     const TMappedField& m = def.Addresses[c.field];
                     if (!m.Check) continue;
+                    // A text is fitted to its column as a typed one is, and the protocol says so.
+                    const TTextKind kind = c.width > 0 ? TTextKind::Line : TTextKind::Memo;
                     QString text;
                     try {
-                        text = MappedText(m, *rows, row);
+                        text = FittedMappedText(m, *rows, row, c.width, kind, protocol);
                     } catch (const std::exception& e) {
                         line(FieldReadErrorLine(QString::fromLatin1(c.column)) + ErrorCauseText(e),
                              TProtocolKind::Red);
                         return -1;
                     }
-                    command.Parameters.ParamByName(c.column)->Value = c.width > 0 ? text.left(c.width) : text;
+                    command.Parameters.ParamByName(c.column)->Value = text;
                 }
                 if (def.CheckCenHladAdr && (isNew || levelOnUpdate))
                     command.Parameters.ParamByName("CenHladina")->Value =
-                        def.CenHladAdr.left(kCenHladinaWidth);
+                        FitText(def.CenHladAdr, kCenHladinaWidth, TTextKind::Line).Text;
                 int affected = 0;
                 try {
                     affected = command.Execute();

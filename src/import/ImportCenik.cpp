@@ -21,6 +21,7 @@
 #include "platform/db/ADOCommand.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Currency.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
@@ -91,17 +92,18 @@ const char* const kInsertColumns[] = {
 constexpr int kInsertColumnCount = static_cast<int>(std::size(kInsertColumns));
 static_assert(kInsertColumnCount == 39 && icRepID == kInsertColumnCount - 1);
 
-// The text fields with their columns and widths; 0 keeps the whole text.
+// The text fields with their columns and widths; 0 keeps the whole text (a memo).
 struct TTextField {
     int field;
     const char* column;
     int width;
     int insert;  // TInsertColumn
+    TTextKind kind = TTextKind::Line;
 };
 constexpr TTextField kTextFields[] = {{ifPopis, "Popis", kPopisWidth, icPopis},
                                       {ifKatalog, "Katalog", kKatalogWidth, icKatalog},
                                       {ifBarCode, "BarCode", kBarCodeWidth, icBarCode},
-                                      {ifPoznamka, "Poznamka", 0, icPoznamka},
+                                      {ifPoznamka, "Poznamka", 0, icPoznamka, TTextKind::Memo},
                                       {ifTextMJ, "TextMJ", kTextMJWidth, icTextMJ},
                                       {ifObrazek, "Obrazek", kObrazekWidth, icObrazek},
                                       {ifPLU, "PLU", kPLUWidth, icPLU},
@@ -392,40 +394,41 @@ bool TItemImportRun::ImportRow(int row) {
             if (!m.Check) continue;
             switch (field) {
                 case ifSazbaDPH:
-                    vatRate = MappedNumber(m, rows, row);
+                    vatRate = MappedNumber(m, rows, row, TValueKind::VatRate);
                     put(icSazbaDPH, vatRate);
                     break;
                 case ifNakCena:
-                    put(icNakCena, MappedNumber(m, rows, row));
+                    put(icNakCena, MappedNumber(m, rows, row, TValueKind::Amount));
                     break;
                 case ifHodnota:
                     put(def_.TypHodnota == TImportValueKind::Rabat ? icRabat : icMarze,
-                        MappedNumber(m, rows, row));
+                        MappedNumber(m, rows, row, TValueKind::Percent));
                     break;
                 case ifProdCena:
                     // Converted once the row's rounding and price group are known, below.
-                    prodCena = MappedNumber(m, rows, row);
+                    prodCena = MappedNumber(m, rows, row, TValueKind::Amount);
                     break;
                 default:
-                    for (const TTextField& t : kTextFields) {
-                        if (t.field != field) continue;
-                        const QString text = MappedText(m, rows, row);
-                        put(t.insert, t.width > 0 ? text.left(t.width) : text);
-                    }
+                    for (const TTextField& t : kTextFields)
+                        if (t.field == field)
+                            put(t.insert, FittedMappedText(m, rows, row, t.width, t.kind, protocol_));
             }
         }
     } catch (const std::exception& e) {
         QString name = ItemFieldStem(field);
         if (field == ifHodnota) name = "Marze\" nebo \"Rabat";
-        Line(FieldReadErrorLine(name) + ErrorCauseText(e), TProtocolKind::Red);
+        // The row and the column are named with the value, so that the file can be mended there.
+        Line(FieldReadErrorLine(name) + SourcePlace(def_.Items[field], row) + ": " + ErrorCauseText(e),
+             TProtocolKind::Red);
         result_ = -1;
         return false;
     }
 
     const bool prepocitat = def_.CheckPrepocitat && (isNew || SettingsOnUpdate());
     if (isNew || SettingsOnUpdate()) {
-        if (def_.CheckCenSkup) put(icCenSkupina, def_.CenSkupina.left(kCenSkupinaWidth));
-        if (def_.CheckIdentif) put(icIdentif, def_.Identif.left(kIdentifWidth));
+        if (def_.CheckCenSkup)
+            put(icCenSkupina, FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text);
+        if (def_.CheckIdentif) put(icIdentif, FitText(def_.Identif, kIdentifWidth, TTextKind::Line).Text);
         if (def_.CheckZaokrouhleni) put(icZaok, int(def_.ValueZaokrouhleni));
         if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
         if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != TImportRecalculate::No);
@@ -459,7 +462,14 @@ bool TItemImportRun::ImportRow(int row) {
     put(icChyba, true);
     put(icZnacka, runTime_);
     if (isNew) {
-        PriceNewItem(pending_);
+        try {
+            PriceNewItem(pending_);
+        } catch (const EAmountRange& e) {
+            // A new item is priced past the range as an updated one would be: refused, the run undone.
+            Line(RowRefusedLine(row) + e.Text(), TProtocolKind::Red);
+            result_ = -1;
+            return false;
+        }
         ++added_;
         return ++pending_ < kBatchRows || WriteNewItems();
     }

@@ -47,11 +47,12 @@ const char* const kHeader =
     "umožní ceník aktualizovat (dostáváte-li ho v elektronické podobě od Vašich dodavatelů) nebo "
     "synchronizovat adresář s Vaším ekonom. systémem.";
 const char* const kWarningTitle = "Varování:";
+// The title stands on its own line above the text, so the text starts at once, without the blanks
+// that would leave room for the title beside it, and the menu path goes on a line of its own.
 const char* const kWarningText =
-    "                    import může zásadním způsobem ovlivnit Vaše data, provedené změny však budou "
-    "NEVRATNÉ. "
-    "Před použitím této funkce je proto důrazně doporučeno provést zálohu dat                    (v hlavním "
-    "menu volbou Ostatní / Zálohování / Vytvoření zálohy).";
+    "import může zásadním způsobem ovlivnit Vaše data, provedené změny však budou NEVRATNÉ. Před použitím "
+    "této funkce je proto důrazně doporučeno provést zálohu dat\n(v hlavním menu volbou Ostatní / "
+    "Zálohování / Vytvoření zálohy).";
 const char* const kNetWarning =
     "Upozornění: na některé další stanici v síti je nyní spuštěný tento program - to sice přímo "
     "neznemožňuje použití této funkce, celá operace však může být výrazně pomalejší. Pokud je to možné, "
@@ -67,11 +68,12 @@ const char* const kMoneyText =
     "jedinečný přístup (zálohování dat, reindexace databází, přepočet pořizovacích cen apod.).";
 const char* const kProtocolTitle = "Protokol importu:";
 const char* const kImportError = "V průběhu importu dat došlo k chybě!";
+// The page says once, below the file, what [Další] does.
 const char* const kBeforeStart =
-    "Klepnutím na tlačítko [Další] zahájíte import dat ze zdrojového souboru. Během importu není vhodné "
-    "pořizovat nebo měnit data na ostatních stanicích v síti.";
+    "Během importu není vhodné pořizovat nebo měnit data na ostatních stanicích v síti.";
 const char* const kFileLabel = "Název zdrojového souboru";
-const char* const kBeforeStartEnd = "Klepnutím na tlačítko [Další] zahájíte import dat.";
+const char* const kBeforeStartEnd =
+    "Klepnutím na tlačítko [Další] zahájíte import dat ze zdrojového souboru.";
 const char* const kAddItems = "definici pro import ceníku";
 const char* const kAddAddresses = "definici pro import adresáře firem";
 const char* const kAllFilesFilter = "Všechny soubory (*.*)|*.*";

@@ -78,6 +78,12 @@ bool OpenRunSource(const TImportDefinition& def, IImportProtocol& protocol,
     const QString table = "[" + RunTableName(def) + "]";
     try {
         rows = ImportConnection().Source().ReadTable(RunTableName(def));
+    } catch (const EImportSourceDamaged& e) {
+        // The file is read whole before anything is written: its damage is named and nothing stored.
+        line(QString::fromUtf8(kRunTableFailed) + table, TProtocolKind::Red);
+        line(e.Message(), TProtocolKind::Red);
+        ImportConnection().Close();
+        return false;
     } catch (const std::exception&) {
         line(QString::fromUtf8(kRunTableFailed) + table, TProtocolKind::Red);
         line(QString::fromUtf8(kRunTableHint), TProtocolKind::Red);
@@ -87,14 +93,37 @@ bool OpenRunSource(const TImportDefinition& def, IImportProtocol& protocol,
     return true;
 }
 
+QString RowRefusedLine(int row) { return QString::fromUtf8("!CHYBA - zdroj. řádek č. %1: ").arg(row + 1); }
+
 QString MappedText(const TMappedField& field, const TImportRows& rows, int row) {
     if (field.Source == TFieldSource::Fixed) return field.Fixed;
     return rows.Text(row, rows.ColumnIndex(field.Column));
 }
 
-double MappedNumber(const TMappedField& field, const TImportRows& rows, int row) {
-    if (field.Source == TFieldSource::Fixed) return static_cast<double>(field.Number);
-    return rows.Number(row, rows.ColumnIndex(field.Column));
+double MappedNumber(const TMappedField& field, const TImportRows& rows, int row, TValueKind kind) {
+    // A fixed value is judged as a column's is: a definition written elsewhere may hold any number.
+    const long double value =
+        field.Source == TFieldSource::Fixed
+            ? field.Number
+            : static_cast<long double>(rows.Number(row, rows.ColumnIndex(field.Column)));
+    if (const std::optional<QString> fault = NumberFault(kind, value)) throw EImportSourceError(*fault);
+    return static_cast<double>(value);
+}
+
+QString SourcePlace(const TMappedField& field, int row) {
+    const QString at = QString::fromUtf8("zdroj. řádek č. %1, ").arg(row + 1);
+    if (field.Source == TFieldSource::Fixed) return at + QString::fromUtf8("pevná hodnota");
+    return at + QString::fromUtf8("sloupec \"%1\"").arg(field.Column);
+}
+
+QString FittedMappedText(const TMappedField& field, const TImportRows& rows, int row, int width,
+                         TTextKind kind, IImportProtocol& protocol) {
+    const TFittedText fitted = FitText(MappedText(field, rows, row), width, kind);
+    if (fitted.Changed())
+        protocol.AddProtocolLine(
+            QString::fromUtf8(kRunTextFitted).arg(SourcePlace(field, row), FittedTextNote(fitted, width)),
+            TProtocolKind::Plain);
+    return fitted.Text;
 }
 
 bool RunStepStops(IImportProtocol& protocol, int position, const char* question) {

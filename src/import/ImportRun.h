@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/ValueLimits.h"
 #include "import/ImportDefinition.h"
 #include "import/ImportSources.h"
 
@@ -41,9 +42,22 @@ QString RunTableName(const TImportDefinition& def);
                                  std::unique_ptr<TImportRows>& rows);
 
 // The value of a mapped field in one source row: the fixed value or the named column's. Throws
-// EImportSourceError (a column the table lacks, a text that is no number).
+// EImportSourceError (a column the table lacks, a text that is no number, a number the gate of its
+// kind refuses: past the amount range, a VAT rate outside 0–100 %, no number at all), so that no
+// value a typed field would refuse is ever written.
 QString MappedText(const TMappedField& field, const TImportRows& rows, int row);
-double MappedNumber(const TMappedField& field, const TImportRows& rows, int row);
+double MappedNumber(const TMappedField& field, const TImportRows& rows, int row, TValueKind kind);
+
+// Where a mapped field's value of a source row comes from, for a protocol line: `zdroj. řádek
+// č. 3, sloupec "Název"`, or `zdroj. řádek č. 3, pevná hodnota` for a fixed value. `row` counts
+// from 0 as the rows do; the protocol counts from 1.
+QString SourcePlace(const TMappedField& field, int row);
+
+// The text of a mapped field made fit for its column of `width` characters (0: no limit) by the
+// gate: cut at a character boundary, control characters left out. What was done to it is said in
+// the protocol with the row and the column, since the stored text is no longer the file's.
+QString FittedMappedText(const TMappedField& field, const TImportRows& rows, int row, int width,
+                         TTextKind kind, IImportProtocol& protocol);
 
 // Window messages are let through every this many rows: often enough for "Přerušit" and the
 // protocol to answer at once, rarely enough not to cost more than the rows themselves.
@@ -82,6 +96,11 @@ inline constexpr const char* kRunConfirmStop = "Opravdu chcete přerušit import
 
 // The read-error line of a field: `!CHYBA při čtení zdroje pro "<name>": `.
 QString FieldReadErrorLine(const QString& name);
+// The start of the line that refuses a source row whose value the gate refused (a row counted from
+// 0): `!CHYBA - zdroj. řádek č. 3: `. The run that writes it is undone whole.
+QString RowRefusedLine(int row);
+// The warning that a text was changed to fit its column.
+inline constexpr const char* kRunTextFitted = "• varování: %1 - text %2";
 
 // Items.
 inline constexpr const char* kItemRunHeading = "Import ceníku";

@@ -19,6 +19,7 @@
 #include "XLSAdapter/UExcelAdapter.h"
 #include "XLSAdapter/XLSAdapter.h"
 #include "core/CommonUtils.h"
+#include "core/ValueLimits.h"
 #include "import/ImportDefinition.h"
 #include "platform/files/DbfText.h"
 #include "platform/text/Cp1250.h"
@@ -38,12 +39,20 @@ const char* const kMdbToolFailed = "Program %1 nedokázal přečíst databázi \
 const char* const kMemoFileMissing = "K tabulce \"%1\" chybí soubor poznámek (.dbt nebo .fpt).";
 const char* const kMemoDamaged = "Soubor poznámek \"%1\" je poškozený.";
 const char* const kFileChanged = "Soubor \"%1\" se během importu změnil.";
+const char* const kFileDamaged = "Soubor \"%1\" je poškozený: %2";
+const char* const kUnclosedQuote = "uvozovky otevřené ve zdroj. řádku č. %1 se do konce souboru neuzavřou.";
+const char* const kUnclosedQuoteHeader = "uvozovky otevřené v řádku nadpisů se do konce souboru neuzavřou.";
+const char* const kDbfNoTable = "jeho hlavička nepopisuje tabulku dBase.";
+const char* const kCellDate = "zdroj. řádek č. %1, sloupec \"%2\": %3";
 
 [[noreturn]] void Fail(const char* text, const QString& arg) {
     throw EImportSourceError(QString::fromUtf8(text).arg(arg));
 }
 [[noreturn]] void Fail(const char* text, const QString& arg1, const QString& arg2) {
     throw EImportSourceError(QString::fromUtf8(text).arg(arg1, arg2));
+}
+[[noreturn]] void Damaged(const QString& path, const QString& what) {
+    throw EImportSourceDamaged(QString::fromUtf8(kFileDamaged).arg(QDir::toNativeSeparators(path), what));
 }
 
 // --- text files
@@ -158,6 +167,8 @@ public:
     }
     const QString& RecordText() const { return record_; }
     const std::vector<TFieldPlace>& Fields() const { return fields_; }
+    // Whether the text ended inside a quoted field: the rest of the file went into that one field.
+    bool UnclosedQuote() const { return unclosed_; }
     QStringList FieldTexts() const {
         QStringList texts;
         for (const auto& [at, size] : fields_) texts << record_.sliced(at, size);
@@ -181,8 +192,10 @@ private:
         fieldStarted_ = any_ = false;
         return true;
     }
-    // A record begun at the end of the text ends there, an open quote with it.
+    // A record begun at the end of the text ends there; a quote still open is told by UnclosedQuote.
     bool EndOfText() {
+        // A quote seen last closes the field; an open one at the end never closed.
+        if (quoted_ && !quoteSeen_) unclosed_ = true;
         quoted_ = quoteSeen_ = false;
         return (any_ || fieldText_) && EndRecord();
     }
@@ -249,6 +262,7 @@ private:
     qsizetype fieldAt_ = 0;
     bool fieldText_ = false;  // the current field has characters
     bool quoted_ = false, quoteSeen_ = false, fieldStarted_ = false, any_ = false;
+    bool unclosed_ = false;
 };
 
 // The records of a text file, its blocks decoded in the given encoding.
@@ -321,6 +335,11 @@ TTextShape ShapeOfTextFile(const QString& path) {
     });
     TTextFileRecords records(path, TTextEncoding::Utf8, shape.delimiter, TRecordText::Counted);
     while (records.Next()) ++shape.records;
+    // The quote opened in the last record, which then swallowed every line after it: read on, the
+    // file would give a name holding the next columns and line breaks, and no prices.
+    if (records.UnclosedQuote())
+        Damaged(path, shape.records <= 1 ? QString::fromUtf8(kUnclosedQuoteHeader)
+                                         : QString::fromUtf8(kUnclosedQuote).arg(shape.records - 1));
     shape.encoding = records.Valid() ? TTextEncoding::Utf8 : TTextEncoding::Cp1250;
     return shape;
 }
@@ -505,7 +524,12 @@ private:
         const QString path = TableFileName(folder_, table, TImportSourceKind::DBase);
         if (!QFileInfo::exists(path)) Fail(kTableMissing, table);
         DBFHandle dbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
-        if (!dbf) Fail(kFileUnreadable, QDir::toNativeSeparators(path));
+        if (!dbf) {
+            // A file that opens for reading but not as a table has a header no table has.
+            if (QFile file(path); file.open(QIODevice::ReadOnly))
+                Damaged(path, QString::fromUtf8(kDbfNoTable));
+            Fail(kFileUnreadable, QDir::toNativeSeparators(path));
+        }
         struct TCloser {
             DBFHandle h;
             ~TCloser() { DBFClose(h); }
@@ -529,9 +553,11 @@ private:
         // The header's count is believed only as far as the file holds records. Past its end every
         // record reads as all empty, so a damaged count made millions of empty rows out of a
         // small file, and a file cut short an empty row in place of its last record.
-        const qint64 body = std::max<qint64>(0, QFileInfo(path).size() - dbf->nHeaderLength);
-        const qint64 room = dbf->nRecordLength > 0 ? body / dbf->nRecordLength : 0;
-        const int count = static_cast<int>(std::min<qint64>(DBFGetRecordCount(dbf), room));
+        // A damaged header is named so instead of giving no rows, or a row of what follows.
+        qint64 readable = 0;
+        if (const std::optional<QString> fault = DbfRecordsFault(dbf, QFileInfo(path).size(), readable))
+            Damaged(path, *fault);
+        const int count = static_cast<int>(readable);
         for (int r = 0; r < count; ++r) {
             if (DBFIsRecordDeleted(dbf, r)) continue;
             std::vector<QVariant> values(fields);
@@ -587,7 +613,7 @@ bool IsDateTimeFormat(const QString& format) {
 
 class TExcelSource : public TImportSource {
 public:
-    explicit TExcelSource(const QString& path) {
+    explicit TExcelSource(const QString& path) : path_(path) {
         adapter_ = std::make_unique<TXLSAdapter>();
         book_ = adapter_->CreateWorkbook();
         book_->Connect();
@@ -644,7 +670,9 @@ private:
     // A workbook keeps a date as the number of days since 30.12.1899 and only its format makes
     // it a date; read as that number it would be imported as "45657". It is read as the program's
     // date (and time) text instead, as the spreadsheet program shows it.
-    QVariant DataValue(int row, int col) {
+    // A date cell past the calendar the program stores (before 1.1.100 or after 31.12.9999) is
+    // refused with its row and column, as a typed date would be; it is no text to import.
+    QVariant DataValue(int row, int col, int dataRow, const QString& column) {
         const TXlsCellValue cell = book_->GetCellValueX(row, col);
         const QVariant value = CellValue(cell.Value);
         if (value.typeId() != QMetaType::Double || cell.XF < 0) return value;
@@ -657,6 +685,8 @@ private:
         }
         if (!IsDateTimeFormat(format)) return value;
         const TDateTime when = value.toDouble();
+        if (const std::optional<QString> fault = DateFault(when))
+            Damaged(path_, QString::fromUtf8(kCellDate).arg(QString::number(dataRow), column, *fault));
         return when >= 0 && when < 1 ? TimeToStr(when) : DateTimeToStr(when);
     }
     std::unique_ptr<TImportRows> Read(const QString& table, bool withRows) {
@@ -675,7 +705,7 @@ private:
             std::vector<QVariant> values(lastCol);
             bool any = false;
             for (int c = 1; c <= lastCol; ++c) {
-                values[c - 1] = DataValue(r, c);
+                values[c - 1] = DataValue(r, c, rows->RecordCount() + 1, rows->Columns[c - 1]);
                 any = any || values[c - 1].isValid();
             }
             // Rows the sheet only formats, without a value, are no data.
@@ -683,6 +713,7 @@ private:
         }
         return rows;
     }
+    QString path_;
     std::unique_ptr<TXLSAdapter> adapter_;
     std::unique_ptr<TExcelFile> book_;
 };
@@ -878,7 +909,13 @@ double TImportRows::Number(int row, int column) const {
     } else {
         const QVariant& v = values_[At(row, column)];
         if (!v.isValid()) return 0;
-        if (v.typeId() == QMetaType::Double) return v.toDouble();
+        if (v.typeId() == QMetaType::Double) {
+            // A workbook or a dBase table can hold an infinite or undefined number where a text
+            // can only name one: both are refused alike, never taken as a price or as no value.
+            const double number = v.toDouble();
+            if (!std::isfinite(number)) throw EImportSourceError(*NumberFault(TValueKind::Amount, number));
+            return number;
+        }
         text = v.toString();
     }
     text = text.trimmed();

@@ -24,6 +24,14 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+// A file whose own shape is broken where it shows (a quote that never closes, a record the file
+// cannot hold, a date cell no calendar of the program names): it is named as damaged, with the row,
+// and never read as something else.
+class EImportSourceDamaged : public EImportSourceError {
+public:
+    using EImportSourceError::EImportSourceError;
+};
+
 // A text file's rows as it reads them (in ImportSources.cpp).
 class TTextRowStream;
 
@@ -49,6 +57,8 @@ public:
     // The value as text: numbers in the program's number format, empty for no value.
     QString Text(int row, int column) const;
     // The value as a number: empty is 0, text must read as a number with either decimal separator.
+    // Whatever the source, a value that is no finite number (NaN, infinity, a text past what a
+    // double holds) is refused, never given as a number.
     double Number(int row, int column) const;
 
 private:

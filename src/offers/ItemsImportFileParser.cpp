@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "XLSAdapter/XLSAdapter.h"
 #include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
+#include "core/ValueLimits.h"
 #include "platform/data/Field.h"
 #include "platform/files/DbfText.h"
 #include "platform/text/NumberFormat.h"
@@ -46,6 +48,8 @@ enum : int {
 const char* const kKeyFields[] = {"Katalog", "BarCode", "PLU", "Zkratka", "Popis"};
 const char* const kKeyCaptions[] = {"Katalog", "Čárový kód", "PLU", "Zkratka", "Popis"};
 constexpr int kMaxColumn = 99;
+// The longest key the pairs hold (their KeyValue field); no code of the price list is longer.
+constexpr int kKeyLength = 255;
 
 // A cell as the text a user would see in it: numbers in the station's format.
 QString CellText(const QVariant& value) {
@@ -135,6 +139,21 @@ bool TItemsImportFileParser::Execute() {
     return window.exec() == QDialog::Accepted;
 }
 
+bool TItemsImportFileParser::TakePair(int row, const QString& key, Currency quantity, bool clipboard) {
+    const QString refused = QString::fromUtf8(clipboard ? kImportClipboardValueRefused : kImportValueRefused);
+    if (key.size() > kKeyLength) {
+        ShowError(refused.arg(row).arg(QString::fromUtf8(kImportKeyTooLong).arg(kKeyLength)));
+        return false;
+    }
+    // A count is held as an amount is: a quantity the item's line could not multiply is refused here.
+    if (const std::optional<QString> fault = NumberFault(TValueKind::Quantity, quantity.ToExtended())) {
+        ShowError(refused.arg(row).arg(*fault));
+        return false;
+    }
+    AppendPair(key, quantity);
+    return true;
+}
+
 void TItemsImportFileParser::AppendPair(const QString& key, Currency quantity) {
     Pairs.Append();
     Pairs.FieldByName("KeyValue")->SetAsString(key);
@@ -171,6 +190,43 @@ bool TItemsImportFileParser::Load() {
     return done;
 }
 
+QStringList TItemsImportFileParser::ColumnHeadings(TKeySource source, const QString& fileName) {
+    QStringList headings;
+    switch (source) {
+        case TKeySource::Workbook:
+            try {
+                workbook_->OpenWorkbook(fileName);
+                for (int column = 1; column <= kMaxColumn; ++column)
+                    headings << CellText(workbook_->GetCellValue(1, column));
+                workbook_->CloseWorkbook();
+            } catch (const std::exception&) {
+                // A file that does not read offers no headings; reading it on OK says why.
+                headings.clear();
+            }
+            break;
+        case TKeySource::DBase: {
+            TDbfFile table(fileName);
+            if (!table.Handle()) break;
+            const QByteArray codePage = DbfCodePage(DBFGetCodePage(table.Handle()));
+            for (int index = 0; index < DBFGetFieldCount(table.Handle()); ++index) {
+                char stored[XBASE_FLDNAME_LEN_READ + 1] = {};
+                DBFGetFieldInfo(table.Handle(), index, stored, nullptr, nullptr);
+                headings << DecodeDbfText(codePage, QByteArray(stored));
+            }
+            break;
+        }
+        case TKeySource::Clipboard: {
+            const QString text = ClipboardText();
+            SplitBySeparator(headings, text.left(text.indexOf(QRegularExpression("\r\n|\n|\r"))), "\t");
+            break;
+        }
+    }
+    // A heading is one line of text however the file wrote it.
+    for (QString& heading : headings) heading = FitText(heading, 0, TTextKind::Line).Text.trimmed();
+    while (!headings.isEmpty() && headings.last().isEmpty()) headings.removeLast();
+    return headings;
+}
+
 bool TItemsImportFileParser::ReadWorkbook() {
     const int first = FirstRowIsHeader ? 2 : 1;
     if (workbook_->GetLastRow() < first) {
@@ -187,7 +243,7 @@ bool TItemsImportFileParser::ReadWorkbook() {
             ShowError(QString::fromUtf8(kImportBadQuantity).arg(row).arg(quantity));
             return false;
         }
-        AppendPair(CellText(workbook_->GetCellValue(row, keyColumn)), value);
+        if (!TakePair(row, CellText(workbook_->GetCellValue(row, keyColumn)), value, false)) return false;
     }
     return true;
 }
@@ -199,7 +255,13 @@ bool TItemsImportFileParser::ReadDBase() {
         return false;
     }
     DBFHandle dbf = table.Handle();
-    const int records = DBFGetRecordCount(dbf);
+    // A header the file cannot hold is named as damaged, never read as rows of nothing.
+    qint64 readable = 0;
+    if (const std::optional<QString> fault = DbfRecordsFault(dbf, QFileInfo(FileName).size(), readable)) {
+        ShowError(QString::fromUtf8(kImportDamaged).arg(FileName, *fault));
+        return false;
+    }
+    const int records = static_cast<int>(readable);
     if (records <= 0) {
         ShowError(QString::fromUtf8(kImportNoData));
         return false;
@@ -242,9 +304,14 @@ bool TItemsImportFileParser::ReadDBase() {
                 ShowError(QString::fromUtf8(kImportBadQuantity).arg(record + 1).arg(value));
                 return false;
             }
+            // Judged before it becomes a count: a number past what a count holds is no count.
+            if (const std::optional<QString> fault = NumberFault(TValueKind::Quantity, number)) {
+                ShowError(QString::fromUtf8(kImportValueRefused).arg(record + 1).arg(*fault));
+                return false;
+            }
             quantity = Currency::FromExtended(number);
         }
-        AppendPair(decode(record, keyField), quantity);
+        if (!TakePair(record + 1, decode(record, keyField), quantity, false)) return false;
     }
     return true;
 }
@@ -269,7 +336,7 @@ bool TItemsImportFileParser::ReadClipboard() {
             ShowError(QString::fromUtf8(kImportClipboardBadQuantity).arg(line + 1).arg(quantity));
             return false;
         }
-        AppendPair(piece(keyColumn), value);
+        if (!TakePair(line + 1, piece(keyColumn), value, true)) return false;
     }
     return true;
 }
@@ -328,6 +395,8 @@ TfrmItemsImportFileParser::TfrmItemsImportFileParser(TItemsImportFileParser& par
         UpdateSourceControls();
     });
     connect(chckVychoziPocet, &QCheckBox::toggled, this, [this] { UpdateSourceControls(); });
+    connect(chckNadpisy, &QCheckBox::toggled, this, [this] { FillColumnLists(); });
+    connect(edtSoubor, &QLineEdit::editingFinished, this, [this] { FillColumnLists(); });
     connect(btnSoubor, &QPushButton::clicked, this, [this] {
         const bool dbase = cbxZdroj->currentIndex() == static_cast<int>(TKeySource::DBase);
         const QString filter = dbase ? QString::fromUtf8("Soubory dBase (*.dbf);;Všechny soubory (*.*)")
@@ -342,14 +411,43 @@ TfrmItemsImportFileParser::TfrmItemsImportFileParser(TItemsImportFileParser& par
 }
 
 void TfrmItemsImportFileParser::FillColumnLists() {
-    const bool numbered = cbxZdroj->currentIndex() != static_cast<int>(TKeySource::DBase);
+    const auto source = static_cast<TKeySource>(cbxZdroj->currentIndex());
+    const bool numbered = source != TKeySource::DBase;
+    // A workbook or the clipboard whose first row holds headings is offered by them, each standing
+    // for its column's number; a dBase table by its field names, which are its columns.
+    const QStringList headings = !numbered || chckNadpisy->isChecked()
+                                     ? parser_.ColumnHeadings(source, edtSoubor->text().trimmed())
+                                     : QStringList();
     for (QComboBox* box : {cbxKlicSloupec, cbxPocetSloupec}) {
-        const QString text = box->currentText();
+        const QString column = ChosenColumn(box);
         box->clear();
-        if (numbered)
-            for (int i = 1; i <= kMaxColumn; ++i) box->addItem(QString::number(i));
-        box->setEditText(text);
+        if (!numbered) {
+            for (const QString& name : headings) box->addItem(name, name);
+        } else if (!headings.isEmpty()) {
+            for (int i = 1; i <= headings.size(); ++i) {
+                const QString& heading = headings[i - 1];
+                box->addItem(heading.isEmpty() ? QString::number(i) : heading, QString::number(i));
+            }
+        } else {
+            for (int i = 1; i <= kMaxColumn; ++i) box->addItem(QString::number(i), QString::number(i));
+        }
+        ShowColumn(box, column);
     }
+}
+
+QString TfrmItemsImportFileParser::ChosenColumn(const QComboBox* box) {
+    const QString text = box->currentText().trimmed();
+    const int index = box->findText(text, Qt::MatchExactly);
+    if (index >= 0 && box->itemData(index).isValid()) return box->itemData(index).toString();
+    return text;
+}
+
+void TfrmItemsImportFileParser::ShowColumn(QComboBox* box, const QString& column) {
+    const int index = box->findData(column);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setEditText(column);
 }
 
 void TfrmItemsImportFileParser::UpdateSourceControls() {
@@ -371,8 +469,8 @@ void TfrmItemsImportFileParser::showEvent(QShowEvent* event) {
     chckNadpisy->setChecked(parser_.FirstRowIsHeader);
     cbxKlic->setCurrentIndex(parser_.KeyKind);
     FillColumnLists();
-    cbxKlicSloupec->setEditText(parser_.KeyColumn);
-    cbxPocetSloupec->setEditText(parser_.QuantityColumn);
+    ShowColumn(cbxKlicSloupec, parser_.KeyColumn);
+    ShowColumn(cbxPocetSloupec, parser_.QuantityColumn);
     chckVychoziPocet->setChecked(parser_.UseDefaultQuantity);
     UpdateSourceControls();
     edtSoubor->setFocus();
@@ -392,8 +490,8 @@ void TfrmItemsImportFileParser::btnOKClick() {
         }
     }
     const bool defaultQuantity = chckVychoziPocet->isChecked();
-    const QString key = cbxKlicSloupec->currentText().trimmed();
-    const QString quantity = cbxPocetSloupec->currentText().trimmed();
+    const QString key = ChosenColumn(cbxKlicSloupec);
+    const QString quantity = ChosenColumn(cbxPocetSloupec);
     if (key.isEmpty() || (!defaultQuantity && quantity.isEmpty())) {
         ShowError(QString::fromUtf8(kImportColumnsMissing));
         return;

@@ -54,6 +54,9 @@ public:
     // Reads the source into Pairs; false after telling the user what failed.
     [[nodiscard]] bool Load();
     QString KeyFieldName() const;
+    // The headings of a source's columns as its first row (a dBase table's field names) gives them,
+    // for the dialog to offer; empty when the source cannot be read. Read only, never shown as markup.
+    [[nodiscard]] QStringList ColumnHeadings(TKeySource source, const QString& fileName);
     // The choices from and into the per-user settings.
     void LoadSettings();
     void SaveSettings() const;
@@ -62,6 +65,9 @@ private:
     [[nodiscard]] bool ReadWorkbook();
     [[nodiscard]] bool ReadDBase();
     [[nodiscard]] bool ReadClipboard();
+    // Takes a pair of a source row (counted from 1); false after telling the user why the row's key
+    // or quantity is one the program does not take.
+    [[nodiscard]] bool TakePair(int row, const QString& key, Currency quantity, bool clipboard);
     void AppendPair(const QString& key, Currency quantity);
     std::unique_ptr<TXLSAdapter> adapter_;
     std::unique_ptr<TSheetImport> workbook_;
@@ -94,6 +100,10 @@ protected:
 
 private:
     void FillColumnLists();
+    // The column a list names: the number behind a heading chosen from it, else the text as typed.
+    static QString ChosenColumn(const QComboBox* box);
+    // Shows the stored column: its heading when the list offers one for it.
+    static void ShowColumn(QComboBox* box, const QString& column);
     TItemsImportFileParser& parser_;
 };
 
@@ -114,6 +124,11 @@ inline constexpr const char* kImportBadQuantity =
     "Chyba ve zdrojovém souboru na řádku %1: hodnotu \"%2\" nelze konvertovat na počet mj.";
 inline constexpr const char* kImportClipboardBadQuantity =
     "Chyba ve zdroji na řádku %1: hodnotu \"%2\" nelze konvertovat na počet mj.";
+// A row whose quantity or key the program cannot take, a file whose shape is broken.
+inline constexpr const char* kImportValueRefused = "Chyba ve zdrojovém souboru na řádku %1: %2";
+inline constexpr const char* kImportClipboardValueRefused = "Chyba ve zdroji na řádku %1: %2";
+inline constexpr const char* kImportKeyTooLong = "spojovací klíč je delší než %1 znaků.";
+inline constexpr const char* kImportDamaged = "Soubor \"%1\" je poškozený: %2";
 inline constexpr const char* kImportFieldMissing = "Sloupec \"%1\" nebyl ve zdrojovém souboru nalezen.";
 inline constexpr const char* kImportHeading = "Upozornění - nebylo možné přidat tyto položky:";
 inline constexpr const char* kImportEmptyKey = "• záznam č. %1 - spojovací klíč je prázdný";

@@ -1114,10 +1114,6 @@ const std::vector<QString>& TItemRecalcRun::SavedColumns() {
 
 int TItemRecalcRun::Recalculate(int id, const TItemPriceRow& item) {
     Calculate(item, d_->params);
-    // A price the recalculation put past the largest amount is never written: the item stays as it
-    // was, and the caller says which it is.
-    for (const TParameter* param : d_->params)
-        if (AmountPastRange(param->Value)) throw EAmountRange(param->Value.toDouble());
     d_->id->Value = id;
     if (SaveCommand().Execute() == 0) {
         ShowError(QString::fromUtf8(kItemSaveFailed));
@@ -1197,4 +1193,8 @@ void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) 
         s[2]->Value = fixed[i].SDPH;
         s[3]->Value = fixed[i].CenHlad;
     }
+    // A price the recalculation put past the largest amount is never written, by an update or as a
+    // new item: the caller is told which, and the item stays as it was (or is not written at all).
+    for (int i = 0; i < scCount; ++i)
+        if (AmountPastRange(p[i]->Value)) throw EAmountRange(p[i]->Value.toDouble());
 }

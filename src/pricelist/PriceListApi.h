@@ -266,7 +266,8 @@ public:
     int Recalculate(int id, const TItemPriceRow& item);
     // Recalculates the item as Recalculate does and leaves, instead of saving them, the values it
     // would save in targets: one parameter for each column of SavedColumns, in that order. For a
-    // row about to be written that would otherwise be written twice.
+    // row about to be written that would otherwise be written twice. A price past the largest
+    // amount throws EAmountRange as Recalculate does: the targets are then not to be written.
     void Calculate(const TItemPriceRow& item, TParameter* const* targets);
     // The rounding setting and the VAT kind of the entered price that an item of these settings and
     // price group is recalculated with: the group's when the group imposes its settings on its

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <shapefil.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <cmath>
 #include <functional>
+#include <limits>
 
+#include "XLSAdapter/XlsTestUtil.h"
 #include "common/ErrorDuringWrite.h"
 #include "common/ScriptedDialogs.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "import/ImportRun.h"
 #include "platform/data/Field.h"
@@ -795,4 +801,363 @@ TEST_F(ImportRunTest, ASourceTableThatCannotBeReadGivesTwoRedLines) {
     TRecordedProtocol second;
     EXPECT_EQ(ImportPriceListItems(d, second), -1);
     EXPECT_EQ(second.lines.last(), QString::fromUtf8(kRunOpenFailed));
+}
+
+namespace {
+
+// A price-list source of each kind, written at test time as the program it stands for would write
+// it: a text file, a workbook (python3-xlwt), a dBase table (shapelib) and what the Access tools
+// print of a database.
+enum class TSourceKind { Csv, Xls, Dbf, Mdb };
+const char* const kSourceKindNames[] = {"csv", "xls", "dbf", "mdb"};
+const char* const kSourceColumns[] = {"Kod", "Nazev", "Nakup", "Cena", "DPH", "Marze", "Plati"};
+enum : int { scNakup = 2, scCena, scDph, scMarze, scPlati, scCount };
+constexpr double kOrdinary[] = {0, 0, 10, 20, 21, 15, 45000};
+
+// One row of a source: its code and name, then its numbers; `text` is how a text file writes the
+// number of the column `textColumn` (say "inf"), where a number has no text of its own.
+struct TSourceRow {
+    QString code, name;
+    double numbers[scCount] = {};
+    int textColumn = -1;
+    QString text;
+};
+
+QString CsvNumber(const TSourceRow& row, int column) {
+    if (column == row.textColumn) return row.text;
+    return QString::number(row.numbers[column], 'g', 17);
+}
+
+}  // namespace
+
+class ImportGateTest : public ImportRunTest {
+protected:
+    void TearDown() override {
+        MdbToolRunner = RunMdbTool;
+        ImportRunTest::TearDown();
+    }
+
+    // Writes the rows as a source of the kind and gives the definition that imports them as new
+    // items: code, name, purchase price, price without VAT, VAT rate and margin from their columns.
+    TImportDefinition Source(TSourceKind kind, const std::vector<TSourceRow>& rows) {
+        QString file;
+        QString table;
+        switch (kind) {
+            case TSourceKind::Csv: {
+                QStringList lines{
+                    QStringList(std::begin(kSourceColumns), std::end(kSourceColumns)).join(';')};
+                for (const TSourceRow& r : rows) {
+                    QStringList fields{r.code, r.name};
+                    for (int c = scNakup; c < scCount; ++c) fields << CsvNumber(r, c);
+                    lines << fields.join(';');
+                }
+                file = WriteCsv("cenik.csv", lines.join('\n') + '\n');
+                break;
+            }
+            case TSourceKind::Xls: {
+                file = PathOf("cenik.xls");
+                QStringList args{file};
+                for (const TSourceRow& r : rows) {
+                    QStringList values{r.code, r.name};
+                    for (int c = scNakup; c < scCount; ++c) values << QString::number(r.numbers[c], 'g', 17);
+                    args << values.join('|');
+                }
+                xlstest::Python(
+                    "import sys, xlwt\n"
+                    "wb = xlwt.Workbook(encoding='utf-8')\n"
+                    "s = wb.add_sheet('Cenik')\n"
+                    "d = xlwt.easyxf(num_format_str='D.M.YYYY')\n"
+                    "for c, t in enumerate(['Kod', 'Nazev', 'Nakup', 'Cena', 'DPH', 'Marze', 'Plati']):\n"
+                    "    s.write(0, c, t)\n"
+                    "for r, line in enumerate(sys.argv[2:]):\n"
+                    "    v = line.split('|')\n"
+                    "    s.write(r + 1, 0, v[0]); s.write(r + 1, 1, v[1])\n"
+                    "    for c in range(2, 6): s.write(r + 1, c, float(v[c]))\n"
+                    "    s.write(r + 1, 6, float(v[6]), d)\n"
+                    "wb.save(sys.argv[1])\n",
+                    args);
+                table = "Cenik$";
+                break;
+            }
+            case TSourceKind::Dbf: {
+                file = PathOf("cenik.dbf");
+                QFile::remove(file);
+                DBFHandle dbf = DBFCreateEx(QFile::encodeName(file).constData(), "LDID/200");
+                DBFAddField(dbf, "KOD", FTString, 10, 0);
+                DBFAddField(dbf, "NAZEV", FTString, 40, 0);
+                for (int c = scNakup; c < scPlati; ++c) DBFAddField(dbf, kSourceColumns[c], FTDouble, 30, 4);
+                DBFAddField(dbf, "PLATI", FTString, 10, 0);
+                for (int r = 0; r < int(rows.size()); ++r) {
+                    DBFWriteStringAttribute(dbf, r, 0, rows[r].code.toLatin1().constData());
+                    DBFWriteStringAttribute(dbf, r, 1, rows[r].name.toLatin1().constData());
+                    for (int c = scNakup; c < scPlati; ++c)
+                        DBFWriteDoubleAttribute(dbf, r, c, rows[r].numbers[c]);
+                    DBFWriteStringAttribute(dbf, r, scPlati, "20230307");
+                }
+                DBFClose(dbf);
+                break;
+            }
+            case TSourceKind::Mdb: {
+                file = WriteCsv("firma.mdb", "read by the tools only");
+                QString out =
+                    QStringList(std::begin(kSourceColumns), std::end(kSourceColumns)).join(',') + "\n";
+                for (const TSourceRow& r : rows) {
+                    QStringList fields{'"' + r.code + '"', '"' + r.name + '"'};
+                    for (int c = scNakup; c < scCount; ++c) fields << CsvNumber(r, c);
+                    out += fields.join(',') + "\n";
+                }
+                MdbToolRunner = [out](const QString& program, const QStringList&, QByteArray& bytes) {
+                    bytes = program == "mdb-tables" ? QByteArray("Cenik\n") : out.toUtf8();
+                    return true;
+                };
+                table = "Cenik";
+                break;
+            }
+        }
+        TImportDefinition d;
+        const TImportSourceKind kKinds[] = {TImportSourceKind::Text, TImportSourceKind::Excel,
+                                            TImportSourceKind::DBase, TImportSourceKind::Access};
+        d.Source = kKinds[int(kind)];
+        d.FileName = file;
+        d.TableName = table;
+        d.IDListu = Id("Sklady", "Elektroinstalace");
+        d.IDSkup = Id("Skupiny", QString::fromUtf8("Kabely a vodiče"));
+        d.Items[ifKatalog] = {true, TFieldSource::Column, "Kod", {}, 0};
+        d.Items[ifPopis] = {true, TFieldSource::Column, "Nazev", {}, 0};
+        d.Items[ifNakCena] = {true, TFieldSource::Column, "Nakup", {}, 0};
+        d.Items[ifProdCena] = {true, TFieldSource::Column, "Cena", {}, 0};
+        d.Items[ifSazbaDPH] = {true, TFieldSource::Column, "DPH", {}, 0};
+        d.Items[ifHodnota] = {true, TFieldSource::Column, "Marze", {}, 0};
+        return d;
+    }
+    static TSourceRow Ordinary(const QString& code) {
+        TSourceRow row;
+        row.code = code;
+        row.name = "Polozka " + code;
+        std::copy(std::begin(kOrdinary), std::end(kOrdinary), row.numbers);
+        return row;
+    }
+};
+
+// Every kind of source with every kind of value past what the program stores: the row is refused
+// with a red line naming its row, its column and its value, and the run leaves the firm untouched.
+// The same sources with ordinary values import as before.
+TEST_F(ImportGateTest, AValuePastTheLimitsIsRefusedByRowAndColumnAndNothingIsStored) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int column;
+        double value;
+        const char* text;  // how a text file writes it
+        const char* field;
+        TValueKind kind;
+    };
+    const Case kCases[] = {
+        {"price 1E20", scCena, 1e20, "1E20", "ProdCena", TValueKind::Amount},
+        {"price -1E20", scCena, -1e20, "-1E20", "ProdCena", TValueKind::Amount},
+        {"purchase price 5E11", scNakup, 5e11, "5E11", "NakCena", TValueKind::Amount},
+        {"margin 1E12 %", scMarze, 1e12, "1E12", "Marze\" nebo \"Rabat", TValueKind::Percent},
+        {"VAT 1E12 %", scDph, 1e12, "1E12", "SazbaDPH", TValueKind::VatRate},
+        {"VAT -50 %", scDph, -50, "-50", "SazbaDPH", TValueKind::VatRate},
+        {"price +inf", scCena, kInf, "inf", "ProdCena", TValueKind::Amount},
+        {"purchase price -inf", scNakup, -kInf, "-inf", "NakCena", TValueKind::Amount},
+        {"VAT NaN", scDph, kNaN, "NaN", "SazbaDPH", TValueKind::VatRate},
+    };
+    const std::vector<TSourceKind> kinds = {TSourceKind::Csv, TSourceKind::Xls, TSourceKind::Dbf,
+                                            TSourceKind::Mdb};
+    for (const TSourceKind kind : kinds) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(kSourceKindNames[int(kind)]) + ": " + c.what);
+            TSourceRow bad = Ordinary("B2");
+            bad.numbers[c.column] = c.value;
+            bad.textColumn = c.column;
+            bad.text = QString::fromLatin1(c.text);
+            const TImportDefinition d = Source(kind, {Ordinary("A1"), bad});
+            const QStringList before = Dump("Zasoby");
+            TRecordedProtocol protocol;
+            TScriptedDialogs dialogs;
+            EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+            EXPECT_EQ(Dump("Zasoby"), before);
+            EXPECT_FALSE(MainData().ADOConAgenda.InTransaction());
+            const qsizetype red =
+                std::find(protocol.kinds.begin(), protocol.kinds.end(), TProtocolKind::Red) -
+                protocol.kinds.begin();
+            ASSERT_LT(red, protocol.lines.size()) << protocol.lines.join('\n').toStdString();
+            const QString line = protocol.lines[red];
+            const QString place = FieldReadErrorLine(QString::fromUtf8(c.field)) +
+                                  QString::fromUtf8("zdroj. řádek č. 2, sloupec \"%1\": ")
+                                      .arg(QString::fromLatin1(kSourceColumns[c.column]));
+            // A text that names no finite number is refused as no number, with the text it holds;
+            // a number is judged by the gate of its column's kind.
+            const bool textOnly = !std::isfinite(c.value) && kind == TSourceKind::Csv;
+            if (textOnly) {
+                EXPECT_TRUE(line.startsWith(place) &&
+                            line.contains(QString::fromLatin1(c.text), Qt::CaseInsensitive))
+                    << line.toStdString();
+            } else {
+                EXPECT_EQ(line, place + *NumberFault(c.kind, c.value));
+            }
+            EXPECT_EQ(protocol.lines.last(), QString::fromUtf8(kItemRunRestored));
+            EXPECT_FALSE(protocol.lines.contains(QString::fromUtf8("• ceník:")));
+        }
+        SCOPED_TRACE(std::string(kSourceKindNames[int(kind)]) + ": ordinary values");
+        const TImportDefinition d = Source(kind, {Ordinary("A1"), Ordinary("B2")});
+        const int before = Count("SELECT COUNT(*) FROM Zasoby");
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        ASSERT_EQ(ImportPriceListItems(d, protocol), 0) << protocol.lines.join('\n').toStdString();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby"), before + 2);
+        EXPECT_DOUBLE_EQ(Value("SELECT SazbaDPH FROM Zasoby WHERE Katalog = 'B2'").toDouble(), 21);
+        EXPECT_DOUBLE_EQ(Value("SELECT Marze FROM Zasoby WHERE Katalog = 'B2'").toDouble(), 15);
+        MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog IN ('A1', 'B2')");
+    }
+}
+
+// A date cell of a workbook outside the calendar the program stores is named with its row and
+// column, and the file is not read: no text such as "0.0.0000" arrives in its place.
+TEST_F(ImportGateTest, AWorkbookDateOutsideTheCalendarIsNamedByRowAndColumn) {
+    for (const double date : {3e6, -700000.0}) {
+        SCOPED_TRACE(date);
+        TSourceRow bad = Ordinary("B2");
+        bad.numbers[scPlati] = date;
+        const TImportDefinition d = Source(TSourceKind::Xls, {Ordinary("A1"), bad});
+        const QStringList before = Dump("Zasoby");
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+        EXPECT_EQ(Dump("Zasoby"), before);
+        EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
+        EXPECT_TRUE(protocol.lines.last().contains(
+            QString::fromUtf8("zdroj. řádek č. 2, sloupec \"Plati\": ") + *DateFault(date)))
+            << protocol.lines.last().toStdString();
+    }
+}
+
+// A margin the gate takes may still price a new item past the range: it is refused as the same
+// margin on an updated item is, by its row, and the price list is left as it was.
+TEST_F(ImportGateTest, ANewItemPricedPastTheRangeIsRefusedAsAnUpdatedOneIs) {
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update" : "new item");
+        TSourceRow row = Ordinary(update ? "CYKY315" : "B2");
+        row.numbers[scNakup] = 10000;
+        row.numbers[scMarze] = 1e9;
+        TImportDefinition d = Source(TSourceKind::Csv, {Ordinary("A1"), row});
+        d.Items[ifProdCena].Check = false;
+        d.CheckPrepocitat = true;
+        d.ValuePrepocitat = TImportRecalculate::Yes;
+        d.ValuePrepocPodle = TImportValueKind::Margin;
+        d.Porovnavat = true;
+        d.RefField = "KATALOG";
+        d.RefDBField = "Kod";
+        d.CheckNovaPolozka = true;
+        const QStringList before = Dump("Zasoby");
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        EXPECT_NE(ImportPriceListItems(d, protocol), 0);
+        EXPECT_EQ(Dump("Zasoby"), before);
+        const auto red = std::find(protocol.kinds.begin(), protocol.kinds.end(), TProtocolKind::Red);
+        ASSERT_NE(red, protocol.kinds.end());
+        const QString line = protocol.lines[int(red - protocol.kinds.begin())];
+        EXPECT_TRUE(line.contains(QString::fromUtf8("je větší, než program dokáže uložit")))
+            << line.toStdString();
+        if (!update) {
+            EXPECT_TRUE(line.startsWith(RowRefusedLine(1))) << line.toStdString();
+        }
+    }
+}
+
+// A text longer than its column is cut where a character ends, never inside an emoji, control
+// characters are left out of a name and of a note, and the protocol says what was done, by row and
+// column; the address book takes its texts the same way.
+TEST_F(ImportGateTest, TextsAreCutAtACharacterBoundaryAndTheProtocolSaysSo) {
+    const QString letters(49, QChar(u'ž'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString note = QString::fromUtf8("první řádek") + QChar(0) + "\r\ndruhý";
+    const QString csv = QString::fromUtf8("Kod;Nazev;Pozn\nE1;") + letters + emoji + ";\"" + note + "\"\n";
+    TImportDefinition d;
+    d.Source = TImportSourceKind::Text;
+    d.FileName = WriteCsv("texty.csv", csv);
+    d.IDListu = Id("Sklady", "Elektroinstalace");
+    d.IDSkup = Id("Skupiny", QString::fromUtf8("Kabely a vodiče"));
+    d.Items[ifKatalog] = {true, TFieldSource::Column, "Kod", {}, 0};
+    d.Items[ifPopis] = {true, TFieldSource::Column, "Nazev", {}, 0};
+    d.Items[ifPoznamka] = {true, TFieldSource::Column, "Pozn", {}, 0};
+    TRecordedProtocol protocol;
+    TScriptedDialogs dialogs;
+    ASSERT_EQ(ImportPriceListItems(d, protocol), 0) << protocol.lines.join('\n').toStdString();
+    EXPECT_EQ(Value("SELECT Popis FROM Zasoby WHERE Katalog = 'E1'").toString(), letters);
+    EXPECT_EQ(Value("SELECT Poznamka FROM Zasoby WHERE Katalog = 'E1'").toString(),
+              QString::fromUtf8("první řádek\r\ndruhý"));
+    const TFittedText cut = FitText(letters + emoji, 50, TTextKind::Line);
+    const TFittedText cleaned = FitText(note, 0, TTextKind::Memo);
+    EXPECT_TRUE(protocol.lines.contains(
+        QString::fromUtf8(kRunTextFitted)
+            .arg(QString::fromUtf8("zdroj. řádek č. 1, sloupec \"Nazev\""), FittedTextNote(cut, 50))));
+    EXPECT_TRUE(protocol.lines.contains(
+        QString::fromUtf8(kRunTextFitted)
+            .arg(QString::fromUtf8("zdroj. řádek č. 1, sloupec \"Pozn\""), FittedTextNote(cleaned, 0))));
+
+    TImportDefinition a;
+    a.Source = TImportSourceKind::Text;
+    a.FileName = WriteCsv("adresy.csv", QString::fromUtf8("Firma\n") + letters + emoji + "\n");
+    a.Addresses[afNazev] = {true, TFieldSource::Column, "Firma", {}, 0};
+    TRecordedProtocol addresses;
+    ASSERT_EQ(ImportAddresses(a, addresses), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Adresar WHERE Nazev = '" + letters + "'"), 1);
+    EXPECT_TRUE(addresses.lines.contains(
+        QString::fromUtf8(kRunTextFitted)
+            .arg(QString::fromUtf8("zdroj. řádek č. 1, sloupec \"Firma\""), FittedTextNote(cut, 50))));
+}
+
+// A file whose own shape is broken is named as damaged where it shows and nothing of it is stored:
+// a text file whose quote never closes, a dBase table whose records the file cannot hold.
+TEST_F(ImportGateTest, ADamagedFileIsNamedAtTheRowWhereItShows) {
+    // The dBase table as shapelib writes it, then with its header's record length made false.
+    const TImportDefinition dbf = Source(TSourceKind::Dbf, {Ordinary("A1"), Ordinary("B2")});
+    QFile file(dbf.FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    auto withRecordLength = [&](int length) {
+        QByteArray bytes = good;
+        bytes[10] = char(length & 0xFF);
+        bytes[11] = char(length >> 8);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        TImportDefinition def;
+        QByteArray dbfBytes;  // written over the dBase table when not empty
+        const char* shows;
+    };
+    const Case kCases[] = {
+        {"unclosed quote",
+         ItemDefinition(WriteCsv("q.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nA1;Kabel;1;2\nB2;\"Kabel "
+                                                            "CYKY;3;4\nC3;Vodič;5;6\n"))),
+         {},
+         "uvozovky otevřené ve zdroj. řádku č. 2"},
+        {"dbf record length past the file", dbf, withRecordLength(60000), "60000"},
+        {"dbf record length shorter than its columns", dbf, withRecordLength(20), "hlavičk"},
+        {"dbf cut inside its second record", dbf, good.left(good.size() - 40), "záznam č. 2"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (!c.dbfBytes.isEmpty()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.dbfBytes);
+            file.close();
+        }
+        const QStringList before = Dump("Zasoby");
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        EXPECT_EQ(ImportPriceListItems(c.def, protocol), -1);
+        EXPECT_EQ(Dump("Zasoby"), before);
+        EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
+        EXPECT_TRUE(protocol.lines.last().startsWith(
+            QString::fromUtf8("Soubor \"%1\" je poškozený: ").arg(QDir::toNativeSeparators(c.def.FileName))))
+            << protocol.lines.last().toStdString();
+        EXPECT_TRUE(protocol.lines.last().contains(QString::fromUtf8(c.shows)))
+            << protocol.lines.last().toStdString();
+    }
 }

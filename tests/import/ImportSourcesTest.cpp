@@ -158,7 +158,7 @@ TEST_F(ImportSourcesTest, TextFileReadInBlocksOfAnySizeReadsAsOnePiece) {
          "\r\n"
          "A2;\"\";\"7\"\n"
          "\xF0\x9F\x98\x80;\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 \xE2\x82\xAC\r"
-         "A4;\"a;b\"x\"y;\"\"\"",
+         "A4;\"a;b\"x\"y;\"\"\"\"",
          {QString::fromUtf8("Kód"), "Popis", "Cena"},
          {{"A1", "Kabel \"CYKY\"\r\n3x1,5", "12,50"},
           {"A2", "", "7"},
@@ -171,7 +171,7 @@ TEST_F(ImportSourcesTest, TextFileReadInBlocksOfAnySizeReadsAsOnePiece) {
          {"Kod", "Popis"},
          {{"B1", QString::fromUtf8("dvÄ›\nĹ™Ăˇdky")}, {"B2", QString::fromUtf8("Ž")}}},
         {"a sequence cut short at the end",
-         "Kod\tPopis\nC1\t\"open quote\n\tto the end\xC5",
+         "Kod\tPopis\nC1\t\"open quote\n\tto the end\"\xC5",
          {"Kod", "Popis"},
          {{"C1", QString::fromUtf8("open quote\n\tto the endĹ")}}},
     };
@@ -298,8 +298,10 @@ TEST_F(ImportSourcesTest, DbaseTableReadsWithTheCodePageOfItsLanguageByte) {
     EXPECT_DOUBLE_EQ(rows->Number(1, 2), 3);
 }
 
-// A damaged header may count more records than the file holds, and a copy may be cut short: only
-// the records the file holds in full are rows, never empty rows for what is not there.
+// A header not brought up to date may count more records than the file holds: only the records the
+// file holds in full are rows, never empty rows for what is not there. A copy cut short inside a
+// record, or a header that counts records where the file has room for none, is damaged: it is named
+// so with the record where it shows, never read as fewer rows.
 TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
     const QString path = PathOf("zbozi.dbf");
     DBFHandle dbf = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/200");
@@ -322,6 +324,7 @@ TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
         const char* what;
         std::function<void(QByteArray&)> damage;
         QStringList codes;
+        const char* damaged = nullptr;  // what the damage says, when the file is named damaged
     };
     const Case kCases[] = {
         {"counts a thousand records",
@@ -330,10 +333,12 @@ TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
              b[5] = char(1000 >> 8);
          },
          {"A1", "B2"}},
+        {"cut at its second record", [&](QByteArray& b) { b.truncate(headerLength + recordLength); }, {"A1"}},
         {"cut in its second record",
          [&](QByteArray& b) { b.truncate(headerLength + recordLength + 5); },
-         {"A1"}},
-        {"cut after its header", [&](QByteArray& b) { b.truncate(headerLength); }, {}},
+         {},
+         "záznam č. 2"},
+        {"cut after its header", [&](QByteArray& b) { b.truncate(headerLength); }, {}, "ani pro jeden"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -343,6 +348,15 @@ TEST_F(ImportSourcesTest, DbaseTableGivesOnlyTheRecordsTheFileHolds) {
         file.write(bad);
         file.close();
         ASSERT_EQ(OpenImportSource(path, TImportSourceKind::DBase), 0);
+        if (c.damaged) {
+            try {
+                (void)ImportConnection().Source().ReadTable("zbozi");
+                ADD_FAILURE() << "read as rows";
+            } catch (const EImportSourceDamaged& e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.damaged))) << e.Message().toStdString();
+            }
+            continue;
+        }
         const auto rows = ImportConnection().Source().ReadTable("zbozi");
         QStringList codes;
         for (int r = 0; r < rows->RecordCount(); ++r) codes << rows->Text(r, 0);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 
 #include "common/LibreOffice.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TempDir.h"
+#include "core/ValueLimits.h"
 #include "offers/ItemsImportFileParser.h"
 #include "platform/data/Field.h"
 #include "platform/text/Cp1250.h"
@@ -44,7 +49,7 @@ protected:
         auto encode = [&](const QString& text) {
             return codePage ? QByteArray(dos.encode(text)) : EncodeCp1250(text);
         };
-        DBFAddField(dbf, encode(QString::fromUtf8(quantityField)).constData(), FTDouble, 12, 3);
+        DBFAddField(dbf, encode(QString::fromUtf8(quantityField)).constData(), FTDouble, 30, 3);
         int record = 0;
         for (const auto& [code, quantity] : rows) {
             const QByteArray bytes = encode(code);
@@ -194,4 +199,84 @@ TEST_F(ItemsImportFileParserTest, AWorkbookWrittenByAnotherProgramGivesItsKeysAn
     dialogs.ExpectError(QString::fromUtf8(kImportBadQuantity).arg(1).arg("Pocet"));
     EXPECT_FALSE(parser.Load());
     EXPECT_TRUE(parser.Pairs.IsEmpty());
+}
+
+// A key list holds its quantities and keys to what the offer can take: a quantity past what a line
+// can multiply, a key longer than any code, or a table whose records the file cannot hold is refused
+// in Czech with its row, and no pair is taken.
+TEST_F(ItemsImportFileParserTest, AQuantityOrKeyPastTheLimitsOrADamagedTableIsRefusedByItsRow) {
+    TItemsImportFileParser parser;
+    parser.SourceKind = TKeySource::Clipboard;
+    parser.FirstRowIsHeader = true;
+    parser.KeyColumn = "1";
+    parser.QuantityColumn = "2";
+    parser.UseDefaultQuantity = false;
+    TScriptedDialogs dialogs;
+    Clipboard("Kód\tPočet\nJB16\t2\nJB10\t500000000000\n");
+    dialogs.ExpectError(QString::fromUtf8(kImportClipboardValueRefused)
+                            .arg(3)
+                            .arg(*NumberFault(TValueKind::Quantity, 5e11L)));
+    EXPECT_FALSE(parser.Load());
+    Clipboard("Kód\tPočet\n" + QString(300, 'K') + "\t1\n");
+    dialogs.ExpectError(QString::fromUtf8(kImportClipboardValueRefused)
+                            .arg(2)
+                            .arg(QString::fromUtf8(kImportKeyTooLong).arg(255)));
+    EXPECT_FALSE(parser.Load());
+
+    parser.SourceKind = TKeySource::DBase;
+    parser.KeyColumn = "KOD";
+    parser.QuantityColumn = "POCET";
+    parser.FileName = MakeDbf({{"JB16", 1e20}});
+    dialogs.ExpectError(
+        QString::fromUtf8(kImportValueRefused).arg(1).arg(*NumberFault(TValueKind::Quantity, 1e20L)));
+    EXPECT_FALSE(parser.Load());
+
+    // The header's record length made one the file cannot hold.
+    parser.FileName = MakeDbf({{"JB16", 1}, {"JB10", 2}});
+    QFile file(parser.FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(10);
+    file.write(QByteArray("\x60\xEA", 2));
+    file.close();
+    dialogs.ExpectError(
+        QString::fromUtf8(kImportDamaged)
+            .arg(parser.FileName,
+                 QString::fromUtf8("hlavička udává počet záznamů 2 po 60000 bajtech, ale soubor "
+                                   "nemá místo ani pro jeden záznam.")));
+    EXPECT_FALSE(parser.Load());
+    dialogs.Verify();
+    EXPECT_TRUE(parser.Pairs.IsEmpty());
+}
+
+// With "první řádek obsahuje nadpisy sloupců" ticked the columns are offered by their headings, as
+// the file writes them (never read as markup), and the one chosen is its column's number.
+TEST_F(ItemsImportFileParserTest, TheDialogOffersColumnsByTheirHeadings) {
+    TItemsImportFileParser parser;
+    parser.SourceKind = TKeySource::Clipboard;
+    parser.FirstRowIsHeader = true;
+    parser.KeyColumn = "1";
+    parser.QuantityColumn = "";
+    parser.UseDefaultQuantity = true;
+    Clipboard("Kód\t<b>Počet</b>\r\nJB16\t2\r\nCYKY315\t12,5\r\n");
+    TScriptedDialogs dialogs;
+    TfrmItemsImportFileParser window(parser);
+    window.show();
+    QStringList offered;
+    for (int i = 0; i < window.cbxPocetSloupec->count(); ++i) offered << window.cbxPocetSloupec->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QString::fromUtf8("Kód"), QString::fromUtf8("<b>Počet</b>")}));
+    EXPECT_EQ(window.cbxKlicSloupec->currentText(), QString::fromUtf8("Kód"));
+
+    window.chckVychoziPocet->setChecked(false);
+    window.cbxPocetSloupec->setCurrentIndex(1);
+    window.btnOK->click();
+    EXPECT_EQ(parser.KeyColumn, "1");
+    EXPECT_EQ(parser.QuantityColumn, "2");
+    EXPECT_EQ(PairsOf(parser), (QStringList{"JB16=2", "CYKY315=12.5"}));
+
+    // Without the headings the columns are numbers.
+    TfrmItemsImportFileParser numbered(parser);
+    parser.FirstRowIsHeader = false;
+    numbered.show();
+    EXPECT_EQ(numbered.cbxPocetSloupec->count(), 99);
+    EXPECT_EQ(numbered.cbxPocetSloupec->currentText(), "2");
 }

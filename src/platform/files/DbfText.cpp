@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+
 #include "platform/text/Cp1250.h"
 
 QByteArray DbfCodePage(const char* described) {
@@ -57,4 +59,32 @@ QString DecodeDbfText(const QByteArray& codePage, const QByteArray& bytes) {
     }
     iconv_close(cd);
     return QString::fromUtf8(out.constData(), out.size() - static_cast<qsizetype>(outLeft));
+}
+
+std::optional<QString> DbfRecordsFault(DBFHandle dbf, qint64 fileSize, qint64& readable) {
+    readable = 0;
+    const int recordLength = dbf->nRecordLength;
+    int fieldsEnd = 1;  // the deletion mark before the first column
+    for (int f = 0; f < dbf->nFields; ++f)
+        fieldsEnd = std::max(fieldsEnd, dbf->panFieldOffset[f] + dbf->panFieldSize[f]);
+    if (recordLength <= 0 || fieldsEnd > recordLength)
+        return QString::fromUtf8(
+                   "hlavička udává délku záznamu %1 bajtů, do které se sloupce tabulky (%2 bajtů) "
+                   "nevejdou.")
+            .arg(recordLength)
+            .arg(fieldsEnd);
+    const qint64 stated = dbf->nRecords;
+    const qint64 body = std::max<qint64>(0, fileSize - dbf->nHeaderLength);
+    const qint64 room = body / recordLength;
+    if (stated > 0 && room == 0)
+        return QString::fromUtf8(
+                   "hlavička udává počet záznamů %1 po %2 bajtech, ale soubor nemá místo ani "
+                   "pro jeden záznam.")
+            .arg(stated)
+            .arg(recordLength);
+    // What follows the last whole record is at most the end-of-file mark.
+    if (room < stated && body % recordLength > 1)
+        return QString::fromUtf8("záznam č. %1 je neúplný, soubor končí uprostřed něj.").arg(room + 1);
+    readable = std::max<qint64>(0, std::min(stated, room));
+    return std::nullopt;
 }
