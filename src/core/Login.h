@@ -71,6 +71,21 @@ public:
     // number nobody has. Reads the main database.
     QString GetUserInfo(int uzivID) const;
 
+    // What the user may do with the records of an area at his level. Every way to the same records
+    // (a window, its buttons and keys, a card opened from elsewhere, a run, an export, the transfer)
+    // asks these, so that what one window refuses no other way lets through.
+    static bool MayView(TAccessLevel level) { return level != TAccessLevel::NoAccess; }
+    static bool MayChange(TAccessLevel level) { return level <= TAccessLevel::NoDelete; }
+    static bool MayDelete(TAccessLevel level) { return level == TAccessLevel::Full; }
+
+    // Purchase prices and every figure one can be read back from (margin, rabat, profit, purchase
+    // totals), on screen, in prints and in exports alike.
+    bool SeesPurchasePrices() const { return NakupniCeny_AR; }
+    // A copy of the firm's price list and address book as they stand (the transfer) takes along
+    // what the program would hide from the user, and the file keeps none of his limits: only a user
+    // who may see all of it may make one.
+    bool MaySeeWholeFirm() const { return SeesPurchasePrices() && MayView(Cenik_AR) && MayView(Adresar_AR); }
+
     // What a refused function tells the user; the caller then stops.
     static void ShowNoRightsMessage();
     // What a card opened for viewing only tells the user; the caller goes on read-only.

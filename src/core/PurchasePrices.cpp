@@ -61,6 +61,23 @@ const char* const kHiddenFormat = " ";
 
 }  // namespace
 
+bool PurchasePricesShown() {
+    return Session().ShowPurchasePrices && Session().CurrentUser.SeesPurchasePrices();
+}
+
+bool IsPurchasePriceField(const QString& field) {
+    const QString upper = field.toUpper();
+    for (const TPriceWindow& w : PriceWindows())
+        for (const TPriceColumns& columns : w.grids)
+            for (const char* name : columns.fields)
+                if (upper == QLatin1String(name)) return true;
+    return false;
+}
+
+bool PurchasePriceFieldHidden(const QString& field) {
+    return !PurchasePricesShown() && IsPurchasePriceField(field);
+}
+
 void SetPurchasePriceColumnVisible(TColumn* column, bool visible, bool withFooter) {
     column->SetDisplayFormat(visible ? QString() : QString::fromLatin1(kHiddenFormat));
     TColumnTitle* title = column->Title();
@@ -90,7 +107,7 @@ void ApplyPurchasePriceDisplay(QWidget* window, bool visible) {
 }
 
 int TogglePurchasePriceDisplay(bool ask) {
-    if (Session().CurrentUser.NakupniCeny_AR) {
+    if (Session().CurrentUser.SeesPurchasePrices()) {
         if (ask) {
             const char* question =
                 Session().ShowPurchasePrices ? kHidePurchasePricesQuestion : kShowPurchasePricesQuestion;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 
@@ -26,6 +27,16 @@ void ApplyPurchasePriceDisplay(QWidget* window, bool visible);
 // Hides a grid column without moving it or changing its width or the user's stored layout: its
 // numbers print as blanks, and its title and footer texts take their own background colours.
 void SetPurchasePriceColumnVisible(TColumn* column, bool visible, bool withFooter);
+
+// Whether purchase-price figures are on screen now: the switch, and never for a user without the
+// right, whatever the switch says.
+bool PurchasePricesShown();
+// Whether a grid field (any letter case) is one of the purchase-price figures the windows hide:
+// purchase price and total, margin, rabat, profit.
+bool IsPurchasePriceField(const QString& field);
+// Whether the field is hidden from the user now. Such a column is neither sorted nor searched by:
+// the order of the rows or the row a typed number finds would tell its values.
+bool PurchasePriceFieldHidden(const QString& field);
 
 // Gives the window the action acSHNC (Ctrl+Q) that flips the switch after the confirmation;
 // afterToggle runs when the switch was applied, so a window can show or hide its own labels.

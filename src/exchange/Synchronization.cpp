@@ -303,6 +303,23 @@ protected:
     }
 };
 
+// ---- rights ----------------------------------------------------------------------------------------
+
+// The export copies the price list and the address book as they stand, purchase prices included, into
+// a file any database tool opens: it needs a user who may see all of it.
+bool MayExportTransfer(const TUser& user) { return user.PrenosNaJinyPCExport_AR && user.MaySeeWholeFirm(); }
+
+// The import rewrites the chosen parts as the import wizard would: changing rows needs the level that
+// may change them, and deleting the rows the file lacks (always for the price list, with the full
+// synchronisation for the address book) the level that may delete them.
+bool MayImportTransfer(const TUser& user, bool addresses, bool deleteAddresses, bool priceList) {
+    if (!user.PrenosNaJinyPCImport_AR) return false;
+    if (addresses &&
+        !(deleteAddresses ? TUser::MayDelete(user.Adresar_AR) : TUser::MayChange(user.Adresar_AR)))
+        return false;
+    return !priceList || TUser::MayDelete(user.Cenik_AR);
+}
+
 }  // namespace
 
 // ---- TSynchronization ---------------------------------------------------------------------------
@@ -317,8 +334,9 @@ QString TSynchronization::WorkingFileName() {
 }
 
 bool TSynchronization::Execute() {
-    const bool allowed = import_ ? Session().CurrentUser.PrenosNaJinyPCImport_AR
-                                 : Session().CurrentUser.PrenosNaJinyPCExport_AR;
+    // The import's levels depend on the parts chosen in the dialog, which asks them again then.
+    const bool allowed =
+        import_ ? Session().CurrentUser.PrenosNaJinyPCImport_AR : MayExportTransfer(Session().CurrentUser);
     if (!allowed) {
         TUser::ShowNoRightsMessage();
         return false;
@@ -365,6 +383,7 @@ bool TSynchronization::ConnectWorkingFile() {
 bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progress) {
     progress_ = progress;
     ErrorText.clear();
+    if (!MayExportTransfer(Session().CurrentUser)) return Fail(QString::fromUtf8(kNoRightsText));
     // The working file is ours only for the run; whatever ends it, the connection goes.
     auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
@@ -410,6 +429,8 @@ bool TSynchronization::CopyTable(const QString& table) {
 bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* progress) {
     progress_ = progress;
     ErrorText.clear();
+    if (!MayImportTransfer(Session().CurrentUser, ImportAdresar, ImportFullSyncAdresar, ImportCenik))
+        return Fail(QString::fromUtf8(kNoRightsText));
     auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
     TZipError error;
@@ -784,6 +805,11 @@ bool TfrmSynchronization::CheckImportOptions() {
     owner_.ImportAdresar = chckUseImportAdresar->isChecked();
     owner_.ImportFullSyncAdresar = chckUseImportFullSyncAdresar->isChecked();
     owner_.ImportCenik = chckUseImportCenik->isChecked();
+    if (!MayImportTransfer(Session().CurrentUser, owner_.ImportAdresar, owner_.ImportFullSyncAdresar,
+                           owner_.ImportCenik)) {
+        TUser::ShowNoRightsMessage();
+        return false;
+    }
     SaveUserSetting(ssImportAdresar, BoolToStoredText(owner_.ImportAdresar));
     SaveUserSetting(ssImportFullSyncAdresar, BoolToStoredText(owner_.ImportFullSyncAdresar));
     SaveUserSetting(ssImportFileName, fileName);

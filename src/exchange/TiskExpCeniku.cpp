@@ -816,7 +816,7 @@ int TfrmTiskExpCeniku::FillPriceListData() {
             for (const char* f : {"PrCenaSDPH", "PrCenaBDPH", "SazbaDPH"})
                 items.FieldByName(f)->SetAsFloat(q.FieldByName(f)->AsFloat());
             items.FieldByName("NakCena")->SetAsFloat(
-                Session().CurrentUser.NakupniCeny_AR ? q.FieldByName("NakCena")->AsFloat() : 0.0);
+                Session().CurrentUser.SeesPurchasePrices() ? q.FieldByName("NakCena")->AsFloat() : 0.0);
             for (int k = 0; k < kDealerColumns; ++k)
                 items.FieldByName(QString("Cena%1").arg(k + 1))
                     ->SetAsFloat(o.Dealer ? DealerColumnPrice(o.Columns[k], o.BaseFallback, q) : 0.0);

@@ -479,8 +479,14 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
     btnRabat = AddButton(panel, bar, "btnRabat", "Rabat", QKeySequence(Qt::Key_F6));
     btnHromadneOperace = AddButton(panel, bar, "btnHromadneOperace", QString::fromUtf8("Hromadné operace"));
     connect(btnSleva, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Discount); });
-    connect(btnMarze, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Margin); });
-    connect(btnRabat, &QPushButton::clicked, this, [this] { BulkPriceClick(TBulkKind::Rabat); });
+    // Margin and rabat set in bulk show the purchase prices back (a margin of 0 % makes every selling
+    // price its purchase price), so they are the purchase-price right's, whichever way they are reached.
+    connect(btnMarze, &QPushButton::clicked, this, [this] {
+        if (Session().CurrentUser.SeesPurchasePrices()) BulkPriceClick(TBulkKind::Margin);
+    });
+    connect(btnRabat, &QPushButton::clicked, this, [this] {
+        if (Session().CurrentUser.SeesPurchasePrices()) BulkPriceClick(TBulkKind::Rabat);
+    });
 
     pmAktualizace = new QMenu(this);
     pmAktualizace->setObjectName("pmAktualizace");
@@ -562,7 +568,10 @@ QWidget* TfrmNabidkaKart::BuildItems() {
     connect(edtPolozkyFind, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!panPolozkyFind->isVisible() || text.isEmpty() || document_ == nullptr) return;
         TColumn* focused = grPolozky->SelectedColumn();
-        if (focused == nullptr || focused->FieldName().isEmpty()) return;
+        // A number typed into a hidden purchase-price column would find the row that has it.
+        if (focused == nullptr || focused->FieldName().isEmpty() ||
+            PurchasePriceFieldHidden(focused->FieldName()))
+            return;
         try {
             Items().Locate(focused->FieldName(), text, loCaseInsensitive | loPartialKey);
         } catch (const std::exception&) {
@@ -925,6 +934,9 @@ void TfrmNabidkaKart::WriteToDocument() {
 void TfrmNabidkaKart::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
     for (QLabel* label : currencyLabels) label->setText("  " + FirmSettings().CurrencySymbol);
+    // The card outlives a login; hidden, the buttons take their keys F5 and F6 with them.
+    btnMarze->setVisible(Session().CurrentUser.SeesPurchasePrices());
+    btnRabat->setVisible(Session().CurrentUser.SeesPurchasePrices());
     ShowOfferState();
     ShowOfferPriceLevel();
     UpdateMarkLabel();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "core/PurchasePrices.h"
 #include "core/UserSettings.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
@@ -234,7 +235,7 @@ void TfrmNabidkaKart::MoveOfferItem(int delta) {
 }
 
 void TfrmNabidkaKart::SortItemsByColumn(TColumn* column) {
-    if (column == nullptr || !column->Indexed()) return;
+    if (column == nullptr || !column->Indexed() || PurchasePriceFieldHidden(column->FieldName())) return;
     if (document_->HeadingItemCount > 0 && !AskQuestion(QString::fromUtf8(kSortHeadingsQuestion))) return;
     TMemTable& items = Items();
     const TBookmark here = items.IsEmpty() ? TBookmark() : items.GetBookmark();

@@ -273,7 +273,7 @@ void RecalcOfferTotals() {
     TOfferDocument& doc = OfferCardData();
     doc.Totals = ComputeOfferTotals(doc.mtTmpPolozky, Session().OfferRateBasic, Session().OfferRateReduced,
                                     Session().OfferRateFurtherReduced, Session().OfferRoundTotals,
-                                    Session().CurrentUser.NakupniCeny_AR, &doc.mtNadpisoveSoucty);
+                                    Session().CurrentUser.SeesPurchasePrices(), &doc.mtNadpisoveSoucty);
     if (OfferCardHooks().TotalsChanged) OfferCardHooks().TotalsChanged();
 }
 

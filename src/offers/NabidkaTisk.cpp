@@ -225,7 +225,7 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
         set(name, DateText(offer.FieldByName(QString::fromUtf8(name))));
     set("Celkem", number("Celkem"));
     set("CelkemBDPH", number("CelkemBDPH"));
-    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.SeesPurchasePrices();
     set("CelkemNC", purchase ? number("CelkemNC") : 0.0);
     set("Zisk", purchase ? number("Zisk") : 0.0);
     set("ZaklSazbaDPH", number("SazDPHZakl"));
@@ -267,7 +267,7 @@ void FillHeader(TMemTable& header, TDataSet& offer, TScratchQuery& scratch) {
 }
 
 void AddItemRow(TMemTable& items, TDataSet& row, long double& discountNet, long double& discountGross) {
-    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.SeesPurchasePrices();
     auto source = [&](const char* name) { return row.FieldByName(QString::fromUtf8(name)); };
     items.Append();
     auto set = [&](const char* name, const QVariant& value) {
@@ -277,9 +277,11 @@ void AddItemRow(TMemTable& items, TDataSet& row, long double& discountNet, long 
          {"Popis", "Katalog", "BarCode", "Poznamka", "MJ", "PLU", "Zkratka", "CenHladina", "Identif"})
         set(name, source(name)->AsString());
     for (const char* name : {"SazbaDPH", "Sleva", "PocetMJ", "PCSDPHMJ", "PCBDPHMJ", "PCSDPHPOL", "PCBDPHPOL",
-                             "VyseDPHMJ", "VyseDPHPol", "ProdCena", "Marze", "Rabat"})
+                             "VyseDPHMJ", "VyseDPHPol", "ProdCena"})
         set(name, source(name)->AsFloat());
-    for (const char* name : {"NakCena", "ZiskMJ", "ZiskPol"})
+    // The margin and the rabat give the purchase price back from the selling price, so they go
+    // with it: print, preview, e-mail, the sheet and the XML export are all made from these rows.
+    for (const char* name : {"NakCena", "ZiskMJ", "ZiskPol", "Marze", "Rabat"})
         set(name, purchase ? source(name)->AsFloat() : 0.0);
     set("NakCenaPol", purchase ? source("NakCena")->AsFloat() * source("PocetMJ")->AsFloat() : 0.0);
     set("Poradi", source("Poradi")->AsInteger());
@@ -355,7 +357,7 @@ void SetPictures(TMemTable& items, TScratchQuery& scratch) {
 void FillSubtotals(TMemTable& subtotals, TMemTable& items) {
     subtotals.Close();
     subtotals.Open();
-    const bool purchase = Session().CurrentUser.NakupniCeny_AR;
+    const bool purchase = Session().CurrentUser.SeesPurchasePrices();
     for (items.First(); !items.Eof(); items.Next()) AddToHeadingSubtotals(subtotals, items, purchase);
 }
 

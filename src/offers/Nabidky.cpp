@@ -443,6 +443,7 @@ void TfrmNabidky::BuildFindStrip(QWidget* parent) {
     connect(edtNabidkyFind, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!panNabidkyFind->isVisible() || text.isEmpty()) return;
         const QString field = List().Sort().isEmpty() ? QString::fromLatin1(kSortDefault) : List().Sort();
+        if (PurchasePriceFieldHidden(field)) return;
         // No match leaves the current row: the user sees where he was.
         List().Locate(field, text, loCaseInsensitive | loPartialKey);
     });
@@ -681,7 +682,7 @@ void TfrmNabidky::btnVyjmoutClick() {
 // ---- sorting and finding ------------------------------------------------------------------------------
 
 void TfrmNabidky::SortByColumn(TColumn* column) {
-    if (column == nullptr || !column->Indexed()) return;
+    if (column == nullptr || !column->Indexed() || PurchasePriceFieldHidden(column->FieldName())) return;
     TADOQuery& list = List();
     const TBookmark here = list.Active() ? list.GetBookmark() : TBookmark();
     grNabidky->Columns().Move(column->Index(), kOfferListFixedColumns);

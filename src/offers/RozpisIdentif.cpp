@@ -166,7 +166,7 @@ void TfrmRozpisIdentif::Build(TDataSet& items) {
         catalogue.Close();
         catalogue.SetSQL("SELECT * FROM SezIdentif");
         catalogue.Open();
-        const bool prices = Session().CurrentUser.NakupniCeny_AR;
+        const bool prices = Session().CurrentUser.SeesPurchasePrices();
         const TBookmark here = items.GetBookmark();
         items.DisableControls();
         for (items.First(); !items.Eof(); items.Next()) {

@@ -18,7 +18,9 @@
 
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
+#include "core/Login.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
@@ -212,6 +214,13 @@ bool TfrmSlevaKarta::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<TBulkMode> ShowBulkPriceDialog(TBulkKind kind, long double& value) {
+    // A margin or rabat set in bulk shows the purchase prices back, from whatever window it is asked.
+    if ((kind == TBulkKind::Margin || kind == TBulkKind::Rabat) &&
+        !Session().CurrentUser.SeesPurchasePrices()) {
+        TUser::ShowNoRightsMessage();
+        value = 0;
+        return std::nullopt;
+    }
     TfrmSlevaKarta window(kind);
     const bool ok = window.exec() == QDialog::Accepted;
     value = window.curHodnota->Value();

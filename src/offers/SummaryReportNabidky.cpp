@@ -191,7 +191,7 @@ void TfrmSummaryReportFilterNabidky::btnOKClick() {
     for (int i = 0; i < 4; ++i)
         if (rbKind[i]->isChecked()) checked = i;
     const auto kind = static_cast<TSummaryReportKind>(checked);
-    if (IsProfitReport(kind) && !Session().CurrentUser.NakupniCeny_AR) {
+    if (IsProfitReport(kind) && !Session().CurrentUser.SeesPurchasePrices()) {
         ShowInformation(QString::fromUtf8(kProfitReportRefused));
         return;
     }
@@ -259,7 +259,7 @@ bool TSummaryReportNabidky::Compute() {
     }
     const TSummaryReportKind kind = Filter->ReportKind;
     const TGroupingFields fields = FieldsOf(kind, Filter->CustomerGrouping);
-    const bool profit = Session().CurrentUser.NakupniCeny_AR;
+    const bool profit = Session().CurrentUser.SeesPurchasePrices();
     static const QRegularExpression kBlanks("\\s");
     for (offers.First(); !offers.Eof(); offers.Next()) {
         const QString original = offers.FieldByName(fields.key)->AsString();
@@ -406,7 +406,7 @@ void TfrmSummaryReportNabidky::ShowReport() {
     lblReportHumanName->setText(name);
     for (int i = 0; i < grReport->Columns().Count(); ++i) {
         TColumn* column = grReport->Columns().ColumnAt(i);
-        if (column->FieldName() == "Zisk") column->SetVisible(Session().CurrentUser.NakupniCeny_AR);
+        if (column->FieldName() == "Zisk") column->SetVisible(Session().CurrentUser.SeesPurchasePrices());
     }
     grReport->viewport()->update();
 }

@@ -73,6 +73,11 @@ bool TfrmSezIdentif::EditRecord(int) {
 }
 
 void TfrmSezIdentif::DeleteCurrent() {
+    // The catalogue is the price list's, from whichever card or filter it was opened.
+    if (!TUser::MayDelete(CenikLevel())) {
+        TUser::ShowNoRightsMessage();
+        return;
+    }
     TADOQuery& list = Query();
     const int id = CurrentID();
     int standOn = -1;
@@ -85,6 +90,10 @@ void TfrmSezIdentif::DeleteCurrent() {
 }
 
 TShowResult ShowIdentifierCatalogue(TListUse use, bool closeQuery) {
+    if (!TUser::MayView(CenikLevel())) {
+        TUser::ShowNoRightsMessage();
+        return TShowResult::NotShown;
+    }
     TADOQuery& query = MainData().adqAgendaFree1;
     TfrmSezIdentif window(use, ApplicationMainWindow());
     query.Close();
@@ -114,8 +123,9 @@ bool CodeTaken(const QString& code) {
 
 TShowResult EditIdentifier(bool add) {
     TADOQuery& list = MainData().adqAgendaFree1;
+    const TAccessLevel level = CenikLevel();
     TCardSession card;
-    if (!card.Begin(true, &list, QString(), add)) {
+    if (!card.Begin(add ? TUser::MayChange(level) : TUser::MayView(level), &list, QString(), add)) {
         RefreshCatalogueButtons();
         return TShowResult::NotShown;
     }
@@ -127,8 +137,8 @@ TShowResult EditIdentifier(bool add) {
     const int id = add || list.IsEmpty() ? 0 : list.FieldByName("ID")->AsInteger();
     QString storedCode;
     if (!add) {
-        if (!card.Lock(RecordLockPath("SezIdentif", id))) return TShowResult::NotShown;
-        window.btnOK->setEnabled(!card.ReadOnly());
+        // Read-only, the card shows the code and stores nothing.
+        if (!LockCardRecord(card, level, "SezIdentif", id, window.btnOK)) return TShowResult::NotShown;
         storedCode = list.FieldByName("Zkratka")->AsString();
         window.edtZkratka->setText(storedCode);
         window.edtPopis->setText(list.FieldByName("Popis")->AsString());

@@ -394,7 +394,7 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
         TDataSet* data = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
         if (!data || !data->Active() || text.isEmpty()) return;
         const QString field = SortKeyField(data->Sort());
-        if (field.isEmpty()) return;
+        if (field.isEmpty() || PurchasePriceFieldHidden(field)) return;
         data->Locate(field, text, loCaseInsensitive | loPartialKey);
     });
     const bool items = grid == grZasoby;
@@ -427,7 +427,7 @@ void TfrmZasoby::CloseSearch(TVnDBGrid* grid, QWidget* panel, QLineEdit* edit) {
 
 void TfrmZasoby::SortByTitle(TVnDBGrid* grid, int dataColumn) {
     TColumn* column = grid->Columns().ColumnAt(dataColumn);
-    if (!column || !column->Indexed()) return;
+    if (!column || !column->Indexed() || PurchasePriceFieldHidden(column->FieldName())) return;
     TDataSet* data = grid->DataSource()->DataSet();
     if (!data || !data->Active()) return;
     const bool groups = grid == grSkupiny;

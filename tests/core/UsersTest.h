@@ -17,6 +17,42 @@
 #include "demo/DbTemplates.h"
 #include "platform/db/ADOConnection.h"
 
+// Puts a user into the table of users of the main database: every right and level 0, and the
+// columns given in extra over that.
+inline void AddLoginUser(TADOConnection& global, int uzivID, const QString& name, const QString& password,
+                         const QVariantMap& extra = {}) {
+    QVariantMap values = {
+        {"UzivID", uzivID},
+        {"Jmeno", name},
+        {"Konfigurace", name.left(10).toUpper()},
+        {"Pwd", ScramblePassword(password)},
+        {"Telefon", ""},
+        {"Email", ""},
+        {"PrefiltrNabidkyVytvorID_AR", ""},
+        {"StartDBName", ""},
+        {"UseStartDBName", false},
+    };
+    for (const char* level :
+         {"Nabidky_AR", "Adresar_AR", "Cenik_AR", "Poznamky_AR", "SeznamAgend_AR", "Import_AR", "Zakazky_AR"})
+        values[level] = 0;
+    for (const char* right :
+         {"Administrator_AR", "HromadnePreceneni_AR", "HromadneNastaveni_AR", "UdajeFirma_AR",
+          "GlobalniNastaveni_AR", "UzivatelskeNastaveni_AR", "VytvoreniZalohy_AR", "ObnoveniZalohy_AR",
+          "NakupniCeny_AR", "Zamky_AR", "VsechnyNabidky_AR", "PrenosNaJinyPCExport_AR",
+          "PrenosNaJinyPCImport_AR", "PrehlSestavyNab_AR"})
+        values[right] = true;
+    for (auto it = extra.begin(); it != extra.end(); ++it) values[it.key()] = it.value();
+    QStringList names, marks;
+    TParameters params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        names << it.key();
+        marks << ":" + it.key();
+        params.AddParameter(it.key())->Value = it.value();
+    }
+    global.Execute(QString("INSERT INTO Login (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
+                   params);
+}
+
 // A main database made from the shipped template, the main window holding it, and helpers to
 // put users into it. The user and the firm that a test changes come back afterwards.
 class UsersTest : public TempDirTest {
@@ -36,36 +72,7 @@ protected:
 
     // A user with every right and level 0, and the columns given in extra over that.
     void AddUser(int uzivID, const QString& name, const QString& password, const QVariantMap& extra = {}) {
-        QVariantMap values = {
-            {"UzivID", uzivID},
-            {"Jmeno", name},
-            {"Konfigurace", name.left(10).toUpper()},
-            {"Pwd", ScramblePassword(password)},
-            {"Telefon", ""},
-            {"Email", ""},
-            {"PrefiltrNabidkyVytvorID_AR", ""},
-            {"StartDBName", ""},
-            {"UseStartDBName", false},
-        };
-        for (const char* level : {"Nabidky_AR", "Adresar_AR", "Cenik_AR", "Poznamky_AR", "SeznamAgend_AR",
-                                  "Import_AR", "Zakazky_AR"})
-            values[level] = 0;
-        for (const char* right :
-             {"Administrator_AR", "HromadnePreceneni_AR", "HromadneNastaveni_AR", "UdajeFirma_AR",
-              "GlobalniNastaveni_AR", "UzivatelskeNastaveni_AR", "VytvoreniZalohy_AR", "ObnoveniZalohy_AR",
-              "NakupniCeny_AR", "Zamky_AR", "VsechnyNabidky_AR", "PrenosNaJinyPCExport_AR",
-              "PrenosNaJinyPCImport_AR", "PrehlSestavyNab_AR"})
-            values[right] = true;
-        for (auto it = extra.begin(); it != extra.end(); ++it) values[it.key()] = it.value();
-        QStringList names, marks;
-        TParameters params;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            marks << ":" + it.key();
-            params.AddParameter(it.key())->Value = it.value();
-        }
-        Global().Execute(
-            QString("INSERT INTO Login (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")), params);
+        AddLoginUser(Global(), uzivID, name, password, extra);
     }
 
     int LoginCount() { return Global().OpenRowset("SELECT COUNT(*) FROM Login")->Value(0, 0).toInt(); }
