@@ -175,10 +175,19 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
     // minutes.
     document_->ItemsRun = true;
     document_->RunSums = OfferItemSums(items);
-    const TScopeGuard endRun([this] {
+    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
+    // once when the run ends, not after every item written.
+    const bool indexed = items.IndexesActive();
+    if (indexed) items.SetIndexesActive(false);
+    bool running = true;
+    const auto endRun = [&] {
+        if (!running) return;
+        running = false;
         document_->ItemsRun = false;
         document_->RunSums.reset();
-    });
+        if (indexed) items.SetIndexesActive(true);
+    };
+    const TScopeGuard endRunAnyway([&endRun] { endRun(); });
     // The values written on the row before its recalculation, with the run's sums following them.
     const auto writeRow = [&](const std::function<void()>& write) {
         AddCurrentLine(*document_->RunSums, items, -1);
@@ -254,6 +263,7 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         }
     }
     q.Close();
+    endRun();
     items.GotoBookmark(here);
     items.EnableControls();
     if (ignoreMarks) marks.LoadMarks(savedMarks);

@@ -250,11 +250,16 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     doc.SuppressMarkSums = true;
     doc.ItemsRun = true;
     doc.RunSums = OfferItemSums(items);
+    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
+    // once when the run ends, not after every item written.
+    const bool indexed = items.IndexesActive();
+    if (indexed) items.SetIndexesActive(false);
     {
-        const TScopeGuard endRun([&doc, suppressed] {
+        const TScopeGuard endRun([&doc, &items, suppressed, indexed] {
             doc.ItemsRun = false;
             doc.RunSums.reset();
             doc.SuppressMarkSums = suppressed;
+            if (indexed) items.SetIndexesActive(true);
         });
         for (const TBookmark& row : rows) {
             items.GotoBookmark(row);
