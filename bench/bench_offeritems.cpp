@@ -10,6 +10,9 @@
 //   writes the same 2 000 rows in one transaction. The save also writes the header, finds the rows
 //   the card no longer holds, requeries the offer list and takes the history's snapshots of the
 //   header and the items, none of which the loop does.
+// - setting one margin on all the items of an offer of 2 000 items against one of 200 (the bulk margin
+//   card): linear growth is 10. Each item is judged against the sums the run keeps and the totals are
+//   summed once, not by walking the offer for every item;
 // The times are those of the run and of the save alone (the card's opening and closing, and the
 // reading of the offer, are no part of them).
 
@@ -36,6 +39,7 @@
 #include "offers/ItemsImportFileParser.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
+#include "offers/SlevaKarta.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -126,8 +130,8 @@ public:
     ~OfferItemsFirm() { OfferCardHooks().ShowCard = nullptr; }
 
     // Adds the items of the first `keys` keys of the price list to an empty offer in its card; the
-    // time of the run alone.
-    double AddByKeys(int keys) {
+    // time of the run alone, or with `bulk` of the bulk margin set on all of them after it.
+    double AddByKeys(int keys, bool bulk = false) {
         TItemsImportFileParser parser;
         for (int i = 0; i < keys; ++i) {
             parser.Pairs.Append();
@@ -140,8 +144,14 @@ public:
         doc.mtTmpPolozky.SetIndexName("Poradi");
         double seconds = 0;
         QTimer::singleShot(0, card_, [&] {
-            const TClock::time_point start = TClock::now();
+            TClock::time_point start = TClock::now();
             card_->AddItemsByKeys(parser.Pairs, parser.KeyFieldName());
+            if (bulk) {
+                start = TClock::now();
+                ApplyBulkPriceChange(TBulkMode::Set, TBulkKind::Margin, 30);
+                if (OfferCardData().mtTmpPolozky.FieldByName("Marze")->AsFloat() != 30)
+                    throw std::runtime_error("the margin was not set");
+            }
             seconds = Seconds(start);
             card_->btnStorno->click();
         });
@@ -239,6 +249,10 @@ void BM_AddByKeys(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(g_firm->AddByKeys(static_cast<int>(state.range(0))));
 }
 
+void BM_BulkMargin(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(g_firm->AddByKeys(static_cast<int>(state.range(0)), true));
+}
+
 void BM_SaveOffer(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(g_firm->SaveAfterOneChange(static_cast<int>(state.range(0))));
 }
@@ -264,12 +278,14 @@ int main(int argc, char** argv) {
     g_firm = std::make_unique<OfferItemsFirm>();
     for (int items : {kFewItems, kManyItems}) {
         Register(benchmark::RegisterBenchmark("BM_AddByKeys", BM_AddByKeys)->Arg(items));
+        Register(benchmark::RegisterBenchmark("BM_BulkMargin", BM_BulkMargin)->Arg(items));
         Register(benchmark::RegisterBenchmark("BM_SaveOffer", BM_SaveOffer)->Arg(items));
     }
     Register(benchmark::RegisterBenchmark("BM_HandWritten", BM_HandWritten)->Arg(kManyItems));
     const int result = RunWithRatios(
         argc, argv,
         {{"add_by_keys_2000_vs_200_items", "BM_AddByKeys/2000", "BM_AddByKeys/200", 15, TRatio::kRealTime},
+         {"bulk_margin_2000_vs_200_items", "BM_BulkMargin/2000", "BM_BulkMargin/200", 15, TRatio::kRealTime},
          {"offer_save_2000_vs_200_items", "BM_SaveOffer/2000", "BM_SaveOffer/200", 15, TRatio::kRealTime},
          {"offer_save_2000_items_vs_prepared_loop", "BM_SaveOffer/2000", "BM_HandWritten/2000", 12,
           TRatio::kRealTime}});

@@ -140,5 +140,9 @@ inline constexpr const char* kImportAmbiguous =
 // The working window while the items are added: how many pairs of all are done.
 inline constexpr const char* kImportProgress = "Přidávám položky z ceníku\r%1 z %2";
 inline constexpr const char* kImportInterrupt = "Přerušit";
+// The pair's line, or the offer's sums with it, would pass the largest amount; the sentence naming the
+// amount follows.
+inline constexpr const char* kImportPastRange =
+    "• záznam č. %1 - položka podle spojovacího klíče \"%2\" nebyla přidána: ";
 inline constexpr const char* kImportInError =
     "• záznam č. %1 - položka ceníku podle spojovacího klíče \"%2\" má neukončený přepočet cen";

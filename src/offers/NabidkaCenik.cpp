@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/FirmSettings.h"
@@ -158,8 +160,9 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         marks.SaveMarks(savedMarks);
         marks.ClearMarks();
     }
-    const std::vector<TBookmark> taken = MarkedBookmarks(marks);
-    const bool useMarks = !taken.empty();
+    const std::vector<TBookmark> markList = MarkedBookmarks(marks);
+    const QSet<TBookmark> taken(markList.begin(), markList.end());
+    const bool useMarks = !taken.isEmpty();
 
     QStringList lines{QString::fromUtf8(kRepriceHeading), QString()};
     const int headingLines = lines.size();
@@ -167,12 +170,38 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
     const std::vector<TBookmark> rows = RowsInOrder(items);
     items.DisableControls();
     document_->SuppressMarkSums = true;
+    // Each item is judged against the offer's sums kept by the run, and the totals are summed once at
+    // its end: judging or summing by walking the offer for every item costs thousands of items
+    // minutes.
+    document_->ItemsRun = true;
+    document_->RunSums = OfferItemSums(items);
+    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
+    // once when the run ends, not after every item written.
+    const bool indexed = items.IndexesActive();
+    if (indexed) items.SetIndexesActive(false);
+    bool running = true;
+    const auto endRun = [&] {
+        if (!running) return;
+        running = false;
+        document_->ItemsRun = false;
+        document_->RunSums.reset();
+        if (indexed) items.SetIndexesActive(true);
+    };
+    const TScopeGuard endRunAnyway([&endRun] { endRun(); });
+    // The values written on the row before its recalculation, with the run's sums following them.
+    const auto writeRow = [&](const std::function<void()>& write) {
+        AddCurrentLine(*document_->RunSums, items, -1);
+        items.Edit();
+        write();
+        items.Post();
+        AddCurrentLine(*document_->RunSums, items);
+    };
     const QString offerLevel = edtCenHlad->text();
     TADOQuery& q = MainData().adqAgendaFree2;
     for (const TBookmark& row : rows) {
         items.GotoBookmark(row);
         ShowWorking(true, QString::fromUtf8(kRepriceWorking) + items.FieldByName("Popis")->AsString());
-        if (useMarks && std::find(taken.begin(), taken.end(), row) == taken.end()) continue;
+        if (useMarks && !taken.contains(row)) continue;
         const int card = items.FieldByName("CisloKarty")->AsInteger();
         if (card <= 0 || items.FieldByName("Nadpisova")->AsBoolean() ||
             items.FieldByName("Textova")->AsBoolean())
@@ -214,25 +243,27 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         // An item whose new price would pass the largest amount keeps the price it had.
         QVariantList kept;
         for (const char* column : kRepricedColumns) kept << items.FieldByName(column)->Value();
-        items.Edit();
-        items.FieldByName("SazbaDPH")->SetAsFloat(q.FieldByName("SazbaDPH")->AsFloat());
-        if (keepItemLevels) items.FieldByName("NakCena")->SetAsFloat(q.FieldByName("NakCena")->AsFloat());
-        items.FieldByName("ProdCena")
-            ->SetAsFloat(levels.FieldByName(withVat ? "CenaSDPH" : "CenaBDPH")->AsFloat());
-        items.FieldByName("SDPH")->SetAsBoolean(withVat);
-        items.FieldByName("CenHladina")->SetAsString(level);
-        items.Post();
+        writeRow([&] {
+            items.FieldByName("SazbaDPH")->SetAsFloat(q.FieldByName("SazbaDPH")->AsFloat());
+            if (keepItemLevels) items.FieldByName("NakCena")->SetAsFloat(q.FieldByName("NakCena")->AsFloat());
+            items.FieldByName("ProdCena")
+                ->SetAsFloat(levels.FieldByName(withVat ? "CenaSDPH" : "CenaBDPH")->AsFloat());
+            items.FieldByName("SDPH")->SetAsBoolean(withVat);
+            items.FieldByName("CenHladina")->SetAsString(level);
+        });
         q.Close();
         try {
             EditOfferItem({.FromPriceList = true});
         } catch (const EAmountRange& e) {
-            items.Edit();
-            for (int i = 0; i < kept.size(); ++i) items.FieldByName(kRepricedColumns[i])->SetValue(kept[i]);
-            items.Post();
+            writeRow([&] {
+                for (int i = 0; i < kept.size(); ++i)
+                    items.FieldByName(kRepricedColumns[i])->SetValue(kept[i]);
+            });
             lines << ItemLine(items, ") - " + e.Text());
         }
     }
     q.Close();
+    endRun();
     items.GotoBookmark(here);
     items.EnableControls();
     if (ignoreMarks) marks.LoadMarks(savedMarks);
@@ -478,14 +509,14 @@ void TfrmNabidkaKart::AddItemsByKeys(TMemTable& pairs, const QString& keyField) 
                 lines << QString::fromUtf8(kImportInError).arg(n).arg(key);
                 return;
             }
-            EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
-            // The run's sums follow the row through the quantity written here and the pricing after it.
-            AddCurrentLine(*document_->RunSums, items, -1);
-            items.Edit();
-            items.FieldByName("PocetMJ")->SetAsFloat(quantity);
-            items.Post();
-            AddCurrentLine(*document_->RunSums, items);
-            EditOfferItem({.Action = TItemAction::Edit});
+            // The item is priced with its quantity before it is written: a pair whose line, or the
+            // offer's sums with it, would pass the largest amount leaves no row behind, and the run
+            // goes on with the next pair.
+            try {
+                EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .Quantity = quantity});
+            } catch (const EAmountRange& e) {
+                lines << QString::fromUtf8(kImportPastRange).arg(n).arg(key) + e.Text();
+            }
         };
         TKeysProgress progress(all);
         int n = 0;

@@ -136,12 +136,15 @@ public:
     bool Modified = false;
     // Set while an item is being added, so that the marked sums are not recomputed meanwhile.
     bool SuppressMarkSums = false;
-    // Set while a run adds many items: each is written in the room the run made for them after the
-    // current item, without moving the others, renumbering or summing; the run orders, numbers and sums
-    // the items once when it ends, so that each item costs the same however many the offer holds.
+    // Set while a run adds or changes many items: a new one is written in the room the run made for
+    // them after the current item, without moving the others, renumbering or summing; the run orders,
+    // numbers and sums the items once when it ends, so that each item costs the same however many the
+    // offer holds.
     bool ItemsRun = false;
-    // The sums of the offer's price items while a run adds many: taken once as it begins and kept as
-    // it writes each item, so that each item is judged against the sums without walking the offer.
+    // The sums of the offer's price items while a run adds or changes many: taken once as it begins
+    // and kept as it writes each item (a row the run writes itself before pricing it is taken out of
+    // them before and added back after), so that each item is judged against the sums without
+    // walking the offer.
     std::optional<TOfferLineAmounts> RunSums;
     // Writes the offer when the card's OK has passed its checks and the card has written its
     // controls back; false keeps the card open (the save stored nothing: it met a database error

@@ -300,7 +300,12 @@ TMarkedItemSums SumMarkedOfferItems(TDataSet& items, const std::vector<TBookmark
     return sums;
 }
 
-QString MarkedSumFooterText(double value) { return FormatFloat(kRateFormat, value) + " "; }
+QString SumOfAmountsText(long double value) {
+    if (!Currency::InRange(value)) return QString::fromUtf8(kSumPastRangeText);
+    return FormatFloat(kRateFormat, value);
+}
+
+QString MarkedSumFooterText(double value) { return SumOfAmountsText(value) + " "; }
 
 void AdoptCurrentVatRates(TOfferDocument& document) {
     const double oldBasic = Session().OfferRateBasic, oldReduced = Session().OfferRateReduced,

@@ -80,6 +80,10 @@ struct TMarkedItemSums {
     double ZiskPol = 0;
 };
 TMarkedItemSums SumMarkedOfferItems(TDataSet& items, const std::vector<TBookmark>& marks);
+// The text of a sum of stored amounts: the figure, or past the largest amount the program holds
+// kSumPastRangeText (the figure of such a sum would mislead: it cannot be stored, and summed as
+// currency it would wrap round).
+QString SumOfAmountsText(long double value);
 // The text of a marked sum in a grid footer.
 QString MarkedSumFooterText(double value);
 
@@ -116,6 +120,7 @@ bool OfferVatRatesDiffer();
 // Shows the dialog; true when it was cancelled, false when the current rates were adopted.
 bool ChangeOfferVatRates();
 
+inline constexpr const char* kSumPastRangeText = "mimo rozsah";
 inline constexpr const char* kUnknownVatRateText =
     "Varování: nalezena neexistující sazba DPH na položce dokladu, součet nemusí být korektní!";
 inline constexpr const char* kVatRatesDifferText =

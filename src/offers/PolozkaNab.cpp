@@ -551,6 +551,7 @@ void EditOfferItem(const TOfferItemEdit& how) {
     e.FocusQuantity = isNew && fromPriceList;
     if (isNew && fromPriceList && !isCopy)
         FillFromPriceList(e, MainData().adqZasoby, doc.EffectivePriceLevel());
+    if (isNew && !how.ShowCard && how.Quantity) e.Calc.Set(TItemValue::PocetMJ, *how.Quantity);
 
     bool write = true;
     if (how.ShowCard) {

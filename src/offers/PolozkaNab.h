@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "offers/OffersApi.h"
@@ -93,6 +94,9 @@ struct TOfferItemEdit {
     // The card is shown; otherwise the batch recalculation of Batch runs.
     bool ShowCard = false;
     TItemBatchKind Batch = TItemBatchKind::KeepSalePrice;
+    // A new item without the card takes this quantity before it is priced (the items by keys), so
+    // that its line and the offer's sums with it are judged before anything is written for it.
+    std::optional<long double> Quantity = std::nullopt;
 };
 
 // Creates, edits or copies a price item of the offer card's item table.

@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/FirmSettings.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 #include "widgets/VnDBGrids.h"
+#include "widgets/VnScopeGuard.h"
 
 namespace {
 
@@ -94,12 +97,6 @@ bool IsLockedOrNotPriced(TDataSet& items) {
 std::vector<TBookmark> CardMarks() {
     TfrmNabidkaKart* card = TfrmNabidkaKart::Existing();
     return card ? MarkedBookmarks(card->grPolozky->MarkedRows()) : std::vector<TBookmark>();
-}
-
-bool Contains(const std::vector<TBookmark>& marks, const TBookmark& row) {
-    for (const TBookmark& mark : marks)
-        if (mark == row) return true;
-    return false;
 }
 
 // The taken rows as they were before a bulk change, to put back when the change cannot be made
@@ -244,7 +241,8 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     TOfferDocument& doc = OfferCardData();
     TMemTable& items = doc.mtTmpPolozky;
     if (!items.Active() || items.IsEmpty()) return 0;
-    const std::vector<TBookmark> marks = CardMarks();
+    const std::vector<TBookmark> markList = CardMarks();
+    const QSet<TBookmark> marks(markList.begin(), markList.end());
     const TBookmark here = items.GetBookmark();
     const std::vector<TBookmark> rows = RowsInOrder(items);
     items.DisableControls();
@@ -254,36 +252,59 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     // what was changed before it is put back.
     TRowsBefore before(items);
     QString stopped;
-    for (const TBookmark& row : rows) {
-        items.GotoBookmark(row);
-        if (!marks.empty() && !Contains(marks, row)) continue;
-        if (IsLockedOrNotPriced(items)) continue;
-        long double set = value;
-        if (bulkMode == TBulkMode::Add) set = items.FieldByName(column)->AsFloat() + value;
-        if (bulkMode == TBulkMode::Zero) set = 0;
-        // Without a purchase price a margin or rabat would make the sale price zero.
-        const bool needsPurchase =
-            bulkKind == TBulkKind::Margin || (bulkKind == TBulkKind::Rabat && bulkMode != TBulkMode::Zero);
-        if (needsPurchase && items.FieldByName("NakCena")->AsFloat() == 0) {
-            info->AddLine(QString::fromUtf8("• ") + items.FieldByName("Popis")->AsString());
-            refused = true;
-            continue;
-        }
-        if (bulkKind == TBulkKind::Discount && set > kWholePercent) {
-            stopped = QString::fromUtf8(kDiscountPastWhole).arg(items.FieldByName("Popis")->AsString());
-            break;
-        }
-        before.Keep(row);
-        items.Edit();
-        items.FieldByName(column)->SetAsFloat(static_cast<double>(set));
-        items.Post();
-        try {
-            EditOfferItem({.Batch = BatchKindOf(bulkKind)});
-        } catch (const EAmountRange& e) {
-            stopped = e.Text() + QString::fromUtf8(kBulkNotMade);
-            break;
+    // Each item is judged against the offer's sums kept by the run, and the totals are summed once at
+    // its end: judging or summing by walking the offer for every item costs thousands of items
+    // minutes.
+    const bool suppressed = doc.SuppressMarkSums;
+    doc.SuppressMarkSums = true;
+    doc.ItemsRun = true;
+    doc.RunSums = OfferItemSums(items);
+    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
+    // once when the run ends, not after every item written.
+    const bool indexed = items.IndexesActive();
+    if (indexed) items.SetIndexesActive(false);
+    {
+        const TScopeGuard endRun([&doc, &items, suppressed, indexed] {
+            doc.ItemsRun = false;
+            doc.RunSums.reset();
+            doc.SuppressMarkSums = suppressed;
+            if (indexed) items.SetIndexesActive(true);
+        });
+        for (const TBookmark& row : rows) {
+            items.GotoBookmark(row);
+            if (!marks.isEmpty() && !marks.contains(row)) continue;
+            if (IsLockedOrNotPriced(items)) continue;
+            long double set = value;
+            if (bulkMode == TBulkMode::Add) set = items.FieldByName(column)->AsFloat() + value;
+            if (bulkMode == TBulkMode::Zero) set = 0;
+            // Without a purchase price a margin or rabat would make the sale price zero.
+            const bool needsPurchase = bulkKind == TBulkKind::Margin ||
+                                       (bulkKind == TBulkKind::Rabat && bulkMode != TBulkMode::Zero);
+            if (needsPurchase && items.FieldByName("NakCena")->AsFloat() == 0) {
+                info->AddLine(QString::fromUtf8("• ") + items.FieldByName("Popis")->AsString());
+                refused = true;
+                continue;
+            }
+            if (bulkKind == TBulkKind::Discount && set > kWholePercent) {
+                stopped = QString::fromUtf8(kDiscountPastWhole).arg(items.FieldByName("Popis")->AsString());
+                break;
+            }
+            before.Keep(row);
+            // A VAT rate changes the line before the discount: the run's sums follow the row.
+            AddCurrentLine(*doc.RunSums, items, -1);
+            items.Edit();
+            items.FieldByName(column)->SetAsFloat(static_cast<double>(set));
+            items.Post();
+            AddCurrentLine(*doc.RunSums, items);
+            try {
+                EditOfferItem({.Batch = BatchKindOf(bulkKind)});
+            } catch (const EAmountRange& e) {
+                stopped = e.Text() + QString::fromUtf8(kBulkNotMade);
+                break;
+            }
         }
     }
+    RecalcOfferTotals();
     if (stopped.isEmpty() && doc.Totals.PastRange)
         stopped = AmountRangeText(*doc.Totals.PastRange) + QString::fromUtf8(kBulkNotMade);
     if (!stopped.isEmpty()) {

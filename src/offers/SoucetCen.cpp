@@ -14,10 +14,10 @@
 #include "core/Session.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
+#include "offers/NabidkaSoucty.h"
 #include "offers/Nabidky.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
-#include "platform/text/NumberFormat.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -26,7 +26,6 @@ const char* const kSumNote =
     "Do součtové sestavy vstupují pouze označené doklady (označení je viditelné na levé straně seznamu). "
     "Pokud nebyl označen žádný doklad, sestava sumuje všechny zobrazené nabídky (množinu zobrazených dat "
     "můžete omezit klepnutím na tlačítko \"Filtr\").";
-const char* const kAmountFormat = ",0.00;-,0.00";
 
 void AddOffer(TOfferSums& sums, TDataSet& list) {
     const long double net = list.FieldByName("CelkemBDPH")->AsFloat();
@@ -110,8 +109,8 @@ TfrmSoucetCen::TfrmSoucetCen(QWidget* parent) : TVnDialog(parent) {
 void TfrmSoucetCen::SetSums(const TOfferSums& sums) {
     for (int row = 0; row < kSumRows; ++row) {
         const TOfferSumRow& r = sums[static_cast<size_t>(row)];
-        const QString cells[] = {QString::number(r.Count), FormatFloat(kAmountFormat, r.CelkemBDPH),
-                                 FormatFloat(kAmountFormat, r.Celkem), FormatFloat(kAmountFormat, r.Zisk)};
+        const QString cells[] = {QString::number(r.Count), SumOfAmountsText(r.CelkemBDPH),
+                                 SumOfAmountsText(r.Celkem), SumOfAmountsText(r.Zisk)};
         for (int col = 0; col < 4; ++col) strgrSumace->setItem(row, col, new QTableWidgetItem(cells[col]));
     }
     ShowOfferSumRow();

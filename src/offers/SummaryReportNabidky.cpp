@@ -245,6 +245,7 @@ QString TSummaryReportNabidky::ReportSql() const {
 
 bool TSummaryReportNabidky::Compute() {
     Result.EmptyTable();
+    PastRange.reset();
     TADOQuery offers{&MainData().ADOConAgenda};
     try {
         offers.SetSQL(ReportSql());
@@ -281,10 +282,21 @@ bool TSummaryReportNabidky::Compute() {
             Result.FieldByName("CelkemBDPH")->SetAsFloat(0);
             Result.FieldByName("Zisk")->SetAsFloat(0);
         }
+        // A sum that has passed the range stays without a figure: an empty cell, never a wrapped one.
         auto add = [&](const char* field) {
-            const Currency sum = Currency::FromDouble(Result.FieldByName(field)->AsFloat()) +
-                                 Currency::FromDouble(offers.FieldByName(field)->AsFloat());
-            Result.FieldByName(field)->SetAsFloat(sum.ToDouble());
+            TField* sum = Result.FieldByName(field);
+            if (sum->IsNull()) return;
+            const long double amount = offers.FieldByName(field)->AsFloat();
+            std::optional<Currency> added;
+            if (Currency::InRange(amount))
+                added = Currency::SumInRange(Currency::FromDouble(sum->AsFloat()),
+                                             Currency::FromDouble(static_cast<double>(amount)));
+            if (added) {
+                sum->SetAsFloat(added->ToDouble());
+                return;
+            }
+            if (!PastRange) PastRange = Currency::InRange(amount) ? sum->AsFloat() + amount : amount;
+            sum->Clear();
         };
         add("CelkemBDPH");
         if (profit) add("Zisk");
@@ -356,6 +368,11 @@ TfrmSummaryReportNabidky::TfrmSummaryReportNabidky(TSummaryReportNabidky& report
     bold.setBold(true);
     lblReportHumanName->setFont(bold);
     layout->addWidget(lblReportHumanName);
+    lblMimoRozsah = new QLabel(this);
+    lblMimoRozsah->setObjectName("lblMimoRozsah");
+    lblMimoRozsah->setTextFormat(Qt::PlainText);
+    lblMimoRozsah->setWordWrap(true);
+    layout->addWidget(lblMimoRozsah);
     dsReport.SetDataSet(&report.Result);
     grReport = new TVnDBGrid(this);
     grReport->setObjectName("grReport");
@@ -404,6 +421,10 @@ void TfrmSummaryReportNabidky::ShowReport() {
     QString name = report_.Filter->ReportName;
     if (!name.isEmpty()) name[0] = name[0].toUpper();
     lblReportHumanName->setText(name);
+    const std::optional<long double> past = report_.PastRange;
+    lblMimoRozsah->setText(past ? AmountRangeText(*past) + QString::fromUtf8(kSummaryPastRangeNote)
+                                : QString());
+    lblMimoRozsah->setVisible(past.has_value());
     for (int i = 0; i < grReport->Columns().Count(); ++i) {
         TColumn* column = grReport->Columns().ColumnAt(i);
         if (column->FieldName() == "Zisk") column->SetVisible(Session().CurrentUser.SeesPurchasePrices());

@@ -55,6 +55,10 @@ public:
     std::unique_ptr<TSummaryReportFilterNabidky> Filter;
     TMemTable Result;
     QString ErrorText;
+    // The first stored amount, or sum of them, past the largest amount the program holds: its row
+    // shows no figure in that column (a sum past the range would read as another number), and the
+    // window says why.
+    std::optional<long double> PastRange;
 
     // The entry of "Přehledové sestavy": rights, choice, computing and the result window.
     bool Execute();
@@ -96,6 +100,7 @@ public:
     TDataSource dsReport;
     TVnDBGrid* grReport = nullptr;
     QLabel* lblReportHumanName = nullptr;
+    QLabel* lblMimoRozsah = nullptr;
     QPushButton* btnJinaSestava = nullptr;
     QPushButton* btnZavrit = nullptr;
     void ShowReport();
@@ -111,4 +116,5 @@ inline constexpr const char* kProfitReportRefused =
     "zobrazování nákupních cen).";
 inline constexpr const char* kIssueDateRangeMissing = "Zadejte platný datum vystavení od - do.";
 inline constexpr const char* kSummaryWorking = "Probíhá výpočet sestavy\rprosím čekejte...";
+inline constexpr const char* kSummaryPastRangeNote = " Součet, jehož se týká, není v sestavě uveden.";
 inline constexpr const char* kSummaryLoadFailed = "Při načítání dat došlo k chybě. ";

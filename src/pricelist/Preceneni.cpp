@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -128,18 +129,62 @@ bool AmountsInRange(const TParameters& params) {
     return true;
 }
 
-// The protocol of the items a run left out, each by its catalogue number and description.
+// How many of the items a run left out its protocol names; the rest are counted.
+constexpr size_t kLeftOutNamed = 10;
+
+// The protocol of the items a run left out, the first of them each by its catalogue number and
+// description.
 QStringList LeftOutLines(const std::vector<int>& ids) {
     QStringList lines{QString::fromUtf8(kRepriceLeftOut), QString()};
     QStringList keys;
-    for (const int id : ids) keys << QString::number(id);
+    for (size_t i = 0; i < ids.size() && i < kLeftOutNamed; ++i) keys << QString::number(ids[i]);
     const auto rows = MainData().ADOConAgenda.OpenRowset("SELECT Katalog, Popis FROM Zasoby WHERE ID IN (" +
                                                          keys.join(", ") + ") ORDER BY Katalog");
     for (size_t i = 0; i < rows->RowCount(); ++i)
         lines << QString::fromUtf8("• ") + rows->Value(i, 0).toString() + " - " +
                      rows->Value(i, 1).toString();
+    if (ids.size() > kLeftOutNamed) lines << QString::fromUtf8(kRepriceLeftOutMore).arg(ids.size());
     return lines;
 }
+
+// What phase one overwrites on each item, as it was before the run: an item phase two cannot
+// recalculate is put back to it, so that the run leaves no item with its values half set, flagged
+// and unusable. Kept in memory by the item's key: looking an item up costs the same however many
+// the run holds.
+class TValuesBefore {
+public:
+    // The columns the phase-one statement writes, by its parameters (all but the key).
+    explicit TValuesBefore(const TParameters& statement) {
+        for (const TParameter& p : statement)
+            if (p.Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0) columns_ << p.Name;
+    }
+    const QStringList& Columns() const { return columns_; }
+    // The rows phase one reads from now: their fields are looked up once for an opening.
+    void ReadFrom(const TDataSet& rows) {
+        fields_.clear();
+        for (const QString& column : columns_) fields_.push_back(rows.FieldByName(column));
+    }
+    // Before phase one writes the current row. A row met again keeps what it held first.
+    void Keep(int id) {
+        if (at_.contains(id)) return;
+        at_.insert(id, values_.size());
+        for (const TField* field : fields_) values_.push_back(field->Value());
+    }
+    // The kept values into the statement's parameters; false for an item phase one did not write.
+    bool Bind(int id, TParameters& statement) const {
+        const auto found = at_.constFind(id);
+        if (found == at_.cend()) return false;
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            statement.ParamByName(columns_[i])->Value = values_[*found + static_cast<size_t>(i)];
+        return true;
+    }
+
+private:
+    QStringList columns_;
+    std::vector<const TField*> fields_;
+    std::vector<QVariant> values_;
+    QHash<int, size_t> at_;
+};
 
 // The columns phase one computes an item's values from, its key first.
 const char* const kPhaseOneColumns = "ID, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH";
@@ -584,6 +629,7 @@ int TfrmPreceneni::RepriceItems() {
     update.Parameters.ParamByName("Znacka")->Value = znacka;
     update.Parameters.ParamByName("Chyba")->Value = true;
     TParameter* const updateId = update.Parameters.ParamByName("ID");
+    TValuesBefore before(update.Parameters);
     TWriteBatches batches(MainData().ADOConAgenda);
     // What the silent item card does to each item, with the groups and rules looked up once for
     // the run and not once per item: they do not change while it lasts.
@@ -593,19 +639,28 @@ int TfrmPreceneni::RepriceItems() {
     std::optional<TPhaseOneReader> phaseOneRow;
     std::optional<TItemPriceRowReader> priceRow;
     auto readRows = [&](const TDataSet& rows, bool recalculated) {
-        if (recalculated)
+        if (recalculated) {
             priceRow.emplace(rows);
-        else
+        } else {
             phaseOneRow.emplace(rows);
+            before.ReadFrom(rows);
+        }
     };
 
-    // Items whose new values would pass the largest amount are left as they were and named at the end.
+    // Items whose new values would pass the largest amount are left as they were and named at the end:
+    // one that phase one has written gets back every value it had before the run.
     std::vector<int> leftOut;
+    int done = 0;
     auto recalculate = [&]() {
+        const int id = priceRow->Id();
         try {
-            recalc.Recalculate(priceRow->Id(), priceRow->Read());
+            if (recalc.Recalculate(id, priceRow->Read()) == 0) ++done;
         } catch (const EAmountRange&) {
-            leftOut.push_back(priceRow->Id());
+            leftOut.push_back(id);
+            if (before.Bind(id, update.Parameters)) {
+                updateId->Value = id;
+                update.Execute();
+            }
         }
     };
     auto rowAction = [&]() {
@@ -619,6 +674,7 @@ int TfrmPreceneni::RepriceItems() {
             leftOut.push_back(phaseOneRow->Id());
             return;
         }
+        before.Keep(phaseOneRow->Id());
         updateId->Value = phaseOneRow->Id();
         update.Execute();
     };
@@ -662,8 +718,10 @@ int TfrmPreceneni::RepriceItems() {
             TADOQuery& rows = MainData().adqAgendaFree2;
             rows.Close();
             // Only the columns the run reads: the rows of a whole price list are many.
-            rows.SetSQL(
-                ScopeSql(phaseOne_ ? QString::fromLatin1(kPhaseOneColumns) : TItemRecalcRun::Columns()));
+            QStringList phaseOneColumns = QString::fromLatin1(kPhaseOneColumns).split(", ");
+            for (const QString& column : before.Columns())
+                if (!phaseOneColumns.contains(column, Qt::CaseInsensitive)) phaseOneColumns << column;
+            rows.SetSQL(ScopeSql(phaseOne_ ? phaseOneColumns.join(", ") : TItemRecalcRun::Columns()));
             rows.Open();
             readRows(rows, !phaseOne_);
             pbWorking->setMaximum(rows.RecordCount());
@@ -712,11 +770,27 @@ int TfrmPreceneni::RepriceItems() {
     pbWorking->setValue(pbWorking->maximum());
     MainData().adqCenSkup.Close();
     frozen.reset();
-    if (!leftOut.empty()) {
-        // Never "done" over items that were not repriced: the protocol names them.
-        ShowInformationLines(LeftOutLines(leftOut));
-    } else if (!interrupted) {
-        ShowInformation(QString::fromUtf8(kRepriceDone));
+    // How the run ended and how many items it repriced; after an interruption how many items it left
+    // flagged, and how to finish them.
+    QString summary = QString::fromUtf8(interrupted ? kRepriceInterrupted : kRepriceDone) + "\r" +
+                      QString::fromUtf8(kRepriceCount).arg(done);
+    if (interrupted && phaseOne_) {
+        TADOQuery& rows = MainData().adqAgendaFree2;
+        rows.Close();
+        rows.SetSQL("SELECT COUNT(*) AS Pocet FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka");
+        rows.Parameters().ParamByName("CasZnacka")->Value = znacka;
+        rows.Open();
+        const int unfinished = rows.FieldByName("Pocet")->AsInteger();
+        rows.Close();
+        if (unfinished > 0) summary += "\r\r" + QString::fromUtf8(kRepriceUnfinished).arg(unfinished);
+    }
+    if (leftOut.empty()) {
+        ShowInformation(summary);
+    } else {
+        // Never "done" alone over items that were not repriced: the protocol names them.
+        QStringList lines = summary.split('\r');
+        lines << QString() << LeftOutLines(leftOut);
+        ShowInformationLines(lines);
     }
     return 0;
 }

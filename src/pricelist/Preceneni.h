@@ -153,8 +153,16 @@ inline constexpr const char* kRepriceConfirmStop =
     "Opravdu chcete přerušit přepočet ? Varování: aktualizované, ale nepřepočtené záznamy nebude možné "
     "použít!";
 inline constexpr const char* kRepriceDone = "Přecenění položek bylo dokončeno.";
+inline constexpr const char* kRepriceInterrupted = "Přecenění položek bylo přerušeno.";
+inline constexpr const char* kRepriceCount = "Přeceněno položek: %1.";
+inline constexpr const char* kRepriceUnfinished =
+    "Nepřepočteno zůstalo položek: %1. Dokud nebudou přepočteny, nelze je použít v nabídce. Přepočtete je "
+    "novým přeceněním týchž položek bez volby \"hromadně nastavit také vybrané cenové hodnoty\" (ceny se "
+    "pouze přepočtou), nebo otevřením a uložením každé z nich v ceníku.";
 inline constexpr const char* kRepriceLeftOut =
-    "Tyto položky nebyly přeceněny, jejich nové ceny by byly větší, než program dokáže uložit:";
+    "Tyto položky nebyly přeceněny a zůstaly beze změny, jejich nové ceny by byly větší, než program "
+    "dokáže uložit:";
+inline constexpr const char* kRepriceLeftOutMore = "• a další, celkem %1 položek";
 
 inline constexpr const char* kRepriceNetWarning =
     "Upozornění: na některé další stanici v síti je nyní spuštěný tento program - to sice přímo "

@@ -333,3 +333,87 @@ TEST_F(NabidkaCenikTest, KeysGoInAfterTheCurrentItemWithProgressAndAStoppedRunKe
         EXPECT_GT(all.CelkemSDPH, 0);
     }
 }
+
+// A pair whose line, or the offer's sums with it, would pass the largest amount is refused before
+// anything is written for it and named in the run's summary; the pairs after it are still added, no
+// row is left with the refused quantity, and the totals are those of the items that went in.
+TEST_F(NabidkaCenikTest, KeysWithARefusedPairAddTheOthersAndNameIt) {
+    struct Case {
+        const char* name;
+        QString pairs;         // key and quantity a line
+        int refused;           // the record refused
+        QString refusedKey;    //
+        QStringList expected;  // the items in their order after the run
+    };
+    // 2 000 000 000 × 89 Kč is a line past the range; 600 000 000 × 89 Kč is inside, twice it is not.
+    const Case kCases[] = {
+        {"a line past the range",
+         "VYP1B\t2\nZAS1B\t2000000000\nVYP1B\t3\n",
+         2,
+         "ZAS1B",
+         {"1:ZAS1B", "2:M-ZAS", "3:VYP1B", "4:VYP1B", "5:DOPRAVA"}},
+        {"the offer's sums past the range",
+         "VYP1B\t2\nZAS1B\t600000000\nZAS1B\t600000000\nVYP1B\t3\n",
+         3,
+         "ZAS1B",
+         {"1:ZAS1B", "2:M-ZAS", "3:VYP1B", "4:ZAS1B", "5:VYP1B", "6:DOPRAVA"}},
+    };
+    const auto savedClipboard = TItemsImportFileParser::ClipboardText;
+    struct TReset {
+        std::function<QString()> clipboard;
+        ~TReset() { TItemsImportFileParser::ClipboardText = clipboard; }
+    } reset{savedClipboard};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TItemsImportFileParser::ClipboardText = [&c] { return c.pairs; };
+        NewOfferWithItems();
+        Session().OfferRateBasic = FirmSettings().VatBasicRate;
+        Session().OfferRateReduced = FirmSettings().VatReducedRate;
+        Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+        Items().SetIndexName("Poradi");
+        TItemsImportFileParser parser;
+        parser.SourceKind = TKeySource::Clipboard;
+        parser.FirstRowIsHeader = false;
+        parser.KeyColumn = "1";
+        parser.QuantityColumn = "2";
+        parser.UseDefaultQuantity = false;
+        ASSERT_TRUE(parser.Load());
+        TScriptedDialogs dialogs;
+        TModalDriver driver;
+        TfrmNabidkaKart* card = TfrmNabidkaKart::Instance();
+        driver.On("frmNabidkaKart", [&](QWidget*) {
+            ASSERT_TRUE(Items().Locate("Katalog", "M-ZAS"));
+            card->AddItemsByKeys(parser.Pairs, parser.KeyFieldName());
+            card->btnStorno->click();
+        });
+        QStringList summary;
+        driver.On<TfrmInformace>([&](TfrmInformace& window) {
+            summary = window.Lines();
+            window.reject();
+        });
+        (void)card->ShowOffer(Doc());
+        dialogs.Verify();
+
+        ASSERT_EQ(summary.size(), 2) << summary.join('\n').toStdString();
+        EXPECT_EQ(summary[0], QString::fromUtf8(kImportHeading));
+        EXPECT_TRUE(
+            summary[1].startsWith(QString::fromUtf8(kImportPastRange).arg(c.refused).arg(c.refusedKey)))
+            << summary[1].toStdString();
+        EXPECT_TRUE(summary[1].contains(QString::fromUtf8("je větší, než program dokáže uložit.")));
+        EXPECT_EQ(OrderOf(Items()), c.expected);
+        QStringList quantities;
+        for (Items().First(); !Items().Eof(); Items().Next())
+            quantities << QString::number(Items().FieldByName("PocetMJ")->AsFloat(), 'f', 0);
+        EXPECT_FALSE(quantities.contains("2000000000")) << quantities.join(' ').toStdString();
+        EXPECT_EQ(quantities.count("600000000"), c.refused == 3 ? 1 : 0);
+        for (Items().First(); !Items().Eof(); Items().Next())
+            EXPECT_FALSE(OfferItemPastRange(Items()).has_value())
+                << Items().FieldByName("Poradi")->AsInteger();
+        const TOfferTotals all =
+            ComputeOfferTotals(Items(), Session().OfferRateBasic, Session().OfferRateReduced,
+                               Session().OfferRateFurtherReduced, Session().OfferRoundTotals, true, nullptr);
+        EXPECT_FALSE(all.PastRange.has_value());
+        EXPECT_FALSE(Doc().Totals.PastRange.has_value());
+        EXPECT_DOUBLE_EQ(Doc().Totals.CelkemSDPH, all.CelkemSDPH);
+    }
+}

@@ -238,6 +238,24 @@ TEST(NabidkaSoucty, MarkedSumsFooterText) {
     EXPECT_EQ(items.GetBookmark(), last);
 }
 
+// A sum of stored amounts past the largest amount shows no figure: it could be stored nowhere, and as
+// currency it would wrap round to another number.
+TEST(NabidkaSoucty, ASumPastTheRangeShowsNoFigure) {
+    struct Case {
+        long double sum;
+        const char* shown;
+    };
+    const Case kCases[] = {{99'999'999'999.99L, "99 999 999 999,99"},
+                           {-99'999'999'999.99L, "-99 999 999 999,99"},
+                           {1e15L, kSumPastRangeText},
+                           {-1e12L, kSumPastRangeText}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<double>(c.sum));
+        EXPECT_EQ(SumOfAmountsText(c.sum), QString::fromUtf8(c.shown));
+        EXPECT_EQ(MarkedSumFooterText(static_cast<double>(c.sum)), QString::fromUtf8(c.shown) + " ");
+    }
+}
+
 class NabidkaSouctyRatesTest : public OfferFixture {};
 
 TEST_F(NabidkaSouctyRatesTest, AdoptingTheCurrentRatesMovesEachItemByItsOldClassOnce) {

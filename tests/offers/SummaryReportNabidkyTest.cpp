@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include "core/MainData.h"
 #include "offers/OfferFixture.h"
 #include "offers/SummaryReportNabidky.h"
+#include "platform/data/Field.h"
+#include "platform/text/Currency.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DateEntry.h"
@@ -71,6 +74,59 @@ TEST_F(SummaryReportNabidkyTest, EveryOfferCountsUnderItsOwnCustomer) {
         sums.sort();
         EXPECT_EQ(sums, c.sums);
     }
+}
+
+// A sum past the largest amount is never shown as a number: two stored offers of 5·10^14 once gave a
+// turnover of -844 674 407 370 955,12. The row shows no figure in that column and the window names
+// the amount; the other sums stay.
+TEST_F(SummaryReportNabidkyTest, ASumPastTheRangeShowsNoFigureButTheAmount) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, double>> offers;
+        QStringList sums;  // sorted "name=turnover/profit", "-" for no figure
+        double past;       // the amount the window names
+    };
+    const Case kCases[] = {
+        {"two stored offers past the range",
+         {{"111", 5e14}, {"222", 20}, {"111", 5e14}},
+         {"Firma 111=-/-", "Firma 222=20/2"},
+         5e14},
+        {"offers in range whose sum is not",
+         {{"111", 6e10}, {"111", 6e10}, {"222", 20}},
+         {"Firma 111=-/12000000000", "Firma 222=20/2"},
+         1.2e11},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Offers(c.offers);
+        TSummaryReportNabidky report;
+        report.Filter->ReportKind = TSummaryReportKind::ProfitableCustomers;
+        report.Filter->CustomerGrouping = TCustomerGrouping::Ico;
+        ASSERT_TRUE(report.Compute());
+        QStringList sums;
+        const auto figure = [&](const char* field) {
+            const TField* f = report.Result.FieldByName(field);
+            return f->IsNull() ? QString("-") : QString::number(f->AsFloat(), 'g', 15);
+        };
+        for (report.Result.First(); !report.Result.Eof(); report.Result.Next())
+            sums << report.Result.FieldByName("SumKeyName")->AsString() + "=" + figure("CelkemBDPH") + "/" +
+                        figure("Zisk");
+        sums.sort();
+        EXPECT_EQ(sums, c.sums);
+        ASSERT_TRUE(report.PastRange.has_value());
+        EXPECT_DOUBLE_EQ(static_cast<double>(*report.PastRange), c.past);
+        TfrmSummaryReportNabidky window(report);
+        EXPECT_FALSE(window.lblMimoRozsah->isHidden());
+        EXPECT_EQ(window.lblMimoRozsah->text(),
+                  AmountRangeText(c.past) + QString::fromUtf8(kSummaryPastRangeNote));
+    }
+    // A report in range says nothing of it.
+    Offers({{"111", 100}});
+    TSummaryReportNabidky report;
+    ASSERT_TRUE(report.Compute());
+    EXPECT_FALSE(report.PastRange.has_value());
+    TfrmSummaryReportNabidky window(report);
+    EXPECT_TRUE(window.lblMimoRozsah->isHidden());
 }
 
 // Offers that cannot be read are told by the cause, in Czech; the engine's own English words, if

@@ -86,6 +86,22 @@ protected:
         return parts.join('|').toStdString();
     }
 
+    // Every column of the row as the database holds it, one "name=value" a line: NULL apart from
+    // zero or an empty text, numbers to their last bit.
+    std::string WholeRow(int id) {
+        const std::unique_ptr<TRowset> rows =
+            Con().OpenRowset(QString("SELECT * FROM Zasoby WHERE ID = %1").arg(id));
+        QStringList parts;
+        for (size_t c = 0; c < rows->Columns.size(); ++c) {
+            const QVariant v = rows->RowCount() > 0 ? rows->Value(0, c) : QVariant();
+            const QString text = !v.isValid()                      ? QStringLiteral("null")
+                                 : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                   : "'" + v.toString() + "'";
+            parts << rows->Columns[c].Name + "=" + text;
+        }
+        return parts.join('\n').toStdString();
+    }
+
     // Runs the executor of the wizard as it stands, with the user's actions of act (if any) played
     // whenever the run lets messages through.
     int Run(TfrmPreceneni& w, const std::function<void(TfrmPreceneni&)>& act = {}) {
@@ -308,11 +324,16 @@ TEST_F(PreceneniTest, AnInterruptedScopeRunRecalculatesWhatItHasMarked) {
     w.chckNastavit->setChecked(true);
     w.chckNakCena->setChecked(true);
     w.curNakCena->SetValue(50);
+    // Interrupted, never "done": the run says how many items it repriced, and leaves none unfinished.
+    dialogs_.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
+                               QString::fromUtf8(kRepriceCount).arg(1));
     EXPECT_EQ(Run(w, InterruptIn(kRepricePhaseOne)), 0);
+    dialogs_.Verify();
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50 AND Chyba = 0 AND PrCenaBDPH = 60"), 1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 100 AND Znacka IS NULL"), 7);
-    // Interrupted: no message that the run is complete.
-    EXPECT_TRUE(dialogs_.Shown().empty());
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_FALSE(dialogs_.Shown()[0].text.contains(QString::fromUtf8(kRepriceDone)));
+    EXPECT_FALSE(dialogs_.Shown()[0].text.contains(QString::fromUtf8("Nepřepočteno")));
 }
 
 TEST_F(PreceneniTest, InterruptingPhaseTwoAsksAndAConfirmedStopLeavesTheRestMarked) {
@@ -330,7 +351,14 @@ TEST_F(PreceneniTest, InterruptingPhaseTwoAsksAndAConfirmedStopLeavesTheRestMark
         w.chckMarze->setChecked(true);
         w.curMarze->SetValue(50);
         dialogs_.ExpectQuestion(QString::fromUtf8(kRepriceConfirmStop), c.confirm);
-        if (!c.confirm) dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+        // A confirmed stop says how many items are left unfinished and how to finish them.
+        if (c.confirm)
+            dialogs_.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
+                                       QString::fromUtf8(kRepriceCount).arg(1) + "\r\r" +
+                                       QString::fromUtf8(kRepriceUnfinished).arg(2));
+        else
+            dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone) + "\r" +
+                                       QString::fromUtf8(kRepriceCount).arg(3));
         EXPECT_EQ(Run(w, InterruptIn(kRepricePhaseTwo)), 0);
         dialogs_.Verify();
         // Every item got its value in phase one; the flagged ones still carry the run's mark.
@@ -370,7 +398,8 @@ TEST_F(PreceneniTest, PhaseTwoLetsMessagesThroughByTimeAndStopsBetweenItems) {
         w.chckMarze->setChecked(true);
         w.curMarze->SetValue(50);
         if (c.press)
-            dialogs_.ExpectQuestion(QString::fromUtf8(kRepriceConfirmStop), true);
+            dialogs_.Expect({TExpectedDialog::Question(QString::fromUtf8(kRepriceConfirmStop), true),
+                             TExpectedDialog::Information(QString::fromUtf8(kRepriceUnfinished).arg(8))});
         else
             dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
         std::vector<int> seen;
@@ -547,9 +576,10 @@ TEST_F(PreceneniTest, ABatchWhoseCommitIsRefusedIsUndone) {
     sqlite3_finalize(st);
 }
 
-// An item whose new values would pass the largest amount the program holds is left as it was, in
-// either phase, and named at the end instead of the run being called done; the others are repriced.
-TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAndNamed) {
+// An item whose new values would pass the largest amount the program holds is left exactly as it
+// was before the run, every column phase one writes put back when phase two cannot recalculate it, and
+// named at the end beside the count of the items repriced; the others are repriced.
+TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAsTheyWereAndNamed) {
     struct Case {
         const char* name;
         std::function<void(TfrmPreceneni&)> set;
@@ -571,14 +601,43 @@ TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAndNamed) {
              w.curMarze->SetValue(5);
          },
          "90000000000", "100.0000|25.0000|125.0000"},
+        // Every value row ticked: phase one writes each of its columns on the dear item (margin 10
+        // raised to 60 over a purchase price of 70 000 000 000), and phase two cannot price it.
+        {"every value row, the margin raised past it",
+         [](TfrmPreceneni& w) {
+             w.chckSazbaDPH->setChecked(true);
+             w.curSazbaDPH->SetValue(12);
+             w.chckNakCena->setChecked(true);
+             w.cbxAkceNakCena->setCurrentIndex(static_cast<int>(TRepriceAction::Multiply));
+             w.curNakCena->SetValue(1);
+             w.chckMarze->setChecked(true);
+             w.cbxAkceMarze->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
+             w.curMarze->SetValue(50);
+             w.chckRabat->setChecked(true);
+             w.curRabat->SetValue(7);
+             w.chckProdCena->setChecked(true);
+             w.curProdCena->SetValue(500);
+             w.chckCenSkup->setChecked(true);
+             w.chckZaokrouhleni->setChecked(true);
+             w.cbxZaokrouhleni->setCurrentIndex(1);
+             w.chckTypCeny->setChecked(true);
+             w.cbxTypCeny->setCurrentIndex(0);
+             w.chckPrepocitat->setChecked(true);
+             w.cbxPrepocitat->setCurrentIndex(0);
+             w.cbxTypHodnoty->setCurrentIndex(0);
+         },
+         "70000000000", "100.0000|70.0000|170.0000"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Exec("DELETE FROM Zasoby");
         const int ordinary = AddItem("Katalog", "'MALA'");
-        const int big = AddItem("Katalog, NakCena, PrCenaBDPH, PrCenaSDPH",
-                                QString("'VELKA', %1, 0, 0").arg(c.bigPurchase));
-        const std::string bigBefore = Row(big, "NakCena, PrCenaSDPH, PrCenaBDPH");
+        // Marked by an earlier run, with a rabat, a group and a rounding of its own: the columns differ
+        // from what the run writes.
+        const int big =
+            AddItem("Katalog, NakCena, Marze, Rabat, PrCenaBDPH, PrCenaSDPH, Znacka, CenSkupina, Zaok",
+                    QString("'VELKA', %1, 10, 3, 0, 0, 45000.25, 'STARA', 2").arg(c.bigPurchase));
+        const std::string bigBefore = WholeRow(big);
         TfrmPreceneni w;
         w.ResetWizard(TRepriceKind::Scope);
         w.chckNastavit->setChecked(true);
@@ -590,17 +649,45 @@ TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAndNamed) {
             window.reject();
         });
         EXPECT_EQ(Run(w), 0);
-        EXPECT_TRUE(shown.join('\n').contains(QString::fromUtf8(kRepriceLeftOut)))
-            << shown.join('\n').toStdString();
-        EXPECT_TRUE(shown.join('\n').contains("VELKA"));
-        EXPECT_FALSE(shown.join('\n').contains("MALA"));
+        const QString text = shown.join('\n');
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceLeftOut))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceDone)));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceCount).arg(1)));
+        EXPECT_TRUE(text.contains("VELKA"));
+        EXPECT_FALSE(text.contains("MALA"));
         EXPECT_EQ(Row(ordinary, "NakCena, Marze, PrCenaBDPH"), c.repriced);
-        EXPECT_EQ(Row(big, "NakCena, PrCenaSDPH, PrCenaBDPH"), bigBefore);
+        EXPECT_EQ(WholeRow(big), bigBefore);
         for (const char* column : {"NakCena", "PrCenaSDPH", "PrCenaBDPH"})
             EXPECT_TRUE(Currency::InRange(
                 Value(QString("SELECT %1 FROM Zasoby WHERE ID = %2").arg(column).arg(big)).toDouble()));
         dialogs_.Verify();
     }
+}
+
+// Many items left out: the first ones are named, the rest counted, and the run still says how many it
+// repriced.
+TEST_F(PreceneniTest, ManyItemsLeftOutAreNamedUpToAFewAndCounted) {
+    const int ordinary = AddItem("Katalog", "'MALA'");
+    for (int i = 0; i < 12; ++i)
+        AddItem("Katalog, NakCena", QString("'VELKA%1', 90000000000").arg(i, 2, 10, QLatin1Char('0')));
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::Scope);
+    w.chckNastavit->setChecked(true);
+    w.chckMarze->setChecked(true);
+    w.cbxAkceMarze->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
+    w.curMarze->SetValue(5);
+    QStringList shown;
+    TModalDriver driver;
+    driver.On<TfrmInformace>([&](TfrmInformace& window) {
+        shown = window.Lines();
+        window.reject();
+    });
+    EXPECT_EQ(Run(w), 0);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(kRepriceCount).arg(1))) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown.filter("VELKA").size(), 10);
+    EXPECT_EQ(shown.last(), QString::fromUtf8(kRepriceLeftOutMore).arg(12));
+    EXPECT_EQ(Row(ordinary, "Marze, Chyba"), "25.0000|0");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Marze = 20 AND Chyba = 0 AND Znacka IS NULL"), 12);
 }
 
 TEST_F(PreceneniTest, TheVatRateIsTakenFromNoneToTheWholeBase) {

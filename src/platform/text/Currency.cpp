@@ -58,4 +58,6 @@ QString ValueRangeText(long double value) { return PastRangeText("Hodnota", valu
 EAmountRange::EAmountRange(long double value)
     : std::range_error(AmountRangeText(value).toStdString()), value_(value) {}
 
+void CurrencyDetail::ThrowPastCount(long double value) { throw EAmountRange(value); }
+
 QString EAmountRange::Text() const { return AmountRangeText(value_); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 // A money amount as the stored formats keep it: a whole number of ten-thousandths.
@@ -40,20 +41,21 @@ public:
 
     constexpr int64_t Raw() const { return raw_; }
     constexpr bool InRange() const { return raw_ >= -kMaxRaw && raw_ <= kMaxRaw; }
-    double ToDouble() const { return static_cast<double>(raw_) / kScale; }
-    long double ToExtended() const { return static_cast<long double>(raw_) / kScale; }
+    constexpr double ToDouble() const { return static_cast<double>(raw_) / kScale; }
+    constexpr long double ToExtended() const { return static_cast<long double>(raw_) / kScale; }
 
-    constexpr Currency operator+(Currency other) const { return FromRaw(raw_ + other.raw_); }
-    constexpr Currency operator-(Currency other) const { return FromRaw(raw_ - other.raw_); }
-    constexpr Currency operator-() const { return FromRaw(-raw_); }
-    Currency& operator+=(Currency other) {
-        raw_ += other.raw_;
-        return *this;
-    }
-    Currency& operator-=(Currency other) {
-        raw_ -= other.raw_;
-        return *this;
-    }
+    // Sums of stored amounts can pass what the 64-bit count holds (an old file keeps amounts past the
+    // range): such a sum is no amount, and it throws EAmountRange rather than wrap round to a number
+    // of the other sign. A sum inside the count but past kMaxValue is returned; callers that store
+    // or show it judge it with InRange.
+    constexpr Currency operator+(Currency other) const;
+    constexpr Currency operator-(Currency other) const;
+    constexpr Currency operator-() const;
+    constexpr Currency& operator+=(Currency other) { return *this = *this + other; }
+    constexpr Currency& operator-=(Currency other) { return *this = *this - other; }
+    // The sum when both amounts and the sum are ones the program holds; none otherwise. For sums of
+    // stored amounts that show a past-range text instead of a figure.
+    static constexpr std::optional<Currency> SumInRange(Currency a, Currency b);
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:
@@ -71,6 +73,35 @@ public:
 private:
     long double value_;
 };
+
+namespace CurrencyDetail {
+// An int64 sum or difference past the 64-bit count, as the exact value it would have been.
+[[noreturn]] void ThrowPastCount(long double value);
+}  // namespace CurrencyDetail
+
+constexpr Currency Currency::operator+(Currency other) const {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(raw_, other.raw_, &sum))
+        CurrencyDetail::ThrowPastCount(ToExtended() + other.ToExtended());
+    return FromRaw(sum);
+}
+
+constexpr Currency Currency::operator-(Currency other) const {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(raw_, other.raw_, &difference))
+        CurrencyDetail::ThrowPastCount(ToExtended() - other.ToExtended());
+    return FromRaw(difference);
+}
+
+constexpr Currency Currency::operator-() const { return Currency() - *this; }
+
+constexpr std::optional<Currency> Currency::SumInRange(Currency a, Currency b) {
+    // Two amounts in range never pass the 64-bit count together.
+    if (!a.InRange() || !b.InRange()) return std::nullopt;
+    const Currency sum = FromRaw(a.raw_ + b.raw_);
+    if (!sum.InRange()) return std::nullopt;
+    return sum;
+}
 
 // The Czech sentence for an amount past the range: "Částka 1 000 000 000 000,00 je větší, než
 // program dokáže uložit." (without the number when it is no finite number).
