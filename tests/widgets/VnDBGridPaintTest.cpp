@@ -425,7 +425,12 @@ TEST_F(PaintTest, AnAmountWiderThanItsCellIsShownWholeOrMarkedNeverCut) {
     }
     price->SetAlignmentValue(taRightJustify);
 
-    // On screen: a narrow column shows no digit pressed against its left edge (a cut number would).
+    // On screen, a column a little short shows the whole amount in a smaller font.
+    price->SetWidth(whole + 2);
+    table.First();
+    table.MoveBy(3);
+    EXPECT_TRUE(window.grab().toImage().save(ArtifactPath(QStringLiteral("dbgrid-wide-amount.png"))));
+    // A narrow column shows no digit pressed against its left edge (a cut number would).
     price->SetWidth(whole / 2);
     table.First();
     table.MoveBy(3);  // the current row out of the way
