@@ -63,8 +63,7 @@ TfrmAresOvereni::TfrmAresOvereni(TAresOvereni& verification, QWidget* parent)
     big.setBold(true);
     big.setPointSize(big.pointSize() + 3);
     header->setFont(big);
-    lblInfo = new QLabel(QString::fromUtf8(kInfo).arg(AresIco(verification.ICO)), this);
-    lblInfo->setObjectName("lblInfo");
+    lblInfo = TextLabel(this, QString::fromUtf8(kInfo).arg(AresIco(verification.ICO)), "lblInfo");
     auto* text = new QLabel(QString::fromUtf8(kDifferent), this);
     text->setWordWrap(true);
 
@@ -76,9 +75,9 @@ TfrmAresOvereni::TfrmAresOvereni(TAresOvereni& verification, QWidget* parent)
     const QString ares[4] = {verification.AresName, verification.AresStreet, verification.AresPostalCode,
                              verification.AresTown};
     for (int row = 0; row < 4; ++row) {
-        lblVarnobis[row] = new QLabel(card[row], this);
+        lblVarnobis[row] = TextLabel(this, card[row]);
         lblVarnobis[row]->setObjectName(QString("lblVarnobis%1").arg(row + 1));
-        lblAres[row] = new QLabel(ares[row], this);
+        lblAres[row] = TextLabel(this, ares[row]);
         lblAres[row]->setObjectName(QString("lblAres%1").arg(row + 1));
         if (Differs(row)) {
             QFont bold = lblAres[row]->font();

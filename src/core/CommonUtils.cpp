@@ -1,6 +1,7 @@
 #include "core/CommonUtils.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
@@ -8,12 +9,21 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <exception>
+#include <new>
 
+#include "XLSAdapter/XlsMessages.h"
+#include "platform/data/DataSetError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/files/IniFile.h"
 #include "platform/shell/DesktopHelper.h"
+#include "platform/storage/CompoundFile.h"
+#include "platform/text/Currency.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NumericEntry.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/UserError.h"
+#include "platform/xml/XUtils.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -118,10 +128,67 @@ QString CapitalizeFirst(const QString& text) {
     return QLocale(QLocale::Czech).toUpper(text.left(1)) + text.mid(1);
 }
 
+namespace {
+
+// The causes of errors whose own text is not meant for the user.
+const char* const kConvertFloatCause = "Text \"%1\" není platné číslo.";
+const char* const kConvertIntegerCause = "Text \"%1\" není platné celé číslo.";
+const char* const kConvertDateCause = "Text \"%1\" není platné datum.";
+const char* const kConvertDateTimeCause = "Text \"%1\" není platné datum a čas.";
+const char* const kConvertOtherCause = "Hodnotu nelze převést na požadovaný typ.";
+const char* const kIniFileCause = "Soubor s nastavením nelze přečíst ani zapsat.";
+const char* const kXmlCause = "Text XML nelze přečíst, není správně zapsán.";
+const char* const kMemoryCause = "Pro operaci nezbývá dost paměti.";
+const char* const kUnexpectedCause = "V programu došlo k neočekávané chybě.";
+
+// The cause shown in Czech goes to the program's log in the words it came in.
+void LogCause(const std::exception& error) {
+    qInfo().noquote() << QStringLiteral("Příčina chyby: %1").arg(QString::fromUtf8(error.what()));
+}
+
+QString Logged(const std::exception& error, const char* cause) {
+    LogCause(error);
+    return QString::fromUtf8(cause);
+}
+
+QString ConvertCause(const EConvertError& error) {
+    switch (error.Kind()) {
+        case TConvertKind::Float:
+            return QString::fromUtf8(kConvertFloatCause).arg(error.Text());
+        case TConvertKind::Integer:
+            return QString::fromUtf8(kConvertIntegerCause).arg(error.Text());
+        case TConvertKind::Date:
+            return QString::fromUtf8(kConvertDateCause).arg(error.Text());
+        case TConvertKind::DateTime:
+            return QString::fromUtf8(kConvertDateTimeCause).arg(error.Text());
+        case TConvertKind::Other:
+            break;
+    }
+    return Logged(error, kConvertOtherCause);
+}
+
+}  // namespace
+
 QString ErrorCauseText(const std::exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
         return CapitalizeFirst(DatabaseFailureText(*database));
-    return QString::fromUtf8(error.what());
+    // The program's own errors are worded in Czech for the user.
+    if (const auto* own = dynamic_cast<const EUserError*>(&error)) return own->Message();
+    if (const auto* range = dynamic_cast<const EAmountRange*>(&error)) return range->Text();
+    if (const auto* refused = dynamic_cast<const ENumberRefused*>(&error)) return refused->Message();
+    if (const auto* data = dynamic_cast<const EDataSetError*>(&error)) return data->Message();
+    if (const auto* workbook = dynamic_cast<const EExcelException*>(&error)) return workbook->Message();
+    if (const auto* storage = dynamic_cast<const EOleError*>(&error)) {
+        // The system's words of why the file failed go with it to the log.
+        LogCause(error);
+        return storage->Message();
+    }
+    // Library texts are English: the user reads what failed, the log keeps their words.
+    if (const auto* conversion = dynamic_cast<const EConvertError*>(&error)) return ConvertCause(*conversion);
+    if (dynamic_cast<const EIniFileException*>(&error)) return Logged(error, kIniFileCause);
+    if (dynamic_cast<const EXmlError*>(&error)) return Logged(error, kXmlCause);
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return Logged(error, kMemoryCause);
+    return Logged(error, kUnexpectedCause);
 }
 
 int ShellOpen(const QString& path) { return ShellOpenLauncher(path); }

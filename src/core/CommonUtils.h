@@ -43,9 +43,9 @@ QString JetDateLiteral(TDateTime date);
 // The text with its first character upper-cased.
 QString CapitalizeFirst(const QString& text);
 
-// What an error that ended an operation says to the user, as a sentence: a database error by the
-// Czech words for its cause (the engine's own English text at most in brackets after them), any
-// other error by its own text, which the program's errors word in Czech.
+// What an error that ended an operation says to the user, as a Czech sentence: a database error by
+// the words for its cause, the program's own errors by their text, a conversion by the text that
+// did not convert; the text of a library or of the engine goes to the program's log instead.
 QString ErrorCauseText(const std::exception& error);
 
 // Opens a file, a document or a web address with the program the desktop associates with it and

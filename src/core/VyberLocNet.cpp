@@ -100,14 +100,14 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, QWidget* parent) : 
     connect(rbLokalni, &QRadioButton::toggled, this, [this] { UpdateNetworkEdit(); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WrappedText(this, kIntro, Qt::PlainText));
+    layout->addWidget(WrappedText(this, kIntro));
     layout->addWidget(rbLokalni);
-    layout->addWidget(WrappedText(this, kLocalNote, Qt::PlainText));
+    layout->addWidget(WrappedText(this, kLocalNote));
     layout->addWidget(edtLocSlozkaData);
     layout->addWidget(rbSitove);
-    layout->addWidget(WrappedText(this, kNetworkNote, Qt::PlainText));
+    layout->addWidget(WrappedText(this, kNetworkNote));
     layout->addWidget(edtNetSlozkaData);
-    layout->addWidget(WrappedText(this, kNetworkFootnote, Qt::PlainText));
+    layout->addWidget(WrappedText(this, kNetworkFootnote));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

@@ -307,8 +307,7 @@ void TfrmTisk::BuildWindow() {
         popup = gridMenu;
     };
     layout->addWidget(grSestava, 1);
-    dblblPopisSestavy = new QLabel(this);
-    dblblPopisSestavy->setObjectName("dblblPopisSestavy");
+    dblblPopisSestavy = TextLabel(this, QString(), "dblblPopisSestavy");
     dblblPopisSestavy->setWordWrap(true);
     layout->addWidget(dblblPopisSestavy);
 
@@ -591,7 +590,10 @@ void TfrmTisk::btnExportClick() {
             GenerateSheetReport(*FCReport, workbookTemplate, file);
         } catch (const std::exception& e) {
             working.Hide();
-            ShowError(QString::fromUtf8(kExportFailed).arg(ErrorCauseText(e)));
+            // The cause is a sentence with its own full stop, which the quotes close over.
+            QString cause = ErrorCauseText(e);
+            if (cause.endsWith(QLatin1Char('.'))) cause.chop(1);
+            ShowError(QString::fromUtf8(kExportFailed).arg(cause));
             return;
         }
     }

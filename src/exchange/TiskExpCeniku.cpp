@@ -347,7 +347,7 @@ void TfrmTiskExpCeniku::BuildWindow() {
         const int row = k + 1;
         lblSloupec[k] = new QLabel(n + ". sloupec", gbxDealersky);
         lblSloupec[k]->setObjectName("lblSloupec" + n);
-        lblCena[k] = new QLabel(QString::fromUtf8(kPriceNone), gbxDealersky);
+        lblCena[k] = TextLabel(gbxDealersky, QString::fromUtf8(kPriceNone));
         lblCena[k]->setObjectName("lblCena" + n);
         btnVyberCeny[k] = new QPushButton("...", gbxDealersky);
         btnVyberCeny[k]->setObjectName("btnVyberCeny" + n);
@@ -382,8 +382,7 @@ void TfrmTiskExpCeniku::BuildWindow() {
 
     auto* presets = new QGroupBox(QString::fromUtf8("Uložená nastavení"), this);
     auto* presetRow = new QHBoxLayout(presets);
-    lblNazevNastaveni = new QLabel(QString::fromUtf8(kLastUsedPreset), presets);
-    lblNazevNastaveni->setObjectName("lblNazevNastaveni");
+    lblNazevNastaveni = TextLabel(presets, QString::fromUtf8(kLastUsedPreset), "lblNazevNastaveni");
     presetRow->addWidget(lblNazevNastaveni, 1);
     btnNacistNastaveni =
         AddButton(this, presetRow, "btnNacistNastaveni", QString::fromUtf8("Načíst nastavení"));

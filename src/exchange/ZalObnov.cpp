@@ -28,10 +28,8 @@ TfrmZalObnov::TfrmZalObnov(const QString& activeFirm, const QString& backupFirm,
     setWindowTitle(QString::fromUtf8(kCaption));
 
     auto* names = new QGridLayout;
-    lblAktivniFirma = new QLabel(activeFirm, this);
-    lblAktivniFirma->setObjectName("lblAktivniFirma");
-    lblFirmaZeZalohy = new QLabel(backupFirm, this);
-    lblFirmaZeZalohy->setObjectName("lblFirmaZeZalohy");
+    lblAktivniFirma = TextLabel(this, activeFirm, "lblAktivniFirma");
+    lblFirmaZeZalohy = TextLabel(this, backupFirm, "lblFirmaZeZalohy");
     names->addWidget(new QLabel(QString::fromUtf8("Aktivní firma:"), this), 0, 0);
     names->addWidget(lblAktivniFirma, 0, 1);
     names->addWidget(new QLabel(QString::fromUtf8("Firma ze zálohy:"), this), 1, 0);

@@ -135,7 +135,8 @@ long double TDefinitionText::Number(const QString& key) const {
     const QString value = Text(key);
     long double n = 0;
     if (!ReadDefinitionNumber(value, n))
-        throw EConvertError("'" + value + QString::fromUtf8("' není platné číslo"));
+        throw EConvertError(TConvertKind::Float, value,
+                            "'" + value + QString::fromUtf8("' není platné číslo"));
     return n;
 }
 

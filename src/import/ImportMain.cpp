@@ -170,7 +170,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     auto* money = new QWidget(pgcMain);
     money->setObjectName("tsMoneyBeforeStart");
     auto* m = new QVBoxLayout(money);
-    m->addWidget(WrappedText(money, QString::fromUtf8(kMoneyText)));
+    m->addWidget(WrappedText(money, QString::fromUtf8(kMoneyText), Qt::RichText));
     m->addStretch();
     pgcMain->addWidget(money);
 

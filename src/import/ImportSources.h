@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "import/ImportDefinition.h"
+#include "platform/ui/UserError.h"
 
 // An error of reading a source: a file that cannot be read, a table or column it lacks, a value
 // that is not what the run asks for.
-class EImportSourceError : public std::runtime_error {
+class EImportSourceError : public EUserError {
 public:
-    explicit EImportSourceError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EUserError::EUserError;
 };
 
 // A file whose own shape is broken where it shows (a quote that never closes, a record the file

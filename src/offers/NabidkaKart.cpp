@@ -616,7 +616,7 @@ QWidget* TfrmNabidkaKart::BuildItems() {
         value = new QLabel(totals);
         value->setObjectName(name);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* currency = new QLabel(totals);
+        QLabel* currency = TextLabel(totals, QString());
         currency->setObjectName(QString(name) + "Mena");
         currencyLabels.push_back(currency);
         sums->addWidget(label, r, c);

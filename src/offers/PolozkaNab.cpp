@@ -715,7 +715,7 @@ void TfrmPolozkaNab::BuildWindow() {
         grid->addWidget(w, r, 1);
         if (extra) grid->addWidget(extra, r, 2);
         if (money) {
-            auto* currency = new QLabel(prices);
+            QLabel* currency = TextLabel(prices, QString());
             currency->setObjectName(QStringLiteral("lblMena%1").arg(currencyLabels_.size() + 1));
             currencyLabels_.push_back(currency);
             grid->addWidget(currency, r, 3);

@@ -43,7 +43,7 @@ TfrmReCalcDiscount::TfrmReCalcDiscount(QWidget* parent) : TVnDialog(parent) {
     row->addWidget(new QLabel(QString::fromUtf8("Požadovaná cena nabídky celkem"), this));
     curCelkem = NumberEntry(this, "curCelkem", 4);
     row->addWidget(curCelkem);
-    lblMena = new QLabel(FirmSettings().CurrencySymbol, this);
+    lblMena = TextLabel(this, FirmSettings().CurrencySymbol);
     lblMena->setObjectName("lblMena");
     row->addWidget(lblMena);
     cbxTypCeny = new QComboBox(this);

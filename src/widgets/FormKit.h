@@ -95,8 +95,9 @@ QComboBox* TypedChoice(QWidget* parent, const char* name, int maxLength);
 
 // A label of a single line; named as its component when it is one (a value the window changes).
 QLabel* TextLabel(QWidget* parent, const QString& text, const char* name = nullptr);
-// A label whose text breaks into lines at the label's width.
-QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format = Qt::AutoText);
+// A label whose text breaks into lines at the label's width. Plain text like every label: a text of
+// the window's own that carries markup says so.
+QLabel* WrappedText(QWidget* parent, const QString& text, Qt::TextFormat format = Qt::PlainText);
 
 // The search line of a list: the entry typed into and the hint how to close it, side by side and
 // hidden until the list opens it. The entry is made here, or handed in when the list types into an

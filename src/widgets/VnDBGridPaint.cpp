@@ -18,6 +18,8 @@ constexpr TColor kFlatLineColor = clSilver;
 // away from the right edge to leave it.
 constexpr int kSortMarkRoom = 11;
 constexpr int kSortMarkIndent = 13;
+// Pixels between a right-aligned cell text and the cell's right edge.
+constexpr int kRightTextMargin = 3;
 
 TAlignment Mirrored(TAlignment alignment) {
     if (alignment == taLeftJustify) return taRightJustify;
@@ -80,14 +82,21 @@ void TVnCustomDBGrid::WriteCellText(QPainter& canvas, const TRect& rect, int lef
     canvas.fillRect(rect.ToQRect(), canvas.brush().color());
     if (!wordBreak) {
         if (rtlCanvas && !rightToLeft) alignment = Mirrored(alignment);
-        const QFontMetrics fm(canvas.font());
+        // A number is never clipped into another number: it shrinks or is marked as not fitting.
+        // The room is the one a right-aligned text has, which a left-aligned one has as well.
+        const int room = rect.Width() - std::max(leftMargin, kRightTextMargin) - kRightTextMargin;
+        // A smaller font keeps the baseline of the cell's own, so the row still reads as one line.
+        const int baseline = rect.Top + topMargin + QFontMetrics(canvas.font()).ascent();
+        const TFittedText fitted = FitNumberText(text, canvas.font(), room);
+        canvas.setFont(fitted.Font);
+        const QFontMetrics fm(fitted.Font);
         // Measuring a text lays it out as much as drawing it does: a left-aligned one needs no width.
         int x = rect.Left + leftMargin;
         if (alignment == taRightJustify)
-            x = rect.Right - fm.horizontalAdvance(text) - 3;
+            x = rect.Right - fm.horizontalAdvance(fitted.Text) - kRightTextMargin;
         else if (alignment == taCenter)
-            x = rect.Left + rect.Width() / 2 - fm.horizontalAdvance(text) / 2;
-        canvas.drawText(QPoint(x, rect.Top + topMargin + fm.ascent()), text);
+            x = rect.Left + rect.Width() / 2 - fm.horizontalAdvance(fitted.Text) / 2;
+        canvas.drawText(QPoint(x, baseline), fitted.Text);
     } else {
         if (rtlCanvas) alignment = Mirrored(alignment);
         TRect target{rect.Left + leftMargin, rect.Top + topMargin, rect.Right - 1, rect.Bottom - 1};

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -125,6 +126,37 @@ int DrawTextRect(QPainter& canvas, const QString& text, TRect& rect, unsigned fo
     canvas.drawText(r, flags, shown, &bound);
     canvas.restore();
     return bound.height();
+}
+
+bool IsNumberText(const QString& text) {
+    // Grouped digits with a decimal comma (or point), a sign before them, an exponent and a unit of
+    // up to three characters after them; the blanks include those the formats group digits with.
+    static const QRegularExpression number(
+        QStringLiteral("^[\\s\\x{00A0}\\x{202F}]*[-+\\x{2212}]?\\d[\\d\\s.,'\\x{00A0}\\x{202F}]*([eE][-+]?"
+                       "\\d+)?(\\s?[^\\d\\s]{1,3})?[\\s\\x{00A0}\\x{202F}]*$"));
+    return number.match(text).hasMatch();
+}
+
+TFittedText FitNumberText(const QString& text, const QFont& font, int room) {
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width <= room || !IsNumberText(text)) return {text, font};
+    // Sizes in points when the font has them, else in pixels; a step down by a tenth of a point
+    // (or a pixel) until it fits or reaches the floor.
+    const bool points = font.pointSizeF() > 0;
+    const qreal size = points ? font.pointSizeF() : font.pixelSize();
+    const qreal step = points ? 0.1 : 1;
+    QFont smaller = font;
+    for (qreal s = std::min(size * room / width, size - step); s >= size * kNumberFontFloor; s -= step) {
+        if (points)
+            smaller.setPointSizeF(s);
+        else
+            smaller.setPixelSize(static_cast<int>(s));
+        if (QFontMetrics(smaller).horizontalAdvance(text) <= room) return {text, smaller};
+    }
+    // The marks fill what room there is, one at the least, so a cell never looks empty.
+    const int mark = std::max(1, QFontMetrics(font).horizontalAdvance(QChar(kNoRoomMark)));
+    const int marks = std::clamp(room / mark, 1, kNoRoomMarks);
+    return {QString(marks, QChar(kNoRoomMark)), font};
 }
 
 void FillRect(QPainter& canvas, const TRect& rect, TColor color) {

@@ -46,6 +46,23 @@ enum : unsigned {
 // the "&" prefix. With DT_CALCRECT nothing is drawn and rect grows or shrinks to the text. Answers
 // the height of the text.
 int DrawTextRect(QPainter& canvas, const QString& text, TRect& rect, unsigned format);
+// A number in a room too narrow for it. Clipped, a number loses its leading (or trailing) digits and
+// reads as another number, so it is drawn in a font made smaller, down to kNumberFontFloor of its
+// size, and where even that does not fit it is drawn as "###", as a spreadsheet marks a number its
+// column cannot hold. Any other text is left to clipping or an ellipsis, which read as cut.
+inline constexpr qreal kNumberFontFloor = 0.75;
+inline constexpr char16_t kNoRoomMark = u'#';
+inline constexpr int kNoRoomMarks = 3;
+struct TFittedText {
+    QString Text;
+    QFont Font;
+};
+// Whether the text shows a number: digits with their separators, a sign, and at most a short unit
+// after them ("Kč", "%").
+[[nodiscard]] bool IsNumberText(const QString& text);
+// The text and the font to draw it in within room pixels: as given when it fits or is no number.
+[[nodiscard]] TFittedText FitNumberText(const QString& text, const QFont& font, int room);
+
 // One-pixel edges along the chosen sides, as the platform's edge drawing.
 void DrawEdge(QPainter& canvas, const TRect& rect, unsigned edge, unsigned sides);
 void FillRect(QPainter& canvas, const TRect& rect, TColor color);

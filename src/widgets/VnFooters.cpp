@@ -111,7 +111,14 @@ TColor TVnFooterTextPanel::DefaultColor() const {
 }
 
 void TVnFooterTextPanel::DrawPanelText(QPainter& canvas, TRect& rect, unsigned format) {
-    DrawTextRect(canvas, text_, rect, format);
+    if (format & DT_CALCRECT) {
+        DrawTextRect(canvas, text_, rect, format);
+        return;
+    }
+    // A total is a number: an ellipsis after its first digits would read as another total.
+    const TFittedText fitted = FitNumberText(text_, canvas.font(), rect.Width());
+    canvas.setFont(fitted.Font);
+    DrawTextRect(canvas, fitted.Text, rect, format);
 }
 
 int TVnFooterTextPanel::CalcHeight() {

@@ -2,12 +2,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
+#include "XLSAdapter/XlsMessages.h"
+#include "common/LogCapture.h"
 #include "core/CommonUtils.h"
+#include "platform/data/DataSetError.h"
 #include "platform/data/MemTable.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/files/IniFile.h"
+#include "platform/storage/CompoundFile.h"
+#include "platform/text/Currency.h"
+#include "platform/text/DateFormat.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/UserError.h"
+#include "platform/xml/XUtils.h"
 #include "widgets/VnDBGrids.h"
 
 TEST(CommonUtilsTest, OfferStateNames) {
@@ -162,5 +177,94 @@ TEST(CommonUtilsTest, GridColumnIndexMatchesFieldNamesExactly) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GridColumnIndex(&grid, c.name), c.index);
+    }
+}
+
+// Every error an operation can end in reaches the window as a Czech sentence; the words of the
+// library or engine that raised it go to the program's log.
+TEST(CommonUtilsTest, ErrorCauseTextIsCzechForEveryErrorAndLogsTheLibrarysWords) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString nowhere = dir.path() + "/chybi/soubor.xls";
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString cause;   // the whole sentence, or a part of it where it names a path
+        QString logged;  // what the log must keep, empty when nothing is logged
+    };
+    const Case kCases[] = {
+        {"number", [] { (void)StrToFloat("12a"); }, QString::fromUtf8("Text \"12a\" není platné číslo."), {}},
+        {"integer",
+         [] { (void)StrToInt("1,5"); },
+         QString::fromUtf8("Text \"1,5\" není platné celé číslo."),
+         {}},
+        {"date",
+         [] { (void)StrToDate("31.2.x"); },
+         QString::fromUtf8("Text \"31.2.x\" není platné datum."),
+         {}},
+        {"date and time",
+         [] { (void)StrToDateTime("zítra"); },
+         QString::fromUtf8("Text \"zítra\" není platné datum a čas."),
+         {}},
+        {"a format the grid refuses",
+         [] { throw EConvertError(QStringLiteral("Format '%x' invalid or incompatible with argument")); },
+         QString::fromUtf8("Hodnotu nelze převést na požadovaný typ."), "Format '%x' invalid"},
+        {"compound file not written",
+         [&] {
+             CreateCompoundFile(nowhere, TCompoundEntry{"Root Entry", TCompoundEntryType::Root, {}, {}});
+         },
+         QString::fromUtf8("Soubor \"%1\" nelze vytvořit.").arg(nowhere), "No such file"},
+        {"compound file damaged",
+         [] { (void)ReadCompoundFile(QByteArray(600, 'x')); },
+         QString::fromUtf8("Soubor je poškozený, nelze ho přečíst."),
+         {}},
+        {"settings file", [&] { TIniFile(dir.path() + "/chybi/a.ini").WriteString("A", "b", "c"); },
+         QString::fromUtf8("Soubor s nastavením nelze přečíst ani zapsat."), "Unable to write"},
+        {"missing export table", [] { throw std::runtime_error("missing export table mtPolozky"); },
+         QString::fromUtf8("V programu došlo k neočekávané chybě."), "missing export table mtPolozky"},
+        {"grid", [] { throw EInvalidGridOperation(QStringLiteral("List index out of bounds (3)")); },
+         QString::fromUtf8("V programu došlo k neočekávané chybě."), "List index out of bounds (3)"},
+        {"XML", [] { throw EXmlError(QStringLiteral("XML: неправильная конструкция")); },
+         QString::fromUtf8("Text XML nelze přečíst, není správně zapsán."), "XML:"},
+        {"memory", [] { throw std::bad_alloc(); }, QString::fromUtf8("Pro operaci nezbývá dost paměti."),
+         "bad_alloc"},
+        // The program's own errors say it in Czech already.
+        {"amount", [] { throw EAmountRange(1e20L); }, EAmountRange(1e20L).Text(), {}},
+        {"data set",
+         [] { throw EDataSetError(QString::fromUtf8("Pole 'X' nebylo nalezeno.")); },
+         QString::fromUtf8("Pole 'X' nebylo nalezeno."),
+         {}},
+        {"workbook",
+         [] { throw EExcelException(QString::fromUtf8("List s názvem A již v sešitu existuje.")); },
+         QString::fromUtf8("List s názvem A již v sešitu existuje."),
+         {}},
+        {"own",
+         [] { throw EUserError(QString::fromUtf8("Sloupec \"Kód\" v souboru chybí.")); },
+         QString::fromUtf8("Sloupec \"Kód\" v souboru chybí."),
+         {}},
+        {"database", [] { throw EDatabaseError(QStringLiteral("near \"x\": syntax error"), "x"); },
+         QString::fromUtf8("Databáze příkaz nepřijala."), "syntax error"},
+    };
+    // Words of the libraries' English texts that no Czech sentence holds.
+    const QRegularExpression english(QStringLiteral("\\b(is|not|valid|value|cannot|file|the|missing|table|"
+                                                    "unable|invalid|out|of|bounds|error|format)\\b"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TLogCapture log;
+        QString cause;
+        try {
+            c.fail();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            cause = ErrorCauseText(e);
+        }
+        EXPECT_EQ(cause, c.cause);
+        QString words = cause;
+        words.remove(nowhere);
+        EXPECT_FALSE(words.contains(english)) << cause.toStdString();
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.Mentions(c.logged)) << log.Lines().join('\n').toStdString();
+        }
     }
 }

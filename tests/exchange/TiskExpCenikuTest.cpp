@@ -405,6 +405,9 @@ TEST_F(TiskExpCenikuTest, NamedPresetsAreSavedAndLoadedByName) {
         w->miUlozitNovy->trigger();
     }
     EXPECT_EQ(w->lblNazevNastaveni->text(), QString::fromUtf8("Dealeři"));
+    // A preset's name and a level's name are the user's text, never read as markup.
+    EXPECT_EQ(w->lblNazevNastaveni->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w->lblCena[0]->textFormat(), Qt::PlainText);
     ASSERT_GT(w->PresetId(), 0);
     EXPECT_TRUE(w->miUlozitSoucasny->isEnabled());
     const QString stored =

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 #include "core/CommonUtils.h"
@@ -125,6 +126,29 @@ TEST_F(TiskTest, AFilteredOpeningStillKeepsTheHiddenUserReportsAndOnlyChangesWha
     ShowPrintDialog(TPrintModule::Offer);
     EXPECT_EQ(Global("SELECT ID FROM Sestavy ORDER BY ID"), ids);
     EXPECT_NE(before, ids);
+}
+
+TEST_F(TiskTest, AReportsDescriptionIsShownAsItWasTypedNeverAsMarkup) {
+    const QString description = QStringLiteral("<b>Tučně</b> & <i>jinak</i>");
+    TADOCommand& c = MainData().adcGlobal1;
+    c.SetCommandText(
+        "INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, TypSest) VALUES ('Moje', 'MOJE', :P, :M, 1)");
+    c.Parameters.ParamByName("P")->Value = description;
+    c.Parameters.ParamByName("M")->Value = static_cast<int>(TPrintModule::Offer);
+    c.Execute();
+    QString shown;
+    Qt::TextFormat format = Qt::RichText;
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        Select(d, "MOJE");
+        shown = d.dblblPopisSestavy->text();
+        format = d.dblblPopisSestavy->textFormat();
+        d.reject();
+    });
+    ShowPrintDialog(TPrintModule::Offer);
+    EXPECT_EQ(shown, description);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(TiskTest, ACopyOfABuiltInReportTakesTheNextFreeNumberAndItsLayout) {
@@ -572,10 +596,22 @@ TEST_F(TiskExportTest, AMissingTemplateOrAFailingRunIsTold) {
     Export(file, {TExpectedDialog::Warning(
                      QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + "_CEN.xls") +
                      QString::fromUtf8(kReinstall))});
-    // A template that is no workbook: the engine's own message is shown inside the quotes.
+    // A template that is no workbook: the engine's own message is shown inside the quotes, in
+    // Czech, its sentence closed once after them.
     ProgramFixture::WriteText(Session().PrintFolder + "_CEN.xls", "toto neni sesit");
-    Export(file,
-           {TExpectedDialog::Error(QString::fromUtf8("Při exportu sestavy došlo k následující chybě: \""))});
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8("Při exportu sestavy došlo k následující chybě: \""));
+        dialog_->edtExportSoubor->setText(file);
+        dialog_->btnExportClick();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        const QString shown = dialogs.Shown().front().text;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\".")));
+        EXPECT_FALSE(shown.contains(QStringLiteral(".\".")));
+        EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("\\b(the|is|not|file|cannot)\\b"),
+                                                       QRegularExpression::CaseInsensitiveOption)))
+            << shown.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -344,6 +345,41 @@ TEST(ZelvornTest, APreviewOfHundredsOfPagesDrawsThePagesInViewAndKeepsOnlyAFew) 
         ASSERT_GT(DarkPixels(*view), 10000) << page;
     }
     EXPECT_LE(preview.Pages()->KeptPages(), TPageView::kKeptPages);
+
+    // The paging keys, from the top: the page at the top of the view after each.
+    preview.Pages()->ShowPage(0);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    };
+    const Key kKeys[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, 2},
+        {Qt::Key_PageUp, Qt::NoModifier, 1},
+        {Qt::Key_End, Qt::NoModifier, kPages - 1},
+        {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_End, Qt::ControlModifier, kPages - 1},
+        {Qt::Key_PageUp, Qt::NoModifier, kPages - 2},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
+        {Qt::Key_PageUp, Qt::NoModifier, 0},
+    };
+    for (const Key& k : kKeys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        QTest::keyClick(view, k.key, k.modifiers);
+        EXPECT_EQ(preview.Pages()->VisiblePages().first, k.page);
+    }
+    // End shows the last page from its top, and nothing after it.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(preview.Pages()->VisiblePages(), std::make_pair(kPages - 1, kPages - 1));
+    EXPECT_GT(DarkPixels(*view), 10000);
+    // Down within a page, Page Up goes back to its start.
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    const int second = bar->value();
+    bar->setValue(second + 50);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), second);
 
     // A page made on its own is the page the whole report holds: its rows, and a header with the
     // context of the row that opened it.

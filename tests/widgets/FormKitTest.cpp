@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -82,6 +83,22 @@ TEST(FormKitTest, EnterOnASmallButtonPressesItOrGoesOnToTheWindowsDefaultButton)
         EXPECT_EQ(picked, enter == TEnterOnButton::Presses ? 1 : 0);
         EXPECT_EQ(accepted, enter == TEnterOnButton::Presses ? 0 : 1);
     }
+}
+
+TEST(FormKitTest, ALabelShowsItsTextAsItStandsNeverAsMarkup) {
+    // A name typed by the user, a description read from a file: "<b>x</b>" is seven characters.
+    QWidget window;
+    const QString typed = QStringLiteral("<b>x</b> & <i>y</i>");
+    QLabel* labels[] = {TextLabel(&window, typed), WrappedText(&window, typed)};
+    for (QLabel* label : labels) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // Laid out as plain text, the label is as wide as the whole text with its tags.
+        const int literal = label->fontMetrics().horizontalAdvance(typed);
+        label->setWordWrap(false);
+        EXPECT_GE(label->sizeHint().width(), literal);
+    }
+    // A text of the window's own may still ask for its markup.
+    EXPECT_EQ(WrappedText(&window, typed, Qt::RichText)->textFormat(), Qt::RichText);
 }
 
 TEST(FormKitTest, ATypedChoiceKeepsWhatWasTypedWithinItsLength) {

@@ -9,6 +9,8 @@
 #include "DBGridUiFixture.h"
 #include "TestGrid.h"
 #include "common/Artifacts.h"
+#include "common/TextRecorder.h"
+#include "widgets/VnEditTools.h"
 
 namespace {
 
@@ -20,6 +22,14 @@ bool HasColor(const QImage& image, const TRect& rect, TColor color) {
     for (int y = rect.Top; y < rect.Bottom; ++y)
         for (int x = rect.Left; x < rect.Right; ++x)
             if (FromQColor(image.pixelColor(x, y)) == rgb) return true;
+    return false;
+}
+
+// Whether any pixel of the rectangle is dark, as the strokes of a text are.
+bool HasInk(const QImage& image, const TRect& rect) {
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x)
+            if (image.pixelColor(x, y).lightness() < 100) return true;
     return false;
 }
 
@@ -329,6 +339,150 @@ TEST_F(PaintTest, FlatButtonsFrameTheWindowFlat) {
     EXPECT_EQ(grid->frameShape(), QFrame::Panel);
     EXPECT_EQ(grid->lineWidth(), 1);
     EXPECT_EQ(grid->FixedFrameStyle(), TCellFrameStyle::ThinEdge);
+}
+
+TEST(NumberFit, ANumberTooWideShrinksOrIsMarkedAndAnyOtherTextStays) {
+    const QFont font = QApplication::font();
+    const QString amount = QStringLiteral("60 000 000 000,00");
+    const int whole = QFontMetrics(font).horizontalAdvance(amount);
+    struct Case {
+        const char* text;
+        bool number;
+    };
+    const Case kinds[] = {{"60 000 000 000,00", true},
+                          {"-1 234,50 Kč", true},
+                          {"10,00 %", true},
+                          {"1,23E+003", true},
+                          {"5.3.2024", true},
+                          {"\u00a0\u00a012\u00a0345", true},
+                          {"Položka 12", false},
+                          {"2 x šroub M8", false},
+                          {"", false},
+                          {"12:30", false},
+                          {"Kč 10", false}};
+    for (const Case& c : kinds) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number);
+    }
+
+    // Room enough: as it is.
+    TFittedText fitted = FitNumberText(amount, font, whole);
+    EXPECT_EQ(fitted.Text, amount);
+    EXPECT_EQ(fitted.Font, font);
+    // A little short: whole, in a smaller font that fits, not below the floor.
+    fitted = FitNumberText(amount, font, whole * 9 / 10);
+    EXPECT_EQ(fitted.Text, amount);
+    EXPECT_LE(QFontMetrics(fitted.Font).horizontalAdvance(amount), whole * 9 / 10);
+    EXPECT_LT(fitted.Font.pointSizeF(), font.pointSizeF());
+    EXPECT_GE(fitted.Font.pointSizeF(), font.pointSizeF() * kNumberFontFloor);
+    // Far too short: marked, never a part of the digits.
+    fitted = FitNumberText(amount, font, whole / 2);
+    EXPECT_EQ(fitted.Text, QStringLiteral("###"));
+    fitted = FitNumberText(amount, font, 1);
+    EXPECT_EQ(fitted.Text, QStringLiteral("#"));
+    // A text is left to clipping, which reads as cut.
+    EXPECT_EQ(FitNumberText(QStringLiteral("Položka dlouhého názvu"), font, 10).Text,
+              QStringLiteral("Položka dlouhého názvu"));
+}
+
+TEST_F(PaintTest, AnAmountWiderThanItsCellIsShownWholeOrMarkedNeverCut) {
+    UseColumns({{"ID", 40}, {"Cena", 80}});
+    table.Edit();
+    table.FieldByName(QStringLiteral("Cena"))->SetAsFloat(60000000000.0);
+    table.Post();
+    TColumn* price = grid->Columns().ColumnAt(1);
+    price->SetDisplayFormat(QStringLiteral("%n"));
+    price->SetAlignmentValue(taRightJustify);
+    const QString amount = grid->GetCellText(price);
+    ASSERT_EQ(amount, QStringLiteral("60 000 000 000,00"));
+    const int whole = QFontMetrics(grid->font()).horizontalAdvance(amount);
+
+    // What the cell writes, as the window's drawing handlers have it written, by the room it has.
+    struct Case {
+        int width;
+        const char* drawn;  // null: the whole amount
+        bool smaller;
+    };
+    const Case cases[] = {{whole + 10, nullptr, false}, {whole, nullptr, true}, {whole / 2, "###", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (const TAlignment alignment : {taRightJustify, taLeftJustify, taCenter}) {
+            price->SetAlignmentValue(alignment);
+            TextRecorder recorder(400, 100);
+            {
+                QPainter canvas(&recorder);
+                canvas.setFont(grid->font());
+                grid->DrawCellDefault(canvas, TRect{10, 0, 10 + c.width, 18}, 1, price, TGridDrawState());
+            }
+            ASSERT_EQ(recorder.Texts().size(), 1u);
+            const TextRecorder::Drawn& drawn = recorder.Texts().front();
+            EXPECT_EQ(drawn.Text, c.drawn ? QString::fromUtf8(c.drawn) : amount);
+            EXPECT_EQ(drawn.Font.pointSizeF() < grid->font().pointSizeF(), c.smaller);
+            // Inside the cell, so the clip takes nothing off it.
+            EXPECT_GE(drawn.At.x(), 10);
+            EXPECT_LE(drawn.At.x() + drawn.Width(), 10 + c.width);
+        }
+    }
+    price->SetAlignmentValue(taRightJustify);
+
+    // On screen, a column a little short shows the whole amount in a smaller font.
+    price->SetWidth(whole + 2);
+    table.First();
+    table.MoveBy(3);
+    EXPECT_TRUE(window.grab().toImage().save(ArtifactPath(QStringLiteral("dbgrid-wide-amount.png"))));
+    // A narrow column shows no digit pressed against its left edge (a cut number would).
+    price->SetWidth(whole / 2);
+    table.First();
+    table.MoveBy(3);  // the current row out of the way
+    const QImage image = Grab();
+    const TRect cell = grid->CellRect(grid->IndicatorOffset() + 1, grid->TitleOffset());
+    EXPECT_TRUE(HasInk(image, cell));
+    EXPECT_FALSE(HasInk(image, {cell.Left, cell.Top, cell.Left + 2, cell.Bottom - 1}));
+}
+
+TEST_F(PaintTest, AFooterTotalWiderThanItsPanelIsShownWholeOrMarked) {
+    UseColumns({{"ID", 40}, {"Cena", 80}});
+    TVnFooterTextPanel* total = grid->Columns().ColumnAt(1)->FooterPanel();
+    total->SetAlignment(taRightJustify);
+    total->SetVisible(true);
+    const QString amount = QStringLiteral("60 000 000 000,00");
+    const int whole = QFontMetrics(total->Font()).horizontalAdvance(amount);
+    struct Case {
+        const char* text;
+        int width;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"60 000 000 000,00", whole + 20, "60 000 000 000,00"},
+        {"60 000 000 000,00", whole / 3 + 4, "###"},
+        // A text keeps the panel's ellipsis, which says it is cut.
+        {"Součet vybraných položek", 40, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        total->SetText(QString::fromUtf8(c.text));
+        TextRecorder recorder(400, 100);
+        {
+            QPainter canvas(&recorder);
+            total->Paint(canvas, TRect{0, 0, c.width, 22}, TGridDrawInfo());
+        }
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+        const QString drawn = recorder.Texts().front().Text;
+        if (c.drawn)
+            EXPECT_EQ(drawn, QString::fromUtf8(c.drawn));
+        else
+            EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    }
+    // A little short: the whole total in a smaller font.
+    total->SetText(amount);
+    TextRecorder recorder(400, 100);
+    {
+        QPainter canvas(&recorder);
+        total->Paint(canvas, TRect{0, 0, whole + 2, 22}, TGridDrawInfo());
+    }
+    ASSERT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_EQ(recorder.Texts().front().Text, amount);
+    EXPECT_LT(recorder.Texts().front().Font.pointSizeF(), total->Font().pointSizeF());
 }
 
 TEST_F(PaintTest, WrappedCellTextAndTitleImages) {

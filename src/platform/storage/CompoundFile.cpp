@@ -38,7 +38,7 @@ void Put32(char* p, quint32 v) {
 }
 
 [[noreturn]] void Corrupt(const char* what) {
-    throw EOleError(QStringLiteral("The compound file is damaged: %1").arg(QLatin1String(what)));
+    throw EOleError(QString::fromUtf8("Soubor je poškozený, nelze ho přečíst."), QLatin1String(what));
 }
 
 class TReader {
@@ -276,7 +276,8 @@ public:
             difatSectors = d;
         }
         quint64 total = data + fatSectors + difatSectors;
-        if (total >= 0xFFFFFFF0ull) throw EOleError(QStringLiteral("The compound file would be too large"));
+        if (total >= 0xFFFFFFF0ull)
+            throw EOleError(QString::fromUtf8("Soubor by byl příliš velký, nelze ho zapsat."));
 
         std::vector<quint32> fat(fatSectors * 128, kFreeSect);
         quint32 next = 0;
@@ -349,9 +350,13 @@ private:
         if (p.Children.empty()) return;
         std::vector<const TCompoundEntry*> sorted;
         for (const auto& c : p.Children) {
-            if (!ValidName(c.Name)) throw EOleError(QStringLiteral("Invalid entry name \"%1\"").arg(c.Name));
+            if (!ValidName(c.Name))
+                throw EOleError(
+                    QString::fromUtf8("Položku \"%1\" nelze do souboru zapsat: její název nelze použít.")
+                        .arg(c.Name));
             if (c.Type == TCompoundEntryType::Root)
-                throw EOleError(QStringLiteral("A root entry cannot be nested"));
+                throw EOleError(
+                    QString::fromUtf8("Soubor nelze zapsat: jeho kořenová položka je vnořená do jiné."));
             sorted.push_back(&c);
         }
         std::sort(sorted.begin(), sorted.end(), [](const TCompoundEntry* a, const TCompoundEntry* b) {
@@ -359,7 +364,8 @@ private:
         });
         for (size_t i = 1; i < sorted.size(); ++i)
             if (CompareEntryNames(sorted[i - 1]->Name, sorted[i]->Name) == 0)
-                throw EOleError(QStringLiteral("Duplicate entry name \"%1\"").arg(sorted[i]->Name));
+                throw EOleError(QString::fromUtf8("Položka \"%1\" je v souboru dvakrát, nelze ho zapsat.")
+                                    .arg(sorted[i]->Name));
         size_t first = nodes_.size();
         for (auto* c : sorted) nodes_.push_back({c, kNoStream, kNoStream, kNoStream, false});
         // A tree split at the median has every level full but perhaps the last; colouring that
@@ -441,7 +447,7 @@ TCompoundEntry ReadCompoundFile(const QByteArray& bytes) {
 TCompoundEntry ReadCompoundFileFromPath(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EOleError(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString()));
+        throw EOleError(QString::fromUtf8("Soubor \"%1\" nelze otevřít.").arg(fileName), f.errorString());
     return ReadCompoundFile(f.readAll());
 }
 
@@ -452,13 +458,14 @@ void CreateCompoundFile(const QString& fileName, const TCompoundEntry& root) {
     // O_EXCL makes "the file must not exist yet" one atomic step with its creation.
     int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw EOleError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, qt_error_string(errno)));
+        throw EOleError(QString::fromUtf8("Soubor \"%1\" nelze vytvořit.").arg(fileName),
+                        qt_error_string(errno));
     QFile f;
     if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || f.write(bytes) != bytes.size() ||
         !f.flush()) {
         QString why = f.errorString();
         f.close();
         QFile::remove(fileName);
-        throw EOleError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, why));
+        throw EOleError(QString::fromUtf8("Soubor \"%1\" nelze zapsat.").arg(fileName), why);
     }
 }

@@ -9,10 +9,17 @@
 // inside one file. The whole tree is read into memory at once and written out at once, which is
 // all a workbook needs: it is always copied entry by entry from a template into a new file.
 
-// A failing structured-storage operation; the text says what went wrong and where.
+// A failing structured-storage operation. Its message says in Czech what went wrong and where; the
+// cause, when the system gave one, is the system's own words, for the program's log.
 class EOleError : public std::runtime_error {
 public:
-    explicit EOleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EOleError(const QString& message, const QString& cause = QString())
+        : std::runtime_error((cause.isEmpty() ? message : message + " (" + cause + ")").toStdString()),
+          message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
 };
 
 enum class TCompoundEntryType : quint8 { Storage = 1, Stream = 2, Root = 5 };

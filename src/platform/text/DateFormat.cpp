@@ -320,13 +320,15 @@ bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettin
 
 TDateTime StrToDate(const QString& text, const TFormatSettings& fs) {
     TDateTime v = 0;
-    if (!TryStrToDate(text, v, fs)) throw EConvertError(QString("'%1' is not a valid date").arg(text));
+    if (!TryStrToDate(text, v, fs))
+        throw EConvertError(TConvertKind::Date, text, QString("'%1' is not a valid date").arg(text));
     return v;
 }
 
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs) {
     TDateTime v = 0;
     if (!TryStrToDateTime(text, v, fs))
-        throw EConvertError(QString("'%1' is not a valid date and time").arg(text));
+        throw EConvertError(TConvertKind::DateTime, text,
+                            QString("'%1' is not a valid date and time").arg(text));
     return v;
 }

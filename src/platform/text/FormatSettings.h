@@ -36,9 +36,21 @@ struct TFormatSettings {
 // The station's settings, Czech from start-up. Start-up may adjust the date separator.
 extern TFormatSettings FormatSettings;
 
-// A text that does not convert to the asked type; the message says which text and why.
+// What a text failed to convert to, when a conversion function says so.
+enum class TConvertKind { Other, Float, Integer, Date, DateTime };
+
+// A text that does not convert to the asked type; the message says which text and why, in the
+// words of the format functions. The kind and the text let a window say it in Czech.
 class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    EConvertError(TConvertKind kind, const QString& text, const QString& message)
+        : std::runtime_error(message.toStdString()), kind_(kind), text_(text) {}
     QString Message() const { return QString::fromStdString(what()); }
+    TConvertKind Kind() const { return kind_; }
+    const QString& Text() const { return text_; }
+
+private:
+    TConvertKind kind_ = TConvertKind::Other;
+    QString text_;
 };

@@ -230,7 +230,8 @@ bool TryStrToCurr(const QString& text, Currency& value, const TFormatSettings& f
 Currency StrToCurr(const QString& text, const TFormatSettings& fs) {
     Currency v;
     if (!TryStrToCurr(text, v, fs))
-        throw EConvertError(QString("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(TConvertKind::Float, text,
+                            QString("'%1' is not a valid floating point value").arg(text));
     return v;
 }
 
@@ -319,7 +320,8 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& fs
 long double StrToFloat(const QString& text, const TFormatSettings& fs) {
     long double v = 0;
     if (!TryStrToFloat(text, v, fs))
-        throw EConvertError(QString("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(TConvertKind::Float, text,
+                            QString("'%1' is not a valid floating point value").arg(text));
     return v;
 }
 
@@ -364,13 +366,17 @@ bool TryStrToInt(const QString& text, int& value) {
 
 int StrToInt(const QString& text) {
     int v = 0;
-    if (!TryStrToInt(text, v)) throw EConvertError(QString("'%1' is not a valid integer value").arg(text));
+    if (!TryStrToInt(text, v))
+        throw EConvertError(TConvertKind::Integer, text,
+                            QString("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
 qint64 StrToInt64(const QString& text) {
     qint64 v = 0;
-    if (!TryStrToInt64(text, v)) throw EConvertError(QString("'%1' is not a valid integer value").arg(text));
+    if (!TryStrToInt64(text, v))
+        throw EConvertError(TConvertKind::Integer, text,
+                            QString("'%1' is not a valid integer value").arg(text));
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/NumericEntry.h"
+#include "platform/ui/UserError.h"
 
 namespace {
 const char* const kUnknownError = "Neznámá chyba.";
@@ -42,6 +43,8 @@ void ShowUncaughtException(const std::exception_ptr& error) {
         text = e.Message();
     } catch (const EDataSetError& e) {
         // The data sets speak Czech of what the program asked of them.
+        text = e.Message();
+    } catch (const EUserError& e) {
         text = e.Message();
     } catch (const std::exception& e) {
         // Library and engine texts are English and name nothing the user can act on: the user

@@ -1,6 +1,9 @@
 #include "platform/ui/CurrencyEdit.h"
 
 #include <QFocusEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text/Currency.h"
@@ -38,6 +41,9 @@ QString LongDigits(long double value, int decimals, bool grouped) {
     return text;
 }
 
+// The blank the line edit keeps on either side of its text, inside its text margins.
+constexpr int kLineEditMargin = 2;
+
 }  // namespace
 
 TNumberRule TCurrencyEdit::Rule() const {
@@ -62,7 +68,36 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
         const TNumberReading reading = ReadNumber(text(), Rule());
         if (reading.Fault == TNumberFault::None) value_ = reading.Value;
     });
+    // The layout hears of a text that needs another width: a wider one gets its room.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        const int needed = WholeTextWidth();
+        if (needed == wholeTextWidth_) return;
+        wholeTextWidth_ = needed;
+        updateGeometry();
+    });
     setText(DisplayText());
+}
+
+QSize TCurrencyEdit::minimumSizeHint() const {
+    QSize hint = QLineEdit::minimumSizeHint();
+    hint.setWidth(std::max(hint.width(), wholeTextWidth_));
+    return hint;
+}
+
+QSize TCurrencyEdit::sizeHint() const {
+    QSize hint = QLineEdit::sizeHint();
+    hint.setWidth(std::max(hint.width(), wholeTextWidth_));
+    return hint;
+}
+
+int TCurrencyEdit::WholeTextWidth() const {
+    // As the line edit measures itself: its text margins inside the frame the style draws.
+    const QMargins text = textMargins() + contentsMargins();
+    const int inner = fontMetrics().horizontalAdvance(this->text()) + 2 * kLineEditMargin + text.left() +
+                      text.right() + cursorRect().width();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, height()), this).width();
 }
 
 long double TCurrencyEdit::Value() const {

@@ -44,12 +44,19 @@ public:
 
     TNumericEntry& Entry() const { return *entry_; }
 
+    // Never narrower than the text it shows: a line edit scrolled to the end of a long number
+    // shows its last digits only, which read as another number. Its layout gives it the room.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The width the field needs to show its whole text.
+    int WholeTextWidth() const;
     QString DisplayText() const;
     QString EditText() const;
     // Shows the value held, as the field shows it now (for typing or for reading).
@@ -64,6 +71,7 @@ private:
     std::optional<long double> maxValue_;
     long double value_ = 0;
     bool editing_ = false;
+    int wholeTextWidth_ = 0;
     // Goes with the field's own part: the line edit it watches sends it events while torn down.
     std::unique_ptr<TNumericEntry> entry_;
 };

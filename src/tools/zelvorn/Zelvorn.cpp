@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -235,6 +236,35 @@ const QImage& TPageView::Picture(int index) {
     return kept_.front().second;
 }
 
+void TPageView::keyPressEvent(QKeyEvent* event) {
+    const int count = report_ ? report_->PageCount() : 0;
+    const int top = verticalScrollBar()->value();
+    // The page whose start is at or above the top of the view.
+    const int current = std::clamp(top / PageStep(), 0, std::max(0, count - 1));
+    switch (event->key()) {
+        case Qt::Key_Home:
+            ShowPage(0);
+            break;
+        case Qt::Key_End:
+            ShowPage(std::max(0, count - 1));
+            break;
+        case Qt::Key_PageDown:
+            ShowPage(std::min(current + 1, std::max(0, count - 1)));
+            break;
+        case Qt::Key_PageUp:
+            // Within a page its start comes first, as a reader turning back expects; the last page
+            // may start above the furthest the view scrolls, so that is where it counts as started.
+            ShowPage(top > std::min(current * PageStep(), verticalScrollBar()->maximum())
+                         ? current
+                         : std::max(0, current - 1));
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
 void TPageView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
@@ -281,6 +311,8 @@ TPreviewWindow::TPreviewWindow(const TLayout& layout, const TReportData& data, c
     bar->addWidget(status_);
     view_ = new TPageView(layout_, this);
     setCentralWidget(view_);
+    // The paging keys work from the start, without a click into the pages first.
+    view_->setFocus();
     FitOnScreen(*this, {900, 1000});
     Refresh();
 }

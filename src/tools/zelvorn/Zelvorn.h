@@ -70,6 +70,9 @@ public:
     static constexpr int kKeptPages = 8;
 
 protected:
+    // Home and End (with or without Ctrl) go to the first and the last page, Page Up and Page Down
+    // to the start of the page before and after; the arrows scroll as in any view.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QTest>
 #include <cmath>
 #include <optional>
 
@@ -145,6 +147,47 @@ TEST(CurrencyEditTest, AValuePastTheRangeIsShownInDigitsAndRefusedByItsLimit) {
         EXPECT_FALSE(edit.Entry().TakeText());
         dialogs.Verify();
     }
+}
+
+TEST(CurrencyEditTest, AFieldIsNeverNarrowerThanTheNumberItShows) {
+    // A read-only field beside another, as the profit of a price-list card stands: a line edit too
+    // narrow shows the end of its text, the last digits of an amount, which read as another one.
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* profit = new TCurrencyEdit(&window);
+    profit->SetDisplayFormat(QString::fromUtf8(kMoneyFormat));
+    profit->setReadOnly(true);
+    row->addWidget(profit);
+    row->addWidget(new QLineEdit(&window));
+    window.resize(160, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int usual = profit->sizeHint().width();
+
+    struct Case {
+        long double value;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {60000000000.0L, "60 000 000 000,00"},
+        {922337203685477.58L, "922 337 203 685 477,58"},
+        // a value computed past the range (a profit of a huge count) is shown in digits, whole
+        {1.0e22L, "10 000 000 000 000 000 000 000,00"},
+        {-2280000022.8L, "-2 280 000 022,80"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.shown);
+        profit->SetValue(c.value);
+        QApplication::processEvents();
+        ASSERT_EQ(profit->text(), QString::fromUtf8(c.shown));
+        const int text = profit->fontMetrics().horizontalAdvance(profit->text());
+        EXPECT_GT(profit->width(), text + 4);
+        EXPECT_LE(profit->x() + profit->width(), window.width());
+    }
+    // A short value leaves the field as wide as it always is.
+    profit->SetValue(12.5L);
+    QApplication::processEvents();
+    EXPECT_EQ(profit->sizeHint().width(), usual);
 }
 
 TEST(CurrencyEditTest, ShowsTheDisplayFormatOnlyWithoutTheFocus) {
