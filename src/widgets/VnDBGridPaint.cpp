@@ -87,7 +87,7 @@ void TVnCustomDBGrid::WriteCellText(QPainter& canvas, const TRect& rect, int lef
         const int room = rect.Width() - std::max(leftMargin, kRightTextMargin) - kRightTextMargin;
         // A smaller font keeps the baseline of the cell's own, so the row still reads as one line.
         const int baseline = rect.Top + topMargin + QFontMetrics(canvas.font()).ascent();
-        const TFittedText fitted = FitNumberText(text, canvas.font(), room);
+        const TFittedNumber fitted = FitNumberText(text, canvas.font(), room);
         canvas.setFont(fitted.Font);
         const QFontMetrics fm(fitted.Font);
         // Measuring a text lays it out as much as drawing it does: a left-aligned one needs no width.

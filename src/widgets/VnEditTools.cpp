@@ -137,7 +137,7 @@ bool IsNumberText(const QString& text) {
     return number.match(text).hasMatch();
 }
 
-TFittedText FitNumberText(const QString& text, const QFont& font, int room) {
+TFittedNumber FitNumberText(const QString& text, const QFont& font, int room) {
     const int width = QFontMetrics(font).horizontalAdvance(text);
     if (width <= room || !IsNumberText(text)) return {text, font};
     // Sizes in points when the font has them, else in pixels; a step down by a tenth of a point

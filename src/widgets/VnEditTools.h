@@ -53,7 +53,7 @@ int DrawTextRect(QPainter& canvas, const QString& text, TRect& rect, unsigned fo
 inline constexpr qreal kNumberFontFloor = 0.75;
 inline constexpr char16_t kNoRoomMark = u'#';
 inline constexpr int kNoRoomMarks = 3;
-struct TFittedText {
+struct TFittedNumber {
     QString Text;
     QFont Font;
 };
@@ -61,7 +61,7 @@ struct TFittedText {
 // after them ("Kč", "%").
 [[nodiscard]] bool IsNumberText(const QString& text);
 // The text and the font to draw it in within room pixels: as given when it fits or is no number.
-[[nodiscard]] TFittedText FitNumberText(const QString& text, const QFont& font, int room);
+[[nodiscard]] TFittedNumber FitNumberText(const QString& text, const QFont& font, int room);
 
 // One-pixel edges along the chosen sides, as the platform's edge drawing.
 void DrawEdge(QPainter& canvas, const TRect& rect, unsigned edge, unsigned sides);

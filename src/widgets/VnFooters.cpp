@@ -116,7 +116,7 @@ void TVnFooterTextPanel::DrawPanelText(QPainter& canvas, TRect& rect, unsigned f
         return;
     }
     // A total is a number: an ellipsis after its first digits would read as another total.
-    const TFittedText fitted = FitNumberText(text_, canvas.font(), rect.Width());
+    const TFittedNumber fitted = FitNumberText(text_, canvas.font(), rect.Width());
     canvas.setFont(fitted.Font);
     DrawTextRect(canvas, fitted.Text, rect, format);
 }

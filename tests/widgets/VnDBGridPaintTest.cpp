@@ -366,7 +366,7 @@ TEST(NumberFit, ANumberTooWideShrinksOrIsMarkedAndAnyOtherTextStays) {
     }
 
     // Room enough: as it is.
-    TFittedText fitted = FitNumberText(amount, font, whole);
+    TFittedNumber fitted = FitNumberText(amount, font, whole);
     EXPECT_EQ(fitted.Text, amount);
     EXPECT_EQ(fitted.Font, font);
     // A little short: whole, in a smaller font that fits, not below the floor.
