@@ -96,10 +96,10 @@ protected:
 
 TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThroughTheWizard) {
     auto installed = money_->server.Install();
-    money_->Add({1, "OBJ-2026-014"});
+    money_->Add({1, "OBJ-26-014"});
     money_->Add({1, 1, QString::fromUtf8("Kabel CYKY-J 3x2,5"), 32.9, 50, 0, 0, 21, 101});
     money_->Add({1, 2, QString::fromUtf8("Zásuvka 230 V bílá"), 96.8, 12, 4});
-    money_->Add({2, "OBJ-2026-015", "N", 1});
+    money_->Add({2, "OBJ-26-015", "N", 1});
     money_->AddCard(1, 101, 21.4);
     const int offers = Value("SELECT COUNT(*) FROM Nabidky").toInt();
 
@@ -116,7 +116,7 @@ TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThrough
     EXPECT_TRUE(first.protocol.contains(QString::fromUtf8(kMoneyImported) + "1"));
     EXPECT_TRUE(first.protocol[first.protocol.size() - 3].startsWith(QString::fromUtf8(kMoneyRunDone)));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Nabidky").toInt(), offers + 1);
-    const int id = Value("SELECT ID FROM Nabidky WHERE Doklad = 'OBJ-2026-014'").toInt();
+    const int id = Value("SELECT ID FROM Nabidky WHERE Doklad = 'OBJ-26-014'").toInt();
     EXPECT_EQ(Value("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = " + QString::number(id)).toInt(), 2);
     EXPECT_NEAR(Value("SELECT CelkemNC FROM Nabidky WHERE ID = " + QString::number(id)).toDouble(), 1070,
                 1e-9);
@@ -131,7 +131,7 @@ TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThrough
             [&](QWidget* w) {
                 auto* list = qobject_cast<TfrmNabidky*>(w);
                 ASSERT_NE(list, nullptr);
-                ASSERT_TRUE(list->List().Locate("Doklad", "OBJ-2026-014"));
+                ASSERT_TRUE(list->List().Locate("Doklad", "OBJ-26-014"));
                 list->btnOpravit->click();
                 list->btnStorno->click();
             })
@@ -145,7 +145,7 @@ TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThrough
         });
     main_->btnNabidky->click();
     dialogs.Verify();
-    EXPECT_EQ(cardNumber, "OBJ-2026-014");
+    EXPECT_EQ(cardNumber, "OBJ-26-014");
     EXPECT_EQ(cardText, QString::fromUtf8("Objednáváme u Vás:\nkabely a jističe"));
     EXPECT_EQ(cardItems, 2);
 

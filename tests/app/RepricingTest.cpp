@@ -219,6 +219,10 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
         SCOPED_TRACE(c.name);
         MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
         TScriptedDialogs dialogs;
+        // The run says how it ended and how many items wait for their recalculation.
+        dialogs.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
+                                  QString::fromUtf8(kRepriceCount).arg(0) + "\r\r" +
+                                  QString::fromUtf8(kRepriceUnfinished).arg(c.flagged));
         dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
         TModalDriver driver;
         driver
