@@ -847,9 +847,18 @@ TEST_F(KartaZasobyCardTest, TheLevelPriceIsTypedOnlyForAFixedLevel) {
 
     ASSERT_TRUE(calc.mtSezCenHlad.Locate("Zkratka", "AKCE"));
     TModalDriver driver;
-    driver.On("frmCenaCenHlad", [](QWidget* w) {
+    driver.On("frmCenaCenHlad", [this](QWidget* w) {
         auto* dialog = static_cast<TfrmCenaCenHlad*>(w);
         EXPECT_EQ(dialog->lblTypHodnoty->text(), QString::fromUtf8("fixní"));
+        // A price past the field is refused when left, and the second price is back with the first.
+        dialog->curCena1->clear();
+        QTest::keyClicks(dialog->curCena1, "100000000000");
+        dialogs_.ExpectError(
+            NumberFaultText(TNumberFault::AboveMaximum, dialog->curCena1->Rule(), QString()));
+        QTest::keyClick(dialog->curCena1, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(dialog->curCena1->Value(), 10);
+        EXPECT_EQ(dialog->curCena2->Value(), 8);
         dialog->curCena1->clear();
         QTest::keyClicks(dialog->curCena1, "121");
         // 121 − 121 × 0.1736 rounded to tenths.
