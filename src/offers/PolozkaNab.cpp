@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <iterator>
+#include <tuple>
 
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -51,6 +52,10 @@ constexpr const char* kMoneyFormat = ",0.00;-,0.00";
 constexpr int kMaxOrder = 999999999;
 constexpr long double kMinQuantity = 0.0001L;
 constexpr long double kMaxDiscount = 100;
+
+const char* const kMarginCaption = "Marže v %";
+const char* const kRabatCaption = "Rabat v %";
+const char* const kSalePriceCaption = "Prodejní cena";
 
 // The caption colour of the line totals on an ordinary item ($804000: blue 128, green 64).
 const QColor kLineCaptionColor(0x00, 0x40, 0x80);
@@ -727,9 +732,9 @@ void TfrmPolozkaNab::BuildWindow() {
     add("DPH %", cbxSazbaDPH);
     add(QString::fromUtf8("Zaokrouhlení při výpočtu"), cbxZaokrouhleni);
     add(QString::fromUtf8("Nákupní cena"), curNakCena, btnUpravaNC, true);
-    add(QString::fromUtf8("Marže v %"), curMarze);
-    add("Rabat v %", curRabat);
-    add("Prodejní cena", curProdCena, btnUpravaPC, true);
+    add(QString::fromUtf8(kMarginCaption), curMarze);
+    add(QString::fromUtf8(kRabatCaption), curRabat);
+    add(QString::fromUtf8(kSalePriceCaption), curProdCena, btnUpravaPC, true);
     grid->addWidget(lblSleva, r, 0);
     grid->addWidget(curSleva, r++, 1);
     add(QString::fromUtf8("Výsledná prod. cena"), curProdCenaPoSleve, nullptr, true);
@@ -817,15 +822,34 @@ void TfrmPolozkaNab::BuildWindow() {
         {curMarze, TItemValue::Marze},     {curRabat, TItemValue::Rabat}};
     for (const auto& [edit, which] : typed) {
         const TItemValue value = which;
-        connect(edit, &QLineEdit::textEdited, this, [this, value] { ValueTyped(value); });
+        TCurrencyEdit* field = edit;
+        // The card recalculates at every key, as the user types; a number refused when he leaves
+        // the field takes back everything computed from it, not only the field's own text.
+        connect(field, &TCurrencyEdit::TypingBegun, this, [this, field] {
+            beforeTyping_ = Shown();
+            typedField_ = field;
+        });
+        connect(field, &TCurrencyEdit::Refused, this, [this, field] {
+            if (typedField_ != field || !beforeTyping_) return;
+            PutBack(*beforeTyping_);
+            beforeTyping_.reset();
+            typedField_ = nullptr;
+        });
+        field->Entry().SetOwnerCheck([this, field] {
+            if (typedField_ != field || !beforeTyping_ || !field->isModified()) return QString();
+            return ComputedFault(field, *beforeTyping_);
+        });
+        connect(field, &QLineEdit::textEdited, this, [this, value] { ValueTyped(value); });
     }
     for (QComboBox* choice : {cbxZaokrouhleni, cbxTypCeny, cbxSazbaDPH})
         connect(choice, qOverload<int>(&QComboBox::activated), this, &TfrmPolozkaNab::ChoiceChanged);
     connect(cbxCenHlad, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        ToEditor();
-        OfferItemEditor().LevelIndex = index;
-        OfferItemEditor().ApplyPriceLevel();
-        ShowValues();
+        ChangeOrRefuse([this, index] {
+            ToEditor();
+            OfferItemEditor().LevelIndex = index;
+            OfferItemEditor().ApplyPriceLevel();
+            ShowValues();
+        });
     });
     connect(chckNakladPol, &QCheckBox::toggled, this, [this](bool on) {
         if (on && !filling_) chckIgnorovatHr->setChecked(true);
@@ -857,6 +881,9 @@ void TfrmPolozkaNab::BuildWindow() {
 
 void TfrmPolozkaNab::FromEditor() {
     const TOfferItemEditor& e = OfferItemEditor();
+    // Nothing typed into the last item is put back into this one.
+    beforeTyping_.reset();
+    typedField_ = nullptr;
     filling_ = true;
     edtPopis->setText(e.Popis);
     edtKatalog->setText(e.Katalog);
@@ -975,7 +1002,47 @@ void TfrmPolozkaNab::ValueTyped(TItemValue which) {
     ShowValues();
 }
 
-void TfrmPolozkaNab::ChoiceChanged() { ValueTyped(TItemValue::ProdCena); }
+void TfrmPolozkaNab::ChoiceChanged() {
+    ChangeOrRefuse([this] { ValueTyped(TItemValue::ProdCena); });
+}
+
+TfrmPolozkaNab::TShown TfrmPolozkaNab::Shown() const {
+    const TOfferItemEditor& e = OfferItemEditor();
+    return {e.Calc, e.LevelIndex, e.LevelMissing};
+}
+
+void TfrmPolozkaNab::PutBack(const TShown& shown) {
+    TOfferItemEditor& e = OfferItemEditor();
+    e.Calc = shown.Calc;
+    e.LevelIndex = shown.LevelIndex;
+    e.LevelMissing = shown.LevelMissing;
+    ShowValues();
+}
+
+QString TfrmPolozkaNab::ComputedFault(const TCurrencyEdit* source, const TShown& before) const {
+    const TOfferItemCalc& c = OfferItemEditor().Calc;
+    const std::tuple<TCurrencyEdit*, TItemValue, const char*> computed[] = {
+        {curMarze, TItemValue::Marze, kMarginCaption},
+        {curRabat, TItemValue::Rabat, kRabatCaption},
+        {curProdCena, TItemValue::ProdCena, kSalePriceCaption}};
+    for (const auto& [field, which, caption] : computed) {
+        // A value the change left as it was is not the change's doing (a stored one past its
+        // field is corrected in that field).
+        if (field == source || c.Get(which) == before.Calc.Get(which)) continue;
+        const QString fault = field->ComputedFault(QString::fromUtf8(caption), c.Get(which));
+        if (!fault.isEmpty()) return fault;
+    }
+    return {};
+}
+
+void TfrmPolozkaNab::ChangeOrRefuse(const std::function<void()>& change) {
+    const TShown before = Shown();
+    change();
+    const QString fault = ComputedFault(nullptr, before);
+    if (fault.isEmpty()) return;
+    PutBack(before);
+    ShowError(fault);
+}
 
 void TfrmPolozkaNab::ApplyCostLook() {
     const bool cost = chckNakladPol->isChecked();
@@ -1003,11 +1070,13 @@ void TfrmPolozkaNab::AdjustPrice(TItemValue which, const QString& label) {
     TOfferItemCalc& c = OfferItemEditor().Calc;
     long double newPrice = 0;
     if (ShowPriceAdjustDialog(label, newPrice, c.Get(which)) != TShowResult::Ok) return;
-    c.Set(which, newPrice);
-    c.RecalcMargin(false);
-    c.RecalcRabat(false);
-    c.RecalcDiscount();
-    ShowValues();
+    ChangeOrRefuse([&] {
+        c.Set(which, newPrice);
+        c.RecalcMargin(false);
+        c.RecalcRabat(false);
+        c.RecalcDiscount();
+        ShowValues();
+    });
 }
 
 void TfrmPolozkaNab::btnOKClick() {
@@ -1078,7 +1147,9 @@ bool TfrmPolozkaNab::eventFilter(QObject* watched, QEvent* event) {
             {curMarze, TItemValue::Marze},     {curRabat, TItemValue::Rabat}};
         for (const auto& [edit, which] : stepped) {
             if (watched != edit || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) continue;
-            if (edit->StepBy(key->key() == Qt::Key_Up ? 1 : -1)) ValueTyped(which);
+            ChangeOrRefuse([&] {
+                if (edit->StepBy(key->key() == Qt::Key_Up ? 1 : -1)) ValueTyped(which);
+            });
             return true;
         }
     }

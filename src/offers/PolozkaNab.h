@@ -193,6 +193,24 @@ private:
     void ChoiceChanged();
     void ApplyCostLook();
     void AdjustPrice(TItemValue which, const QString& label);
+
+    // What the card showed before a change of the user's: put back when the change is refused.
+    struct TShown {
+        TOfferItemCalc Calc;
+        int LevelIndex = 0;
+        bool LevelMissing = false;
+    };
+    TShown Shown() const;
+    void PutBack(const TShown& shown);
+    // The sentence refusing a change that computed a margin, rabat or sale price past what its
+    // field may hold (source, the field typed in, is judged by its own rule); empty when none is.
+    QString ComputedFault(const TCurrencyEdit* source, const TShown& before) const;
+    // Makes a change of a choice, an arrow or a calculator: refused, with the user told and the
+    // card as it was, when it would compute a value past its field.
+    void ChangeOrRefuse(const std::function<void()>& change);
+    // The values before the user began typing into typedField_, for its refusal.
+    std::optional<TShown> beforeTyping_;
+    const TCurrencyEdit* typedField_ = nullptr;
     bool filling_ = false;
     std::vector<QLabel*> currencyLabels_;
 };

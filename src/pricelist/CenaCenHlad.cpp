@@ -72,6 +72,10 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(QWidget* parent) : TFormDialog(parent) {
     layout->addLayout(form);
     AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOk); });
+    // A first price refused when left is the one held before the typing: the second is put back
+    // with it.
+    connect(curCena1, &TCurrencyEdit::TypingBegun, this, [this] { secondBeforeTyping_ = curCena2->Value(); });
+    connect(curCena1, &TCurrencyEdit::Refused, this, [this] { curCena2->SetValue(secondBeforeTyping_); });
     connect(curCena1, &QLineEdit::textEdited, this, [this] { RecalcSecond(); });
     curCena1->installEventFilter(this);
 }
@@ -105,7 +109,8 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
 }
 
 void TfrmCenaCenHlad::RecalcSecond() {
-    const long double first = NumberOfText(curCena1->text(), 4).value_or(curCena1->Value());
+    // A text past the field's limit is no price yet: the second price stays on the one held.
+    const long double first = curCena1->Value();
     const TVatKind kind = firstWithVat_ ? TVatKind::Net : TVatKind::Gross;
     curCena2->SetValue(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(decimals_),
                                   CalcVat(firstWithVat_, kind, first, rate_)));

@@ -45,6 +45,8 @@ private:
     bool firstWithVat_ = false;
     int decimals_ = 4;
     long double rate_ = 0;
+    // The second price before the user began typing the first, for a refusal to put back.
+    long double secondBeforeTyping_ = 0;
 };
 
 // Shows the level row in the dialog; after OK a fixed level's typed price and its other variant are

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "core/CardProtocol.h"
@@ -72,6 +73,9 @@ const char* const kBackButton = "Zpět (F2)";
 const char* const kLevelPriceFormat = "# ### ### ##0.00";
 const char* const kPriceFormat = ",0.0000;-,0.0000";
 const char* const kPercentFormat = ",0.00;-,0.00";
+const char* const kSalePriceCaption = "Základní prodejní cena";
+const char* const kMarginCaption = "Pevná marže";
+const char* const kRabatCaption = "Pevný rabat";
 
 // The columns every saved item writes besides its prices, and the texts a copy takes along.
 const char* const kTextColumns[] = {"Popis", "Katalog", "BarCode", "Poznamka",   "TextMJ",
@@ -199,14 +203,14 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
         CheckOption(p, "chckPrepocitatCenu", QString::fromUtf8("cenu automaticky přepočítat podle"));
     cbxTypHodnoty =
         Choice(p, "cbxTypHodnoty", {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
-    lblPevnaMarze = TextLabel(p, QString::fromUtf8("Pevná marže"), "lblPevnaMarze");
+    lblPevnaMarze = TextLabel(p, QString::fromUtf8(kMarginCaption), "lblPevnaMarze");
     curMarze = NumberEntry(p, "curMarze", kItemPercentDecimals, kPercentFormat);
     lblPevnaMarzeProc = TextLabel(p, "%", "lblPevnaMarzeProc");
     lblSkutMarze = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutMarze");
     curMarzeSkut = NumberEntry(p, "curMarzeSkut", kItemPercentDecimals, kPercentFormat);
     curMarzeSkut->setReadOnly(true);
     lblSkutMarzeProc = TextLabel(p, "%", "lblSkutMarzeProc");
-    lblPevnyRabat = TextLabel(p, QString::fromUtf8("Pevný rabat"), "lblPevnyRabat");
+    lblPevnyRabat = TextLabel(p, QString::fromUtf8(kRabatCaption), "lblPevnyRabat");
     curRabat = NumberEntry(p, "curRabat", kItemPercentDecimals, kPercentFormat);
     lblPevnyRabatProc = TextLabel(p, "%", "lblPevnyRabatProc");
     lblSkutRabat = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutRabat");
@@ -229,7 +233,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     prices->addWidget(lblNakCenaMena, row++, 2);
     prices->addWidget(new QLabel("Typ ceny", p), row, 0);
     prices->addWidget(cbxTypCeny, row++, 1);
-    prices->addWidget(new QLabel(QString::fromUtf8("Základní prodejní cena"), p), row, 0);
+    prices->addWidget(new QLabel(QString::fromUtf8(kSalePriceCaption), p), row, 0);
     prices->addWidget(curProdCena, row, 1);
     prices->addWidget(lblProdCenaMena, row++, 2);
     prices->addWidget(cbxTypCenyDruha, row, 0);
@@ -380,13 +384,33 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
         connect(field, &QLineEdit::textEdited, this, [this, field, edited] { (this->*edited)(field); });
     };
     const auto onChoice = [this](QComboBox* box, void (TfrmKartaZasoby::*edited)(QWidget*)) {
-        connect(box, &QComboBox::activated, this, [this, edited] { (this->*edited)(nullptr); });
+        connect(box, &QComboBox::activated, this,
+                [this, edited] { ChangeOrRefuse([this, edited] { (this->*edited)(nullptr); }); });
     };
+    // The card recalculates at every key, as the user types; a number refused when he leaves the
+    // field takes back everything computed from it (the sale price, the levels), not only its text.
+    for (TCurrencyEdit* field : {curNakCena, curProdCena, curMarze, curRabat}) {
+        connect(field, &TCurrencyEdit::TypingBegun, this, [this, field] {
+            beforeTyping_ = Shown();
+            typedField_ = field;
+        });
+        connect(field, &TCurrencyEdit::Refused, this, [this, field] {
+            if (typedField_ != field || !beforeTyping_) return;
+            PutBack(*beforeTyping_);
+            beforeTyping_.reset();
+            typedField_ = nullptr;
+        });
+        field->Entry().SetOwnerCheck([this, field] {
+            if (typedField_ != field || !beforeTyping_ || !field->isModified()) return QString();
+            return ComputedFault(field, *beforeTyping_);
+        });
+    }
     onEdit(curNakCena, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curMarze, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curRabat, &TfrmKartaZasoby::PriceRuleEdited);
     onChoice(cbxTypHodnoty, &TfrmKartaZasoby::PriceRuleEdited);
-    connect(chckPrepocitatCenu, &QCheckBox::clicked, this, [this] { PriceRuleEdited(nullptr); });
+    connect(chckPrepocitatCenu, &QCheckBox::clicked, this,
+            [this] { ChangeOrRefuse([this] { PriceRuleEdited(nullptr); }); });
     onEdit(curProdCena, &TfrmKartaZasoby::SalePriceEdited);
     onChoice(cbxTypCeny, &TfrmKartaZasoby::SalePriceEdited);
     onChoice(cbxZaokrouhleni, &TfrmKartaZasoby::SalePriceEdited);
@@ -421,6 +445,9 @@ TfrmKartaZasoby::~TfrmKartaZasoby() {
 }
 
 void TfrmKartaZasoby::ResetCard() {
+    // Nothing typed on the last item is put back into this one.
+    beforeTyping_.reset();
+    typedField_ = nullptr;
     for (QLineEdit* edit :
          {edtPopis, edtKatalog, edtBarCode, edtPLU, edtZkratka, edtTextMJ, edtIdentif, edtObrazek})
         edit->clear();
@@ -553,10 +580,97 @@ bool TfrmKartaZasoby::TakePricingTexts() {
 
 void TfrmKartaZasoby::btnPrepocitatClick() {
     if (!TakePricingTexts()) return;
-    TakeFieldValues();
-    if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
-    RecalcItemPrices(TRecalcKind::SecondVariant);
-    RecalcItemPriceLevels();
+    ChangeOrRefuse([this] {
+        TakeFieldValues();
+        if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
+        RecalcItemPrices(TRecalcKind::SecondVariant);
+        RecalcItemPriceLevels();
+    });
+}
+
+TfrmKartaZasoby::TShownPrices TfrmKartaZasoby::Shown() {
+    TShownPrices shown{.NakCena = Calc.NakCena,
+                       .ProdCena = Calc.ProdCena,
+                       .PrCenaDruha = Calc.PrCenaDruha,
+                       .SazbaDPH = Calc.SazbaDPH,
+                       .Marze = Calc.Marze,
+                       .Rabat = Calc.Rabat,
+                       .MarzeSkut = Calc.MarzeSkut,
+                       .RabatSkut = Calc.RabatSkut,
+                       .SDPH = Calc.SDPH,
+                       .Prepocitat = Calc.Prepocitat,
+                       .Zaok = Calc.Zaok,
+                       .TypHodnoty = Calc.TypHodnoty,
+                       .CenSkupina = Calc.CenSkupina,
+                       .CenSkupinaId = Calc.CenSkupinaId,
+                       .VatIndex = cbxSazbaDPH->currentIndex(),
+                       .Levels = {},
+                       .LevelRecNo = 0};
+    TMemTable& rows = Calc.mtSezCenHlad;
+    if (rows.IsEmpty()) return shown;
+    shown.LevelRecNo = rows.RecNo();
+    rows.DisableControls();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        QVariantList values;
+        for (int i = 0; i < rows.FieldCount(); ++i) values << rows.Fields()[i]->Value();
+        shown.Levels.push_back(values);
+    }
+    rows.SetRecNo(shown.LevelRecNo);
+    rows.EnableControls();
+    return shown;
+}
+
+void TfrmKartaZasoby::PutBack(const TShownPrices& shown) {
+    Calc.NakCena = shown.NakCena;
+    Calc.ProdCena = shown.ProdCena;
+    Calc.PrCenaDruha = shown.PrCenaDruha;
+    Calc.SazbaDPH = shown.SazbaDPH;
+    Calc.Marze = shown.Marze;
+    Calc.Rabat = shown.Rabat;
+    Calc.MarzeSkut = shown.MarzeSkut;
+    Calc.RabatSkut = shown.RabatSkut;
+    Calc.SDPH = shown.SDPH;
+    Calc.Prepocitat = shown.Prepocitat;
+    Calc.Zaok = shown.Zaok;
+    Calc.TypHodnoty = shown.TypHodnoty;
+    Calc.CenSkupina = shown.CenSkupina;
+    Calc.CenSkupinaId = shown.CenSkupinaId;
+    cbxSazbaDPH->setCurrentIndex(shown.VatIndex);
+    TMemTable& rows = Calc.mtSezCenHlad;
+    rows.DisableControls();
+    rows.EmptyTable();
+    for (const QVariantList& values : shown.Levels) {
+        rows.Append();
+        for (int i = 0; i < values.size(); ++i) rows.Fields()[i]->SetValue(values[i]);
+        rows.Post();
+    }
+    if (!shown.Levels.empty()) rows.SetRecNo(shown.LevelRecNo);
+    rows.EnableControls();
+    ShowPrices();
+}
+
+QString TfrmKartaZasoby::ComputedFault(const TCurrencyEdit* source, const TShownPrices& before) const {
+    const std::tuple<TCurrencyEdit*, long double, long double, const char*> computed[] = {
+        {curProdCena, Calc.ProdCena, before.ProdCena, kSalePriceCaption},
+        {curMarze, Calc.Marze, before.Marze, kMarginCaption},
+        {curRabat, Calc.Rabat, before.Rabat, kRabatCaption}};
+    for (const auto& [field, value, was, caption] : computed) {
+        // A value the change left as it was is not the change's doing (a stored one past its
+        // field is corrected in that field).
+        if (field == source || value == was) continue;
+        const QString fault = field->ComputedFault(QString::fromUtf8(caption), value);
+        if (!fault.isEmpty()) return fault;
+    }
+    return {};
+}
+
+void TfrmKartaZasoby::ChangeOrRefuse(const std::function<void()>& change) {
+    const TShownPrices before = Shown();
+    change();
+    const QString fault = ComputedFault(nullptr, before);
+    if (fault.isEmpty()) return;
+    PutBack(before);
+    ShowError(fault);
 }
 
 void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
@@ -596,7 +710,7 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-        if (id != 0) LoadItemPriceGroup(id);
+        if (id != 0) ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();
 }

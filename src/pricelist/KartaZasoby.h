@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/data/DataSource.h"
@@ -178,6 +180,31 @@ private:
     void PriceRuleEdited(QWidget* source);
     void SalePriceEdited(QWidget* source);
     void UpdateLevelPanel();
+
+    // What the card showed before a change of the user's: put back when the change is refused.
+    struct TShownPrices {
+        long double NakCena = 0, ProdCena = 0, PrCenaDruha = 0, SazbaDPH = 0, Marze = 0, Rabat = 0;
+        long double MarzeSkut = 0, RabatSkut = 0;
+        bool SDPH = false, Prepocitat = false;
+        int Zaok = 0;
+        TItemValueRule TypHodnoty = TItemValueRule::FixedMargin;
+        QString CenSkupina;
+        int CenSkupinaId = 0;
+        int VatIndex = 0;
+        std::vector<QVariantList> Levels;
+        int LevelRecNo = 0;
+    };
+    TShownPrices Shown();
+    void PutBack(const TShownPrices& shown);
+    // The sentence refusing a change that computed a price, margin or rabat past what its field may
+    // hold (source, the field typed in, is judged by its own rule); empty when none is.
+    QString ComputedFault(const TCurrencyEdit* source, const TShownPrices& before) const;
+    // Makes a change of a choice or a recalculation: refused, with the user told and the card as it
+    // was, when it would compute a value past its field.
+    void ChangeOrRefuse(const std::function<void()>& change);
+    // The values before the user began typing into typedField_, for its refusal.
+    std::optional<TShownPrices> beforeTyping_;
+    const TCurrencyEdit* typedField_ = nullptr;
     bool readOnly_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/ModalDriver.h"
+#include "common/TypedNumbers.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
 #include "offers/NabidkaSoucty.h"
@@ -851,4 +852,221 @@ TEST_F(PolozkaNabTest, AStoredLinePastTheRangeOpensAndIsCorrectedOnTheCard) {
     EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 2);
     EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 20);
     EXPECT_FALSE(OfferCardData().Totals.PastRange.has_value());
+}
+
+namespace {
+
+// An item of the offer as stored: a margin that is not what its prices make (typed on a card that
+// rounded the price, say), so a recalculation shows on every field that follows from the prices.
+void AddStoredItem(TMemTable& items, double purchase, double price, double quantity, double discount,
+                   double margin, bool withVat = false) {
+    AppendBlankItem(items);
+    items.FieldByName("Popis")->SetAsString("Kabel");
+    items.FieldByName("NakCena")->SetAsFloat(purchase);
+    items.FieldByName("ProdCena")->SetAsFloat(price);
+    items.FieldByName("PocetMJ")->SetAsFloat(quantity);
+    items.FieldByName("Sleva")->SetAsFloat(discount);
+    items.FieldByName("Marze")->SetAsFloat(margin);
+    items.FieldByName("SDPH")->SetAsBoolean(withVat);
+    // Prices without VAT are at 0 %, so that a line at the largest price is one the offer may hold.
+    items.FieldByName("SazbaDPH")->SetAsFloat(withVat ? 21 : 0);
+    items.FieldByName("Poradi")->SetAsInteger(1);
+    items.Post();
+}
+
+}  // namespace
+
+// A number typed past its field and refused when the field is left gives back the value held before
+// the typing, and everything the card recalculated while the digits went in (the line, the margin,
+// the price after discount) is as it was; OK then stores the item as it was.
+TEST_F(PolozkaNabTest, ARefusedNumberLeavesTheWholeCardAsItWas) {
+    using Field = TCurrencyEdit* TfrmPolozkaNab::*;
+    struct Case {
+        const char* name;
+        Field field;
+        const char* typed;
+        TNumberFault fault;
+    };
+    const Case cases[] = {
+        {"quantity", &TfrmPolozkaNab::curPocetMj, "1000000000000000", TNumberFault::AboveMaximum},
+        {"sale price", &TfrmPolozkaNab::curProdCena, "999999999999999", TNumberFault::AboveMaximum},
+        {"discount", &TfrmPolozkaNab::curSleva, "150", TNumberFault::AboveMaximum},
+        {"purchase price", &TfrmPolozkaNab::curNakCena, "999999999999999", TNumberFault::AboveMaximum},
+        {"margin", &TfrmPolozkaNab::curMarze, "100000000000000000000", TNumberFault::AboveMaximum},
+        {"rabat", &TfrmPolozkaNab::curRabat, "-100000000000", TNumberFault::BelowMinimum},
+    };
+    AddStoredItem(Items(), 7, 10, 3, 5, 33);
+    TScriptedDialogs dialogs;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        const std::vector<QString> before = ShownValues(card);
+        EXPECT_EQ(card->curMarze->Value(), 33);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TCurrencyEdit* field = card->*c.field;
+            const QString typed = QString::fromUtf8(c.typed);
+            field->setFocus();
+            field->selectAll();
+            // The card recalculates as the digits go in.
+            QTest::keyClicks(field, typed.left(1));
+            EXPECT_NE(ShownValues(card), before);
+            QTest::keyClicks(field, typed.mid(1));
+            EXPECT_EQ(field->text(), typed);
+            dialogs.ExpectError(NumberFaultText(c.fault, field->Rule(), typed));
+            QTest::keyClick(field, Qt::Key_Tab);
+            dialogs.Verify();
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(ShownValues(card), before);
+        }
+        card->btnOK->click();
+        EXPECT_FALSE(card->isVisible());
+    });
+    Items().First();
+    EditOfferItem({.ShowCard = true});
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PocetMJ")->AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 10);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("Sleva")->AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("NakCena")->AsFloat(), 7);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("Marze")->AsFloat(), 33);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCenaPo")->AsFloat(), 9.5);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 28.5);
+}
+
+// A margin, rabat or sale price the card would compute past what its field holds refuses the change
+// that computes it, where the user made it: the card stays as it was, the user is held only in the
+// field he typed in, and a number it can take there lets him go on.
+TEST_F(PolozkaNabTest, AValueComputedPastItsFieldRefusesTheInputThatComputesIt) {
+    using Field = TCurrencyEdit* TfrmPolozkaNab::*;
+    struct Case {
+        const char* name;
+        double purchase, price;
+        bool withVat;
+        Field field;  // none: the price type is chosen "bez daně"
+        const char* typed;
+        const char* refusal;
+        const char* taken;  // a number the field takes afterwards
+    };
+    const Case cases[] = {
+        {"the margin from a price", 78, 10, false, &TfrmPolozkaNab::curProdCena, "99999999999",
+         "Tuto změnu nelze přijmout: pole \"Marže v %\" by pak mělo hodnotu 128 205 128 103,85, ale smí mít "
+         "nejvýše 99 999 999 999,99.",
+         "100"},
+        {"the rabat from a price", 99999999999, 99999999999, false, &TfrmPolozkaNab::curProdCena, "0,5",
+         "pole \"Rabat v %\" by pak mělo hodnotu -19 999 999 999 700,00, ale musí mít nejméně "
+         "-99 999 999 999,99.",
+         "50000000000"},
+        {"the margin from a purchase price", 1000, 99999999999, false, &TfrmPolozkaNab::curNakCena, "0,0001",
+         "pole \"Marže v %\"", "2000"},
+        {"the price from a margin", 60000000000, 60000000000, false, &TfrmPolozkaNab::curMarze, "100",
+         "pole \"Prodejní cena\" by pak mělo hodnotu 120 000 000 000,0000", "50"},
+        {"the price from a rabat", 60000000000, 60000000000, false, &TfrmPolozkaNab::curRabat, "50",
+         "pole \"Prodejní cena\"", "10"},
+        {"the margin from a price type", 90, 99999999999, true, nullptr, "", "pole \"Marže v %\"", ""},
+    };
+    TScriptedDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Items().EmptyTable();
+        AddStoredItem(Items(), c.purchase, c.price, 1, 0, 0, c.withVat);
+        OnNextModal([&](QWidget* modal) {
+            auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            const std::vector<QString> before = ShownValues(card);
+            if (!c.field) {
+                card->cbxTypCeny->setFocus();
+                card->cbxTypCeny->setCurrentIndex(0);
+                dialogs.ExpectError(QString::fromUtf8(c.refusal));
+                emit card->cbxTypCeny->activated(0);
+                dialogs.Verify();
+                EXPECT_EQ(card->cbxTypCeny->currentIndex(), 1);
+                EXPECT_EQ(ShownValues(card), before);
+                card->btnStorno->click();
+                return;
+            }
+            TCurrencyEdit* field = card->*c.field;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            dialogs.ExpectError(QString::fromUtf8(c.refusal));
+            QTest::keyClick(field, Qt::Key_Tab);
+            dialogs.Verify();
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(ShownValues(card), before);
+            // OK asks the field typed in first, and refuses it there too.
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            dialogs.ExpectError(QString::fromUtf8(c.refusal));
+            card->btnOK->click();
+            dialogs.Verify();
+            EXPECT_TRUE(card->isVisible());
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(ShownValues(card), before);
+
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromUtf8(c.taken));
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_FALSE(field->hasFocus());
+            card->btnOK->click();
+            EXPECT_FALSE(card->isVisible());
+        });
+        Items().First();
+        EditOfferItem({.ShowCard = true});
+    }
+}
+
+// Each number field of the card with its largest and smallest number, one past each and a wrong key,
+// as the user types them.
+TEST_F(PolozkaNabTest, TheLimitsOfEveryNumberField) {
+    using Field = TCurrencyEdit* TfrmPolozkaNab::*;
+    using F = TNumberFault;
+    struct Case {
+        Field field;
+        TTypedNumber number;
+    };
+    const Case cases[] = {
+        {&TfrmPolozkaNab::curNakCena, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmPolozkaNab::curNakCena, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curNakCena, {"0", "0", F::None}},
+        {&TfrmPolozkaNab::curNakCena, {"1,23456", "1,2345", F::None}},
+        {&TfrmPolozkaNab::curProdCena, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmPolozkaNab::curProdCena, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curProdCena, {"0", "0", F::None}},
+        {&TfrmPolozkaNab::curProdCena, {"12a", "12", F::None}},
+        {&TfrmPolozkaNab::curPocetMj, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmPolozkaNab::curPocetMj, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curPocetMj, {"0,0001", "0,0001", F::None}},
+        {&TfrmPolozkaNab::curPocetMj, {"0", "0", F::BelowMinimum}},
+        {&TfrmPolozkaNab::curPocetMj, {"x1", "1", F::None}},
+        {&TfrmPolozkaNab::curSleva, {"100", "100", F::None}},
+        {&TfrmPolozkaNab::curSleva, {"100,01", "100,01", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curSleva, {"-99999999999,99", "-99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curSleva, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmPolozkaNab::curSleva, {"0", "0", F::None}},
+        {&TfrmPolozkaNab::curSleva, {"5,555", "5,55", F::None}},
+        {&TfrmPolozkaNab::curMarze, {"99999999999,99", "99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curMarze, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curMarze, {"-99999999999,99", "-99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curMarze, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmPolozkaNab::curMarze, {"1e5", "15", F::None}},
+        {&TfrmPolozkaNab::curRabat, {"99999999999,99", "99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curRabat, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmPolozkaNab::curRabat, {"-99999999999,99", "-99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curRabat, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmPolozkaNab::curRabat, {"2,5,5", "2,55", F::None}},
+    };
+    // A purchase price of 0 keeps the margin and the rabat at 0 and the price where the rabat or the
+    // margin puts it at 0, so each field meets its own limits only.
+    TScriptedDialogs dialogs;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.number.typed);
+            TypeAndLeave(dialogs, card->*c.field, c.number);
+            if (c.field != &TfrmPolozkaNab::curNakCena) continue;
+            // Back to no purchase price, for the fields after it.
+            TypeAndLeave(dialogs, card->curNakCena, {"0", "0", F::None});
+        }
+        card->btnStorno->click();
+    });
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
 }

@@ -15,6 +15,7 @@
 #include "PriceListFixture.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
+#include "common/TypedNumbers.h"
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
@@ -446,8 +447,8 @@ TEST_F(KartaZasobyCardTest, APriceThatIsNoNumberIsRefusedAndTheFieldKeepsTheFocu
     driver.On("frmKartaZasoby", [this](QWidget* w) {
         TfrmKartaZasoby* card = Card(w);
         QTest::keyClicks(card->edtPopis, "Kabel CYKY");
+        TypeAndLeave(dialogs_, card->curProdCena, {"120", "120", TNumberFault::None});
         card->curProdCena->setFocus();
-        Type(card->curProdCena, "120");
         ASSERT_TRUE(card->curProdCena->hasFocus());
 
         // The text as it reached the field some other way than key by key.
@@ -475,43 +476,206 @@ TEST_F(KartaZasobyCardTest, APriceThatIsNoNumberIsRefusedAndTheFieldKeepsTheFocu
     EXPECT_EQ(Row(Int("SELECT MAX(ID) FROM Zasoby"), "Popis, PrCenaBDPH"), "Kabel CYKY|85.0000");
 }
 
-// Every value is judged before the card writes: a margin typed past what the field takes, or one
-// whose recalculated price passes the largest amount, keeps the card open, and Zavřít then closes it
-// with nothing stored. No field shows its value in exponent form.
-TEST_F(KartaZasobyCardTest, AValueOrAPricePastTheLargestAmountIsRefusedBeforeAnythingIsWritten) {
+// The range of stored amounts is judged at OK on what the card computed into no field the user types
+// in: a sale price the field takes whose other VAT variant is past the range keeps the card open with
+// nothing stored, and the same price without VAT on top is stored.
+TEST_F(KartaZasobyCardTest, OkRefusesAComputedPricePastTheRangeThatNoFieldRefused) {
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        QTest::keyClicks(card->edtPopis, "Stroj");
+        ASSERT_EQ(card->cbxSazbaDPH->currentText(), "21");
+        ASSERT_EQ(card->cbxTypCeny->currentIndex(), 0);
+        TypeAndLeave(dialogs_, card->curProdCena, {"99999999999", "99999999999", TNumberFault::None});
+        EXPECT_EQ(card->curPrCenaDruha->text(), QString::fromUtf8("120 999 999 998,7900"));
+        dialogs_.ExpectError(QString::fromUtf8("120 999 999 998,79 je větší, než program dokáže uložit."));
+        TModalDriver::Click(w, "btnOK");
+        dialogs_.Verify();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
+
+        card->cbxSazbaDPH->setCurrentIndex(0);
+        emit card->cbxSazbaDPH->activated(0);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(true, false, List(), false), 0);
+    EXPECT_EQ(Row(Int("SELECT MAX(ID) FROM Zasoby"), "SazbaDPH, PrCenaBDPH, PrCenaSDPH"),
+              "0|99999999999.0000|99999999999.0000");
+}
+
+// A margin typed past its field on an item priced by its margin: refused when the field is left,
+// and the sale prices and the level prices recalculated while the digits went in are back as they
+// were; OK stores the item as it was.
+TEST_F(KartaZasobyCardTest, ARefusedMarginLeavesThePricesAndLevelsAsTheyWere) {
+    const int group = AddGroup("VEL", true, false, false, 0, TZaok::None);
+    AddRule(group, "VIP", false, 10, true);
+    AddRule(group, "VO", false, 5, true);
+    const int id = AddItem("NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                           "22.8, 20, 1, 0, 21, 27.36, 33.1056, 'VEL'");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    const std::string stored = Row(id, "NakCena, Marze, PrCenaBDPH, PrCenaSDPH");
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        ASSERT_TRUE(card->chckPrepocitatCenu->isChecked());
+        ASSERT_EQ(card->Calc.mtSezCenHlad.RecordCount(), 2);
+        const auto levels = [card] {
+            QStringList prices;
+            TMemTable& rows = card->Calc.mtSezCenHlad;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                prices << rows.FieldByName("Zkratka")->AsString() + " " +
+                              rows.FieldByName("PrCenaBDPH")->AsString() + " " +
+                              rows.FieldByName("PrCenaSDPH")->AsString();
+            return prices;
+        };
+        // Walking the levels moves the current one, whose profit the card shows: walked first.
+        const QStringList levelsBefore = levels();
+        const std::vector<QString> before = ShownValues(card);
+        card->curMarze->setFocus();
+        card->curMarze->selectAll();
+        // While the digits go in, the card prices by them.
+        QTest::keyClicks(card->curMarze, "1000");
+        EXPECT_EQ(card->curProdCena->Value(), FieldValue(22.8L * 11, 4));
+        EXPECT_NE(levels(), levelsBefore);
+        QTest::keyClicks(card->curMarze, "00000000000000000");
+        dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, card->curMarze->Rule(), QString()));
+        QTest::keyClick(card->curMarze, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_TRUE(card->curMarze->hasFocus());
+        EXPECT_EQ(card->curMarze->Value(), 20);
+        EXPECT_EQ(ShownValues(card), before);
+        EXPECT_EQ(levels(), levelsBefore);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+    EXPECT_EQ(Row(id, "NakCena, Marze, PrCenaBDPH, PrCenaSDPH"), stored);
+}
+
+// A sale price the card would compute past its field refuses the change that computes it, where the
+// user made it (a margin, a purchase price, the box that turns the recalculation on), with the card as
+// it was; a number the field takes lets him go on.
+TEST_F(KartaZasobyCardTest, ASalePriceComputedPastItsFieldRefusesTheInputThatComputesIt) {
+    const QString refusal = QString::fromUtf8(
+        "Tuto změnu nelze přijmout: pole \"Základní prodejní cena\" by pak mělo "
+        "hodnotu 120 000 000 000,0000, ale smí mít nejvýše "
+        "99 999 999 999,9999.");
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        QTest::keyClicks(card->edtPopis, "Stroj");
+        card->cbxSazbaDPH->setCurrentIndex(0);
+        emit card->cbxSazbaDPH->activated(0);
+        TypeAndLeave(dialogs_, card->curNakCena, {"60000000000", "60000000000", TNumberFault::None});
+        TypeAndLeave(dialogs_, card->curMarze, {"100", "100", TNumberFault::None});
+        EXPECT_EQ(card->curProdCena->Value(), 0) << "not recalculated from the purchase price";
+
+        // The box that turns the recalculation on.
+        std::vector<QString> before = ShownValues(card);
+        dialogs_.ExpectError(refusal);
+        card->chckPrepocitatCenu->click();
+        dialogs_.Verify();
+        EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+        EXPECT_EQ(ShownValues(card), before);
+
+        TypeAndLeave(dialogs_, card->curMarze, {"0", "0", TNumberFault::None});
+        card->chckPrepocitatCenu->click();
+        EXPECT_EQ(card->curProdCena->Value(), 60000000000);
+
+        // The margin typed.
+        before = ShownValues(card);
+        card->curMarze->setFocus();
+        card->curMarze->selectAll();
+        QTest::keyClicks(card->curMarze, "100");
+        dialogs_.ExpectError(refusal);
+        QTest::keyClick(card->curMarze, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_TRUE(card->curMarze->hasFocus());
+        EXPECT_EQ(ShownValues(card), before);
+        // "Znovu přepočítat" asks the margin typed first and refuses it there.
+        card->curMarze->selectAll();
+        QTest::keyClicks(card->curMarze, "100");
+        dialogs_.ExpectError(refusal);
+        card->btnPrepocitat->click();
+        dialogs_.Verify();
+        EXPECT_EQ(ShownValues(card), before);
+
+        // The purchase price typed.
+        TypeAndLeave(dialogs_, card->curMarze, {"20", "20", TNumberFault::None});
+        before = ShownValues(card);
+        card->curNakCena->setFocus();
+        card->curNakCena->selectAll();
+        QTest::keyClicks(card->curNakCena, "100000000000");
+        dialogs_.ExpectError(
+            NumberFaultText(TNumberFault::AboveMaximum, card->curNakCena->Rule(), QString()));
+        QTest::keyClick(card->curNakCena, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(ShownValues(card), before);
+        card->curNakCena->selectAll();
+        QTest::keyClicks(card->curNakCena, "90000000000");
+        dialogs_.ExpectError(
+            QString::fromUtf8("pole \"Základní prodejní cena\" by pak mělo hodnotu 108 000 000 000,0000"));
+        QTest::keyClick(card->curNakCena, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(ShownValues(card), before);
+
+        TypeAndLeave(dialogs_, card->curNakCena, {"50000000000", "50000000000", TNumberFault::None});
+        EXPECT_EQ(card->curProdCena->Value(), 60000000000);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(true, false, List(), false), 0);
+    EXPECT_EQ(Row(Int("SELECT MAX(ID) FROM Zasoby"), "NakCena, Marze, Prepocitat, PrCenaBDPH"),
+              "50000000000.0000|20.0000|1|60000000000.0000");
+}
+
+// Each number field of the card with its largest and smallest number, one past each and a wrong key,
+// as the user types them.
+TEST_F(KartaZasobyCardTest, TheLimitsOfEveryNumberField) {
+    using F = TNumberFault;
+    using Field = TCurrencyEdit* TfrmKartaZasoby::*;
     struct Case {
-        const char* name;
-        const char* purchase;
-        const char* margin;
-        QString refusal;
+        Field field;
+        TTypedNumber number;
     };
     const Case cases[] = {
-        // The price field then shows a price it cannot take, and is named with its limit.
-        {"a price recalculated past the largest amount", "99999999999", "99999999999",
-         QString::fromUtf8("Hodnota smí být nejvýše")},
+        {&TfrmKartaZasoby::curNakCena, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curNakCena, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmKartaZasoby::curNakCena, {"-99999999999,9999", "-99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curNakCena, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmKartaZasoby::curNakCena, {"1,23456", "1,2345", F::None}},
+        {&TfrmKartaZasoby::curProdCena, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curProdCena, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmKartaZasoby::curProdCena, {"-99999999999,9999", "-99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curProdCena, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmKartaZasoby::curProdCena, {"8a5", "85", F::None}},
+        {&TfrmKartaZasoby::curMarze, {"99999999999,99", "99999999999,99", F::None}},
+        {&TfrmKartaZasoby::curMarze, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmKartaZasoby::curMarze, {"-99999999999,99", "-99999999999,99", F::None}},
+        {&TfrmKartaZasoby::curMarze, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmKartaZasoby::curMarze, {"12,345", "12,34", F::None}},
+        {&TfrmKartaZasoby::curRabat, {"99999999999,99", "99999999999,99", F::None}},
+        {&TfrmKartaZasoby::curRabat, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmKartaZasoby::curRabat, {"-99999999999,99", "-99999999999,99", F::None}},
+        {&TfrmKartaZasoby::curRabat, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmKartaZasoby::curRabat, {"5%", "5", F::None}},
+        {&TfrmKartaZasoby::curZiskPocetMj, {"99999999999,9999", "99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curZiskPocetMj, {"100000000000", "100000000000", F::AboveMaximum}},
+        {&TfrmKartaZasoby::curZiskPocetMj, {"-99999999999,9999", "-99999999999,9999", F::None}},
+        {&TfrmKartaZasoby::curZiskPocetMj, {"-100000000000", "-100000000000", F::BelowMinimum}},
+        {&TfrmKartaZasoby::curZiskPocetMj, {"2 5", "2 5", F::None}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TModalDriver driver;
-        driver.On("frmKartaZasoby", [&](QWidget* w) {
-            TfrmKartaZasoby* card = Card(w);
-            QTest::keyClicks(card->edtPopis, "Stroj");
-            card->chckPrepocitatCenu->click();
-            Type(card->curNakCena, QString::fromUtf8(c.purchase));
-            Type(card->curMarze, QString::fromUtf8(c.margin));
-            card->btnPrepocitat->click();
-            for (TCurrencyEdit* field : {card->curProdCena, card->curPrCenaDruha})
-                EXPECT_FALSE(field->text().contains('E')) << field->text().toStdString();
-            dialogs_.ExpectError(c.refusal);
-            TModalDriver::Click(w, "btnOK");
-            dialogs_.Verify();
-            EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
-            TModalDriver::Click(w, "btnZavrit");
-        });
-        EditPriceListItem(true, false, List(), false);
-        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
-    }
+    // Without the recalculation from the purchase price each field meets its own limits only.
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        ASSERT_FALSE(card->chckPrepocitatCenu->isChecked());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.number.typed);
+            TypeAndLeave(dialogs_, card->*c.field, c.number);
+        }
+        TModalDriver::Click(w, "btnZavrit");
+    });
+    EXPECT_EQ(EditPriceListItem(true, false, List(), false), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
 }
 
 // A margin typed past what its field takes is refused where the card would price by it, not replaced
@@ -683,9 +847,18 @@ TEST_F(KartaZasobyCardTest, TheLevelPriceIsTypedOnlyForAFixedLevel) {
 
     ASSERT_TRUE(calc.mtSezCenHlad.Locate("Zkratka", "AKCE"));
     TModalDriver driver;
-    driver.On("frmCenaCenHlad", [](QWidget* w) {
+    driver.On("frmCenaCenHlad", [this](QWidget* w) {
         auto* dialog = static_cast<TfrmCenaCenHlad*>(w);
         EXPECT_EQ(dialog->lblTypHodnoty->text(), QString::fromUtf8("fixní"));
+        // A price past the field is refused when left, and the second price is back with the first.
+        dialog->curCena1->clear();
+        QTest::keyClicks(dialog->curCena1, "100000000000");
+        dialogs_.ExpectError(
+            NumberFaultText(TNumberFault::AboveMaximum, dialog->curCena1->Rule(), QString()));
+        QTest::keyClick(dialog->curCena1, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(dialog->curCena1->Value(), 10);
+        EXPECT_EQ(dialog->curCena2->Value(), 8);
         dialog->curCena1->clear();
         QTest::keyClicks(dialog->curCena1, "121");
         // 121 − 121 × 0.1736 rounded to tenths.

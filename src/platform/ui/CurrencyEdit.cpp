@@ -59,14 +59,19 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const TNumberRuleSource rule = [this]() -> std::optional<TNumberRule> { return Rule(); };
     setValidator(new TNumberValidator(rule, this));
-    entry_ = std::make_unique<TNumericEntry>(this, this, rule, TNumberLeaving::FieldRefuses,
-                                             [this] { ShowHeld(); });
-    // While the user types, the field holds the last number he typed that it may take: the one the
-    // calculators last read, and the one shown again when a text he goes on to leave is refused.
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!editing_) return;
-        const TNumberReading reading = ReadNumber(text(), Rule());
-        if (reading.Fault == TNumberFault::None) value_ = reading.Value;
+    // A refused text gives back the value held before the typing began, not the last number the
+    // text passed through on its way ("10000000000" on the way to a number past the limit).
+    entry_ = std::make_unique<TNumericEntry>(this, this, rule, TNumberLeaving::FieldRefuses, [this] {
+        const bool typed = typing_;
+        ShowHeld();
+        if (typed) emit Refused();
+    });
+    // Connected before any window's own reaction to the key, so that the window keeps what it shows
+    // before it recalculates from the first key.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (typing_) return;
+        typing_ = true;
+        emit TypingBegun();
     });
     // The layout hears of a text that needs another width: a wider one gets its room.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -106,10 +111,23 @@ long double TCurrencyEdit::Value() const {
     return reading.Fault == TNumberFault::None ? reading.Value : value_;
 }
 
-void TCurrencyEdit::SetValue(long double value) {
+long double TCurrencyEdit::Held(long double value) const {
     // Through the field's own text, so that the value kept is exactly the one read back.
-    value_ = NumberOfText(FormatFloat(HeldFormat(decimalPlaces_), value), decimalPlaces_).value_or(value);
+    return NumberOfText(FormatFloat(HeldFormat(decimalPlaces_), value), decimalPlaces_).value_or(value);
+}
+
+void TCurrencyEdit::SetValue(long double value) {
+    value_ = Held(value);
     ShowHeld();
+}
+
+QString TCurrencyEdit::ComputedFault(const QString& caption, long double value) const {
+    const TNumberRule rule = Rule();
+    const long double held = Held(value);
+    const TNumberFault fault = rule.Maximum && held > *rule.Maximum   ? TNumberFault::AboveMaximum
+                               : rule.Minimum && held < *rule.Minimum ? TNumberFault::BelowMinimum
+                                                                      : TNumberFault::None;
+    return ComputedFaultText(fault, rule, caption, DisplayTextOf(held));
 }
 
 bool TCurrencyEdit::StepBy(long double delta) {
@@ -143,14 +161,14 @@ void TCurrencyEdit::SetMaxValue(long double value) {
     SetValue(value_);
 }
 
-QString TCurrencyEdit::DisplayText() const {
+QString TCurrencyEdit::DisplayTextOf(long double value) const {
     QString format = displayFormat_;
     if (format.isEmpty()) {
         format = QStringLiteral(",0");
         if (decimalPlaces_ > 0) format += QStringLiteral(".") + QString(decimalPlaces_, QLatin1Char('0'));
     }
-    if (std::fabs(value_) >= kExponentFrom) return LongDigits(value_, decimalPlaces_, format.contains(','));
-    return FormatFloat(format, value_);
+    if (std::fabs(value) >= kExponentFrom) return LongDigits(value, decimalPlaces_, format.contains(','));
+    return FormatFloat(format, value);
 }
 
 QString TCurrencyEdit::EditText() const {
@@ -161,12 +179,16 @@ QString TCurrencyEdit::EditText() const {
     return FormatFloat(format, value_);
 }
 
-void TCurrencyEdit::ShowHeld() { setText(editing_ && !isReadOnly() ? EditText() : DisplayText()); }
+void TCurrencyEdit::ShowHeld() {
+    typing_ = false;
+    setText(editing_ && !isReadOnly() ? EditText() : DisplayText());
+}
 
 void TCurrencyEdit::Commit() {
     const TNumberReading reading = ReadNumber(text(), Rule());
     if (reading.Fault != TNumberFault::None) return;
     value_ = reading.Value;
+    typing_ = false;
     setText(DisplayText());
 }
 
@@ -197,6 +219,7 @@ void TCurrencyEdit::hideEvent(QHideEvent* event) {
     // again, the field shows the value it holds.
     if (!window()->isVisible() && entry_->Reading().Fault != TNumberFault::None) {
         editing_ = false;
+        typing_ = false;
         setText(DisplayText());
     }
     QLineEdit::hideEvent(event);

@@ -12,13 +12,16 @@
 // the number of its text rounded to DecimalPlaces, half away from zero: the calculators pass their
 // amounts through such fields and rely on getting the rounded amount back. What the user types or
 // pastes goes through the numeric entry's one behaviour (NumericEntry.h): a text that is no number
-// the field may hold is refused where he sees it, and the field keeps the value it holds.
+// the field may hold is refused where he sees it, and the field shows again the value it held
+// before he began typing; a window that computed from the typed number puts its values back on
+// Refused.
 class TCurrencyEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TCurrencyEdit(QWidget* parent = nullptr);
 
-    // The number of the text while it is one the field may hold, else the value the field holds.
+    // The number of the text while it is one the field may hold, else the value the field held
+    // before the user began typing: a number past the limits never reaches a calculator.
     long double Value() const;
     // A value the program gives, rounded to the decimals. One past the limits (a record stored
     // before they were kept) is shown as it is, in digits, never changed: the field refuses it
@@ -41,6 +44,9 @@ public:
     std::optional<long double> MaxValue() const { return maxValue_; }
     void SetMaxValue(long double value);
     TNumberRule Rule() const;
+    // Why the field could not hold `value`, were the program to compute it into the field, in a
+    // sentence naming the field by `caption` (ComputedFaultText); empty when it could.
+    QString ComputedFault(const QString& caption, long double value) const;
 
     TNumericEntry& Entry() const { return *entry_; }
 
@@ -48,6 +54,14 @@ public:
     // shows its last digits only, which read as another number. Its layout gives it the room.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+
+signals:
+    // The user's first key into the field since it last took or was given a value: a window that
+    // recalculates while he types keeps here what it shows, for Refused to put back.
+    void TypingBegun();
+    // What the user typed since TypingBegun was refused, and the field shows again the value it held
+    // before. A text the field was given (a stored value past its limit) is refused without it.
+    void Refused();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -57,7 +71,10 @@ protected:
 private:
     // The width the field needs to show its whole text.
     int WholeTextWidth() const;
-    QString DisplayText() const;
+    // The value as the field holds it: rounded to its decimals.
+    long double Held(long double value) const;
+    QString DisplayText() const { return DisplayTextOf(value_); }
+    QString DisplayTextOf(long double value) const;
     QString EditText() const;
     // Shows the value held, as the field shows it now (for typing or for reading).
     void ShowHeld();
@@ -72,6 +89,8 @@ private:
     long double value_ = 0;
     bool editing_ = false;
     int wholeTextWidth_ = 0;
+    // The user has typed since the field last took or was given a value.
+    bool typing_ = false;
     // Goes with the field's own part: the line edit it watches sends it events while torn down.
     std::unique_ptr<TNumericEntry> entry_;
 };

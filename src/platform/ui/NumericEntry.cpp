@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ const char* const kFewDecimalPlacesText = "%1 desetinná místa";
 const char* const kManyDecimalPlacesText = "%1 desetinných míst";
 const char* const kBelowMinimumText = "Hodnota musí být nejméně %1.";
 const char* const kAboveMaximumText = "Hodnota smí být nejvýše %1.";
+const char* const kComputedBelowText =
+    "Tuto změnu nelze přijmout: pole \"%1\" by pak mělo hodnotu %2, ale musí mít nejméně %3.";
+const char* const kComputedAboveText =
+    "Tuto změnu nelze přijmout: pole \"%1\" by pak mělo hodnotu %2, ale smí mít nejvýše %3.";
 
 // The caption Qt gives the paste command of an edit's own menu, before its translation.
 const char* const kPasteCaption = "&Paste";
@@ -232,6 +237,20 @@ QString NumberFaultText(TNumberFault fault, const TNumberRule& rule, const QStri
     return {};
 }
 
+QString ComputedFaultText(TNumberFault fault, const TNumberRule& rule, const QString& caption,
+                          const QString& shown) {
+    switch (fault) {
+        case TNumberFault::BelowMinimum:
+            return QString::fromUtf8(kComputedBelowText)
+                .arg(caption, shown, LimitText(rule.Minimum.value_or(0), rule));
+        case TNumberFault::AboveMaximum:
+            return QString::fromUtf8(kComputedAboveText)
+                .arg(caption, shown, LimitText(rule.Maximum.value_or(0), rule));
+        default:
+            return {};
+    }
+}
+
 QString TextAfterTyping(const QLineEdit& edit, const QString& typed) {
     QString text = edit.text();
     if (edit.hasSelectedText())
@@ -282,22 +301,33 @@ void TNumericEntry::Tell(TNumberFault fault, const QString& text) const {
     if (rule && fault != TNumberFault::None) ShowError(NumberFaultText(fault, *rule, text));
 }
 
+QString TNumericEntry::Refusal() const {
+    const std::optional<TNumberRule> rule = rule_();
+    if (!rule) return {};
+    const TNumberReading reading = ReadNumber(edit_->text(), *rule);
+    if (reading.Fault != TNumberFault::None) return NumberFaultText(reading.Fault, *rule, edit_->text());
+    return ownerCheck_ ? ownerCheck_() : QString();
+}
+
 bool TNumericEntry::TakeText() {
     if (edit_->isReadOnly() || !field_->isEnabled()) return true;
-    const QString text = edit_->text();
-    const TNumberReading reading = Reading();
-    if (reading.Fault == TNumberFault::None) return true;
+    const QString refusal = Refusal();
+    if (refusal.isEmpty()) return true;
     showHeld_();
     if (field_->isVisible() && !field_->hasFocus()) field_->setFocus(Qt::OtherFocusReason);
     edit_->selectAll();
-    Tell(reading.Fault, text);
+    ShowError(refusal);
     // The message box took the focus for a while; the user types the number anew over the old one.
     if (field_->hasFocus()) edit_->selectAll();
     return false;
 }
 
 bool TNumericEntry::TakeTexts(const QWidget* window) {
-    const QList<TNumericEntry*> entries = window->findChildren<TNumericEntry*>();
+    QList<TNumericEntry*> entries = window->findChildren<TNumericEntry*>();
+    // What the user typed is judged before what the program computed from it: a computed value past
+    // its field is refused at the field he typed in, not in one he never touched.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const TNumericEntry* entry) { return entry->edit_->isModified(); });
     for (TNumericEntry* entry : entries) {
         if (entry->leaving_ != TNumberLeaving::FieldRefuses || !entry->field_->isVisibleTo(window)) continue;
         if (!entry->TakeText()) return false;
@@ -351,11 +381,10 @@ bool TNumericEntry::LeavingRefused(const QFocusEvent& focus) {
     if (focus.reason() == Qt::PopupFocusReason || focus.reason() == Qt::ActiveWindowFocusReason) return false;
     // A field the program made read-only or disabled holds what the program puts there.
     if (edit_->isReadOnly() || !field_->isEnabled()) return false;
-    const QString text = edit_->text();
-    const TNumberReading reading = Reading();
-    if (reading.Fault == TNumberFault::None) return false;
+    const QString refusal = Refusal();
+    if (refusal.isEmpty()) return false;
     showHeld_();
-    return RefuseLeaving(this, field_, edit_, NumberFaultText(reading.Fault, *rule_(), text), focus);
+    return RefuseLeaving(this, field_, edit_, refusal, focus);
 }
 
 bool TNumericEntry::PasteRefused(QClipboard::Mode mode) const {

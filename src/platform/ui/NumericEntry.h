@@ -59,6 +59,12 @@ TNumberReading ReadNumber(const QString& text, const TNumberRule& rule);
 // What the user is told when the text is refused (the text is named when it is no number).
 QString NumberFaultText(TNumberFault fault, const TNumberRule& rule, const QString& text);
 
+// What the user is told when a change of his would make the program put into another field, named by
+// its caption, a value (as that field would show it) past that field's limit: the change is refused
+// where he made it, never in the field he did not touch.
+QString ComputedFaultText(TNumberFault fault, const TNumberRule& rule, const QString& caption,
+                          const QString& shown);
+
 // A typed number refused where it is stored (a grid cell): its message is NumberFaultText, Czech
 // and meant for the user, unlike the conversion errors of the format functions.
 class ENumberRefused : public EConvertError {
@@ -111,9 +117,12 @@ public:
     bool TakeText();
     // Tells the user why a number is refused; the field's text stays as it is.
     void Tell(TNumberFault fault, const QString& text) const;
+    // The owner's word on a number the field may hold, asked when the field is left with it: a
+    // sentence refusing it (a value computed from it would be past its own field), or empty.
+    void SetOwnerCheck(std::function<QString()> check) { ownerCheck_ = std::move(check); }
 
     // Asks every numeric field of the window that judges its own text (TakeText): false, with the
-    // user told, at the first one refused.
+    // user told, at the first one refused. The fields the user has typed in are asked first.
     static bool TakeTexts(const QWidget* window);
 
 protected:
@@ -129,10 +138,14 @@ private:
     bool PasteRefused(QClipboard::Mode mode) const;
     // The edit's own menu, whose paste is judged as the paste key is.
     void ShowMenu(const QContextMenuEvent& event);
+    // Why the field's text cannot be taken as it stands: its own rule, then its owner's word; empty
+    // when it can.
+    QString Refusal() const;
 
     QWidget* field_;
     QLineEdit* edit_;
     TNumberRuleSource rule_;
     TNumberLeaving leaving_;
     std::function<void()> showHeld_;
+    std::function<QString()> ownerCheck_;
 };

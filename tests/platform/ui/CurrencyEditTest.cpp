@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "NumberCard.h"
 #include "common/ScriptedDialogs.h"
@@ -273,6 +274,11 @@ TEST_F(NumberCardTest, WhatTheUserTypesPastesOrLeavesInAField) {
         {TWay::Typed, ",5", 2, {}, ",5", F::None, F::None, 0.5L},
         {TWay::Typed, "1,2,3", 2, {}, "1,23", F::None, F::None, 1.23L},
         {TWay::Typed, "1-2", 2, {}, "12", F::None, F::None, 12},
+        // Past the limit, the field gives back what it held before the typing, never the last number
+        // the digits passed through ("10000000000" on the way).
+        {TWay::Typed, "1000000000000000", 4, least, "1000000000000000", F::None, F::AboveMaximum, 1},
+        {TWay::Typed, "999999999999999", 2, {}, "999999999999999", F::None, F::AboveMaximum, 1},
+        {TWay::Typed, "-999999999999999", 2, {}, "-999999999999999", F::None, F::BelowMinimum, 1},
         {TWay::Pasted, "8a5", 2, {}, "1", F::NotANumber, F::None, 1},
         {TWay::Pasted, "1O0", 2, {}, "1", F::NotANumber, F::None, 1},
         {TWay::Pasted, "-2", 4, least, "1", F::BelowMinimum, F::None, 1},
@@ -320,6 +326,106 @@ TEST_F(NumberCardTest, WhatTheUserTypesPastesOrLeavesInAField) {
             EXPECT_EQ(field->text(), "1");
         }
     }
+}
+
+// A number typed past the field's limit is judged when the field is left, not key by key, and the
+// field then gives back the value it held before the user began, whatever he typed on the way; the
+// window that recalculated from the typed digits hears of the refusal and of the typing's start once.
+TEST_F(NumberCardTest, ARefusedNumberGivesBackTheValueHeldBeforeTheTyping) {
+    struct Case {
+        const char* name;
+        int decimals;
+        std::optional<long double> maximum;
+        long double held;
+        const char* typed;
+        const char* heldText;  // the field's text once refused, still focused
+    };
+    const Case kCases[] = {
+        {"a quantity", 4, {}, 3, "1000000000000000", "3"},
+        {"a price", 4, {}, 10, "999999999999999", "10"},
+        {"a discount", 2, 100.0L, 5, "150", "5"},
+        {"a margin", 2, {}, 12.5L, "100000000000000000000", "12,5"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TCurrencyEdit* field = Field(c.decimals);
+        if (c.maximum) field->SetMaxValue(*c.maximum);
+        field->SetValue(c.held);
+        field->selectAll();
+        int begun = 0, refused = 0;
+        std::vector<long double> seen;
+        QObject::connect(field, &TCurrencyEdit::TypingBegun, [&] { ++begun; });
+        QObject::connect(field, &TCurrencyEdit::Refused, [&] { ++refused; });
+        QObject::connect(field, &QLineEdit::textEdited, [&] { seen.push_back(field->Value()); });
+
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "the limit is not judged key by key";
+        EXPECT_EQ(begun, 1);
+        // What a calculator reads on the last key: the value held, not a prefix of the digits.
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), c.held);
+
+        dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, field->Rule(), QString()));
+        QTest::keyClick(field, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.heldText));
+        EXPECT_EQ(field->Value(), c.held);
+        EXPECT_EQ(refused, 1);
+
+        // A number the field takes is taken on leaving, and the next typing begins anew from it.
+        field->selectAll();
+        QTest::keyClicks(field, "7");
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_TRUE(next_->hasFocus());
+        EXPECT_EQ(field->Value(), 7);
+        EXPECT_EQ(begun, 2);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, field->Rule(), QString()));
+        QTest::keyClick(field, Qt::Key_Tab);
+        dialogs_.Verify();
+        EXPECT_EQ(field->Value(), 7);
+        EXPECT_EQ(begun, 3);
+        EXPECT_EQ(refused, 2);
+    }
+}
+
+// A number the field may hold can still be refused by the window it belongs to (a value computed
+// from it would be past its own field): the field is refused as for its own limit, with the window's
+// sentence, on Tab, on a click elsewhere and at OK.
+TEST_F(NumberCardTest, TheWindowCanRefuseANumberTheFieldMayHold) {
+    const QString sentence = ComputedFaultText(TNumberFault::AboveMaximum, TNumberRule{2, {}, 100.0L},
+                                               QString::fromUtf8("Marže v %"), "150,00");
+    EXPECT_EQ(sentence, QString::fromUtf8("Tuto změnu nelze přijmout: pole \"Marže v %\" by pak mělo hodnotu "
+                                          "150,00, ale smí mít nejvýše 100."));
+    TCurrencyEdit* field = Field(2);
+    field->Entry().SetOwnerCheck([field] { return field->Value() > 50 ? QString("nad 50") : QString(); });
+    QTest::keyClicks(field, "60");
+    dialogs_.ExpectError("nad 50");
+    QTest::keyClick(field, Qt::Key_Tab);
+    dialogs_.Verify();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->Value(), 1);
+
+    field->selectAll();
+    QTest::keyClicks(field, "60");
+    dialogs_.ExpectError("nad 50");
+    EXPECT_FALSE(TNumericEntry::TakeTexts(&card_));
+    dialogs_.Verify();
+    EXPECT_EQ(field->Value(), 1);
+
+    field->selectAll();
+    QTest::keyClicks(field, "40");
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(next_->hasFocus());
+    EXPECT_EQ(field->Value(), 40);
+    // A computed value is named as the field would show it, however far past its limit.
+    EXPECT_EQ(field->ComputedFault(QString::fromUtf8("Marže v %"), 1e20L),
+              ComputedFaultText(TNumberFault::AboveMaximum, field->Rule(), QString::fromUtf8("Marže v %"),
+                                QString::fromUtf8("100 000 000 000 000 000 000,00")));
+    EXPECT_EQ(field->ComputedFault(QString::fromUtf8("Marže v %"), -99999999999.99L), QString());
 }
 
 }  // namespace
