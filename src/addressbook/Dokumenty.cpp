@@ -6,7 +6,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
@@ -75,17 +74,32 @@ void OpenDocumentFile(const QString& path) {
     if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
 }
 
-void OpenWebAddress(const QString& text) {
-    // An address that names its scheme ("https://", "HTTP://", "ftp://") is opened as it is: putting
-    // "http://" in front of it would break it.
-    static const QRegularExpression kScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    QString address = text;
-    if (!kScheme.match(address).hasMatch() && !address.contains(QLatin1String(kHttp), Qt::CaseInsensitive))
-        address.prepend(QLatin1String(kHttp));
-    OpenUrl(address);
+void OpenWebAddress(const QString& text, const QString& field) {
+    // An empty field opens the browser on nothing, as it always has.
+    if (text.trimmed().isEmpty()) {
+        OpenUrl(QLatin1String(kHttp));
+        return;
+    }
+    // The field is stored data that any station may have written: only a web page is opened from
+    // it, never a file, a share or another kind of address.
+    const std::optional<QString> address = WebAddressOf(text);
+    if (!address) {
+        ShowWarning(QString::fromUtf8(kNotWebAddress).arg(field, text));
+        return;
+    }
+    OpenUrl(*address);
 }
 
-void SendMailTo(const QString& address) { OpenUrl("mailto:" + address); }
+void SendMailTo(const QString& address, const QString& field) {
+    // "?attach=" or "?bcc=" after the address would add a file or a hidden recipient to the
+    // message the user only sees as a compose window.
+    const std::optional<QStringList> recipients = MailRecipientsOf(address);
+    if (!recipients) {
+        ShowWarning(QString::fromUtf8(kNotMailAddress).arg(field, address));
+        return;
+    }
+    OpenUrl("mailto:" + recipients->join(u','));
+}
 
 QImage DrawFileIcon(const QString& path) {
     QImage large(kLargeIcon, kLargeIcon, QImage::Format_ARGB32_Premultiplied);

@@ -132,7 +132,6 @@ TEST_F(DokumentyTest, WebAndMailAddressesGoToTheDesktop) {
         {"https://www.elektro-novak.cz", "https://www.elektro-novak.cz"},
         {"HTTPS://WWW.ELEKTRO-NOVAK.CZ", "HTTPS://WWW.ELEKTRO-NOVAK.CZ"},
         {"Http://firma.cz", "Http://firma.cz"},
-        {"ftp://firma.cz/cenik", "ftp://firma.cz/cenik"},
         {"", "http://"},
     };
     for (const Case& c : kCases) {
@@ -144,6 +143,40 @@ TEST_F(DokumentyTest, WebAndMailAddressesGoToTheDesktop) {
     TFakeLauncher::opened.clear();
     SendMailTo("obchod@elektro-novak.cz");
     EXPECT_EQ(TFakeLauncher::opened, QStringList{"mailto:obchod@elektro-novak.cz"});
+}
+
+// The firm's fields are stored data that any station may have written: a value that would open a
+// file, another protocol, or add a file or a hidden recipient to a message is refused by name.
+TEST_F(DokumentyTest, AFirmsWebOrMailFieldThatIsNoSuchAddressIsRefused) {
+    TFakeLauncher launcher;
+    const char* const kWeb[] = {
+        "file:///home/uzivatel/.ssh/id_rsa",
+        "smb://evil.example/share/x.desktop",
+        "ftp://firma.cz/cenik",
+        "/home/uzivatel/http://x",
+        "http//www.firma.cz",
+    };
+    for (const char* web : kWeb) {
+        SCOPED_TRACE(web);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(
+            QString::fromUtf8(kNotWebAddress).arg(QString::fromUtf8(kWebField), QString::fromUtf8(web)));
+        OpenWebAddress(QString::fromUtf8(web));
+    }
+    const char* const kMail[] = {
+        "info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa",
+        "info@firma.cz?bcc=spy@evil.example",
+        "mailto:info@firma.cz",
+        "--help",
+    };
+    for (const char* mail : kMail) {
+        SCOPED_TRACE(mail);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(
+            QString::fromUtf8(kNotMailAddress).arg(QString::fromUtf8(kEmailField), QString::fromUtf8(mail)));
+        SendMailTo(QString::fromUtf8(mail));
+    }
+    EXPECT_TRUE(TFakeLauncher::opened.isEmpty());
 }
 
 TEST_F(DokumentyTest, OpeningADocumentTellsWhatTheDesktopCannotDo) {
