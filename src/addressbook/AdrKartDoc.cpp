@@ -76,8 +76,8 @@ TCardDocuments::TCardDocuments(TfrmAdrKart& card) : QObject(&card), card_(card) 
 void TCardDocuments::btnOtevritDoc2Click() {
     if (btnOtevritDoc2->isEnabled()) {
         Session().DocumentFolderMode = TDocumentFolderMode::Firm;
-        OpenDocumentFile(ResolveDocumentPath(card_.mtTmpDokumenty.FieldByName("File")->AsString(),
-                                             TDocumentFolderMode::Firm));
+        OpenDocumentLink(card_.mtTmpDokumenty.FieldByName("File")->AsString(),
+                         GetDocumentFolder(TDocumentFolderMode::Firm));
     }
     card_.grDokumenty->setFocus();
 }
@@ -128,12 +128,17 @@ TCardDocuments* CardDocuments(TfrmAdrKart& card) { return card.findChild<TCardDo
 void PrepareCardDocuments(TfrmAdrKart& card, bool copy) {
     TMemTable& documents = card.mtTmpDokumenty;
     Session().DocumentFolderMode = TDocumentFolderMode::Firm;
+    const QString folder = GetDocumentFolder(TDocumentFolderMode::Firm);
     for (documents.First(); !documents.Eof(); documents.Next()) {
         const QString stored = documents.FieldByName("File")->AsString();
-        const QString path = ResolveDocumentPath(stored, TDocumentFolderMode::Firm);
+        const QString path = ResolveDocumentPathIn(stored, folder);
         documents.Edit();
+        // A link out of the source firm's folder stays as it was stored, and nothing is read
+        // through it: the copy's folder would otherwise receive a file from anywhere.
+        const bool leaves = copy && DocumentLinkLeavesFolder(stored, folder);
+        if (leaves) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
         // The copy's folder is another firm's: its documents must be copied there on save.
-        if (copy && IsSharedFolderPath(stored)) {
+        if (copy && !leaves && IsSharedFolderPath(stored)) {
             documents.FieldByName("File")->SetAsString(path);
             documents.FieldByName("CopyFile")->SetAsBoolean(true);
         }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -74,6 +75,21 @@ void OpenDocumentFile(const QString& path) {
     if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
 }
 
+bool DocumentLinkLeavesFolder(const QString& stored, const QString& folder) {
+    if (!IsSharedFolderPath(stored)) return false;
+    const QString path = ResolveDocumentPathIn(stored, folder);
+    return folder.isEmpty() || !LiesUnderWithoutLinks(path, folder) ||
+           !LiesUnderWithoutLinks(path, Session().DataFolder);
+}
+
+void OpenDocumentLink(const QString& stored, const QString& folder) {
+    if (DocumentLinkLeavesFolder(stored, folder)) {
+        ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, folder));
+        return;
+    }
+    OpenDocumentFile(ResolveDocumentPathIn(stored, folder));
+}
+
 void OpenWebAddress(const QString& text, const QString& field) {
     // An empty field opens the browser on nothing, as it always has.
     if (text.trimmed().isEmpty()) {
@@ -143,18 +159,26 @@ void PrepareDocumentTable(TMemTable& documents) {
 
 namespace {
 
-// Copies one file into the folder; false when the row is to keep its path. Each check is made and
-// told on its own, so the user learns every reason at once.
+// The shared folder lies under the data folder, which every station can write: a source there may
+// have been replaced by a link since it was linked, and the target's folders may have been.
 bool CopyOneDocument(const QString& source, const QString& folder, QString& target) {
+    const QString data = Session().DataFolder;
     target = folder + ExtractFileName(source);
     bool failed = false;
-    if (!DirectoryExists(folder) && !ForceDirectories(folder)) {
+    if (!ForceDirectoriesUnder(folder, data)) {
         ShowError(QString::fromUtf8(kCannotMakeSharedFolder).arg(folder));
         failed = true;
     }
     QCoreApplication::processEvents();
     if (!FileExists(source)) {
         ShowError(QString::fromUtf8(kSourceMissing).arg(source));
+        failed = true;
+    } else if (IsSymbolicLink(source)) {
+        ShowError(QString::fromUtf8(kSourceIsLink).arg(source));
+        failed = true;
+    } else if (const QString clean = QDir::cleanPath(source);
+               clean.startsWith(IncludeTrailingPathDelimiter(data)) && !LiesUnderWithoutLinks(clean, data)) {
+        ShowError(QString::fromUtf8(kLinkLeavesCopy).arg(source, data));
         failed = true;
     }
     QCoreApplication::processEvents();
@@ -174,7 +198,9 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
             return false;
         }
     }
-    if (!CopyFileKeepDate(source, target) || !FileExists(target)) {
+    // Checked once more just before the write: the folder may have been swapped for a link while
+    // the user was being asked.
+    if (!LiesUnderWithoutLinks(target, data) || !CopyRegularFile(source, target) || !FileExists(target)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(source, target));
         return false;
     }
@@ -183,13 +209,17 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
 
 }  // namespace
 
+bool CopyDocumentIntoFolder(const QString& source, const QString& folder, QString& target) {
+    return !folder.isEmpty() && CopyOneDocument(source, folder, target);
+}
+
 void CopyDocumentsToSharedFolder(TMemTable& documents, TDocumentFolderMode mode) {
     const QString folder = GetDocumentFolder(mode);
     for (documents.First(); !documents.Eof(); documents.Next()) {
         if (!documents.FieldByName("CopyFile")->AsBoolean()) continue;
         const QString source = documents.FieldByName("File")->AsString();
         QString target;
-        const bool copied = !folder.isEmpty() && CopyOneDocument(source, folder, target);
+        const bool copied = CopyDocumentIntoFolder(source, folder, target);
         documents.Edit();
         if (copied) documents.FieldByName("File")->SetAsString(kSharedFolderToken + ExtractFileName(target));
         documents.FieldByName("CopyFile")->SetAsBoolean(false);

@@ -135,6 +135,10 @@ int SendOfferByEmail(TfrmTisk& dialog) {
 
     TWorkingShown working(QString::fromUtf8(kGeneratingMail));
     if (window.chckPripojDoc->isChecked()) {
+        for (const QString& refusal : draft->Refusals) {
+            working.Hide();
+            if (!AskQuestion(refusal)) return -1;
+        }
         for (const QString& path : draft->Documents) {
             window.mtAttach.Append();
             window.mtAttach.FieldByName("File")->SetAsString(path);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "addressbook/AddressBookApi.h"
 #include "common/LockHolder.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedFileDialogs.h"
@@ -163,6 +164,35 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     EXPECT_EQ(mailer.messages[0].To, "nakup@adresat.cz");
     EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc", own}));
     EXPECT_EQ(State(id), 1);
+}
+
+// A stored link that climbs out of the offer's folder, or a document replaced by a link to a file
+// of the user's, is not attached: the user is asked whether to go on without it.
+TEST_F(PoslatMailTest, ALinkOutOfTheOffersFolderIsNotAttached) {
+    const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
+    const QString folder = OfferDocumentFolder(id);
+    QDir().mkpath(folder);
+    ProgramFixture::WriteText(Folder() + "id_rsa", "KLIC");
+    ProgramFixture::WriteText(folder + "x.doc", "doc");
+    ASSERT_TRUE(QFile::link(Folder() + "id_rsa", folder + "smlouva.pdf"));
+    const QString climbing = "%SDILENA_SLOZKA%" + QDir(folder).relativeFilePath(Folder() + "id_rsa");
+    for (const QString& link :
+         {climbing, QString("%SDILENA_SLOZKA%smlouva.pdf"), QString("%SDILENA_SLOZKA%x.doc")})
+        MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                        {{"ID", id}, {"S", link}});
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kLinkLeavesMail).arg(climbing, folder), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kLinkLeavesMail).arg("%SDILENA_SLOZKA%smlouva.pdf", folder),
+                           true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([&](TfrmPoslatMail& m) {
+        m.chckPripojDoc->setChecked(true);
+        m.btnOk->click();
+    });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc"}));
 }
 
 TEST_F(PoslatMailTest, ALinkPlantedAsTheOffersPdfIsReplacedAndWhatItPointsToStays) {
