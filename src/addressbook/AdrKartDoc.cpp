@@ -12,6 +12,7 @@
 #include "addressbook/Kontakt.h"
 #include "addressbook/Odkaz.h"
 #include "addressbook/Psc.h"
+#include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -113,9 +114,13 @@ void InstallAddressCardServices(TfrmAdrKart& card) {
     QObject::connect(card.btnVyberPsc, &QPushButton::clicked, &card,
                      [&card] { PickPostalCode(card.edtPsc, card.edtMisto); });
     new TPostalCodeExit(card.edtPsc, card.edtMisto);
+    // The card stays usable while the register is asked, so a second click must not start a
+    // second look-up inside the first.
     QObject::connect(card.btnARES, &QPushButton::clicked, &card, [&card] {
-        CheckAddressInRegister(
-            {card.edtNazev, card.edtUlice, card.edtPsc, card.edtMisto, card.edtICO, card.edtDIC});
+        RunGuarded(card.btnARES, [&card] {
+            CheckAddressInRegister(
+                {card.edtNazev, card.edtUlice, card.edtPsc, card.edtMisto, card.edtICO, card.edtDIC});
+        });
     });
     QObject::connect(card.btnGoEmail, &QPushButton::clicked, &card,
                      [&card] { SendMailTo(card.edtEmail->text()); });
