@@ -35,6 +35,31 @@ inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";
 [[nodiscard]] bool IsSharedFolderPath(const QString& stored);
 // Opens the file with its program; tells the user when it does not exist or no program takes it.
 void OpenDocumentFile(const QString& path);
+// True when a stored link with the token leads out of the record's folder: by "..", or through a
+// symbolic link standing at the file or at any folder between the data folder and it (another
+// station may have planted one). Links without the token are full paths the user chose, taken as
+// they stand.
+[[nodiscard]] bool DocumentLinkLeavesFolder(const QString& stored, const QString& folder);
+// Opens the document a stored link names in the record's folder; a link that leads out of the
+// folder is refused with kLinkLeavesOpen.
+void OpenDocumentLink(const QString& stored, const QString& folder);
+// Copies one document into the record's folder, as the copy on save does for each flagged row:
+// every reason against it told as an error, the user asked before an existing copy is replaced.
+// Nothing is written outside the data folder's document folders and no link is followed, neither
+// at the source nor on the way to the target. True when copied; `target` is the copy's path.
+bool CopyDocumentIntoFolder(const QString& source, const QString& folder, QString& target);
+
+inline constexpr const char* kLinkLeavesOpen =
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "proto nebude otevřen.";
+inline constexpr const char* kLinkLeavesCopy =
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "proto nebude zkopírován.";
+inline constexpr const char* kLinkLeavesMail =
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "proto nebude připojen k e-mailu. Chcete pokračovat ?";
+inline constexpr const char* kSourceIsLink =
+    "Soubor %1 je symbolický odkaz na jiný soubor, do sdílené složky se proto nekopíruje.";
 // Makes the memory table of a card's documents, a firm's or an offer's: Popis, File, Empty (the
 // icon column), CopyFile, SmallIcon and ID (-1 for a link not stored yet), with the indexes "Popis"
 // and "ID".

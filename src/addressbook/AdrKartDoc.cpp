@@ -12,6 +12,7 @@
 #include "addressbook/Kontakt.h"
 #include "addressbook/Odkaz.h"
 #include "addressbook/Psc.h"
+#include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -76,8 +77,8 @@ TCardDocuments::TCardDocuments(TfrmAdrKart& card) : QObject(&card), card_(card) 
 void TCardDocuments::btnOtevritDoc2Click() {
     if (btnOtevritDoc2->isEnabled()) {
         Session().DocumentFolderMode = TDocumentFolderMode::Firm;
-        OpenDocumentFile(ResolveDocumentPath(card_.mtTmpDokumenty.FieldByName("File")->AsString(),
-                                             TDocumentFolderMode::Firm));
+        OpenDocumentLink(card_.mtTmpDokumenty.FieldByName("File")->AsString(),
+                         GetDocumentFolder(TDocumentFolderMode::Firm));
     }
     card_.grDokumenty->setFocus();
 }
@@ -113,9 +114,13 @@ void InstallAddressCardServices(TfrmAdrKart& card) {
     QObject::connect(card.btnVyberPsc, &QPushButton::clicked, &card,
                      [&card] { PickPostalCode(card.edtPsc, card.edtMisto); });
     new TPostalCodeExit(card.edtPsc, card.edtMisto);
+    // The card stays usable while the register is asked, so a second click must not start a
+    // second look-up inside the first.
     QObject::connect(card.btnARES, &QPushButton::clicked, &card, [&card] {
-        CheckAddressInRegister(
-            {card.edtNazev, card.edtUlice, card.edtPsc, card.edtMisto, card.edtICO, card.edtDIC});
+        RunGuarded(card.btnARES, [&card] {
+            CheckAddressInRegister(
+                {card.edtNazev, card.edtUlice, card.edtPsc, card.edtMisto, card.edtICO, card.edtDIC});
+        });
     });
     QObject::connect(card.btnGoEmail, &QPushButton::clicked, &card,
                      [&card] { SendMailTo(card.edtEmail->text()); });
@@ -128,12 +133,17 @@ TCardDocuments* CardDocuments(TfrmAdrKart& card) { return card.findChild<TCardDo
 void PrepareCardDocuments(TfrmAdrKart& card, bool copy) {
     TMemTable& documents = card.mtTmpDokumenty;
     Session().DocumentFolderMode = TDocumentFolderMode::Firm;
+    const QString folder = GetDocumentFolder(TDocumentFolderMode::Firm);
     for (documents.First(); !documents.Eof(); documents.Next()) {
         const QString stored = documents.FieldByName("File")->AsString();
-        const QString path = ResolveDocumentPath(stored, TDocumentFolderMode::Firm);
+        const QString path = ResolveDocumentPathIn(stored, folder);
         documents.Edit();
+        // A link out of the source firm's folder stays as it was stored, and nothing is read
+        // through it: the copy's folder would otherwise receive a file from anywhere.
+        const bool leaves = copy && DocumentLinkLeavesFolder(stored, folder);
+        if (leaves) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
         // The copy's folder is another firm's: its documents must be copied there on save.
-        if (copy && IsSharedFolderPath(stored)) {
+        if (copy && !leaves && IsSharedFolderPath(stored)) {
             documents.FieldByName("File")->SetAsString(path);
             documents.FieldByName("CopyFile")->SetAsBoolean(true);
         }

@@ -1,10 +1,16 @@
 #include "addressbook/Ares.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTimer>
+#include <optional>
+#include <thread>
 
+#include "core/Session.h"
 #include "platform/xml/XXmlDom.h"
 
 QString AresAddress = QString::fromLatin1(kAresDefaultAddress);
@@ -12,6 +18,8 @@ QString AresAddress = QString::fromLatin1(kAresDefaultAddress);
 // The register answers within seconds; a look-up that hangs longer than this blocks the user for
 // nothing. The register has moved before: a redirect to its new place is followed.
 THttpOptions AresHttpOptions{10000, 30000, 5};
+
+std::function<THttpAnswer(const QString& url, const THttpOptions& options)> AresHttpGet = HttpGetAnswer;
 
 namespace {
 
@@ -47,6 +55,53 @@ QString HouseNumber(const QJsonObject& seat) {
     return number;
 }
 
+// What a look-up's thread and the window share. The thread may outlive a wait the user stopped, so
+// it holds its own share; `loop` is touched on the window's thread only.
+struct TPendingGet {
+    THttpAnswer answer;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+// How often the wait looks at the cancel flag, which a click on the working window sets.
+constexpr int kCancelCheckMs = 100;
+
+// The GET on a thread of its own while the window's events go on: the window is painted, and the
+// user may stop the wait instead of sitting out the time-out. Nothing when stopped.
+std::optional<THttpAnswer> GetWithoutHoldingTheWindow(const QString& url) {
+    auto pending = std::make_shared<TPendingGet>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    THttpOptions options = AresHttpOptions;
+    options.stop = stop;
+    std::thread([pending, url, options, get = AresHttpGet] {
+        THttpAnswer answer = get(url, options);
+        // The answer is handed over on the window's thread, so the two never touch it at once.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pending, answer = std::move(answer)] {
+                pending->answer = answer;
+                pending->done = true;
+                if (pending->loop) pending->loop->quit();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    Session().WorkingCancelled = false;
+    QEventLoop loop;
+    pending->loop = &loop;
+    QTimer cancelCheck;
+    QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&loop] {
+        if (Session().WorkingCancelled) loop.quit();
+    });
+    cancelCheck.start(kCancelCheckMs);
+    if (!pending->done) loop.exec();
+    pending->loop = nullptr;
+    Session().WorkingCancelled = false;
+    if (pending->done) return pending->answer;
+    // The thread ends by itself within a moment; its answer, should one still come, goes nowhere.
+    stop->store(true);
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString AresIco(const QString& ico) {
@@ -59,7 +114,12 @@ bool TAres::AresLookup(const QString& ico) {
     const QString plain = AresIco(ico);
     Error = QString::fromUtf8(kAresUnreadable).arg(plain);
     if (!SendableIco(plain)) return false;
-    const THttpAnswer answer = HttpGetAnswer(AresAddress + plain, AresHttpOptions);
+    const std::optional<THttpAnswer> got = GetWithoutHoldingTheWindow(AresAddress + plain);
+    if (!got) {
+        Error = QString::fromUtf8(kAresInterrupted);
+        return false;
+    }
+    const THttpAnswer& answer = *got;
     if (!answer.Answered) {
         Error = QString::fromUtf8(kAresUnreachable);
         return false;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "platform/shell/HttpGet.h"
 
@@ -18,6 +19,9 @@ inline constexpr const char* kAresDefaultAddress =
     "https://ares.gov.cz/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty/";
 // How long a look-up may take; tests shorten it.
 extern THttpOptions AresHttpOptions;
+// The GET a look-up makes, on a thread of its own; tests replace it with an answer of their own
+// making (one that never comes, say).
+extern std::function<THttpAnswer(const QString& url, const THttpOptions& options)> AresHttpGet;
 
 class TAres {
 public:
@@ -29,7 +33,9 @@ public:
     QString DIC;         // the VAT number, empty when the firm has none
     QString Error;       // why the last look-up failed: a whole sentence, ready for a message
 
-    // True when the register knows the firm: the fields are filled. False with Error set.
+    // True when the register knows the firm: the fields are filled. False with Error set. The
+    // window's events go on meanwhile, and the working window's interrupt label (the program's
+    // cancel flag) ends the wait at once with kAresInterrupted.
     [[nodiscard]] bool AresLookup(const QString& ico);
 
     // Reads an answer of the register (UTF-8 JSON, or the older XML); the IČ (without blanks)
@@ -47,4 +53,5 @@ QString AresIco(const QString& ico);
 inline constexpr const char* kAresUnreachable =
     "přístup k registru ARES selhal, ověřte připojení k internetu.";
 inline constexpr const char* kAresUnreadable = "IČ %1 se v registru ARES nepodařilo ověřit/načíst.";
+inline constexpr const char* kAresInterrupted = "načítání z registru ARES bylo přerušeno.";
 inline constexpr const char* kAresNotFound = "v registru ARES nebyl nalezen žádný záznam pro IČ %1";

@@ -24,7 +24,7 @@ const char* const kQuestion = "Chcete adresní kartu aktualizovat výše uveden�
 }  // namespace
 
 bool TAresOvereni::FetchFromRegister() {
-    TWorkingShown working(QString::fromUtf8(kAresLoading));
+    TWorkingShown working(QString::fromUtf8(kAresLoading), true);
     TAres ares;
     if (!ares.AresLookup(ICO)) {
         working.Hide();
@@ -151,7 +151,7 @@ void CheckAddressInRegister(const TRegisterCardFields& card) {
 }
 
 void FillCardFromRegister(const TRegisterCardFields& card, const QString& ico) {
-    TWorkingShown working(QString::fromUtf8(kAresLoading));
+    TWorkingShown working(QString::fromUtf8(kAresLoading), true);
     TAres ares;
     if (!ares.AresLookup(ico)) {
         working.Hide();

@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "core/CommonUtils.h"
 #include "core/DataFolder.h"
@@ -75,17 +75,47 @@ void OpenDocumentFile(const QString& path) {
     if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
 }
 
-void OpenWebAddress(const QString& text) {
-    // An address that names its scheme ("https://", "HTTP://", "ftp://") is opened as it is: putting
-    // "http://" in front of it would break it.
-    static const QRegularExpression kScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    QString address = text;
-    if (!kScheme.match(address).hasMatch() && !address.contains(QLatin1String(kHttp), Qt::CaseInsensitive))
-        address.prepend(QLatin1String(kHttp));
-    OpenUrl(address);
+bool DocumentLinkLeavesFolder(const QString& stored, const QString& folder) {
+    if (!IsSharedFolderPath(stored)) return false;
+    const QString path = ResolveDocumentPathIn(stored, folder);
+    return folder.isEmpty() || !LiesUnderWithoutLinks(path, folder) ||
+           !LiesUnderWithoutLinks(path, Session().DataFolder);
 }
 
-void SendMailTo(const QString& address) { OpenUrl("mailto:" + address); }
+void OpenDocumentLink(const QString& stored, const QString& folder) {
+    if (DocumentLinkLeavesFolder(stored, folder)) {
+        ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, folder));
+        return;
+    }
+    OpenDocumentFile(ResolveDocumentPathIn(stored, folder));
+}
+
+void OpenWebAddress(const QString& text, const QString& field) {
+    // An empty field opens the browser on nothing, as it always has.
+    if (text.trimmed().isEmpty()) {
+        OpenUrl(QLatin1String(kHttp));
+        return;
+    }
+    // The field is stored data that any station may have written: only a web page is opened from
+    // it, never a file, a share or another kind of address.
+    const std::optional<QString> address = WebAddressOf(text);
+    if (!address) {
+        ShowWarning(QString::fromUtf8(kNotWebAddress).arg(field, text));
+        return;
+    }
+    OpenUrl(*address);
+}
+
+void SendMailTo(const QString& address, const QString& field) {
+    // "?attach=" or "?bcc=" after the address would add a file or a hidden recipient to the
+    // message the user only sees as a compose window.
+    const std::optional<QStringList> recipients = MailRecipientsOf(address);
+    if (!recipients) {
+        ShowWarning(QString::fromUtf8(kNotMailAddress).arg(field, address));
+        return;
+    }
+    OpenUrl("mailto:" + recipients->join(u','));
+}
 
 QImage DrawFileIcon(const QString& path) {
     QImage large(kLargeIcon, kLargeIcon, QImage::Format_ARGB32_Premultiplied);
@@ -129,18 +159,26 @@ void PrepareDocumentTable(TMemTable& documents) {
 
 namespace {
 
-// Copies one file into the folder; false when the row is to keep its path. Each check is made and
-// told on its own, so the user learns every reason at once.
+// The shared folder lies under the data folder, which every station can write: a source there may
+// have been replaced by a link since it was linked, and the target's folders may have been.
 bool CopyOneDocument(const QString& source, const QString& folder, QString& target) {
+    const QString data = Session().DataFolder;
     target = folder + ExtractFileName(source);
     bool failed = false;
-    if (!DirectoryExists(folder) && !ForceDirectories(folder)) {
+    if (!ForceDirectoriesUnder(folder, data)) {
         ShowError(QString::fromUtf8(kCannotMakeSharedFolder).arg(folder));
         failed = true;
     }
     QCoreApplication::processEvents();
     if (!FileExists(source)) {
         ShowError(QString::fromUtf8(kSourceMissing).arg(source));
+        failed = true;
+    } else if (IsSymbolicLink(source)) {
+        ShowError(QString::fromUtf8(kSourceIsLink).arg(source));
+        failed = true;
+    } else if (const QString clean = QDir::cleanPath(source);
+               clean.startsWith(IncludeTrailingPathDelimiter(data)) && !LiesUnderWithoutLinks(clean, data)) {
+        ShowError(QString::fromUtf8(kLinkLeavesCopy).arg(source, data));
         failed = true;
     }
     QCoreApplication::processEvents();
@@ -160,7 +198,9 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
             return false;
         }
     }
-    if (!CopyFileKeepDate(source, target) || !FileExists(target)) {
+    // Checked once more just before the write: the folder may have been swapped for a link while
+    // the user was being asked.
+    if (!LiesUnderWithoutLinks(target, data) || !CopyRegularFile(source, target) || !FileExists(target)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(source, target));
         return false;
     }
@@ -169,13 +209,17 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
 
 }  // namespace
 
+bool CopyDocumentIntoFolder(const QString& source, const QString& folder, QString& target) {
+    return !folder.isEmpty() && CopyOneDocument(source, folder, target);
+}
+
 void CopyDocumentsToSharedFolder(TMemTable& documents, TDocumentFolderMode mode) {
     const QString folder = GetDocumentFolder(mode);
     for (documents.First(); !documents.Eof(); documents.Next()) {
         if (!documents.FieldByName("CopyFile")->AsBoolean()) continue;
         const QString source = documents.FieldByName("File")->AsString();
         QString target;
-        const bool copied = !folder.isEmpty() && CopyOneDocument(source, folder, target);
+        const bool copied = CopyDocumentIntoFolder(source, folder, target);
         documents.Edit();
         if (copied) documents.FieldByName("File")->SetAsString(kSharedFolderToken + ExtractFileName(target));
         documents.FieldByName("CopyFile")->SetAsBoolean(false);

@@ -9,6 +9,10 @@
 
 class TMemTable;
 
+// The labels of the firm's fields whose values the mail and web buttons take.
+inline constexpr const char* kEmailField = "E-mail";
+inline constexpr const char* kWebField = "Internet";
+
 // Documents linked to a firm or an offer, and the shared document folder under the data folder in
 // which the program keeps its own copies of them, so that every station finds them. A stored path
 // is either a full path, used as it stands, or the shared-folder token followed by a file name in
@@ -31,10 +35,12 @@ QString ResolveDocumentPath(const QString& stored, TDocumentFolderMode mode);
 // The same with the record's folder given.
 QString ResolveDocumentPathIn(const QString& stored, const QString& folder);
 
-// Opens a web address; one without a scheme is taken as an "http://" address.
-void OpenWebAddress(const QString& text);
-// Starts a message to the address in the mail program.
-void SendMailTo(const QString& address);
+// Opens a web address; one without a scheme is taken as an "http://" address. Anything but a web
+// page (another scheme, a local path) is refused in a message that names the field.
+void OpenWebAddress(const QString& text, const QString& field = QString::fromUtf8(kWebField));
+// Starts a message to the address in the mail program; what is no plain address is refused in a
+// message that names the field.
+void SendMailTo(const QString& address, const QString& field = QString::fromUtf8(kEmailField));
 
 // The file's small icon (16 by 16), taken from the larger one; a missing file gives a blank icon.
 QImage DrawFileIcon(const QString& path);

@@ -54,7 +54,8 @@ bool LooksLikeUrl(const QString& target) {
 
 int XdgOpen(const QString& target) {
     if (!LooksLikeUrl(target) && !QFileInfo::exists(target)) return kShellFileNotFound;
-    QString argument = target;
+    // A file's path is never read as an option of the helper (a document named "--help").
+    QString argument = LooksLikeUrl(target) ? target : DesktopFileArgument(target);
     if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) argument = "http://" + target;
     switch (HandToDesktop("xdg-open", {argument})) {
         case TDesktopHandOver::Taken:

@@ -52,6 +52,9 @@ struct TMailDraft {
     QString Name;
     // The documents linked to the record, as paths, in their stored order.
     QStringList Documents;
+    // For each linked document that is not to be attached (its link leads out of the record's
+    // folder): the question whether to go on without it.
+    QStringList Refusals;
 };
 
 struct TPrintSource {

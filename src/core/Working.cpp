@@ -107,7 +107,9 @@ void ShowWorking(bool show, const QString& text, bool interruptible) {
     QCoreApplication::processEvents();
 }
 
-TWorkingShown::TWorkingShown(const QString& text) { ShowWorking(true, text); }
+TWorkingShown::TWorkingShown(const QString& text, bool interruptible) {
+    ShowWorking(true, text, interruptible);
+}
 
 void TWorkingShown::Hide() {
     if (!shown_) return;

@@ -34,7 +34,8 @@ void ShowWorking(bool show, const QString& text = QString(), bool interruptible 
 // The working window for as long as the object lives, hidden again on every way out.
 class TWorkingShown {
 public:
-    explicit TWorkingShown(const QString& text);
+    // Interruptible: with the interrupt label, whose click sets the cancel flag.
+    explicit TWorkingShown(const QString& text, bool interruptible = false);
     ~TWorkingShown() { Hide(); }
     TWorkingShown(const TWorkingShown&) = delete;
     TWorkingShown& operator=(const TWorkingShown&) = delete;

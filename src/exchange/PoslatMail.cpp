@@ -21,6 +21,7 @@
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/shell/DesktopHelper.h"
+#include "platform/shell/OpenUrl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "widgets/FormKit.h"
@@ -52,9 +53,13 @@ void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name
 }  // namespace
 
 std::function<TMailResult(const TMailMessage&)> MailSender = [](const TMailMessage& message) {
+    // The window has refused such an address already; an option or a header in its place would
+    // make the helper print its help and end "successfully", or add what the user never saw.
+    const std::optional<QStringList> recipients = MailRecipientsOf(message.To);
+    if (!recipients) return TMailResult::Failed;
     QStringList arguments;
-    for (const QString& file : message.Attachments) arguments << "--attach" << file;
-    arguments << message.To;
+    for (const QString& file : message.Attachments) arguments << "--attach" << DesktopFileArgument(file);
+    arguments << *recipients;
     switch (HandToDesktop("xdg-email", arguments)) {
         case TDesktopHandOver::Taken:
             return TMailResult::Handed;
@@ -90,8 +95,15 @@ TfrmPoslatMail::TfrmPoslatMail(QWidget* parent) : TVnDialog(parent) {
 }
 
 void TfrmPoslatMail::acbtnOkExecute() {
-    if (edtEmailAdresa->text().trimmed().isEmpty()) {
+    const QString address = edtEmailAdresa->text().trimmed();
+    if (address.isEmpty()) {
         ShowWarning(QString::fromUtf8(kEnterEmail));
+        return;
+    }
+    if (!MailRecipientsOf(address)) {
+        // The address proposed from the customer's card is that card's, and the user is to mend it there.
+        const char* field = address == CustomerAddress.trimmed() ? kCustomerEmailField : kTypedEmailField;
+        ShowWarning(QString::fromUtf8(kNotMailAddress).arg(QString::fromUtf8(field), address));
         return;
     }
     accept();
@@ -115,6 +127,7 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     window.mtAttach.Append();
     window.mtAttach.FieldByName("File")->SetAsString(pdf);
     window.mtAttach.Post();
+    window.CustomerAddress = draft->To;
     window.edtEmailAdresa->setText(draft->To);
     window.chckPripojDoc->setChecked(false);
     window.edtEmailAdresa->setFocus();
@@ -122,6 +135,10 @@ int SendOfferByEmail(TfrmTisk& dialog) {
 
     TWorkingShown working(QString::fromUtf8(kGeneratingMail));
     if (window.chckPripojDoc->isChecked()) {
+        for (const QString& refusal : draft->Refusals) {
+            working.Hide();
+            if (!AskQuestion(refusal)) return -1;
+        }
         for (const QString& path : draft->Documents) {
             window.mtAttach.Append();
             window.mtAttach.FieldByName("File")->SetAsString(path);

@@ -30,7 +30,10 @@ public:
     // The attachment paths in order, the PDF first.
     TMemTable mtAttach;
 
-    // OK needs an address.
+    // The address proposed from the customer's card, to name its field when it is refused.
+    QString CustomerAddress;
+
+    // OK needs an address, and one that is plainly an address.
     void acbtnOkExecute();
 };
 
@@ -58,6 +61,8 @@ QString OfferPdfPath();
 inline constexpr const char* kMailCaption = "Odeslat e-mail";
 inline constexpr const char* kCannotOverwriteTemp = "Nelze přepsat dočasný soubor %1";
 inline constexpr const char* kEnterEmail = "Zadejte platnou e-mailovou adresu.";
+inline constexpr const char* kCustomerEmailField = "E-mail na kartě adresy odběratele";
+inline constexpr const char* kTypedEmailField = "E-mailová adresa";
 inline constexpr const char* kGeneratingMail =
     "Generování e-mailu, spouštění výchozího poštovního klienta\r[prosím čekejte]";
 inline constexpr const char* kMissingAttachment =

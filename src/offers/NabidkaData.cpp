@@ -189,14 +189,20 @@ void LoadDocuments(TOfferDocument& doc, int offerId, bool isCopy) {
     q.SetSQL(QStringLiteral("SELECT * FROM DokumentyNab WHERE CisloNab = %1").arg(offerId));
     q.Open();
     TMemTable& docs = doc.mtTmpDokumenty;
+    const QString folder = OfferDocumentFolder(offerId);
     for (q.First(); !q.Eof(); q.Next()) {
         const QString stored = q.FieldByName("Soubor")->AsString();
-        const bool shared = stored.left(16).compare(kSharedFolderToken, Qt::CaseInsensitive) == 0;
+        // A link out of the source offer's folder is kept as stored and nothing is read through
+        // it: copying it would bring a file from anywhere into the shared folder.
+        const bool leaves = isCopy && DocumentLinkLeavesFolder(stored, folder);
+        if (leaves) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
+        const bool shared = !leaves && IsSharedFolderPath(stored);
         docs.Append();
         docs.FieldByName("ID")->SetAsInteger(isCopy ? kNotStored : q.FieldByName("ID")->AsInteger());
         docs.FieldByName("Popis")->SetAsString(q.FieldByName("Popis")->AsString());
         // A copy gets its own folder: the files of the source's folder are copied there on saving.
-        docs.FieldByName("File")->SetAsString(isCopy ? OfferDocumentFullPath(stored, offerId) : stored);
+        docs.FieldByName("File")->SetAsString(isCopy && shared ? OfferDocumentFullPath(stored, offerId)
+                                                               : stored);
         docs.FieldByName("CopyFile")->SetAsBoolean(isCopy && shared);
         docs.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(OfferDocumentFullPath(stored, offerId)));
         docs.Post();
@@ -674,46 +680,9 @@ QString OfferDocumentFullPath(const QString& stored, int offerId) {
 }
 
 bool CopyOfferDocument(TDataSet& row, int offerId) {
-    const QString source = row.FieldByName("File")->AsString();
-    const QString folder = OfferDocumentFolder(offerId);
-    const QString target = folder + QFileInfo(source).fileName();
-    bool ok = true;
-    if (!QDir(folder).exists()) QDir().mkpath(folder);
-    if (!QDir(folder).exists()) {
-        ShowError("Nelze vytvořit sdílený adresář " + folder + " pro zkopírování dokumentu.");
-        ok = false;
-    }
-    if (!QFileInfo::exists(source)) {
-        ShowError(
-            "Odkaz na dokument " + source +
-            " již není platný (soubor fyzicky neexistuje) - nelze ho proto zkopírovat do sdílené složky.");
-        ok = false;
-    }
-    // The same file under two spellings of its path must not be copied onto itself either.
-    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-    const bool same =
-        source.toUpper() == target.toUpper() ||
-        (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath());
-    if (same) {
-        ShowError(QString::fromUtf8(
-            "Zdrojový odkaz dokumentu je stejný jako cílový - nelze kopírovat soubor sám na sebe."));
-        ok = false;
-    }
-    if (ok && QFileInfo::exists(target)) {
-        if (!AskQuestion("Soubor " + target + " již existuje, opravdu ho chcete přepsat ?")) {
-            ok = false;
-        } else {
-            QFile::remove(target);
-            if (QFileInfo::exists(target)) {
-                ShowError("Nelze přepsat soubor (dokument) " + target + ".");
-                ok = false;
-            }
-        }
-    }
-    if (ok && (!QFile::copy(source, target) || !QFileInfo::exists(target))) {
-        ShowError("Při kopírování souboru " + source + " na " + target + " došlo k chybě.");
-        ok = false;
-    }
+    QString target;
+    const bool ok =
+        CopyDocumentIntoFolder(row.FieldByName("File")->AsString(), OfferDocumentFolder(offerId), target);
     row.Edit();
     row.FieldByName("CopyFile")->SetAsBoolean(false);
     if (ok)

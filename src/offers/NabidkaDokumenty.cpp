@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "offers/NabidkaData.h"
@@ -157,7 +158,14 @@ void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
 
 void TfrmNabidkaKart::btnOtevritDocClick() {
     if (!btnOtevritDoc->isEnabled() || Documents().IsEmpty()) return;
-    const QString path = ResolveLink(Documents().FieldByName("File")->AsString());
+    const QString link = Documents().FieldByName("File")->AsString();
+    const QString folder = OfferDocumentFolder(document_->EditedOfferID);
+    if (DocumentLinkLeavesFolder(link, folder)) {
+        ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(link, folder));
+        grDokumenty->setFocus();
+        return;
+    }
+    const QString path = ResolveLink(link);
     if (OpenDocumentHandler)
         OpenDocumentHandler(path);
     else

@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -892,11 +893,18 @@ std::optional<TMailDraft> CurrentOfferMail() {
     q.SetSQL("SELECT * FROM DokumentyNab WHERE CisloNab = :ID");
     q.Parameters().ParamByName("ID")->Value = offerId;
     q.Open();
+    const QString folder = OfferDocumentFolder(offerId);
     for (q.First(); !q.Eof(); q.Next()) {
         QString path = q.FieldByName("Soubor")->AsString();
+        // A link out of the offer's folder attaches nothing: the user would mail a file of his
+        // that another station named.
+        if (DocumentLinkLeavesFolder(path, folder)) {
+            draft.Refusals << QString::fromUtf8(kLinkLeavesMail).arg(path, folder);
+            continue;
+        }
         // A path in the shared folder lies in the offer's own document folder.
         if (path.left(16).toUpper() == QString::fromLatin1(kSharedFolderToken))
-            path = OfferDocumentFolder(offerId) + path.mid(16).left(kAttachmentPathLength);
+            path = folder + path.mid(16).left(kAttachmentPathLength);
         draft.Documents << path;
     }
     q.Close();

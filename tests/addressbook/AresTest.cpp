@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <future>
+#include <thread>
 
 #include "addressbook/Ares.h"
 #include "addressbook/AresOvereni.h"
 #include "common/LoopbackHttpServer.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "core/Working.h"
 
 namespace {
 
@@ -384,4 +388,40 @@ TEST_F(AresTest, AVerificationThatCannotReachTheRegisterChangesNothing) {
     dialogs.ExpectInformation(QString::fromUtf8(kAresCannotLoad).arg(QString::fromUtf8(kAresUnreachable)));
     CheckAddressInRegister(card.Fields());
     EXPECT_EQ(card.Values(), filled);
+}
+
+// A register that does not answer: the card stays usable while the look-up waits, and the working
+// window's interrupt label ends the wait at once, without sitting out the time-out.
+TEST_F(AresTest, ALookupThatGetsNoAnswerDoesNotHoldTheCardAndCanBeStopped) {
+    const auto saved = AresHttpGet;
+    auto ended = std::make_shared<std::promise<void>>();
+    static std::function<void()> whileWaiting;
+    AresHttpGet = [ended](const QString&, const THttpOptions& options) {
+        QMetaObject::invokeMethod(
+            qApp, [] { whileWaiting(); }, Qt::QueuedConnection);
+        // The answer that does not come: only a stop ends the wait.
+        while (!options.stop || !options.stop->load()) std::this_thread::yield();
+        ended->set_value();
+        return THttpAnswer{};
+    };
+    TCardEdits card;
+    bool interruptShown = false;
+    whileWaiting = [&] {
+        TfrmWorking* working = TfrmWorking::Instance();
+        interruptShown = working->isVisible() && working->lblPrerusit->isVisible();
+        QTest::keyClicks(&card.street, "Typed meanwhile");
+        QTest::mouseClick(working->lblPrerusit, Qt::LeftButton);
+    };
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(
+            QString::fromUtf8(kAresCannotLoad).arg(QString::fromUtf8(kAresInterrupted)));
+        FillCardFromRegister(card.Fields(), "25596641");
+    }
+    ended->get_future().wait();
+    AresHttpGet = saved;
+    EXPECT_TRUE(interruptShown);
+    EXPECT_EQ(card.street.text(), "Typed meanwhile");
+    EXPECT_EQ(card.ico.text(), "25596641");
+    EXPECT_FALSE(TfrmWorking::Instance()->isVisible());
 }

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,6 +23,7 @@
 #include "demo/DbTemplates.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/files/FileUtils.h"
 
 namespace {
 
@@ -132,7 +135,6 @@ TEST_F(DokumentyTest, WebAndMailAddressesGoToTheDesktop) {
         {"https://www.elektro-novak.cz", "https://www.elektro-novak.cz"},
         {"HTTPS://WWW.ELEKTRO-NOVAK.CZ", "HTTPS://WWW.ELEKTRO-NOVAK.CZ"},
         {"Http://firma.cz", "Http://firma.cz"},
-        {"ftp://firma.cz/cenik", "ftp://firma.cz/cenik"},
         {"", "http://"},
     };
     for (const Case& c : kCases) {
@@ -144,6 +146,40 @@ TEST_F(DokumentyTest, WebAndMailAddressesGoToTheDesktop) {
     TFakeLauncher::opened.clear();
     SendMailTo("obchod@elektro-novak.cz");
     EXPECT_EQ(TFakeLauncher::opened, QStringList{"mailto:obchod@elektro-novak.cz"});
+}
+
+// The firm's fields are stored data that any station may have written: a value that would open a
+// file, another protocol, or add a file or a hidden recipient to a message is refused by name.
+TEST_F(DokumentyTest, AFirmsWebOrMailFieldThatIsNoSuchAddressIsRefused) {
+    TFakeLauncher launcher;
+    const char* const kWeb[] = {
+        "file:///home/uzivatel/.ssh/id_rsa",
+        "smb://evil.example/share/x.desktop",
+        "ftp://firma.cz/cenik",
+        "/home/uzivatel/http://x",
+        "http//www.firma.cz",
+    };
+    for (const char* web : kWeb) {
+        SCOPED_TRACE(web);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(
+            QString::fromUtf8(kNotWebAddress).arg(QString::fromUtf8(kWebField), QString::fromUtf8(web)));
+        OpenWebAddress(QString::fromUtf8(web));
+    }
+    const char* const kMail[] = {
+        "info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa",
+        "info@firma.cz?bcc=spy@evil.example",
+        "mailto:info@firma.cz",
+        "--help",
+    };
+    for (const char* mail : kMail) {
+        SCOPED_TRACE(mail);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(
+            QString::fromUtf8(kNotMailAddress).arg(QString::fromUtf8(kEmailField), QString::fromUtf8(mail)));
+        SendMailTo(QString::fromUtf8(mail));
+    }
+    EXPECT_TRUE(TFakeLauncher::opened.isEmpty());
 }
 
 TEST_F(DokumentyTest, OpeningADocumentTellsWhatTheDesktopCannotDo) {
@@ -349,4 +385,142 @@ TEST_F(DokumentyTest, AMissingFileHasABlankIcon) {
         for (int x = 0; x < 16; ++x) ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0);
     Write(Folder() + "je.txt", "x");
     EXPECT_EQ(DrawFileIcon(Folder() + "je.txt").size(), QSize(16, 16));
+}
+
+namespace {
+
+// The user's own files outside the data folder, and a link to them that another station planted
+// in the shared folder.
+struct TPrivateFiles {
+    explicit TPrivateFiles(const QString& base) : folder(base + "uzivatel/.ssh/") {
+        QDir().mkpath(folder);
+        QFile key(folder + "id_rsa");
+        if (key.open(QIODevice::WriteOnly)) key.write("KLIC");
+    }
+    QString Key() const { return folder + "id_rsa"; }
+    QString folder;
+};
+
+}  // namespace
+
+TEST_F(DokumentyTest, ALinkWithTheTokenStaysInTheRecordsFolder) {
+    const TPrivateFiles own(Folder());
+    Write(FirmFolder() + "plan.pdf", "plan");
+    Write(FirmFolder() + "vykresy/a.pdf", "a");
+    QFile::link(own.Key(), FirmFolder() + "klic.pdf");
+    QFile::link(own.folder, FirmFolder() + "slozka");
+    // Another firm's folder a link away.
+    Write(Folder() + "Dokumenty/FIRMA/1/cizi.pdf", "cizi");
+    struct Case {
+        const char* stored;
+        bool leaves;
+    };
+    const Case kCases[] = {
+        {"%SDILENA_SLOZKA%plan.pdf", false},
+        {"%sdilena_slozka%vykresy/a.pdf", false},
+        {"%SDILENA_SLOZKA%dosud neni.pdf", false},
+        {"%SDILENA_SLOZKA%./plan.pdf", false},
+        // A full path is the user's own choice and stays as it is.
+        {"/srv/dokumenty/smlouva.doc", false},
+        {"--help", false},
+        {"%SDILENA_SLOZKA%../../../uzivatel/.ssh/id_rsa", true},
+        {"%SDILENA_SLOZKA%../../../../etc/passwd", true},
+        {"%SDILENA_SLOZKA%../1/cizi.pdf", true},
+        {"%SDILENA_SLOZKA%vykresy/../../1/cizi.pdf", true},
+        {"%SDILENA_SLOZKA%vykresy/..", true},
+        {"%SDILENA_SLOZKA%klic.pdf", true},
+        {"%SDILENA_SLOZKA%slozka/id_rsa", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(DocumentLinkLeavesFolder(QString::fromUtf8(c.stored), FirmFolder()), c.leaves);
+    }
+    // The firm's folder itself planted as a link to the user's files.
+    DeleteTree(Folder() + "Dokumenty/FIRMA/2");
+    QFile::link(own.folder, Folder() + "Dokumenty/FIRMA/2");
+    EXPECT_TRUE(DocumentLinkLeavesFolder("%SDILENA_SLOZKA%id_rsa", FirmFolder()));
+}
+
+TEST_F(DokumentyTest, ALinkOutOfTheFolderIsNotOpened) {
+    static QStringList opened;
+    opened.clear();
+    ShellOpenLauncher = [](const QString& path) {
+        opened << path;
+        return 42;
+    };
+    const TPrivateFiles own(Folder());
+    const QString stored = "%SDILENA_SLOZKA%../../../uzivatel/.ssh/id_rsa";
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, FirmFolder()));
+        OpenDocumentLink(stored, FirmFolder());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    Write(FirmFolder() + "plan.pdf", "plan");
+    OpenDocumentLink("%SDILENA_SLOZKA%plan.pdf", FirmFolder());
+    EXPECT_EQ(opened, QStringList{FirmFolder() + "plan.pdf"});
+}
+
+// Another station may plant links in the shared folder: the firm's folder made a link to the user's
+// autostart folder, a document made a link to his private key. A copy writes nothing outside the
+// shared folder and copies no file a link points to.
+TEST_F(DokumentyTest, ACopyFollowsNoLinkPlantedInTheSharedFolder) {
+    const TPrivateFiles own(Folder());
+    const QString autostart = Folder() + "uzivatel/.config/autostart/";
+    QDir().mkpath(autostart);
+    const QString source = Folder() + "napoveda.desktop";
+    Write(source, "[Desktop Entry]");
+    QDir().mkpath(Folder() + "Dokumenty/FIRMA");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(autostart), Folder() + "Dokumenty/FIRMA/2"));
+    AddRow(source, true);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kCannotMakeSharedFolder).arg(FirmFolder()));
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_EQ(Rows(), QStringList{source});
+    EXPECT_TRUE(QDir(autostart).isEmpty());
+
+    // A folder further down planted the same way.
+    QFile::remove(Folder() + "Dokumenty/FIRMA/2");
+    QDir().rmdir(Folder() + "Dokumenty/FIRMA");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(autostart), Folder() + "Dokumenty/FIRMA"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kCannotMakeSharedFolder).arg(FirmFolder()));
+        documents_.EmptyTable();
+        AddRow(source, true);
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_TRUE(QDir(autostart).isEmpty());
+    QFile::remove(Folder() + "Dokumenty/FIRMA");
+
+    // A document that is a link to the key is not copied as the key.
+    const QString planted = Folder() + "Dokumenty/FIRMA/1/smlouva.pdf";
+    QDir().mkpath(Folder() + "Dokumenty/FIRMA/1");
+    ASSERT_TRUE(QFile::link(own.Key(), planted));
+    documents_.EmptyTable();
+    AddRow(planted, true);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kSourceIsLink).arg(planted));
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_EQ(Rows(), QStringList{planted});
+    EXPECT_FALSE(QFileInfo::exists(FirmFolder() + "smlouva.pdf"));
+
+    // A target name taken by a link is replaced by the copy, not written through.
+    Write(source, "novy");
+    QFile::link(own.Key(), FirmFolder() + "napoveda.desktop");
+    documents_.EmptyTable();
+    AddRow(source, true);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8(kOverwriteQuestion).arg(FirmFolder() + "napoveda.desktop"),
+                               true);
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "novy");
+    EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
+    EXPECT_EQ(Read(own.Key()), "KLIC");
 }

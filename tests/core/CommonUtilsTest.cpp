@@ -153,6 +153,32 @@ TEST(CommonUtilsTest, ShellOpenTellsWhenNoProgramTakesTheFile) {
     qputenv("PATH", path);
 }
 
+// The opener reads anything beginning with "-" as its option ("--help" prints its help and ends
+// with success): a document named so reaches it as a file.
+TEST(CommonUtilsTest, ShellOpenHandsARelativeFileNamedLikeAnOptionAsAFile) {
+    QTemporaryDir dir;
+    const QString bin = dir.path() + "/bin/";
+    QDir().mkpath(bin);
+    QFile opener(bin + "xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QString("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n")
+                     .arg(dir.path() + "/args")
+                     .toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QFile(dir.path() + "/--help").open(QIODevice::WriteOnly);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit());
+    EXPECT_EQ(ShellOpen("--help"), 42);
+    qputenv("PATH", path);
+    QDir::setCurrent(started);
+    QFile args(dir.path() + "/args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), "./--help\n");
+}
+
 TEST(CommonUtilsTest, GridColumnIndexMatchesFieldNamesExactly) {
     TMemTable table;
     table.FieldDefs().Add("ID", ftInteger);

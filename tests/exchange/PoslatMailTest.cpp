@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include "addressbook/AddressBookApi.h"
 #include "common/LockHolder.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedFileDialogs.h"
@@ -21,6 +23,7 @@
 #include "exchange/PrintFixture.h"
 #include "offers/NabidkaData.h"
 #include "platform/data/Field.h"
+#include "platform/shell/OpenUrl.h"
 #include "pricelist/PriceListFixture.h"
 
 namespace {
@@ -163,6 +166,35 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     EXPECT_EQ(State(id), 1);
 }
 
+// A stored link that climbs out of the offer's folder, or a document replaced by a link to a file
+// of the user's, is not attached: the user is asked whether to go on without it.
+TEST_F(PoslatMailTest, ALinkOutOfTheOffersFolderIsNotAttached) {
+    const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
+    const QString folder = OfferDocumentFolder(id);
+    QDir().mkpath(folder);
+    ProgramFixture::WriteText(Folder() + "id_rsa", "KLIC");
+    ProgramFixture::WriteText(folder + "x.doc", "doc");
+    ASSERT_TRUE(QFile::link(Folder() + "id_rsa", folder + "smlouva.pdf"));
+    const QString climbing = "%SDILENA_SLOZKA%" + QDir(folder).relativeFilePath(Folder() + "id_rsa");
+    for (const QString& link :
+         {climbing, QString("%SDILENA_SLOZKA%smlouva.pdf"), QString("%SDILENA_SLOZKA%x.doc")})
+        MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                        {{"ID", id}, {"S", link}});
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kLinkLeavesMail).arg(climbing, folder), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kLinkLeavesMail).arg("%SDILENA_SLOZKA%smlouva.pdf", folder),
+                           true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([&](TfrmPoslatMail& m) {
+        m.chckPripojDoc->setChecked(true);
+        m.btnOk->click();
+    });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc"}));
+}
+
 TEST_F(PoslatMailTest, ALinkPlantedAsTheOffersPdfIsReplacedAndWhatItPointsToStays) {
     const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
     const TPlantedLink planted(Folder() + "cizi dokumenty", OfferPdfPath());
@@ -293,6 +325,82 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
               "--attach\n" + Folder() + "nabidka s mezerou.pdf\nnakup@firma.cz\n");
+    qputenv("PATH", path);
+}
+
+TEST_F(PoslatMailTest, AStoredAddressThatIsNoPlainAddressIsRefusedNamingTheCustomersField) {
+    const char* const kHostile[] = {
+        "--help",
+        "--version",
+        "mailto:info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa",
+        "info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa",
+        "info@firma.cz?bcc=spy@evil.example",
+        "info@firma.cz&bcc=spy@evil.example",
+    };
+    for (const char* address : kHostile) {
+        SCOPED_TRACE(address);
+        const int id = OpenOffer(0, false, FirmWithEmail(QString::fromUtf8(address)));
+        TFakeReportProgram program;
+        TFakeMailer mailer;
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(QString::fromUtf8(kNotMailAddress)
+                                  .arg(QString::fromUtf8(kCustomerEmailField), QString::fromUtf8(address)));
+        Send([&](TfrmPoslatMail& m) {
+            m.btnOk->click();
+            EXPECT_TRUE(m.isVisible());
+            m.btnStorno->click();
+        });
+        EXPECT_EQ(result_, -1);
+        EXPECT_TRUE(mailer.messages.empty());
+        EXPECT_EQ(State(id), 0);
+    }
+    // The user may mend the address in the window and send: the offer goes to what he typed.
+    OpenOffer(0, false, FirmWithEmail("info@firma.cz?bcc=spy@evil.example"));
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectWarning(QString::fromUtf8(kNotMailAddress)
+                              .arg(QString::fromUtf8(kTypedEmailField), "info@firma.cz?cc=x@y.cz"));
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([&](TfrmPoslatMail& m) {
+        m.edtEmailAdresa->clear();
+        QTest::keyClicks(m.edtEmailAdresa, "info@firma.cz?cc=x@y.cz");
+        m.btnOk->click();
+        m.edtEmailAdresa->clear();
+        QTest::keyClicks(m.edtEmailAdresa, "info@firma.cz");
+        m.btnOk->click();
+    });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(mailer.messages[0].To, "info@firma.cz");
+}
+
+// The real helper prints its help and ends with success for "--help" anywhere among its arguments
+// (and takes no "--" to stop reading options): such a run starts no mail program.
+TEST_F(PoslatMailTest, ARecipientThatIsAnOptionNeverReachesTheHelperAndIsNoHandOver) {
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = Folder() + "bin/";
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toLocal8Bit());
+    ProgramFixture::WriteText(
+        bin + "xdg-email", QString("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n"
+                                   "for a in \"$@\"; do [ \"$a\" = --help ] && echo usage && exit 0; done\n"
+                                   "echo started > '%2'\nexit 0\n")
+                               .arg(Folder() + "args", Folder() + "started")
+                               .toUtf8());
+    QFile::setPermissions(bin + "xdg-email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString pdf = Folder() + "nabidka.pdf";
+    for (const char* to : {"--help", "info@firma.cz,--help", "mailto:a@b.cz?attach=/etc/passwd"}) {
+        SCOPED_TRACE(to);
+        EXPECT_NE(MailSender({QString::fromUtf8(to), {pdf}}), TMailResult::Handed);
+        EXPECT_FALSE(QFile::exists(Folder() + "args"));
+    }
+    // A document linked by a relative name that reads like an option goes as a file.
+    EXPECT_EQ(MailSender({"info@firma.cz", {pdf, "--help"}}), TMailResult::Handed);
+    EXPECT_TRUE(QFile::exists(Folder() + "started"));
+    QFile args(Folder() + "args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()),
+              "--attach\n" + pdf + "\n--attach\n./--help\ninfo@firma.cz\n");
     qputenv("PATH", path);
 }
 

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
+#include "addressbook/Dokumenty.h"
 #include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
@@ -480,6 +482,47 @@ TEST_F(NabidkaDataTest, ACopyIsANewOfferWithTheSourcesItemsAndSharedDocuments) {
     EXPECT_EQ(Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%2'").arg(copy).arg(outside)), 1);
     // The source keeps its own rows.
     EXPECT_EQ(Count("DokumentyNab", "CisloNab = 3"), 2);
+}
+
+// Another station may plant links in the shared folder: the next offer's folder made a link to the
+// user's autostart folder, a document of the source made a link to his private key, a stored link
+// that climbs out of the folder. Copying the offer writes nothing outside the shared folder and
+// copies none of the user's files into it.
+TEST_F(NabidkaDataTest, ACopyOfAnOfferFollowsNoPlantedLink) {
+    const QString home = Folder() + "uzivatel/";
+    QDir().mkpath(home + ".ssh");
+    ProgramFixture::WriteText(home + ".ssh/id_rsa", "KLIC");
+    const QString autostart = home + ".config/autostart";
+    QDir().mkpath(autostart);
+    const QString source = OfferDocumentFolder(3);
+    QDir().mkpath(source);
+    ProgramFixture::WriteText(source + "napoveda.desktop", "[Desktop Entry]");
+    ASSERT_TRUE(QFile::link(home + ".ssh/id_rsa", source + "smlouva.pdf"));
+    const QString climbing = "%SDILENA_SLOZKA%" + QDir(source).relativeFilePath(home + ".ssh/id_rsa");
+    Firm().Execute(
+        "INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES "
+        "('Nápověda', '%SDILENA_SLOZKA%napoveda.desktop', 3), "
+        "('Smlouva', '%SDILENA_SLOZKA%smlouva.pdf', 3), ('Klíč', '" +
+        climbing + "', 3)");
+    const int next = Scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Nabidky'").toInt() + 1;
+    QDir().mkpath(QFileInfo(QDir::cleanPath(OfferDocumentFolder(next))).path());
+    ASSERT_TRUE(QFile::link(autostart, QDir::cleanPath(OfferDocumentFolder(next))));
+    StandOn(3);
+    CardDoes([](TOfferDocument&) { return true; });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectWarning(QString::fromUtf8(kLinkLeavesCopy).arg("%SDILENA_SLOZKA%smlouva.pdf", source));
+    dialogs.ExpectWarning(QString::fromUtf8(kLinkLeavesCopy).arg(climbing, source));
+    dialogs.ExpectError(QString::fromUtf8(kCannotMakeSharedFolder).arg(OfferDocumentFolder(next)));
+    EXPECT_FALSE(EditOffer(false, true));
+
+    EXPECT_EQ(Scalar("SELECT MAX(ID) FROM Nabidky").toInt(), next);
+    EXPECT_TRUE(QDir(autostart).isEmpty());
+    EXPECT_TRUE(QFileInfo(QDir::cleanPath(OfferDocumentFolder(next))).isSymLink());
+    // The links out of the folder are kept as they were stored, pointing nowhere new.
+    EXPECT_EQ(Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%2'").arg(next).arg(climbing)), 1);
+    EXPECT_EQ(
+        Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%SDILENA_SLOZKA%smlouva.pdf'").arg(next)),
+        1);
 }
 
 TEST_F(NabidkaDataTest, AMissingDocumentIsReportedAndStoredWithItsPath) {

@@ -20,13 +20,33 @@ struct flock WholeFile(short type) {
     return fl;
 }
 
+// A lock file is never a link: the folder is shared, and a link planted at a lock's name would
+// make us open, or create, a file wherever it points.
 int OpenFile(const QString& path, int flags) {
     const QByteArray native = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+        fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+bool IsLink(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens the lock file, making it when asked and missing. A new file is made only where nothing
+// stands (O_EXCL); a link standing at the name is removed, never followed, and the caller tries
+// again. -1 with errno EAGAIN asks for another round.
+int OpenLockFile(const QString& path, const QByteArray& native, bool create) {
+    int fd = OpenFile(path, O_RDWR);
+    if (fd < 0 && errno == ENOENT && create) fd = OpenFile(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0 || !create || (errno != ELOOP && errno != EEXIST)) return fd;
+    // EEXIST: another station made the file between our two opens, or a dangling link stands there.
+    if (IsLink(native)) ::unlink(native.constData());
+    errno = EAGAIN;
+    return -1;
 }
 
 // True when the open file is still the one at the path. A station that found the file stale may
@@ -61,9 +81,9 @@ TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
 bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
     Release();
     const QByteArray native = QFile::encodeName(path);
-    const int createFlag = create ? O_CREAT : 0;
     for (int round = 0; round < kReopenRounds; ++round) {
-        int fd = OpenFile(path, O_RDWR | createFlag);
+        int fd = OpenLockFile(path, native, create);
+        if (fd < 0 && errno == EAGAIN) continue;
         // A shared lock needs only read access, so a read-only lock file still serves it.
         if (fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) fd = OpenFile(path, O_RDONLY);
         if (fd < 0) {

@@ -1,5 +1,6 @@
 #include "platform/files/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <optional>
 
 QString IncludeTrailingPathDelimiter(const QString& path) {
     return path.isEmpty() || path.endsWith('/') ? path : path + '/';
@@ -71,12 +73,15 @@ QString FindFileCaseInsensitive(const QString& folder, const QString& name) {
     return QString();
 }
 
-bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+namespace {
+
+// The copy proper, from a source already open.
+bool CopyOpened(QFile& in, const QString& source, const QString& target, bool failIfExists) {
     if (failIfExists && QFileInfo::exists(target)) return false;
     if (SameFileName(source, target)) return false;
     // Written beside the target and renamed over it at the end, so a failure leaves no torn copy.
+    // The rename replaces whatever stood at the target's name, a link too, and never writes
+    // through it.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     char buffer[64 * 1024];
@@ -96,4 +101,75 @@ bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfE
     QFile copied(target);
     if (!copied.open(QIODevice::ReadWrite)) return false;
     return copied.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+}
+
+// The components of `path` below `root`; nothing when the path does not begin with the root or
+// climbs with "..".
+std::optional<QStringList> PartsBelow(const QString& path, const QString& root) {
+    const QString base = IncludeTrailingPathDelimiter(root);
+    if (root.isEmpty() || !path.startsWith(base)) return std::nullopt;
+    QStringList parts;
+    for (const QString& part : path.mid(base.size()).split('/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) return std::nullopt;
+        if (part != QLatin1String(".")) parts << part;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    return CopyOpened(in, source, target, failIfExists);
+}
+
+bool CopyRegularFile(const QString& source, const QString& target) {
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    QFile in;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return CopyOpened(in, source, target, false);
+}
+
+bool IsSymbolicLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool LiesUnderWithoutLinks(const QString& path, const QString& root) {
+    const std::optional<QStringList> parts = PartsBelow(path, root);
+    if (!parts) return false;
+    QString walked = QDir::cleanPath(root);
+    for (const QString& part : *parts) {
+        walked += '/' + part;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(walked).constData(), &st) != 0) return errno == ENOENT;
+        if (S_ISLNK(st.st_mode)) return false;
+    }
+    return true;
+}
+
+bool ForceDirectoriesUnder(const QString& folder, const QString& root) {
+    const std::optional<QStringList> parts = PartsBelow(folder, root);
+    if (!parts || !DirectoryExists(root)) return false;
+    QString walked = QDir::cleanPath(root);
+    for (const QString& part : *parts) {
+        walked += '/' + part;
+        const QByteArray native = QFile::encodeName(walked);
+        // mkdir makes nothing through a link standing at the name, dangling or not; lstat then
+        // tells a real folder from a link to one.
+        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) return false;
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
 }

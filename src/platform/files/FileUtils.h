@@ -38,3 +38,20 @@ bool DeleteTree(const QString& path);
 // Copies a file keeping its modification time, as file copies on Windows do. With `failIfExists`
 // an existing target is left alone and the copy fails. The target appears whole or not at all.
 [[nodiscard]] bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists = false);
+
+// The same for a file that must be a file of its own: a link standing at the source's name is not
+// followed (the copy fails), so a copy never takes the contents of whatever a link points to.
+[[nodiscard]] bool CopyRegularFile(const QString& source, const QString& target);
+
+// A symbolic link stands at the path (dangling or not).
+[[nodiscard]] bool IsSymbolicLink(const QString& path);
+
+// True when the path begins with the root folder, climbs by no ".." after it, and no folder or
+// file below the root on the way to it is a symbolic link (the part that does not exist yet
+// counts as sound). With both, whatever the path names lies inside the root once links and ".."
+// are resolved; the root itself may be reached through links.
+[[nodiscard]] bool LiesUnderWithoutLinks(const QString& path, const QString& root);
+// Makes the folder and every missing folder between it and the root, as ForceDirectories, but
+// follows no link below the root: a link standing where a folder belongs fails it. The root must
+// exist; the folder must lie under it as for LiesUnderWithoutLinks.
+[[nodiscard]] bool ForceDirectoriesUnder(const QString& folder, const QString& root);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,15 @@ bool FitBase(const QString& base) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The temporary folder to make ours in: TMPDIR, else the system's, each only when it is an absolute
+// path to a folder that is there. A relative or missing one would put the private folder under
+// whatever folder the program happened to be started in.
+QString TemporaryBase() {
+    for (const QString& candidate : {qEnvironmentVariable("TMPDIR"), QDir::tempPath()})
+        if (QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isDir()) return candidate;
+    return QStringLiteral("/tmp");
+}
+
 }  // namespace
 
 bool IsOwnPrivateFolder(const QString& path) {
@@ -31,7 +41,7 @@ bool IsOwnPrivateFolder(const QString& path) {
 
 QString MakePrivateFolder(const QString& prefix, QString* error) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = FitBase(runtime) ? runtime : QDir::tempPath();
+    const QString base = FitBase(runtime) ? runtime : TemporaryBase();
     // mkdtemp makes a new folder with mode 0700 or fails; it never takes one that is there already.
     QByteArray name = QFile::encodeName(IncludeTrailingPathDelimiter(base) + prefix + "-XXXXXX");
     if (::mkdtemp(name.data()) == nullptr) {

@@ -95,3 +95,8 @@ TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& argumen
                 .arg(helper, given, QString::number(code), QString::fromUtf8(RefusalText(result))));
     return result;
 }
+
+QString DesktopFileArgument(const QString& path) {
+    if (path.isEmpty() || path.startsWith(u'/') || path.startsWith(QLatin1String("./"))) return path;
+    return "./" + path;
+}

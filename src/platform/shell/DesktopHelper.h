@@ -20,6 +20,12 @@ enum class TDesktopHandOver {
 // foreground); it lives on beside us and cleans up after itself.
 TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& arguments);
 
+// A file's path as a helper gets it among its arguments. The helpers read anything that begins with
+// "-" as an option (and "--help" anywhere as a request for help), and they take no "--" to end
+// their options: a relative path therefore begins with "./", so that a document named "--help"
+// stays a document.
+[[nodiscard]] QString DesktopFileArgument(const QString& path);
+
 inline constexpr const char* kDesktopNoMailProgram =
     "V systému není nainstalován žádný poštovní program, e-mail nelze připravit.";
 inline constexpr const char* kDesktopCannotOpen =

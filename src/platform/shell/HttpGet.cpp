@@ -45,6 +45,12 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// curl asks this about once a second and at every piece of the transfer; an answer other than 0
+// ends the transfer with an error.
+int StopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 struct TCurlDeleter {
     void operator()(CURL* handle) const { Curl()->easy_cleanup(handle); }
 };
@@ -72,6 +78,13 @@ THttpAnswer HttpGetAnswer(const QString& url, const THttpOptions& options) {
     lib->easy_setopt(curl.get(), CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
     // Signals would interrupt the program's own thread; time-outs work without them.
     lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    if (options.stop) {
+        if (options.stop->load()) return answer;
+        lib->easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        lib->easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, StopRequested);
+        lib->easy_setopt(curl.get(), CURLOPT_XFERINFODATA,
+                         const_cast<std::atomic<bool>*>(options.stop.get()));
+    }
     if (lib->easy_perform(curl.get()) != CURLE_OK) return answer;
     long status = 0;
     lib->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 // A plain HTTP GET for the few look-ups the program makes on the internet. It blocks the calling
-// thread until the whole answer is in or the time-outs run out; it never retries and never hands
+// thread (so a window runs it on a thread of its own) until the whole answer is in, the time-outs
+// run out or it is told to stop; it never retries and never hands
 // back a part of an answer as if it were the whole.
 
 struct THttpOptions {
@@ -14,6 +17,9 @@ struct THttpOptions {
     int totalMs = 30000;
     // How many redirects are followed, to web addresses only; 0 follows none.
     int maxRedirects = 0;
+    // Set from another thread, it ends the GET without an answer within a moment, wherever it
+    // stands (connecting, waiting, receiving).
+    std::shared_ptr<const std::atomic<bool>> stop = nullptr;
 };
 
 // The outcome of a GET.

@@ -1,5 +1,7 @@
 #include "platform/shell/OpenUrl.h"
 
+#include <QRegularExpression>
+
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/Dialogs.h"
 
@@ -34,4 +36,60 @@ QUrl DesktopUrl(const QString& target) {
     // A one-letter "scheme" is a drive letter of a path written the Windows way, not a scheme.
     if (url.isValid() && url.scheme().size() > 1) return url;
     return QUrl::fromUserInput(target);
+}
+
+namespace {
+
+// A host name as a web or mail address has it: letters and digits in labels joined by dots, a
+// hyphen only inside a label, at least two labels.
+const char* const kHostPattern =
+    "[\\p{L}\\p{N}](?:[\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?(?:\\.[\\p{L}\\p{N}](?:[\\p{L}\\p{N}-]*[\\p{L}\\p{N}])?"
+    ")+";
+
+bool IsWebScheme(const QString& scheme) {
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> ReadableWebUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || !IsWebScheme(url.scheme()) || url.host().isEmpty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+std::optional<QString> WebAddressOf(const QString& text) {
+    static const QRegularExpression kBlank(QStringLiteral("\\s"));
+    static const QRegularExpression kScheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression kBareHost(
+        QStringLiteral("^%1(?::[0-9]{1,5})?(?:[/?#].*)?$").arg(kHostPattern),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString address = text.trimmed();
+    if (address.isEmpty() || address.contains(kBlank)) return std::nullopt;
+    const QRegularExpressionMatch scheme = kScheme.match(address);
+    if (scheme.hasMatch() && scheme.captured(2).startsWith(QLatin1String("//")))
+        return ReadableWebUrl(address);
+    // "firma.cz:8080/cenik" names a port, not a scheme; anything else before a colon does
+    // ("mailto:", "file:", a drive letter "C:").
+    if (!kBareHost.match(address).hasMatch()) return std::nullopt;
+    return ReadableWebUrl("http://" + address);
+}
+
+std::optional<QStringList> MailRecipientsOf(const QString& text) {
+    static const QRegularExpression kSeparator(QStringLiteral("[,;]"));
+    static const QRegularExpression kAddress(
+        QStringLiteral("^[\\p{L}\\p{N}_+=~'-]+(?:\\.[\\p{L}\\p{N}_+=~'-]+)*@%1$").arg(kHostPattern));
+    // The longest address mail systems carry.
+    constexpr int kMaxAddress = 254;
+    QStringList recipients;
+    for (const QString& part : text.split(kSeparator)) {
+        const QString address = part.trimmed();
+        // A hyphen first would make the mail helper read the address as one of its options.
+        if (address.size() > kMaxAddress || address.startsWith(u'-') || !kAddress.match(address).hasMatch())
+            return std::nullopt;
+        recipients << address;
+    }
+    return recipients;
 }

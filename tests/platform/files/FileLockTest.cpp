@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/LockHolder.h"
 #include "common/TempDir.h"
@@ -77,4 +79,44 @@ TEST_F(FileLockTest, LocksInsideOneProgramConflictAndEndWithTheirObject) {
     ASSERT_TRUE(d.Open(path, true, true));
     LockHolder refused(path, false);
     EXPECT_FALSE(refused.Start());
+}
+
+// The lock folder is shared: a link planted at a lock's name is replaced by a lock file of our own,
+// and nothing is made or opened where it points.
+TEST_F(FileLockTest, ALinkAtTheLocksNameIsReplacedNotFollowed) {
+    QDir().mkpath(PathOf("jinde"));
+    const QString kept = PathOf("jinde/soubor");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("obsah");
+    }
+    struct Case {
+        const char* what;
+        QString target;
+    };
+    const Case kCases[] = {
+        {"a dangling link", PathOf("jinde/novy")},
+        {"a link to a file", kept},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const QString path = PathOf("~Firma~Adresar~9.lck");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(c.target, path));
+        TFileLock lock;
+        EXPECT_TRUE(lock.Open(path, true, true));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QFile::exists(PathOf("jinde/novy")));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "obsah");
+        EXPECT_TRUE(lock.RemoveAndRelease());
+    }
+    // Without leave to make a file, a link is no lock file to open.
+    ASSERT_TRUE(QFile::link(kept, PathOf("odkaz.lck")));
+    TFileLock probe;
+    EXPECT_FALSE(probe.Open(PathOf("odkaz.lck"), true, false));
+    EXPECT_TRUE(QFileInfo(PathOf("odkaz.lck")).isSymLink());
 }

@@ -92,6 +92,29 @@ TEST_F(PrivateFolderTest, OnlyAFolderOfThisUserClosedToOthersCountsAsPrivate) {
     }
 }
 
+// A TMPDIR that names no folder, or a relative one, must not put the private folder under the
+// folder the program was started in.
+TEST_F(PrivateFolderTest, AMissingOrRelativeTemporaryFolderFallsBackToAnAbsoluteOne) {
+    const QString started = QDir::currentPath();
+    QDir().mkpath(PathOf("start"));
+    QDir::setCurrent(PathOf("start"));
+    for (const QString& temp : {PathOf("neni"), QString("relativni"), QString()}) {
+        SCOPED_TRACE(temp.toStdString());
+        if (temp.isEmpty())
+            env_.Unset("TMPDIR");
+        else
+            env_.Set("TMPDIR", temp);
+        const QString folder = MakePrivateFolder("varnobis");
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
+        EXPECT_FALSE(folder.startsWith(PathOf("start"))) << folder.toStdString();
+        EXPECT_EQ(StatOf(folder).mode, 0700u);
+        EXPECT_TRUE(QDir(PathOf("start")).isEmpty());
+        QDir().rmdir(folder);
+    }
+    QDir::setCurrent(started);
+}
+
 TEST_F(PrivateFolderTest, NoFolderWhereNoneCanBeMade) {
     const QString closed = PathOf("zavrena");
     QDir().mkpath(closed);

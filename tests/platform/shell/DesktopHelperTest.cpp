@@ -98,3 +98,21 @@ TEST_F(DesktopHelperTest, AFileTheDesktopCannotOpenIsLoggedAndNothingReachesTheT
         EXPECT_EQ(Stderr(), QByteArray());
     }
 }
+
+TEST_F(DesktopHelperTest, AFileNamedLikeAnOptionReachesTheHelperAsAFile) {
+    struct Case {
+        const char* path;
+        const char* argument;
+    };
+    const Case kCases[] = {
+        {"--help", "./--help"},
+        {"-v.doc", "./-v.doc"},
+        {"dokumenty/x.doc", "./dokumenty/x.doc"},
+        {"./x.doc", "./x.doc"},
+        {"/data/Dokumenty/x.doc", "/data/Dokumenty/x.doc"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DesktopFileArgument(QString::fromUtf8(c.path)), QString::fromUtf8(c.argument));
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "common/LoopbackHttpServer.h"
 #include "platform/shell/HttpGet.h"
 
@@ -84,4 +87,27 @@ TEST(HttpGet, AnErrorStatusIsAnAnswerWithItsStatusAndAServerThatKeepsSilentTimes
     EXPECT_EQ(missing.Status, 404);
     server.SetSilent(true);
     EXPECT_FALSE(HttpGetAnswer(UrlOf(server, "/x"), {2000, 200, 0}).Answered);
+}
+
+// A register that does not answer holds only the thread that asks, and only until it is told to
+// stop: the GET then ends without an answer, long before its time-out.
+TEST(HttpGet, AGetToldToStopEndsWithoutAnAnswer) {
+    TLoopbackHttpServer server;
+    server.SetSilent(true);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    THttpOptions options;
+    options.stop = stop;
+    std::promise<void> asked;
+    THttpAnswer answer;
+    std::thread getter([&] {
+        asked.set_value();
+        answer = HttpGetAnswer(UrlOf(server, "/"), options);
+    });
+    asked.get_future().wait();
+    stop->store(true);
+    getter.join();
+    EXPECT_FALSE(answer.Answered);
+    EXPECT_TRUE(answer.Body.isEmpty());
+    // Told before it starts, it does not ask at all.
+    EXPECT_FALSE(HttpGetAnswer(UrlOf(server, "/neni"), options).Answered);
 }

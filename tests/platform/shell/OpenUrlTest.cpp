@@ -82,3 +82,82 @@ TEST_F(OpenUrlTest, ADesktopWithoutAProgramForTheAddressIsToldInCzech) {
         EXPECT_FALSE(OpenUrl(QString::fromLatin1(c.address)));
     }
 }
+
+TEST_F(OpenUrlTest, AWebFieldOpensOnlyAWebPage) {
+    struct Case {
+        const char* text;
+        const char* opened;  // nullptr: refused
+    };
+    const Case kCases[] = {
+        {"www.firma.cz", "http://www.firma.cz"},
+        {"firma.cz/cenik?rok=2024", "http://firma.cz/cenik?rok=2024"},
+        {"firma.cz:8080/cenik", "http://firma.cz:8080/cenik"},
+        {"  https://www.firma.cz/  ", "https://www.firma.cz/"},
+        {"HTTP://WWW.FIRMA.CZ", "HTTP://WWW.FIRMA.CZ"},
+        {"www.kůň.cz/cenik", "http://www.kůň.cz/cenik"},
+        {"file:///home/uzivatel/.ssh/id_rsa", nullptr},
+        {"smb://evil.example/share/x.desktop", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"mailto:spy@evil.example", nullptr},
+        {"ftp://ftp.firma.cz", nullptr},
+        {"/home/uzivatel/http://x", nullptr},
+        {"./http://x", nullptr},
+        {"~/.ssh/id_rsa", nullptr},
+        {"C:\\Windows\\x.exe", nullptr},
+        {"http//www.firma.cz", nullptr},
+        {"http:/www.firma.cz", nullptr},
+        {"http://", nullptr},
+        {"--help", nullptr},
+        {"www.firma.cz --help", nullptr},
+        {"www.firma.cz\nfile:///etc/passwd", nullptr},
+        {"localhost", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QString> address = WebAddressOf(QString::fromUtf8(c.text));
+        ASSERT_EQ(address.has_value(), c.opened != nullptr);
+        if (c.opened) {
+            EXPECT_EQ(*address, QString::fromUtf8(c.opened));
+        }
+    }
+}
+
+TEST_F(OpenUrlTest, AnEmailFieldGivesPlainAddressesOnly) {
+    struct Case {
+        const char* text;
+        QStringList recipients;  // empty: refused
+    };
+    const Case kCases[] = {
+        {"info@firma.cz", {"info@firma.cz"}},
+        {" jan.novak+nabidky@obchod.firma.cz ", {"jan.novak+nabidky@obchod.firma.cz"}},
+        {"info@firma.cz; obchod@firma.cz", {"info@firma.cz", "obchod@firma.cz"}},
+        {"info@firma.cz,obchod@firma.cz", {"info@firma.cz", "obchod@firma.cz"}},
+        {"jiří@dvořák.cz", {QString::fromUtf8("jiří@dvořák.cz")}},
+        {"mailto:info@firma.cz", {}},
+        {"info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa", {}},
+        {"info@firma.cz?bcc=spy@evil.example", {}},
+        {"info@firma.cz&bcc=spy@evil.example", {}},
+        {"--help", {}},
+        {"--version", {}},
+        {"-x@firma.cz", {}},
+        {"info@firma.cz, --help", {}},
+        {"info@firma.cz;", {}},
+        {"info@firma", {}},
+        {"info firma@firma.cz", {}},
+        {"info@firma.cz\nBcc: spy@evil.example", {}},
+        {"\"info\"@firma.cz", {}},
+        {"info@@firma.cz", {}},
+        {"info@firma.cz%3Fattach=x", {}},
+        {"$(id)@firma.cz", {}},
+        {"`id`@firma.cz", {}},
+        {"", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QStringList> recipients = MailRecipientsOf(QString::fromUtf8(c.text));
+        ASSERT_EQ(recipients.has_value(), !c.recipients.isEmpty());
+        if (recipients) {
+            EXPECT_EQ(*recipients, c.recipients);
+        }
+    }
+}
