@@ -58,6 +58,9 @@ inline constexpr const char* kLinkLeavesCopy =
 inline constexpr const char* kLinkLeavesMail =
     "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
     "proto nebude připojen k e-mailu. Chcete pokračovat ?";
+inline constexpr const char* kOutsideLinkMail =
+    "Dokument %1 neleží ve složce dokumentů nabídky, odkaz na něj mohla uložit kterákoli stanice. Chcete "
+    "ho k e-mailu připojit ?";
 inline constexpr const char* kSourceIsLink =
     "Soubor %1 je symbolický odkaz na jiný soubor, do sdílené složky se proto nekopíruje.";
 // Makes the memory table of a card's documents, a firm's or an offer's: Popis, File, Empty (the

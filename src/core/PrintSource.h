@@ -55,6 +55,9 @@ struct TMailDraft {
     // For each linked document that is not to be attached (its link leads out of the record's
     // folder): the question whether to go on without it.
     QStringList Refusals;
+    // Those of Documents linked by a full path: any station may have written such a link, so each
+    // is attached only when the user, asked by name, agrees.
+    QStringList Outside;
 };
 
 struct TPrintSource {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/DataFolder.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
@@ -140,6 +141,10 @@ int SendOfferByEmail(TfrmTisk& dialog) {
             if (!AskQuestion(refusal)) return -1;
         }
         for (const QString& path : draft->Documents) {
+            if (draft->Outside.contains(path)) {
+                working.Hide();
+                if (!AskQuestion(QString::fromUtf8(kOutsideLinkMail).arg(path))) continue;
+            }
             window.mtAttach.Append();
             window.mtAttach.FieldByName("File")->SetAsString(path);
             window.mtAttach.Post();

@@ -903,8 +903,10 @@ std::optional<TMailDraft> CurrentOfferMail() {
             continue;
         }
         // A path in the shared folder lies in the offer's own document folder.
-        if (path.left(16).toUpper() == QString::fromLatin1(kSharedFolderToken))
+        if (IsSharedFolderPath(path))
             path = folder + path.mid(16).left(kAttachmentPathLength);
+        else
+            draft.Outside << path;
         draft.Documents << path;
     }
     q.Close();

@@ -146,6 +146,9 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     QString proposed;
     bool attachUnchecked = false;
     TScriptedDialogs dialogs;
+    // A document linked by a full path goes along only when the user, asked by name, agrees.
+    dialogs.ExpectQuestion(QString::fromUtf8(kOutsideLinkMail).arg(own), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kOutsideLinkMail).arg("/nikde/neni.txt"), true);
     dialogs.ExpectQuestion(QString::fromUtf8(kMissingAttachment).arg("/nikde/neni.txt"), true);
     dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), true);
     Send([&](TfrmPoslatMail& m) {
@@ -164,6 +167,28 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     EXPECT_EQ(mailer.messages[0].To, "nakup@adresat.cz");
     EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc", own}));
     EXPECT_EQ(State(id), 1);
+}
+
+// A full path in a link may name any file of the user's: declined, it stays at home and the mail
+// goes without it.
+TEST_F(PoslatMailTest, ADocumentLinkedByAFullPathIsAttachedOnlyWhenTheUserAgrees) {
+    const int customer = FirmWithEmail("nakup@adresat.cz");
+    const int id = OpenOffer(0, false, customer);
+    const QString key = Folder() + "id_rsa";
+    ProgramFixture::WriteText(key, "secret");
+    MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                    {{"ID", id}, {"S", key}});
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kOutsideLinkMail).arg(key), false);
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([&](TfrmPoslatMail& m) {
+        m.chckPripojDoc->setChecked(true);
+        m.btnOk->click();
+    });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath()}));
 }
 
 // A stored link that climbs out of the offer's folder, or a document replaced by a link to a file
