@@ -1145,7 +1145,9 @@ bool TfrmPolozkaNab::eventFilter(QObject* watched, QEvent* event) {
             {curNakCena, TItemValue::NakCena}, {curProdCena, TItemValue::ProdCena},
             {curPocetMj, TItemValue::PocetMJ}, {curSleva, TItemValue::Sleva},
             {curMarze, TItemValue::Marze},     {curRabat, TItemValue::Rabat}};
-        for (const auto& [edit, which] : stepped) {
+        for (const auto& step : stepped) {
+            TCurrencyEdit* edit = step.first;
+            const TItemValue which = step.second;
             if (watched != edit || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) continue;
             ChangeOrRefuse([&] {
                 if (edit->StepBy(key->key() == Qt::Key_Up ? 1 : -1)) ValueTyped(which);
