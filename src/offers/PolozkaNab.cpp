@@ -825,20 +825,7 @@ void TfrmPolozkaNab::BuildWindow() {
         TCurrencyEdit* field = edit;
         // The card recalculates at every key, as the user types; a number refused when he leaves
         // the field takes back everything computed from it, not only the field's own text.
-        connect(field, &TCurrencyEdit::TypingBegun, this, [this, field] {
-            beforeTyping_ = Shown();
-            typedField_ = field;
-        });
-        connect(field, &TCurrencyEdit::Refused, this, [this, field] {
-            if (typedField_ != field || !beforeTyping_) return;
-            PutBack(*beforeTyping_);
-            beforeTyping_.reset();
-            typedField_ = nullptr;
-        });
-        field->Entry().SetOwnerCheck([this, field] {
-            if (typedField_ != field || !beforeTyping_ || !field->isModified()) return QString();
-            return ComputedFault(field, *beforeTyping_);
-        });
+        typing_.Watch(this, field);
         connect(field, &QLineEdit::textEdited, this, [this, value] { ValueTyped(value); });
     }
     for (QComboBox* choice : {cbxZaokrouhleni, cbxTypCeny, cbxSazbaDPH})
@@ -882,8 +869,7 @@ void TfrmPolozkaNab::BuildWindow() {
 void TfrmPolozkaNab::FromEditor() {
     const TOfferItemEditor& e = OfferItemEditor();
     // Nothing typed into the last item is put back into this one.
-    beforeTyping_.reset();
-    typedField_ = nullptr;
+    typing_.Forget();
     filling_ = true;
     edtPopis->setText(e.Popis);
     edtKatalog->setText(e.Katalog);

@@ -9,6 +9,7 @@
 
 #include "offers/OffersApi.h"
 #include "platform/data/MemTable.h"
+#include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/VnDialog.h"
 
 class QCheckBox;
@@ -18,7 +19,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class TCurrencyEdit;
 class TRxSpinEdit;
 class TDataSet;
 
@@ -208,9 +208,10 @@ private:
     // Makes a change of a choice, an arrow or a calculator: refused, with the user told and the
     // card as it was, when it would compute a value past its field.
     void ChangeOrRefuse(const std::function<void()>& change);
-    // The values before the user began typing into typedField_, for its refusal.
-    std::optional<TShown> beforeTyping_;
-    const TCurrencyEdit* typedField_ = nullptr;
+    // What the card showed before the user began typing into one of its number fields.
+    TTypingUndo<TShown> typing_{
+        {[this] { return Shown(); }, [this](const TShown& shown) { PutBack(shown); },
+         [this](const TCurrencyEdit* field, const TShown& before) { return ComputedFault(field, before); }}};
     bool filling_ = false;
     std::vector<QLabel*> currencyLabels_;
 };

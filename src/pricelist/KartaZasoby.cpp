@@ -389,22 +389,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     };
     // The card recalculates at every key, as the user types; a number refused when he leaves the
     // field takes back everything computed from it (the sale price, the levels), not only its text.
-    for (TCurrencyEdit* field : {curNakCena, curProdCena, curMarze, curRabat}) {
-        connect(field, &TCurrencyEdit::TypingBegun, this, [this, field] {
-            beforeTyping_ = Shown();
-            typedField_ = field;
-        });
-        connect(field, &TCurrencyEdit::Refused, this, [this, field] {
-            if (typedField_ != field || !beforeTyping_) return;
-            PutBack(*beforeTyping_);
-            beforeTyping_.reset();
-            typedField_ = nullptr;
-        });
-        field->Entry().SetOwnerCheck([this, field] {
-            if (typedField_ != field || !beforeTyping_ || !field->isModified()) return QString();
-            return ComputedFault(field, *beforeTyping_);
-        });
-    }
+    for (TCurrencyEdit* field : {curNakCena, curProdCena, curMarze, curRabat}) typing_.Watch(this, field);
     onEdit(curNakCena, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curMarze, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curRabat, &TfrmKartaZasoby::PriceRuleEdited);
@@ -446,8 +431,7 @@ TfrmKartaZasoby::~TfrmKartaZasoby() {
 
 void TfrmKartaZasoby::ResetCard() {
     // Nothing typed on the last item is put back into this one.
-    beforeTyping_.reset();
-    typedField_ = nullptr;
+    typing_.Forget();
     for (QLineEdit* edit :
          {edtPopis, edtKatalog, edtBarCode, edtPLU, edtZkratka, edtTextMJ, edtIdentif, edtObrazek})
         edit->clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/data/DataSource.h"
+#include "platform/ui/CurrencyEdit.h"
 #include "pricelist/KartaZasobyCena.h"
 #include "widgets/FormKit.h"
 
@@ -23,7 +24,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class TCurrencyEdit;
 class TDataSet;
 class TVnDBGrid;
 
@@ -202,9 +202,12 @@ private:
     // Makes a change of a choice or a recalculation: refused, with the user told and the card as it
     // was, when it would compute a value past its field.
     void ChangeOrRefuse(const std::function<void()>& change);
-    // The values before the user began typing into typedField_, for its refusal.
-    std::optional<TShownPrices> beforeTyping_;
-    const TCurrencyEdit* typedField_ = nullptr;
+    // What the card showed before the user began typing into one of its number fields.
+    TTypingUndo<TShownPrices> typing_{{[this] { return Shown(); },
+                                       [this](const TShownPrices& shown) { PutBack(shown); },
+                                       [this](const TCurrencyEdit* field, const TShownPrices& before) {
+                                           return ComputedFault(field, before);
+                                       }}};
     bool readOnly_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,4 +94,45 @@ private:
     bool typing_ = false;
     // Goes with the field's own part: the line edit it watches sends it events while torn down.
     std::unique_ptr<TNumericEntry> entry_;
+};
+
+// What a window that recalculates at every key keeps of one typing into its number fields: what it
+// showed before the first key, put back whole when the typing is refused, and the question whether
+// the typed number would push a value computed from it past that value's own field.
+template <class TShown>
+class TTypingUndo {
+public:
+    struct TWindow {
+        std::function<TShown()> Shown;
+        std::function<void(const TShown&)> PutBack;
+        // Why the typed number cannot be taken, given what was shown before; empty when it can.
+        std::function<QString(const TCurrencyEdit*, const TShown&)> Fault;
+    };
+    explicit TTypingUndo(TWindow window) : window_(std::move(window)) {}
+
+    void Watch(QObject* owner, TCurrencyEdit* field) {
+        QObject::connect(field, &TCurrencyEdit::TypingBegun, owner, [this, field] {
+            before_ = window_.Shown();
+            field_ = field;
+        });
+        QObject::connect(field, &TCurrencyEdit::Refused, owner, [this, field] {
+            if (field_ != field || !before_) return;
+            window_.PutBack(*before_);
+            Forget();
+        });
+        field->Entry().SetOwnerCheck([this, field] {
+            if (field_ != field || !before_ || !field->isModified()) return QString();
+            return window_.Fault(field, *before_);
+        });
+    }
+    // Nothing typed before (into another record the window showed) is put back.
+    void Forget() {
+        before_.reset();
+        field_ = nullptr;
+    }
+
+private:
+    TWindow window_;
+    std::optional<TShown> before_;
+    const TCurrencyEdit* field_ = nullptr;
 };
