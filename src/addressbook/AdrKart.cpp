@@ -595,7 +595,7 @@ int EditAddress(bool isNew, bool copy, bool readOnly, const QString& ico) {
             }
         }
         for (const TAddressField& f : kAddressFields)
-            (card.*f.edit)->setText(list.FieldByName(f.column)->AsString());
+            ShowStoredText(card.*f.edit, list.FieldByName(f.column)->AsString());
         card.memPoznamka->setPlainText(MemoToEdit(list.FieldByName("Poznamka")->AsString()));
         // An edited firm keeps its identity as stored, an empty one included; a copy is a new firm.
         if (!copy) card.RepID = list.FieldByName("RepID")->AsString();

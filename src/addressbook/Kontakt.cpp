@@ -155,10 +155,10 @@ int EditContact(TfrmAdrKart& card, bool adding) {
         // The first contact of a firm is its primary contact unless the user says otherwise.
         window.chckZobrazit->setChecked(contacts.IsEmpty());
     } else {
-        window.cbxTitulPred->setEditText(contacts.FieldByName("TitulPred")->AsString());
-        window.cbxTitulZa->setEditText(contacts.FieldByName("TitulZa")->AsString());
+        ShowStoredText(window.cbxTitulPred->lineEdit(), contacts.FieldByName("TitulPred")->AsString());
+        ShowStoredText(window.cbxTitulZa->lineEdit(), contacts.FieldByName("TitulZa")->AsString());
         for (const TContactEdit& e : kContactEdits)
-            (window.*e.edit)->setText(contacts.FieldByName(e.column)->AsString());
+            ShowStoredText(window.*e.edit, contacts.FieldByName(e.column)->AsString());
         window.memPoznamka->setPlainText(MemoToEdit(contacts.FieldByName("Poznamka")->AsString()));
         window.chckZobrazit->setChecked(contacts.FieldByName("Zobrazit")->AsBoolean());
         window.RepID = contacts.FieldByName("RepID")->AsString();

@@ -121,8 +121,8 @@ TShowResult EditDocumentLink(TMemTable& documents, bool adding) {
     card.lblSouborJeUm->setVisible(false);
     card.BrowseOnShow = true;
     if (!adding) {
-        card.edtPopis->setText(documents.FieldByName("Popis")->AsString());
-        card.edtOdkaz->setText(documents.FieldByName("File")->AsString());
+        ShowStoredText(card.edtPopis, documents.FieldByName("Popis")->AsString());
+        ShowStoredText(card.edtOdkaz, documents.FieldByName("File")->AsString());
         card.setWindowTitle(QString::fromUtf8(kEditLinkCaption));
         card.BrowseOnShow = false;
         card.chckZkopirovat->setVisible(false);

@@ -93,8 +93,8 @@ int EditPostalCode(bool adding) {
         id = list.FieldByName("ID")->AsInteger();
         if (!session.Lock(GlobalRecordLockPath("Mista", id))) return -1;
         card.btnOK->setEnabled(!session.ReadOnly());
-        card.edtPsc->setText(list.FieldByName("PSC")->AsString());
-        card.edtMisto->setText(list.FieldByName("Misto")->AsString());
+        ShowStoredText(card.edtPsc, list.FieldByName("PSC")->AsString());
+        ShowStoredText(card.edtMisto, list.FieldByName("Misto")->AsString());
     }
     // A database error the write cannot wait out brings the card back as the user left it.
     int rows = 0;

@@ -386,14 +386,14 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     connect(btnDetailAdresy, &QPushButton::clicked, this, &TfrmNabidkaKart::ShowCustomerDetail);
     connect(btnVyberZakazky, &QPushButton::clicked, this, [this] {
         if (auto code = PickOrderCode(edtZakazka->text())) {
-            edtZakazka->setText(*code);
+            ShowStoredText(edtZakazka, *code);
             SetModified();
             ShowOfferPriceLevel();
         }
     });
     connect(btnDetailZakazky, &QPushButton::clicked, this, [this] {
         if (auto code = ShowOrderDetail(edtZakazka->text())) {
-            edtZakazka->setText(*code);
+            ShowStoredText(edtZakazka, *code);
             SetModified();
             ShowOfferPriceLevel();
         }
@@ -835,24 +835,25 @@ void TfrmNabidkaKart::FillFromDocument() {
     const TOfferHeader& h = doc.Header;
     templateAsked_ = false;
     pgcHeader->setCurrentIndex(0);
-    edtCisloDokl->setText(h.AutomaticNumber ? QString::fromUtf8(kAutomaticNumberText) : h.Doklad);
+    // The limit a typed number had on the last offer goes first, or it would cut this one's number.
     edtCisloDokl->setMaxLength(32767);
+    edtCisloDokl->setText(h.AutomaticNumber ? QString::fromUtf8(kAutomaticNumberText) : h.Doklad);
     edtCisloDokl->setEnabled(false);
     btnZrusCislo->setProperty("Tag", h.NumberCancelTag);
-    edtPopisDokl->setText(h.Popis);
+    ShowStoredText(edtPopisDokl, h.Popis);
     cbxZpusobPlatby->clear();
     cbxZpusobPlatby->addItems(OfferPaymentKinds());
-    cbxZpusobPlatby->setEditText(h.ZpPlatby);
+    ShowStoredText(cbxZpusobPlatby->lineEdit(), h.ZpPlatby);
     cbxDoprava->clear();
     cbxDoprava->addItems(OfferDeliveryKinds());
-    cbxDoprava->setEditText(h.Doprava);
+    ShowStoredText(cbxDoprava->lineEdit(), h.Doprava);
     cbxStav->clear();
     for (int i = 0; i < kOfferStateCount; ++i) {
         cbxStav->addItem(OfferStateName(static_cast<unsigned>(i)));
         cbxStav->setItemData(i, StateListColour(static_cast<TOfferState>(i)), Qt::ForegroundRole);
     }
     cbxStav->setCurrentIndex(h.IDStav);
-    edtNadpis->setText(h.Nadpis);
+    ShowStoredText(edtNadpis, h.Nadpis);
     auto setDate = [](TDateEdit* edit, const std::optional<TDateTime>& date) {
         if (date)
             edit->SetDate(*date);
@@ -863,16 +864,13 @@ void TfrmNabidkaKart::FillFromDocument() {
     setDate(edtDatPlatnost, h.DatPlatnosti);
     setDate(edtDatVyrizeni, h.DatVyrizeni);
     SetCustomerLink(h.AdrCislo);
-    edtAdrNazev->setText(h.AdrNazev);
-    edtAdrKontakt->setText(h.AdrKontakt);
-    edtAdrUlice->setText(h.AdrUlice);
-    edtAdrPsc->setText(h.AdrPsc);
-    edtAdrMisto->setText(h.AdrMisto);
-    // A value stored longer than the column holds (an older file) is shown whole, not cut by opening.
-    edtAdrICO->setMaxLength(std::max(kIcoLength, static_cast<int>(h.AdrICO.size())));
-    edtAdrDIC->setMaxLength(std::max(kDicLength, static_cast<int>(h.AdrDIC.size())));
-    edtAdrICO->setText(h.AdrICO);
-    edtAdrDIC->setText(h.AdrDIC);
+    ShowStoredText(edtAdrNazev, h.AdrNazev);
+    ShowStoredText(edtAdrKontakt, h.AdrKontakt);
+    ShowStoredText(edtAdrUlice, h.AdrUlice);
+    ShowStoredText(edtAdrPsc, h.AdrPsc);
+    ShowStoredText(edtAdrMisto, h.AdrMisto);
+    ShowStoredText(edtAdrICO, h.AdrICO);
+    ShowStoredText(edtAdrDIC, h.AdrDIC);
     SetAddressFieldsState(h.AdrCislo == kTypedCustomer);
     LoadRichText(h.TextPred, reTextPred);
     LoadRichText(h.TextZa, reTextZa);
@@ -880,7 +878,7 @@ void TfrmNabidkaKart::FillFromDocument() {
     memPoznamka->setPlainText(MemoToEdit(h.Poznamka));
     memTextKomentare->setPlainText(MemoToEdit(h.TextKomentare));
     chckCHzadresy->setChecked(h.CenHladAdr);
-    edtZakazka->setText(h.Zakazka);
+    ShowStoredText(edtZakazka, h.Zakazka);
     ResetOfferTemplateQuestion(*this);
     edtPolozkyFind->clear();
     panPolozkyFind->hide();
@@ -1080,15 +1078,15 @@ void TfrmNabidkaKart::PickCustomer() {
         name = text("Nazev");
         message = text("Zprava").trimmed();
         SetCustomerLink(id);
-        edtAdrNazev->setText(name);
-        edtAdrUlice->setText(text("Ulice"));
-        edtAdrPsc->setText(text("Psc"));
-        edtAdrMisto->setText(text("Misto"));
-        edtAdrICO->setText(text("ICO"));
-        edtAdrDIC->setText(text("DIC"));
+        ShowStoredText(edtAdrNazev, name);
+        ShowStoredText(edtAdrUlice, text("Ulice"));
+        ShowStoredText(edtAdrPsc, text("Psc"));
+        ShowStoredText(edtAdrMisto, text("Misto"));
+        ShowStoredText(edtAdrICO, text("ICO"));
+        ShowStoredText(edtAdrDIC, text("DIC"));
         document_->CustomerPriceLevel = text("CenHladina");
         ShowOfferPriceLevel();
-        edtAdrKontakt->setText(ShownContactOf(id));
+        ShowStoredText(edtAdrKontakt, ShownContactOf(id));
         SetAddressFieldsState(false);
         grPolozky->setFocus();
     }
@@ -1136,7 +1134,7 @@ void TfrmNabidkaKart::btnZrusCisloClick() {
         return;
     }
     // A drawn number may be longer than a typed one may be; it must not be cut by opening it.
-    edtCisloDokl->setMaxLength(std::max(kNumberLength, static_cast<int>(edtCisloDokl->text().size())));
+    ShowStoredText(edtCisloDokl, edtCisloDokl->text(), kNumberLength);
     edtCisloDokl->setEnabled(true);
     edtCisloDokl->setFocus();
 }

@@ -871,16 +871,16 @@ void TfrmPolozkaNab::FromEditor() {
     // Nothing typed into the last item is put back into this one.
     typing_.Forget();
     filling_ = true;
-    edtPopis->setText(e.Popis);
-    edtKatalog->setText(e.Katalog);
-    edtBarCode->setText(e.BarCode);
+    ShowStoredText(edtPopis, e.Popis);
+    ShowStoredText(edtKatalog, e.Katalog);
+    ShowStoredText(edtBarCode, e.BarCode);
     // Memo text keeps CR LF; the edit wants one line break per line.
     memPoznamka->setPlainText(MemoToEdit(e.Poznamka));
-    edtTextMj->setText(e.MJ);
-    edtPLU->setText(e.PLU);
-    edtZkratka->setText(e.Zkratka);
-    edtIdentif->setText(e.Identif);
-    edtObrazek->setText(e.Obrazek);
+    ShowStoredText(edtTextMj, e.MJ);
+    ShowStoredText(edtPLU, e.PLU);
+    ShowStoredText(edtZkratka, e.Zkratka);
+    ShowStoredText(edtIdentif, e.Identif);
+    ShowStoredText(edtObrazek, e.Obrazek);
     edtPoradi->setValue(e.Poradi);
     chckNakladPol->setChecked(e.Nakladova);
     chckIgnorovatHr->setChecked(e.IgnorHr);

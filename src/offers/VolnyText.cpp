@@ -107,7 +107,7 @@ TfrmVolnyText::TfrmVolnyText(TVolnyText& text, QWidget* parent) : TVnDialog(pare
     AddPurchasePriceAction(this);
     resize(620, 420);
 
-    edtNazev->setText(text_.Nazev);
+    ShowStoredText(edtNazev, text_.Nazev);
     LoadRichText(text_.MemoText, reText);
     panNoRTFInfo->setVisible(text_.PlainTarget);
 }

@@ -200,9 +200,9 @@ TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), 
     AddPurchasePriceAction(this);
     resize(460, 460);
 
-    edtZkratka->setText(order_.Zkratka);
+    ShowStoredText(edtZkratka, order_.Zkratka);
     edtZkratka->setEnabled(order_.IsNew);
-    edtNazev->setText(order_.Nazev);
+    ShowStoredText(edtNazev, order_.Nazev);
     const std::pair<TDateEdit*, TDateTime> dates[] = {{edtDatumPlanZahajeni, order_.DatumPlanZahajeni},
                                                       {edtDatumPlanPredani, order_.DatumPlanPredani},
                                                       {edtDatumZahajeni, order_.DatumZahajeni},
@@ -250,6 +250,6 @@ void TfrmZakazka::btnOKClick() {
         ShowError(order_.ErrorText);
         return;
     }
-    edtZkratka->setText(order_.Zkratka);
+    ShowStoredText(edtZkratka, order_.Zkratka);
     accept();
 }

@@ -253,7 +253,7 @@ int EditPriceLevel(bool add) {
         if (!LockCardRecord(card, level, "CenHlad", id, window.btnOK)) return -1;
         oldCode = levels.FieldByName("Zkratka")->AsString();
         window.edtZkratka->setText(oldCode);
-        window.edtPopis->setText(levels.FieldByName("Popis")->AsString());
+        ShowStoredText(window.edtPopis, levels.FieldByName("Popis")->AsString());
         window.SetValues(TLevelValues::Of(levels));
     }
 

@@ -272,8 +272,8 @@ void TfrmCenSkupDetail::btnUpravitHlClick() {
     }
     TADOQuery& levels = MainData().adqCenHlad;
     TfrmCenHladDetail card(true, this);
-    card.edtZkratka->setText(levels.FieldByName("Zkratka")->AsString());
-    card.edtPopis->setText(levels.FieldByName("Popis")->AsString());
+    ShowStoredText(card.edtZkratka, levels.FieldByName("Zkratka")->AsString());
+    ShowStoredText(card.edtPopis, levels.FieldByName("Popis")->AsString());
     card.edtZkratka->setReadOnly(true);
     card.edtPopis->setReadOnly(true);
     card.chckPrevzit->setChecked(mtCenHladAdd.FieldByName("Prevzato")->AsBoolean());
@@ -452,7 +452,7 @@ int EditPriceGroup(bool add) {
         if (!LockCardRecord(card, level, "CenSkup", id, window.btnOK)) return -1;
         oldCode = groups.FieldByName("Zkratka")->AsString();
         window.edtZkratka->setText(oldCode);
-        window.edtPopis->setText(groups.FieldByName("Popis")->AsString());
+        ShowStoredText(window.edtPopis, groups.FieldByName("Popis")->AsString());
         window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
         window.cmbZaok->setCurrentIndex(int(ZaokOf(groups.FieldByName("Zaok")->AsInteger())));
         window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());

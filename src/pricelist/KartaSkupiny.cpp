@@ -112,8 +112,8 @@ int EditGroup(bool add, bool copy, bool fromPicker, int sheetId, TADOQuery& data
             if (!LockCardRecord(card, level, "Skupiny", id, window.btnOK)) return -1;
             repId = dataset.FieldByName("RepID")->AsString();
         }
-        window.edtKod->setText(dataset.FieldByName("Kod")->AsString());
-        window.edtNazev->setText(dataset.FieldByName("Nazev")->AsString());
+        ShowStoredText(window.edtKod, dataset.FieldByName("Kod")->AsString());
+        ShowStoredText(window.edtNazev, dataset.FieldByName("Nazev")->AsString());
     }
     // A database error the write cannot wait out brings the card back as the user left it.
     int rows = 0;

@@ -502,7 +502,7 @@ void TfrmKartaZasoby::ShowPrices(QWidget* except) {
     cbxZaokrouhleni->setCurrentIndex(Calc.Zaok);
     chckPrepocitatCenu->setChecked(Calc.Prepocitat);
     cbxTypHodnoty->setCurrentIndex(static_cast<int>(Calc.TypHodnoty));
-    edtCenSkup->setText(Calc.CenSkupina);
+    ShowStoredText(edtCenSkup, Calc.CenSkupina);
     UpdateLevelPanel();
     UpdateItemProfit();
 }
@@ -1036,15 +1036,15 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
     if (mode == TItemCardMode::New) {
         card.SelectDefaultVatRate();
     } else {
-        card.edtPopis->setText(items.FieldByName("Popis")->AsString());
-        card.edtKatalog->setText(items.FieldByName("Katalog")->AsString());
-        card.edtBarCode->setText(items.FieldByName("BarCode")->AsString());
-        card.edtPLU->setText(items.FieldByName("PLU")->AsString());
-        card.edtZkratka->setText(items.FieldByName("Zkratka")->AsString());
-        card.edtTextMJ->setText(items.FieldByName("TextMJ")->AsString());
+        ShowStoredText(card.edtPopis, items.FieldByName("Popis")->AsString());
+        ShowStoredText(card.edtKatalog, items.FieldByName("Katalog")->AsString());
+        ShowStoredText(card.edtBarCode, items.FieldByName("BarCode")->AsString());
+        ShowStoredText(card.edtPLU, items.FieldByName("PLU")->AsString());
+        ShowStoredText(card.edtZkratka, items.FieldByName("Zkratka")->AsString());
+        ShowStoredText(card.edtTextMJ, items.FieldByName("TextMJ")->AsString());
         card.memPoznamka->setPlainText(MemoToEdit(items.FieldByName("Poznamka")->AsString()));
-        card.edtIdentif->setText(items.FieldByName("Identif")->AsString());
-        card.edtObrazek->setText(items.FieldByName("Obrazek")->AsString());
+        ShowStoredText(card.edtIdentif, items.FieldByName("Identif")->AsString());
+        ShowStoredText(card.edtObrazek, items.FieldByName("Obrazek")->AsString());
         card.SetDostupnost(items.FieldByName("Dostupnost")->AsString());
         if (mode == TItemCardMode::Edit) card.RepID = items.FieldByName("RepID")->AsString();
 

@@ -117,6 +117,20 @@ QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength, const QSt
     return edit;
 }
 
+void ShowStoredText(QLineEdit* edit, const QString& text, int columnLength) {
+    // The column's length is kept on the entry: a card shown again for another record widens the
+    // entry afresh from it, never from what an earlier record widened it to.
+    static const char* const kColumnLength = "vnColumnLength";
+    if (columnLength > 0)
+        edit->setProperty(kColumnLength, columnLength);
+    else if (!edit->property(kColumnLength).isValid())
+        edit->setProperty(kColumnLength, edit->maxLength());
+    const int length = edit->property(kColumnLength).toInt();
+    // The text goes in after the maximum is set: setMaxLength cuts what the entry holds.
+    edit->setMaxLength(std::max(length, static_cast<int>(text.size())));
+    edit->setText(text);
+}
+
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {
     QLineEdit* edit = TextEntry(parent, name);
     edit->setReadOnly(true);

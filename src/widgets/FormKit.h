@@ -80,6 +80,14 @@ void MakeCodeEdit(QLineEdit* edit, int maxLength);
 // own when 0), with the hint as its tool tip when given.
 QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength = 0, const QString& hint = QString());
 
+// Puts a stored text into an entry whose maximum is its column's length. QLineEdit cuts a longer text
+// without a word, and OK would then store the cut one: a text stored longer than its column (by an
+// older version's import or transfer, or by another program) widens the entry to its own length
+// instead, so it shows whole and goes back as it was. A text that fits leaves the column's length in
+// force, so nothing can be typed past it. The column's length is the maximum the entry had when it
+// was first given a stored text, unless it is given here (an entry whose maximum the window changes).
+void ShowStoredText(QLineEdit* edit, const QString& text, int columnLength = 0);
+
 // A one-line entry that shows a value the user cannot type over (he may still select and copy it).
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name);
 

@@ -749,6 +749,25 @@ TEST_F(KartaZasobyCardTest, AnItemInUseElsewhereOpensReadOnly) {
     EXPECT_EQ(EditPriceListItem(true, false, List(id), false), -1);
 }
 
+TEST_F(KartaZasobyCardTest, ADescriptionStoredLongerThanItsColumnIsShownAndStoredWhole) {
+    // Written by an older import or another program: 60 characters in a 50-character column.
+    const QString description = QString("Kabel ").append(QString(54, u'x'));
+    const int id = AddItem("NakCena, SazbaDPH", "10, 21");
+    Exec(QString("UPDATE Zasoby SET Popis = '%1' WHERE ID = %2").arg(description).arg(id));
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        EXPECT_EQ(card->edtPopis->text(), description);
+        // A field whose text fits still takes no more than its column.
+        card->edtKatalog->clear();
+        QTest::keyClicks(card->edtKatalog, QString(25, u'k'));
+        EXPECT_EQ(card->edtKatalog->text(), QString(20, u'k'));
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+    EXPECT_EQ(Row(id, "Popis, Katalog"), (description + "|" + QString(20, u'k')).toStdString());
+}
+
 TEST_F(KartaZasobyCardTest, ACopyIsANewRowWithItsOwnKeyInTheShownSheet) {
     const int id = AddItem("NakCena, PrCenaBDPH, SazbaDPH, Katalog, RepID", "10, 20, 21, 'K', '{A}'");
     Exec("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Druhý', 2)");

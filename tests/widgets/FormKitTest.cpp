@@ -114,4 +114,36 @@ TEST(FormKitTest, ATypedChoiceKeepsWhatWasTypedWithinItsLength) {
     EXPECT_EQ(box->count(), 2);
 }
 
+TEST(FormKitTest, AStoredTextGoesIntoItsEntryWholeAndTypingStaysWithinTheColumn) {
+    // One entry of a 10-character column given stored texts one after another, as a card shown
+    // again for other records is; each time the user then types "x" at the end.
+    struct Case {
+        int stored;     // length of the stored text
+        int column;     // a column length given by the window, 0 for the entry's own
+        int maxLength;  // the entry's maximum after the text is in
+        int typed;      // the text's length after "xx" is typed at its end
+    };
+    const Case kCases[] = {
+        {0, 0, 10, 2},    // nothing stored
+        {7, 0, 10, 9},    // fits: the column stays in force
+        {10, 0, 10, 10},  // fills the column exactly
+        {14, 0, 14, 14},  // stored longer: shown whole, and no longer for typing
+        {4, 0, 10, 6},    // the next record narrows back to the column, not to the last text
+        {12, 6, 12, 12},  // a column given by the window is kept from now on
+        {5, 0, 6, 6},
+    };
+    QLineEdit edit;
+    edit.setMaxLength(10);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", column " << c.column);
+        const QString stored(c.stored, u'a');
+        ShowStoredText(&edit, stored, c.column);
+        EXPECT_EQ(edit.text(), stored);
+        EXPECT_EQ(edit.maxLength(), c.maxLength);
+        edit.end(false);
+        QTest::keyClicks(&edit, "xx");
+        EXPECT_EQ(edit.text().size(), c.typed);
+    }
+}
+
 }  // namespace
