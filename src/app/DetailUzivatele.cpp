@@ -75,14 +75,14 @@ QStringList UserColumns() {
 }
 
 void FillCardFromRow(TfrmDetailUzivatele& card, const TDataSet& row) {
-    card.edtJmeno->setText(row.FieldByName("Jmeno")->AsString());
-    card.edtKonfigurace->setText(row.FieldByName("Konfigurace")->AsString());
+    ShowStoredText(card.edtJmeno, row.FieldByName("Jmeno")->AsString());
+    ShowStoredText(card.edtKonfigurace, row.FieldByName("Konfigurace")->AsString());
     card.edtIDUziv->SetValue(row.FieldByName("UzivID")->AsInteger());
     const QString password = ScramblePassword(row.FieldByName("Pwd")->AsString());
-    card.edtHeslo->setText(password);
-    card.edtHeslo2->setText(password);
-    card.edtTelefon->setText(row.FieldByName("Telefon")->AsString());
-    card.edtEmail->setText(row.FieldByName("Email")->AsString());
+    ShowStoredText(card.edtHeslo, password);
+    ShowStoredText(card.edtHeslo2, password);
+    ShowStoredText(card.edtTelefon, row.FieldByName("Telefon")->AsString());
+    ShowStoredText(card.edtEmail, row.FieldByName("Email")->AsString());
     for (const TRightDef& d : kLevels) {
         const int level = row.FieldByName(d.column)->AsInteger();
         // A level no card writes shows as the strictest one.

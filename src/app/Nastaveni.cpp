@@ -151,7 +151,7 @@ void FillDialog(TfrmNastaveni& d) {
     const QString* const values[] = {&s.FirmName,    &s.FirmStreet, &s.FirmPostalCode, &s.FirmTown,
                                      &s.FirmCountry, &s.FirmICO,    &s.FirmDIC,        &s.FirmPhone,
                                      &s.FirmFax,     &s.FirmMobile, &s.FirmEmail,      &s.FirmWeb};
-    for (size_t i = 0; i < std::size(texts); ++i) texts[i]->setText(*values[i]);
+    for (size_t i = 0; i < std::size(texts); ++i) ShowStoredText(texts[i], *values[i]);
     d.curZakladni->SetValue(s.VatBasicRate);
     d.curSnizena->SetValue(s.VatReducedRate);
     d.chckDalsiSnizena->setChecked(s.VatFurtherReducedRate != 0);
@@ -161,11 +161,11 @@ void FillDialog(TfrmNastaveni& d) {
     d.cbxVychoziSazba->setCurrentIndex(static_cast<int>(s.DefaultVatRate));
     d.cbxVychoziTypCeny->setCurrentIndex(static_cast<int>(s.DefaultPriceType));
     d.chckKomentar->setChecked(s.StampOfferComments);
-    d.edMena->setText(s.CurrencySymbol);
+    ShowStoredText(d.edMena, s.CurrencySymbol);
     d.chckPlatba->setChecked(!s.OwnPaymentKinds.isEmpty());
-    d.edPlatba->setText(s.OwnPaymentKinds);
+    ShowStoredText(d.edPlatba, s.OwnPaymentKinds);
     d.chckDoprava->setChecked(!s.OwnDeliveryKinds.isEmpty());
-    d.edDoprava->setText(s.OwnDeliveryKinds);
+    ShowStoredText(d.edDoprava, s.OwnDeliveryKinds);
     d.dirObrazky->setText(s.PictureFolder);
     d.chckTisk->setChecked(s.OfferPrintAfterNew);
     d.chckSablona->setChecked(!s.NewOfferTemplate.isEmpty());
@@ -175,7 +175,7 @@ void FillDialog(TfrmNastaveni& d) {
     d.chckNezobrazovatNC->setChecked(s.HidePurchasePrices);
 
     const TSeries series = LoadSeries();
-    d.edPrefix->setText(series.prefix);
+    ShowStoredText(d.edPrefix, series.prefix);
     // A number stored past the field's range (drawn up to there, or set by an earlier version) is
     // shown as it is: the field's own limit would show a lower one than the series holds.
     const int shown = static_cast<int>(qMin<qint64>(series.next, std::numeric_limits<int>::max()));

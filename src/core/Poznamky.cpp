@@ -284,7 +284,7 @@ int EditDesktopNote(bool isNew) {
             case TRecordLock::Failed:
                 return -1;
         }
-        card.edtNazev->setText(list.FieldByName("Nazev")->AsString());
+        ShowStoredText(card.edtNazev, list.FieldByName("Nazev")->AsString());
         LoadRichText(list.FieldByName("Detail")->AsString(), card.reText);
         card.chckZobrazOst->setChecked(list.FieldByName("ZobrazOst")->AsBoolean());
         card.chckViditelna->setChecked(list.FieldByName("Viditelna")->AsBoolean());

@@ -142,7 +142,7 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
     window.edtKoncovka->setText(ext);
     QString sourceName;
     if (!add) {
-        window.edtNazevSestavy->setText(mtSestava.FieldByName("Nazev")->AsString());
+        ShowStoredText(window.edtNazevSestavy, mtSestava.FieldByName("Nazev")->AsString());
         window.edtPopisSestavy->setPlainText(mtSestava.FieldByName("Popis")->AsString());
         sourceName = mtSestava.FieldByName("Soubor")->AsString().toUpper().trimmed();
         window.edtNazevSouboru->setText(sourceName);

@@ -125,7 +125,7 @@ TShowResult EditSavedSettingsName(TSavedSettingsNameMode mode, QString& name,
         mode == TSavedSettingsNameMode::Rename && picker && List().Active() && !List().IsEmpty();
     QWidget* parent = picker ? static_cast<QWidget*>(picker) : ApplicationMainWindow();
     TfrmVyberFiltruDetail dialog(parent);
-    if (rename) dialog.edtNazev->setText(List().FieldByName("Nazev")->AsString());
+    if (rename) ShowStoredText(dialog.edtNazev, List().FieldByName("Nazev")->AsString());
     // A database error the write cannot wait out brings the dialog back as the user left it.
     TShowResult result = TShowResult::None;
     int renamed = 0;
