@@ -12,7 +12,9 @@
 //   header and the items, none of which the loop does.
 // - setting one margin on all the items of an offer of 2 000 items against one of 200 (the bulk margin
 //   card): linear growth is 10. Each item is judged against the sums the run keeps and the totals are
-//   summed once, not by walking the offer for every item;
+//   summed once, not by walking the offer for every item; the rows are taken in their order without
+//   the card's grid hearing of each step (it repainted itself at every row, about 1 ms an item: 2.3 s
+//   for 2 000 items against 0.10 s now);
 // The times are those of the run and of the save alone (the card's opening and closing, and the
 // reading of the offer, are no part of them).
 

@@ -44,7 +44,10 @@ void SetOrder(TDataSet& table, const TBookmark& row, int order) {
 
 std::vector<TBookmark> RowsInOrder(TDataSet& table) {
     std::vector<TBookmark> rows;
+    // The grid shown over the table would repaint at every step: the walk is told to it once.
+    table.DisableControls();
     for (table.First(); !table.Eof(); table.Next()) rows.push_back(table.GetBookmark());
+    table.EnableControls();
     return rows;
 }
 
@@ -130,12 +133,15 @@ void TfrmNabidkaKart::EditHeadingTextItem(TItemAction action, bool isHeading) {
             const TIndexScope unindexed(items, QString());
             if (append) {
                 // The rows from the new one's place on move down one, so that the new
-                // row follows the current one whatever order equal numbers would take.
+                // row follows the current one whatever order equal numbers would take; the grid
+                // hears of the walk once, not at every row.
+                items.DisableControls();
                 for (const TBookmark& row : RowsInOrder(items)) {
                     items.GotoBookmark(row);
                     const int order = items.FieldByName("Poradi")->AsInteger();
                     if (order >= editor.Order) SetOrder(items, row, order + 1);
                 }
+                items.EnableControls();
                 items.Append();
                 items.FieldByName("LockID")->SetAsInteger(kNotStored);
             } else {

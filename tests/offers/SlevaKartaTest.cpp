@@ -1,5 +1,6 @@
 // The bulk price changes of the offer card: a change that would leave an item past what the program
-// holds, or give it a discount over the whole price, is refused whole.
+// holds, or give it a discount over the whole price, is refused whole; the grid over the items hears
+// of a change as often whatever the offer holds.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "offers/OfferFixture.h"
 #include "offers/ReCalcDiscount.h"
 #include "offers/SlevaKarta.h"
+#include "platform/data/DataSource.h"
 #include "platform/ui/CurrencyEdit.h"
 
 namespace {
@@ -109,5 +111,39 @@ TEST_F(SlevaKartaTest, TheDialogTakesADiscountAndAVatRateOnlyUpToTheWhole) {
         SCOPED_TRACE(c.typed);
         TfrmSlevaKarta dialog(c.kind);
         EXPECT_EQ(ReadNumber(QString::fromUtf8(c.typed), dialog.curHodnota->Rule()).Fault, c.fault);
+    }
+}
+
+TEST_F(SlevaKartaTest, TheGridOverTheItemsHearsOfAChangeAsOftenWhateverTheOfferHolds) {
+    // A grid shown over the items repaints at every notice it hears: notices that follow the number
+    // of items make a change of thousands of items cost a repaint for each of them.
+    struct Case {
+        const char* name;
+        TBulkKind kind;
+        long double value;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"a margin", TBulkKind::Margin, 30, "Marze"},
+        {"a VAT rate", TBulkKind::VatRate, 12, "SazbaDPH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> notices;
+        for (int count : {3, 30}) {
+            OfferCardData().Reset();
+            Items().SetIndexName("Poradi");
+            for (int i = 0; i < count; ++i) AddItem("Kabel", 100 + i, 150 + i, 0);
+            TDataSource grid(&Items());
+            int heard = 0;
+            grid.OnDataChange = [&heard](TDataSource*, TField*) { ++heard; };
+            TScriptedDialogs dialogs;
+            ApplyBulkPriceChange(TBulkMode::Set, c.kind, c.value);
+            dialogs.Verify();
+            notices.push_back(heard);
+            for (Items().First(); !Items().Eof(); Items().Next())
+                EXPECT_DOUBLE_EQ(Items().FieldByName(c.column)->AsFloat(), static_cast<double>(c.value));
+        }
+        EXPECT_EQ(notices.front(), notices.back());
     }
 }
