@@ -98,6 +98,22 @@ protected:
         MainData().adqZasoby.Close();
     }
 
+    // A fresh offer with the three items, at the firm's rates and in the print order its card
+    // shows, and the pairs of the clipboard (a key and a quantity a line) read for it.
+    void NewOfferForClipboardKeys(TItemsImportFileParser& parser) {
+        NewOfferWithItems();
+        Session().OfferRateBasic = FirmSettings().VatBasicRate;
+        Session().OfferRateReduced = FirmSettings().VatReducedRate;
+        Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
+        Items().SetIndexName("Poradi");
+        parser.SourceKind = TKeySource::Clipboard;
+        parser.FirstRowIsHeader = false;
+        parser.KeyColumn = "1";
+        parser.QuantityColumn = "2";
+        parser.UseDefaultQuantity = false;
+        ASSERT_TRUE(parser.Load());
+    }
+
     // Puts a price on every item that no repricing gives, and the level code each item keeps.
     static void MarkUntouched(const QString& itemLevel) {
         for (Items().First(); !Items().Eof(); Items().Next()) {
@@ -271,19 +287,9 @@ TEST_F(NabidkaCenikTest, KeysGoInAfterTheCurrentItemWithProgressAndAStoppedRunKe
     const Case kCases[] = {{"the whole run", false, kPairs - 1}, {"stopped at the first report", true, 24}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        NewOfferWithItems();
-        Session().OfferRateBasic = FirmSettings().VatBasicRate;
-        Session().OfferRateReduced = FirmSettings().VatReducedRate;
-        Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
-        // The card shows its items in their print order.
-        Items().SetIndexName("Poradi");
         TItemsImportFileParser parser;
-        parser.SourceKind = TKeySource::Clipboard;
-        parser.FirstRowIsHeader = false;
-        parser.KeyColumn = "1";
-        parser.QuantityColumn = "2";
-        parser.UseDefaultQuantity = false;
-        ASSERT_TRUE(parser.Load());
+        NewOfferForClipboardKeys(parser);
+        if (HasFatalFailure()) return;
         // The items are summed once for the run, not once for every item.
         int sums = 0;
         const auto totalsShown = OfferCardHooks().TotalsChanged;
@@ -366,18 +372,9 @@ TEST_F(NabidkaCenikTest, KeysWithARefusedPairAddTheOthersAndNameIt) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TItemsImportFileParser::ClipboardText = [&c] { return c.pairs; };
-        NewOfferWithItems();
-        Session().OfferRateBasic = FirmSettings().VatBasicRate;
-        Session().OfferRateReduced = FirmSettings().VatReducedRate;
-        Session().OfferRateFurtherReduced = FirmSettings().VatFurtherReducedRate;
-        Items().SetIndexName("Poradi");
         TItemsImportFileParser parser;
-        parser.SourceKind = TKeySource::Clipboard;
-        parser.FirstRowIsHeader = false;
-        parser.KeyColumn = "1";
-        parser.QuantityColumn = "2";
-        parser.UseDefaultQuantity = false;
-        ASSERT_TRUE(parser.Load());
+        NewOfferForClipboardKeys(parser);
+        if (HasFatalFailure()) return;
         TScriptedDialogs dialogs;
         TModalDriver driver;
         TfrmNabidkaKart* card = TfrmNabidkaKart::Instance();
