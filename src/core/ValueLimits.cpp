@@ -62,9 +62,19 @@ TKindLimits LimitsOf(TValueKind kind, int decimals) {
     return {-range, range};
 }
 
+// What a number that is no number is called in a message.
+QString NotFiniteName(long double value) {
+    return QString::fromUtf8(std::isnan(value) ? kIndeterminate : value > 0 ? kInfinite : kNegativeInfinite);
+}
+
 QString NotFiniteText(long double value) {
-    const char* name = std::isnan(value) ? kIndeterminate : value > 0 ? kInfinite : kNegativeInfinite;
-    return QString::fromUtf8(kNotFiniteText).arg(QString::fromUtf8(name));
+    return QString::fromUtf8(kNotFiniteText).arg(NotFiniteName(value));
+}
+
+// The refusal of a day outside what the stored formats hold, the day as the user reads it.
+QString DateOutOfRangeText(const QString& day) {
+    return QString::fromUtf8(kDateOutOfRangeText)
+        .arg(day, DateToStr(DateTimeToOle(kEarliestDate)), DateToStr(DateTimeToOle(kLatestDate)));
 }
 
 bool IsLineBreakOrTab(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -130,17 +140,14 @@ std::optional<QString> DateFault(double oleDate) {
     // Before 30.12.1899 the day counts down and the time of day counts up: the first day runs from
     // one day below its number to the number itself.
     if (oleDate > earliest - 1 && oleDate < latest) return std::nullopt;
-    const QString day = std::fabs(oleDate) < kCalendarDays ? DateToStr(oleDate) : FormatFloat("0", oleDate);
-    return QString::fromUtf8(kDateOutOfRangeText)
-        .arg(day, DateToStr(earliest), DateToStr(DateTimeToOle(kLatestDate)));
+    return DateOutOfRangeText(std::fabs(oleDate) < kCalendarDays ? DateToStr(oleDate)
+                                                                 : FormatFloat("0", oleDate));
 }
 
 std::optional<QString> DateFault(QDate date) {
     if (!date.isValid()) return QString::fromUtf8(kNoDateText);
     if (IsStoredDate(date)) return std::nullopt;
-    return QString::fromUtf8(kDateOutOfRangeText)
-        .arg(date.toString(QStringLiteral("d.M.yyyy")), DateToStr(DateTimeToOle(kEarliestDate)),
-             DateToStr(DateTimeToOle(kLatestDate)));
+    return DateOutOfRangeText(date.toString(QStringLiteral("d.M.yyyy")));
 }
 
 TFittedText FitText(const QString& text, int maxLength, TTextKind kind) {
@@ -326,12 +333,7 @@ QString ValueText(const QVariant& value, TColumnContent content) {
     if (value.typeId() == QMetaType::Bool) return QString::fromUtf8(value.toBool() ? kTrue : kFalse);
     if (IsNumber(value)) {
         const double number = value.toDouble();
-        if (!std::isfinite(number)) {
-            const char* name = std::isnan(number) ? kIndeterminate
-                               : number > 0       ? kInfinite
-                                                  : kNegativeInfinite;
-            return QString::fromUtf8(name);
-        }
+        if (!std::isfinite(number)) return NotFiniteName(number);
         if (content == TColumnContent::Date && std::fabs(number) < kCalendarDays) return DateToStr(number);
         return FloatToStr(number);
     }

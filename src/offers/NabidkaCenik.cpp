@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "core/FirmSettings.h"
@@ -170,32 +169,8 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
     const std::vector<TBookmark> rows = RowsInOrder(items);
     items.DisableControls();
     document_->SuppressMarkSums = true;
-    // Each item is judged against the offer's sums kept by the run, and the totals are summed once at
-    // its end: judging or summing by walking the offer for every item costs thousands of items
-    // minutes.
-    document_->ItemsRun = true;
-    document_->RunSums = OfferItemSums(items);
-    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
-    // once when the run ends, not after every item written.
-    const bool indexed = items.IndexesActive();
-    if (indexed) items.SetIndexesActive(false);
-    bool running = true;
-    const auto endRun = [&] {
-        if (!running) return;
-        running = false;
-        document_->ItemsRun = false;
-        document_->RunSums.reset();
-        if (indexed) items.SetIndexesActive(true);
-    };
-    const TScopeGuard endRunAnyway([&endRun] { endRun(); });
-    // The values written on the row before its recalculation, with the run's sums following them.
-    const auto writeRow = [&](const std::function<void()>& write) {
-        AddCurrentLine(*document_->RunSums, items, -1);
-        items.Edit();
-        write();
-        items.Post();
-        AddCurrentLine(*document_->RunSums, items);
-    };
+    // The totals are summed once, when the run has ended.
+    TOfferItemsRun run(*document_, items);
     const QString offerLevel = edtCenHlad->text();
     TADOQuery& q = MainData().adqAgendaFree2;
     for (const TBookmark& row : rows) {
@@ -243,7 +218,7 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         // An item whose new price would pass the largest amount keeps the price it had.
         QVariantList kept;
         for (const char* column : kRepricedColumns) kept << items.FieldByName(column)->Value();
-        writeRow([&] {
+        run.WriteRow([&] {
             items.FieldByName("SazbaDPH")->SetAsFloat(q.FieldByName("SazbaDPH")->AsFloat());
             if (keepItemLevels) items.FieldByName("NakCena")->SetAsFloat(q.FieldByName("NakCena")->AsFloat());
             items.FieldByName("ProdCena")
@@ -255,7 +230,7 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         try {
             EditOfferItem({.FromPriceList = true});
         } catch (const EAmountRange& e) {
-            writeRow([&] {
+            run.WriteRow([&] {
                 for (int i = 0; i < kept.size(); ++i)
                     items.FieldByName(kRepricedColumns[i])->SetValue(kept[i]);
             });
@@ -263,7 +238,7 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         }
     }
     q.Close();
-    endRun();
+    run.End();
     items.GotoBookmark(here);
     items.EnableControls();
     if (ignoreMarks) marks.LoadMarks(savedMarks);
@@ -452,19 +427,14 @@ void TfrmNabidkaKart::AddItemsByKeys(TMemTable& pairs, const QString& keyField) 
         // natural order, and the run numbers the items and sums them once at its end, whichever way it
         // ends: so each item costs the same however many the offer holds.
         const int current = items.IsEmpty() ? 0 : items.FieldByName("Poradi")->AsInteger();
-        const bool indexed = items.IndexesActive();
         items.DisableControls();
-        document_->ItemsRun = true;
-        document_->RunSums = OfferItemSums(items);
+        // Numbered and summed once the run has ended (its guard goes first).
         const TScopeGuard finish([&] {
-            document_->ItemsRun = false;
-            document_->RunSums.reset();
-            if (indexed) items.SetIndexesActive(true);
             RenumberOfferItems();
             RecalcOfferTotals();
             items.EnableControls();
         });
-        if (indexed) items.SetIndexesActive(false);
+        TOfferItemsRun run(*document_, items);
         if (!items.IsEmpty()) {
             const TBookmark here = items.GetBookmark();
             for (items.First(); !items.Eof(); items.Next()) {

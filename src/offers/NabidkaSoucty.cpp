@@ -121,6 +121,30 @@ std::optional<long double> SumsPastRange(const TOfferLineAmounts& sums) {
                            sums.BeforeNet, sums.BeforeGross});
 }
 
+TOfferItemsRun::TOfferItemsRun(TOfferDocument& doc, TMemTable& items)
+    : doc_(doc), items_(items), indexed_(items.IndexesActive()) {
+    doc_.ItemsRun = true;
+    doc_.RunSums = OfferItemSums(items_);
+    // The rows are walked by bookmarks taken before the run starts.
+    if (indexed_) items_.SetIndexesActive(false);
+}
+
+void TOfferItemsRun::WriteRow(const std::function<void()>& write) {
+    AddCurrentLine(*doc_.RunSums, items_, -1);
+    items_.Edit();
+    write();
+    items_.Post();
+    AddCurrentLine(*doc_.RunSums, items_);
+}
+
+void TOfferItemsRun::End() {
+    if (!running_) return;
+    running_ = false;
+    doc_.ItemsRun = false;
+    doc_.RunSums.reset();
+    if (indexed_) items_.SetIndexesActive(true);
+}
+
 namespace {
 
 // The price items' sums, leaving out the current row when `skipCurrent`.

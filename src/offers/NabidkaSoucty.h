@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,27 @@ void AddLine(TOfferLineAmounts& sums, const TOfferLineAmounts& line, int sign = 
 // What the current row adds, added (sign 1) or taken away (-1); nothing for a heading or a text.
 void AddCurrentLine(TOfferLineAmounts& sums, const TDataSet& items, int sign = 1);
 std::optional<long double> SumsPastRange(const TOfferLineAmounts& sums);
+
+// A run that adds or changes many items of the offer, from its start to its end (the end at the
+// latest when it goes out of scope): each item is judged against the sums the run keeps, and the
+// items' order index is rebuilt once when it ends, not after every item written. Judging or ordering
+// by walking the offer for every item would cost thousands of items minutes.
+class TOfferItemsRun {
+public:
+    TOfferItemsRun(TOfferDocument& doc, TMemTable& items);
+    ~TOfferItemsRun() { End(); }
+    TOfferItemsRun(const TOfferItemsRun&) = delete;
+    TOfferItemsRun& operator=(const TOfferItemsRun&) = delete;
+    // Writes the current row's values by `write` before the row is priced, the run's sums following it.
+    void WriteRow(const std::function<void()>& write);
+    void End();
+
+private:
+    TOfferDocument& doc_;
+    TMemTable& items_;
+    bool indexed_;
+    bool running_ = true;
+};
 
 // What the user reads of an offer holding a value past the range: which value, and what to do.
 QString OfferPastRangeText(long double value);

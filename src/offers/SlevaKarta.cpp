@@ -252,24 +252,12 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
     // what was changed before it is put back.
     TRowsBefore before(items);
     QString stopped;
-    // Each item is judged against the offer's sums kept by the run, and the totals are summed once at
-    // its end: judging or summing by walking the offer for every item costs thousands of items
-    // minutes.
+    // The totals are summed once, when the run has ended.
     const bool suppressed = doc.SuppressMarkSums;
     doc.SuppressMarkSums = true;
-    doc.ItemsRun = true;
-    doc.RunSums = OfferItemSums(items);
-    // The rows are walked by the bookmarks taken in the shown order; the order's index is rebuilt
-    // once when the run ends, not after every item written.
-    const bool indexed = items.IndexesActive();
-    if (indexed) items.SetIndexesActive(false);
     {
-        const TScopeGuard endRun([&doc, &items, suppressed, indexed] {
-            doc.ItemsRun = false;
-            doc.RunSums.reset();
-            doc.SuppressMarkSums = suppressed;
-            if (indexed) items.SetIndexesActive(true);
-        });
+        TOfferItemsRun run(doc, items);
+        const TScopeGuard restoreMarkSums([&doc, suppressed] { doc.SuppressMarkSums = suppressed; });
         for (const TBookmark& row : rows) {
             items.GotoBookmark(row);
             if (!marks.isEmpty() && !marks.contains(row)) continue;
@@ -291,11 +279,7 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
             }
             before.Keep(row);
             // A VAT rate changes the line before the discount: the run's sums follow the row.
-            AddCurrentLine(*doc.RunSums, items, -1);
-            items.Edit();
-            items.FieldByName(column)->SetAsFloat(static_cast<double>(set));
-            items.Post();
-            AddCurrentLine(*doc.RunSums, items);
+            run.WriteRow([&] { items.FieldByName(column)->SetAsFloat(static_cast<double>(set)); });
             try {
                 EditOfferItem({.Batch = BatchKindOf(bulkKind)});
             } catch (const EAmountRange& e) {
