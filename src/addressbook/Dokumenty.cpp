@@ -173,7 +173,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     if (!FileExists(source)) {
         ShowError(QString::fromUtf8(kSourceMissing).arg(source));
         failed = true;
-    } else if (IsSymbolicLink(source)) {
+    } else if (QFileInfo(source).isSymLink()) {
         ShowError(QString::fromUtf8(kSourceIsLink).arg(source));
         failed = true;
     } else if (const QString clean = QDir::cleanPath(source);

@@ -140,11 +140,6 @@ bool CopyRegularFile(const QString& source, const QString& target) {
     return CopyOpened(in, source, target, false);
 }
 
-bool IsSymbolicLink(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool LiesUnderWithoutLinks(const QString& path, const QString& root) {
     const std::optional<QStringList> parts = PartsBelow(path, root);
     if (!parts) return false;

@@ -43,9 +43,6 @@ bool DeleteTree(const QString& path);
 // followed (the copy fails), so a copy never takes the contents of whatever a link points to.
 [[nodiscard]] bool CopyRegularFile(const QString& source, const QString& target);
 
-// A symbolic link stands at the path (dangling or not).
-[[nodiscard]] bool IsSymbolicLink(const QString& path);
-
 // True when the path begins with the root folder, climbs by no ".." after it, and no folder or
 // file below the root on the way to it is a symbolic link (the part that does not exist yet
 // counts as sound). With both, whatever the path names lies inside the root once links and ".."
