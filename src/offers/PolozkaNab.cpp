@@ -1021,14 +1021,7 @@ QString TfrmPolozkaNab::ComputedFault(const TCurrencyEdit* source, const TShown&
     return {};
 }
 
-void TfrmPolozkaNab::ChangeOrRefuse(const std::function<void()>& change) {
-    const TShown before = Shown();
-    change();
-    const QString fault = ComputedFault(nullptr, before);
-    if (fault.isEmpty()) return;
-    PutBack(before);
-    ShowError(fault);
-}
+void TfrmPolozkaNab::ChangeOrRefuse(const std::function<void()>& change) { typing_.ChangeOrRefuse(change); }
 
 void TfrmPolozkaNab::ApplyCostLook() {
     const bool cost = chckNakladPol->isChecked();

@@ -648,14 +648,7 @@ QString TfrmKartaZasoby::ComputedFault(const TCurrencyEdit* source, const TShown
     return {};
 }
 
-void TfrmKartaZasoby::ChangeOrRefuse(const std::function<void()>& change) {
-    const TShownPrices before = Shown();
-    change();
-    const QString fault = ComputedFault(nullptr, before);
-    if (fault.isEmpty()) return;
-    PutBack(before);
-    ShowError(fault);
-}
+void TfrmKartaZasoby::ChangeOrRefuse(const std::function<void()>& change) { typing_.ChangeOrRefuse(change); }
 
 void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     TakeFieldValues();

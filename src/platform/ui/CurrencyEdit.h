@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NumericEntry.h"
 
 // Numeric entry. Without the focus it shows its value in DisplayFormat (",0.00;-,0.00" gives
@@ -124,6 +125,16 @@ public:
             if (field_ != field || !before_ || !field->isModified()) return QString();
             return window_.Fault(field, *before_);
         });
+    }
+    // Makes a change that is no typing (a choice, an arrow, a calculator): refused, with the user told
+    // and the window as it was, when it would compute a value past its field.
+    void ChangeOrRefuse(const std::function<void()>& change) {
+        const TShown before = window_.Shown();
+        change();
+        const QString fault = window_.Fault(nullptr, before);
+        if (fault.isEmpty()) return;
+        window_.PutBack(before);
+        ShowError(fault);
     }
     // Nothing typed before (into another record the window showed) is put back.
     void Forget() {
