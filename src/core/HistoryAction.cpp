@@ -187,7 +187,8 @@ TfrmHistoryAction::TfrmHistoryAction(THistoryAction& history, QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addWidget(lblHelp);
 
-    AddPurchasePriceAction(this, [this] { ApplyPurchasePrices(); });
+    AddPurchasePriceAction(this);
+    ApplyPurchasePriceDisplay(this);
     resize(1000, 600);
 }
 
@@ -319,6 +320,7 @@ void TfrmHistoryAction::BuildPreview() {
 
 void TfrmHistoryAction::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
+    ApplyPurchasePriceDisplay(this);
     if (dsList_.DataSet()) return;
     TADOQuery& list = history_.List();
     dsList_.SetDataSet(&list);
@@ -329,7 +331,6 @@ void TfrmHistoryAction::showEvent(QShowEvent* event) {
         if (!field) RefreshPreview();
     };
     RefreshPreview();
-    ApplyPurchasePrices();
 }
 
 void TfrmHistoryAction::RefreshPreview() {
@@ -377,9 +378,4 @@ void TfrmHistoryAction::FillOfferPage() {
     edtCelkemBDPH->setText(MoneyText(offer, "CelkemBDPH"));
     edtCelkem->setText(MoneyText(offer, "Celkem"));
     dsItems_.SetDataSet(history_.Snapshot2());
-}
-
-void TfrmHistoryAction::ApplyPurchasePrices() {
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCelkemNC, edtCelkemNC, lblZisk, edtZisk})
-        w->setVisible(Session().ShowPurchasePrices);
 }

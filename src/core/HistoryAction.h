@@ -98,8 +98,6 @@ public:
 
     // Fills the preview from the entry the list stands on.
     void RefreshPreview();
-    // Shows or hides the purchase total and the profit as the switch stands.
-    void ApplyPurchasePrices();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,14 +12,22 @@
 
 namespace {
 
+// How a window's grid keeps a purchase-price column from the user.
+enum class TColumnHiding {
+    Blank,            // the column keeps its place and prints blanks, title blank
+    BlankWithFooter,  // the same, and its footer total blank too
+    Removed,          // the column leaves the grid (a window of its own, with no layout to keep)
+};
+
 struct TPriceColumns {
     const char* grid;
     std::vector<const char*> fields;  // upper case
-    bool withFooter;
+    TColumnHiding hiding;
 };
 
-// What each long-lived window shows of purchase prices. Windows made later read the switch
-// themselves when they are filled, so they are not here.
+// What each window shows of purchase prices: the controls (a figure and the labels that go with it)
+// and the grid columns. Every window in the list applies it when it is made, filled or shown, and
+// the switch applies it to every window that stands, so none depends on when it was first opened.
 struct TPriceWindow {
     const char* window;
     std::vector<const char*> controls;
@@ -37,15 +45,22 @@ const std::vector<TPriceWindow>& PriceWindows() {
         {"frmNabidkaKart",
          {"lblNCCelkemLabel", "lblNCCelkemLabelEmpty", "lblNCBDPHCelkem", "lblNCBDPHCelkemMena",
           "lblZiskCelkemLabel", "lblZiskCelkemLabelEmpty", "lblZiskCelkem", "lblZiskCelkemMena"},
-         {{"grPolozky", {"MARZE", "RABAT", "NAKCENA", "NAKCENAPOL", "ZISKMJ", "ZISKPOL"}, true},
-          {"grNadpisoveSoucty", {"NCBDPH", "ZISK"}, false}}},
+         {{"grPolozky",
+           {"MARZE", "RABAT", "NAKCENA", "NAKCENAPOL", "ZISKMJ", "ZISKPOL"},
+           TColumnHiding::BlankWithFooter},
+          {"grNadpisoveSoucty", {"NCBDPH", "ZISK"}, TColumnHiding::Blank}}},
+        // The button beside the purchase price is its % calculator, which would show the price.
         {"frmPolozkaNab",
-         {"lblNakCena", "curNakCena", "btnCalcNC", "lblNakCenaMena", "lblMarze", "curMarze", "lblRabat",
+         {"lblNakCena", "curNakCena", "btnUpravaNC", "lblNakCenaMena", "lblMarze", "curMarze", "lblRabat",
           "curRabat", "lblZiskZaMj", "curZiskZaMj", "lblZiskZaMjMena", "lblZiskZaPol", "curZiskZaPol",
           "lblZiskZaPolMena"},
          {}},
-        {"frmZasoby", {}, {{"grZasoby", {"NAKCENA"}, false}}},
-        {"frmNabidky", {}, {{"grNabidky", {"ZISK"}, false}}},
+        {"frmZasoby", {}, {{"grZasoby", {"NAKCENA"}, TColumnHiding::Blank}}},
+        {"frmNabidky", {}, {{"grNabidky", {"ZISK"}, TColumnHiding::Blank}}},
+        {"frmRozpisIdentif", {}, {{"grRozpisIdentif", {"NAKCENA", "ZISK"}, TColumnHiding::Removed}}},
+        {"frmSoucetCen", {"lblZiskTitle", "lblZiskCelkem"}, {}},
+        {"frmSummaryReportNabidky", {}, {{"grReport", {"ZISK"}, TColumnHiding::Removed}}},
+        {"frmHistoryAction", {"lblCelkemNC", "edtCelkemNC", "lblZisk", "edtZisk"}, {}},
     };
     return windows;
 }
@@ -58,6 +73,22 @@ const TPriceWindow* FindPriceWindow(const QString& name) {
 
 // A format of one blank prints every number as a blank.
 const char* const kHiddenFormat = " ";
+
+void ApplyToColumns(TVnCustomDBGrid* grid, const TPriceColumns& columns, bool visible) {
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        TColumn* column = grid->Columns().ColumnAt(i);
+        const QString field = column->FieldName().toUpper();
+        for (const char* name : columns.fields) {
+            if (field != QLatin1String(name)) continue;
+            if (columns.hiding == TColumnHiding::Removed)
+                column->SetVisible(visible);
+            else
+                SetPurchasePriceColumnVisible(column, visible,
+                                              columns.hiding == TColumnHiding::BlankWithFooter);
+        }
+    }
+    grid->viewport()->update();
+}
 
 }  // namespace
 
@@ -88,22 +119,15 @@ void SetPurchasePriceColumnVisible(TColumn* column, bool visible, bool withFoote
     }
 }
 
-void ApplyPurchasePriceDisplay(QWidget* window, bool visible) {
+void ApplyPurchasePriceDisplay(QWidget* window) {
     const TPriceWindow* spec = window ? FindPriceWindow(window->objectName()) : nullptr;
     if (!spec) return;
+    const bool visible = PurchasePricesShown();
     for (const char* name : spec->controls)
         if (auto* control = window->findChild<QWidget*>(QLatin1String(name))) control->setVisible(visible);
-    for (const TPriceColumns& columns : spec->grids) {
-        auto* grid = window->findChild<TVnCustomDBGrid*>(QLatin1String(columns.grid));
-        if (!grid) continue;
-        for (int i = 0; i < grid->Columns().Count(); ++i) {
-            TColumn* column = grid->Columns().ColumnAt(i);
-            const QString field = column->FieldName().toUpper();
-            for (const char* name : columns.fields)
-                if (field == QLatin1String(name))
-                    SetPurchasePriceColumnVisible(column, visible, columns.withFooter);
-        }
-    }
+    for (const TPriceColumns& columns : spec->grids)
+        if (auto* grid = window->findChild<TVnCustomDBGrid*>(QLatin1String(columns.grid)))
+            ApplyToColumns(grid, columns, visible);
 }
 
 int TogglePurchasePriceDisplay(bool ask) {
@@ -117,8 +141,8 @@ int TogglePurchasePriceDisplay(bool ask) {
     } else {
         Session().ShowPurchasePrices = false;
     }
-    for (QWidget* window : QApplication::topLevelWidgets())
-        ApplyPurchasePriceDisplay(window, Session().ShowPurchasePrices);
+    // Every window that stands, shown or not: the long-lived ones wait hidden for their next opening.
+    for (QWidget* window : QApplication::topLevelWidgets()) ApplyPurchasePriceDisplay(window);
     return 0;
 }
 

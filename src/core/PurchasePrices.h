@@ -17,12 +17,15 @@ class TColumn;
 
 // With ask, the user confirms the flip first (-1 when he declines, nothing changed); without it
 // the current value is only applied. Without the right the switch goes off without a question.
-// The value is then applied to the long-lived windows that show purchase prices. 0 otherwise.
+// The value is then applied to every window that stands, shown or hidden. 0 otherwise.
 int TogglePurchasePriceDisplay(bool ask);
 
-// Shows or hides a window's purchase-price controls and grid columns, for the windows made at
-// start-up that carry them (found by their object name); other windows are left alone.
-void ApplyPurchasePriceDisplay(QWidget* window, bool visible);
+// Shows or hides a window's purchase-price figures, the labels that go with them and its grid
+// columns of them, as PurchasePricesShown says now; a window without such figures (told by its
+// object name) is left alone. Every window that shows them calls it when it is made and each time
+// it is filled or shown, and laying a grid out again calls it too: a window first opened after the
+// firm's settings were loaded, or after Ctrl+Q, must not show what the switch hides.
+void ApplyPurchasePriceDisplay(QWidget* window);
 
 // Hides a grid column without moving it or changing its width or the user's stored layout: its
 // numbers print as blanks, and its title and footer texts take their own background colours.

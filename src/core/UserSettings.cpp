@@ -7,6 +7,7 @@
 
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "platform/data/MemTableStream.h"
 #include "platform/db/Transaction.h"
@@ -667,6 +668,9 @@ void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& s
 
     if (which == TSessionGrid::OfferList) grid->SetFrozenCols(kOfferListFixedColumns);
     if (which == TSessionGrid::OfferItems) grid->SetFrozenCols(kOfferItemsFixedColumns);
+    // The columns are new: a purchase-price column would show its figures until the window's next
+    // showing, and a layout is laid again when a firm opens, with the window standing hidden.
+    ApplyPurchasePriceDisplay(grid->window());
 }
 
 QString GridLayoutText(TSessionGrid which, TVnCustomDBGrid* grid) {

@@ -935,6 +935,7 @@ void TfrmNabidkaKart::showEvent(QShowEvent* event) {
     // The card outlives a login; hidden, the buttons take their keys F5 and F6 with them.
     btnMarze->setVisible(Session().CurrentUser.SeesPurchasePrices());
     btnRabat->setVisible(Session().CurrentUser.SeesPurchasePrices());
+    ApplyPurchasePriceDisplay(this);
     ShowOfferState();
     ShowOfferPriceLevel();
     UpdateMarkLabel();

@@ -483,6 +483,7 @@ bool TfrmNabidky::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmNabidky::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
+    ApplyPurchasePriceDisplay(this);
     UpdateOfferListButtons();
     ShowOfferListLegend(chckLegenda->isChecked());
     grNabidky->setFocus();

@@ -715,13 +715,19 @@ void TfrmPolozkaNab::BuildWindow() {
     btnUpravaPC->setToolTip(QString::fromUtf8("Úprava prodejní ceny pomocí % kalkulačky"));
 
     int r = 0;
-    auto add = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr, bool money = false) {
-        grid->addWidget(new QLabel(caption, prices), r, 0);
+    int unnamedCurrencies = 0;
+    // A named row's caption and currency carry the name, so that they hide with its field.
+    auto add = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr, bool money = false,
+                   const char* name = nullptr) {
+        auto* label = new QLabel(caption, prices);
+        if (name) label->setObjectName(name);
+        grid->addWidget(label, r, 0);
         grid->addWidget(w, r, 1);
         if (extra) grid->addWidget(extra, r, 2);
         if (money) {
             QLabel* currency = TextLabel(prices, QString());
-            currency->setObjectName(QStringLiteral("lblMena%1").arg(currencyLabels_.size() + 1));
+            currency->setObjectName(name ? QString::fromLatin1(name) + "Mena"
+                                         : QStringLiteral("lblMena%1").arg(++unnamedCurrencies));
             currencyLabels_.push_back(currency);
             grid->addWidget(currency, r, 3);
         }
@@ -731,17 +737,17 @@ void TfrmPolozkaNab::BuildWindow() {
     add("Typ ceny", cbxTypCeny);
     add("DPH %", cbxSazbaDPH);
     add(QString::fromUtf8("Zaokrouhlení při výpočtu"), cbxZaokrouhleni);
-    add(QString::fromUtf8("Nákupní cena"), curNakCena, btnUpravaNC, true);
-    add(QString::fromUtf8(kMarginCaption), curMarze);
-    add(QString::fromUtf8(kRabatCaption), curRabat);
+    add(QString::fromUtf8("Nákupní cena"), curNakCena, btnUpravaNC, true, "lblNakCena");
+    add(QString::fromUtf8(kMarginCaption), curMarze, nullptr, false, "lblMarze");
+    add(QString::fromUtf8(kRabatCaption), curRabat, nullptr, false, "lblRabat");
     add(QString::fromUtf8(kSalePriceCaption), curProdCena, btnUpravaPC, true);
     grid->addWidget(lblSleva, r, 0);
     grid->addWidget(curSleva, r++, 1);
     add(QString::fromUtf8("Výsledná prod. cena"), curProdCenaPoSleve, nullptr, true);
     edtTextMj = line("edtTextMj", 10);
     add(QString::fromUtf8("Počet m.j."), curPocetMj, edtTextMj);
-    add(QString::fromUtf8("Zisk za m.j."), curZiskZaMj, nullptr, true);
-    add(QString::fromUtf8("Zisk za položku"), curZiskZaPol, nullptr, true);
+    add(QString::fromUtf8("Zisk za m.j."), curZiskZaMj, nullptr, true, "lblZiskZaMj");
+    add(QString::fromUtf8("Zisk za položku"), curZiskZaPol, nullptr, true, "lblZiskZaPol");
 
     auto* summary = new QGroupBox("Ceny - souhrn", prices);
     summary->setObjectName("gbSouhrn");
@@ -858,12 +864,9 @@ void TfrmPolozkaNab::BuildWindow() {
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, btnIdentif,
             &QPushButton::click);
     AddHelpKey(this, "pgNovaPol.htm");
-    AddPurchasePriceAction(this, [this] {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{curNakCena, curMarze, curRabat, curZiskZaMj, curZiskZaPol})
-            w->setVisible(Session().ShowPurchasePrices);
-    });
+    AddPurchasePriceAction(this);
     memPoznamka->installEventFilter(this);
+    ApplyPurchasePriceDisplay(this);
 }
 
 void TfrmPolozkaNab::FromEditor() {
@@ -1103,9 +1106,7 @@ void TfrmPolozkaNab::showEvent(QShowEvent* event) {
     OfferItemEditor().Calc.RecalcDiscount();
     ShowValues();
     ApplyCostLook();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{curNakCena, curMarze, curRabat, curZiskZaMj, curZiskZaPol})
-        w->setVisible(Session().ShowPurchasePrices);
+    ApplyPurchasePriceDisplay(this);
     if (OfferItemEditor().FocusQuantity)
         curPocetMj->setFocus();
     else

@@ -147,7 +147,8 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(QWidget* parent) : TVnDialog(parent) {
     connect(btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnNapoveda, &QPushButton::clicked, this, [] { ShowHelpTopic(QString::fromLatin1(kHelpPage)); });
     connect(chckSouctovat, &QCheckBox::clicked, this, [this] { UpdateFooter(); });
-    AddPurchasePriceAction(this, [this] { ApplyPurchasePrices(); });
+    AddPurchasePriceAction(this);
+    ApplyPurchasePriceDisplay(this);
     resize(640, 420);
 }
 
@@ -254,19 +255,11 @@ void TfrmRozpisIdentif::UpdateFooter() {
     computingFooter_ = false;
 }
 
-void TfrmRozpisIdentif::ApplyPurchasePrices() {
-    for (int i = 0; i < grRozpisIdentif->Columns().Count(); ++i) {
-        TColumn* column = grRozpisIdentif->Columns().ColumnAt(i);
-        if (column->FieldName() == "NakCena" || column->FieldName() == "Zisk")
-            column->SetVisible(Session().ShowPurchasePrices);
-    }
-}
-
 void TfrmRozpisIdentif::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
     btnOznacit->setEnabled(!mtRozpisIdentif.IsEmpty());
     UpdateFooter();
-    ApplyPurchasePrices();
+    ApplyPurchasePriceDisplay(this);
 }
 
 TfrmRozpisIdentif* PrintBreakdownWindow() { return g_printBreakdown.data(); }

@@ -36,7 +36,6 @@ public:
     void Build(TDataSet& items);
     // The footer sums of the marked rows, shown while "součet ozn." is checked.
     void UpdateFooter();
-    void ApplyPurchasePrices();
 
 protected:
     void showEvent(QShowEvent* event) override;

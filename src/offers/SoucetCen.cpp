@@ -11,7 +11,6 @@
 
 #include "core/CommonUtils.h"
 #include "core/PurchasePrices.h"
-#include "core/Session.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -90,6 +89,7 @@ TfrmSoucetCen::TfrmSoucetCen(QWidget* parent) : TVnDialog(parent) {
     value(lblBDPHCelkem, "lblBDPHCelkem", "Celkem bez DPH", 2);
     value(lblSDPHCelkem, "lblSDPHCelkem", "Celkem s DPH", 3);
     lblZiskTitle = value(lblZiskCelkem, "lblZiskCelkem", "Celkem zisk", 4);
+    lblZiskTitle->setObjectName("lblZiskTitle");
     layout->addLayout(grid);
     auto* note = new QLabel(QString::fromUtf8(kSumNote), this);
     note->setWordWrap(true);
@@ -102,8 +102,8 @@ TfrmSoucetCen::TfrmSoucetCen(QWidget* parent) : TVnDialog(parent) {
     layout->addWidget(close, 0, Qt::AlignRight);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(cbxStav, &QComboBox::currentIndexChanged, this, [this] { ShowOfferSumRow(); });
-    AddPurchasePriceAction(this, [this] { ApplyPurchasePrices(); });
-    ApplyPurchasePrices();
+    AddPurchasePriceAction(this);
+    ApplyPurchasePriceDisplay(this);
 }
 
 void TfrmSoucetCen::SetSums(const TOfferSums& sums) {
@@ -126,11 +126,6 @@ void TfrmSoucetCen::ShowOfferSumRow() {
     lblBDPHCelkem->setText(cell(1));
     lblSDPHCelkem->setText(cell(2));
     lblZiskCelkem->setText(cell(3));
-}
-
-void TfrmSoucetCen::ApplyPurchasePrices() {
-    lblZiskTitle->setVisible(Session().ShowPurchasePrices);
-    lblZiskCelkem->setVisible(Session().ShowPurchasePrices);
 }
 
 TShowResult SumOfferList(TfrmNabidky& list) {

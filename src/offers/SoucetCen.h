@@ -45,7 +45,6 @@ public:
     void SetSums(const TOfferSums& sums);
     // The four cells of the chosen row into the labels.
     void ShowOfferSumRow();
-    void ApplyPurchasePrices();
 };
 
 // Sums the list and shows the result; how the window closed.

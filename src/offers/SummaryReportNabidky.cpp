@@ -17,6 +17,7 @@
 #include "core/CommonUtils.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -407,6 +408,7 @@ TfrmSummaryReportNabidky::TfrmSummaryReportNabidky(TSummaryReportNabidky& report
     connect(btnJinaSestava, &QPushButton::clicked, this, [this] {
         if (report_.SelectAndCompute()) ShowReport();
     });
+    AddPurchasePriceAction(this);
     resize(760, 480);
     ShowReport();
 }
@@ -425,9 +427,5 @@ void TfrmSummaryReportNabidky::ShowReport() {
     lblMimoRozsah->setText(past ? AmountRangeText(*past) + QString::fromUtf8(kSummaryPastRangeNote)
                                 : QString());
     lblMimoRozsah->setVisible(past.has_value());
-    for (int i = 0; i < grReport->Columns().Count(); ++i) {
-        TColumn* column = grReport->Columns().ColumnAt(i);
-        if (column->FieldName() == "Zisk") column->SetVisible(Session().CurrentUser.SeesPurchasePrices());
-    }
-    grReport->viewport()->update();
+    ApplyPurchasePriceDisplay(this);
 }

@@ -418,6 +418,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     connect(btnObrazekZrus, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekZrusClick);
     AddHelpKey(this, kHelpPage);
     AddPurchasePriceAction(this, [this] { UpdateItemProfit(); });
+    ApplyPurchasePriceDisplay(this);
 
     ResetCard();
 }
@@ -759,7 +760,7 @@ void TfrmKartaZasoby::showEvent(QShowEvent* event) {
     TFormDialog::showEvent(event);
     for (QLabel* label : {lblNakCenaMena, lblProdCenaMena, lblPrCenaDruhaMena})
         label->setText(FirmSettings().CurrencySymbol);
-    ApplyPurchasePriceDisplay(this, Session().ShowPurchasePrices);
+    ApplyPurchasePriceDisplay(this);
     Calc.RecalcFromFixedMargin(false);
     Calc.RecalcFromFixedRabat(false);
     ShowPrices();

@@ -771,6 +771,7 @@ void TfrmZasoby::reject() { done(kPriceListClosed); }
 
 void TfrmZasoby::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
+    ApplyPurchasePriceDisplay(this);
     UpdatePriceListButtons();
 }
 

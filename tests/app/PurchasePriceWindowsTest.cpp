@@ -1,0 +1,296 @@
+// Purchase prices on screen after a start as the program makes it: a user logged in at the password
+// prompt, the firm opened, and every window that can show a purchase price, margin, rabat or profit
+// made only when its button first opens it. A user without the right reads none of them anywhere;
+// the control user who has the right reads them all, and Ctrl+Q reaches windows opened after it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <map>
+
+#include "common/Artifacts.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
+#include "core/HistoryAction.h"
+#include "core/MainData.h"
+#include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
+#include "core/Session.h"
+#include "core/UsersTest.h"
+#include "offers/NabidkaData.h"
+#include "offers/NabidkaKart.h"
+#include "offers/Nabidky.h"
+#include "offers/PolozkaNab.h"
+#include "offers/RozpisIdentif.h"
+#include "offers/SoucetCen.h"
+#include "offers/SummaryReportNabidky.h"
+#include "platform/data/Field.h"
+#include "pricelist/KartaZasoby.h"
+#include "pricelist/Zasoby.h"
+#include "widgets/SchemeButton.h"
+#include "widgets/VnDBGrids.h"
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The names the windows give their purchase-price figures and the words of their captions.
+const QRegularExpression kFigureName("nakcen|marz|rabat|zisk|^lblnc|ncbdph|celkemnc|upravanc",
+                                     QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kFigureWord(U("nák|zisk|marž|rabat"), QRegularExpression::CaseInsensitiveOption);
+
+bool Readable(const TColumnTitle* title) { return title->FontColor() != title->Color(); }
+
+// The purchase-price columns of a grid that show the user anything: a title, a value in the current
+// row or a footer total drawn in a colour other than their own background.
+QStringList GridFigures(TVnDBGrid* grid) {
+    QStringList found;
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        TColumn* column = grid->Columns().ColumnAt(i);
+        const QString field = column->FieldName().toUpper();
+        if (!column->Visible() || !(kFigureName.match(field).hasMatch() ||
+                                    kFigureWord.match(column->Title()->Caption()).hasMatch()))
+            continue;
+        const TColumnFooterPanel* footer = column->FooterPanel();
+        const bool footerShown = grid->Footer().Visible() && footer->Visible() &&
+                                 footer->FontColor() != footer->Color() &&
+                                 !footer->Text().trimmed().isEmpty();
+        if (Readable(column->Title()) || !grid->GetCellText(column).trimmed().isEmpty() || footerShown)
+            found << grid->objectName() + "." + field;
+    }
+    return found;
+}
+
+// Every purchase-price figure the user can read in the window now: its grids' columns, and its
+// visible labels, fields, buttons and choices named after one or worded as one.
+QStringList ReadableFigures(QWidget* window) {
+    QStringList found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        if (auto* grid = dynamic_cast<TVnDBGrid*>(w)) {
+            found << GridFigures(grid);
+            continue;
+        }
+        // The bulk margin and rabat buttons are actions, not figures; the purchase price's %
+        // calculator shows the price it starts from.
+        if (qobject_cast<QPushButton*>(w) && w->objectName() != "btnUpravaNC") continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            text = box->currentText();
+        if (kFigureName.match(w->objectName()).hasMatch() || kFigureWord.match(text).hasMatch())
+            found << (w->objectName().isEmpty() ? text : w->objectName());
+    }
+    found.sort();
+    return found;
+}
+
+class PurchasePriceWindowsTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        {
+            // The first start makes the main database and the demonstration firm.
+            TScriptedDialogs dialogs;
+            StartWithDemo();
+        }
+        AddLoginUser(MainData().ADOConGlobal, 1, U("Obchod"), "obchod", {{"NakupniCeny_AR", false}});
+        AddLoginUser(MainData().ADOConGlobal, 2, U("Šéf"), "sef");
+        FirmSettings().AskOnLeavingOffer = false;
+    }
+
+    // The program started again on the same folders, the user logged in at the password prompt.
+    void StartAs(const QString& password) {
+        main_.reset();
+        data_.reset();
+        data_ = std::make_unique<TMainData>();
+        main_ = std::make_unique<TfrmMain>();
+        ResetProgramTermination();
+        TScriptedDialogs dialogs;
+        TPromptScript prompt({password});
+        ASSERT_FALSE(RunStartup());
+        ASSERT_EQ(prompt.Shown(), 1);
+        FirmSettings().AskOnLeavingOffer = false;
+    }
+
+    // A demonstration offer with a heading and priced items, which the list then stands on.
+    static int PricedOfferWithHeading(TfrmNabidky& list) {
+        const auto rows = MainData().ADOConAgenda.OpenRowset(
+            "SELECT MIN(CisloNab) FROM NabPolozky WHERE Nadpisova = True AND CisloNab IN "
+            "(SELECT CisloNab FROM NabPolozky WHERE NakCena <> 0 AND Marze <> 0)");
+        const int id = rows->Value(0, 0).toInt();
+        EXPECT_TRUE(list.List().Locate("ID", id));
+        return id;
+    }
+
+    // Opens every window that shows purchase prices by the buttons a user presses, and records what
+    // each lets him read.
+    std::map<QString, QStringList> WalkTheWindows() {
+        std::map<QString, QStringList> seen;
+        TModalDriver driver;
+        driver.On<TfrmNabidky>([&](TfrmNabidky& list) {
+            seen["frmNabidky"] = ReadableFigures(&list);
+            PricedOfferWithHeading(list);
+            OnWindow<TfrmNabidkaKart>([&](TfrmNabidkaKart* card) {
+                seen["frmNabidkaKart"] = ReadableFigures(card);
+                TMemTable& items = OfferCardData().mtTmpPolozky;
+                for (items.First(); !items.Eof() && items.FieldByName("NakCena")->AsFloat() == 0;)
+                    items.Next();
+                OnWindow<TfrmPolozkaNab>([&](TfrmPolozkaNab* item) {
+                    seen["frmPolozkaNab"] = ReadableFigures(item);
+                    item->btnStorno->click();
+                });
+                card->btnOpravitPol->click();
+                OnWindow<TfrmRozpisIdentif>([&](TfrmRozpisIdentif* breakdown) {
+                    seen["frmRozpisIdentif"] = ReadableFigures(breakdown);
+                    breakdown->btnZavrit->click();
+                });
+                card->btnRozpisIdentif->click();
+                // Saved, the offer has a snapshot in its history.
+                card->btnOK->click();
+            });
+            list.btnOpravit->click();
+            OnWindow<TfrmHistoryAction>([&](TfrmHistoryAction* history) {
+                seen["frmHistoryAction"] = ReadableFigures(history);
+                history->btnZavrit->click();
+            });
+            list.acHistorieAkci->trigger();
+            OnWindow<TfrmSoucetCen>([&](TfrmSoucetCen* sums) {
+                seen["frmSoucetCen"] = ReadableFigures(sums);
+                sums->accept();
+            });
+            list.acSoucet->trigger();
+            OnWindow<TfrmSummaryReportFilterNabidky>([&](TfrmSummaryReportFilterNabidky* choice) {
+                choice->rbKind[1]->setChecked(true);
+                OnWindow<TfrmSummaryReportNabidky>([&](TfrmSummaryReportNabidky* result) {
+                    seen["frmSummaryReportNabidky"] = ReadableFigures(result);
+                    result->btnZavrit->click();
+                });
+                choice->btnOK->click();
+            });
+            list.acPrehledoveSestavy->trigger();
+            list.btnStorno->click();
+        });
+        TScriptedDialogs dialogs;
+        main_->btnNabidky->click();
+        driver.On<TfrmZasoby>([&](TfrmZasoby& priceList) {
+            seen["frmZasoby"] = ReadableFigures(&priceList);
+            priceList.FocusGrid(priceList.grZasoby);
+            OnWindow<TfrmKartaZasoby>([&](TfrmKartaZasoby* item) {
+                seen["frmKartaZasoby"] = ReadableFigures(item);
+                item->btnZavrit->click();
+            });
+            priceList.btnOpravit->click();
+            priceList.btnStorno->click();
+        });
+        main_->btnCenik->click();
+        driver.Verify();
+        return seen;
+    }
+};
+
+TEST_F(PurchasePriceWindowsTest, AUserWithoutTheRightReadsNoPurchaseFigureInAnyWindow) {
+    StartAs("obchod");
+    ASSERT_FALSE(Session().CurrentUser.SeesPurchasePrices());
+    const std::map<QString, QStringList> seen = WalkTheWindows();
+    EXPECT_EQ(seen.size(), 9u);
+    for (const auto& [window, figures] : seen) EXPECT_EQ(figures, QStringList()) << window.toStdString();
+}
+
+TEST_F(PurchasePriceWindowsTest, TheUserWithTheRightReadsThemInEveryWindow) {
+    StartAs("sef");
+    ASSERT_TRUE(Session().CurrentUser.SeesPurchasePrices());
+    const std::map<QString, QStringList> seen = WalkTheWindows();
+    struct Case {
+        const char* window;
+        QStringList figures;  // among those the window shows
+    };
+    const Case kCases[] = {
+        {"frmNabidky", {"grNabidky.ZISK"}},
+        {"frmNabidkaKart",
+         {"grPolozky.MARZE", "grPolozky.RABAT", "grPolozky.NAKCENA", "grPolozky.NAKCENAPOL",
+          "grPolozky.ZISKMJ", "grPolozky.ZISKPOL", "grNadpisoveSoucty.NCBDPH", "grNadpisoveSoucty.ZISK",
+          "lblNCCelkemLabel", "lblNCBDPHCelkem", "lblZiskCelkemLabel", "lblZiskCelkem"}},
+        {"frmPolozkaNab",
+         {"lblNakCena", "curNakCena", "btnUpravaNC", "lblMarze", "curMarze", "lblRabat", "curRabat",
+          "lblZiskZaMj", "curZiskZaMj", "lblZiskZaPol", "curZiskZaPol"}},
+        {"frmRozpisIdentif", {"grRozpisIdentif.NAKCENA", "grRozpisIdentif.ZISK"}},
+        {"frmHistoryAction", {"lblCelkemNC", "edtCelkemNC", "lblZisk", "edtZisk"}},
+        {"frmSoucetCen", {"lblZiskTitle", "lblZiskCelkem"}},
+        {"frmSummaryReportNabidky", {"grReport.ZISK"}},
+        {"frmZasoby", {"grZasoby.NAKCENA"}},
+        {"frmKartaZasoby",
+         {"lblNakCena", "curNakCena", "lblPevnaMarze", "curMarze", "curMarzeSkut", "curRabat"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(seen.count(c.window));
+        const QStringList& shown = seen.at(c.window);
+        for (const QString& figure : c.figures)
+            EXPECT_TRUE(shown.contains(figure))
+                << figure.toStdString() << " in " << shown.join(", ").toStdString();
+    }
+}
+
+// Ctrl+Q in the active window, answered Yes.
+void PressCtrlQ(QWidget* window, QWidget* focus, const char* question) {
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(question, true);
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    dialogs.Verify();
+}
+
+TEST_F(PurchasePriceWindowsTest, CtrlQReachesTheWindowsOpenedAfterIt) {
+    StartAs("sef");
+    TModalDriver driver;
+    driver.On<TfrmNabidky>([&](TfrmNabidky& list) {
+        ASSERT_TRUE(ReadableFigures(&list).contains("grNabidky.ZISK"));
+        PressCtrlQ(&list, list.grNabidky, kHidePurchasePricesQuestion);
+        EXPECT_EQ(ReadableFigures(&list), QStringList());
+        PricedOfferWithHeading(list);
+        OnWindow<TfrmNabidkaKart>([&](TfrmNabidkaKart* card) {
+            // Made only now, after the switch went off.
+            EXPECT_EQ(ReadableFigures(card), QStringList());
+            PressCtrlQ(card, card->grPolozky, kShowPurchasePricesQuestion);
+            EXPECT_TRUE(ReadableFigures(card).contains("lblZiskCelkem"));
+            EXPECT_TRUE(ReadableFigures(card).contains("grPolozky.NAKCENA"));
+            // The list under the card follows as well.
+            EXPECT_TRUE(ReadableFigures(&list).contains("grNabidky.ZISK"));
+            PressCtrlQ(card, card->grPolozky, kHidePurchasePricesQuestion);
+            EXPECT_EQ(ReadableFigures(card), QStringList());
+            card->btnStorno->click();
+        });
+        list.btnOpravit->click();
+        EXPECT_EQ(ReadableFigures(&list), QStringList());
+        list.btnStorno->click();
+    });
+    TScriptedDialogs dialogs;
+    main_->btnNabidky->click();
+    // The price list is made only now: it starts hidden, and its own Ctrl+Q shows the prices.
+    driver.On<TfrmZasoby>([&](TfrmZasoby& priceList) {
+        EXPECT_EQ(ReadableFigures(&priceList), QStringList());
+        PressCtrlQ(&priceList, priceList.grZasoby, kShowPurchasePricesQuestion);
+        EXPECT_EQ(ReadableFigures(&priceList), QStringList({"grZasoby.NAKCENA"}));
+        priceList.btnStorno->click();
+    });
+    main_->btnCenik->click();
+    driver.Verify();
+}
+
+}  // namespace
