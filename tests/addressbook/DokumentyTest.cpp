@@ -12,6 +12,7 @@
 #include "addressbook/Odkaz.h"
 #include "app/Main.h"
 #include "common/FakeUrlLauncher.h"
+#include "common/FileText.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
@@ -53,16 +54,8 @@ protected:
     }
 
     QString FirmFolder() const { return Folder() + "Dokumenty/FIRMA/2/"; }
-    static void Write(const QString& path, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    static void Write(const QString& path, const QByteArray& text) { WriteFileText(path, text); }
+    static QByteArray Read(const QString& path) { return ReadFileText(path); }
     void AddRow(const QString& file, bool copy, int id = -1) {
         documents_.Append();
         documents_.FieldByName("Popis")->SetAsString(ExtractFileNameForTest(file));

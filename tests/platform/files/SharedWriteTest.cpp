@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/FileText.h"
 #include "common/TempDir.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/SharedWrite.h"
@@ -24,16 +25,8 @@ protected:
     }
     QString Shared() const { return Folder() + "sdilena/"; }
     QString Own() const { return Folder() + "uzivatel/"; }
-    static void Write(const QString& path, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<chybi>");
-    }
+    static void Write(const QString& path, const QByteArray& text) { WriteFileText(path, text); }
+    static QByteArray Read(const QString& path) { return ReadFileText(path); }
     // The user's files are as they were and nothing new appeared among them.
     void ExpectOwnUntouched() const {
         EXPECT_EQ(Read(Own() + "id_rsa"), "KLIC");
