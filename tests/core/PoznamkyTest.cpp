@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,7 @@ TEST_F(PoznamkyTest, ProgramNotesComeFromTheIndexAndSkipMissingFiles) {
 // else either.
 TEST_F(PoznamkyTest, AProgramNoteIsOnlyAPlainFileOfTheDataFolder) {
     const QString own = Folder() + "uzivatel/";
+    QDir().mkpath(own);
     WriteText(own + "soubor.rpo", "#VAL1=Cizi\nsoukrome");
     ASSERT_TRUE(QFile::link(own + "soubor.rpo", Session().DataFolder + "odkaz.rpo"));
     WriteText(Session().DataFolder + "index.rpo",

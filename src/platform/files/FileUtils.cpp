@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +90,11 @@ bool CopyOpened(QFile& in, const QString& source, const QString& target, const T
         if (n == 0) break;
         if (!out.Write(buffer, n)) return false;
     }
-    out.SetModified(in.fileTime(QFileDevice::FileModificationTime));
+    // Taken from the open file itself: the name may lead elsewhere by now.
+    struct stat st {};
+    if (::fstat(in.handle(), &st) == 0)
+        out.SetModified(
+            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
     if (options.Mode) out.SetMode(*options.Mode);
     out.SetDurable(options.Durable);
     return out.Commit(options.Place);

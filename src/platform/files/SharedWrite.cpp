@@ -108,10 +108,13 @@ TFd OpenFolderOf(const TWalk& walk, bool make) {
     return folder;
 }
 
+// A name close to the longest a folder takes leaves no room for more letters.
+constexpr qsizetype kLongestNameKept = 200;
+
 // Beside the name, under a name nobody uses: the name itself, "~" and random letters.
 QByteArray FreshName(const QByteArray& name) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray fresh = name + ".~";
+    QByteArray fresh = (name.size() > kLongestNameKept ? QByteArray(".vn") : name) + ".~";
     for (int i = 0; i < 8; ++i)
         fresh += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
     return fresh;
@@ -185,7 +188,7 @@ bool TPlacedFile::Commit(TPlaceMode mode) {
     if (file_ < 0) return false;
     bool ok = true;
     if (mode_) ok = ::fchmod(file_, *mode_) == 0;
-    if (ok && modified_) {
+    if (ok && modified_ && modified_->isValid()) {
         const qint64 ms = modified_->toMSecsSinceEpoch();
         struct timespec times[2] = {{0, UTIME_OMIT}, {}};
         times[1].tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));

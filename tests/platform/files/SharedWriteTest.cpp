@@ -157,6 +157,16 @@ TEST_F(SharedWriteTest, CopiesReplaceALinkAtTheTargetAndKeepTheirSourceRule) {
     Plant(Own() + "autostart/x.desktop", "FIRMA1.MDB");
     EXPECT_FALSE(CopyFileKeepDate(Folder() + "vzor.res", Shared() + "FIRMA1.MDB", true));
 
+    // A copy read without following links keeps its date as well.
+    const QDateTime old(QDate(2021, 2, 3), QTime(4, 5, 6));
+    {
+        QFile source(Folder() + "vzor.res");
+        ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(source.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(CopyRegularFile(Folder() + "vzor.res", Shared() + "vzor.mdb"));
+    EXPECT_EQ(QFileInfo(Shared() + "vzor.mdb").lastModified(), old);
+
     Plant(Own() + "id_rsa", "plan.pdf");
     EXPECT_FALSE(CopyRegularFile(Shared() + "plan.pdf", Folder() + "kopie.pdf"));
     EXPECT_FALSE(QFileInfo::exists(Folder() + "kopie.pdf"));
