@@ -219,12 +219,12 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     }
     QCoreApplication::processEvents();
     if (failed) return false;
-    // A link standing at the target's name (dangling or not) is asked about like a copy, and goes
-    // itself: the file it points to is never touched.
-    if (NameTaken(target)) {
+    // A link standing at the target's name goes itself, removed here or replaced by the copy: the
+    // file it points to is never touched.
+    if (QFileInfo::exists(target)) {
         if (!AskQuestion(QString::fromUtf8(kOverwriteQuestion).arg(target))) return false;
         QFile::remove(target);
-        if (NameTaken(target)) {
+        if (QFileInfo::exists(target)) {
             ShowError(QString::fromUtf8(kCannotOverwrite).arg(target));
             return false;
         }

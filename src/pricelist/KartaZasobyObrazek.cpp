@@ -64,15 +64,16 @@ QString StorePicture(const QString& sourcePath, const QString& folder) {
     if (name != chosen) ShowWarning(QString::fromUtf8(kPictureNameCut).arg(kPictureNameMaxLength).arg(name));
 
     const QString target = folder + name;
-    // Whatever stands at the name counts, a link (dangling or not) too: the user is asked before it
-    // goes, and the copy then replaces it instead of writing into the file it points to.
-    const bool taken = NameTaken(target);
+    const bool exists = QFileInfo::exists(target);
     // The file already in the store under its own name is kept as it is: copying a file over
-    // itself would empty it. Names differing only in letter case are different files here.
-    const bool same = taken && !IsSymLinkAt(target) &&
+    // itself would empty it. Names differing only in letter case are different files here. A link
+    // at the name is never the stored picture, wherever it points.
+    const bool same = exists && !IsSymLinkAt(target) &&
                       QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
     if (!same) {
-        if (taken && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
+        if (exists && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
+        // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and
+        // never written through: another station may have planted it there.
         // The copy is written beside the stored picture and takes its place only when it is whole:
         // other items and the price-list print show the stored one, so a failed copy must leave it.
         TCopyOptions options;

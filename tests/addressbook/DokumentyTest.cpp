@@ -543,4 +543,19 @@ TEST_F(DokumentyTest, ACopyFollowsNoLinkPlantedInTheSharedFolder) {
     EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "novy");
     EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
     EXPECT_EQ(Read(own.Key()), "KLIC");
+
+    // A link dangling into the user's autostart folder names no file: the copy takes its place
+    // and nothing appears where it pointed.
+    Write(source, "treti");
+    QFile::remove(FirmFolder() + "napoveda.desktop");
+    ASSERT_TRUE(QFile::link(autostart + "spust.desktop", FirmFolder() + "napoveda.desktop"));
+    documents_.EmptyTable();
+    AddRow(source, true);
+    {
+        TScriptedDialogs dialogs;
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "treti");
+    EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
+    EXPECT_TRUE(QDir(autostart).isEmpty());
 }

@@ -159,7 +159,8 @@ TEST_F(KartaZasobyObrazekTest, ThePicturePageShowsTheFileOrThatItIsMissing) {
 
 // Another station plants links in the store: a picture's name made a link to a file of the user's,
 // a name dangling into his autostart folder, the store itself a link to one of his folders. Storing
-// a picture asks before such a name goes and replaces the link itself; it never writes into his files.
+// a picture asks before a name that leads to a file goes, as before any stored picture, and replaces
+// the link itself; it never writes into his files.
 TEST_F(KartaZasobyObrazekTest, AStoreWithPlantedLinksNeverWritesIntoTheUsersFiles) {
     const QString own = Folder() + "uzivatel/";
     QDir().mkpath(own + ".config/autostart");
@@ -175,7 +176,10 @@ TEST_F(KartaZasobyObrazekTest, AStoreWithPlantedLinksNeverWritesIntoTheUsersFile
     for (const char* name : {"zasuvka.jpg", "lampa.jpg"}) {
         SCOPED_TRACE(name);
         const QString source = Picture(QString::fromLatin1(name), Qt::green);
-        dialogs_.ExpectQuestion(QString::fromUtf8(kPictureOverwrite).arg(QString::fromLatin1(name)), true);
+        // A dangling link names no file: nothing to ask about, and nothing lost when it goes.
+        if (QFileInfo::exists(store + name))
+            dialogs_.ExpectQuestion(QString::fromUtf8(kPictureOverwrite).arg(QString::fromLatin1(name)),
+                                    true);
         EXPECT_EQ(StorePicture(source, store), QString::fromLatin1(name));
         EXPECT_FALSE(QFileInfo(store + name).isSymLink());
         EXPECT_GT(PixelOf(store + name).green(), 200);
