@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "platform/ui/ModalResult.h"
 
@@ -28,20 +29,37 @@ TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressI
 
 // ---- linked documents
 
-// A stored path that begins with it (in any letter case) names a file in the record's folder.
+// A stored path that begins with it names a file in the record's folder. The token is told by its
+// 16 characters alone, the letters compared by their plain Latin capitals (a..z and A..Z), never by
+// a rule of another alphabet.
 inline constexpr const char* kSharedFolderToken = "%SDILENA_SLOZKA%";
 
 // True when the stored path begins with the token.
 [[nodiscard]] bool IsSharedFolderPath(const QString& stored);
 // Opens the file with its program; tells the user when it does not exist or no program takes it.
 void OpenDocumentFile(const QString& path);
-// True when a stored link with the token leads out of the record's folder: by "..", or through a
-// symbolic link standing at the file or at any folder between the data folder and it (another
-// station may have planted one). Links without the token are full paths the user chose, taken as
-// they stand.
-[[nodiscard]] bool DocumentLinkLeavesFolder(const QString& stored, const QString& folder);
-// Opens the document a stored link names in the record's folder; a link that leads out of the
-// folder is refused with kLinkLeavesOpen.
+
+// What a stored link names, read once for its check and for its use alike.
+enum class TLinkKind {
+    FullPath,      // a path the user chose, anywhere; taken as it stands
+    SharedFolder,  // the token and a file in the record's folder
+};
+struct TDocumentLink {
+    TLinkKind Kind = TLinkKind::FullPath;
+    // The file: the stored text itself, or the record's folder followed by the whole text after the
+    // token.
+    QString Path;
+};
+// The one reading of a stored link, used by every route that checks, opens, copies or mails a
+// document. A link with the token is refused (nothing) when no folder is given, when the rest of its
+// text, read whole, climbs out of the record's folder with "..", or when a symbolic link stands at
+// the file or at any folder between the data folder and it (another station may have planted one).
+// A link whose beginning would read as the token only under some other letter rule (a Kelvin sign
+// for K, a dotless i for I) is refused too: it is neither the token nor a path anyone chose. Other
+// links are full paths the user chose, returned as they stand.
+[[nodiscard]] std::optional<TDocumentLink> ResolveDocumentLink(const QString& stored, const QString& folder);
+// Opens the document a stored link names in the record's folder; a link refused by
+// ResolveDocumentLink is refused with kLinkLeavesOpen.
 void OpenDocumentLink(const QString& stored, const QString& folder);
 // Copies one document into the record's folder, as the copy on save does for each flagged row:
 // every reason against it told as an error, the user asked before an existing copy is replaced.
@@ -61,6 +79,9 @@ inline constexpr const char* kLinkLeavesMail =
 inline constexpr const char* kOutsideLinkMail =
     "Dokument %1 neleží ve složce dokumentů nabídky, odkaz na něj mohla uložit kterákoli stanice. Chcete "
     "ho k e-mailu připojit ?";
+inline constexpr const char* kLinkLeavesCard =
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), takový odkaz "
+    "nelze uložit.";
 inline constexpr const char* kSourceIsLink =
     "Soubor %1 je symbolický odkaz na jiný soubor, do sdílené složky se proto nekopíruje.";
 // Makes the memory table of a card's documents, a firm's or an offer's: Popis, File, Empty (the
@@ -69,6 +90,8 @@ inline constexpr const char* kSourceIsLink =
 void PrepareDocumentTable(TMemTable& documents);
 // The file's small icon as the document rows keep it (PNG bytes of a SmallIcon field).
 QByteArray FileIconBytes(const QString& path);
+// The icon of the file a stored link names (ResolveDocumentLink); a refused link gets the blank one.
+QByteArray DocumentLinkIconBytes(const QString& stored, const QString& folder);
 
 // What the card of one linked document shows and gives back.
 struct TDocumentLinkCard {

@@ -136,18 +136,18 @@ void PrepareCardDocuments(TfrmAdrKart& card, bool copy) {
     const QString folder = GetDocumentFolder(TDocumentFolderMode::Firm);
     for (documents.First(); !documents.Eof(); documents.Next()) {
         const QString stored = documents.FieldByName("File")->AsString();
-        const QString path = ResolveDocumentPathIn(stored, folder);
+        const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
         documents.Edit();
         // A link out of the source firm's folder stays as it was stored, and nothing is read
         // through it: the copy's folder would otherwise receive a file from anywhere.
-        const bool leaves = copy && DocumentLinkLeavesFolder(stored, folder);
-        if (leaves) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
-        // The copy's folder is another firm's: its documents must be copied there on save.
-        if (copy && !leaves && IsSharedFolderPath(stored)) {
-            documents.FieldByName("File")->SetAsString(path);
+        if (copy && !link) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
+        // The copy's folder is another firm's: its documents must be copied there on save, from
+        // the very file the link was checked to name.
+        if (copy && link && link->Kind == TLinkKind::SharedFolder) {
+            documents.FieldByName("File")->SetAsString(link->Path);
             documents.FieldByName("CopyFile")->SetAsBoolean(true);
         }
-        documents.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(path));
+        documents.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(link ? link->Path : QString()));
         documents.Post();
     }
     if (TCardDocuments* actions = CardDocuments(card)) actions->UpdateDocumentButtons();

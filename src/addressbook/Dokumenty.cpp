@@ -15,6 +15,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/shell/OpenUrl.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,9 +26,6 @@ constexpr int kShellNoAssociation = 31;
 // Icons are taken at the large size and shrunk, so every file type gets the same small picture.
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
-// A stored path is at most this long.
-constexpr int kMaxStoredPath = 255;
-
 const char* const kHttp = "http://";
 
 QString RecordId(TDataSet& list) {
@@ -52,18 +50,50 @@ QString GetDocumentFolder(TDocumentFolderMode mode) {
     return {};
 }
 
-bool IsSharedFolderPath(const QString& stored) {
-    return stored.left(int(qstrlen(kSharedFolderToken))).toUpper() == QLatin1String(kSharedFolderToken);
+namespace {
+
+constexpr qsizetype kTokenLength = 16;
+
+// The token's letters by their plain Latin capitals only: one rule for every route, which no
+// character of another alphabet can satisfy.
+bool BeginsWithToken(QStringView stored) {
+    const QLatin1StringView token(kSharedFolderToken);
+    if (stored.size() < token.size()) return false;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        char16_t c = stored[i].unicode();
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(token[i].unicode())) return false;
+    }
+    return true;
 }
 
-QString ResolveDocumentPath(const QString& stored, TDocumentFolderMode mode) {
-    if (!IsSharedFolderPath(stored)) return stored;
-    return ResolveDocumentPathIn(stored, GetDocumentFolder(mode));
+// A beginning that some Unicode case rule would take for the token while the plain one does not.
+bool LooksLikeToken(const QString& stored) {
+    const QString token = QString::fromLatin1(kSharedFolderToken);
+    for (qsizetype length = kTokenLength - 1; length <= kTokenLength + 1; ++length) {
+        const QString head = stored.left(length);
+        if (head.toUpper() == token || head.toCaseFolded() == token.toCaseFolded() ||
+            head.compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
-QString ResolveDocumentPathIn(const QString& stored, const QString& folder) {
-    if (!IsSharedFolderPath(stored)) return stored;
-    return folder + stored.mid(int(qstrlen(kSharedFolderToken)), kMaxStoredPath);
+}  // namespace
+
+bool IsSharedFolderPath(const QString& stored) { return BeginsWithToken(stored); }
+
+std::optional<TDocumentLink> ResolveDocumentLink(const QString& stored, const QString& folder) {
+    if (!BeginsWithToken(stored)) {
+        if (LooksLikeToken(stored)) return std::nullopt;
+        return TDocumentLink{TLinkKind::FullPath, stored};
+    }
+    if (folder.isEmpty()) return std::nullopt;
+    // The whole rest of the text, however long: what is checked is what is used.
+    const QString path = folder + stored.mid(kTokenLength);
+    if (!LiesUnderWithoutLinks(path, folder) || !LiesUnderWithoutLinks(path, Session().DataFolder))
+        return std::nullopt;
+    return TDocumentLink{TLinkKind::SharedFolder, path};
 }
 
 void OpenDocumentFile(const QString& path) {
@@ -75,19 +105,13 @@ void OpenDocumentFile(const QString& path) {
     if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
 }
 
-bool DocumentLinkLeavesFolder(const QString& stored, const QString& folder) {
-    if (!IsSharedFolderPath(stored)) return false;
-    const QString path = ResolveDocumentPathIn(stored, folder);
-    return folder.isEmpty() || !LiesUnderWithoutLinks(path, folder) ||
-           !LiesUnderWithoutLinks(path, Session().DataFolder);
-}
-
 void OpenDocumentLink(const QString& stored, const QString& folder) {
-    if (DocumentLinkLeavesFolder(stored, folder)) {
+    const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
+    if (!link) {
         ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, folder));
         return;
     }
-    OpenDocumentFile(ResolveDocumentPathIn(stored, folder));
+    OpenDocumentFile(link->Path);
 }
 
 void OpenWebAddress(const QString& text, const QString& field) {
@@ -141,6 +165,11 @@ QByteArray FileIconBytes(const QString& path) {
     return bytes;
 }
 
+QByteArray DocumentLinkIconBytes(const QString& stored, const QString& folder) {
+    const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
+    return FileIconBytes(link ? link->Path : QString());
+}
+
 void PrepareDocumentTable(TMemTable& documents) {
     documents.Close();
     TFieldDefs& defs = documents.FieldDefs();
@@ -184,12 +213,14 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     QCoreApplication::processEvents();
     // The same file under two spellings ("..", a link) is still the same file: deleting the
     // "existing copy" would delete the only one.
-    if (SameFileName(source, target)) {
+    if (!IsSymLinkAt(target) && SameFileName(source, target)) {
         ShowError(QString::fromUtf8(kSameSourceAndTarget));
         failed = true;
     }
     QCoreApplication::processEvents();
     if (failed) return false;
+    // A link standing at the target's name goes itself, removed here or replaced by the copy: the
+    // file it points to is never touched.
     if (QFileInfo::exists(target)) {
         if (!AskQuestion(QString::fromUtf8(kOverwriteQuestion).arg(target))) return false;
         QFile::remove(target);
@@ -198,9 +229,14 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
             return false;
         }
     }
-    // Checked once more just before the write: the folder may have been swapped for a link while
-    // the user was being asked.
-    if (!LiesUnderWithoutLinks(target, data) || !CopyRegularFile(source, target) || !FileExists(target)) {
+    // Walked once more at the write, level by level from the data folder: a folder swapped for a
+    // link while the user was being asked stops the copy, on the source's side as on the target's.
+    TCopyOptions options;
+    options.FollowSourceLink = false;
+    if (QDir::cleanPath(source).startsWith(IncludeTrailingPathDelimiter(data))) options.SourceRoot = data;
+    options.TargetRoot = data;
+    if (!CopyFileSafely(options.SourceRoot.isEmpty() ? source : QDir::cleanPath(source), target, options) ||
+        !FileExists(target)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(source, target));
         return false;
     }
@@ -210,7 +246,15 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
 }  // namespace
 
 bool CopyDocumentIntoFolder(const QString& source, const QString& folder, QString& target) {
-    return !folder.isEmpty() && CopyOneDocument(source, folder, target);
+    if (folder.isEmpty()) return false;
+    // A row may still hold the token (a link typed with it and flagged for copying): it is read as
+    // every other route reads it.
+    const std::optional<TDocumentLink> link = ResolveDocumentLink(source, folder);
+    if (!link) {
+        ShowError(QString::fromUtf8(kLinkLeavesCopy).arg(source, folder));
+        return false;
+    }
+    return CopyOneDocument(link->Path, folder, target);
 }
 
 void CopyDocumentsToSharedFolder(TMemTable& documents, TDocumentFolderMode mode) {

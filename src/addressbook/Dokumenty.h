@@ -30,11 +30,6 @@ inline constexpr const char* kWebField = "Internet";
 // need not exist.
 QString GetDocumentFolder(TDocumentFolderMode mode);
 
-// The file a stored path names, the token replaced by the record's folder of the mode.
-QString ResolveDocumentPath(const QString& stored, TDocumentFolderMode mode);
-// The same with the record's folder given.
-QString ResolveDocumentPathIn(const QString& stored, const QString& folder);
-
 // Opens a web address; one without a scheme is taken as an "http://" address. Anything but a web
 // page (another scheme, a local path) is refused in a message that names the field.
 void OpenWebAddress(const QString& text, const QString& field = QString::fromUtf8(kWebField));

@@ -97,7 +97,12 @@ void TfrmOdkaz::btnOkClick() {
         ShowInformation(QString::fromUtf8(kLinkMissing));
         return;
     }
-    const QString path = ResolveDocumentPathIn(link, DocumentFolder);
+    const std::optional<TDocumentLink> resolved = ResolveDocumentLink(link, DocumentFolder);
+    if (!resolved) {
+        ShowWarning(QString::fromUtf8(kLinkLeavesCard).arg(link, DocumentFolder));
+        return;
+    }
+    const QString path = resolved->Path;
     if (FileExists(path)) {
         done(kResultOk);
         return;
@@ -148,8 +153,7 @@ TShowResult EditDocumentLink(TMemTable& documents, bool adding) {
         documents.FieldByName("File")->SetAsString(link);
         documents.FieldByName("CopyFile")->SetAsBoolean(card.chckZkopirovat->isChecked());
         if (adding) documents.FieldByName("ID")->SetAsInteger(-1);
-        documents.FieldByName("SmallIcon")
-            ->SetAsVariant(FileIconBytes(ResolveDocumentPathIn(link, card.DocumentFolder)));
+        documents.FieldByName("SmallIcon")->SetAsVariant(DocumentLinkIconBytes(link, card.DocumentFolder));
         documents.Post();
         documents.SetIndexesActive(true);
     }

@@ -138,13 +138,22 @@ QString NormalizeFolderPath(const QString& path) {
     return IncludeTrailingPathDelimiter(QDir::fromNativeSeparators(trimmed));
 }
 
+QString SharedRootOf(const QString& path) {
+    const QString data = Session().DataFolder;
+    return !data.isEmpty() && path.startsWith(IncludeTrailingPathDelimiter(data)) ? data : QString();
+}
+
 bool CopyFilesNoConfirm(const QString& source, const QString& target) {
     const QString folder = ExtractFilePath(QDir::fromNativeSeparators(source));
     QString mask = ExtractFileName(QDir::fromNativeSeparators(source));
     if (mask.isEmpty() || mask == "*.*") mask = "*";
     const QDir from(folder.isEmpty() ? QString(".") : folder);
-    if (!from.exists() || !ForceDirectories(target)) return false;
     const QString to = IncludeTrailingPathDelimiter(target);
+    const QString root = SharedRootOf(to);
+    TCopyOptions options;
+    options.TargetRoot = root;
+    if (!from.exists() || !(root.isEmpty() ? ForceDirectories(target) : ForceDirectoriesUnder(to, root)))
+        return false;
     // Names on the shipped media were written on Windows, so the mask ignores their case.
     const QFileInfoList entries =
         from.entryInfoList({mask}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -152,7 +161,7 @@ bool CopyFilesNoConfirm(const QString& source, const QString& target) {
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             if (!CopyFilesNoConfirm(entry.filePath() + "/*", to + entry.fileName())) return false;
-        } else if (!CopyFileKeepDate(entry.filePath(), to + entry.fileName(), false)) {
+        } else if (!CopyFileSafely(entry.filePath(), to + entry.fileName(), options)) {
             return false;
         }
     }

@@ -47,9 +47,15 @@ void SaveProgramIni();
 // empty text stays empty.
 QString NormalizeFolderPath(const QString& path);
 
+// The folder from which the program's own writes to a path are walked (see SharedWrite.h): the data
+// folder as the user chose it when the path lies inside it, so that no link planted by another
+// station in a folder on the way is followed; otherwise empty, which guards the path's own name.
+[[nodiscard]] QString SharedRootOf(const QString& path);
+
 // Copies the files the source names (its file-name part may hold wildcards, "*.*" meaning every
 // file) into the target folder, replacing files of the same name without asking; folders that
-// match are copied with everything in them. True on success, also when nothing matches.
+// match are copied with everything in them. True on success, also when nothing matches. Inside the
+// data folder nothing is written through a link planted there.
 [[nodiscard]] bool CopyFilesNoConfirm(const QString& source, const QString& target);
 
 // Shows the data-folder window modally and answers its result. Replaceable, so that start-up can

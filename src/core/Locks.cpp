@@ -1,7 +1,6 @@
 #include "core/Locks.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <bit>
 
@@ -9,6 +8,7 @@
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -19,26 +19,20 @@ const char* const kStampedTables[kStampedTableCount] = {"ADRESAR", "ZASOBY", "SK
 const char* const kStampPrefixes[kStampedTableCount] = {"01", "02", "03"};
 constexpr qint64 kStampSize = 8;
 
+// LOCK/ lies in the shared folder, where another station may have put a link at a stamp's name:
+// a stamp is written beside its name and renamed over it, so such a link is replaced, never written
+// through, and a station reading at that moment sees the old stamp or the new one, never half.
 bool WriteStampFile(const QString& path, TDateTime stamp) {
-    // Written aside and renamed into place, so a station reading at that moment sees the old stamp
-    // or the new one, never half of it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     char bytes[kStampSize];
     qToLittleEndian(std::bit_cast<quint64>(stamp), bytes);
-    if (file.write(bytes, kStampSize) != kStampSize) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileUnder(path, SharedRootOf(path), QByteArray(bytes, kStampSize));
 }
 
+// Read without following a link, so a stamp's name tells nothing of the file it might point to.
 bool ReadStampFile(const QString& path, TDateTime& stamp) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != kStampSize) return false;
-    char bytes[kStampSize];
-    if (file.read(bytes, kStampSize) != kStampSize) return false;
-    stamp = std::bit_cast<double>(qFromLittleEndian<quint64>(bytes));
+    const std::optional<QByteArray> bytes = ReadFileUnder(path, SharedRootOf(path), kStampSize);
+    if (!bytes || bytes->size() != kStampSize) return false;
+    stamp = std::bit_cast<double>(qFromLittleEndian<quint64>(bytes->constData()));
     return true;
 }
 
@@ -47,6 +41,14 @@ QString StampPath(int index) {
 }
 
 bool IsBlank(QChar c) { return c.isSpace(); }
+
+// A lock file never follows a link at its own name (the lock removes such a link); LOCK/ swapped
+// for a link by another station must not have the files made in whatever folder it points to
+// either.
+bool ReachedWithoutLinks(const QString& path) {
+    const QString root = SharedRootOf(path);
+    return root.isEmpty() || LiesUnderWithoutLinks(ExtractFilePath(path), root);
+}
 
 }  // namespace
 
@@ -73,7 +75,7 @@ bool TestRecordLock(const QString& path) {
 bool CreateRecordLock(const QString& path) {
     // Made and checked under its own lock, so a stale file is reused and a held one refused.
     TFileLock lock;
-    if (lock.Open(path, true, true)) return true;
+    if (ReachedWithoutLinks(path) && lock.Open(path, true, true)) return true;
     ShowError(QString::fromUtf8(kCannotCreateLock) + path);
     return false;
 }
@@ -83,11 +85,12 @@ TRecordLock::TResult TRecordLock::Take(const QString& path) {
     // One step: whoever takes the lock on the file at the path holds the record. A stale file
     // left by a station that ended is simply taken over; a station that is testing or releasing
     // it at the same moment costs a round inside Open, never a second holder.
-    if (lock_.Open(path, true, true)) {
+    const bool reached = ReachedWithoutLinks(path);
+    if (reached && lock_.Open(path, true, true)) {
         path_ = path;
         return Taken;
     }
-    if (lock_.Failure() == TFileLock::TFailure::InUse) return InUse;
+    if (reached && lock_.Failure() == TFileLock::TFailure::InUse) return InUse;
     ShowError(QString::fromUtf8(kCannotCreateLock) + path);
     return Failed;
 }
@@ -124,7 +127,9 @@ TDateTime TableChangeStamp(TStampOp op, const QString& tableName) {
             const TDateTime now = Now();
             if (index < 0) return now;
             const QString path = StampPath(index);
-            if (!FileExists(path)) {
+            // Whatever stands at the name (a dangling link too) is read, and reads as now when it
+            // is no stamp: only a free name is made into one.
+            if (!NameTaken(path)) {
                 WriteStampFile(path, now);
                 return now;
             }

@@ -23,6 +23,7 @@
 #include "core/ShellHooks.h"
 #include "core/UserSettings.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
@@ -92,10 +93,15 @@ void AppendNote(int id, const QString& title, const QString& detail, bool showOt
     list.Post();
 }
 
+// The largest note file read; the shipped ones are a few hundred bytes.
+constexpr qint64 kMaxNoteFile = 16 * 1024 * 1024;
+
+// A note's file is read only as a file of the data folder's own, reached through no link planted
+// there: the index may have been written by any station.
 QStringList ReadLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(file.readAll());
+    const std::optional<QByteArray> bytes = ReadFileUnder(path, Session().DataFolder, kMaxNoteFile);
+    if (!bytes) return {};
+    QString text = QString::fromUtf8(*bytes);
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
     // The line end of the last line makes no line of its own.
@@ -108,8 +114,10 @@ void LoadProgramNotes() {
     for (int n = 1;; ++n) {
         const QString file = index.ReadString(kIndexSection, "FILE" + QString::number(n), QString());
         if (file.isEmpty()) break;
+        // Only a plain name in the data folder: deleting the note deletes its file.
+        if (file.contains('/') || file.contains('\\') || file == QLatin1String("..")) continue;
         const QString path = Session().DataFolder + file;
-        if (!QFile::exists(path)) continue;
+        if (!QFile::exists(path) || IsSymLinkAt(path)) continue;
         const TProgramNote note = ReadProgramNote(ReadLines(path));
         if (!SameFirm(note.Firm)) continue;
         AppendNote(kProgramNoteBase - n, note.Title, note.Text, true, 0, true, file, false);

@@ -1,5 +1,6 @@
 #include "core/TemplateFiles.h"
 
+#include "core/DataFolder.h"
 #include "core/Session.h"
 #include "core/Working.h"
 #include "platform/files/FileUtils.h"
@@ -19,7 +20,12 @@ TTemplateCopy CopyDatabaseTemplate(const QString& templateName, const QString& t
     // A file there already, or one another station put there meanwhile, is never overwritten; what
     // it is only the caller can tell.
     if (FileExists(target)) return TTemplateCopy::Existing;
-    if (CopyFileKeepDate(templatePath, target, true)) return TTemplateCopy::Copied;
+    // Put in place only where nothing stands: a link planted at the name, dangling into a folder of
+    // the user's, fails the copy instead of receiving a database.
+    TCopyOptions options;
+    options.TargetRoot = SharedRootOf(target);
+    options.Place = TPlaceMode::NoReplace;
+    if (CopyFileSafely(templatePath, target, options)) return TTemplateCopy::Copied;
     if (FileExists(target)) return TTemplateCopy::Existing;
     ShowWorking(false);
     ShowError(QString::fromUtf8(kTemplateCopyFailedText).arg(templatePath, target));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/shell/OpenUrl.h"
 #include "platform/ui/Dialogs.h"
@@ -49,6 +51,22 @@ void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name
         return;
     }
     ShowInformation(QString::fromUtf8(kPdfSaved).arg(target));
+}
+
+// The attachment's copy in the outbox, under its own name in a folder of its own (two documents
+// may share a name); empty when it cannot be made. Nothing is read through a link: not at the
+// file's own name, and inside the data folder not at any folder on the way either.
+QString AttachmentCopy(const QString& path, const QString& outbox, int number) {
+    const QString target = outbox + QString::number(number) + "/" + ExtractFileName(path);
+    const QString clean = QDir::cleanPath(path);
+    TCopyOptions options;
+    options.FollowSourceLink = false;
+    if (!Session().DataFolder.isEmpty() &&
+        clean.startsWith(IncludeTrailingPathDelimiter(Session().DataFolder)))
+        options.SourceRoot = Session().DataFolder;
+    options.TargetRoot = outbox;
+    options.MakeFolders = true;
+    return CopyFileSafely(options.SourceRoot.isEmpty() ? path : clean, target, options) ? target : QString();
 }
 
 }  // namespace
@@ -152,14 +170,25 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     }
     TMailMessage message;
     message.To = window.edtEmailAdresa->text().trimmed();
+    // The mail program reads the files later, by their paths: each goes as it is now, copied into a
+    // folder of this process's own, so a document another station swaps for a link meanwhile cannot
+    // send the user's file in its place.
+    const QString outbox =
+        MakePrivateFolderIn(Session().PrivateTempFolder, QString::fromLatin1(kOutboxPrefix));
+    int number = 0;
     for (window.mtAttach.First(); !window.mtAttach.Eof(); window.mtAttach.Next()) {
         const QString path = window.mtAttach.FieldByName("File")->AsString();
+        const char* refusal = kMissingAttachment;
         if (FileExists(path)) {
-            message.Attachments << path;
-            continue;
+            const QString copy = outbox.isEmpty() ? QString() : AttachmentCopy(path, outbox, ++number);
+            if (!copy.isEmpty()) {
+                message.Attachments << copy;
+                continue;
+            }
+            refusal = kAttachmentNotCopied;
         }
         working.Hide();
-        if (!AskQuestion(QString::fromUtf8(kMissingAttachment).arg(path))) return -1;
+        if (!AskQuestion(QString::fromUtf8(refusal).arg(path))) return -1;
     }
     const TMailResult result = MailSender(message);
     working.Hide();

@@ -67,6 +67,11 @@ inline constexpr const char* kGeneratingMail =
     "Generování e-mailu, spouštění výchozího poštovního klienta\r[prosím čekejte]";
 inline constexpr const char* kMissingAttachment =
     "Soubor %1 neexistuje a nebude tedy připojen k e-mailu. Chcete pokračovat ?";
+inline constexpr const char* kAttachmentNotCopied =
+    "Soubor %1 nelze připojit k e-mailu: není to samostatný soubor (například jde o symbolický odkaz "
+    "nebo vede přes něj), nebo ho nelze přečíst. Chcete pokračovat ?";
+// The folders in the private temporary folder that hold a mail's attachments as they were handed over.
+inline constexpr const char* kOutboxPrefix = "e-mail";
 inline constexpr const char* kNoMailProgram = kDesktopNoMailProgram;
 inline constexpr const char* kMailProgramFailed = "Poštovní program nepřevzal e-mail k odeslání.";
 inline constexpr const char* kSavePdfInstead = "\r\rChcete nabídku místo toho uložit jako soubor PDF?";

@@ -184,7 +184,14 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
         // Removing the target must never remove the layout it is to be a copy of.
         if (!existing.isEmpty() && SameFileName(existing, source)) break;
         if (!existing.isEmpty()) QFile::remove(existing);
-        if (!QFile::copy(source, target) || !FileExists(target)) {
+        // PRINT lies in the shared folder: the copy follows no link planted there, and a link left at
+        // the new name fails it instead of receiving the layout.
+        TCopyOptions options;
+        options.SourceRoot = SharedRootOf(source);
+        options.FollowSourceLink = false;
+        options.TargetRoot = SharedRootOf(target);
+        options.Place = TPlaceMode::NoReplace;
+        if (!CopyFileSafely(source, target, options) || !FileExists(target)) {
             ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target));
             return -1;
         }

@@ -820,8 +820,9 @@ int TfrmTiskExpCeniku::FillPriceListData() {
                 items.FieldByName(QString("Cena%1").arg(k + 1))
                     ->SetAsFloat(o.Dealer ? DealerColumnPrice(o.Columns[k], o.BaseFallback, q) : 0.0);
             const QString picture = q.FieldByName("Obrazek")->AsString();
-            if (!picture.isEmpty())
-                items.FieldByName("Obrazek")->SetAsString(FirmSettings().PictureFolder + picture);
+            // A name that is no file of the store puts nothing into the print.
+            const std::optional<QString> path = picture.isEmpty() ? std::nullopt : ItemPicturePath(picture);
+            if (path) items.FieldByName("Obrazek")->SetAsString(*path);
             items.Post();
         }
         return true;

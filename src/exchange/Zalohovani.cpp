@@ -668,7 +668,8 @@ bool TfrmZalohovani::RestoreBackup() {
     // exchanged, all of them or none.
     TScratchFolder staging(Session().PrivateTempFolder + kStagingFolder);
     THideWorking working;
-    TFileSwap swap(RestoreJournalPath());
+    // Every target lies in the data folder: no link planted in it is written through.
+    TFileSwap swap(RestoreJournalPath(), Session().DataFolder);
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
     TZipError listError;
     const QStringList members = ZipMemberNames(archive, &listError);

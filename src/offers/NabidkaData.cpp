@@ -192,19 +192,19 @@ void LoadDocuments(TOfferDocument& doc, int offerId, bool isCopy) {
     const QString folder = OfferDocumentFolder(offerId);
     for (q.First(); !q.Eof(); q.Next()) {
         const QString stored = q.FieldByName("Soubor")->AsString();
+        // Read once: the copy takes exactly the file that was checked.
+        const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
         // A link out of the source offer's folder is kept as stored and nothing is read through
         // it: copying it would bring a file from anywhere into the shared folder.
-        const bool leaves = isCopy && DocumentLinkLeavesFolder(stored, folder);
-        if (leaves) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
-        const bool shared = !leaves && IsSharedFolderPath(stored);
+        if (isCopy && !link) ShowWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, folder));
+        const bool shared = link && link->Kind == TLinkKind::SharedFolder;
         docs.Append();
         docs.FieldByName("ID")->SetAsInteger(isCopy ? kNotStored : q.FieldByName("ID")->AsInteger());
         docs.FieldByName("Popis")->SetAsString(q.FieldByName("Popis")->AsString());
         // A copy gets its own folder: the files of the source's folder are copied there on saving.
-        docs.FieldByName("File")->SetAsString(isCopy && shared ? OfferDocumentFullPath(stored, offerId)
-                                                               : stored);
+        docs.FieldByName("File")->SetAsString(isCopy && shared ? link->Path : stored);
         docs.FieldByName("CopyFile")->SetAsBoolean(isCopy && shared);
-        docs.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(OfferDocumentFullPath(stored, offerId)));
+        docs.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(link ? link->Path : QString()));
         docs.Post();
     }
     q.Close();
@@ -672,11 +672,6 @@ QStringList OfferDeliveryKinds() {
 QString OfferDocumentFolder(int offerId) {
     return Session().DataFolder + "Dokumenty/" + Session().CurrentFirm + "/Nabidky/" +
            QString::number(offerId) + "/";
-}
-
-QString OfferDocumentFullPath(const QString& stored, int offerId) {
-    if (stored.left(16).compare(kSharedFolderToken, Qt::CaseInsensitive) != 0) return stored;
-    return OfferDocumentFolder(offerId) + stored.mid(16);
 }
 
 bool CopyOfferDocument(TDataSet& row, int offerId) {

@@ -193,9 +193,6 @@ QStringList OfferDeliveryKinds();
 // DataFolder + "Dokumenty/" + CurrentFirm + "/Nabidky/" + id + "/".
 QString OfferDocumentFolder(int offerId);
 
-// The full path of a stored document path: the shared-folder token stands for the offer's folder.
-QString OfferDocumentFullPath(const QString& stored, int offerId);
-
 // Opens an offer in the card and writes it back on OK: a new offer, the offer list's current offer,
 // or a copy of it. True when it stopped before the card was shown (the caller only refreshes),
 // false when the card was shown and closed. A save that fails stores nothing and keeps the card

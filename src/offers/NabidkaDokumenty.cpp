@@ -108,12 +108,12 @@ void TfrmNabidkaKart::UpdateOfferDocButtons() {
     for (QPushButton* b : {btnOtevritDoc, btnOpravitDoc, btnSmazatDoc}) b->setEnabled(rows);
 }
 
-QString TfrmNabidkaKart::ResolveLink(const QString& link) const {
+std::optional<TDocumentLink> TfrmNabidkaKart::ResolveLink(const QString& link) const {
     // The folder is always the card's own offer's. A new offer has no folder
     // before it is saved, so a token link of a new offer names a file in no
     // existing folder (offer numbers start at 1), never in the folder of whatever
     // offer the list stands on.
-    return OfferDocumentFullPath(link, document_->EditedOfferID);
+    return ResolveDocumentLink(link, OfferDocumentFolder(document_->EditedOfferID));
 }
 
 void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
@@ -149,7 +149,8 @@ void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
         docs.FieldByName("Popis")->SetAsString(card.Description);
         docs.FieldByName("File")->SetAsString(card.Link);
         docs.FieldByName("CopyFile")->SetAsBoolean(card.CopyFile);
-        docs.FieldByName("SmallIcon")->SetAsVariant(FileIconBytes(ResolveLink(card.Link)));
+        docs.FieldByName("SmallIcon")
+            ->SetAsVariant(DocumentLinkIconBytes(card.Link, OfferDocumentFolder(document_->EditedOfferID)));
         docs.Post();
     }
     UpdateOfferDocButtons();
@@ -159,13 +160,15 @@ void TfrmNabidkaKart::EditOfferDocument(bool isNew) {
 void TfrmNabidkaKart::btnOtevritDocClick() {
     if (!btnOtevritDoc->isEnabled() || Documents().IsEmpty()) return;
     const QString link = Documents().FieldByName("File")->AsString();
-    const QString folder = OfferDocumentFolder(document_->EditedOfferID);
-    if (DocumentLinkLeavesFolder(link, folder)) {
-        ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(link, folder));
+    const std::optional<TDocumentLink> resolved = ResolveLink(link);
+    if (!resolved) {
+        ShowWarning(
+            QString::fromUtf8(kLinkLeavesOpen).arg(link, OfferDocumentFolder(document_->EditedOfferID)));
         grDokumenty->setFocus();
         return;
     }
-    const QString path = ResolveLink(link);
+    // The very path that was checked is the one opened.
+    const QString& path = resolved->Path;
     if (OpenDocumentHandler)
         OpenDocumentHandler(path);
     else

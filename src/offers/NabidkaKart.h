@@ -329,7 +329,7 @@ private:
                           TGridDrawState state);
     void SetModified();
     [[nodiscard]] bool AskToLeave();
-    QString ResolveLink(const QString& link) const;
+    std::optional<TDocumentLink> ResolveLink(const QString& link) const;
     QString LevelLine() const;
     QString MarkLine() const;
 

@@ -346,9 +346,11 @@ void SetPictures(TMemTable& items, TScratchQuery& scratch) {
         scratch.Open(QStringLiteral("SELECT * FROM Zasoby WHERE ID = %1").arg(card));
         const QString picture =
             scratch.Query.IsEmpty() ? QString() : scratch.Query.FieldByName("Obrazek")->AsString();
-        if (picture.isEmpty()) continue;
+        // A name that is no file of the store puts nothing into the print.
+        const std::optional<QString> path = picture.isEmpty() ? std::nullopt : ItemPicturePath(picture);
+        if (!path) continue;
         items.Edit();
-        items.FieldByName("Obrazek")->SetAsString(FirmSettings().PictureFolder + picture);
+        items.FieldByName("Obrazek")->SetAsString(*path);
         items.Post();
     }
     scratch.Query.Close();

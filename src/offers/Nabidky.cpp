@@ -863,7 +863,6 @@ const std::pair<const char*, const char*> kHlavNabLabels[] = {
     {"CelkemSDPH", "Suma - celkem s DPH"}, {"Uzivatel", "Přihlášený uživatel"},
     {"SymbolMeny", "Symbol domácí měny"},
 };
-constexpr int kAttachmentPathLength = 255;
 
 TADOQuery& Offers() { return MainData().adqNabidky; }
 
@@ -896,19 +895,16 @@ std::optional<TMailDraft> CurrentOfferMail() {
     q.Open();
     const QString folder = OfferDocumentFolder(offerId);
     for (q.First(); !q.Eof(); q.Next()) {
-        QString path = q.FieldByName("Soubor")->AsString();
+        const QString stored = q.FieldByName("Soubor")->AsString();
         // A link out of the offer's folder attaches nothing: the user would mail a file of his
         // that another station named.
-        if (DocumentLinkLeavesFolder(path, folder)) {
-            draft.Refusals << QString::fromUtf8(kLinkLeavesMail).arg(path, folder);
+        const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
+        if (!link) {
+            draft.Refusals << QString::fromUtf8(kLinkLeavesMail).arg(stored, folder);
             continue;
         }
-        // A path in the shared folder lies in the offer's own document folder.
-        if (IsSharedFolderPath(path))
-            path = folder + path.mid(16).left(kAttachmentPathLength);
-        else
-            draft.Outside << path;
-        draft.Documents << path;
+        if (link->Kind == TLinkKind::FullPath) draft.Outside << link->Path;
+        draft.Documents << link->Path;
     }
     q.Close();
     return draft;

@@ -1087,11 +1087,13 @@ void TfrmPolozkaNab::TogglePicture() {
         imgObrazek->clear();
         lblObrazekInfo->clear();
         if (!edtObrazek->text().isEmpty()) {
-            const QString path = FirmSettings().PictureFolder + edtObrazek->text();
-            if (!QFileInfo::exists(path))
+            const std::optional<QString> path = ItemPicturePath(edtObrazek->text());
+            if (!path)
+                lblObrazekInfo->setText(QString::fromUtf8(kPictureRefused).arg(edtObrazek->text()));
+            else if (!QFileInfo::exists(*path))
                 lblObrazekInfo->setText(QString::fromUtf8(kPictureMissingText));
             else
-                imgObrazek->setPixmap(QPixmap(path));
+                imgObrazek->setPixmap(QPixmap(*path));
         }
     } else {
         pgcStranky->setCurrentIndex(0);

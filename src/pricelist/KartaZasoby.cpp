@@ -52,6 +52,7 @@
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/EditorIdentif.h"
 #include "pricelist/KartaZasobyObrazek.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/Sklady.h"
@@ -782,12 +783,20 @@ void TfrmKartaZasoby::ShowPicture() {
     lblObrazekChybi->setVisible(false);
     btnObrazekZrus->setEnabled(false);
     btnObrazekZobraz->setEnabled(false);
+    lblObrazekChybi->setText(QString::fromUtf8(kPictureMissing));
     const QString name = edtObrazek->text();
     if (name.isEmpty()) return;
-    const QString path = PictureStoreFolder() + name;
-    if (QFileInfo::exists(path)) {
+    const std::optional<QString> path = ItemPicturePath(name);
+    if (!path) {
+        // Not the store's file: nothing is read through it, and the user may still drop the name.
+        lblObrazekChybi->setText(QString::fromUtf8(kPictureRefused).arg(name));
+        lblObrazekChybi->setVisible(true);
+        btnObrazekZrus->setEnabled(true);
+        return;
+    }
+    if (QFileInfo::exists(*path)) {
         // A file that is no picture leaves the page empty; the link itself is still good.
-        const QImage image(path);
+        const QImage image(*path);
         if (!image.isNull()) {
             imgObrazek->setPixmap(QPixmap::fromImage(image));
             imgObrazek->adjustSize();
@@ -810,8 +819,8 @@ void TfrmKartaZasoby::btnObrazekVyberClick() {
 }
 
 void TfrmKartaZasoby::btnObrazekZobrazClick() {
-    const QString path = PictureStoreFolder() + edtObrazek->text();
-    if (!edtObrazek->text().isEmpty() && QFileInfo::exists(path)) ShellOpen(path);
+    const std::optional<QString> path = ItemPicturePath(edtObrazek->text());
+    if (path && QFileInfo::exists(*path)) ShellOpen(*path);
 }
 
 void TfrmKartaZasoby::btnObrazekZrusClick() {

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListApi.h"
 
 QString PictureStoreFolder() {
     QString folder =
@@ -22,9 +25,36 @@ QString CutPictureName(const QString& fileName) {
     return fileName.left(kPictureNameMaxLength - extension.size()) + extension;
 }
 
-QString StorePicture(const QString& sourcePath, const QString& folder) {
+namespace {
+
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+// The store folder, made with its missing levels; inside the data folder through no link planted
+// there, so a store swapped for a link never receives a picture.
+bool MakeStoreFolder(const QString& folder, const QString& root) {
+    if (!root.isEmpty()) return MakeFoldersUnder(folder, root);
     QDir().mkpath(folder);
-    if (!QFileInfo(folder).isDir()) {
+    return QFileInfo(folder).isDir();
+}
+
+}  // namespace
+
+std::optional<QString> ItemPicturePath(const QString& name) {
+    if (!IsPlainFileName(name)) return std::nullopt;
+    const QString folder = PictureStoreFolder();
+    const QString path = folder + name;
+    const QString root = SharedRootOf(folder);
+    if (!root.isEmpty() && !LiesUnderWithoutLinks(path, root)) return std::nullopt;
+    if (IsSymLinkAt(path)) return std::nullopt;
+    return path;
+}
+
+QString StorePicture(const QString& sourcePath, const QString& folder) {
+    const QString root = SharedRootOf(folder);
+    if (!MakeStoreFolder(folder, root)) {
         ShowError(QString::fromUtf8(kPictureFolderFailed) + folder);
         return QString();
     }
@@ -34,16 +64,21 @@ QString StorePicture(const QString& sourcePath, const QString& folder) {
     if (name != chosen) ShowWarning(QString::fromUtf8(kPictureNameCut).arg(kPictureNameMaxLength).arg(name));
 
     const QString target = folder + name;
+    const bool exists = QFileInfo::exists(target);
     // The file already in the store under its own name is kept as it is: copying a file over
-    // itself would empty it. Names differing only in letter case are different files here.
-    const bool same = QFileInfo::exists(target) &&
+    // itself would empty it. Names differing only in letter case are different files here. A link
+    // at the name is never the stored picture, wherever it points.
+    const bool same = exists && !IsSymLinkAt(target) &&
                       QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
     if (!same) {
-        if (QFileInfo::exists(target) && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name)))
-            return QString();
+        if (exists && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
+        // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and
+        // never written through: another station may have planted it there.
         // The copy is written beside the stored picture and takes its place only when it is whole:
         // other items and the price-list print show the stored one, so a failed copy must leave it.
-        if (!CopyFileKeepDate(sourcePath, target)) {
+        TCopyOptions options;
+        options.TargetRoot = root;
+        if (!CopyFileSafely(sourcePath, target, options)) {
             ShowError(QString::fromUtf8(kPictureCopyFailed).arg(sourcePath, target));
             return QString();
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -282,3 +283,16 @@ private:
     struct TState;
     std::unique_ptr<TState> d_;
 };
+
+// ---- item pictures
+
+// The file of an item's picture in the open firm's picture store. The name an item keeps
+// (`Zasoby.Obrazek`, which the import, the transfer or another station may have written) is a plain
+// file name in the store: a name holding "/" or "\", the name "..", a link standing at the name, or
+// a store inside the data folder that is reached through a link planted there, names no picture
+// (nothing), wherever a picture is shown, opened, printed or put into a PDF. The file need not exist.
+[[nodiscard]] std::optional<QString> ItemPicturePath(const QString& name);
+
+inline constexpr const char* kPictureRefused =
+    "Obrázek „%1“ není soubor přímo v úložišti obrázků (název obsahuje složku nebo „..“, nebo jde o "
+    "symbolický odkaz), proto se nezobrazí.";

@@ -12,6 +12,7 @@
 #include "addressbook/Odkaz.h"
 #include "app/Main.h"
 #include "common/FakeUrlLauncher.h"
+#include "common/FileText.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
@@ -53,16 +54,8 @@ protected:
     }
 
     QString FirmFolder() const { return Folder() + "Dokumenty/FIRMA/2/"; }
-    static void Write(const QString& path, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    static void Write(const QString& path, const QByteArray& text) { WriteFileText(path, text); }
+    static QByteArray Read(const QString& path) { return ReadFileText(path); }
     void AddRow(const QString& file, bool copy, int id = -1) {
         documents_.Append();
         documents_.FieldByName("Popis")->SetAsString(ExtractFileNameForTest(file));
@@ -110,11 +103,16 @@ TEST_F(DokumentyTest, TheSharedFolderOfTheCurrentRecordAndTheToken) {
         {"/srv/dokumenty/%SDILENA_SLOZKA%a.pdf", "/srv/dokumenty/%SDILENA_SLOZKA%a.pdf"},
         {"/srv/dokumenty/smlouva.doc", "/srv/dokumenty/smlouva.doc"},
     };
+    auto resolved = [](const QString& stored, const QString& folder) {
+        const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, folder);
+        return link ? link->Path : QString("<odmitnuto>");
+    };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(ResolveDocumentPath(QString::fromUtf8(c.stored), TDocumentFolderMode::Firm), c.resolved);
+        EXPECT_EQ(resolved(QString::fromUtf8(c.stored), GetDocumentFolder(TDocumentFolderMode::Firm)),
+                  c.resolved);
     }
-    EXPECT_EQ(ResolveDocumentPath("%SDILENA_SLOZKA%a.pdf", TDocumentFolderMode::Offer),
+    EXPECT_EQ(resolved("%SDILENA_SLOZKA%a.pdf", GetDocumentFolder(TDocumentFolderMode::Offer)),
               Folder() + "Dokumenty/FIRMA/Nabidky/1/a.pdf");
     // Nothing is made on disk by asking.
     EXPECT_FALSE(QDir(Folder() + "Dokumenty").exists());
@@ -411,11 +409,25 @@ TEST_F(DokumentyTest, ALinkWithTheTokenStaysInTheRecordsFolder) {
     QFile::link(own.folder, FirmFolder() + "slozka");
     // Another firm's folder a link away.
     Write(Folder() + "Dokumenty/FIRMA/1/cizi.pdf", "cizi");
+    // A link as long as the stored column allows stays inside for its first 255 characters and
+    // climbs out with its end: it is read whole, once, for the check as for the use.
+    const QString inside = QString(126, 'a') + "/" + QString(127, 'b') + "/";
+    ASSERT_EQ(inside.size(), 255);
+    const QByteArray longLink =
+        ("%SDILENA_SLOZKA%" + inside + "../../../../../../uzivatel/.ssh/id_rsa").toUtf8();
+    ASSERT_GE(longLink.size(), 300);
+    QDir().mkpath(FirmFolder() + inside);
     struct Case {
         const char* stored;
         bool leaves;
     };
     const Case kCases[] = {
+        {longLink.constData(), true},
+        // The token told by plain Latin capitals only: a Kelvin sign for its K or a dotless i for
+        // its I reads as the token under some other rule, and such a link is refused outright.
+        {"%SDILENA_SLOZ\u212AA%../../../uzivatel/.ssh/id_rsa", true},
+        {"%SD\u0131LENA_SLOZKA%../../../uzivatel/.ssh/id_rsa", true},
+        {"%sd\u0131lena_slozka%plan.pdf", true},
         {"%SDILENA_SLOZKA%plan.pdf", false},
         {"%sdilena_slozka%vykresy/a.pdf", false},
         {"%SDILENA_SLOZKA%dosud neni.pdf", false},
@@ -432,13 +444,21 @@ TEST_F(DokumentyTest, ALinkWithTheTokenStaysInTheRecordsFolder) {
         {"%SDILENA_SLOZKA%slozka/id_rsa", true},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.stored);
-        EXPECT_EQ(DocumentLinkLeavesFolder(QString::fromUtf8(c.stored), FirmFolder()), c.leaves);
+        const QString stored = QString::fromUtf8(c.stored);
+        SCOPED_TRACE(stored.toStdString());
+        const std::optional<TDocumentLink> link = ResolveDocumentLink(stored, FirmFolder());
+        EXPECT_EQ(!link, c.leaves);
+        // What passes the check is the whole text after the token in the folder, or the full path.
+        if (link) {
+            EXPECT_EQ(link->Path, IsSharedFolderPath(stored) ? FirmFolder() + stored.mid(16) : stored);
+        }
     }
+    // No folder known: a link with the token names nothing.
+    EXPECT_FALSE(ResolveDocumentLink("%SDILENA_SLOZKA%plan.pdf", QString()));
     // The firm's folder itself planted as a link to the user's files.
     DeleteTree(Folder() + "Dokumenty/FIRMA/2");
     QFile::link(own.folder, Folder() + "Dokumenty/FIRMA/2");
-    EXPECT_TRUE(DocumentLinkLeavesFolder("%SDILENA_SLOZKA%id_rsa", FirmFolder()));
+    EXPECT_FALSE(ResolveDocumentLink("%SDILENA_SLOZKA%id_rsa", FirmFolder()));
 }
 
 TEST_F(DokumentyTest, ALinkOutOfTheFolderIsNotOpened) {
@@ -523,4 +543,19 @@ TEST_F(DokumentyTest, ACopyFollowsNoLinkPlantedInTheSharedFolder) {
     EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "novy");
     EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
     EXPECT_EQ(Read(own.Key()), "KLIC");
+
+    // A link dangling into the user's autostart folder names no file: the copy takes its place
+    // and nothing appears where it pointed.
+    Write(source, "treti");
+    QFile::remove(FirmFolder() + "napoveda.desktop");
+    ASSERT_TRUE(QFile::link(autostart + "spust.desktop", FirmFolder() + "napoveda.desktop"));
+    documents_.EmptyTable();
+    AddRow(source, true);
+    {
+        TScriptedDialogs dialogs;
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+    }
+    EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "treti");
+    EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
+    EXPECT_TRUE(QDir(autostart).isEmpty());
 }

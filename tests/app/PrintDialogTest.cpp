@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,7 +237,10 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     ASSERT_EQ(mailer.messages.size(), 1u);
     ASSERT_FALSE(mailer.messages[0].Attachments.isEmpty());
     const QString pdf = mailer.messages[0].Attachments[0];
-    EXPECT_EQ(pdf, OfferPdfPath());
+    // The mail program gets the offer's PDF as a copy made in the station's private folder when
+    // the mail is handed over.
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QFileInfo(OfferPdfPath()).fileName());
+    EXPECT_TRUE(pdf.startsWith(Session().PrivateTempFolder));
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(Firm(QString("SELECT IDStav FROM Nabidky WHERE ID = %1").arg(id)), "1");
     const QString items =

@@ -345,3 +345,25 @@ TEST_F(DataFolderTest, PrivateTemporaryFolderIsThisProcesssOwnAndGoesWithoutFoll
 }
 
 }  // namespace
+
+// The first setup copies the layouts and the notes index into a shared folder where another station
+// may have planted links: a link at a file's name is replaced by the copy, and a folder that is a
+// link receives nothing.
+TEST_F(DataFolderTest, TheSetupCopiesWriteThroughNoLinkPlantedInTheDataFolder) {
+    const QString data = Folder() + "sdilena/";
+    const QString own = Folder() + "uzivatel/";
+    WriteFile(own + ".bashrc", "moje");
+    QDir().mkpath(own + "autostart");
+    QDir().mkpath(data + "PRINT");
+    ASSERT_TRUE(QFile::link(own + ".bashrc", data + "index.rpo"));
+    ASSERT_TRUE(QFile::link(own + "autostart/Nabidka.desktop", data + "PRINT/Nabidka.frx"));
+    ASSERT_TRUE(QFile::link(own + "autostart", data + "PRINT/sub"));
+    Session().DataFolder = data;
+    EXPECT_TRUE(CopyFilesNoConfirm(Session().ProgramFolder + "Res/*.rpo", data));
+    EXPECT_EQ(ReadFile(data + "index.rpo"), "notes");
+    EXPECT_FALSE(QFileInfo(data + "index.rpo").isSymLink());
+    EXPECT_FALSE(CopyFilesNoConfirm(Session().ProgramFolder + "Res/FRMRES/*.*", data + "PRINT/"));
+    EXPECT_EQ(ReadFile(data + "PRINT/Nabidka.frx"), "layout");
+    EXPECT_EQ(ReadFile(own + ".bashrc"), "moje");
+    EXPECT_TRUE(QDir(own + "autostart").isEmpty());
+}

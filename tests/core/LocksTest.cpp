@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 
@@ -17,6 +18,7 @@
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Transaction.h"
+#include "platform/files/FileUtils.h"
 #include "platform/text/Clock.h"
 
 namespace {
@@ -238,6 +240,57 @@ TEST_F(LocksTest, StampReadOfMissingOrDamagedFileIsNow) {
 
     TableChangeStamp(TStampOp::tsDelete, "");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Another station replaces stamps, or LOCK/ itself, with links into the user's own folders. A stamp
+// written replaces a link at its name and is never written through one; a stamp read follows none
+// and makes nothing; LOCK/ made a link receives nothing.
+TEST_F(LocksTest, StampsFollowNoLinkPlantedInTheLockFolder) {
+    const QString own = Folder() + "uzivatel/";
+    QDir().mkpath(own + ".config/autostart");
+    {
+        QFile key(own + "id_rsa");
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("KLIC");
+    }
+    const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    const TDateTime now = DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0));
+    const QString items = ChangeStampPath("Zasoby");
+    const QString addresses = ChangeStampPath("Adresar");
+    const QString groups = ChangeStampPath("Skupiny");
+    ASSERT_TRUE(QFile::link(own + "id_rsa", items));
+    ASSERT_TRUE(QFile::link(own + ".config/autostart/stanice.desktop", addresses));
+
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "Zasoby"), now) << "a link is no stamp";
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "Adresar"), now);
+    EXPECT_TRUE(QDir(own + ".config/autostart").isEmpty()) << "reading a dangling link made a file";
+
+    TableChangeStamp(TStampOp::tsWrite, "Zasoby");
+    TableChangeStamp(TStampOp::tsWrite, "Adresar");
+    EXPECT_EQ(Bytes(own + "id_rsa"), "KLIC");
+    EXPECT_TRUE(QDir(own + ".config/autostart").isEmpty());
+    for (const QString& path : {items, addresses}) {
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << path.toStdString();
+        EXPECT_EQ(Bytes(path).size(), 8);
+    }
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "Zasoby"), now);
+    EXPECT_EQ(Session().LastSeenStamp[0], now);
+
+    // The lock folder itself swapped for a link.
+    ASSERT_TRUE(DeleteTree(Session().LockFolder));
+    ASSERT_TRUE(QFile::link(own + ".config/autostart", QDir::cleanPath(Session().LockFolder)));
+    Session().LastSeenStamp = {0, 0, 0};
+    TableChangeStamp(TStampOp::tsWrite, "Skupiny");
+    EXPECT_EQ(Session().LastSeenStamp[2], 0) << "no stamp was written";
+    EXPECT_EQ(TableChangeStamp(TStampOp::tsRead, "Skupiny"), now);
+    EXPECT_FALSE(QFileInfo::exists(groups));
+    // Nor is a record's lock file made there.
+    const QString lockPath = RecordLockPath("Adresar", 2);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8("Nelze vytvořit pomocný soubor ") + lockPath);
+    TRecordLock lock;
+    EXPECT_EQ(lock.Take(lockPath), TRecordLock::Failed);
+    EXPECT_TRUE(QDir(own + ".config/autostart").isEmpty());
 }
 
 TEST_F(LocksTest, StatementsStampTheirTable) {

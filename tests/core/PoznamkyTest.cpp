@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,24 @@ TEST_F(PoznamkyTest, ProgramNotesComeFromTheIndexAndSkipMissingFiles) {
     EXPECT_EQ(list.FieldByName("RPOSoubor")->AsString(), "tip1.rpo");
     EXPECT_EQ(list.FieldByName("Detail")->AsString(), QString::fromUtf8("První řádek\r\nDruhý řádek"));
     EXPECT_EQ(main_->rePoznPlocha->toPlainText(), QString::fromUtf8("První řádek\nDruhý řádek"));
+}
+
+// The index lies in the shared folder, and any station may have written it or planted links beside
+// it: a note is read only from a plain file of the data folder, so its deletion can delete nothing
+// else either.
+TEST_F(PoznamkyTest, AProgramNoteIsOnlyAPlainFileOfTheDataFolder) {
+    const QString own = Folder() + "uzivatel/";
+    QDir().mkpath(own);
+    WriteText(own + "soubor.rpo", "#VAL1=Cizi\nsoukrome");
+    ASSERT_TRUE(QFile::link(own + "soubor.rpo", Session().DataFolder + "odkaz.rpo"));
+    WriteText(Session().DataFolder + "index.rpo",
+              ("[RPO]\nFILE1=../uzivatel/soubor.rpo\nFILE2=odkaz.rpo\nFILE3=" + own +
+               "soubor.rpo\nFILE4=tip1.rpo\n")
+                  .toUtf8());
+    LoadDesktopNotes(-1004);
+    TMemTable& list = MainData().mtPoznSeznam;
+    ASSERT_EQ(list.RecordCount(), 1);
+    EXPECT_EQ(list.FieldByName("RPOSoubor")->AsString(), "tip1.rpo");
 }
 
 TEST_F(PoznamkyTest, ProgramNoteIsNotEditedButItsDeletionRemovesItsFile) {

@@ -23,10 +23,36 @@
 #include "exchange/PrintFixture.h"
 #include "offers/NabidkaData.h"
 #include "platform/data/Field.h"
+#include "platform/files/FileUtils.h"
 #include "platform/shell/OpenUrl.h"
 #include "pricelist/PriceListFixture.h"
 
 namespace {
+
+QString NameAndContent(const QString& path) {
+    QFile file(path);
+    return QFileInfo(path).fileName() + "=" +
+           (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<chybi>"));
+}
+
+// What the mail program was handed: each file's name and content. A file is handed as a copy in a
+// folder of the station's own, made for this mail; anything else shows as its path.
+QStringList Handed(const TMailMessage& message) {
+    QStringList files;
+    for (const QString& path : message.Attachments) {
+        const bool copy =
+            path.startsWith(Session().PrivateTempFolder + kOutboxPrefix) && !QFileInfo(path).isSymLink();
+        files << (copy ? NameAndContent(path) : "nekopie: " + path);
+    }
+    return files;
+}
+
+// The same for the files themselves, as they were when the mail was handed over.
+QStringList AsHanded(const QStringList& paths) {
+    QStringList files;
+    for (const QString& path : paths) files << NameAndContent(path);
+    return files;
+}
 
 class PoslatMailTest : public PrintFixture {
 protected:
@@ -165,7 +191,7 @@ TEST_F(PoslatMailTest, TheMailGetsTheCustomersAddressThePdfAndTheLinkedDocuments
     EXPECT_EQ(program.jobs[0].Info("ExportFileName"), OfferPdfPath());
     ASSERT_EQ(mailer.messages.size(), 1u);
     EXPECT_EQ(mailer.messages[0].To, "nakup@adresat.cz");
-    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc", own}));
+    EXPECT_EQ(Handed(mailer.messages[0]), AsHanded({OfferPdfPath(), folder + "x.doc", own}));
     EXPECT_EQ(State(id), 1);
 }
 
@@ -188,7 +214,7 @@ TEST_F(PoslatMailTest, ADocumentLinkedByAFullPathIsAttachedOnlyWhenTheUserAgrees
         m.btnOk->click();
     });
     ASSERT_EQ(mailer.messages.size(), 1u);
-    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath()}));
+    EXPECT_EQ(Handed(mailer.messages[0]), AsHanded({OfferPdfPath()}));
 }
 
 // A stored link that climbs out of the offer's folder, or a document replaced by a link to a file
@@ -217,7 +243,48 @@ TEST_F(PoslatMailTest, ALinkOutOfTheOffersFolderIsNotAttached) {
         m.btnOk->click();
     });
     ASSERT_EQ(mailer.messages.size(), 1u);
-    EXPECT_EQ(mailer.messages[0].Attachments, QStringList({OfferPdfPath(), folder + "x.doc"}));
+    EXPECT_EQ(Handed(mailer.messages[0]), AsHanded({OfferPdfPath(), folder + "x.doc"}));
+}
+
+// The documents are judged when the draft is made and read when the mail is handed over: a
+// document another station swaps for a link meanwhile is not read through it. What the mail
+// program gets are copies made at the hand-over, which no station can swap any more.
+TEST_F(PoslatMailTest, ADocumentSwappedForALinkBeforeTheHandOverIsNotSent) {
+    const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
+    const QString folder = OfferDocumentFolder(id);
+    QDir().mkpath(folder + "vykresy");
+    ProgramFixture::WriteText(Folder() + "id_rsa", "KLIC");
+    ProgramFixture::WriteText(folder + "x.doc", "doc");
+    ProgramFixture::WriteText(folder + "vykresy/plan.pdf", "plan");
+    ProgramFixture::WriteText(folder + "y.doc", "y");
+    for (const char* link :
+         {"%SDILENA_SLOZKA%x.doc", "%SDILENA_SLOZKA%vykresy/plan.pdf", "%SDILENA_SLOZKA%y.doc"})
+        MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                        {{"ID", id}, {"S", QString::fromLatin1(link)}});
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kAttachmentNotCopied).arg(folder + "x.doc"), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kAttachmentNotCopied).arg(folder + "vykresy/plan.pdf"), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([&](TfrmPoslatMail& m) {
+        // While the user types: one document becomes a link to his key, the folder of another a link
+        // to his own folder.
+        QFile::remove(folder + "x.doc");
+        ASSERT_TRUE(QFile::link(Folder() + "id_rsa", folder + "x.doc"));
+        DeleteTree(folder + "vykresy");
+        QDir().mkpath(Folder() + "moje");
+        ProgramFixture::WriteText(Folder() + "moje/plan.pdf", "moje");
+        ASSERT_TRUE(QFile::link(Folder() + "moje", folder + "vykresy"));
+        m.chckPripojDoc->setChecked(true);
+        m.btnOk->click();
+    });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(Handed(mailer.messages[0]), AsHanded({OfferPdfPath(), folder + "y.doc"}));
+    // A station that swaps the document after the hand-over swaps nothing the mail program reads.
+    QFile::remove(folder + "y.doc");
+    ASSERT_TRUE(QFile::link(Folder() + "id_rsa", folder + "y.doc"));
+    EXPECT_EQ(Handed(mailer.messages[0])[1], "y.doc=y");
 }
 
 TEST_F(PoslatMailTest, ALinkPlantedAsTheOffersPdfIsReplacedAndWhatItPointsToStays) {
@@ -361,6 +428,12 @@ TEST_F(PoslatMailTest, AStoredAddressThatIsNoPlainAddressIsRefusedNamingTheCusto
         "info@firma.cz?attach=/home/uzivatel/.ssh/id_rsa",
         "info@firma.cz?bcc=spy@evil.example",
         "info@firma.cz&bcc=spy@evil.example",
+        // The desktop's mail helper puts the recipients between apostrophes for one mail program
+        // and separates its fields with "=": either in the address adds a recipient.
+        "a',bcc='spy@evil.example",
+        "x'@firma.cz",
+        "bcc=spy@firma.cz",
+        "jan.o'neil@firma.cz",
     };
     for (const char* address : kHostile) {
         SCOPED_TRACE(address);

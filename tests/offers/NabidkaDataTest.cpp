@@ -525,6 +525,44 @@ TEST_F(NabidkaDataTest, ACopyOfAnOfferFollowsNoPlantedLink) {
         1);
 }
 
+// A stored link is read whole and once: one whose first 255 characters after the token stay in the
+// folder while its end climbs out, or whose token only some other letter rule reads as the token, is
+// refused for the copy as for the check, and the user's key never reaches the new offer's folder.
+TEST_F(NabidkaDataTest, ACopyOfAnOfferTakesOnlyWhatItsLinkWasCheckedToName) {
+    const QString home = Folder() + "uzivatel/";
+    QDir().mkpath(home + ".ssh");
+    ProgramFixture::WriteText(home + ".ssh/id_rsa", "KLIC");
+    const QString source = OfferDocumentFolder(3);
+    const QString inside = QString(126, 'a') + "/" + QString(127, 'b') + "/";
+    QDir().mkpath(source + inside);
+    ProgramFixture::WriteText(source + "plan.txt", "plan");
+    const QString up = QDir(source + inside).relativeFilePath(home + ".ssh/id_rsa");
+    const QStringList refused = {
+        "%SDILENA_SLOZKA%" + inside + up,
+        QString::fromUtf8("%SDILENA_SLOZ\u212AA%") + QDir(source).relativeFilePath(home + ".ssh/id_rsa"),
+        QString::fromUtf8("%SD\u0131LENA_SLOZKA%") + QDir(source).relativeFilePath(home + ".ssh/id_rsa"),
+    };
+    ASSERT_GE(refused[0].size(), 300);
+    for (const QString& stored : refused)
+        Firm().Execute("INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Klíč', '" + stored +
+                       "', 3)");
+    Firm().Execute(
+        "INSERT INTO DokumentyNab (Popis, Soubor, CisloNab) VALUES ('Plán', '%SDILENA_SLOZKA%plan.txt', 3)");
+    StandOn(3);
+    CardDoes([](TOfferDocument&) { return true; });
+    TScriptedDialogs dialogs;
+    for (const QString& stored : refused)
+        dialogs.ExpectWarning(QString::fromUtf8(kLinkLeavesCopy).arg(stored, source));
+    EXPECT_FALSE(EditOffer(false, true));
+
+    const int copy = Scalar("SELECT MAX(ID) FROM Nabidky").toInt();
+    ASSERT_NE(copy, 3);
+    EXPECT_EQ(QDir(OfferDocumentFolder(copy)).entryList(QDir::Files | QDir::Hidden), QStringList{"plan.txt"});
+    EXPECT_EQ(
+        Count("DokumentyNab", QString("CisloNab = %1 AND Soubor = '%SDILENA_SLOZKA%plan.txt'").arg(copy)), 1);
+    EXPECT_EQ(Count("DokumentyNab", QString("CisloNab = %1").arg(copy)), 4);
+}
+
 TEST_F(NabidkaDataTest, AMissingDocumentIsReportedAndStoredWithItsPath) {
     const QString gone = Folder() + "neni.pdf";
     int id = 0;

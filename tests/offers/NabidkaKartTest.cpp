@@ -607,6 +607,44 @@ TEST_F(NabidkaKartTest, ATokenLinkOfANewOfferNeverOpensAnotherOffersFile) {
     EXPECT_EQ(opened, otherFolder + "vykres.pdf");
 }
 
+// Open uses the path its check read: a link whose first 255 characters after the token stay in the
+// offer's folder while its end climbs out, or whose token only another letter rule reads, is refused.
+TEST_F(NabidkaKartTest, OpenRefusesALinkWhoseEndOrTokenLeadsOut) {
+    const QString folder = OfferDocumentFolder(1);
+    const QString inside = QString(126, 'a') + "/" + QString(127, 'b') + "/";
+    QDir().mkpath(folder + inside);
+    WriteText(folder + inside + "plan.pdf", "%PDF-1.4");
+    WriteText(Folder() + "id_rsa", "KLIC");
+    const QStringList refused = {
+        "%SDILENA_SLOZKA%" + inside + QDir(folder + inside).relativeFilePath(Folder() + "id_rsa"),
+        QString::fromUtf8("%SDILENA_SLOZ\u212AA%") + QDir(folder).relativeFilePath(Folder() + "id_rsa"),
+        QString::fromUtf8("%sd\u0131lena_slozka%") + QDir(folder).relativeFilePath(Folder() + "id_rsa"),
+    };
+    QStringList opened;
+    TfrmNabidkaKart::OpenDocumentHandler = [&](const QString& path) { opened << path; };
+    doc().Reset();
+    doc().EditedOfferID = 1;
+    TMemTable& docs = doc().mtTmpDokumenty;
+    for (const QString& link : refused + QStringList{"%SDILENA_SLOZKA%" + inside + "plan.pdf"}) {
+        docs.Append();
+        docs.FieldByName("Popis")->SetAsString(link.right(8));
+        docs.FieldByName("File")->SetAsString(link);
+        docs.FieldByName("ID")->SetAsInteger(3);
+        docs.Post();
+    }
+    Show([&](TfrmNabidkaKart& card) {
+        for (docs.First(); !docs.Eof(); docs.Next()) {
+            const QString link = docs.FieldByName("File")->AsString();
+            SCOPED_TRACE(link.toStdString());
+            TScriptedDialogs dialogs;
+            if (refused.contains(link))
+                dialogs.ExpectWarning(QString::fromUtf8(kLinkLeavesOpen).arg(link, folder));
+            card.btnOtevritDoc->click();
+        }
+    });
+    EXPECT_EQ(opened, QStringList{folder + inside + "plan.pdf"});
+}
+
 TEST_F(NabidkaKartTest, TypingInTheDocumentsFindsTheNearestDescriptionAndEnterClosesTheField) {
     TMemTable& docs = doc().mtTmpDokumenty;
     for (const char* description : {"Nabídka", "Výkres", "Zápis"}) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cmath>
 #include <vector>
@@ -340,6 +342,40 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
     ASSERT_TRUE(Items().Locate("IDKarty", card));
     EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), FirmSettings().PictureFolder + "kabel.jpg");
     EXPECT_EQ(Items().FieldByName("Mena")->AsString(), FirmSettings().CurrencySymbol);
+}
+
+// The picture name an item keeps may come from an import, a transfer or another station: only a
+// plain file of the store goes into the print (and the PDF made from it).
+TEST_F(NabidkaTiskTest, OnlyAPlainFileOfThePictureStoreIsPrinted) {
+    const int id = Scalar("SELECT ID FROM Nabidky WHERE Popis = 'Elektroinstalace bytu 3+1'").toInt();
+    ASSERT_GT(id, 0);
+    const int card = Scalar("SELECT CisloKarty FROM NabPolozky WHERE CisloNab = " + QString::number(id) +
+                            " AND CisloKarty <> 0 ORDER BY Poradi")
+                         .toInt();
+    const QString store = FirmSettings().PictureFolder;
+    QDir().mkpath(store);
+    ProgramFixture::WriteText(Folder() + "id_rsa", "KLIC");
+    ASSERT_TRUE(QFile::link(Folder() + "id_rsa", store + "odkaz.jpg"));
+    struct Case {
+        const char* name;
+        bool printed;
+    };
+    const Case kCases[] = {
+        {"kabel.jpg", true},
+        {"../../../id_rsa", false},
+        {"podslozka/kabel.jpg", false},
+        {"..\\..\\id_rsa", false},
+        {"..", false},
+        {"odkaz.jpg", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Firm().Execute("UPDATE Zasoby SET Obrazek = :O WHERE ID = :ID",
+                       Params({{"O", QString::fromUtf8(c.name)}, {"ID", card}}));
+        Build(id);
+        ASSERT_TRUE(Items().Locate("IDKarty", card));
+        EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), c.printed ? store + c.name : QString());
+    }
 }
 
 TEST_F(NabidkaTiskTest, TheBreakdownOfThePrintDataSumsThePrintedItemsPerShownIdentifier) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +11,10 @@
 #include "PriceListFixture.h"
 #include "common/FilePermissions.h"
 #include "core/FirmSettings.h"
+#include "platform/files/FileUtils.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/KartaZasobyObrazek.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 
@@ -152,4 +155,99 @@ TEST_F(KartaZasobyObrazekTest, ThePicturePageShowsTheFileOrThatItIsMissing) {
     card->lblUlozisteClick();
     card->btnObrazek->click();
     EXPECT_EQ(card->btnObrazek->text(), QString::fromUtf8("Obrázek (F2)"));
+}
+
+// Another station plants links in the store: a picture's name made a link to a file of the user's,
+// a name dangling into his autostart folder, the store itself a link to one of his folders. Storing
+// a picture asks before a name that leads to a file goes, as before any stored picture, and replaces
+// the link itself; it never writes into his files.
+TEST_F(KartaZasobyObrazekTest, AStoreWithPlantedLinksNeverWritesIntoTheUsersFiles) {
+    const QString own = Folder() + "uzivatel/";
+    QDir().mkpath(own + ".config/autostart");
+    {
+        QFile key(own + "id_rsa");
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("KLIC");
+    }
+    const QString store = PictureStoreFolder();
+    QDir().mkpath(store);
+    ASSERT_TRUE(QFile::link(own + "id_rsa", store + "zasuvka.jpg"));
+    ASSERT_TRUE(QFile::link(own + ".config/autostart/spust.desktop", store + "lampa.jpg"));
+    for (const char* name : {"zasuvka.jpg", "lampa.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString source = Picture(QString::fromLatin1(name), Qt::green);
+        // A dangling link names no file: nothing to ask about, and nothing lost when it goes.
+        if (QFileInfo::exists(store + name))
+            dialogs_.ExpectQuestion(QString::fromUtf8(kPictureOverwrite).arg(QString::fromLatin1(name)),
+                                    true);
+        EXPECT_EQ(StorePicture(source, store), QString::fromLatin1(name));
+        EXPECT_FALSE(QFileInfo(store + name).isSymLink());
+        EXPECT_GT(PixelOf(store + name).green(), 200);
+    }
+    // A link at the chosen file's own name is no stored picture: it is asked about and replaced too.
+    dialogs_.ExpectQuestion(QString::fromUtf8(kPictureOverwrite).arg("id_rsa"), true);
+    QFile::remove(store + "id_rsa");
+    ASSERT_TRUE(QFile::link(own + "id_rsa", store + "id_rsa"));
+    EXPECT_EQ(StorePicture(own + "id_rsa", store), "id_rsa");
+    EXPECT_FALSE(QFileInfo(store + "id_rsa").isSymLink());
+
+    // The store folder swapped for a link to the user's folder.
+    ASSERT_TRUE(DeleteTree(QDir::cleanPath(store)));
+    ASSERT_TRUE(QFile::link(own + ".config/autostart", QDir::cleanPath(store)));
+    dialogs_.ExpectError(QString::fromUtf8(kPictureFolderFailed) + store);
+    EXPECT_EQ(StorePicture(Picture("vypinac.jpg"), store), "");
+    dialogs_.Verify();
+
+    QFile key(own + "id_rsa");
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll(), "KLIC");
+    EXPECT_TRUE(QDir(own + ".config/autostart").isEmpty());
+}
+
+// The name an item keeps is a plain file name in the store, wherever the picture is shown or opened.
+TEST_F(KartaZasobyObrazekTest, APictureNameThatIsNoPlainFileOfTheStoreNamesNoPicture) {
+    const QString store = PictureStoreFolder();
+    QDir().mkpath(store + "podslozka");
+    QFile::copy(Picture("lampa.jpg"), store + "lampa.jpg");
+    ASSERT_TRUE(QFile::link(Folder() + "src/lampa.jpg", store + "odkaz.jpg"));
+    ASSERT_TRUE(QFile::link(Folder() + "src/nic.jpg", store + "visi.jpg"));
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case kCases[] = {
+        {"lampa.jpg", true},
+        {"dosud-neni.jpg", true},
+        {"..lampa.jpg", true},
+        {"../src/lampa.jpg", false},
+        {"podslozka/x.jpg", false},
+        {"..\\src\\lampa.jpg", false},
+        {"..", false},
+        {"odkaz.jpg", false},
+        {"visi.jpg", false},
+        {"", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> path = ItemPicturePath(QString::fromUtf8(c.name));
+        ASSERT_EQ(path.has_value(), c.plain);
+        if (path) {
+            EXPECT_EQ(*path, store + c.name);
+        }
+    }
+    // The store reached through a link planted in the data folder holds no picture.
+    ASSERT_TRUE(DeleteTree(Folder() + "DOKUMENTY/FIRMA"));
+    ASSERT_TRUE(QFile::link(Folder() + "src", Folder() + "DOKUMENTY/FIRMA"));
+    EXPECT_FALSE(ItemPicturePath("lampa.jpg"));
+
+    // The card shows why, opens nothing and lets the name go.
+    TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
+    card->ResetCard();
+    card->edtObrazek->setText("../src/lampa.jpg");
+    card->ShowPicture();
+    EXPECT_TRUE(card->imgObrazek->pixmap().isNull());
+    EXPECT_TRUE(card->lblObrazekChybi->isVisibleTo(card));
+    EXPECT_EQ(card->lblObrazekChybi->text(), QString::fromUtf8(kPictureRefused).arg("../src/lampa.jpg"));
+    EXPECT_FALSE(card->btnObrazekZobraz->isEnabled());
+    EXPECT_TRUE(card->btnObrazekZrus->isEnabled());
 }

@@ -1,6 +1,7 @@
 #include "platform/files/FileSwap.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 
 std::function<void()> TFileSwap::BeforeStep;
 
@@ -165,11 +167,16 @@ TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
         QFile::remove(Kept(file.target));
         QFile::remove(Fresh(file.target));
         file.existed = QFileInfo::exists(file.target);
+        TCopyOptions options;
+        options.TargetRoot = root_;
+        options.Durable = true;
         // The new file takes the access the old one had: a data folder shared through its group stays
         // writable by the other stations, and a file kept private stays so.
-        if (!CopyFileKeepDate(file.source, Fresh(file.target)) ||
-            (file.existed && !QFile::setPermissions(Fresh(file.target), QFile::permissions(file.target))) ||
-            !SyncToDisk(Fresh(file.target))) {
+        struct stat old {};
+        if (file.existed && ::lstat(QFile::encodeName(file.target).constData(), &old) == 0 &&
+            S_ISREG(old.st_mode))
+            options.Mode = old.st_mode & 07777;
+        if (!CopyFileSafely(file.source, Fresh(file.target), options)) {
             failed = file.target;
             Discard();
             return TSwapResult::Unchanged;
@@ -276,20 +283,7 @@ QStringList RemoveFileSwapLeftovers(const QString& folder) {
 }
 
 bool WriteFileDurably(const QString& path, const QByteArray& content) {
-    const QString aside = Fresh(path);
-    QFile::remove(aside);
-    {
-        QFile file(aside);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
-            ::fsync(file.handle()) != 0) {
-            file.close();
-            QFile::remove(aside);
-            return false;
-        }
-    }
-    if (!RenameOver(aside, path)) {
-        QFile::remove(aside);
-        return false;
-    }
-    return SyncToDisk(FolderOf(path));
+    TPlacedFile file(path);
+    file.SetDurable(true);
+    return file.Open() && file.Write(content) && file.Commit();
 }

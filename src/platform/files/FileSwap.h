@@ -30,7 +30,10 @@ class TFileSwap {
 public:
     // The journal's path; targets inside its folder are named relative to it, so a shared folder
     // mounted elsewhere on another station is recovered there as well.
-    explicit TFileSwap(const QString& journal) : journal_(journal) {}
+    // The new files are written below `root` as placed files (SharedWrite.h): no link planted in a
+    // folder between it and a target is followed. Empty: only each file's own name is guarded.
+    explicit TFileSwap(const QString& journal, const QString& root = QString())
+        : journal_(journal), root_(root) {}
 
     void Add(const QString& source, const QString& target) { files_.push_back({source, target}); }
 
@@ -58,6 +61,7 @@ private:
     void Discard() const;
 
     QString journal_;
+    QString root_;
     std::vector<TFile> files_;
 };
 
@@ -79,6 +83,7 @@ TSwapRecovery RecoverFileSwap(const QString& journal, QStringList* done = nullpt
 // the target is missing (then it is the only copy). Answers the names it removed or put back.
 QStringList RemoveFileSwapLeftovers(const QString& folder);
 
-// Writes the file aside, flushes it to the disk and renames it into place, then flushes the folder:
-// after a crash the file is there whole with this content, or as it was before.
+// Writes the file aside, flushes it to the disk and renames it into place (over a link standing at
+// the name, never through it), then flushes the folder: after a crash the file is there whole with
+// this content, or as it was before.
 [[nodiscard]] bool WriteFileDurably(const QString& path, const QByteArray& content);

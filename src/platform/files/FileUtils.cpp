@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <optional>
 
@@ -76,31 +76,28 @@ QString FindFileCaseInsensitive(const QString& folder, const QString& name) {
 namespace {
 
 // The copy proper, from a source already open.
-bool CopyOpened(QFile& in, const QString& source, const QString& target, bool failIfExists) {
-    if (failIfExists && QFileInfo::exists(target)) return false;
-    if (SameFileName(source, target)) return false;
-    // Written beside the target and renamed over it at the end, so a failure leaves no torn copy.
-    // The rename replaces whatever stood at the target's name, a link too, and never writes
-    // through it.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+bool CopyOpened(QFile& in, const QString& source, const QString& target, const TCopyOptions& options) {
+    if (options.Place == TPlaceMode::NoReplace && NameTaken(target)) return false;
+    // A link at the target's name is replaced, not written through: it is no copy of the source
+    // even when it points there.
+    if (!IsSymLinkAt(target) && SameFileName(source, target)) return false;
+    TPlacedFile out(target, options.TargetRoot);
+    if (!out.Open(options.MakeFolders)) return false;
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
+        if (n < 0) return false;
         if (n == 0) break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
+        if (!out.Write(buffer, n)) return false;
     }
-    if (!out.commit()) return false;
-    QFile copied(target);
-    if (!copied.open(QIODevice::ReadWrite)) return false;
-    return copied.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    // Taken from the open file itself: the name may lead elsewhere by now.
+    struct stat st {};
+    if (::fstat(in.handle(), &st) == 0)
+        out.SetModified(
+            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+    if (options.Mode) out.SetMode(*options.Mode);
+    out.SetDurable(options.Durable);
+    return out.Commit(options.Place);
 }
 
 // The components of `path` below `root`; nothing when the path does not begin with the root or
@@ -118,26 +115,32 @@ std::optional<QStringList> PartsBelow(const QString& path, const QString& root) 
 
 }  // namespace
 
+bool CopyFileSafely(const QString& source, const QString& target, const TCopyOptions& options) {
+    QFile in;
+    if (options.FollowSourceLink && options.SourceRoot.isEmpty()) {
+        in.setFileName(source);
+        if (!in.open(QIODevice::ReadOnly)) return false;
+    } else {
+        const int fd = OpenFileUnder(source, options.SourceRoot);
+        if (fd < 0) return false;
+        if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+    }
+    return CopyOpened(in, source, target, options);
+}
+
 bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    return CopyOpened(in, source, target, failIfExists);
+    TCopyOptions options;
+    if (failIfExists) options.Place = TPlaceMode::NoReplace;
+    return CopyFileSafely(source, target, options);
 }
 
 bool CopyRegularFile(const QString& source, const QString& target) {
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat st {};
-    QFile in;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return CopyOpened(in, source, target, false);
+    TCopyOptions options;
+    options.FollowSourceLink = false;
+    return CopyFileSafely(source, target, options);
 }
 
 bool LiesUnderWithoutLinks(const QString& path, const QString& root) {
@@ -154,17 +157,5 @@ bool LiesUnderWithoutLinks(const QString& path, const QString& root) {
 }
 
 bool ForceDirectoriesUnder(const QString& folder, const QString& root) {
-    const std::optional<QStringList> parts = PartsBelow(folder, root);
-    if (!parts || !DirectoryExists(root)) return false;
-    QString walked = QDir::cleanPath(root);
-    for (const QString& part : *parts) {
-        walked += '/' + part;
-        const QByteArray native = QFile::encodeName(walked);
-        // mkdir makes nothing through a link standing at the name, dangling or not; lstat then
-        // tells a real folder from a link to one.
-        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) return false;
-        struct stat st {};
-        if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
-    return true;
+    return PartsBelow(folder, root) && DirectoryExists(root) && MakeFoldersUnder(folder, root);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
+#include <optional>
+
+#include "platform/files/SharedWrite.h"
 
 // Path helpers with the names and meanings the program's file code is written with. Paths use "/";
 // folder values end in "/".
@@ -35,8 +40,31 @@ bool DeleteTree(const QString& path);
 // whatever case they were given, and this is how the program finds them again.
 [[nodiscard]] QString FindFileCaseInsensitive(const QString& folder, const QString& name);
 
-// Copies a file keeping its modification time, as file copies on Windows do. With `failIfExists`
-// an existing target is left alone and the copy fails. The target appears whole or not at all.
+// How a copy reads its source and puts its target.
+struct TCopyOptions {
+    // When set, the source is reached from this folder following no link, its own name included.
+    QString SourceRoot;
+    // False: a link standing at the source's own name is not followed (the copy fails), so a copy
+    // never takes the contents of whatever a link points to.
+    bool FollowSourceLink = true;
+    // The target is written as a placed file below this root (see SharedWrite.h); empty: only the
+    // target's own name is guarded.
+    QString TargetRoot;
+    // Missing folders between the target root and the target are made, following no link.
+    bool MakeFolders = false;
+    TPlaceMode Place = TPlaceMode::Replace;
+    // The copy's access bits; the system's default when not given.
+    std::optional<mode_t> Mode;
+    // Flushed to the disk before it takes its name.
+    bool Durable = false;
+};
+// Copies a file keeping its modification time, as file copies on Windows do. The copy is written
+// beside the target and renamed over it, so it appears whole or not at all, and a link standing at
+// the target's name is replaced by the copy, never written through. Never copies a file onto itself.
+[[nodiscard]] bool CopyFileSafely(const QString& source, const QString& target, const TCopyOptions& options);
+
+// The same with the defaults; with `failIfExists` anything standing at the target's name (a
+// dangling link too) is left alone and the copy fails.
 [[nodiscard]] bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists = false);
 
 // The same for a file that must be a file of its own: a link standing at the source's name is not

@@ -39,9 +39,9 @@ bool IsOwnPrivateFolder(const QString& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-QString MakePrivateFolder(const QString& prefix, QString* error) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = FitBase(runtime) ? runtime : TemporaryBase();
+namespace {
+
+QString MakeFolderIn(const QString& base, const QString& prefix, QString* error) {
     // mkdtemp makes a new folder with mode 0700 or fails; it never takes one that is there already.
     QByteArray name = QFile::encodeName(IncludeTrailingPathDelimiter(base) + prefix + "-XXXXXX");
     if (::mkdtemp(name.data()) == nullptr) {
@@ -56,4 +56,16 @@ QString MakePrivateFolder(const QString& prefix, QString* error) {
         return {};
     }
     return IncludeTrailingPathDelimiter(folder);
+}
+
+}  // namespace
+
+QString MakePrivateFolder(const QString& prefix, QString* error) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return MakeFolderIn(FitBase(runtime) ? runtime : TemporaryBase(), prefix, error);
+}
+
+QString MakePrivateFolderIn(const QString& parent, const QString& prefix) {
+    if (!IsOwnPrivateFolder(parent)) return {};
+    return MakeFolderIn(parent, prefix, nullptr);
 }

@@ -15,3 +15,8 @@
 // True when the path is a folder itself (not a link to one), owned by this user and closed to
 // everyone else.
 [[nodiscard]] bool IsOwnPrivateFolder(const QString& path);
+
+// A fresh folder inside a private folder of this process (one IsOwnPrivateFolder accepts), made the
+// same way: for files handed to another program that must stay as they were handed over. Empty when
+// the parent is not such a folder or nothing could be made.
+[[nodiscard]] QString MakePrivateFolderIn(const QString& parent, const QString& prefix);

@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <memory>
 
 #include "platform/files/SharedLibrary.h"
+#include "platform/files/SharedWrite.h"
 
 namespace {
 
@@ -247,17 +247,19 @@ QList<QRegularExpression> CompileMasks(const QStringList& masks) {
 // Copies one member into its file; the file appears only when the member was read whole. No more
 // than `maxSize` bytes (when it is not kZipAnySize) are ever unpacked: the size an archive states
 // is the archive's word, not a bound.
-bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& name, const QString& target, qint64 maxSize,
-                TZipError* error) {
+bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& name, const QString& root,
+                const QString& target, qint64 maxSize, TZipError* error) {
     zip_file_t* zf = Zip()->fopen_index(za, index, 0);
     if (!zf) {
         SetLibraryError(error, Zip()->get_error(za));
         return false;
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(zf, Zip()->fclose);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // The folder given is the caller's; below it nothing planted there is followed, and a link at
+    // a member's name is replaced, never written through.
+    QDir().mkpath(root);
+    TPlacedFile out(target, root);
+    if (!out.Open(true)) {
         SetError(error, kZipErrorWrite, QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
         return false;
     }
@@ -278,13 +280,13 @@ bool ExtractOne(zip_t* za, zip_uint64_t index, const QString& name, const QStrin
             SetError(error, kZipErrorTooLarge, QString::fromUtf8(kTooLarge).arg(name));
             return false;
         }
-        if (out.write(buffer.constData(), got) != got) {
+        if (!out.Write(buffer.constData(), got)) {
             SetError(error, kZipErrorWrite,
                      QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
             return false;
         }
     }
-    if (!out.commit()) {
+    if (!out.Commit()) {
         SetError(error, kZipErrorWrite, QString::fromUtf8(kNotWritten).arg(QDir::toNativeSeparators(target)));
         return false;
     }
@@ -416,7 +418,7 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
         }
         QString relative = pick.name;
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!ExtractOne(za.get(), pick.index, pick.name, base + relative, maxSize, error)) return -1;
+        if (!ExtractOne(za.get(), pick.index, pick.name, base, base + relative, maxSize, error)) return -1;
         done += pick.size;
     }
     if (progress) progress(100);

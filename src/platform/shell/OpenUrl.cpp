@@ -79,8 +79,12 @@ std::optional<QString> WebAddressOf(const QString& text) {
 
 std::optional<QStringList> MailRecipientsOf(const QString& text) {
     static const QRegularExpression kSeparator(QStringLiteral("[,;]"));
+    // The local part takes only what the desktop's mail helper carries through to every mail
+    // program: for one of them it puts the recipients between apostrophes and separates its fields
+    // with "=", so an apostrophe or "=" in an address would end the quoting and add a recipient
+    // the user never saw.
     static const QRegularExpression kAddress(
-        QStringLiteral("^[\\p{L}\\p{N}_+=~'-]+(?:\\.[\\p{L}\\p{N}_+=~'-]+)*@%1$").arg(kHostPattern));
+        QStringLiteral("^[\\p{L}\\p{N}_+~-]+(?:\\.[\\p{L}\\p{N}_+~-]+)*@%1$").arg(kHostPattern));
     // The longest address mail systems carry.
     constexpr int kMaxAddress = 254;
     QStringList recipients;

@@ -29,7 +29,8 @@ extern bool (*UrlLauncher)(const QString& target);
 
 // The recipients an e-mail field holds: one address local@domain, or several separated by "," or
 // ";". Nothing when any of them is no plain address: a scheme ("mailto:"), a header ("?", "&"), a
-// leading "-" (an option of the mail helper), blanks inside or characters no address has.
+// leading "-" (an option of the mail helper), blanks inside, characters no address has, or an
+// apostrophe or "=" in the part before "@", which the mail helper cannot carry.
 [[nodiscard]] std::optional<QStringList> MailRecipientsOf(const QString& text);
 
 // What the user hears when a field's value is refused: the field's name and the value.
@@ -38,4 +39,5 @@ inline constexpr const char* kNotWebAddress =
     "https://), ne soubory ani jiné druhy adres.";
 inline constexpr const char* kNotMailAddress =
     "Hodnota „%2“ z pole „%1“ není platná e-mailová adresa. Zadejte adresu ve tvaru jmeno@firma.cz "
-    "(více adres oddělte čárkou), bez předpony „mailto:“, bez znaků „?“ a „&“ a bez pomlčky na začátku.";
+    "(více adres oddělte čárkou), bez předpony „mailto:“, bez znaků „?“, „&“, „'“ a „=“ a bez pomlčky na "
+    "začátku.";

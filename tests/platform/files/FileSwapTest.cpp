@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/TempDir.h"
 #include "platform/files/FileSwap.h"
@@ -289,4 +290,33 @@ TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
     EXPECT_EQ(Read(Data("firma.mdb")), "A1");
     EXPECT_EQ(Read(Data("PRINT/moje.frx")), "B2");
     EXPECT_EQ(Read(Data("PRINT/nova.xls")), "C1");
+}
+
+// A restore puts files into the shared data folder, where another station may have planted links:
+// a link at a target's name is replaced by the new file, and a target folder that is a link stops
+// the swap before anything is touched.
+TEST_F(FileSwapTest, ASwapBelowItsRootFollowsNoPlantedLink) {
+    QDir().mkpath(PathOf("uzivatel/autostart"));
+    Write(PathOf("uzivatel/id_rsa"), "KLIC");
+    ASSERT_TRUE(QFile::link(PathOf("uzivatel/id_rsa"), Data("firma.mdb")));
+    QString failed;
+    {
+        TFileSwap swap(Journal(), Data(""));
+        swap.Add(PathOf("new/a"), Data("firma.mdb"));
+        ASSERT_EQ(swap.Run(failed), TSwapResult::Done);
+    }
+    EXPECT_EQ(Read(Data("firma.mdb")), "A2");
+    EXPECT_FALSE(QFileInfo(Data("firma.mdb")).isSymLink());
+
+    ASSERT_TRUE(QDir(Data("PRINT")).removeRecursively());
+    ASSERT_TRUE(QFile::link(PathOf("uzivatel/autostart"), Data("PRINT")));
+    TFileSwap swap(Journal(), Data(""));
+    swap.Add(PathOf("new/a"), Data("firma.mdb"));
+    swap.Add(PathOf("new/b"), Data("PRINT/moje.frx"));
+    EXPECT_EQ(swap.Run(failed), TSwapResult::Unchanged);
+    EXPECT_EQ(failed, Data("PRINT/moje.frx"));
+    EXPECT_EQ(Read(Data("firma.mdb")), "A2");
+    EXPECT_EQ(Read(PathOf("uzivatel/id_rsa")), "KLIC");
+    EXPECT_TRUE(QDir(PathOf("uzivatel/autostart")).isEmpty());
+    EXPECT_FALSE(QFile::exists(Journal()));
 }

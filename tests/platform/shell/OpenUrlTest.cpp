@@ -150,6 +150,13 @@ TEST_F(OpenUrlTest, AnEmailFieldGivesPlainAddressesOnly) {
         {"info@firma.cz%3Fattach=x", {}},
         {"$(id)@firma.cz", {}},
         {"`id`@firma.cz", {}},
+        // The desktop's mail helper cannot carry an apostrophe or "=" before the "@": for one mail
+        // program they would close its quoting and add a recipient.
+        {"jan.o'neil@firma.cz", {}},
+        {"x'@firma.cz", {}},
+        {"bcc=spy@firma.cz", {}},
+        {"info@firma.cz, a'b=c@firma.cz", {}},
+        {"jan_novak~1@firma.cz", {"jan_novak~1@firma.cz"}},
         {"", {}},
     };
     for (const Case& c : kCases) {

@@ -1,0 +1,276 @@
+#include "platform/files/SharedWrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// A descriptor closed with its scope.
+class TFd {
+public:
+    explicit TFd(int fd = -1) : fd_(fd) {}
+    ~TFd() { Reset(); }
+    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFd& operator=(TFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Tries a call again when a signal interrupted it.
+template <class Call>
+int Retry(Call call) {
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// The levels of `path` below `root` (the last one is the path's own name), or nothing when the
+// path does not begin with the root or climbs with "..". An empty root is the path's own folder.
+struct TWalk {
+    QString root;
+    QStringList levels;
+};
+
+std::optional<TWalk> WalkOf(const QString& path, const QString& root) {
+    if (path.isEmpty()) return std::nullopt;
+    TWalk walk;
+    QString below;
+    if (root.isEmpty()) {
+        const qsizetype slash = path.lastIndexOf('/');
+        walk.root = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+        below = path.mid(slash + 1);
+    } else {
+        const QString base = root.endsWith('/') ? root : root + '/';
+        if (!path.startsWith(base) && path != root) return std::nullopt;
+        walk.root = root;
+        below = path.mid(base.size());
+    }
+    for (const QString& level : below.split('/', Qt::SkipEmptyParts)) {
+        if (level == QLatin1String("..")) return std::nullopt;
+        if (level != QLatin1String(".")) walk.levels << level;
+    }
+    return walk;
+}
+
+// The root itself is the caller's: it is opened as named, links and all.
+TFd OpenRoot(const QString& root) {
+    const QByteArray native = QFile::encodeName(root);
+    return TFd(Retry([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+}
+
+// One level down, never through a link. A missing level is made when asked: mkdir makes nothing
+// where a link stands (dangling or not), and the open after it refuses a link that won the race.
+TFd StepInto(const TFd& folder, const QString& level, bool make) {
+    const QByteArray name = QFile::encodeName(level);
+    auto open = [&] {
+        return Retry([&] {
+            return ::openat(folder.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        });
+    };
+    int fd = open();
+    if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(folder.Get(), name.constData(), 0777) != 0 && errno != EEXIST) return TFd();
+        fd = open();
+    }
+    return TFd(fd);
+}
+
+// The folder holding the walk's last level, reached from the root.
+TFd OpenFolderOf(const TWalk& walk, bool make) {
+    TFd folder = OpenRoot(walk.root);
+    for (qsizetype i = 0; folder.Get() >= 0 && i + 1 < walk.levels.size(); ++i)
+        folder = StepInto(folder, walk.levels[i], make);
+    return folder;
+}
+
+// A name close to the longest a folder takes leaves no room for more letters.
+constexpr qsizetype kLongestNameKept = 200;
+
+// Beside the name, under a name nobody uses: the name itself, "~" and random letters.
+QByteArray FreshName(const QByteArray& name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray fresh = (name.size() > kLongestNameKept ? QByteArray(".vn") : name) + ".~";
+    for (int i = 0; i < 8; ++i)
+        fresh += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return fresh;
+}
+
+// Taken only when nothing stands at the name: a link there is an error, never a target.
+bool PlaceWithoutReplacing(int folder, const QByteArray& fresh, const QByteArray& name) {
+    if (::renameat2(folder, fresh.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) return true;
+    // Some network file systems know no such rename; a hard link is just as exclusive.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::linkat(folder, fresh.constData(), folder, name.constData(), 0) != 0) return false;
+    ::unlinkat(folder, fresh.constData(), 0);
+    return true;
+}
+
+constexpr int kFreshNameRounds = 100;
+
+}  // namespace
+
+TPlacedFile::TPlacedFile(const QString& path, const QString& root) : path_(path), root_(root) {}
+
+TPlacedFile::~TPlacedFile() { Discard(); }
+
+void TPlacedFile::Discard() {
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    if (folder_ >= 0) {
+        if (!fresh_.isEmpty()) ::unlinkat(folder_, fresh_.constData(), 0);
+        ::close(folder_);
+    }
+    folder_ = -1;
+    fresh_.clear();
+}
+
+bool TPlacedFile::Open(bool makeFolders) {
+    Discard();
+    const std::optional<TWalk> walk = WalkOf(path_, root_);
+    if (!walk || walk->levels.isEmpty()) return false;
+    TFd folder = OpenFolderOf(*walk, makeFolders);
+    if (folder.Get() < 0) return false;
+    name_ = QFile::encodeName(walk->levels.last());
+    for (int round = 0; round < kFreshNameRounds; ++round) {
+        const QByteArray fresh = FreshName(name_);
+        const int fd = Retry([&] {
+            return ::openat(folder.Get(), fresh.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (fd >= 0) {
+            folder_ = folder.Release();
+            file_ = fd;
+            fresh_ = fresh;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool TPlacedFile::Write(const char* data, qint64 size) {
+    while (file_ >= 0 && size > 0) {
+        const ssize_t n = ::write(file_, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return file_ >= 0;
+}
+
+bool TPlacedFile::Commit(TPlaceMode mode) {
+    if (file_ < 0) return false;
+    bool ok = true;
+    if (mode_) ok = ::fchmod(file_, *mode_) == 0;
+    if (ok && modified_ && modified_->isValid()) {
+        const qint64 ms = modified_->toMSecsSinceEpoch();
+        struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+        times[1].tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+        times[1].tv_nsec = long(((ms % 1000) + 1000) % 1000) * 1000000L;
+        ok = ::futimens(file_, times) == 0;
+    }
+    if (ok && durable_) ok = ::fsync(file_) == 0;
+    ok = ::close(std::exchange(file_, -1)) == 0 && ok;
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    // rename never follows a link at its target: the link itself is what gets replaced.
+    const bool placed = mode == TPlaceMode::Replace
+                            ? ::renameat(folder_, fresh_.constData(), folder_, name_.constData()) == 0
+                            : PlaceWithoutReplacing(folder_, fresh_, name_);
+    if (!placed) {
+        Discard();
+        return false;
+    }
+    fresh_.clear();
+    if (durable_) ::fsync(folder_);
+    Discard();
+    return true;
+}
+
+bool WriteFileUnder(const QString& path, const QString& root, const QByteArray& content, TPlaceMode mode,
+                    bool makeFolders) {
+    TPlacedFile file(path, root);
+    return file.Open(makeFolders) && file.Write(content) && file.Commit(mode);
+}
+
+int OpenFileUnder(const QString& path, const QString& root) {
+    const std::optional<TWalk> walk = WalkOf(path, root);
+    if (!walk || walk->levels.isEmpty()) return -1;
+    const TFd folder = OpenFolderOf(*walk, false);
+    if (folder.Get() < 0) return -1;
+    const QByteArray name = QFile::encodeName(walk->levels.last());
+    // Not blocking: a pipe planted at the name would otherwise hold the program at the open.
+    TFd file(Retry([&] {
+        return ::openat(folder.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }));
+    struct stat st {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+    return file.Release();
+}
+
+std::optional<QByteArray> ReadFileUnder(const QString& path, const QString& root, qint64 maxSize) {
+    const TFd file(OpenFileUnder(path, root));
+    if (file.Get() < 0) return std::nullopt;
+    QByteArray content;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return content;
+        if (content.size() + n > maxSize) return std::nullopt;
+        content.append(buffer, n);
+    }
+}
+
+bool MakeFoldersUnder(const QString& folder, const QString& root) {
+    if (root.isEmpty()) return false;
+    std::optional<TWalk> walk = WalkOf(folder, root);
+    if (!walk) return false;
+    TFd at = OpenRoot(walk->root);
+    for (const QString& level : walk->levels) {
+        if (at.Get() < 0) return false;
+        at = StepInto(at, level, true);
+    }
+    return at.Get() >= 0;
+}
+
+bool NameTaken(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool IsSymLinkAt(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}

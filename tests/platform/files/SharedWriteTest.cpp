@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/FileText.h"
+#include "common/TempDir.h"
+#include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
+
+namespace {
+
+// A shared folder "sdilena/" beside the user's own folder "uzivatel/" holding a file of his and an
+// empty folder (his autostart folder, say). Another station plants links in the shared folder.
+class SharedWriteTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        QDir().mkpath(Shared());
+        QDir().mkpath(Own() + "autostart");
+        Write(Own() + "id_rsa", "KLIC");
+    }
+    QString Shared() const { return Folder() + "sdilena/"; }
+    QString Own() const { return Folder() + "uzivatel/"; }
+    static void Write(const QString& path, const QByteArray& text) { WriteFileText(path, text); }
+    static QByteArray Read(const QString& path) { return ReadFileText(path); }
+    // The user's files are as they were and nothing new appeared among them.
+    void ExpectOwnUntouched() const {
+        EXPECT_EQ(Read(Own() + "id_rsa"), "KLIC");
+        EXPECT_TRUE(QDir(Own() + "autostart").isEmpty());
+        EXPECT_EQ(QDir(Own()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    }
+    void Plant(const QString& target, const QString& name) const {
+        DeleteTree(Shared() + name);
+        QDir().mkpath(QFileInfo(Shared() + name).absolutePath());
+        ASSERT_TRUE(QFile::link(target, Shared() + name));
+    }
+};
+
+}  // namespace
+
+// What stands at a name or on the way decides: a link at the name is replaced, a link where a folder
+// belongs stops the write, and the user's own files stay as they were in every case.
+TEST_F(SharedWriteTest, AWriteReplacesALinkAtItsNameAndEntersNoFolderLink) {
+    struct Case {
+        const char* name;     // written below the shared folder
+        const char* planted;  // a link at this name in the shared folder, to the target below
+        const char* target;   // inside the user's folder
+        bool makeFolders;
+        bool written;  // the write succeeds (and a plain file stands at the name)
+    };
+    const Case kCases[] = {
+        {"LOCK/02FIRMA.tsf", "LOCK/02FIRMA.tsf", "id_rsa", false, true},
+        {"LOCK/01FIRMA.tsf", "LOCK/01FIRMA.tsf", "autostart/spust.desktop", false, true},
+        {"LOCK/03FIRMA.tsf", "LOCK", "autostart", false, false},
+        {"DOKUMENTY/FIRMA/OBRAZKY/a.jpg", "DOKUMENTY/FIRMA/OBRAZKY", "autostart", true, false},
+        {"DOKUMENTY/FIRMA/OBRAZKY/a.jpg", "DOKUMENTY", "autostart", true, false},
+        {"Dokumenty/FIRMA/7/plan.pdf", "Dokumenty/FIRMA/7", "missing", true, false},
+        {"nove/slozky/soubor.txt", nullptr, nullptr, true, true},
+        {"../uzivatel/autostart/ven.desktop", nullptr, nullptr, true, false},
+        {"a/../../uzivatel/autostart/ven.desktop", nullptr, nullptr, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeleteTree(Shared());
+        QDir().mkpath(Shared() + "LOCK");
+        if (c.planted) Plant(Own() + c.target, c.planted);
+        EXPECT_EQ(WriteFileUnder(Shared() + c.name, Shared(), "novy", TPlaceMode::Replace, c.makeFolders),
+                  c.written);
+        if (c.written) {
+            EXPECT_EQ(Read(Shared() + c.name), "novy");
+            EXPECT_FALSE(QFileInfo(Shared() + c.name).isSymLink());
+        }
+        ExpectOwnUntouched();
+    }
+}
+
+TEST_F(SharedWriteTest, NoReplaceLeavesAnythingAtTheNameAlone) {
+    Plant(Own() + "autostart/spust.desktop", "FIRMA3.MDB");
+    EXPECT_FALSE(WriteFileUnder(Shared() + "FIRMA3.MDB", Shared(), "db", TPlaceMode::NoReplace));
+    EXPECT_TRUE(QFileInfo(Shared() + "FIRMA3.MDB").isSymLink());
+    Write(Shared() + "FIRMA4.MDB", "stara");
+    EXPECT_FALSE(WriteFileUnder(Shared() + "FIRMA4.MDB", Shared(), "db", TPlaceMode::NoReplace));
+    EXPECT_EQ(Read(Shared() + "FIRMA4.MDB"), "stara");
+    EXPECT_TRUE(WriteFileUnder(Shared() + "FIRMA5.MDB", Shared(), "db", TPlaceMode::NoReplace));
+    EXPECT_EQ(Read(Shared() + "FIRMA5.MDB"), "db");
+    ExpectOwnUntouched();
+    // Nothing was left beside the names.
+    EXPECT_EQ(QDir(Shared()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"FIRMA3.MDB", "FIRMA4.MDB", "FIRMA5.MDB"}));
+}
+
+TEST_F(SharedWriteTest, AFileIsReadOnlyWhereNoLinkLeads) {
+    Write(Shared() + "LOCK/02FIRMA.tsf", "12345678");
+    Plant(Own() + "id_rsa", "LOCK/01FIRMA.tsf");
+    Plant(Own() + "autostart/nic", "LOCK/03FIRMA.tsf");
+    Plant(Own(), "PRINT");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Shared() + "LOCK/roura").constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: not read
+    };
+    const Case kCases[] = {
+        {"LOCK/02FIRMA.tsf", "12345678"}, {"LOCK/01FIRMA.tsf", nullptr},
+        {"LOCK/03FIRMA.tsf", nullptr},    {"PRINT/id_rsa", nullptr},
+        {"LOCK/roura", nullptr},          {"LOCK/../LOCK/02FIRMA.tsf", nullptr},
+        {"LOCK/chybi.tsf", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> read = ReadFileUnder(Shared() + c.name, Shared(), 100);
+        ASSERT_EQ(read.has_value(), c.content != nullptr);
+        if (read) {
+            EXPECT_EQ(*read, c.content);
+        }
+    }
+    EXPECT_FALSE(ReadFileUnder(Shared() + "LOCK/02FIRMA.tsf", Shared(), 7));
+    ExpectOwnUntouched();
+}
+
+TEST_F(SharedWriteTest, APlacedFileCarriesItsDateAndModeAndLeavesNothingWhenDropped) {
+    const QDateTime old(QDate(2020, 5, 6), QTime(7, 8, 9));
+    {
+        TPlacedFile file(Shared() + "a.frx", Shared());
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("vzor"));
+        file.SetModified(old);
+        file.SetMode(0640);
+        file.SetDurable(true);
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(QFileInfo(Shared() + "a.frx").lastModified(), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Shared() + "a.frx").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    {
+        TPlacedFile dropped(Shared() + "a.frx", Shared());
+        ASSERT_TRUE(dropped.Open());
+        ASSERT_TRUE(dropped.Write("rozepsany"));
+    }
+    EXPECT_EQ(Read(Shared() + "a.frx"), "vzor");
+    EXPECT_EQ(QDir(Shared()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
+// The copies of the file kit write as placed files: a link at the target's name is replaced, and a
+// copy that must not follow a link at its source does not.
+TEST_F(SharedWriteTest, CopiesReplaceALinkAtTheTargetAndKeepTheirSourceRule) {
+    Write(Folder() + "vzor.res", "sablona");
+    Plant(Own() + "id_rsa", "Global.MDB");
+    ASSERT_TRUE(CopyFileKeepDate(Folder() + "vzor.res", Shared() + "Global.MDB"));
+    EXPECT_EQ(Read(Shared() + "Global.MDB"), "sablona");
+    EXPECT_FALSE(QFileInfo(Shared() + "Global.MDB").isSymLink());
+
+    Plant(Own() + "autostart/x.desktop", "FIRMA1.MDB");
+    EXPECT_FALSE(CopyFileKeepDate(Folder() + "vzor.res", Shared() + "FIRMA1.MDB", true));
+
+    // A copy read without following links keeps its date as well.
+    const QDateTime old(QDate(2021, 2, 3), QTime(4, 5, 6));
+    {
+        QFile source(Folder() + "vzor.res");
+        ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(source.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(CopyRegularFile(Folder() + "vzor.res", Shared() + "vzor.mdb"));
+    EXPECT_EQ(QFileInfo(Shared() + "vzor.mdb").lastModified(), old);
+
+    Plant(Own() + "id_rsa", "plan.pdf");
+    EXPECT_FALSE(CopyRegularFile(Shared() + "plan.pdf", Folder() + "kopie.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "kopie.pdf"));
+
+    TCopyOptions options;
+    options.SourceRoot = Shared();
+    options.FollowSourceLink = false;
+    Plant(Own(), "Dokumenty");
+    EXPECT_FALSE(CopyFileSafely(Shared() + "Dokumenty/id_rsa", Folder() + "kopie.pdf", options));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "kopie.pdf"));
+    ExpectOwnUntouched();
+}
