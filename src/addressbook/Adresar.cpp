@@ -372,7 +372,7 @@ void TfrmAdresar::SearchTextChanged(const QString& text) {
     if (field.isEmpty() && grAdresar->Columns().Count() > 0)
         field = grAdresar->Columns().ColumnAt(0)->FieldName();
     if (field.isEmpty() || !Addresses().FindField(field)) return;
-    Addresses().Locate(field, text, loCaseInsensitive | loPartialKey);
+    LocateTyped(grAdresar, field, text);
 }
 
 void TfrmAdresar::SortByColumn(TColumn* column) {

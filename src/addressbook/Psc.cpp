@@ -53,8 +53,7 @@ TfrmPsc::TfrmPsc(QWidget* parent)
     lblHledat = search.hint;
     connect(edtHledat, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString field = SearchField();
-        if (!text.isEmpty() && !field.isEmpty())
-            PostalCodes().Locate(field, text, loCaseInsensitive | loPartialKey);
+        if (!field.isEmpty()) LocateTyped(grList, field, text);
     });
     GridColumn()->insertWidget(0, panHledat);
     // The search edit comes right after the grid, as it stands above it.

@@ -1,6 +1,7 @@
 #include "app/About.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -16,6 +17,10 @@ namespace {
 
 const char* const kIconResource = ":/varnobis.svg";
 constexpr int kIconSize = 48;
+// The window's frame shows the title beside its own icon and its buttons (minimise, maximise,
+// close): this much room for them, at the widest the usual desktops draw them, keeps the title
+// whole, in the bold face frames write titles in.
+constexpr int kFrameButtonsRoom = 160;
 
 }  // namespace
 
@@ -66,4 +71,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TVnDialog(parent) {
     layout->addWidget(lblEmail, 0, Qt::AlignHCenter);
     layout->addWidget(lblWeb, 0, Qt::AlignHCenter);
     layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+    QFont title = font();
+    title.setBold(true);
+    setMinimumWidth(QFontMetrics(title).horizontalAdvance(windowTitle()) + kFrameButtonsRoom);
 }

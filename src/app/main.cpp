@@ -5,6 +5,7 @@
 #include "app/About.h"
 #include "app/Startup.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/OneLineEntry.h"
 
 // No display name is set: the window system would append it to every caption ("Dotaz — Varnobis").
 // The application name alone names the user's folders the program keeps its files in
@@ -22,5 +23,6 @@ int main(int argc, char* argv[]) {
     // The desktop finds the program's menu entry (name, icon) by this name.
     app.setDesktopFileName(QStringLiteral("varnobis"));
     const auto qtInCzech = InstallQtTranslations();
+    InstallOneLineEntries();
     return RunProgram();
 }

@@ -1,13 +1,13 @@
 #include "core/Login.h"
 
 #include <QLabel>
-#include <memory>
 
 #include "core/DataFolder.h"
 #include "core/MainData.h"
 #include "core/Session.h"
 #include "core/ShellHooks.h"
 #include "core/Splash.h"
+#include "core/Upgrade.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -142,28 +142,23 @@ int LoginUser() {
         return 0;
     }
 
-    // The prompt is the splash window of start-up; without one (a login outside start-up) a
-    // window of its own serves.
-    std::unique_ptr<TfrmSplash> ownSplash;
-    TfrmSplash* prompt = frmSplash;
-    if (!prompt) {
-        ownSplash = std::make_unique<TfrmSplash>();
-        prompt = ownSplash.get();
-    }
-    prompt->hide();
-    prompt->edtPassword->clear();
+    // The modeless splash of start-up goes, and every showing of the prompt is a window of its own,
+    // never the splash nor an earlier prompt shown again: a window manager that is still handling a
+    // window's unmap when the same window is mapped again may leave it unmapped, and the program
+    // would wait in a prompt that nobody sees.
+    if (frmSplash) frmSplash->hide();
     for (;;) {
-        prompt->PasswordMode = true;
-        if (prompt->exec() != QDialog::Accepted) return -1;
-        const QString typed = prompt->edtPassword->text();
+        TfrmSplash prompt;
+        prompt.lblProgramVer->setText(QString("Verze ") + ProgramVersion);
+        prompt.PasswordMode = true;
+        if (prompt.exec() != QDialog::Accepted) return -1;
+        const QString typed = prompt.edtPassword->text();
         if (FindUserByPassword(users, typed)) {
             FillUserFromRow(Session().CurrentUser, users, typed);
             break;
         }
         ShowWarning(QString::fromUtf8(kWrongPasswordText));
-        prompt->edtPassword->clear();
     }
-    prompt->edtPassword->clear();
     users.Close();
     ShellShowUserName(Session().CurrentUser.Jmeno);
     if (Session().CurrentUser.UseStartDBName) Session().CurrentFirm = Session().CurrentUser.StartDBName;

@@ -77,12 +77,6 @@ QString DateOutOfRangeText(const QString& day) {
         .arg(day, DateToStr(DateTimeToOle(kEarliestDate)), DateToStr(DateTimeToOle(kLatestDate)));
 }
 
-bool IsLineBreakOrTab(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
-
-// C0 and C1 control characters and DEL: nothing a column shows, and a NUL ends the text for many a
-// reader of the file.
-bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 }  // namespace
 
 TNumberRule NumberRuleOf(TValueKind kind, int decimals) {
@@ -152,32 +146,8 @@ std::optional<QString> DateFault(QDate date) {
 
 TFittedText FitText(const QString& text, int maxLength, TTextKind kind) {
     TFittedText fitted;
+    fitted.Text = CleanText(text, kind, &fitted.Cleaned);
     QString& out = fitted.Text;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            out += text[i];
-            out += text[++i];
-            continue;
-        }
-        if (QChar::isSurrogate(c)) {
-            fitted.Cleaned = true;
-            continue;
-        }
-        if (IsControl(c)) {
-            if (kind == TTextKind::Memo && IsLineBreakOrTab(c)) {
-                out += text[i];
-                continue;
-            }
-            fitted.Cleaned = true;
-            // Words a line break or a tab kept apart stay apart in one line.
-            if (IsLineBreakOrTab(c) && !out.isEmpty() && !out.back().isSpace()) out += QLatin1Char(' ');
-            continue;
-        }
-        out += text[i];
-    }
     if (maxLength > 0 && out.size() > maxLength) {
         // The last grapheme boundary at or before the limit: a character and its combining marks,
         // or both halves of a pair, stay together or go together.

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "platform/text/CleanText.h"
 #include "platform/ui/NumericEntry.h"
 
 // The limits of what the firm stores, said once, and the one gate a value passes before it is
@@ -43,7 +44,6 @@ std::optional<QString> DateFault(QDate date);
 // character (half of a surrogate pair) is left out. A text longer than its column is cut at the
 // last whole character that fits: never inside a surrogate pair or before a combining mark, so what
 // is stored is always text the column can give back as it went in.
-enum class TTextKind { Line, Memo };
 struct TFittedText {
     QString Text;
     bool Cut = false;      // characters past the column were left out

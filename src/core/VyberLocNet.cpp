@@ -29,9 +29,12 @@ const char* const kLocal = "lokální umístění";
 const char* const kLocalNote = "datová složka bude umístěna na tomto počítači";
 const char* const kNetwork = "síťové umístění *";
 const char* const kNetworkNote = "datová složka bude umístěna na jiném počítači (serveru)";
+// A share is reached through the folder it is mounted on: an address of the share itself, as a
+// file manager shows it, is no folder the program can open.
 const char* const kNetworkFootnote =
-    "* síťová složka musí mít správně nastavené sdílení (práva pro čtení i zápis). Cestu ke složce "
-    "namapujte jako síťovou jednotku, formát \\\\Pocitac\\slozka... nepoužívejte.";
+    "* síťová složka musí mít správně nastavené sdílení (práva pro čtení i zápis). Sdílenou složku "
+    "připojte do souborového systému (např. /mnt/server/data) a zadejte tuto cestu, adresu ve tvaru "
+    "smb://pocitac/slozka... nepoužívejte.";
 const char* const kBrowseTitle = "Vyberte datovou složku";
 const char* const kStorno = "Storno";
 const char* const kNapoveda = "Nápověda";

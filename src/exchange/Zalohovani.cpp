@@ -632,7 +632,7 @@ int TfrmZalohovani::ListBackups(const QString& folder) {
             const QString agendaFile = ini.ReadString(section, "AgendaFile", QString());
             if (program.toUpper() != QLatin1String(kBackupProgram) || agendaFile.isEmpty()) continue;
             mtZalSoubory.Append();
-            mtZalSoubory.FieldByName("Soubor")->SetAsString(name.toUpper());
+            mtZalSoubory.FieldByName("Soubor")->SetAsString(name);
             mtZalSoubory.FieldByName("SouborPlny")->SetAsString(path + name);
             mtZalSoubory.FieldByName("AgendaName")->SetAsString(ini.ReadString(section, "Name", QString()));
             mtZalSoubory.FieldByName("Vytvoril")->SetAsString(ini.ReadString(section, "Creator", QString()));

@@ -449,6 +449,13 @@ bool ImportAccountingDocuments(const TAccountingDefinition& def, TAccountingTabl
     auto u = [](const char* text) { return QString::fromUtf8(text); };
     Session().WorkingCancelled = false;
     line(u(kMoneyHeading), TProtocolKind::Bold);
+    // The files are read only through the accounting program's server, wherever they lie: without
+    // one, that is what the user is told, not that a file of his definition is missing.
+    if (!tables.bftObSezObj) tables.bftObSezObj = CreateBFTable();
+    if (!tables.bftObSezObj) {
+        line(u(kMoneyNoServer), TProtocolKind::Red);
+        return true;
+    }
     line(u(kMoneyCheckingFiles));
 
     struct TSource {

@@ -46,8 +46,8 @@ inline constexpr const char* kMoneyFilesOk = "...kontrola OK";
 inline constexpr const char* kMoneyOpening = "• otevření databází...";
 inline constexpr const char* kMoneyOpenFailed = "!CHYBA - nelze otevřít databázi ";
 inline constexpr const char* kMoneyNoServer =
-    "  - na tomto počítači není nainstalován databázový server systému Money, přes který program čte jeho "
-    "data; bez něj import z Money provést nelze";
+    "!CHYBA - na tomto počítači není nainstalován databázový server systému Money, přes který program čte "
+    "jeho data; bez něj import z Money provést nelze";
 inline constexpr const char* kMoneyOpenOk = "...otevření OK";
 inline constexpr const char* kMoneySettingIndex = "• nastavení indexu...";
 inline constexpr const char* kMoneyIndexFailed = "!CHYBA - nelze nastavit index v ";

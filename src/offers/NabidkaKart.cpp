@@ -21,7 +21,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <algorithm>
 #include <string_view>
 
@@ -51,6 +50,7 @@
 #include "platform/ui/DateEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
+#include "platform/ui/OneLineEntry.h"
 #include "platform/ui/RichText.h"
 #include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
@@ -70,23 +70,6 @@ constexpr int kNumberLength = 10;
 // The customer's IČ and DIČ as their columns (and the address book) hold them.
 constexpr int kIcoLength = 10;
 constexpr int kDicLength = 20;
-
-// A one-line field keeps its value on one line: a line break pasted into it (a line copied with
-// its end, a cell of a table) is taken as the blank it stands for, where the user sees it.
-class TOneLineValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (input[i] != QLatin1Char('\r') && input[i] != QLatin1Char('\n')) continue;
-            const bool pair =
-                input[i] == QLatin1Char('\r') && i + 1 < input.size() && input[i + 1] == QLatin1Char('\n');
-            input.replace(i, pair ? 2 : 1, QLatin1Char(' '));
-            if (pair && pos > i) --pos;
-        }
-        return Acceptable;
-    }
-};
 
 // The state colours of the shape and of the state list's entries.
 QColor StateShapeColour(TOfferState state) {
@@ -379,7 +362,7 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     grid->addWidget(customer, 0, 2);
     for (QLineEdit* edit : {edtPopisDokl, edtNadpis, edtAdrNazev, edtAdrUlice, edtAdrPsc, edtAdrMisto,
                             edtAdrKontakt, edtAdrICO, edtAdrDIC})
-        edit->setValidator(new TOneLineValidator(edit));
+        KeepOneLine(edit);
 
     connect(btnZrusCislo, &QPushButton::clicked, this, &TfrmNabidkaKart::btnZrusCisloClick);
     connect(btnVyberAdresu, &QPushButton::clicked, this, &TfrmNabidkaKart::PickCustomer);
@@ -572,12 +555,7 @@ QWidget* TfrmNabidkaKart::BuildItems() {
         if (focused == nullptr || focused->FieldName().isEmpty() ||
             PurchasePriceFieldHidden(focused->FieldName()))
             return;
-        try {
-            Items().Locate(focused->FieldName(), text, loCaseInsensitive | loPartialKey);
-        } catch (const std::exception&) {
-            // A column that cannot be searched by text leaves the current
-            // row, as a failed search does.
-        }
+        LocateTyped(grPolozky, focused->FieldName(), text);
     });
     connect(edtPolozkyFind, &QLineEdit::returnPressed, this, &TfrmNabidkaKart::CloseItemFind);
     edtPolozkyFind->installEventFilter(this);

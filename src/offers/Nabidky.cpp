@@ -446,7 +446,7 @@ void TfrmNabidky::BuildFindStrip(QWidget* parent) {
         const QString field = List().Sort().isEmpty() ? QString::fromLatin1(kSortDefault) : List().Sort();
         if (PurchasePriceFieldHidden(field)) return;
         // No match leaves the current row: the user sees where he was.
-        List().Locate(field, text, loCaseInsensitive | loPartialKey);
+        LocateTyped(grNabidky, field, text);
     });
     connect(edtNabidkyFind, &QLineEdit::returnPressed, this, &TfrmNabidky::CloseFind);
     edtNabidkyFind->installEventFilter(this);

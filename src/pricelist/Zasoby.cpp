@@ -395,7 +395,7 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
         if (!data || !data->Active() || text.isEmpty()) return;
         const QString field = SortKeyField(data->Sort());
         if (field.isEmpty() || PurchasePriceFieldHidden(field)) return;
-        data->Locate(field, text, loCaseInsensitive | loPartialKey);
+        LocateTyped(grid, field, text);
     });
     const bool items = grid == grZasoby;
     grid->OnDrawColumnCell = [grid, items](QObject*, QPainter& canvas, const TRect& rect, int dataColumn,

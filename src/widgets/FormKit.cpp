@@ -12,10 +12,15 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetError.h"
+#include "platform/data/DataSource.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NumericEntry.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 
@@ -303,6 +308,61 @@ bool CloseSearchPanel(const TSearchPanel& search) {
     const QSignalBlocker quiet(search.edit);
     search.edit->clear();
     return true;
+}
+
+namespace {
+
+// The column's name as its title shows it: the lines of a title of several lines joined by blanks.
+QString ShownColumnName(TVnDBGrid* grid, const QString& field) {
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        const TColumn* column = grid->Columns().ColumnAt(i);
+        if (column->FieldName().compare(field, Qt::CaseInsensitive) != 0) continue;
+        QString caption = column->Title()->Caption();
+        caption.replace(QLatin1String("#/"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return caption.simplified();
+    }
+    return field;
+}
+
+// Digits and the marks between the parts of a date and a time: what a date may be on its way to.
+bool MayBecomeDate(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isDigit() && !c.isSpace() && c != QLatin1Char('.') && c != QLatin1Char(':')) return false;
+    return true;
+}
+
+}  // namespace
+
+bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text) {
+    TDataSet* data = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    if (data == nullptr || !data->Active() || text.isEmpty()) return false;
+    const TField* found = data->FindField(field);
+    if (found == nullptr) return false;
+    const TFieldType type = found->DataType();
+    if (IsTextType(type)) return data->Locate(field, text, loCaseInsensitive | loPartialKey);
+    if (IsIntegerType(type) || IsFloatType(type)) {
+        const QString typed = text.trimmed();
+        const TNumberRule anyNumber{kAnyDecimals, std::nullopt, std::nullopt};
+        if (TypingFault(typed, anyNumber) != TNumberFault::None) {
+            ShowWarning(QString::fromUtf8(kFindNumberOnly).arg(ShownColumnName(grid, field), text));
+            return false;
+        }
+        const TNumberReading number = ReadNumber(typed, anyNumber);
+        if (number.Fault != TNumberFault::None) return false;
+        // A whole-number column has no row with a fraction.
+        if (IsIntegerType(type) && number.Value != std::floor(number.Value)) return false;
+        return data->Locate(field, static_cast<double>(number.Value), {});
+    }
+    QVariant value;
+    try {
+        value = TField::Normalize(type, text, field);
+    } catch (const EDataSetError&) {
+        if (IsDateType(type) && !MayBecomeDate(text))
+            ShowWarning(QString::fromUtf8(kFindDateOnly).arg(ShownColumnName(grid, field), text));
+        return false;
+    }
+    return data->Locate(field, value, {});
 }
 
 void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column) {

@@ -151,3 +151,12 @@ bool CloseSearchPanel(const TSearchPanel& search);
 // The usual way of a list's search line: a character typed into the grid opens it, Enter or leaving
 // its entry closes it, and the focus goes back to the grid.
 void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column);
+// What a list's search line finds: the first row of the grid's data whose field begins with the
+// typed text, whatever its case; in a number or a date column the row with that value. A text
+// that can be no number (or no date) of the column tells the user so, naming the column as its
+// title shows it, and the list stays where it is; a number or a date still being typed ("-",
+// "12,", "3.") finds nothing yet and says nothing. True when a row was found.
+bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text);
+// What the user is told: the column's title, then the text typed.
+inline constexpr const char* kFindNumberOnly = "Ve sloupci \"%1\" lze hledat jen číslo, \"%2\" číslem není.";
+inline constexpr const char* kFindDateOnly = "Ve sloupci \"%1\" lze hledat jen datum, \"%2\" datem není.";

@@ -358,9 +358,8 @@ void TVnCustomDBGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty()) {
-        QChar c = text.front();
+    QChar c = TypedChar(*event);
+    if (!c.isNull()) {
         KeyPress(c);
         if (c.isNull()) {
             event->accept();

@@ -77,31 +77,62 @@ void TVnCustomDBGrid::WriteCellText(QPainter& canvas, const TRect& rect, int lef
     const bool rtlCanvas = layoutDirection() == Qt::RightToLeft;
     // The window paints into its backing store, so even wrapped texts and dithered brushes need no
     // off-screen bitmap of their own against flicker: the cell is filled and written in place.
-    canvas.save();
-    canvas.setClipRect(rect.ToQRect(), Qt::IntersectClip);
-    canvas.fillRect(rect.ToQRect(), canvas.brush().color());
-    if (!wordBreak) {
-        if (rtlCanvas && !rightToLeft) alignment = Mirrored(alignment);
-        // A number is never clipped into another number: it shrinks or is marked as not fitting.
-        // The room is the one a right-aligned text has, which a left-aligned one has as well.
-        const int room = rect.Width() - std::max(leftMargin, kRightTextMargin) - kRightTextMargin;
-        // A smaller font keeps the baseline of the cell's own, so the row still reads as one line.
-        const int baseline = rect.Top + topMargin + QFontMetrics(canvas.font()).ascent();
-        const TFittedNumber fitted = FitNumberText(text, canvas.font(), room);
-        canvas.setFont(fitted.Font);
-        const QFontMetrics fm(fitted.Font);
-        // Measuring a text lays it out as much as drawing it does: a left-aligned one needs no width.
-        int x = rect.Left + leftMargin;
-        if (alignment == taRightJustify)
-            x = rect.Right - fm.horizontalAdvance(fitted.Text) - kRightTextMargin;
-        else if (alignment == taCenter)
-            x = rect.Left + rect.Width() / 2 - fm.horizontalAdvance(fitted.Text) / 2;
-        canvas.drawText(QPoint(x, baseline), fitted.Text);
-    } else {
+    const QRect cell = rect.ToQRect();
+    canvas.fillRect(cell, canvas.brush().color());
+    if (wordBreak) {
         if (rtlCanvas) alignment = Mirrored(alignment);
         TRect target{rect.Left + leftMargin, rect.Top + topMargin, rect.Right - 1, rect.Bottom - 1};
+        canvas.save();
+        canvas.setClipRect(cell, Qt::IntersectClip);
         DrawTextRect(canvas, text, target,
                      DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | AlignmentFlags(alignment));
+        canvas.restore();
+        return;
+    }
+    if (rtlCanvas && !rightToLeft) alignment = Mirrored(alignment);
+    // A number is never clipped into another number: it shrinks or is marked as not fitting.
+    // The room is the one a right-aligned text has, which a left-aligned one has as well.
+    const int room = rect.Width() - std::max(leftMargin, kRightTextMargin) - kRightTextMargin;
+    const QFontMetrics fm = canvas.fontMetrics();
+    // A smaller font keeps the baseline of the cell's own, so the row still reads as one line.
+    const int baseline = rect.Top + topMargin + fm.ascent();
+    // Measuring a text lays it out as much as drawing it does, so a cell measures only what it
+    // must: a text it places by its width, and a left-aligned number that may not fit. A text no
+    // wider than its characters at their widest fits for sure.
+    int width = -1;
+    bool fits = true;
+    if (alignment != taLeftJustify) {
+        width = fm.horizontalAdvance(text);
+        fits = width <= room;
+    } else if (static_cast<qsizetype>(fm.maxWidth()) * text.size() > room) {
+        fits = false;
+        if (IsNumberText(text)) width = fm.horizontalAdvance(text);
+    }
+    const auto write = [&](const QString& shown) {
+        int x = rect.Left + leftMargin;
+        if (alignment == taRightJustify)
+            x = rect.Right - width - kRightTextMargin;
+        else if (alignment == taCenter)
+            x = rect.Left + rect.Width() / 2 - width / 2;
+        canvas.drawText(QPoint(x, baseline), shown);
+    };
+    // What fits is written as it is, with the painter as the row left it: no clip and no font of
+    // its own, which would cost every cell of every row painted.
+    if (fits && topMargin + fm.height() <= rect.Height()) {
+        write(text);
+        return;
+    }
+    canvas.save();
+    canvas.setClipRect(cell, Qt::IntersectClip);
+    if (width > room) {
+        // A number that does not fit changes the font of this cell alone.
+        const TFittedNumber fitted = FitNumberText(text, canvas.font(), room, width);
+        const bool smaller = fitted.Font != canvas.font();
+        if (smaller) canvas.setFont(fitted.Font);
+        if (smaller || fitted.Text != text) width = canvas.fontMetrics().horizontalAdvance(fitted.Text);
+        write(fitted.Text);
+    } else {
+        write(text);
     }
     canvas.restore();
 }
@@ -390,7 +421,8 @@ void TVnCustomDBGrid::DrawDataColumnCell(QPainter& canvas, int col, int row, TRe
         return;
     }
     const bool fixed = state & gdFixed;
-    canvas.setFont(column->Font());
+    // The columns of a row mostly share one font: the painter is given it only when it changes.
+    if (canvas.font() != column->Font()) canvas.setFont(column->Font());
     TColor brush = (!fixed || frozen) ? column->Color() : FixedColor();
     TColor fontColor = clWindowText;
     const TGridRowKind rowKind = RowKind(row);

@@ -137,8 +137,8 @@ bool IsNumberText(const QString& text) {
     return number.match(text).hasMatch();
 }
 
-TFittedNumber FitNumberText(const QString& text, const QFont& font, int room) {
-    const int width = QFontMetrics(font).horizontalAdvance(text);
+TFittedNumber FitNumberText(const QString& text, const QFont& font, int room, int width) {
+    if (width < 0) width = QFontMetrics(font).horizontalAdvance(text);
     if (width <= room || !IsNumberText(text)) return {text, font};
     // Sizes in points when the font has them, else in pixels; a step down by a tenth of a point
     // (or a pixel) until it fits or reaches the floor.

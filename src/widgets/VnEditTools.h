@@ -61,7 +61,8 @@ struct TFittedNumber {
 // after them ("Kč", "%").
 [[nodiscard]] bool IsNumberText(const QString& text);
 // The text and the font to draw it in within room pixels: as given when it fits or is no number.
-[[nodiscard]] TFittedNumber FitNumberText(const QString& text, const QFont& font, int room);
+// `width` is the text's width in the font when the caller has measured it already.
+[[nodiscard]] TFittedNumber FitNumberText(const QString& text, const QFont& font, int room, int width = -1);
 
 // One-pixel edges along the chosen sides, as the platform's edge drawing.
 void DrawEdge(QPainter& canvas, const TRect& rect, unsigned edge, unsigned sides);

@@ -117,7 +117,7 @@ void TVnFooterTextPanel::DrawPanelText(QPainter& canvas, TRect& rect, unsigned f
     }
     // A total is a number: an ellipsis after its first digits would read as another total.
     const TFittedNumber fitted = FitNumberText(text_, canvas.font(), rect.Width());
-    canvas.setFont(fitted.Font);
+    if (fitted.Font != canvas.font()) canvas.setFont(fitted.Font);
     DrawTextRect(canvas, fitted.Text, rect, format);
 }
 

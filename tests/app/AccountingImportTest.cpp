@@ -3,6 +3,7 @@
 // through a fake accounting server, once with this computer's own (absent) one.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,17 +159,24 @@ TEST_F(AccountingImportTest, OrdersOfTheAccountingProgramBecomeOffersOnceThrough
 
 TEST_F(AccountingImportTest, WithoutTheAccountingServerTheUserIsToldWhyNothingWasImported) {
     const int offers = Value("SELECT COUNT(*) FROM Nabidky").toInt();
-    TScriptedDialogs dialogs;
-    const TRunSeen seen = RunFromTheMenu();
-    dialogs.Verify();
-    EXPECT_TRUE(seen.errorShown);
-    // The run has ended as a finished one has: nothing is left to interrupt.
-    EXPECT_TRUE(seen.closeShown);
-    EXPECT_FALSE(seen.stopShown);
-    EXPECT_TRUE(seen.barFull);
-    EXPECT_EQ(seen.protocol.last(), QString::fromUtf8(kMoneyNoServer));
-    EXPECT_EQ(seen.protocol[seen.protocol.size() - 2],
-              QString::fromUtf8(kMoneyOpenFailed) + money_->Headers() + ".dat");
-    EXPECT_FALSE(seen.protocol.join('\n').contains(QString::fromUtf8(kMoneyRunDone)));
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Nabidky").toInt(), offers);
+    // Whether the accounting data lie where the definition says or not (as the demonstration
+    // firm's own definition names a folder of another system), the user is told what stops the
+    // run on this computer: the accounting program's server is not there.
+    for (const bool dataPresent : {true, false}) {
+        SCOPED_TRACE(dataPresent);
+        if (!dataPresent) QDir(Folder() + "money").removeRecursively();
+        TScriptedDialogs dialogs;
+        const TRunSeen seen = RunFromTheMenu();
+        dialogs.Verify();
+        EXPECT_TRUE(seen.errorShown);
+        // The run has ended as a finished one has: nothing is left to interrupt.
+        EXPECT_TRUE(seen.closeShown);
+        EXPECT_FALSE(seen.stopShown);
+        EXPECT_TRUE(seen.barFull);
+        EXPECT_EQ(seen.protocol.last(), QString::fromUtf8(kMoneyNoServer));
+        EXPECT_EQ(seen.protocol[seen.protocol.size() - 2], QString::fromUtf8(kMoneyHeading));
+        EXPECT_FALSE(seen.protocol.join('\n').contains(QString::fromUtf8(kMoneyFileMissing)));
+        EXPECT_FALSE(seen.protocol.join('\n').contains(QString::fromUtf8(kMoneyRunDone)));
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM Nabidky").toInt(), offers);
+    }
 }

@@ -114,7 +114,7 @@ TEST_F(BackupTest, BackupAndRestoreFromTheMenuBringTheFirmBackAndEndTheProgram) 
                     EXPECT_EQ(w->pgcZalohovani->currentIndex(), TfrmZalohovani::tsObnoveni);
                     EXPECT_TRUE(w->btnVyjmout->isVisible());
                     ASSERT_EQ(w->mtZalSoubory.RecordCount(), 1);
-                    EXPECT_EQ(w->mtZalSoubory.FieldByName("Soubor")->AsString(), "05-03-2024_DEMO_1.ZBF");
+                    EXPECT_EQ(w->mtZalSoubory.FieldByName("Soubor")->AsString(), "05-03-2024_DEMO_1.zbf");
                     EXPECT_TRUE(w->btnOk->isEnabled());
                     w->btnOk->click();
                 })

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -65,6 +66,11 @@ TEST_F(MainWindowTest, StatusPanelOpensTheFirmListAndTheAboutBox) {
         icon = about->imgIcon->pixmap().toImage();
         about->grab().save(ArtifactPath("about-box.png"));
         EXPECT_EQ(about->windowTitle(), "O aplikaci");
+        // Wide enough for its title beside the icon and the three buttons of a window's frame
+        // (about 120 pixels on the usual desktops), in the bold face of a frame's title.
+        QFont bold = about->font();
+        bold.setBold(true);
+        EXPECT_GE(about->width(), QFontMetrics(bold).horizontalAdvance(about->windowTitle()) + 120);
         EXPECT_EQ(about->lblEmail->URLType(), TUrlType::utMail);
         about->btnOK->click();
     });

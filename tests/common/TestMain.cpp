@@ -12,6 +12,7 @@
 #include "common/TestChild.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileLock.h"
+#include "platform/ui/OneLineEntry.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     if (!child) ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans", 8));
+    // The line entries keep to one line in every test, as they do in the program.
+    InstallOneLineEntries();
     // A modal window nobody answers would wait for a click forever; this fails the test instead.
     // The steps of a test (or a second process) that has no driver of its own go to this one.
     TModalDriver noWindowExpected;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // A paint device that keeps the texts drawn on it, each with its font and place, and draws nothing
-// else: what a control writes can be asked of it as text, not guessed from pixels.
+// else: what a control writes can be asked of it as text, not guessed from pixels. It also counts
+// how often the painter handed it a font or a clip of its own: what a control sets around each text.
 class TextRecorder : public QPaintDevice {
 public:
     struct Drawn {
@@ -24,6 +25,8 @@ public:
     ~TextRecorder() override = default;
 
     const std::vector<Drawn>& Texts() const { return engine_.drawn; }
+    int FontChanges() const { return engine_.fontChanges; }
+    int ClipChanges() const { return engine_.clipChanges; }
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -55,7 +58,12 @@ private:
         Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & QPaintEngine::DirtyFont) ++fontChanges;
+            if (state.state() & (QPaintEngine::DirtyClipRegion | QPaintEngine::DirtyClipPath |
+                                 QPaintEngine::DirtyClipEnabled))
+                ++clipChanges;
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
         void drawRects(const QRectF*, int) override {}
@@ -70,6 +78,8 @@ private:
         }
         Type type() const override { return QPaintEngine::User; }
         std::vector<Drawn> drawn;
+        int fontChanges = 0;
+        int clipChanges = 0;
     };
 
     int width_;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +260,18 @@ TEST_F(DataFolderTest, NetworkEditFollowsTheRadioButtons) {
         EXPECT_EQ(window.edtNetSlozkaData->isEnabled(), network);
         EXPECT_EQ(window.edtNetSlozkaData->palette().color(QPalette::Base), network ? base : face);
     }
+}
+
+TEST_F(DataFolderTest, TheNetworkFolderIsExplainedInTheFormsOfThisSystem) {
+    TfrmVyberLocNet window(Session().ProgramFolder);
+    QString footnote;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->text().startsWith("* ")) footnote = label->text();
+    ASSERT_FALSE(footnote.isEmpty());
+    // A folder the share is mounted on is what the program opens; a path of another system's form
+    // would send the user looking for something this one has not.
+    EXPECT_TRUE(footnote.contains("/mnt/")) << footnote.toStdString();
+    EXPECT_FALSE(footnote.contains('\\')) << footnote.toStdString();
 }
 
 TEST_F(DataFolderTest, HelpButtonAsksForItsPage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSet>
 
 #include "common/ScriptedDialogs.h"
 #include "core/Session.h"
@@ -177,20 +178,52 @@ TEST_F(LoginTest, StartFirmReplacesTheLastFirm) {
     }
 }
 
-TEST_F(LoginTest, PromptIsTheStartUpSplashWindow) {
+// Records the top-level windows that are shown again after they were hidden.
+class TShownAgainRecorder : public QObject {
+public:
+    TShownAgainRecorder() { qApp->installEventFilter(this); }
+    ~TShownAgainRecorder() override { qApp->removeEventFilter(this); }
+    const QStringList& ShownAgain() const { return shownAgain_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isWindow()) return false;
+        if (event->type() == QEvent::Hide && !hidden_.contains(widget)) {
+            hidden_.insert(widget);
+            // A window made later at the same address is another window.
+            connect(widget, &QObject::destroyed, this, [this, widget] { hidden_.remove(widget); });
+        } else if (event->type() == QEvent::Show && hidden_.contains(widget)) {
+            shownAgain_ << widget->metaObject()->className();
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject*> hidden_;
+    QStringList shownAgain_;
+};
+
+TEST_F(LoginTest, ThePromptReplacesTheSplashAndIsNeverAWindowShownAgain) {
     AddUser(1, "Jana", "Heslo");
     TfrmSplash splash;
     splash.show();
     ASSERT_EQ(frmSplash, &splash);
-    EXPECT_TRUE(splash.lblPleaseWait->isVisible());
-    EXPECT_FALSE(splash.edtPassword->isVisible());
-    TPromptScript prompts({"Heslo"});
+    TScriptedDialogs dialogs;
+    dialogs.ExpectWarning(kWrongPasswordText);
+    TPromptScript prompts({"spatne", "Heslo"});
+    const TShownAgainRecorder recorder;
     EXPECT_EQ(LoginUser(), 0);
-    EXPECT_EQ(prompts.Shown(), 1);
-    EXPECT_TRUE(splash.PasswordMode);
+    EXPECT_EQ(prompts.Shown(), 2);
+    EXPECT_TRUE(prompts.LayoutWasPasswordMode());
+    // The splash waiting for the start has gone; the prompts were windows of their own, and none
+    // was mapped again after its unmap: a window manager may never show such a window again, and
+    // the start would wait in a prompt nobody sees.
     EXPECT_FALSE(splash.isVisible());
-    // The typed password does not stay in the window.
-    EXPECT_TRUE(splash.edtPassword->text().isEmpty());
+    EXPECT_FALSE(splash.PasswordMode);
+    EXPECT_EQ(recorder.ShownAgain(), QStringList());
+    EXPECT_EQ(frmSplash, &splash);
+    dialogs.Verify();
 }
 
 TEST_F(LoginTest, StoredLevelNoCardWritesRefusesTheArea) {

@@ -540,7 +540,8 @@ TEST_F(ZalohovaniTest, ListShowsThisProgramsArchivesNewestFirst) {
     for (list.First(); !list.Eof(); list.Next()) ids.append(list.FieldByName("IDZal")->AsInteger());
     EXPECT_EQ(ids, QList<int>({7, 6, 5}));
     list.First();
-    EXPECT_EQ(list.FieldByName("Soubor")->AsString(), "05-03-2024_DEMO_2.ZBF");
+    // Named as the file is: the names of this system's files differ by their case.
+    EXPECT_EQ(list.FieldByName("Soubor")->AsString(), "05-03-2024_DEMO_2.zbf");
     EXPECT_EQ(list.FieldByName("SouborPlny")->AsString(), Session().BackupFolder + "05-03-2024_DEMO_2.zbf");
     EXPECT_EQ(list.FieldByName("AgendaName")->AsString(), main_->lblAgendaName->text());
     EXPECT_EQ(list.FieldByName("DatumCas")->AsString(), "5.3.2024 14:30:15");

@@ -296,8 +296,14 @@ TEST_F(ImportMoneyTest, AFileOrTableThatFailsStopsTheRunBeforeAnythingIsWritten)
          [&](TMoneyData& m) { m.server.noIndex << cards; },
          QString::fromUtf8(kMoneyIndexFailed) + cards + ".dat",
          {}},
-        {"no server", [&](TMoneyData&) { CreateBFTable = [] { return std::unique_ptr<TBFTable>(); }; },
-         u + headers + ".dat", QString::fromUtf8(kMoneyNoServer)},
+        // Without the server the files are not even looked for: a missing one is not what stops the
+        // run on this computer.
+        {"no server",
+         [&](TMoneyData&) {
+             CreateBFTable = [] { return std::unique_ptr<TBFTable>(); };
+             QFile::remove(headers + ".dat");
+         },
+         QString::fromUtf8(kMoneyHeading), QString::fromUtf8(kMoneyNoServer)},
     };
     const int offers = Count("SELECT COUNT(*) FROM Nabidky");
     for (const Case& c : kCases) {

@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
 #include "VnDBGridFixture.h"
+#include "common/ScriptedDialogs.h"
 #include "widgets/FormKit.h"
 
 namespace {
@@ -69,6 +71,57 @@ TEST_F(SearchPanelTest, EnterOrLeavingTheEntryClosesItQuietlyAndTheListHasTheFoc
     }
     // A line that is closed already stays so.
     EXPECT_FALSE(CloseSearchPanel(search_));
+}
+
+TEST_F(SearchPanelTest, TheDeleteKeyTypesNoCharacter) {
+    // The key as the window system hands it over: with DEL as its text.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, modifiers, QString(QChar(0x7F)));
+        QApplication::sendEvent(grid, &press);
+        QApplication::processEvents();
+        EXPECT_FALSE(search_.panel->isVisible());
+        EXPECT_TRUE(search_.edit->text().isEmpty());
+    }
+}
+
+TEST_F(SearchPanelTest, WhatIsTypedFindsARowByTheColumnsKind) {
+    grid->Columns().ColumnAt(2)->Title()->SetCaption(QString::fromUtf8("Prodejní#/cena"));
+    const QString price = QString::fromUtf8("Prodejní cena");
+    const QString id = grid->Columns().ColumnAt(0)->Title()->Caption();
+    const QString date = grid->Columns().ColumnAt(3)->Title()->Caption();
+    struct Case {
+        const char* field;
+        const char* typed;
+        int found;  // the ID the list stands on after: 2 where it was
+        QString warning;
+    };
+    const QString number = QString::fromUtf8(kFindNumberOnly), day = QString::fromUtf8(kFindDateOnly);
+    const Case kCases[] = {
+        {"Nazev", "POLOŽKA 3", 3, {}},
+        {"Nazev", "Nic takového", 2, {}},
+        {"Cena", "31,5", 3, {}},
+        {"Cena", "31.50 ", 3, {}},
+        {"Cena", "1 000", 2, {}},
+        // A number on its way: nothing found, nothing said.
+        {"Cena", "-", 2, {}},
+        {"Cena", ",", 2, {}},
+        {"Cena", "abc", 2, number.arg(price, "abc")},
+        {"Cena", "31,5x", 2, number.arg(price, "31,5x")},
+        {"ID", "3", 3, {}},
+        {"ID", "1,5", 2, {}},
+        {"ID", "x", 2, number.arg(id, "x")},
+        {"Datum", "12.", 2, {}},
+        {"Datum", "zítra", 2, day.arg(date, QString::fromUtf8("zítra"))},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        ASSERT_TRUE(table.Locate("ID", 2));
+        TScriptedDialogs dialogs;
+        if (!c.warning.isEmpty()) dialogs.ExpectWarning(c.warning);
+        EXPECT_EQ(LocateTyped(grid, c.field, QString::fromUtf8(c.typed)), c.found != 2);
+        EXPECT_EQ(table.FieldByName("ID")->AsInteger(), c.found);
+        dialogs.Verify();
+    }
 }
 
 }  // namespace

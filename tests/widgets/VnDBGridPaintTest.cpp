@@ -440,6 +440,41 @@ TEST_F(PaintTest, AnAmountWiderThanItsCellIsShownWholeOrMarkedNeverCut) {
     EXPECT_FALSE(HasInk(image, {cell.Left, cell.Top, cell.Left + 2, cell.Bottom - 1}));
 }
 
+TEST_F(PaintTest, ACellThatFitsLeavesThePainterAsTheRowLeftIt) {
+    // Every cell of every row painted pays for a font or a clip of its own, so a cell whose text
+    // fits sets neither; a text that does not fit is still kept inside its cell.
+    UseColumns({{"ID", 50}, {"Nazev", 120}, {"Cena", 80}});
+    grid->Columns().ColumnAt(2)->SetAlignmentValue(taRightJustify);
+    grid->Columns().ColumnAt(1)->SetAlignmentValue(taCenter);
+    const auto paintRows = [&](TextRecorder& recorder, int rows) {
+        QPainter canvas(&recorder);
+        canvas.setFont(grid->font());
+        table.First();
+        for (int row = 0; row < rows; ++row, table.Next())
+            for (int column = 0; column < 3; ++column) {
+                const int left = 10 + 130 * column;
+                grid->DrawCellDefault(
+                    canvas,
+                    TRect{left, row * 18, left + grid->Columns().ColumnAt(column)->Width(), row * 18 + 18},
+                    column, grid->Columns().ColumnAt(column), TGridDrawState());
+            }
+    };
+    constexpr int kRows = 10;
+    TextRecorder fitting(400, 200);
+    paintRows(fitting, kRows);
+    EXPECT_EQ(fitting.Texts().size(), size_t{kRows * 3});
+    // What the painter was given as it began, and no more.
+    EXPECT_LE(fitting.FontChanges(), 1);
+    EXPECT_LE(fitting.ClipChanges(), 1);
+
+    grid->Columns().ColumnAt(1)->SetWidth(20);
+    TextRecorder overflowing(400, 200);
+    paintRows(overflowing, 1);
+    ASSERT_EQ(overflowing.Texts().size(), 3u);
+    EXPECT_EQ(overflowing.Texts()[1].Text, QStringLiteral("Položka 1"));
+    EXPECT_GT(overflowing.ClipChanges(), 1);
+}
+
 TEST_F(PaintTest, AFooterTotalWiderThanItsPanelIsShownWholeOrMarked) {
     UseColumns({{"ID", 40}, {"Cena", 80}});
     TVnFooterTextPanel* total = grid->Columns().ColumnAt(1)->FooterPanel();

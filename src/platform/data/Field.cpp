@@ -10,9 +10,15 @@
 
 namespace {
 
+// What a field of each kind takes, as the refusal of another value names it to the user.
+const char* const kWholeNumber = "celé číslo";
+const char* const kNumber = "číslo";
+const char* const kYesNo = "ano, nebo ne";
+const char* const kDateTime = "datum a čas";
+
 [[noreturn]] void ConversionError(const QVariant& value, const char* what, const QString& fieldName) {
-    throw EDataSetError(QStringLiteral("'%1' není platná hodnota typu %2 pro pole '%3'.")
-                            .arg(value.toString(), QLatin1String(what), fieldName));
+    throw EDataSetError(QStringLiteral("'%1' není platná hodnota pro pole '%2' (očekává se %3).")
+                            .arg(value.toString(), fieldName, QString::fromUtf8(what)));
 }
 
 // Numbers typed by the user or taken from texts: either decimal point, thousands blanks allowed.
@@ -100,7 +106,7 @@ qint64 TField::AsLargeInt() const {
             return std::llround(v.toDouble());
         default: {
             double d = 0;
-            if (!ParseNumber(v.toString(), d)) ConversionError(v, "Integer", fieldName_);
+            if (!ParseNumber(v.toString(), d)) ConversionError(v, kWholeNumber, fieldName_);
             return std::llround(d);
         }
     }
@@ -118,7 +124,7 @@ double TField::AsFloat() const {
             return v.toBool() ? 1 : 0;
         default: {
             double d = 0;
-            if (!ParseNumber(v.toString(), d)) ConversionError(v, "Float", fieldName_);
+            if (!ParseNumber(v.toString(), d)) ConversionError(v, kNumber, fieldName_);
             return d;
         }
     }
@@ -131,7 +137,7 @@ bool TField::AsBoolean() const {
         const QString t = v.toString().trimmed().toUpper();
         if (t == u"TRUE" || t == u"1" || t == u"-1") return true;
         if (t == u"FALSE" || t == u"0" || t.isEmpty()) return false;
-        ConversionError(v, "Boolean", fieldName_);
+        ConversionError(v, kYesNo, fieldName_);
     }
     return v.toDouble() != 0;
 }
@@ -141,7 +147,7 @@ TDateTime TField::AsDateTime() const {
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
-        if (!ParseDateTimeText(v.toString(), ftDateTime, d)) ConversionError(v, "DateTime", fieldName_);
+        if (!ParseDateTimeText(v.toString(), ftDateTime, d)) ConversionError(v, kDateTime, fieldName_);
         return d;
     }
     return v.toDouble();
@@ -193,21 +199,21 @@ QVariant TField::Normalize(TFieldType type, const QVariant& value, const QString
         if (id == QMetaType::Double || id == QMetaType::Float)
             d = value.toDouble();
         else if (!ParseNumber(value.toString(), d))
-            ConversionError(value, "Integer", fieldName);
-        if (d != std::floor(d) && id == QMetaType::QString) ConversionError(value, "Integer", fieldName);
+            ConversionError(value, kWholeNumber, fieldName);
+        if (d != std::floor(d) && id == QMetaType::QString) ConversionError(value, kWholeNumber, fieldName);
         return qint64(std::llround(d));
     }
     if (IsFloatType(type)) {
         if (id == QMetaType::Double) return value;
         if (id == QMetaType::QString) {
             double d = 0;
-            if (!ParseNumber(value.toString(), d)) ConversionError(value, "Float", fieldName);
+            if (!ParseNumber(value.toString(), d)) ConversionError(value, kNumber, fieldName);
             return d;
         }
         if (id == QMetaType::Bool) return value.toBool() ? 1.0 : 0.0;
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (!ok) ConversionError(value, "Float", fieldName);
+        if (!ok) ConversionError(value, kNumber, fieldName);
         return d;
     }
     if (IsDateType(type)) {
@@ -216,12 +222,12 @@ QVariant TField::Normalize(TFieldType type, const QVariant& value, const QString
         if (id == QMetaType::QTime) return DateTimeToOle(QDate(1899, 12, 30), value.toTime());
         if (id == QMetaType::QString) {
             double d = 0;
-            if (!ParseDateTimeText(value.toString(), type, d)) ConversionError(value, "DateTime", fieldName);
+            if (!ParseDateTimeText(value.toString(), type, d)) ConversionError(value, kDateTime, fieldName);
             return d;
         }
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (!ok) ConversionError(value, "DateTime", fieldName);
+        if (!ok) ConversionError(value, kDateTime, fieldName);
         return d;
     }
     if (type == ftBoolean) {
@@ -230,7 +236,7 @@ QVariant TField::Normalize(TFieldType type, const QVariant& value, const QString
             const QString t = value.toString().trimmed().toUpper();
             if (t == u"TRUE" || t == u"1" || t == u"-1") return true;
             if (t == u"FALSE" || t == u"0") return false;
-            ConversionError(value, "Boolean", fieldName);
+            ConversionError(value, kYesNo, fieldName);
         }
         return value.toDouble() != 0;
     }

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/text/CleanText.h"
+
 namespace {
 
 // The fixed desktop theme: one value per system colour index.
@@ -895,6 +897,13 @@ void TCustomGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     key = 0;
 }
 
+QChar TypedChar(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return {};
+    const QChar c = text.front();
+    return c.unicode() >= 0x20 && IsControlChar(c.unicode()) ? QChar() : c;
+}
+
 void TCustomGrid::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     KeyDown(key, event->modifiers());
@@ -902,8 +911,8 @@ void TCustomGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (!event->text().isEmpty()) {
-        QChar c = event->text().front();
+    QChar c = TypedChar(*event);
+    if (!c.isNull()) {
         KeyPress(c);
         if (c.isNull()) {
             event->accept();
@@ -1136,9 +1145,8 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && !ctrl) {
-        QChar c = text.front();
+    QChar c = TypedChar(*event);
+    if (!c.isNull() && !ctrl) {
         grid_->inEditorKey_ = true;
         try {
             grid_->KeyPress(c);

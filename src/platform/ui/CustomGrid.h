@@ -140,6 +140,12 @@ struct TGridDrawInfo {
 };
 
 class TCustomGrid;
+class QKeyEvent;
+
+// The character a key types on a grid, or none. Enter, Esc, Tab and Backspace type theirs, as the
+// grids and their windows take them; the Delete key's DEL and the other controls past the first
+// 32 are no typed character, so they never reach a cell nor a list's search line.
+QChar TypedChar(const QKeyEvent& event);
 
 // The edit field the grid lays over its current cell while it edits. It reads its text from the grid,
 // hands every change back, and passes the keys that move between cells on to the grid.
