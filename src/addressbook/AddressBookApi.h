@@ -68,19 +68,23 @@ void OpenDocumentLink(const QString& stored, const QString& folder);
 bool CopyDocumentIntoFolder(const QString& source, const QString& folder, QString& target);
 
 inline constexpr const char* kLinkLeavesOpen =
-    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“, symbolický odkaz nebo značku sdílené "
+    "složky psanou jinými znaky), dokument "
     "proto nebude otevřen.";
 inline constexpr const char* kLinkLeavesCopy =
-    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“, symbolický odkaz nebo značku sdílené "
+    "složky psanou jinými znaky), dokument "
     "proto nebude zkopírován.";
 inline constexpr const char* kLinkLeavesMail =
-    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), dokument "
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“, symbolický odkaz nebo značku sdílené "
+    "složky psanou jinými znaky), dokument "
     "proto nebude připojen k e-mailu. Chcete pokračovat ?";
 inline constexpr const char* kOutsideLinkMail =
     "Dokument %1 neleží ve složce dokumentů nabídky, odkaz na něj mohla uložit kterákoli stanice. Chcete "
     "ho k e-mailu připojit ?";
 inline constexpr const char* kLinkLeavesCard =
-    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“ nebo symbolický odkaz), takový odkaz "
+    "Odkaz na dokument %1 vede mimo složku dokumentů %2 (přes „..“, symbolický odkaz nebo značku sdílené "
+    "složky psanou jinými znaky), takový odkaz "
     "nelze uložit.";
 inline constexpr const char* kSourceIsLink =
     "Soubor %1 je symbolický odkaz na jiný soubor, do sdílené složky se proto nekopíruje.";

@@ -233,7 +233,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     // link while the user was being asked stops the copy, on the source's side as on the target's.
     TCopyOptions options;
     options.FollowSourceLink = false;
-    if (QDir::cleanPath(source).startsWith(IncludeTrailingPathDelimiter(data))) options.SourceRoot = data;
+    options.SourceRoot = SharedRootOf(QDir::cleanPath(source));
     options.TargetRoot = data;
     if (!CopyFileSafely(options.SourceRoot.isEmpty() ? source : QDir::cleanPath(source), target, options) ||
         !FileExists(target)) {

@@ -61,9 +61,7 @@ QString AttachmentCopy(const QString& path, const QString& outbox, int number) {
     const QString clean = QDir::cleanPath(path);
     TCopyOptions options;
     options.FollowSourceLink = false;
-    if (!Session().DataFolder.isEmpty() &&
-        clean.startsWith(IncludeTrailingPathDelimiter(Session().DataFolder)))
-        options.SourceRoot = Session().DataFolder;
+    options.SourceRoot = SharedRootOf(clean);
     options.TargetRoot = outbox;
     options.MakeFolders = true;
     return CopyFileSafely(options.SourceRoot.isEmpty() ? path : clean, target, options) ? target : QString();
