@@ -12,6 +12,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/OleDate.h"
+#include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DateEntry.h"
 
 namespace {
@@ -37,6 +38,9 @@ const char* const kTextValue = "„%1“";
 // is told by its number alone.
 constexpr double kCalendarDays = 3e6;
 
+// A discount or a rabat of the whole price leaves nothing of it.
+constexpr long double kWholePercent = 100;
+
 // A long text is named by its start: a refusal must stay readable however long the value is.
 constexpr int kShownTextLength = 30;
 
@@ -57,7 +61,10 @@ TKindLimits LimitsOf(TValueKind kind, int decimals) {
         case TValueKind::VatRate:
             return {kMinVatRate, kMaxVatRate};
         case TValueKind::Discount:
-            return {-range, 100};
+        case TValueKind::Rabat:
+            return {-range, kWholePercent};
+        case TValueKind::PriceRatio:
+            return {-kMaxPriceRatio, kMaxPriceRatio};
     }
     return {-range, range};
 }
@@ -84,6 +91,17 @@ TNumberRule NumberRuleOf(TValueKind kind, int decimals) {
     return TNumberRule{decimals, limits.Minimum, limits.Maximum};
 }
 
+void LimitField(TCurrencyEdit& field, TValueKind kind) {
+    const TKindLimits limits = LimitsOf(kind, field.DecimalPlaces());
+    field.SetMinValue(limits.Minimum);
+    field.SetMaxValue(limits.Maximum);
+}
+
+void KeepComputed(TCurrencyEdit& field, TValueKind kind) {
+    const TKindLimits limits = LimitsOf(kind, field.DecimalPlaces());
+    field.SetComputedLimits(limits.Minimum, limits.Maximum);
+}
+
 std::optional<QString> NumberFault(TValueKind kind, long double value) {
     if (!std::isfinite(value)) return NotFiniteText(value);
     // Every kind is judged at four decimals, the finest any stored number keeps: a value of a kind
@@ -97,8 +115,12 @@ std::optional<QString> NumberFault(TValueKind kind, long double value) {
         case TValueKind::Percent:
             if (!Currency::InRange(value)) return ValueRangeText(value);
             return std::nullopt;
+        case TValueKind::PriceRatio:
+            if (std::fabs(value) > kMaxPriceRatio) return ValueRangeText(value);
+            return std::nullopt;
         case TValueKind::VatRate:
         case TValueKind::Discount:
+        case TValueKind::Rabat:
             if (value < *rule.Minimum)
                 return Currency::InRange(value) ? NumberFaultText(TNumberFault::BelowMinimum, rule, QString())
                                                 : ValueRangeText(value);
@@ -182,11 +204,11 @@ struct TNumberColumn {
 const TNumberColumn kNumberColumns[] = {
     {"Zasoby", "SazbaDPH", TValueKind::VatRate},
     {"Zasoby", "Marze", TValueKind::Percent},
-    {"Zasoby", "Rabat", TValueKind::Percent},
+    {"Zasoby", "Rabat", TValueKind::Rabat},
     // A level's value is a percentage or an amount as its type says; both have the one range.
     {"CenHlad", "Hodnota", TValueKind::Percent},
     {"CenSkup", "Marze", TValueKind::Percent},
-    {"CenSkup", "Rabat", TValueKind::Percent},
+    {"CenSkup", "Rabat", TValueKind::Rabat},
     {"CenSkupPol", "Hodnota", TValueKind::Percent},
     {"Nabidky", "SazDPHZakl", TValueKind::VatRate},
     {"Nabidky", "SazDPHSniz", TValueKind::VatRate},
@@ -194,8 +216,9 @@ const TNumberColumn kNumberColumns[] = {
     {"NabPolozky", "SazbaDPH", TValueKind::VatRate},
     {"NabPolozky", "Sleva", TValueKind::Discount},
     {"NabPolozky", "PocetMJ", TValueKind::Quantity},
-    {"NabPolozky", "Marze", TValueKind::Percent},
-    {"NabPolozky", "Rabat", TValueKind::Percent},
+    // An item's margin and rabat follow from its prices, however far apart they lie.
+    {"NabPolozky", "Marze", TValueKind::PriceRatio},
+    {"NabPolozky", "Rabat", TValueKind::PriceRatio},
 };
 
 // A GUID is kept as its text in braces.

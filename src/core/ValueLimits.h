@@ -8,6 +8,8 @@
 #include "platform/text/CleanText.h"
 #include "platform/ui/NumericEntry.h"
 
+class TCurrencyEdit;
+
 // The limits of what the firm stores, said once, and the one gate a value passes before it is
 // written: a field a user types into takes its rule from here, and a run that reads values from a
 // file (an import, a transfer, the accounting import) asks the same questions of every value before
@@ -19,12 +21,28 @@ enum class TValueKind {
     Amount,    // money: a price, a total, a line: a finite number within the amount range
     Quantity,  // a count of units: kept as amounts are, so within the same range
     VatRate,   // a VAT rate: from none of the base to the whole of it, 0–100 %
-    Percent,   // a margin or a rabat: any finite number a two-decimal field can name
+    Percent,   // a margin or a level's percentage: any finite number a two-decimal field can name
     Discount,  // an item's discount: up to the whole price, 100 %
+    // A rabat typed or set: the share of the sale price that is not purchase price, up to the whole
+    // of it, 100 % (which gives a sale price of 0); more would price the item below nothing.
+    Rabat,
+    // A margin or a rabat the program computes from a purchase and a sale price: as far from 0 as
+    // the ratio of two amounts in range, whatever a user may type.
+    PriceRatio,
 };
+
+// The farthest from 0 a margin or rabat computed from two amounts in range lies: the largest amount
+// over the smallest (99 999 999 999,9999 over 0,0001) in per cent, and the 100 a rabat adds.
+inline constexpr long double kMaxPriceRatio = 1e17L;
 
 // The rule of a field that holds a number of `kind` with `decimals` places.
 TNumberRule NumberRuleOf(TValueKind kind, int decimals);
+
+// Gives a number field the limits of `kind` at its decimals: what the user may type there.
+void LimitField(TCurrencyEdit& field, TValueKind kind);
+// Lets a number field keep what the program computes into it within the limits of `kind`, though
+// the user could not type it there (a margin of two prices far apart).
+void KeepComputed(TCurrencyEdit& field, TValueKind kind);
 
 // Why a number of `kind` cannot be stored, in a Czech sentence that names the number, or nothing
 // when it can. A number that is no number at all (NaN, infinity) is refused whatever its kind.

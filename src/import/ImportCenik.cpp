@@ -400,10 +400,13 @@ bool TItemImportRun::ImportRow(int row) {
                 case ifNakCena:
                     put(icNakCena, MappedNumber(m, rows, row, TValueKind::Amount));
                     break;
-                case ifHodnota:
-                    put(def_.TypHodnota == TImportValueKind::Rabat ? icRabat : icMarze,
-                        MappedNumber(m, rows, row, TValueKind::Percent));
+                case ifHodnota: {
+                    // A rabat past the whole sale price would price the item below nothing.
+                    const bool rabat = def_.TypHodnota == TImportValueKind::Rabat;
+                    put(rabat ? icRabat : icMarze,
+                        MappedNumber(m, rows, row, rabat ? TValueKind::Rabat : TValueKind::Percent));
                     break;
+                }
                 case ifProdCena:
                     // Converted once the row's rounding and price group are known, below.
                     prodCena = MappedNumber(m, rows, row, TValueKind::Amount);

@@ -25,6 +25,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/Session.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "import/DBTabulky.h"
 #include "import/ImportMain.h"
@@ -305,6 +306,7 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
         connect(row.chck, &QCheckBox::toggled, this, update);
         connect(row.cbxZdroj, &QComboBox::currentIndexChanged, this, update);
     }
+    connect(cbxTypHodnoty, &QComboBox::currentIndexChanged, this, update);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              rbPorovnavat, rbNeporovnavat, chckFiltr, chckHledatVeSkup, chckNovaPolozka, chckNastavNaNove,
              chckCenSkup, chckIdentif, chckZaokrouhleni, chckTypCeny, chckPrepocitat})
@@ -590,6 +592,10 @@ void TfrmImportNastaveni::UpdateItemControls() {
     UpdateSourceControls();
     for (TMappingRow& row : ItemRows) UpdateRow(row);
     cbxTypHodnoty->setEnabled(ItemRows[ifHodnota].chck->isChecked());
+    // A fixed value imported as a rabat is a share of the sale price, up to the whole of it.
+    LimitField(*ItemRows[ifHodnota].cur, cbxTypHodnoty->currentIndex() == int(TImportValueKind::Rabat)
+                                             ? TValueKind::Rabat
+                                             : TValueKind::Percent);
     cbxProdCenaTypCeny->setEnabled(ItemRows[ifProdCena].chck->isChecked());
     btnCenSkup->setEnabled(chckCenSkup->isChecked());
     btnCenSkupX->setEnabled(chckCenSkup->isChecked());

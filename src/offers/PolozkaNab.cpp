@@ -29,6 +29,7 @@
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/ShellHooks.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaSoucty.h"
@@ -166,8 +167,15 @@ TOfferLineAmounts LineAmounts(const TOfferItemCalc& c) {
 }  // namespace
 
 std::optional<long double> TOfferItemCalc::PastRange() const {
-    for (const long double value : values_)
-        if (!Currency::InRange(value)) return value;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const auto which = static_cast<TItemValue>(i);
+        // A margin and a rabat are ratios of two prices, not amounts: two prices in range far apart
+        // make one past what an amount may be, and the item still holds it.
+        const bool ratio = which == TItemValue::Marze || which == TItemValue::Rabat;
+        if (ratio ? NumberFault(TValueKind::PriceRatio, values_[i]).has_value()
+                  : !Currency::InRange(values_[i]))
+            return values_[i];
+    }
     return OfferLinePastRange(LineAmounts(*this));
 }
 
@@ -680,6 +688,12 @@ void TfrmPolozkaNab::BuildWindow() {
     curSleva->SetMaxValue(kMaxDiscount);
     curMarze = money("curMarze", 2);
     curRabat = money("curRabat", 2);
+    // A rabat past the whole sale price would price the item below nothing.
+    LimitField(*curRabat, TValueKind::Rabat);
+    // The card computes both from the two prices: an item priced far above its purchase price
+    // shows its margin whole and keeps it, whatever the user could type there.
+    KeepComputed(*curMarze, TValueKind::PriceRatio);
+    KeepComputed(*curRabat, TValueKind::PriceRatio);
     curZiskZaMj = money("curZiskZaMj", 2, true);
     curZiskZaPol = money("curZiskZaPol", 2, true);
     // Hidden holders of the unit and line prices; the summary box shows their texts.

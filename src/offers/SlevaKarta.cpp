@@ -23,6 +23,7 @@
 #include "core/Login.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/ValueLimits.h"
 #include "offers/NabidkaData.h"
 #include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
@@ -53,6 +54,7 @@ const std::array<TBulkWords, 4> kWords{{
 
 constexpr long double kWholePercent = 100;
 const char* const kDiscountPastWhole = "Sleva položky „%1“ by byla vyšší než 100 %. Změna nebyla provedena.";
+const char* const kRabatPastWhole = "Rabat položky „%1“ by byl vyšší než 100 %. Změna nebyla provedena.";
 const char* const kBulkNotMade = " Změna nebyla provedena.";
 
 const char* const kBulkHelp =
@@ -139,6 +141,7 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     curHodnota->SetValue(0);
     // A discount past the whole price, or a VAT rate past the whole base, is no value of an item.
     if (kind == TBulkKind::Discount) curHodnota->SetMaxValue(kWholePercent);
+    if (kind == TBulkKind::Rabat) LimitField(*curHodnota, TValueKind::Rabat);
     if (kind == TBulkKind::VatRate) {
         curHodnota->SetMinValue(0);
         curHodnota->SetMaxValue(kWholePercent);
@@ -200,7 +203,7 @@ bool TfrmSlevaKarta::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             // The arrows step the value by one, as the spin of the field does.
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                curHodnota->SetValue(curHodnota->Value() + (key->key() == Qt::Key_Up ? 1 : -1));
+                curHodnota->StepBy(key->key() == Qt::Key_Up ? 1 : -1);
                 return true;
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -275,6 +278,10 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
             }
             if (bulkKind == TBulkKind::Discount && set > kWholePercent) {
                 stopped = QString::fromUtf8(kDiscountPastWhole).arg(items.FieldByName("Popis")->AsString());
+                break;
+            }
+            if (bulkKind == TBulkKind::Rabat && NumberFault(TValueKind::Rabat, set)) {
+                stopped = QString::fromUtf8(kRabatPastWhole).arg(items.FieldByName("Popis")->AsString());
                 break;
             }
             before.Keep(row);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/PurchasePrices.h"
+#include "core/ValueLimits.h"
 #include "platform/shell/Calculator.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -64,6 +65,9 @@ TfrmUpravaCeny::TfrmUpravaCeny(QWidget* parent) : TVnDialog(parent) {
     curPuvodni = field("curPuvodni");
     curPuvodni->setEnabled(false);
     curProcento = field("curProcento");
+    // The percent of a new price far from a small old one lies past what may be typed there: computed,
+    // it is shown and kept.
+    KeepComputed(*curProcento, TValueKind::PriceRatio);
     curNova = field("curNova");
     lblSleva = new QLabel("Sleva", this);
     lblSleva->setObjectName("lblSleva");

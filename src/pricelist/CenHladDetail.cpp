@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -80,9 +81,9 @@ QString LevelValueFault(const TLevelValues& values) {
     if (!values.Prepocitat) return QString();
     // A discount above the whole price gives a negative price, and so does a rabat above it (it
     // divides by a negative share); the whole price as either prices to 0.
-    if (values.TypHodnoty == TLevelValueKind::Discount && values.Hodnota > 100)
+    if (values.TypHodnoty == TLevelValueKind::Discount && NumberFault(TValueKind::Discount, values.Hodnota))
         return QString::fromUtf8(kSlevaTooHigh);
-    if (values.TypHodnoty == TLevelValueKind::Rabat && values.Hodnota > 100)
+    if (values.TypHodnoty == TLevelValueKind::Rabat && NumberFault(TValueKind::Rabat, values.Hodnota))
         return QString::fromUtf8(kRabatTooHigh);
     return QString();
 }

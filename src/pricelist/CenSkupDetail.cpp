@@ -14,6 +14,7 @@
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
 #include "core/TableRows.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
@@ -312,7 +313,7 @@ void TfrmCenSkupDetail::btnOKClick() {
     if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
     // The group's rabat is imposed on its items unless each keeps its own settings; above the
     // whole price it would price them below 0.
-    if (!chckVlastni->isChecked() && edtRabat->Value() > 100) {
+    if (!chckVlastni->isChecked() && NumberFault(TValueKind::Rabat, edtRabat->Value())) {
         ShowInformation(QString::fromUtf8(kGroupRabatTooHigh));
         return;
     }

@@ -35,6 +35,7 @@
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
@@ -213,6 +214,8 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     lblSkutMarzeProc = TextLabel(p, "%", "lblSkutMarzeProc");
     lblPevnyRabat = TextLabel(p, QString::fromUtf8(kRabatCaption), "lblPevnyRabat");
     curRabat = NumberEntry(p, "curRabat", kItemPercentDecimals, kPercentFormat);
+    // A rabat past the whole sale price would price the item below nothing.
+    LimitField(*curRabat, TValueKind::Rabat);
     lblPevnyRabatProc = TextLabel(p, "%", "lblPevnyRabatProc");
     lblSkutRabat = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutRabat");
     curRabatSkut = NumberEntry(p, "curRabatSkut", kItemPercentDecimals, kPercentFormat);

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "core/MainData.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOCommand.h"
@@ -134,8 +136,8 @@ constexpr size_t kLeftOutNamed = 10;
 
 // The protocol of the items a run left out, the first of them each by its catalogue number and
 // description.
-QStringList LeftOutLines(const std::vector<int>& ids) {
-    QStringList lines{QString::fromUtf8(kRepriceLeftOut), QString()};
+QStringList LeftOutLines(const char* heading, const std::vector<int>& ids) {
+    QStringList lines{QString::fromUtf8(heading), QString()};
     QStringList keys;
     for (size_t i = 0; i < ids.size() && i < kLeftOutNamed; ++i) keys << QString::number(ids[i]);
     const auto rows = MainData().ADOConAgenda.OpenRowset("SELECT Katalog, Popis FROM Zasoby WHERE ID IN (" +
@@ -304,6 +306,8 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
                    curMarze, "curMarze");
         actionLine(chckRabat, "chckRabat", "pevný rabat *)", cbxAkceRabat, "cbxAkceRabat", kPercentActions,
                    curRabat, "curRabat");
+        // A rabat past the whole sale price would price the items below nothing.
+        LimitField(*curRabat, TValueKind::Rabat);
         actionLine(chckProdCena, "chckProdCena", "zákl. prodejní cenu", cbxAkceProdCena, "cbxAkceProdCena",
                    kAmountActions, curProdCena, "curProdCena");
         chckCenSkup = CheckOption(frame, "chckCenSkup", "Cenovou skupinu");
@@ -572,6 +576,17 @@ QString TfrmPreceneni::PhaseOneSql() const {
     return sql + " WHERE ID = :ID";
 }
 
+bool TfrmPreceneni::RelativeValues() const {
+    if (!phaseOne_) return false;
+    const std::pair<QCheckBox*, QComboBox*> rows[] = {{chckNakCena, cbxAkceNakCena},
+                                                      {chckMarze, cbxAkceMarze},
+                                                      {chckRabat, cbxAkceRabat},
+                                                      {chckProdCena, cbxAkceProdCena}};
+    return std::any_of(std::begin(rows), std::end(rows), [](const auto& row) {
+        return row.first->isChecked() && ActionOf(row.second) != TRepriceAction::Set;
+    });
+}
+
 void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params) const {
     // Every product and sum is taken in extended precision and only then stored as a double, so
     // 100 × 1.1 stores 110 and not the double next to it.
@@ -650,7 +665,13 @@ int TfrmPreceneni::RepriceItems() {
     // Items whose new values would pass the largest amount are left as they were and named at the end:
     // one that phase one has written gets back every value it had before the run.
     std::vector<int> leftOut;
+    // Items whose rabat raised would pass the whole sale price are left as they were, and named too.
+    std::vector<int> rabatLeftOut;
     int done = 0;
+    // The items the run was to go through, and those it reached before it ended: an interrupted run
+    // says how many it never reached.
+    int total = 0;
+    int reached = 0;
     auto recalculate = [&]() {
         const int id = priceRow->Id();
         try {
@@ -664,6 +685,7 @@ int TfrmPreceneni::RepriceItems() {
         }
     };
     auto rowAction = [&]() {
+        ++reached;
         batches.BeforeRow();
         if (!phaseOne_) {
             recalculate();
@@ -672,6 +694,11 @@ int TfrmPreceneni::RepriceItems() {
         BindRowValues(phaseOneRow->Read(), update.Parameters);
         if (!AmountsInRange(update.Parameters)) {
             leftOut.push_back(phaseOneRow->Id());
+            return;
+        }
+        if (chckRabat->isChecked() &&
+            NumberFault(TValueKind::Rabat, update.Parameters.ParamByName("Rabat")->Value.toDouble())) {
+            rabatLeftOut.push_back(phaseOneRow->Id());
             return;
         }
         before.Keep(phaseOneRow->Id());
@@ -688,7 +715,8 @@ int TfrmPreceneni::RepriceItems() {
             if (!list) break;
             TADOQuery& items = MainData().adqZasoby;
             TBookmarkList& marks = list->grZasoby->MarkedRows();
-            pbWorking->setMaximum(marks.MarkCount());
+            total = marks.MarkCount();
+            pbWorking->setMaximum(total);
             readRows(items, !phaseOne_);
             ForEachMarkedRow(items, marks, [&](int) {
                 rowAction();
@@ -701,8 +729,12 @@ int TfrmPreceneni::RepriceItems() {
             if (!list) break;
             TADOQuery& groups = MainData().adqSkupiny;
             TADOQuery& items = MainData().adqZasoby;
-            ForEachMarkedRow(groups, list->grSkupiny->MarkedRows(), [&](int) {
+            TBookmarkList& marks = list->grSkupiny->MarkedRows();
+            int lastMark = -1;
+            ForEachMarkedRow(groups, marks, [&](int mark) {
+                lastMark = mark;
                 lblCurrentName->setText("[skupina " + groups.FieldByName("Nazev")->AsString() + "]");
+                total += items.RecordCount();
                 pbWorking->setMaximum(items.RecordCount());
                 // The group's move loaded its items anew.
                 readRows(items, !phaseOne_);
@@ -712,6 +744,12 @@ int TfrmPreceneni::RepriceItems() {
                 }
                 return interrupted;
             });
+            // The groups the run did not reach are counted as the list shows them: each loads its items.
+            for (int i = lastMark + 1; interrupted && i < marks.MarkCount(); ++i) {
+                if (!groups.BookmarkValid(marks.MarkAt(i))) continue;
+                groups.GotoBookmark(marks.MarkAt(i));
+                total += items.RecordCount();
+            }
             break;
         }
         case TRepriceKind::Scope: {
@@ -724,7 +762,8 @@ int TfrmPreceneni::RepriceItems() {
             rows.SetSQL(ScopeSql(phaseOne_ ? phaseOneColumns.join(", ") : TItemRecalcRun::Columns()));
             rows.Open();
             readRows(rows, !phaseOne_);
-            pbWorking->setMaximum(rows.RecordCount());
+            total = rows.RecordCount();
+            pbWorking->setMaximum(total);
             for (rows.First(); !rows.Eof() && !interrupted; rows.Next()) {
                 rowAction();
                 interrupted = progress.Step();
@@ -767,13 +806,23 @@ int TfrmPreceneni::RepriceItems() {
     }
     batches.Commit();
 
-    pbWorking->setValue(pbWorking->maximum());
+    // An interrupted run shows how far it came over all it was to do, never a full bar.
+    if (interrupted) {
+        pbWorking->setMaximum(qMax(total, 1));
+        pbWorking->setValue(qMin(done, total));
+    } else {
+        pbWorking->setValue(pbWorking->maximum());
+    }
     MainData().adqCenSkup.Close();
     frozen.reset();
-    // How the run ended and how many items it repriced; after an interruption how many items it left
-    // flagged, and how to finish them.
+    // How the run ended and how many items it repriced; after an interruption how many items it never
+    // reached and how many it left flagged, and how to finish each.
     QString summary = QString::fromUtf8(interrupted ? kRepriceInterrupted : kRepriceDone) + "\r" +
                       QString::fromUtf8(kRepriceCount).arg(done);
+    if (interrupted && total > reached) {
+        summary += "\r\r" + QString::fromUtf8(kRepriceNotReached).arg(total - reached) + " " +
+                   QString::fromUtf8(RelativeValues() ? kRepriceFinishRest : kRepriceFinishAgain);
+    }
     if (interrupted && phaseOne_) {
         TADOQuery& rows = MainData().adqAgendaFree2;
         rows.Close();
@@ -784,12 +833,13 @@ int TfrmPreceneni::RepriceItems() {
         rows.Close();
         if (unfinished > 0) summary += "\r\r" + QString::fromUtf8(kRepriceUnfinished).arg(unfinished);
     }
-    if (leftOut.empty()) {
+    if (leftOut.empty() && rabatLeftOut.empty()) {
         ShowInformation(summary);
     } else {
         // Never "done" alone over items that were not repriced: the protocol names them.
         QStringList lines = summary.split('\r');
-        lines << QString() << LeftOutLines(leftOut);
+        if (!leftOut.empty()) lines << QString() << LeftOutLines(kRepriceLeftOut, leftOut);
+        if (!rabatLeftOut.empty()) lines << QString() << LeftOutLines(kRepriceRabatLeftOut, rabatLeftOut);
         ShowInformationLines(lines);
     }
     return 0;

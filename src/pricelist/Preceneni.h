@@ -119,6 +119,9 @@ private:
     void ShowPage(int page);
     // The values of the ticked rows for one item row, as the phase-one statement binds them.
     void BindRowValues(const TItemPriceRow& row, TParameters& params) const;
+    // Whether the run raises or multiplies a value of each item, so that running it again changes
+    // an item it has already repriced again.
+    bool RelativeValues() const;
     bool phaseOne_ = false;
     // What the value rows' entries hold, read once for a run.
     struct TAmounts {
@@ -159,9 +162,20 @@ inline constexpr const char* kRepriceUnfinished =
     "Nepřepočteno zůstalo položek: %1. Dokud nebudou přepočteny, nelze je použít v nabídce. Přepočtete je "
     "novým přeceněním týchž položek bez volby \"hromadně nastavit také vybrané cenové hodnoty\" (ceny se "
     "pouze přepočtou), nebo otevřením a uložením každé z nich v ceníku.";
+inline constexpr const char* kRepriceNotReached =
+    "Nedokončeno zůstalo položek: %1 - přecenění na ně nedošlo, jsou beze změny.";
+inline constexpr const char* kRepriceFinishAgain =
+    "Přeceníte je, když přecenění týchž položek spustíte znovu se stejnými volbami: položky již přeceněné "
+    "se tím nezmění.";
+inline constexpr const char* kRepriceFinishRest =
+    "Přecenění týchž položek by však volbou \"Navýšit o\" nebo \"Vynásobit koef.\" změnilo znovu i položky "
+    "již přeceněné: označte proto v ceníku jen zbývající položky a přeceňte je volbou Ostatní / Přecenit "
+    "nákupní a prodejní ceny.";
 inline constexpr const char* kRepriceLeftOut =
     "Tyto položky nebyly přeceněny a zůstaly beze změny, jejich nové ceny by byly větší, než program "
     "dokáže uložit:";
+inline constexpr const char* kRepriceRabatLeftOut =
+    "Tyto položky nebyly přeceněny a zůstaly beze změny, jejich pevný rabat by byl vyšší než 100 %:";
 inline constexpr const char* kRepriceLeftOutMore = "• a další, celkem %1 položek";
 
 inline constexpr const char* kRepriceNetWarning =

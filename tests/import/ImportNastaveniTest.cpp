@@ -269,3 +269,27 @@ TEST_F(ImportNastaveniTest, ColumnNamesShowWholeAlsoInASmallWindow) {
     }
     editor_->hide();
 }
+
+// A fixed value of the definition typed as a rabat is a share of the sale price, up to the whole of
+// it; as a margin it may be more.
+TEST_F(ImportNastaveniTest, AFixedRabatTakesAtMostTheWholePrice) {
+    editor_->PrepareForType(TImportType::Items);
+    TMappingRow& row = editor_->ItemRows[ifHodnota];
+    row.chck->setChecked(true);
+    row.cbxZdroj->setCurrentIndex(int(TFieldSource::Fixed));
+    struct Case {
+        TImportValueKind kind;
+        const char* typed;
+        TNumberFault fault;
+    };
+    const Case kCases[] = {
+        {TImportValueKind::Rabat, "100", TNumberFault::None},
+        {TImportValueKind::Rabat, "150", TNumberFault::AboveMaximum},
+        {TImportValueKind::Margin, "150", TNumberFault::None},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        editor_->cbxTypHodnoty->setCurrentIndex(int(c.kind));
+        EXPECT_EQ(ReadNumber(QString::fromUtf8(c.typed), row.cur->Rule()).Fault, c.fault);
+    }
+}

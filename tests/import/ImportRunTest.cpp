@@ -1014,6 +1014,34 @@ TEST_F(ImportGateTest, AValuePastTheLimitsIsRefusedByRowAndColumnAndNothingIsSto
     }
 }
 
+// A value imported as a rabat is a share of the sale price: past the whole of it the row is refused as
+// any value past its limits, and the whole of it is taken.
+TEST_F(ImportGateTest, ARabatAboveTheWholePriceIsRefused) {
+    for (const double rabat : {150.0, 100.0}) {
+        SCOPED_TRACE(rabat);
+        TSourceRow row = Ordinary("B2");
+        row.numbers[scMarze] = rabat;
+        TImportDefinition d = Source(TSourceKind::Csv, {Ordinary("A1"), row});
+        d.TypHodnota = TImportValueKind::Rabat;
+        const QStringList before = Dump("Zasoby");
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        if (rabat > 100) {
+            EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+            EXPECT_EQ(Dump("Zasoby"), before);
+            EXPECT_TRUE(protocol.lines.contains(FieldReadErrorLine("Marze\" nebo \"Rabat") +
+                                                QString::fromUtf8("zdroj. řádek č. 2, sloupec \"%1\": ")
+                                                    .arg(QString::fromLatin1(kSourceColumns[scMarze])) +
+                                                *NumberFault(TValueKind::Rabat, rabat)))
+                << protocol.lines.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(ImportPriceListItems(d, protocol), 0) << protocol.lines.join('\n').toStdString();
+        EXPECT_DOUBLE_EQ(Value("SELECT Rabat FROM Zasoby WHERE Katalog = 'B2'").toDouble(), 100);
+        MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog IN ('A1', 'B2')");
+    }
+}
+
 // A date cell of a workbook outside the calendar the program stores is named with its row and
 // column, and the file is not read: no text such as "0.0.0000" arrives in its place.
 TEST_F(ImportGateTest, AWorkbookDateOutsideTheCalendarIsNamedByRowAndColumn) {

@@ -479,6 +479,27 @@ TEST_F(PolozkaNabTest, ThePercentCalculator) {
     }
 }
 
+// A new price far above a small old one makes a percent past what may be typed: the calculator shows
+// it and keeps it, and OK takes the new price.
+TEST_F(PolozkaNabTest, ThePercentCalculatorKeepsAPercentItComputed) {
+    long double newPrice = -1;
+    TScriptedDialogs dialogs;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmUpravaCeny*>(modal);
+        dialog->curNova->setFocus();
+        dialog->curNova->selectAll();
+        QTest::keyClicks(dialog->curNova, "99999999999");
+        QTest::keyClick(dialog->curNova, Qt::Key_Tab);
+        EXPECT_EQ(dialog->curProcento->text(), QString::fromUtf8("-999 999 999 989 900,00"));
+        dialog->curProcento->setFocus();
+        QTest::keyClick(dialog->curProcento, Qt::Key_Tab);
+        EXPECT_FALSE(dialog->curProcento->hasFocus());
+        dialog->btnOK->click();
+    });
+    EXPECT_EQ(ShowPriceAdjustDialog("prodejní cena", newPrice, 0.01L), TShowResult::Ok);
+    EXPECT_EQ(newPrice, 99999999999.0L);
+}
+
 TEST_F(PolozkaNabTest, TheCalculatorButtonStartsADesktopCalculatorOrSaysThereIsNone) {
     const QByteArray path = qgetenv("PATH");
     const auto launcher = CalculatorLauncher;
@@ -942,27 +963,16 @@ TEST_F(PolozkaNabTest, AValueComputedPastItsFieldRefusesTheInputThatComputesIt) 
         const char* name;
         double purchase, price;
         bool withVat;
-        Field field;  // none: the price type is chosen "bez daně"
+        Field field;
         const char* typed;
         const char* refusal;
         const char* taken;  // a number the field takes afterwards
     };
     const Case cases[] = {
-        {"the margin from a price", 78, 10, false, &TfrmPolozkaNab::curProdCena, "99999999999",
-         "Tuto změnu nelze přijmout: pole \"Marže v %\" by pak mělo hodnotu 128 205 128 103,85, ale smí mít "
-         "nejvýše 99 999 999 999,99.",
-         "100"},
-        {"the rabat from a price", 99999999999, 99999999999, false, &TfrmPolozkaNab::curProdCena, "0,5",
-         "pole \"Rabat v %\" by pak mělo hodnotu -19 999 999 999 700,00, ale musí mít nejméně "
-         "-99 999 999 999,99.",
-         "50000000000"},
-        {"the margin from a purchase price", 1000, 99999999999, false, &TfrmPolozkaNab::curNakCena, "0,0001",
-         "pole \"Marže v %\"", "2000"},
         {"the price from a margin", 60000000000, 60000000000, false, &TfrmPolozkaNab::curMarze, "100",
          "pole \"Prodejní cena\" by pak mělo hodnotu 120 000 000 000,0000", "50"},
         {"the price from a rabat", 60000000000, 60000000000, false, &TfrmPolozkaNab::curRabat, "50",
          "pole \"Prodejní cena\"", "10"},
-        {"the margin from a price type", 90, 99999999999, true, nullptr, "", "pole \"Marže v %\"", ""},
     };
     TScriptedDialogs dialogs;
     for (const Case& c : cases) {
@@ -972,17 +982,6 @@ TEST_F(PolozkaNabTest, AValueComputedPastItsFieldRefusesTheInputThatComputesIt) 
         OnNextModal([&](QWidget* modal) {
             auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
             const std::vector<QString> before = ShownValues(card);
-            if (!c.field) {
-                card->cbxTypCeny->setFocus();
-                card->cbxTypCeny->setCurrentIndex(0);
-                dialogs.ExpectError(QString::fromUtf8(c.refusal));
-                emit card->cbxTypCeny->activated(0);
-                dialogs.Verify();
-                EXPECT_EQ(card->cbxTypCeny->currentIndex(), 1);
-                EXPECT_EQ(ShownValues(card), before);
-                card->btnStorno->click();
-                return;
-            }
             TCurrencyEdit* field = card->*c.field;
             field->setFocus();
             field->selectAll();
@@ -1048,7 +1047,8 @@ TEST_F(PolozkaNabTest, TheLimitsOfEveryNumberField) {
         {&TfrmPolozkaNab::curMarze, {"-99999999999,99", "-99999999999,99", F::None}},
         {&TfrmPolozkaNab::curMarze, {"-100000000000", "-100000000000", F::BelowMinimum}},
         {&TfrmPolozkaNab::curMarze, {"1e5", "15", F::None}},
-        {&TfrmPolozkaNab::curRabat, {"99999999999,99", "99999999999,99", F::None}},
+        {&TfrmPolozkaNab::curRabat, {"100", "100", F::None}},
+        {&TfrmPolozkaNab::curRabat, {"100,01", "100,01", F::AboveMaximum}},
         {&TfrmPolozkaNab::curRabat, {"100000000000", "100000000000", F::AboveMaximum}},
         {&TfrmPolozkaNab::curRabat, {"-99999999999,99", "-99999999999,99", F::None}},
         {&TfrmPolozkaNab::curRabat, {"-100000000000", "-100000000000", F::BelowMinimum}},
@@ -1069,4 +1069,82 @@ TEST_F(PolozkaNabTest, TheLimitsOfEveryNumberField) {
         card->btnStorno->click();
     });
     EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+}
+
+// A margin or rabat the card computes from two prices far apart (a price-list item bought for a
+// heller and sold for a billion, or the other way round) is shown whole and kept: Tab, a click
+// elsewhere and OK take it, for the user never typed it. What he types there is judged as ever.
+TEST_F(PolozkaNabTest, AMarginOrRabatComputedFromPricesFarApartIsShownAndKept) {
+    using Field = TCurrencyEdit* TfrmPolozkaNab::*;
+    struct Case {
+        const char* name;
+        const char* purchase;
+        const char* price;
+        Field field;
+        const char* shown;
+        const char* column;
+        double stored;
+    };
+    const Case cases[] = {
+        {"margin", "0.01", "1000000000", &TfrmPolozkaNab::curMarze, "9 999 999 999 900,00", "Marze",
+         9999999999900},
+        {"rabat", "1000000000", "0.01", &TfrmPolozkaNab::curRabat, "-9 999 999 999 900,00", "Rabat",
+         -9999999999900},
+    };
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = '', SDPH = 0, SazbaDPH = 0, Zaok = 0");
+    TScriptedDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Items().EmptyTable();
+        MainData().ADOConAgenda.Execute(
+            QString(
+                "UPDATE Zasoby SET NakCena = %1, PrCenaBDPH = %2, PrCenaSDPH = %2 WHERE Katalog = 'ZAS1B'")
+                .arg(c.purchase, c.price));
+        PickFromPriceList("ZAS1B");
+        OnNextModal([&](QWidget* modal) {
+            auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            TCurrencyEdit* field = card->*c.field;
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_FALSE(field->hasFocus());
+            field->setFocus();
+            QTest::mouseClick(card->edtPopis, Qt::LeftButton);
+            EXPECT_TRUE(card->edtPopis->hasFocus());
+            // A number typed past what the user may type is refused, and the computed one comes back.
+            TypeAndLeave(dialogs, field, {"100000000000", "100000000000", TNumberFault::AboveMaximum});
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_FALSE(field->hasFocus());
+            card->btnOK->click();
+            EXPECT_FALSE(card->isVisible());
+        });
+        EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = true});
+        ASSERT_EQ(Items().RecordCount(), 1);
+        Items().First();
+        EXPECT_DOUBLE_EQ(Items().FieldByName(c.column)->AsFloat(), c.stored);
+        EXPECT_FALSE(OfferCardData().Totals.PastRange.has_value());
+    }
+}
+
+// A rabat above the whole sale price is refused where it is typed, with the value before it back; the
+// whole of it prices the item at 0.
+TEST_F(PolozkaNabTest, ARabatAboveAHundredPerCentIsRefusedOnTheCard) {
+    TScriptedDialogs dialogs;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        card->edtPopis->setText("Kabel");
+        TypeAndLeave(dialogs, card->curNakCena, {"10", "10", TNumberFault::None});
+        TypeAndLeave(dialogs, card->curRabat, {"30", "30", TNumberFault::None});
+        EXPECT_EQ(card->curProdCena->text(), QString::fromUtf8("14,2857"));
+        TypeAndLeave(dialogs, card->curRabat, {"150", "150", TNumberFault::AboveMaximum});
+        EXPECT_EQ(card->curRabat->text(), "30");
+        EXPECT_EQ(card->curProdCena->text(), QString::fromUtf8("14,2857"));
+        card->btnOK->click();
+        EXPECT_FALSE(card->isVisible());
+    });
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+    Items().First();
+    EXPECT_DOUBLE_EQ(Items().FieldByName("Rabat")->AsFloat(), 30);
+    EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 14.29);
+    EXPECT_GT(OfferCardData().Totals.CelkemSDPH, 0);
 }

@@ -70,6 +70,8 @@ TEST_F(SlevaKartaTest, AChangeThatWouldLeaveTheRangeOrPassTheWholePriceIsRefused
         {"a discount added past 100 %", TBulkMode::Add, TBulkKind::Discount, 50},
         {"a surcharge past the range", TBulkMode::Set, TBulkKind::Discount, -99999999999.99L},
         {"a margin past the range", TBulkMode::Set, TBulkKind::Margin, 99999999999.99L},
+        {"a rabat set past 100 %", TBulkMode::Set, TBulkKind::Rabat, 150},
+        {"a rabat added past 100 %", TBulkMode::Add, TBulkKind::Rabat, 60},
         {"the discount to a requested total far above the offer", TBulkMode::Set, TBulkKind::Discount,
          UniformDiscount(Currency::FromRaw(Currency::kMaxRaw), Currency::FromDouble(0.01))},
     };
@@ -91,9 +93,15 @@ TEST_F(SlevaKartaTest, AChangeThatWouldLeaveTheRangeOrPassTheWholePriceIsRefused
     Items().Last();
     EXPECT_DOUBLE_EQ(Items().FieldByName("Sleva")->AsFloat(), 100);
     EXPECT_DOUBLE_EQ(Items().FieldByName("PCBDPHPOL")->AsFloat(), 0);
+    // A rabat of the whole sale price prices the items at 0.
+    ApplyBulkPriceChange(TBulkMode::Set, TBulkKind::Rabat, 100);
+    for (Items().First(); !Items().Eof(); Items().Next()) {
+        EXPECT_DOUBLE_EQ(Items().FieldByName("Rabat")->AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 0);
+    }
 }
 
-TEST_F(SlevaKartaTest, TheDialogTakesADiscountAndAVatRateOnlyUpToTheWhole) {
+TEST_F(SlevaKartaTest, TheDialogTakesADiscountARabatAndAVatRateOnlyUpToTheWhole) {
     struct Case {
         TBulkKind kind;
         const char* typed;
@@ -106,6 +114,9 @@ TEST_F(SlevaKartaTest, TheDialogTakesADiscountAndAVatRateOnlyUpToTheWhole) {
         {TBulkKind::VatRate, "-1", TNumberFault::BelowMinimum},
         {TBulkKind::Margin, "999999999999", TNumberFault::AboveMaximum},
         {TBulkKind::Margin, "250", TNumberFault::None},
+        {TBulkKind::Rabat, "100", TNumberFault::None},
+        {TBulkKind::Rabat, "150", TNumberFault::AboveMaximum},
+        {TBulkKind::Rabat, "-250", TNumberFault::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -315,25 +316,48 @@ TEST_F(PreceneniTest, AWizardWhoseRunThePriceGroupsRefusedEndsCancelled) {
     dialogs_.Verify();
 }
 
-TEST_F(PreceneniTest, AnInterruptedScopeRunRecalculatesWhatItHasMarked) {
-    // Pressed as the phase shows, "Přerušit" stops the run after its first item of the eight.
-    std::vector<int> ids;
-    for (int i = 0; i < 8; ++i) ids.push_back(AddItem());
-    TfrmPreceneni w;
-    w.ResetWizard(TRepriceKind::Scope);
-    w.chckNastavit->setChecked(true);
-    w.chckNakCena->setChecked(true);
-    w.curNakCena->SetValue(50);
-    // Interrupted, never "done": the run says how many items it repriced, and leaves none unfinished.
-    dialogs_.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
-                               QString::fromUtf8(kRepriceCount).arg(1));
-    EXPECT_EQ(Run(w, InterruptIn(kRepricePhaseOne)), 0);
-    dialogs_.Verify();
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 50 AND Chyba = 0 AND PrCenaBDPH = 60"), 1);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 100 AND Znacka IS NULL"), 7);
-    ASSERT_EQ(dialogs_.Shown().size(), 1u);
-    EXPECT_FALSE(dialogs_.Shown()[0].text.contains(QString::fromUtf8(kRepriceDone)));
-    EXPECT_FALSE(dialogs_.Shown()[0].text.contains(QString::fromUtf8("Nepřepočteno")));
+// An interrupted run says how many items it repriced and how many it never reached, with how to
+// finish them, over a bar that stays where the run stopped: whether it only recalculated or set values
+// as well, and a run that raises a value warns that running it again would raise the repriced items
+// again.
+TEST_F(PreceneniTest, AnInterruptedRunSaysWhatItLeftAndHowToFinishIt) {
+    struct Case {
+        const char* name;
+        bool setValues;
+        TRepriceAction action;
+        const char* phase;  // the phase label at which "Přerušit" is pressed
+        const char* finish;
+        int purchase;  // the purchase price of the item repriced
+    };
+    const Case kCases[] = {
+        {"recalculated only", false, TRepriceAction::Set, kRepricePhase, kRepriceFinishAgain, 100},
+        {"a value set", true, TRepriceAction::Set, kRepricePhaseOne, kRepriceFinishAgain, 50},
+        {"a value raised", true, TRepriceAction::Add, kRepricePhaseOne, kRepriceFinishRest, 150},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Zasoby");
+        // Pressed as the phase shows, "Přerušit" stops the run after its first item of the eight.
+        for (int i = 0; i < 8; ++i) AddItem("Chyba, PrCenaBDPH", "1, 7");
+        TfrmPreceneni w;
+        w.ResetWizard(TRepriceKind::Scope);
+        w.chckNastavit->setChecked(c.setValues);
+        w.chckNakCena->setChecked(true);
+        w.cbxAkceNakCena->setCurrentIndex(static_cast<int>(c.action));
+        w.curNakCena->SetValue(50);
+        // Interrupted, never "done", and never only the count of what was done.
+        dialogs_.ExpectInformation(
+            QString::fromUtf8(kRepriceInterrupted) + "\r" + QString::fromUtf8(kRepriceCount).arg(1) + "\r\r" +
+            QString::fromUtf8(kRepriceNotReached).arg(7) + " " + QString::fromUtf8(c.finish));
+        EXPECT_EQ(Run(w, InterruptIn(c.phase)), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(w.pbWorking->maximum(), 8);
+        EXPECT_EQ(w.pbWorking->value(), 1);
+        // The one item reached is repriced whole; the others are as they were, usable or not.
+        EXPECT_EQ(
+            Int(QString("SELECT COUNT(*) FROM Zasoby WHERE NakCena = %1 AND Chyba = 0").arg(c.purchase)), 1);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE NakCena = 100 AND Chyba = 1 AND Znacka IS NULL"), 7);
+    }
 }
 
 TEST_F(PreceneniTest, InterruptingPhaseTwoAsksAndAConfirmedStopLeavesTheRestMarked) {
@@ -697,4 +721,35 @@ TEST_F(PreceneniTest, TheVatRateIsTakenFromNoneToTheWholeBase) {
     EXPECT_EQ(ReadNumber("101", rule).Fault, TNumberFault::AboveMaximum);
     EXPECT_EQ(ReadNumber("999999999999", rule).Fault, TNumberFault::AboveMaximum);
     EXPECT_EQ(ReadNumber("-1", rule).Fault, TNumberFault::BelowMinimum);
+}
+
+// A rabat is set only up to the whole sale price: the amount entered above it is refused in its field,
+// and an item whose rabat raised by the amount would pass it is left as it was and named, while the
+// others take theirs; the whole of it prices an item at 0.
+TEST_F(PreceneniTest, ARabatIsSetOnlyUpToTheWholePrice) {
+    TfrmPreceneni w;
+    EXPECT_EQ(ReadNumber("150", w.curRabat->Rule()).Fault, TNumberFault::AboveMaximum);
+    EXPECT_EQ(ReadNumber("100", w.curRabat->Rule()).Fault, TNumberFault::None);
+
+    const int low = AddItem("Katalog, Rabat, TypHodnoty", "'NIZKY', 10, 1");
+    const int high = AddItem("Katalog, Rabat, TypHodnoty", "'VYSOKY', 60, 1");
+    w.ResetWizard(TRepriceKind::Scope);
+    w.chckNastavit->setChecked(true);
+    w.chckRabat->setChecked(true);
+    w.cbxAkceRabat->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
+    w.curRabat->SetValue(90);
+    QStringList shown;
+    TModalDriver driver;
+    driver.On<TfrmInformace>([&](TfrmInformace& window) {
+        shown = window.Lines();
+        window.reject();
+    });
+    EXPECT_EQ(Run(w), 0);
+    const QString text = shown.join('\n');
+    EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceRabatLeftOut))) << text.toStdString();
+    EXPECT_TRUE(text.contains("VYSOKY"));
+    EXPECT_FALSE(text.contains("NIZKY"));
+    EXPECT_EQ(Row(low, "Rabat, PrCenaBDPH, Chyba"), "100.0000|0.0000|0");
+    EXPECT_EQ(Row(high, "Rabat, Chyba, Znacka"), "60.0000|0|null");
+    dialogs_.Verify();
 }

@@ -55,9 +55,18 @@ TNumberRule TCurrencyEdit::Rule() const {
     return rule;
 }
 
+TNumberRule TCurrencyEdit::JudgedRule() const {
+    if (typing_ || !computedLimits_) return Rule();
+    return TNumberRule{decimalPlaces_, computedLimits_->first, computedLimits_->second};
+}
+
+void TCurrencyEdit::SetComputedLimits(long double minimum, long double maximum) {
+    computedLimits_.emplace(minimum, maximum);
+}
+
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const TNumberRuleSource rule = [this]() -> std::optional<TNumberRule> { return Rule(); };
+    const TNumberRuleSource rule = [this]() -> std::optional<TNumberRule> { return JudgedRule(); };
     setValidator(new TNumberValidator(rule, this));
     // A refused text gives back the value held before the typing began, not the last number the
     // text passed through on its way ("10000000000" on the way to a number past the limit).
@@ -107,7 +116,7 @@ int TCurrencyEdit::WholeTextWidth() const {
 
 long double TCurrencyEdit::Value() const {
     // The field re-reads its own text, so what the user typed counts before the field is left.
-    const TNumberReading reading = ReadNumber(text(), Rule());
+    const TNumberReading reading = ReadNumber(text(), JudgedRule());
     return reading.Fault == TNumberFault::None ? reading.Value : value_;
 }
 
@@ -122,7 +131,9 @@ void TCurrencyEdit::SetValue(long double value) {
 }
 
 QString TCurrencyEdit::ComputedFault(const QString& caption, long double value) const {
-    const TNumberRule rule = Rule();
+    const TNumberRule rule =
+        computedLimits_ ? TNumberRule{decimalPlaces_, computedLimits_->first, computedLimits_->second}
+                        : Rule();
     const long double held = Held(value);
     const TNumberFault fault = rule.Maximum && held > *rule.Maximum   ? TNumberFault::AboveMaximum
                                : rule.Minimum && held < *rule.Minimum ? TNumberFault::BelowMinimum
@@ -185,7 +196,7 @@ void TCurrencyEdit::ShowHeld() {
 }
 
 void TCurrencyEdit::Commit() {
-    const TNumberReading reading = ReadNumber(text(), Rule());
+    const TNumberReading reading = ReadNumber(text(), JudgedRule());
     if (reading.Fault != TNumberFault::None) return;
     value_ = reading.Value;
     typing_ = false;

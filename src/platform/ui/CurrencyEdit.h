@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NumericEntry.h"
@@ -45,7 +46,13 @@ public:
     void SetMinValue(long double value);
     std::optional<long double> MaxValue() const { return maxValue_; }
     void SetMaxValue(long double value);
+    // What the user may type into the field.
     TNumberRule Rule() const;
+    // Limits of a value the program computes into the field (a margin of two prices far apart):
+    // such a value is shown and kept as it is, while the user has not typed over it, though he could
+    // not type it. What he types is judged by Rule; a value past these limits too (a record stored
+    // before they were kept) is refused as any other.
+    void SetComputedLimits(long double minimum, long double maximum);
     // Why the field could not hold `value`, were the program to compute it into the field, in a
     // sentence naming the field by `caption` (ComputedFaultText); empty when it could.
     QString ComputedFault(const QString& caption, long double value) const;
@@ -71,6 +78,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The rule the field's text is judged by now: what the user may type, or, while the text is the
+    // program's, what the program may compute there.
+    TNumberRule JudgedRule() const;
     // The width the field needs to show its whole text.
     int WholeTextWidth() const;
     // The value as the field holds it: rounded to its decimals.
@@ -88,6 +98,7 @@ private:
     QString displayFormat_;
     std::optional<long double> minValue_;
     std::optional<long double> maxValue_;
+    std::optional<std::pair<long double, long double>> computedLimits_;
     long double value_ = 0;
     bool editing_ = false;
     int wholeTextWidth_ = 0;
