@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QShortcut>
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <QUrl>
 #include <exception>
@@ -195,6 +196,10 @@ QString ErrorCauseText(const std::exception& error) {
 int ShellOpen(const QString& path) { return ShellOpenLauncher(path); }
 
 void LoadRichText(const QString& text, QTextEdit* edit) {
+    // An edit types, and sets a plain text, in the format of the place its cursor stood in the text
+    // shown before: the next text would take a font one note chose for itself.
+    edit->clear();
+    edit->setCurrentCharFormat(QTextCharFormat());
     if (IsRtfText(text)) {
         RtfToDocument(text, *edit->document());
         return;

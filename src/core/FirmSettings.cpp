@@ -1,5 +1,7 @@
 #include "core/FirmSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include "core/DataFolder.h"
@@ -103,10 +105,36 @@ void LoadEnum(const QString& text, Enum& target, int first, int last) {
         target = static_cast<Enum>(value);
 }
 
+// The shared folder and the picture store as the one spelling names them, below the data folder.
+const char* const kSharedFolder = "Dokumenty";
+const char* const kPictureFolder = "OBRAZKY";
+
+QStringList PictureFolderParts() {
+    return {QLatin1String(kSharedFolder), Session().CurrentFirm, QLatin1String(kPictureFolder)};
+}
+
+// The existing folders below `root` whose path is `parts` without regard to case, those named
+// exactly first.
+QStringList FoldersInAnyCase(const QString& root, const QStringList& parts) {
+    if (parts.isEmpty()) return {root};
+    QStringList names{parts.first()};
+    if (!QFileInfo(root + parts.first()).isDir()) names.clear();
+    for (const QString& entry : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (entry != parts.first() && entry.compare(parts.first(), Qt::CaseInsensitive) == 0) names << entry;
+    QStringList found;
+    for (const QString& name : names) found << FoldersInAnyCase(root + name + "/", parts.mid(1));
+    return found;
+}
+
 QString ExpandPictureFolder(const QString& stored) {
     QString folder = stored;
     folder.replace(QLatin1String(kDataPathMark), Session().DataFolder, Qt::CaseInsensitive);
-    return WithTrailingSlash(folder);
+    folder = WithTrailingSlash(folder);
+    // The default stored as it was spelled before is the default: its pictures are found wherever
+    // they lie, and new ones go where the one spelling puts them.
+    const QString spelled = Session().DataFolder + PictureFolderParts().join(u'/') + "/";
+    if (folder.compare(spelled, Qt::CaseInsensitive) == 0) return DefaultPictureFolder();
+    return folder;
 }
 
 QString StoredPictureFolder(const QString& folder) {
@@ -349,7 +377,13 @@ QString FirmSettingDescription(int number) {
 }
 
 QString DefaultPictureFolder() {
-    return Session().DataFolder + "DOKUMENTY/" + Session().CurrentFirm + "/OBRAZKY/";
+    const QStringList existing = FoldersInAnyCase(Session().DataFolder, PictureFolderParts());
+    if (!existing.isEmpty()) return existing.first();
+    return Session().DataFolder + PictureFolderParts().join(u'/') + "/";
+}
+
+QStringList FirmSharedFolders() {
+    return FoldersInAnyCase(Session().DataFolder, {QLatin1String(kSharedFolder), Session().CurrentFirm});
 }
 
 QString SettingsSaveFailedMessage(const QString& table) {

@@ -80,8 +80,16 @@ void ApplyPurchasePriceChoice();
 // The description a firm setting is written with; empty outside 1 to 25.
 QString FirmSettingDescription(int number);
 
-// The folder for item pictures when the firm names none.
+// The folder for item pictures when the firm names none: "OBRAZKY/" in the firm's shared folder
+// (`FirmSharedFolder`), or the folder of that path in another case that holds the pictures stored
+// before.
 QString DefaultPictureFolder();
+
+// The firm's shared folder in the data folder, "Dokumenty/" + firm + "/", the one spelling. Older
+// versions put the pictures under "DOKUMENTY/": where names differ by case that is a folder of its
+// own, and the firm's files may lie in both. These are the existing folders of that path in every
+// case, the one spelling first; empty when there is none.
+QStringList FirmSharedFolders();
 
 // The error of a settings write that affected no row of the table.
 QString SettingsSaveFailedMessage(const QString& table);

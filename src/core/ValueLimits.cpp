@@ -234,6 +234,16 @@ TValueKind NumberKindOf(const QString& table, const QString& column) {
     return TValueKind::Amount;
 }
 
+// The declared types of columns that hold numbers of any sort (the base word of the type).
+bool IsNumericDeclared(const QString& base) {
+    static const char* const kNumeric[] = {"INTEGER", "LONG",  "SHORT",   "BYTE",          "COUNTER",
+                                           "BIT",     "YESNO", "DECIMAL", "MONEY",         "DOUBLE",
+                                           "SINGLE",  "FLOAT", "REAL",    "AUTOINCREMENT", "DATETIME"};
+    for (const char* numeric : kNumeric)
+        if (base == QLatin1String(numeric)) return true;
+    return false;
+}
+
 // The limit a declared type of the firm's structure gives ("STRING(50)", "MEMO", "DECIMAL", ...).
 TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, const QString& column) {
     const QString upper = declared.trimmed().toUpper();
@@ -241,6 +251,7 @@ TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, cons
     const QString base =
         (paren < 0 ? upper : upper.left(paren)).section(u' ', 0, 0, QString::SectionSkipEmpty);
     TColumnLimit limit;
+    limit.Numeric = IsNumericDeclared(base);
     if (base == u"STRING" || base == u"TEXT") {
         limit.Content = TColumnContent::Text;
         limit.MaxLength = paren < 0 ? 255 : upper.mid(paren + 1).section(u')', 0, 0).toInt();
@@ -306,6 +317,8 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
     if (!value.isValid() || value.isNull()) return std::nullopt;
     switch (limit.Content) {
         case TColumnContent::Other:
+            if (limit.Numeric && !IsNumber(value))
+                return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
             return std::nullopt;
         case TColumnContent::Number:
             // A text in a number column would be stored as the text: the engine converts only what

@@ -92,6 +92,10 @@ struct TColumnLimit {
     TValueKind Kind = TValueKind::Amount;
     TTextKind TextKind = TTextKind::Line;
     int MaxLength = 0;  // characters of a one-line text column; 0 for a memo
+    // The column holds numbers only: an amount, a date, a key, a count or a yes/no. The engine keeps
+    // a text given to such a column as the text, and a reader that converts by the declared type
+    // makes 0 of it, so the gate must be asked with the value as the file stores it.
+    bool Numeric = false;
 };
 // The limit of a column of the firm's structure; Other for a column it does not know.
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
@@ -99,9 +103,9 @@ TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
 // Why the value cannot be stored in the column, in a Czech sentence, or nothing when it can. NULL
 // can: every column of the firm may be empty. A text is refused, never cut: longer than its column,
 // or holding control characters a one-line column never holds (a memo keeps tabs and line breaks),
-// or a broken character.
+// or a broken character. A text or binary value in a column of numbers is refused as no number.
 std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVariant& value);
 
-// A value as a refusal names it: a number in digits ("1E20", "nekonečno"), a text in quotes, its
-// start only when it is long ("„AAAA…“ (304 znaků)"), a date as a date.
+// A value as a refusal names it: a number as the program writes it ("1E20", "1E308", "nekonečno"),
+// a text in quotes, its start only when it is long ("„AAAA…“ (304 znaků)"), a date as a date.
 QString ValueText(const QVariant& value, TColumnContent content = TColumnContent::Other);

@@ -13,9 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <functional>
+#include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -172,36 +176,87 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
 const char* const kIndexContactsByAddress = "CREATE INDEX SyncCisloAdr ON Kontakty (CisloAdr)";
 const char* const kDropContactsByAddress = "DROP INDEX SyncCisloAdr ON Kontakty";
 
-// ---- the values of the file ---------------------------------------------------------------------
+// ---- what the file holds --------------------------------------------------------------------------
+
+// A row's link to a row of another table of the file.
+struct TLink {
+    const char* Column;
+    const char* Target;  // the table whose row it names
+    bool ByCode;         // names the row by its code `Zkratka` (empty names none) instead of by its ID
+    // The column of the target row that must equal this row's column of the same name: an item's
+    // group lies in the item's sheet.
+    const char* Within;
+};
 
 // The rows of a table the merge takes, and how a refusal names one of them to the user.
 struct TCheckedTable {
     const char* Table;
     const char* Caption;      // what the rows are, as the user knows them
     const char* NameColumns;  // the columns whose values, joined by a blank, name a row
-    const char* Rows;         // the condition of the rows the merge takes; empty for all of them
+    // How the merge finds the row's local twin: `RepID`, the identity the program gives a row, or
+    // the code `Zkratka`; empty for rows rebuilt whole.
+    const char* Key;
+    const char* Required;        // the columns the row's card will not save empty, joined by a blank
+    std::array<TLink, 3> Links;  // those without a column are none
 };
 const TCheckedTable kAddressChecks[] = {
-    {"Adresar", "adresář firem", "Nazev", ""},
-    {"Kontakty", "kontaktní osoby", "Prijmeni Jmeno", "CisloAdr IN (SELECT ID FROM Adresar)"},
+    {"Adresar", "adresář firem", "Nazev", "RepID", "Nazev", {}},
+    {"Kontakty",
+     "kontaktní osoby",
+     "Prijmeni Jmeno",
+     "RepID",
+     "Prijmeni",
+     {{{"CisloAdr", "Adresar", false, ""}}}},
 };
 const TCheckedTable kPriceListChecks[] = {
-    {"Sklady", "ceníkové listy", "Nazev", ""},
-    {"Skupiny", "ceníkové skupiny", "Nazev", ""},
-    {"Zasoby", "položky ceníku", "Popis", ""},
-    {"CenHlad", "cenové hladiny", "Zkratka", ""},
-    {"CenSkup", "cenové skupiny", "Zkratka", ""},
-    {"CenSkupPol", "hladiny cenových skupin", "Zkratka", "IDCenSkup IN (SELECT ID FROM CenSkup)"},
+    {"Sklady", "ceníkové listy", "Nazev", "RepID", "Nazev", {}},
+    {"Skupiny", "ceníkové skupiny", "Nazev", "RepID", "Nazev", {{{"Sklad", "Sklady", false, ""}}}},
+    {"Zasoby",
+     "položky ceníku",
+     "Popis",
+     "RepID",
+     "Popis",
+     {{{"Sklad", "Sklady", false, ""},
+       {"Skupina", "Skupiny", false, "Sklad"},
+       {"CenSkupina", "CenSkup", true, ""}}}},
+    {"CenHlad", "cenové hladiny", "Zkratka", "Zkratka", "", {}},
+    {"CenSkup", "cenové skupiny", "Zkratka", "Zkratka", "", {}},
+    {"CenSkupPol", "hladiny cenových skupin", "Zkratka", "", "", {{{"IDCenSkup", "CenSkup", false, ""}}}},
 };
 
-// A refusal names this many values; a file edited by a script may hold thousands, and the rest are
-// only counted.
+// Why a row cannot be placed; %1 the other row's number, or the table a link names.
+const char* const kNoIdentity = "Řádek nemá identifikátor, podle kterého by jej program spároval.";
+const char* const kBadIdentity =
+    "Identifikátor nemá tvar, jaký program vytváří (32 šestnáctkových číslic ve skupinách 8-4-4-4-12 "
+    "ve složených závorkách).";
+const char* const kSameIdentity = "Stejný identifikátor má i řádek %1.";
+const char* const kNoCode = "Řádek nemá zkratku, podle které by jej program spároval.";
+const char* const kSameCode = "Stejnou zkratku má i řádek %1.";
+const char* const kRequired = "Hodnota chybí, karta programu ji vyžaduje.";
+const char* const kNoLink = "Chybí odkaz na řádek tabulky %1.";
+const char* const kBrokenLink = "Řádek tabulky %1, na který odkazuje, v přenosovém souboru není.";
+const char* const kOtherSheet = "Skupina položky patří do jiného listu, než uvádí sloupec Sklad.";
+
+// What is wrong with a value or a row of the file.
+enum class TFileFault { NotANumber, Value, Identity, Required, Link };
+
+// A refusal names this many faults; a file edited by a script may hold thousands, and the rest are
+// only counted. The first fault of each kind is named whatever comes before it, so that a kind of
+// fault never hides behind others.
 constexpr int kNamedFaults = 5;
 
-// The values of the file that the firm cannot hold: the first few as lines, all of them counted.
-struct TValueFaults {
+// The faults of the file: the first few as lines, all of them counted.
+struct TFileFaults {
     QStringList Lines;
     int Count = 0;
+    std::set<TFileFault> Named;
+
+    void Add(TFileFault kind, const QString& line) {
+        ++Count;
+        if (Lines.size() >= kNamedFaults && Named.count(kind) != 0) return;
+        Lines << line;
+        Named.insert(kind);
+    }
 };
 
 // The row's name for a refusal: the values of its name columns, or nothing when they are empty.
@@ -215,27 +270,201 @@ QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
     return QStringLiteral(" ") + ValueText(parts.join(u' '));
 }
 
-void CheckTableValues(TADOConnection& file, const TCheckedTable& checked, TValueFaults& faults) {
-    const QString table = QString::fromLatin1(checked.Table);
-    const QString where = QString::fromLatin1(checked.Rows);
-    const auto rows = file.OpenRowset(QString("SELECT * FROM %1").arg(table) +
-                                      (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
-    // The firm's structure says what each column may hold, whatever the file declares.
-    std::vector<TColumnLimit> limits;
-    for (const TRowsetColumn& column : rows->Columns) limits.push_back(FirmColumnLimit(table, column.Name));
-    for (size_t r = 0; r < rows->RowCount(); ++r) {
-        for (size_t c = 0; c < rows->Columns.size(); ++c) {
-            const QVariant& value = rows->Value(r, c);
-            const std::optional<QString> fault = ColumnValueFault(limits[c], value);
-            if (!fault) continue;
-            if (++faults.Count > kNamedFaults) continue;
-            faults.Lines << Text(kSyncValueFault)
-                                .arg(Text(checked.Caption), table, QString::number(r + 1),
-                                     RowName(*rows, r, checked.NameColumns), rows->Columns[c].Name,
-                                     ValueText(value, limits[c].Content), *fault);
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// A GUID as the program writes it: "{" 8-4-4-4-12 hexadecimal digits "}". The digits may be of
+// either case: the merge finds a row by it without regard to case.
+bool IsRepID(const QString& text) {
+    constexpr qsizetype kLength = 38;
+    if (text.size() != kLength || text.front() != u'{' || text.back() != u'}') return false;
+    for (qsizetype i = 1; i < kLength - 1; ++i) {
+        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+        if (hyphen ? text[i] != u'-' : !IsHexDigit(text[i])) return false;
+    }
+    return true;
+}
+
+// A key or a code as the merge compares it: without regard to case, as the program's collation.
+QString KeyOf(const QVariant& value) { return value.toString().toCaseFolded(); }
+
+// The rows of a table that links of other rows may name: their IDs, their codes and the columns a
+// link must agree with, read once per table.
+struct TLinkTargets {
+    std::unordered_map<qint64, size_t> Ids;  // an ID and its row
+    QSet<QString> Codes;
+    std::unique_ptr<TRowset> Rows;
+};
+
+class TFileGate {
+public:
+    explicit TFileGate(TADOConnection& file) : file_(file) {}
+
+    void Check(const TCheckedTable& checked) {
+        const QString table = QString::fromLatin1(checked.Table);
+        const auto rows = file_.OpenRowset(QString("SELECT * FROM %1").arg(table));
+        // The firm's structure says what each column may hold, whatever the file declares.
+        std::vector<TColumnLimit> limits;
+        for (const TRowsetColumn& column : rows->Columns)
+            limits.push_back(FirmColumnLimit(table, column.Name));
+        const auto stored = StoredNonNumbers(table, *rows, limits);
+        const int idColumn = ColumnIndex(*rows, "ID");
+        const int keyColumn = *checked.Key != 0 ? ColumnIndex(*rows, QString::fromLatin1(checked.Key)) : -1;
+        QHash<QString, size_t> keys;
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            auto fault = [&](TFileFault kind, int column, const QVariant& value, const QString& why) {
+                const TColumnContent content =
+                    column < 0 ? TColumnContent::Other : limits[static_cast<size_t>(column)].Content;
+                const QString name = column < 0 ? QString::fromLatin1(checked.Key)
+                                                : rows->Columns[static_cast<size_t>(column)].Name;
+                faults.Add(kind, Text(kSyncValueFault)
+                                     .arg(Text(checked.Caption), table, QString::number(r + 1),
+                                          RowName(*rows, r, checked.NameColumns), name,
+                                          ValueText(value, content), why));
+            };
+            // The values as the file stores them: a text in a column of numbers reads as 0 above.
+            const auto found = stored.find(ValueAt(*rows, r, idColumn).toLongLong());
+            const QVariantList* texts = found == stored.end() ? nullptr : &found->second;
+            auto valueAt = [&](int c) -> QVariant {
+                if (texts != nullptr && c >= 0 && (*texts)[c].isValid()) return (*texts)[c];
+                return ValueAt(*rows, r, c);
+            };
+            for (size_t c = 0; c < rows->Columns.size(); ++c) {
+                const QVariant value = valueAt(static_cast<int>(c));
+                if (const std::optional<QString> why = ColumnValueFault(limits[c], value))
+                    fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
+                                                                     : TFileFault::Value,
+                          static_cast<int>(c), value, *why);
+            }
+            if (*checked.Key != 0) CheckKey(checked, keyColumn, valueAt(keyColumn), r, keys, fault);
+            for (const QString& column :
+                 QString::fromLatin1(checked.Required).split(u' ', Qt::SkipEmptyParts)) {
+                const int c = ColumnIndex(*rows, column);
+                const QVariant value = valueAt(c);
+                if (value.toString().trimmed().isEmpty())
+                    fault(TFileFault::Required, c, value, Text(kRequired));
+            }
+            for (const TLink& link : checked.Links)
+                if (link.Column != nullptr) CheckLink(*rows, link, valueAt, fault);
         }
     }
-}
+
+    TFileFaults faults;
+
+private:
+    template <class Value, class Fault>
+    void CheckLink(const TRowset& rows, const TLink& link, const Value& valueAt, const Fault& fault) {
+        const int c = ColumnIndex(rows, QString::fromLatin1(link.Column));
+        if (c < 0) return;
+        const QVariant value = valueAt(c);
+        // A text where a number belongs is refused as such already.
+        if (!link.ByCode && value.typeId() == QMetaType::QString) return;
+        const QString target = QString::fromLatin1(link.Target);
+        const TLinkTargets& targets = TargetsOf(link);
+        if (link.ByCode) {
+            if (value.toString().isEmpty()) return;
+            if (!targets.Codes.contains(KeyOf(value)))
+                fault(TFileFault::Link, c, value, Text(kBrokenLink).arg(target));
+            return;
+        }
+        if (value.isNull() || value.toLongLong() == 0) {
+            fault(TFileFault::Link, c, value, Text(kNoLink).arg(target));
+            return;
+        }
+        const auto found = targets.Ids.find(value.toLongLong());
+        if (found == targets.Ids.end()) {
+            fault(TFileFault::Link, c, value, Text(kBrokenLink).arg(target));
+            return;
+        }
+        if (*link.Within == 0) return;
+        const QString within = QString::fromLatin1(link.Within);
+        const QVariant mine = valueAt(ColumnIndex(rows, within));
+        if (mine.typeId() == QMetaType::QString) return;
+        if (targets.Rows->Value(found->second, 1).toLongLong() != mine.toLongLong())
+            fault(TFileFault::Link, c, value, Text(kOtherSheet));
+    }
+
+    template <class Fault>
+    static void CheckKey(const TCheckedTable& checked, int column, const QVariant& value, size_t row,
+                         QHash<QString, size_t>& keys, const Fault& fault) {
+        const bool repId = qstrcmp(checked.Key, "RepID") == 0;
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty()) {
+            fault(TFileFault::Identity, column, value, Text(repId ? kNoIdentity : kNoCode));
+            return;
+        }
+        if (repId && !IsRepID(text)) {
+            fault(TFileFault::Identity, column, value, Text(kBadIdentity));
+            return;
+        }
+        const QString key = KeyOf(value);
+        const auto first = keys.constFind(key);
+        if (first == keys.constEnd()) {
+            keys.insert(key, row);
+            return;
+        }
+        fault(TFileFault::Identity, column, value,
+              Text(repId ? kSameIdentity : kSameCode).arg(first.value() + 1));
+    }
+
+    // The rows a link may name, with only the columns it needs: a table of thousands of addresses is
+    // read once more for the contacts' links.
+    const TLinkTargets& TargetsOf(const TLink& link) {
+        const QString columns = link.ByCode    ? QStringLiteral("Zkratka")
+                                : *link.Within ? QStringLiteral("ID, ") + QString::fromLatin1(link.Within)
+                                               : QStringLiteral("ID");
+        const QString sql = QString("SELECT %1 FROM %2").arg(columns, QString::fromLatin1(link.Target));
+        auto found = targets_.find(sql);
+        if (found != targets_.end()) return found->second;
+        TLinkTargets& targets = targets_[sql];
+        targets.Rows = file_.OpenRowset(sql);
+        for (size_t r = 0; r < targets.Rows->RowCount(); ++r) {
+            if (link.ByCode)
+                targets.Codes.insert(KeyOf(targets.Rows->Value(r, 0)));
+            else
+                targets.Ids.emplace(targets.Rows->Value(r, 0).toLongLong(), r);
+        }
+        return targets;
+    }
+
+    // The texts and binary values that the file keeps in its columns of numbers, by the row's ID:
+    // the data layer reads them by the declared type and turns them into numbers. A file the program
+    // made holds none, and then one query that finds no row is all this costs.
+    std::unordered_map<qint64, QVariantList> StoredNonNumbers(const QString& table, const TRowset& rows,
+                                                              const std::vector<TColumnLimit>& limits) {
+        std::unordered_map<qint64, QVariantList> stored;
+        QStringList texts, conditions;
+        std::vector<size_t> columns;
+        for (size_t c = 0; c < rows.Columns.size(); ++c) {
+            if (!limits[c].Numeric) continue;
+            const QString condition = QString("typeof([%1]) IN ('text', 'blob')").arg(rows.Columns[c].Name);
+            texts << QString("CASE WHEN %1 THEN CAST([%2] AS TEXT) END").arg(condition, rows.Columns[c].Name);
+            conditions << condition;
+            columns.push_back(c);
+        }
+        if (columns.empty()) return stored;
+        const auto found = file_.OpenRowset(
+            QString("SELECT ID, %1 FROM %2 WHERE %3").arg(texts.join(", "), table, conditions.join(" OR ")));
+        for (size_t r = 0; r < found->RowCount(); ++r) {
+            QVariantList values(static_cast<qsizetype>(rows.Columns.size()));
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const QVariant& text = found->Value(r, i + 1);
+                if (text.isValid() && !text.isNull())
+                    values[static_cast<qsizetype>(columns[i])] = text.toString();
+            }
+            stored[found->Value(r, 0).toLongLong()] = values;
+        }
+        return stored;
+    }
+
+    static bool IsNumberValue(const QVariant& value) {
+        return value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray;
+    }
+
+    TADOConnection& file_;
+    std::map<QString, TLinkTargets> targets_;
+};
 
 }  // namespace
 
@@ -384,6 +613,7 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     progress_ = progress;
     ErrorText.clear();
     if (!MayExportTransfer(Session().CurrentUser)) return Fail(QString::fromUtf8(kNoRightsText));
+    if (DirectoryExists(fileName)) return Fail(Text(kSyncTargetIsFolder).arg(fileName));
     // The working file is ours only for the run; whatever ends it, the connection goes.
     auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
@@ -483,21 +713,21 @@ bool TSynchronization::CheckImportFile() {
 }
 
 bool TSynchronization::CheckFileValues() {
-    TValueFaults faults;
+    TFileGate gate(adoConnection_);
     try {
         if (ImportAdresar)
-            for (const TCheckedTable& checked : kAddressChecks)
-                CheckTableValues(adoConnection_, checked, faults);
+            for (const TCheckedTable& checked : kAddressChecks) gate.Check(checked);
         if (ImportCenik)
-            for (const TCheckedTable& checked : kPriceListChecks)
-                CheckTableValues(adoConnection_, checked, faults);
+            for (const TCheckedTable& checked : kPriceListChecks) gate.Check(checked);
     } catch (const EDatabaseError& e) {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
     }
+    const TFileFaults& faults = gate.faults;
     if (faults.Count == 0) return true;
     QStringList text{Text(kSyncValuesRefused)};
     text << faults.Lines;
-    if (faults.Count > kNamedFaults) text << Text(kSyncMoreValueFaults).arg(faults.Count - kNamedFaults);
+    if (faults.Count > faults.Lines.size())
+        text << Text(kSyncMoreValueFaults).arg(faults.Count - faults.Lines.size());
     return Fail(text.join(u'\r') + "\r\r" + Text(kSyncNothingChanged));
 }
 
@@ -770,6 +1000,10 @@ bool TfrmSynchronization::CheckExportOptions() {
     const QString fileName = edtExportFileName->text().trimmed();
     if (fileName.isEmpty()) {
         ShowError(Text(kSyncNoFileName));
+        return false;
+    }
+    if (DirectoryExists(fileName)) {
+        ShowError(Text(kSyncTargetIsFolder).arg(fileName));
         return false;
     }
     if (FileExists(fileName) && !AskQuestion(Text(kSyncOverwrite).arg(fileName))) return false;

@@ -52,10 +52,12 @@ inline constexpr const char* kSyncNoPriceList =
 inline constexpr const char* kSyncWriteFailed =
     "Při ukládání záznamu došlo k chybě: metoda \"Execute\" tabulky %1 selhala.";
 inline constexpr const char* kSyncDeleteFailed = "Při mazání záznamu v tabulce %1 došlo k chybě.";
-// A file whose values the firm cannot hold (made by another program or edited by hand) is refused
-// whole before anything is merged; the first rows that fail are named, each as a line.
+// A file whose values the firm cannot hold, or whose rows the merge cannot place soundly (made by
+// another program or edited by hand), is refused whole before anything is merged; the first faults
+// are named, each as a line.
 inline constexpr const char* kSyncValuesRefused =
-    "Přenosový soubor obsahuje hodnoty, které program nedokáže uložit, proto jej nelze naimportovat:";
+    "Přenosový soubor obsahuje údaje, které program nedokáže uložit nebo správně zařadit, proto jej nelze "
+    "naimportovat:";
 // %1 what the rows are, %2 the table, %3 the row's number in the file, %4 its name (with a blank
 // before it) or nothing, %5 the column, %6 the value, %7 why it cannot be stored.
 inline constexpr const char* kSyncValueFault = "• %1 (tabulka %2), řádek %3%4, sloupec %5, hodnota %6: %7";
@@ -83,6 +85,9 @@ inline constexpr const char* kSyncImportWarning =
 inline constexpr const char* kSyncNoFileName = "Není zadáno umístění přenosového souboru.";
 inline constexpr const char* kSyncOverwrite = "Soubor %1 již existuje, opravdu ho chcete přepsat ?";
 inline constexpr const char* kSyncNoFolder = "Složka \"%1\" neexistuje, zadejte platné umístění.";
+// The export's name is that of a folder: the archive cannot be written over it.
+inline constexpr const char* kSyncTargetIsFolder =
+    "\"%1\" je složka, nikoli soubor - zadejte název přenosového souboru.";
 inline constexpr const char* kSyncNoScope = "Není určen rozsah exportu (adresář nebo ceník).";
 inline constexpr const char* kSyncNoImportFile = "Soubor \"%1\" neexistuje, zadejte platné umístění souboru.";
 inline constexpr const char* kSyncConfirmImport =
@@ -130,7 +135,9 @@ private:
     [[nodiscard]] bool ConnectWorkingFile();
     [[nodiscard]] bool CopyTable(const QString& table);
     [[nodiscard]] bool CheckImportFile();
-    // Every value the merge would write passes the gate of stored values, or the file is refused.
+    // Every value the merge would write passes the gate of stored values, as the file stores it, and
+    // every row has its identity, the values its card requires and links to rows of the file; or the
+    // file is refused.
     [[nodiscard]] bool CheckFileValues();
     [[nodiscard]] bool MergeAddresses();
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/ExclusiveLock.h"
+#include "core/FirmSettings.h"
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
@@ -292,6 +294,24 @@ QStringList UserLayoutFiles(const QString& printFolder) {
             dir.entryList({QString::fromLatin1(mask)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names)
             if (!name.startsWith('_')) files.append(printFolder + name);
+    }
+    return files;
+}
+
+// The files of the firm's shared folder, in each spelling it exists in (the documents linked to its
+// addresses and offers, and its picture store), as members named by their path below the data
+// folder. A link is left out, and so is whatever lies beyond it: the backup holds the firm's own
+// files only.
+QList<TZipMember> SharedFolderFiles() {
+    QList<TZipMember> files;
+    for (const QString& folder : FirmSharedFolders()) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        QStringList found;
+        while (it.hasNext()) found << it.next();
+        found.sort();
+        for (const QString& path : found)
+            if (LiesUnderWithoutLinks(path, Session().DataFolder))
+                files.append({path.mid(Session().DataFolder.size()), path});
     }
     return files;
 }
@@ -576,6 +596,7 @@ bool TfrmZalohovani::CreateBackup() {
         QList<TZipMember> members = {{kBackupInfoName, info},
                                      {Session().CurrentFirm + kFirmExtension,
                                       FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension)}};
+        members.append(SharedFolderFiles());
         if (common) {
             members.append({kMainDatabaseName, FileIn(Session().DataFolder, kMainDatabaseName)});
             for (const QString& layout : UserLayoutFiles(Session().PrintFolder))

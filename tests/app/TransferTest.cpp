@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 
 #include "app/Main.h"
+#include "common/EditedTransferFile.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
 #include "core/Login.h"
@@ -78,6 +80,43 @@ protected:
         EXPECT_EQ(chooser.asked[0].Title, U(kSyncSaveTitle));
         EXPECT_EQ(chooser.asked[0].Filter, U(kSyncFileFilter));
         EXPECT_EQ(chooser.asked[0].DefaultSuffix, "DAT");
+    }
+
+    // Imports the file into the open firm through the dialog, the price list and the address book with
+    // full synchronisation; the run ends with the dialog given, and a refusal leaves the dialog open
+    // to be closed.
+    void ImportThroughTheMenu(const QString& file, const TExpectedDialog& outcome, bool refused) {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(U(kSyncConfirmImport), true);
+        dialogs.Expect(outcome);
+        TModalDriver driver;
+        driver.On("frmSynchronization", [&](QWidget* window) {
+            TfrmSynchronization* w = Form(window);
+            ASSERT_NE(w, nullptr);
+            w->edtImportFileName->setText(file);
+            w->chckUseImportAdresar->setChecked(true);
+            w->chckUseImportFullSyncAdresar->setChecked(true);
+            w->chckUseImportCenik->setChecked(true);
+            w->btnOK->click();
+            EXPECT_EQ(w->isVisible(), refused);
+            if (refused) w->btnCancel->click();
+        });
+        main_->Importovatzjinehopocitace1->trigger();
+        EXPECT_EQ(dialogs.PendingCount(), 0u);
+    }
+    // Every row of the transferred tables, as text.
+    QStringList Snapshot() {
+        QStringList lines;
+        for (const char* table :
+             {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby", "CenHlad", "CenSkup", "CenSkupPol"}) {
+            const auto rows = Firm().OpenRowset(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
+            for (size_t r = 0; r < rows->RowCount(); ++r) {
+                QStringList cells{QString::fromLatin1(table)};
+                for (size_t c = 0; c < rows->Columns.size(); ++c) cells << rows->Value(r, c).toString();
+                lines << cells.join('|');
+            }
+        }
+        return lines;
     }
 };
 
@@ -149,10 +188,55 @@ TEST_F(TransferTest, TheDemoFirmExportedAndImportedBackUndoesTheChangesMadeMeanw
     EXPECT_EQ(Setting(56), BoolToStoredText(true));
 }
 
+// The demonstration firm's transfer file edited outside the program, each way alone in its file: a
+// text where the file keeps numbers, and an item without its identity, are refused whole through the
+// program's own import and the firm stays as it was; an ordinary edit goes in.
+TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
+    const QString file = PathOf("demo.dat");
+    ExportThroughTheMenu(file);
+    const QString item = Value("SELECT ID FROM Zasoby WHERE Katalog = 'CYKY325'").toString();
+    ASSERT_FALSE(item.isEmpty());
+    const QString sheet = Value("SELECT Sklad FROM Zasoby WHERE ID = " + item).toString();
+    const int inSheet = Value("SELECT COUNT(*) FROM Zasoby WHERE Sklad = " + sheet).toInt();
+    // Changed here meanwhile: a refused file leaves the change as it is.
+    Firm().Execute("UPDATE Zasoby SET Popis = 'Změněno na tomto PC' WHERE ID = " + item);
+    const QStringList before = Snapshot();
+
+    const QString zasoby = "UPDATE Zasoby SET %1 WHERE ID = " + item;
+    struct Case {
+        const char* name;
+        QString sql;
+        QString named;  // a part of the refusal
+    };
+    const Case kCases[] = {
+        {"texts among numbers", zasoby.arg("NakCena = 'abc', Marze = 'xyz'"),
+         U(", sloupec NakCena, hodnota „abc“: ")},
+        {"an item without its identity", zasoby.arg("RepID = ''"), U(", sloupec RepID, hodnota „“: ")},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString edited =
+            EditedTransferFile(file, PathOf(QString("edit%1/").arg(++n)), PathOf("upraveny.dat"), c.sql);
+        ImportThroughTheMenu(edited, TExpectedDialog::Error(c.named), true);
+        EXPECT_EQ(Snapshot(), before);
+    }
+
+    const QString ordinary =
+        EditedTransferFile(file, PathOf("ordinary/"), PathOf("upraveny.dat"),
+                           zasoby.arg("Popis = 'Kabel CYKY 3x2,5 (nový)', NakCena = 18.5"));
+    ImportThroughTheMenu(ordinary, TExpectedDialog::Information(U(kSyncImportDone)), false);
+    EXPECT_EQ(Value("SELECT Popis FROM Zasoby WHERE ID = " + item).toString(), U("Kabel CYKY 3x2,5 (nový)"));
+    EXPECT_DOUBLE_EQ(Value("SELECT NakCena FROM Zasoby WHERE ID = " + item).toDouble(), 18.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Zasoby WHERE Sklad = " + sheet).toInt(), inSheet);
+}
+
 TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {
     const QString existing = PathOf("stary.dat");
     ProgramFixture::WriteText(existing, "old");
     const QString missingFolder = PathOf("nic/prenos.dat");
+    const QString folder = PathOf("slozka.dat");
+    QDir().mkpath(folder);
     TScriptedDialogs dialogs;
     TModalDriver driver;
     driver.On("frmSynchronization", [&](QWidget* window) {
@@ -167,6 +251,7 @@ TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {
             {"", true, true, TExpectedDialog::Error(U(kSyncNoFileName))},
             {existing, true, true, TExpectedDialog::Question(U(kSyncOverwrite).arg(existing), false)},
             {missingFolder, true, true, TExpectedDialog::Error(U(kSyncNoFolder).arg(PathOf("nic")))},
+            {folder, true, true, TExpectedDialog::Error(U(kSyncTargetIsFolder).arg(folder))},
             {PathOf("novy.dat"), false, false, TExpectedDialog::Error(U(kSyncNoScope))},
         };
         for (const Case& c : kCases) {

@@ -112,6 +112,39 @@ TEST(CommonUtilsTest, LoadRichTextShowsRtfFormattedAndOtherTextAsLines) {
     EXPECT_EQ(edit.toPlainText(), "pozn. {\\rtf1 x}\ndalší");
 }
 
+// A note written in a font of its own (size 999, underlined) keeps it to itself: the text shown after
+// it in the same pane, a plain one, another note's RTF or the pane emptied, shows in the pane's font.
+TEST(CommonUtilsTest, LoadRichTextLeavesNothingOfTheFormerTextsFontToTheNext) {
+    QTextEdit edit;
+    auto formatAt = [&](int position) {
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(position);
+        return cursor.charFormat();
+    };
+    const QString large = "{\\rtf1\\ansi {\\fs1998\\ul Velk\\'e1 pozn\\'e1mka}}";
+    struct Case {
+        const char* name;
+        QString next;
+    };
+    const Case kCases[] = {
+        {"a plain note", QString::fromUtf8("Programová poznámka")},
+        {"a note in RTF without a font", "{\\rtf1\\ansi Jin\\'e1 pozn\\'e1mka}"},
+        {"the pane emptied and a plain note", QString::fromUtf8("Programová poznámka")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LoadRichText(large, &edit);
+        ASSERT_TRUE(formatAt(2).fontUnderline());
+        ASSERT_EQ(formatAt(2).font().pointSize(), 999);
+        edit.moveCursor(QTextCursor::End);
+        if (QString(c.name).contains("emptied")) edit.clear();
+        LoadRichText(c.next, &edit);
+        EXPECT_FALSE(formatAt(2).fontUnderline());
+        EXPECT_NE(formatAt(2).font().pointSize(), 999);
+        EXPECT_FALSE(edit.currentCharFormat().fontUnderline());
+    }
+}
+
 TEST(CommonUtilsTest, ShellOpenOfMissingFileIsFileNotFound) {
     EXPECT_EQ(ShellOpen("/nonexistent/folder/file.pdf"), 2);
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -84,7 +85,7 @@ TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
     EXPECT_EQ(FirmSettings().DefaultPriceType, TDefaultPriceType::WithoutVat);
     EXPECT_TRUE(FirmSettings().StampOfferComments);
     EXPECT_TRUE(FirmSettings().LoadPicturesForPrint);
-    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "DOKUMENTY/FIRMA/OBRAZKY/");
+    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "Dokumenty/FIRMA/OBRAZKY/");
     EXPECT_TRUE(FirmSettings().OfferPrintAfterNew);
     EXPECT_EQ(FirmSettings().NewOfferTemplate, "");
     EXPECT_TRUE(FirmSettings().AskOnLeavingOffer);
@@ -247,7 +248,7 @@ TEST_F(NastaveniTest, OkWritesEverySettingTheSeriesAndTheUsersOwn) {
     EXPECT_EQ(Stored(4), "Brno");
     EXPECT_EQ(Stored(13), "21");
     EXPECT_EQ(Stored(15), "1");
-    EXPECT_EQ(Stored(16), "%DATAPATH%DOKUMENTY/FIRMA/OBRAZKY/");
+    EXPECT_EQ(Stored(16), "%DATAPATH%Dokumenty/FIRMA/OBRAZKY/");
     EXPECT_EQ(Stored(17), "-1");
     EXPECT_EQ(Stored(19), "0");
     EXPECT_EQ(Stored(20), "0");
@@ -337,7 +338,7 @@ TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {
         d.UnlockPictureFolder();
         EXPECT_FALSE(d.dirObrazky->isReadOnly());
         EXPECT_FALSE(d.lblZmenit->isEnabled());
-        EXPECT_EQ(d.dirObrazky->text(), Folder() + "DOKUMENTY/FIRMA/OBRAZKY");
+        EXPECT_EQ(d.dirObrazky->text(), Folder() + "Dokumenty/FIRMA/OBRAZKY");
         d.dirObrazky->setText(Folder() + "Obrazky");
         return true;
     });
@@ -345,6 +346,35 @@ TEST_F(NastaveniTest, PictureFolderFollowsTheDataFolderWhenItMoves) {
     Session().DataFolder = "/srv/jinde/data/";
     FirmSettings(TSettingsDialog::Hidden);
     EXPECT_EQ(FirmSettings().PictureFolder, "/srv/jinde/data/Obrazky/");
+}
+
+// The picture store lies in the firm's shared folder of the one spelling, "Dokumenty"; pictures an
+// older version stored under "DOKUMENTY" (a folder of its own where names differ by case) are found
+// where they lie, also when the firm's settings name that folder as it was spelled then.
+TEST_F(NastaveniTest, ThePictureStoreKeepsOneSpellingAndFindsTheFolderOfTheOther) {
+    EXPECT_EQ(DefaultPictureFolder(), Folder() + "Dokumenty/FIRMA/OBRAZKY/");
+    EXPECT_TRUE(FirmSharedFolders().isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(Folder() + "Dokumenty/FIRMA/12"));
+    EXPECT_EQ(DefaultPictureFolder(), Folder() + "Dokumenty/FIRMA/OBRAZKY/");
+    ASSERT_TRUE(QDir().mkpath(Folder() + "DOKUMENTY/FIRMA/OBRAZKY"));
+    EXPECT_EQ(DefaultPictureFolder(), Folder() + "DOKUMENTY/FIRMA/OBRAZKY/");
+    EXPECT_EQ(FirmSharedFolders(),
+              (QStringList{Folder() + "Dokumenty/FIRMA/", Folder() + "DOKUMENTY/FIRMA/"}));
+    Store(16, "%DATAPATH%DOKUMENTY/FIRMA/OBRAZKY/");
+    FirmSettings(TSettingsDialog::Hidden);
+    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "DOKUMENTY/FIRMA/OBRAZKY/");
+
+    // Once the pictures are in the folder of the one spelling, that is the store, whatever the
+    // settings spell.
+    ASSERT_TRUE(QDir().mkpath(Folder() + "Dokumenty/FIRMA/OBRAZKY"));
+    EXPECT_EQ(DefaultPictureFolder(), Folder() + "Dokumenty/FIRMA/OBRAZKY/");
+    FirmSettings(TSettingsDialog::Hidden);
+    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "Dokumenty/FIRMA/OBRAZKY/");
+    ASSERT_TRUE(QDir(Folder() + "DOKUMENTY").removeRecursively());
+    ASSERT_TRUE(QDir(Folder() + "Dokumenty/FIRMA/OBRAZKY").removeRecursively());
+    FirmSettings(TSettingsDialog::Hidden);
+    EXPECT_EQ(FirmSettings().PictureFolder, Folder() + "Dokumenty/FIRMA/OBRAZKY/");
 }
 
 TEST_F(NastaveniTest, CancelKeepsTheLoadedValuesAndWritesNothing) {

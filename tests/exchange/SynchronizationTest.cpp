@@ -12,12 +12,14 @@
 #include <map>
 #include <set>
 
+#include "common/EditedTransferFile.h"
 #include "common/PlantedLink.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "demo/DbTemplates.h"
 #include "exchange/Synchronization.h"
@@ -28,6 +30,14 @@
 namespace {
 
 using TRow = std::map<QString, QVariant>;
+
+// A RepID in the form the program makes, told apart by its tag: the tag's characters in hexadecimal,
+// filled up with zeros. Tags keep their order: "K-KEPT" comes before "K-NEW" as its RepID does.
+QString G(const char* tag) {
+    const QString hex = QString::fromLatin1(QByteArray(tag).toHex().toUpper()).leftJustified(32, u'0');
+    return "{" + hex.mid(0, 8) + "-" + hex.mid(8, 4) + "-" + hex.mid(12, 4) + "-" + hex.mid(16, 4) + "-" +
+           hex.mid(20, 12) + "}";
+}
 
 class SynchronizationTest : public TempDirTest {
 protected:
@@ -168,10 +178,10 @@ protected:
 
 TEST_F(SynchronizationTest, ExportWritesOneDatabaseMemberAtTheFirmVersionWithTheRowsAndTheirIds) {
     ShiftIds(remote_, 3);
-    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Novák s.r.o."}, {"RepID", "{A1}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Novák"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
-    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", "{S1}"}});
-    Insert(remote_, "Zasoby", {{"Sklad", sheet}, {"Popis", "Kabel CYKY 3x1,5"}, {"RepID", "{Z1}"}});
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Novák s.r.o."}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Novák"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", G("S1")}});
+    Insert(remote_, "Zasoby", {{"Sklad", sheet}, {"Popis", "Kabel CYKY 3x1,5"}, {"RepID", G("Z1")}});
     const QString dat = PathOf("prenos.dat");
     ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
 
@@ -190,7 +200,7 @@ TEST_F(SynchronizationTest, ExportWritesOneDatabaseMemberAtTheFirmVersionWithThe
     TADOConnection file;
     file.Open(out + kSyncDataFileName);
     EXPECT_EQ(Value(file, "SELECT VerID FROM Verze").toInt(), ExpectedFirmDbVersion);
-    EXPECT_EQ(Value(file, "SELECT ID FROM Adresar WHERE RepID = '{A1}'").toLongLong(), firm);
+    EXPECT_EQ(Value(file, "SELECT ID FROM Adresar WHERE RepID = '" + G("A1") + "'").toLongLong(), firm);
     EXPECT_EQ(Value(file, "SELECT CisloAdr FROM Kontakty").toLongLong(), firm);
     EXPECT_EQ(Value(file, "SELECT Sklad FROM Zasoby").toLongLong(), sheet);
     EXPECT_EQ(Value(file, "SELECT Popis FROM Zasoby").toString(), QString::fromUtf8("Kabel CYKY 3x1,5"));
@@ -198,7 +208,7 @@ TEST_F(SynchronizationTest, ExportWritesOneDatabaseMemberAtTheFirmVersionWithThe
 }
 
 TEST_F(SynchronizationTest, ALinkPlantedAsTheWorkingFileIsReplacedAndWhatItPointsToStays) {
-    Insert(remote_, "Adresar", {{"Nazev", "Elektro Novák s.r.o."}, {"RepID", "{A1}"}});
+    Insert(remote_, "Adresar", {{"Nazev", "Elektro Novák s.r.o."}, {"RepID", G("A1")}});
     const QString dat = PathOf("prenos.dat");
     ASSERT_TRUE(Export(true, false, dat)) << error_.toStdString();
     const QString working = Session().PrivateTempFolder + kSyncDataFileName;
@@ -221,7 +231,8 @@ TEST_F(SynchronizationTest, ALinkPlantedAsTheWorkingFileIsReplacedAndWhatItPoint
         if (!c.linkToFolder) QFile::link(target + "/smlouva.odt", working);
         if (c.import) {
             EXPECT_TRUE(Import(dat, true, false)) << error_.toStdString();
-            EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Adresar WHERE RepID = '{A1}'").toInt(), 1);
+            EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Adresar WHERE RepID = '" + G("A1") + "'").toInt(),
+                      1);
         } else {
             EXPECT_TRUE(Export(true, false, PathOf("znovu.dat"))) << error_.toStdString();
         }
@@ -240,11 +251,11 @@ TEST_F(SynchronizationTest, AnInterruptedExportWritesNoArchive) {
 }
 
 TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
-    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", "{L1}"}});
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", G("L1")}});
     const QStringList before = Snapshot(local_);
     auto withSheetAndAddress = [](TADOConnection& con) {
-        Insert(con, "Adresar", {{"Nazev", "Cizí firma"}, {"RepID", "{F1}"}});
-        Insert(con, "Sklady", {{"Nazev", "Sklad"}, {"RepID", "{S1}"}});
+        Insert(con, "Adresar", {{"Nazev", "Cizí firma"}, {"RepID", G("F1")}});
+        Insert(con, "Sklady", {{"Nazev", "Sklad"}, {"RepID", G("S1")}});
     };
     QFile junk(PathOf("junk.dat"));
     junk.open(QIODevice::WriteOnly);
@@ -302,6 +313,10 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
         error_.startsWith(QString::fromUtf8(kSyncZipFailed).arg(PathOf("chybi/prenos.dat"), QString())))
         << error_.toStdString();
     for (const char* english : {"ErrorCode", "Message"}) EXPECT_FALSE(error_.contains(english)) << english;
+    // A folder of that name is said to be a folder, not an archive library's code.
+    QDir().mkpath(PathOf("slozka.dat"));
+    EXPECT_FALSE(Export(true, true, PathOf("slozka.dat")));
+    EXPECT_EQ(error_, QString::fromUtf8(kSyncTargetIsFolder).arg(PathOf("slozka.dat")));
 
     // An archive without the database is no transfer file.
     const QString other = PathOf("other.dat");
@@ -330,8 +345,8 @@ TEST_F(SynchronizationTest, FilesThatCannotBeMergedAreRefusedBeforeAnyChange) {
 }
 
 TEST_F(SynchronizationTest, ExportingOnlyThePriceListLeavesTheAddressBookOutAndItsImportIsRefused) {
-    Insert(remote_, "Adresar", {{"Nazev", "Firma"}, {"RepID", "{A1}"}});
-    Insert(remote_, "Sklady", {{"Nazev", "Sklad"}, {"RepID", "{S1}"}});
+    Insert(remote_, "Adresar", {{"Nazev", "Firma"}, {"RepID", G("A1")}});
+    Insert(remote_, "Sklady", {{"Nazev", "Sklad"}, {"RepID", G("S1")}});
     const QString dat = PathOf("cenik.dat");
     ASSERT_TRUE(Export(false, true, dat));
     EXPECT_FALSE(Import(dat, true, true));
@@ -339,7 +354,7 @@ TEST_F(SynchronizationTest, ExportingOnlyThePriceListLeavesTheAddressBookOutAndI
     EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Sklady").toInt(), 0);
     // The price list alone goes in.
     EXPECT_TRUE(Import(dat, false, true)) << error_.toStdString();
-    EXPECT_GT(IdOf(local_, "Sklady", "{S1}"), 0);
+    EXPECT_GT(IdOf(local_, "Sklady", G("S1")), 0);
 }
 
 TEST_F(SynchronizationTest, AddressesMergeByRepIdKeepingLocalIdsAndContactsFollowTheFile) {
@@ -347,13 +362,13 @@ TEST_F(SynchronizationTest, AddressesMergeByRepIdKeepingLocalIdsAndContactsFollo
     // On the other computer: a firm known here, renamed, with one contact changed, one new, and one
     // moved to it from another firm; and a firm new to this computer.
     const qint64 both =
-        Insert(remote_, "Adresar", {{"Nazev", "Stavby Dvořák (nový název)"}, {"RepID", "{BOTH}"}});
+        Insert(remote_, "Adresar", {{"Nazev", "Stavby Dvořák (nový název)"}, {"RepID", G("BOTH")}});
     Insert(remote_, "Kontakty",
-           {{"Prijmeni", "Dvořák"}, {"Mobil", "777 111 222"}, {"CisloAdr", both}, {"RepID", "{K-KEPT}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Malá"}, {"CisloAdr", both}, {"RepID", "{K-NEW}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Hora"}, {"CisloAdr", both}, {"RepID", "{K-MOVED}"}});
-    const qint64 fresh = Insert(remote_, "Adresar", {{"Nazev", "Instalace Beneš"}, {"RepID", "{FRESH}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Beneš"}, {"CisloAdr", fresh}, {"RepID", "{K-FRESH}"}});
+           {{"Prijmeni", "Dvořák"}, {"Mobil", "777 111 222"}, {"CisloAdr", both}, {"RepID", G("K-KEPT")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Malá"}, {"CisloAdr", both}, {"RepID", G("K-NEW")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Hora"}, {"CisloAdr", both}, {"RepID", G("K-MOVED")}});
+    const qint64 fresh = Insert(remote_, "Adresar", {{"Nazev", "Instalace Beneš"}, {"RepID", G("FRESH")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Beneš"}, {"CisloAdr", fresh}, {"RepID", G("K-FRESH")}});
     const QString dat = PathOf("adresar.dat");
     ASSERT_TRUE(Export(true, false, dat));
 
@@ -365,45 +380,46 @@ TEST_F(SynchronizationTest, AddressesMergeByRepIdKeepingLocalIdsAndContactsFollo
         SCOPED_TRACE(c.fullSync ? "full synchronisation" : "plain");
         local_.Execute("DELETE FROM Adresar");
         local_.Execute("DELETE FROM Kontakty");
-        const qint64 here = Insert(local_, "Adresar", {{"Nazev", "Stavby Dvořák"}, {"RepID", "{BOTH}"}});
-        Insert(local_, "Kontakty", {{"Prijmeni", "Dvořák"}, {"CisloAdr", here}, {"RepID", "{K-KEPT}"}});
-        Insert(local_, "Kontakty", {{"Prijmeni", "Odešel"}, {"CisloAdr", here}, {"RepID", "{K-GONE}"}});
-        const qint64 only = Insert(local_, "Adresar", {{"Nazev", "Jen zde"}, {"RepID", "{ONLY}"}});
-        Insert(local_, "Kontakty", {{"Prijmeni", "Hora"}, {"CisloAdr", only}, {"RepID", "{K-MOVED}"}});
-        Insert(local_, "Kontakty", {{"Prijmeni", "Zdejší"}, {"CisloAdr", only}, {"RepID", "{K-ONLY}"}});
+        const qint64 here = Insert(local_, "Adresar", {{"Nazev", "Stavby Dvořák"}, {"RepID", G("BOTH")}});
+        Insert(local_, "Kontakty", {{"Prijmeni", "Dvořák"}, {"CisloAdr", here}, {"RepID", G("K-KEPT")}});
+        Insert(local_, "Kontakty", {{"Prijmeni", "Odešel"}, {"CisloAdr", here}, {"RepID", G("K-GONE")}});
+        const qint64 only = Insert(local_, "Adresar", {{"Nazev", "Jen zde"}, {"RepID", G("ONLY")}});
+        Insert(local_, "Kontakty", {{"Prijmeni", "Hora"}, {"CisloAdr", only}, {"RepID", G("K-MOVED")}});
+        Insert(local_, "Kontakty", {{"Prijmeni", "Zdejší"}, {"CisloAdr", only}, {"RepID", G("K-ONLY")}});
 
         ASSERT_TRUE(Import(dat, true, false, c.fullSync)) << error_.toStdString();
 
-        EXPECT_EQ(IdOf(local_, "Adresar", "{BOTH}"), here);
+        EXPECT_EQ(IdOf(local_, "Adresar", G("BOTH")), here);
         EXPECT_EQ(Value(local_, QString("SELECT Nazev FROM Adresar WHERE ID = %1").arg(here)).toString(),
                   QString::fromUtf8("Stavby Dvořák (nový název)"));
         EXPECT_EQ(Column(local_,
                          QString("SELECT RepID FROM Kontakty WHERE CisloAdr = %1 ORDER BY RepID").arg(here)),
-                  (QStringList{"{K-KEPT}", "{K-MOVED}", "{K-NEW}"}));
-        EXPECT_EQ(Value(local_, "SELECT Mobil FROM Kontakty WHERE RepID = '{K-KEPT}'").toString(),
+                  (QStringList{G("K-KEPT"), G("K-MOVED"), G("K-NEW")}));
+        EXPECT_EQ(Value(local_, "SELECT Mobil FROM Kontakty WHERE RepID = '" + G("K-KEPT") + "'").toString(),
                   "777 111 222");
-        const qint64 added = IdOf(local_, "Adresar", "{FRESH}");
+        const qint64 added = IdOf(local_, "Adresar", G("FRESH"));
         ASSERT_GT(added, 0);
-        EXPECT_EQ(Value(local_, "SELECT CisloAdr FROM Kontakty WHERE RepID = '{K-FRESH}'").toLongLong(),
-                  added);
-        EXPECT_EQ(IdOf(local_, "Adresar", "{ONLY}") > 0, c.onlyHereStays);
-        EXPECT_EQ(IdOf(local_, "Kontakty", "{K-ONLY}") > 0, c.onlyHereStays);
+        EXPECT_EQ(
+            Value(local_, "SELECT CisloAdr FROM Kontakty WHERE RepID = '" + G("K-FRESH") + "'").toLongLong(),
+            added);
+        EXPECT_EQ(IdOf(local_, "Adresar", G("ONLY")) > 0, c.onlyHereStays);
+        EXPECT_EQ(IdOf(local_, "Kontakty", G("K-ONLY")) > 0, c.onlyHereStays);
     }
 }
 
 TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKeysByRepId) {
     // The other computer numbers its rows differently.
     ShiftIds(remote_, 5);
-    const qint64 rSheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", "{S-BOTH}"}});
-    const qint64 rSheetNew = Insert(remote_, "Sklady", {{"Nazev", "Voda"}, {"RepID", "{S-NEW}"}});
+    const qint64 rSheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", G("S-BOTH")}});
+    const qint64 rSheetNew = Insert(remote_, "Sklady", {{"Nazev", "Voda"}, {"RepID", G("S-NEW")}});
     const qint64 rGroup =
-        Insert(remote_, "Skupiny", {{"Sklad", rSheet}, {"Nazev", "Kabely"}, {"RepID", "{G-BOTH}"}});
+        Insert(remote_, "Skupiny", {{"Sklad", rSheet}, {"Nazev", "Kabely"}, {"RepID", G("G-BOTH")}});
     const qint64 rGroupNew =
-        Insert(remote_, "Skupiny", {{"Sklad", rSheetNew}, {"Nazev", "Trubky"}, {"RepID", "{G-NEW}"}});
+        Insert(remote_, "Skupiny", {{"Sklad", rSheetNew}, {"Nazev", "Trubky"}, {"RepID", G("G-NEW")}});
     Insert(remote_, "Zasoby",
-           {{"Sklad", rSheet}, {"Skupina", rGroup}, {"Popis", "CYKY 3x2,5"}, {"RepID", "{I-BOTH}"}});
+           {{"Sklad", rSheet}, {"Skupina", rGroup}, {"Popis", "CYKY 3x2,5"}, {"RepID", G("I-BOTH")}});
     Insert(remote_, "Zasoby",
-           {{"Sklad", rSheetNew}, {"Skupina", rGroupNew}, {"Popis", "PPR 20"}, {"RepID", "{I-NEW}"}});
+           {{"Sklad", rSheetNew}, {"Skupina", rGroupNew}, {"Popis", "PPR 20"}, {"RepID", G("I-NEW")}});
     Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 5}});
     Insert(remote_, "CenSkup", {{"Zkratka", "x"}, {"Popis", "X"}});  // only shifts the IDs
     remote_.Execute("DELETE FROM CenSkup");
@@ -415,14 +431,14 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
     const QString dat = PathOf("cenik.dat");
     ASSERT_TRUE(Export(false, true, dat));
 
-    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Elektro (staré)"}, {"RepID", "{S-BOTH}"}});
-    const qint64 lGone = Insert(local_, "Sklady", {{"Nazev", "Zrušený"}, {"RepID", "{S-GONE}"}});
+    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Elektro (staré)"}, {"RepID", G("S-BOTH")}});
+    const qint64 lGone = Insert(local_, "Sklady", {{"Nazev", "Zrušený"}, {"RepID", G("S-GONE")}});
     const qint64 lGroup =
-        Insert(local_, "Skupiny", {{"Sklad", lSheet}, {"Nazev", "Kabely"}, {"RepID", "{G-BOTH}"}});
-    Insert(local_, "Skupiny", {{"Sklad", lGone}, {"Nazev", "Zrušená"}, {"RepID", "{G-GONE}"}});
+        Insert(local_, "Skupiny", {{"Sklad", lSheet}, {"Nazev", "Kabely"}, {"RepID", G("G-BOTH")}});
+    Insert(local_, "Skupiny", {{"Sklad", lGone}, {"Nazev", "Zrušená"}, {"RepID", G("G-GONE")}});
     Insert(local_, "Zasoby",
-           {{"Sklad", lSheet}, {"Skupina", lGroup}, {"Popis", "CYKY"}, {"RepID", "{I-BOTH}"}});
-    Insert(local_, "Zasoby", {{"Sklad", lGone}, {"Popis", "Zrušená položka"}, {"RepID", "{I-GONE}"}});
+           {{"Sklad", lSheet}, {"Skupina", lGroup}, {"Popis", "CYKY"}, {"RepID", G("I-BOTH")}});
+    Insert(local_, "Zasoby", {{"Sklad", lGone}, {"Popis", "Zrušená položka"}, {"RepID", G("I-GONE")}});
     Insert(local_, "CenHlad", {{"Zkratka", "OLD"}, {"Popis", "Zrušená hladina"}});
     const qint64 lA = Insert(local_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}});
     const qint64 lZ = Insert(local_, "CenSkup", {{"Zkratka", "Z"}, {"Popis", "Zrušená skupina"}});
@@ -432,30 +448,30 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
     ASSERT_TRUE(Import(dat, false, true)) << error_.toStdString();
 
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Sklady ORDER BY RepID"),
-              (QStringList{"{S-BOTH}", "{S-NEW}"}));
+              (QStringList{G("S-BOTH"), G("S-NEW")}));
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Skupiny ORDER BY RepID"),
-              (QStringList{"{G-BOTH}", "{G-NEW}"}));
+              (QStringList{G("G-BOTH"), G("G-NEW")}));
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Zasoby ORDER BY RepID"),
-              (QStringList{"{I-BOTH}", "{I-NEW}"}));
+              (QStringList{G("I-BOTH"), G("I-NEW")}));
     EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenHlad"), QStringList{"VO"});
-    EXPECT_EQ(IdOf(local_, "Sklady", "{S-BOTH}"), lSheet);
+    EXPECT_EQ(IdOf(local_, "Sklady", G("S-BOTH")), lSheet);
     EXPECT_EQ(Value(local_, QString("SELECT Nazev FROM Sklady WHERE ID = %1").arg(lSheet)).toString(),
               "Elektro");
     // Every foreign key names the local row of the file row's RepID.
     struct Link {
-        const char* sql;
+        QString sql;
         const char* table;
-        const char* repId;
+        QString repId;
     };
     const Link kLinks[] = {
-        {"SELECT Sklad FROM Skupiny WHERE RepID = '{G-NEW}'", "Sklady", "{S-NEW}"},
-        {"SELECT Sklad FROM Skupiny WHERE RepID = '{G-BOTH}'", "Sklady", "{S-BOTH}"},
-        {"SELECT Sklad FROM Zasoby WHERE RepID = '{I-NEW}'", "Sklady", "{S-NEW}"},
-        {"SELECT Skupina FROM Zasoby WHERE RepID = '{I-NEW}'", "Skupiny", "{G-NEW}"},
-        {"SELECT Skupina FROM Zasoby WHERE RepID = '{I-BOTH}'", "Skupiny", "{G-BOTH}"},
+        {"SELECT Sklad FROM Skupiny WHERE RepID = '" + G("G-NEW") + "'", "Sklady", G("S-NEW")},
+        {"SELECT Sklad FROM Skupiny WHERE RepID = '" + G("G-BOTH") + "'", "Sklady", G("S-BOTH")},
+        {"SELECT Sklad FROM Zasoby WHERE RepID = '" + G("I-NEW") + "'", "Sklady", G("S-NEW")},
+        {"SELECT Skupina FROM Zasoby WHERE RepID = '" + G("I-NEW") + "'", "Skupiny", G("G-NEW")},
+        {"SELECT Skupina FROM Zasoby WHERE RepID = '" + G("I-BOTH") + "'", "Skupiny", G("G-BOTH")},
     };
     for (const Link& link : kLinks) {
-        SCOPED_TRACE(link.sql);
+        SCOPED_TRACE(link.sql.toStdString());
         EXPECT_EQ(Value(local_, link.sql).toLongLong(), IdOf(local_, link.table, link.repId));
     }
     // Codes match as the program compares them, without regard to case; the local group keeps its ID.
@@ -469,18 +485,21 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
 }
 
 TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo) {
-    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Nová firma"}, {"RepID", "{A-NEW}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Nový"}, {"CisloAdr", firm}, {"RepID", "{K-NEW}"}});
-    Insert(remote_, "Adresar", {{"Nazev", "Změněný název"}, {"RepID", "{A-BOTH}"}});
-    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", "{S1}"}});
-    Insert(remote_, "Zasoby", {{"Sklad", sheet}, {"Popis", "Jistič B16"}, {"RepID", "{I1}"}});
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Nová firma"}, {"RepID", G("A-NEW")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Nový"}, {"CisloAdr", firm}, {"RepID", G("K-NEW")}});
+    Insert(remote_, "Adresar", {{"Nazev", "Změněný název"}, {"RepID", G("A-BOTH")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", G("S1")}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Jističe"}, {"RepID", G("G1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet}, {"Skupina", group}, {"Popis", "Jistič B16"}, {"RepID", G("I1")}});
     Insert(remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}});
     const QString dat = PathOf("prenos.dat");
     ASSERT_TRUE(Export(true, true, dat));
 
-    Insert(local_, "Adresar", {{"Nazev", "Původní název"}, {"RepID", "{A-BOTH}"}});
-    Insert(local_, "Adresar", {{"Nazev", "Jen zde"}, {"RepID", "{A-ONLY}"}});
-    Insert(local_, "Sklady", {{"Nazev", "Místní sklad"}, {"RepID", "{S-LOCAL}"}});
+    Insert(local_, "Adresar", {{"Nazev", "Původní název"}, {"RepID", G("A-BOTH")}});
+    Insert(local_, "Adresar", {{"Nazev", "Jen zde"}, {"RepID", G("A-ONLY")}});
+    Insert(local_, "Sklady", {{"Nazev", "Místní sklad"}, {"RepID", G("S-LOCAL")}});
     const qint64 lGroup = Insert(local_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Místní A"}});
     Insert(local_, "CenSkupPol", {{"IDCenSkup", lGroup}, {"Zkratka", "VO"}, {"Hodnota", 3}});
     const QStringList before = Snapshot(local_);
@@ -522,10 +541,10 @@ TEST_F(SynchronizationTest, AMergeThatFailsOnTheWayLeavesTheFirmAsItWasAndSaysSo
 // at all from a merge that was rolled back. The index the merge works with is gone from the firm
 // either way.
 TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenTheMergeFails) {
-    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", "{A1}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
-    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovářová"}, {"CisloAdr", firm}, {"RepID", "{K2}"}});
-    Insert(remote_, "Adresar", {{"Nazev", "Voda Brno"}, {"RepID", "{A2}"}});
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovářová"}, {"CisloAdr", firm}, {"RepID", G("K2")}});
+    Insert(remote_, "Adresar", {{"Nazev", "Voda Brno"}, {"RepID", G("A2")}});
     const QString dat = PathOf("adresar.dat");
     ASSERT_TRUE(Export(true, false, dat));
 
@@ -545,10 +564,9 @@ TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenT
     };
     const QStringList indexesBefore = indexes();
 
-    ASSERT_EQ(sqlite3_exec(local_.Handle(),
-                           "CREATE TRIGGER fail BEFORE INSERT ON Kontakty WHEN NEW.RepID = '{K2}' "
-                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                           nullptr, nullptr, nullptr),
+    const QString trigger = "CREATE TRIGGER fail BEFORE INSERT ON Kontakty WHEN NEW.RepID = '" + G("K2") +
+                            "' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    ASSERT_EQ(sqlite3_exec(local_.Handle(), trigger.toUtf8().constData(), nullptr, nullptr, nullptr),
               SQLITE_OK);
     EXPECT_FALSE(Import(dat, true, false));
     EXPECT_TRUE(reports.empty());
@@ -573,29 +591,6 @@ TEST_F(SynchronizationTest, TheFirmReportsItsWritesOnceCommittedAndNotAtAllWhenT
     EXPECT_TRUE(reports.front().sql.startsWith("DELETE"));
 }
 
-namespace {
-
-// The transfer file with its database changed outside the program, as a user with the sqlite3 tool
-// could change it: the statements run on the unpacked member, which is packed again.
-QString EditedTransferFile(const QString& dat, const QString& folder, const QString& edited,
-                           const char* sql) {
-    QDir().mkpath(folder);
-    TZipError error;
-    EXPECT_EQ(ZipExtract(dat, folder, {}, &error), 1) << error.message.toStdString();
-    const QString member = folder + kSyncDataFileName;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(member.toUtf8().constData(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    QFile::remove(edited);
-    EXPECT_TRUE(ZipCreate(edited, {{kSyncDataFileName, member}}, &error)) << error.message.toStdString();
-    return edited;
-}
-
-}  // namespace
-
 // A transfer file made by the program and edited by hand with values the firm cannot hold: each is
 // refused whole before the merge, with the row and the column named, and the firm stays as it was.
 TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThemAndTheFirmStays) {
@@ -606,12 +601,12 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
                                 {"Psc", "779 00"},
                                 {"Znacka", 46000.5},
                                 {"Poznamka", "první řádek\r\n\tdruhý řádek"},
-                                {"RepID", "{A1}"}});
+                                {"RepID", G("A1")}});
     Insert(remote_, "Kontakty",
-           {{"Prijmeni", "Novák"}, {"Jmeno", "Pavel"}, {"CisloAdr", firm}, {"RepID", "{K1}"}});
-    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", "{S1}"}});
+           {{"Prijmeni", "Novák"}, {"Jmeno", "Pavel"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"RepID", G("S1")}});
     const qint64 group =
-        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Jističe"}, {"RepID", "{G1}"}});
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Jističe"}, {"RepID", G("G1")}});
     Insert(remote_, "Zasoby",
            {{"Sklad", sheet},
             {"Skupina", group},
@@ -623,16 +618,17 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
             {"SazbaDPH", 21.0},
             {"Marze", 41.18},
             {"Znacka", 46000.0},
-            {"RepID", "{I1}"}});
+            {"RepID", G("I1")}});
     // Values at the limits go in as they are.
     const double kLargestPrice = 99'999'999'999.0;
     ASSERT_TRUE(Currency::InRange(kLargestPrice));
     Insert(remote_, "Zasoby",
            {{"Sklad", sheet},
+            {"Skupina", group},
             {"Popis", "Rozvaděč"},
             {"PrCenaSDPH", kLargestPrice},
             {"SazbaDPH", 100.0},
-            {"RepID", "{I2}"}});
+            {"RepID", G("I2")}});
     Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 10.0}});
     const qint64 level =
         Insert(remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}, {"Marze", 20.0}});
@@ -640,10 +636,10 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
     const QString dat = PathOf("prenos.dat");
     ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
 
-    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", "{L1}"}});
-    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Místní ceník"}, {"RepID", "{LS}"}});
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", G("L1")}});
+    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Místní ceník"}, {"RepID", G("LS")}});
     Insert(local_, "Zasoby",
-           {{"Sklad", lSheet}, {"Popis", "Místní položka"}, {"PrCenaSDPH", 10.0}, {"RepID", "{LI}"}});
+           {{"Sklad", lSheet}, {"Popis", "Místní položka"}, {"PrCenaSDPH", 10.0}, {"RepID", G("LI")}});
     const QStringList before = Snapshot(local_);
     const int addresses = Value(local_, "SELECT COUNT(*) FROM Adresar").toInt();
     const int items = Value(local_, "SELECT COUNT(*) FROM Zasoby").toInt();
@@ -663,6 +659,9 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
     const QString adresar = "UPDATE Adresar SET %1 WHERE ID = " + QString::number(firm);
     const Case kCases[] = {
         {"price 1E20", zasoby.arg("PrCenaSDPH = 1e20"), "Zasoby", "PrCenaSDPH", "„Jistič B16“", "je větší"},
+        // A number of 309 digits is told as the program writes it, in a line one can read.
+        {"price 1E308", zasoby.arg("PrCenaSDPH = 1e308"), "Zasoby", "PrCenaSDPH",
+         "hodnota 1E308: ", "Částka 1E308 je větší"},
         {"price -1E20", zasoby.arg("PrCenaBDPH = -1e20"), "Zasoby", "PrCenaBDPH", "„Jistič B16“", "je menší"},
         {"price +Inf", zasoby.arg("NakCena = 9e999"), "Zasoby", "NakCena", "„Jistič B16“", "nekonečno"},
         {"price -Inf", zasoby.arg("PrCenaSDPH1 = -9e999"), "Zasoby", "PrCenaSDPH1", "„Jistič B16“",
@@ -694,8 +693,8 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
     for (size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];
         SCOPED_TRACE(c.name);
-        const QString file = EditedTransferFile(dat, PathOf(QString("edit%1/").arg(i)), PathOf("edited.dat"),
-                                                c.sql.toUtf8().constData());
+        const QString file =
+            EditedTransferFile(dat, PathOf(QString("edit%1/").arg(i)), PathOf("edited.dat"), c.sql);
         EXPECT_FALSE(Import(file, true, true, true));
         EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
         const QString line = error_.section('\r', 1, 1);
@@ -729,9 +728,154 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
     ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
     EXPECT_EQ(Column(local_, "SELECT Popis FROM Zasoby ORDER BY Popis"),
               (QStringList{QString::fromUtf8("Jistič B16"), QString::fromUtf8("Rozvaděč")}));
-    EXPECT_DOUBLE_EQ(Value(local_, "SELECT PrCenaSDPH FROM Zasoby WHERE RepID = '{I2}'").toDouble(),
-                     kLargestPrice);
-    EXPECT_EQ(Value(local_, "SELECT Poznamka FROM Adresar WHERE RepID = '{A1}'").toString(),
+    EXPECT_DOUBLE_EQ(
+        Value(local_, "SELECT PrCenaSDPH FROM Zasoby WHERE RepID = '" + G("I2") + "'").toDouble(),
+        kLargestPrice);
+    EXPECT_EQ(Value(local_, "SELECT Poznamka FROM Adresar WHERE RepID = '" + G("A1") + "'").toString(),
               QString::fromUtf8("první řádek\r\n\tdruhý řádek"));
     EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM CenSkupPol").toInt(), 1);
+}
+
+// A file whose rows the merge could not place soundly (no identity, a value the row's card requires
+// left empty, a link to a row the file does not hold), or whose column of numbers holds a text as the
+// file stores it, is refused whole before the merge's first write, naming the table, the row and the
+// column; the firm stays as it was. The file as the program made it, and an ordinary edit of it, go in.
+TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseTheFileWhole) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const qint64 water = Insert(remote_, "Sklady", {{"Nazev", "Voda"}, {"RepID", G("S2")}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Kabely"}, {"RepID", G("G1")}});
+    const qint64 pipes =
+        Insert(remote_, "Skupiny", {{"Sklad", water}, {"Nazev", "Trubky"}, {"RepID", G("G2")}});
+    Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 5.0}});
+    const qint64 priceGroup = Insert(remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}});
+    Insert(remote_, "CenSkupPol", {{"IDCenSkup", priceGroup}, {"Zkratka", "VO"}, {"Hodnota", 5.0}});
+    const qint64 item =
+        Insert(remote_, "Zasoby",
+               {{"Sklad", sheet},
+                {"Skupina", group},
+                {"Popis", "CYKY 3x2,5"},
+                {"NakCena", 17.9},
+                {"Marze", 53.63},
+                {"SDPH", false},
+                {"CenSkupina", "a"},  // the program finds a price group without regard to case
+                {"Znacka", 46000.0},
+                {"RepID", G("I1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet}, {"Skupina", group}, {"Popis", "CYKY 3x1,5"}, {"RepID", G("I2")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+
+    // This computer holds the item with other values, and an address of its own.
+    const qint64 lSheet = Insert(local_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const qint64 lGroup =
+        Insert(local_, "Skupiny", {{"Sklad", lSheet}, {"Nazev", "Kabely"}, {"RepID", G("G1")}});
+    Insert(local_, "Zasoby",
+           {{"Sklad", lSheet},
+            {"Skupina", lGroup},
+            {"Popis", "CYKY 3x2,5"},
+            {"NakCena", 15.0},
+            {"RepID", G("I1")}});
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", G("L1")}});
+    const QStringList before = Snapshot(local_);
+
+    const QString zasoby = "UPDATE Zasoby SET %1 WHERE ID = " + QString::number(item);
+    struct Case {
+        const char* name;
+        QString sql;
+        const char* table;
+        const char* column;
+        QString value;  // as the refusal shows it
+        const char* why;
+    };
+    const QString empty = QString::fromUtf8("prázdná");
+    const Case kCases[] = {
+        // As the file stores them: the data layer would read these as 0.
+        {"purchase price a text", zasoby.arg("NakCena = 'abc'"), "Zasoby", "NakCena", "„abc“", "není číslo"},
+        {"margin a text", zasoby.arg("Marze = 'xyz'"), "Zasoby", "Marze", "„xyz“", "není číslo"},
+        {"sheet a text", zasoby.arg("Sklad = 'abc'"), "Zasoby", "Sklad", "„abc“", "není číslo"},
+        {"yes/no a text", zasoby.arg("SDPH = 'ano'"), "Zasoby", "SDPH", "„ano“", "není číslo"},
+        {"date a text", zasoby.arg("Znacka = 'včera'"), "Zasoby", "Znacka", "„včera“", "není platné datum"},
+        // The values the item card requires.
+        {"empty description", zasoby.arg("Popis = ' '"), "Zasoby", "Popis", "„ “", "vyžaduje"},
+        {"no description", zasoby.arg("Popis = NULL"), "Zasoby", "Popis", empty, "vyžaduje"},
+        // The identity the merge finds the firm's row by.
+        {"empty RepID", zasoby.arg("RepID = ''"), "Zasoby", "RepID", "„“", "nemá identifikátor"},
+        {"no RepID", zasoby.arg("RepID = NULL"), "Zasoby", "RepID", empty, "nemá identifikátor"},
+        {"RepID of another form", zasoby.arg("RepID = '{I1}'"), "Zasoby", "RepID", "„{I1}“", "nemá tvar"},
+        // A file's index keeps RepIDs apart; an edit that drops it can give two rows one identity.
+        {"RepID of another item", "DROP INDEX [Zasoby.RepID]; " + zasoby.arg("RepID = '" + G("I2") + "'"),
+         "Zasoby", "RepID", ValueText(G("I2")), "Stejný identifikátor má i řádek 1."},
+        // Links to rows the file does not hold.
+        {"sheet 9999", zasoby.arg("Sklad = 9999"), "Zasoby", "Sklad", "9999", "Řádek tabulky Sklady"},
+        {"group 9999", zasoby.arg("Skupina = 9999"), "Zasoby", "Skupina", "9999", "Řádek tabulky Skupiny"},
+        {"no sheet", zasoby.arg("Sklad = NULL"), "Zasoby", "Sklad", empty,
+         "Chybí odkaz na řádek tabulky Sklady"},
+        {"no group", zasoby.arg("Skupina = 0"), "Zasoby", "Skupina", "0",
+         "Chybí odkaz na řádek tabulky Skupiny"},
+        {"group of another sheet", zasoby.arg(QString("Skupina = %1").arg(pipes)), "Zasoby", "Skupina",
+         QString::number(pipes), "jiného listu"},
+        {"price group nowhere", zasoby.arg("CenSkupina = 'NEEXIST'"), "Zasoby", "CenSkupina", "„NEEXIST“",
+         "Řádek tabulky CenSkup"},
+        {"group of no sheet", "UPDATE Skupiny SET Sklad = 9999", "Skupiny", "Sklad", "9999",
+         "Řádek tabulky Sklady"},
+        {"sheet without a name", "UPDATE Sklady SET Nazev = ''", "Sklady", "Nazev", "„“", "vyžaduje"},
+        {"group without a name", "UPDATE Skupiny SET Nazev = NULL", "Skupiny", "Nazev", empty, "vyžaduje"},
+        {"address without a name", "UPDATE Adresar SET Nazev = ''", "Adresar", "Nazev", "„“", "vyžaduje"},
+        {"address without RepID", "UPDATE Adresar SET RepID = NULL", "Adresar", "RepID", empty,
+         "identifikátor"},
+        {"contact without a surname", "UPDATE Kontakty SET Prijmeni = ''", "Kontakty", "Prijmeni", "„“",
+         "vyžaduje"},
+        {"contact of no address", "UPDATE Kontakty SET CisloAdr = 9999", "Kontakty", "CisloAdr", "9999",
+         "Řádek tabulky Adresar"},
+        {"level without a code", "UPDATE CenHlad SET Zkratka = ''", "CenHlad", "Zkratka", "„“",
+         "nemá zkratku"},
+        {"two price groups of one code", "INSERT INTO CenSkup (Zkratka, Popis) VALUES ('a', 'Jiná')",
+         "CenSkup", "Zkratka", "„a“", "Stejnou zkratku má i řádek 1."},
+        {"rule of no price group", "UPDATE CenSkupPol SET IDCenSkup = 9999", "CenSkupPol", "IDCenSkup",
+         "9999", "Řádek tabulky CenSkup"},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        const QString file =
+            EditedTransferFile(dat, PathOf(QString("row%1/").arg(i)), PathOf("edited.dat"), c.sql);
+        EXPECT_FALSE(Import(file, true, true, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
+        const QString line = error_.section('\r', 1, 1);
+        for (const QString& part :
+             {QString("(tabulka %1), řádek ").arg(c.table),
+              QString(", sloupec %1, hodnota %2: ").arg(c.column, c.value), QString::fromUtf8(c.why)})
+            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+    }
+
+    // Among many faults of other kinds the text in a column of numbers is named too.
+    const QString many = EditedTransferFile(
+        dat, PathOf("many/"), PathOf("many.dat"),
+        ("UPDATE Adresar SET Nazev = ''; UPDATE Kontakty SET Prijmeni = ''; UPDATE Sklady SET Nazev = ''; "
+         "UPDATE Skupiny SET Nazev = ''; UPDATE Zasoby SET Popis = ''; " +
+         zasoby.arg("NakCena = 'abc'")));
+    EXPECT_FALSE(Import(many, true, true, true));
+    EXPECT_TRUE(error_.contains(QString::fromUtf8(", sloupec NakCena, hodnota „abc“: ")))
+        << error_.toStdString();
+    EXPECT_TRUE(error_.contains(QString::fromUtf8(kSyncMoreValueFaults).arg(3))) << error_.toStdString();
+    EXPECT_EQ(Snapshot(local_), before);
+
+    // An ordinary edit goes in: the item takes the file's values, in its sheet and group.
+    const QString edited = EditedTransferFile(dat, PathOf("ordinary/"), PathOf("ordinary.dat"),
+                                              zasoby.arg("Popis = 'CYKY 3x2,5 (nový)', NakCena = 18.5"));
+    ASSERT_TRUE(Import(edited, true, true, true)) << error_.toStdString();
+    const QString local = "SELECT %1 FROM Zasoby WHERE RepID = '" + G("I1") + "'";
+    EXPECT_EQ(Value(local_, local.arg("Popis")).toString(), QString::fromUtf8("CYKY 3x2,5 (nový)"));
+    EXPECT_DOUBLE_EQ(Value(local_, local.arg("NakCena")).toDouble(), 18.5);
+    EXPECT_EQ(Value(local_, local.arg("Sklad")).toLongLong(), lSheet);
+    EXPECT_EQ(Value(local_, local.arg("Skupina")).toLongLong(), lGroup);
+    EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM Zasoby WHERE Sklad = " + QString::number(lSheet)).toInt(),
+              2);
+    // With full synchronisation the address book is the file's.
+    EXPECT_EQ(Column(local_, "SELECT Nazev FROM Adresar"), QStringList{QString::fromUtf8("Elektro Kovář")});
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -410,6 +411,31 @@ TEST_F(ZalohovaniTest, ArchiveHoldsTheDescriptionTheFirmAndWithCommonDataOnlyThe
     EXPECT_FALSE(main_->lblAgendaName->text().isEmpty());
     // The two backups of one day took the numbers 1 and 2.
     EXPECT_TRUE(QFile::exists(Session().BackupFolder + "05-03-2024_DEMO_2.zbf"));
+}
+
+// The firm's shared folder goes into the backup in both spellings it may exist in: the documents under
+// "Dokumenty" and the pictures an older version stored under "DOKUMENTY". A link in it is left out,
+// and so is what it points to.
+TEST_F(ZalohovaniTest, ArchiveTakesTheFirmsSharedFolderInBothSpellingsWithoutLinks) {
+    const QString data = Session().DataFolder;
+    auto put = [](const QString& path, const char* text) {
+        QDir().mkpath(QFileInfo(path).path());
+        WriteText(path, text);
+    };
+    put(data + "Dokumenty/DEMO/12/smlouva.odt", "smlouva");
+    put(data + "Dokumenty/DEMO/Nabidky/7/vykres.pdf", "výkres");
+    put(data + "DOKUMENTY/DEMO/OBRAZKY/kabel.jpg", "obrázek");
+    put(data + "Dokumenty/JINA/cizi.odt", "jiná firma");
+    put(PathOf("mimo/tajne.txt"), "mimo data");
+    ASSERT_TRUE(QFile::link(PathOf("mimo/tajne.txt"), data + "Dokumenty/DEMO/12/odkaz.txt"));
+    ASSERT_TRUE(QFile::link(PathOf("mimo"), data + "Dokumenty/DEMO/slozka"));
+
+    const QString archive = Backup(false);
+    TZipError error;
+    EXPECT_EQ(ZipMemberNames(archive, &error),
+              (QStringList{"info.ini", "DEMO.MDB", "Dokumenty/DEMO/12/smlouva.odt",
+                           "Dokumenty/DEMO/Nabidky/7/vykres.pdf", "DOKUMENTY/DEMO/OBRAZKY/kabel.jpg"}));
+    EXPECT_EQ(ReadAll(Unpack(archive, "DOKUMENTY/DEMO/OBRAZKY/kabel.jpg")), QByteArray("obrázek"));
 }
 
 TEST_F(ZalohovaniTest, ChoicesOfTheBackupPageAreRememberedAndTheFolderFollowsTheStandardChoice) {

@@ -32,6 +32,9 @@ long double Currency::MaxValueAt(int decimals) {
 
 namespace {
 
+// A number past this is told in the exponent form rather than in its digits.
+constexpr long double kLongestDigits = 1e21L;
+
 // "<subject> 1 000 000 000 000,00 je větší, než program dokáže uložit." (without the number when it
 // is no finite number).
 QString PastRangeText(const char* subject, long double value) {
@@ -40,8 +43,11 @@ QString PastRangeText(const char* subject, long double value) {
     // A negative amount past the range is too large on the other side: "menší" keeps it true.
     const QString text = value < 0 ? who + QStringLiteral(" %1 je menší, než program dokáže uložit.")
                                    : who + QStringLiteral(" %1 je větší, než program dokáže uložit.");
-    // FormatFloat writes 1E18 and more in exponent form; the user reads the digits.
+    // FormatFloat writes 1E18 and more in exponent form; the user reads the digits while they stay
+    // readable, and a number of more digits in the exponent form the program writes numbers in: 1E308
+    // as its 309 digits tells nobody anything.
     if (std::fabs(value) < 1e18L) return text.arg(FormatFloat(",0.00", value));
+    if (std::fabs(value) >= kLongestDigits) return text.arg(FloatToStr(value));
     QString digits = QString::asprintf("%.0Lf", std::fabs(value));
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, FormatSettings.ThousandSeparator);

@@ -1,0 +1,34 @@
+#pragma once
+
+// A transfer file with its database changed outside the program, as a user with the sqlite3 tool
+// could change it: the file is unpacked, the statements run on its member, which is packed again.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include "exchange/Synchronization.h"
+#include "platform/files/ZipArchive.h"
+
+// `dat` unpacked into `folder`, changed by `sql` (statements separated by ";") and packed as `edited`,
+// whose name it answers.
+inline QString EditedTransferFile(const QString& dat, const QString& folder, const QString& edited,
+                                  const QString& sql) {
+    QDir().mkpath(folder);
+    TZipError error;
+    EXPECT_EQ(ZipExtract(dat, folder, {}, &error), 1) << error.message.toStdString();
+    const QString member = folder + kSyncDataFileName;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(member.toUtf8().constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QFile::remove(edited);
+    EXPECT_TRUE(ZipCreate(edited, {{kSyncDataFileName, member}}, &error)) << error.message.toStdString();
+    return edited;
+}
