@@ -42,6 +42,15 @@ TEST(ValueLimitsTest, NumbersAtAndPastTheirLimits) {
         {TValueKind::Discount, 100, true},
         {TValueKind::Discount, 150, false},
         {TValueKind::Discount, -20, true},
+        // A rabat of the whole sale price prices it at 0; more would price it below nothing.
+        {TValueKind::Rabat, 100, true},
+        {TValueKind::Rabat, 100.0001L, false},
+        {TValueKind::Rabat, 150, false},
+        {TValueKind::Rabat, -250, true},
+        // A margin of a price a billion times its purchase price is still one an item holds.
+        {TValueKind::PriceRatio, 9999999999900.0L, true},
+        {TValueKind::PriceRatio, -9999999999900.0L, true},
+        {TValueKind::PriceRatio, 2e17L, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<double>(c.value));
@@ -180,4 +189,13 @@ TEST(ValueLimitsTest, AValueIsNamedShortlyWhateverItIs) {
               QString::fromUtf8("„") + QString(30, 'P') + QString::fromUtf8("…“ (100002 znaků)"));
     EXPECT_EQ(ValueText(DateTimeToOle(QDate(2026, 12, 13)), TColumnContent::Date), "13.12.2026");
     EXPECT_EQ(ValueText(1e7, TColumnContent::Date), "10000000");
+}
+
+TEST(ValueLimitsTest, TheRabatAndTheComputedRatiosOfTheFirmsColumns) {
+    EXPECT_TRUE(ColumnValueFault(FirmColumnLimit("Zasoby", "Rabat"), QVariant(150.0)));
+    EXPECT_TRUE(ColumnValueFault(FirmColumnLimit("CenSkup", "Rabat"), QVariant(100.5)));
+    EXPECT_FALSE(ColumnValueFault(FirmColumnLimit("Zasoby", "Rabat"), QVariant(100.0)));
+    // An offer item's margin and rabat follow from its prices, however far apart.
+    EXPECT_FALSE(ColumnValueFault(FirmColumnLimit("NabPolozky", "Marze"), QVariant(9999999999900.0)));
+    EXPECT_FALSE(ColumnValueFault(FirmColumnLimit("NabPolozky", "Rabat"), QVariant(-9999999999900.0)));
 }
