@@ -244,10 +244,11 @@ TEST_F(KartaZasobyObrazekTest, APictureNameThatIsNoPlainFileOfTheStoreNamesNoPic
     TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
     card->ResetCard();
     card->edtObrazek->setText("../src/lampa.jpg");
-    card->ShowPicture();
+    card->btnObrazek->click();
     EXPECT_TRUE(card->imgObrazek->pixmap().isNull());
     EXPECT_TRUE(card->lblObrazekChybi->isVisibleTo(card));
     EXPECT_EQ(card->lblObrazekChybi->text(), QString::fromUtf8(kPictureRefused).arg("../src/lampa.jpg"));
     EXPECT_FALSE(card->btnObrazekZobraz->isEnabled());
     EXPECT_TRUE(card->btnObrazekZrus->isEnabled());
+    card->btnObrazek->click();
 }
