@@ -148,7 +148,13 @@ void TfrmSplash::showEvent(QShowEvent* event) {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    if (PasswordMode) edtPassword->setFocus();
+    if (PasswordMode) {
+        edtPassword->setFocus();
+        // The user has just started the program and types his password next: the prompt asks the
+        // window manager for the keyboard, which a new window of a program that has already shown
+        // one (the splash) is not always given by itself.
+        activateWindow();
+    }
 }
 
 void TfrmSplash::hideEvent(QHideEvent* event) {
