@@ -214,14 +214,18 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
         const char* name;
         bool groups;
         int flagged;  // pressed as the phase shows, "Přerušit" stops the run after its first item
+        int notReached;
     };
-    for (const Case c : {Case{"marked items", false, 1}, Case{"marked groups", true, 1}}) {
+    for (const Case c : {Case{"marked items", false, 1, 5}, Case{"marked groups", true, 1, 5}}) {
         SCOPED_TRACE(c.name);
         MainData().ADOConAgenda.Execute("UPDATE Zasoby SET Chyba = False, Znacka = NULL");
         TScriptedDialogs dialogs;
-        // The run says how it ended and how many items wait for their recalculation.
+        // The run says how it ended, how many items it never reached and how many wait for their
+        // recalculation, and how to finish each.
         dialogs.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
                                   QString::fromUtf8(kRepriceCount).arg(0) + "\r\r" +
+                                  QString::fromUtf8(kRepriceNotReached).arg(c.notReached) + " " +
+                                  QString::fromUtf8(kRepriceFinishAgain) + "\r\r" +
                                   QString::fromUtf8(kRepriceUnfinished).arg(c.flagged));
         dialogs.ExpectWarning(QString::fromUtf8(kItemInError));
         TModalDriver driver;
