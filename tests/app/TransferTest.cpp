@@ -104,20 +104,6 @@ protected:
         main_->Importovatzjinehopocitace1->trigger();
         EXPECT_EQ(dialogs.PendingCount(), 0u);
     }
-    // Every row of the transferred tables, as text.
-    QStringList Snapshot() {
-        QStringList lines;
-        for (const char* table :
-             {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby", "CenHlad", "CenSkup", "CenSkupPol"}) {
-            const auto rows = Firm().OpenRowset(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
-            for (size_t r = 0; r < rows->RowCount(); ++r) {
-                QStringList cells{QString::fromLatin1(table)};
-                for (size_t c = 0; c < rows->Columns.size(); ++c) cells << rows->Value(r, c).toString();
-                lines << cells.join('|');
-            }
-        }
-        return lines;
-    }
 };
 
 }  // namespace
@@ -200,7 +186,7 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     const int inSheet = Value("SELECT COUNT(*) FROM Zasoby WHERE Sklad = " + sheet).toInt();
     // Changed here meanwhile: a refused file leaves the change as it is.
     Firm().Execute("UPDATE Zasoby SET Popis = 'Změněno na tomto PC' WHERE ID = " + item);
-    const QStringList before = Snapshot();
+    const QStringList before = TransferredTablesSnapshot();
 
     const QString zasoby = "UPDATE Zasoby SET %1 WHERE ID = " + item;
     struct Case {
@@ -219,7 +205,7 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
         const QString edited =
             EditedTransferFile(file, PathOf(QString("edit%1/").arg(++n)), PathOf("upraveny.dat"), c.sql);
         ImportThroughTheMenu(edited, TExpectedDialog::Error(c.named), true);
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(TransferredTablesSnapshot(), before);
     }
 
     const QString ordinary =

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
+#include "core/MainData.h"
 #include "exchange/Synchronization.h"
 #include "platform/files/ZipArchive.h"
 
@@ -31,4 +33,21 @@ inline QString EditedTransferFile(const QString& dat, const QString& folder, con
     QFile::remove(edited);
     EXPECT_TRUE(ZipCreate(edited, {{kSyncDataFileName, member}}, &error)) << error.message.toStdString();
     return edited;
+}
+
+// Every row of the open firm's tables that a transfer carries, as text: a refused file leaves them
+// exactly as they were.
+inline QStringList TransferredTablesSnapshot() {
+    QStringList lines;
+    for (const char* table :
+         {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby", "CenHlad", "CenSkup", "CenSkupPol"}) {
+        const auto rows =
+            MainData().ADOConAgenda.OpenRowset(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            QStringList cells{QString::fromLatin1(table)};
+            for (size_t c = 0; c < rows->Columns.size(); ++c) cells << rows->Value(r, c).toString();
+            lines << cells.join('|');
+        }
+    }
+    return lines;
 }

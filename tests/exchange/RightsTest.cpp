@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <cmath>
 
+#include "common/EditedTransferFile.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CardProtocol.h"
@@ -62,21 +63,6 @@ protected:
         EXPECT_NE(id, 0);
         EXPECT_TRUE(List().Locate("ID", id));
         return id;
-    }
-
-    // Every row of the tables the transfer rewrites: what "the firm unchanged" means.
-    QStringList FirmSnapshot() {
-        QStringList lines;
-        for (const char* table :
-             {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby", "CenHlad", "CenSkup"}) {
-            const auto rows = Firm().OpenRowset(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
-            for (size_t r = 0; r < rows->RowCount(); ++r) {
-                QStringList cells{QString::fromLatin1(table)};
-                for (size_t c = 0; c < rows->Columns.size(); ++c) cells << rows->Value(r, c).toString();
-                lines << cells.join('|');
-            }
-        }
-        return lines;
     }
 
     // The sum of the magnitudes of the purchase figures in an offer's print data.
@@ -260,7 +246,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
     for (const TTransferCase& c : kCases) {
         SCOPED_TRACE(c.who);
         LogInAs(c.rights);
-        const QStringList before = FirmSnapshot();
+        const QStringList before = TransferredTablesSnapshot();
         TScriptedDialogs dialogs;
         TModalDriver driver;
         const bool opens = c.rights.value("PrenosNaJinyPCImport_AR", true).toBool();
@@ -286,7 +272,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
         driver.Verify();
         dialogs.Verify();
         if (!c.allowed) {
-            EXPECT_EQ(FirmSnapshot(), before);
+            EXPECT_EQ(TransferredTablesSnapshot(), before);
             // A run asked for without the dialog is refused as well, the firm unchanged.
             TSynchronization sync(true);
             sync.ImportAdresar = c.addresses;
@@ -294,7 +280,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
             sync.ImportCenik = c.priceList;
             EXPECT_FALSE(sync.ImportFromFile(file, nullptr));
             EXPECT_EQ(sync.ErrorText, U(kNoRightsText));
-            EXPECT_EQ(FirmSnapshot(), before);
+            EXPECT_EQ(TransferredTablesSnapshot(), before);
         }
     }
     // The control user's full import brought the file's firm back.
