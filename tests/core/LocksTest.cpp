@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "common/FileText.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/DataFolder.h"
@@ -248,11 +249,7 @@ TEST_F(LocksTest, StampReadOfMissingOrDamagedFileIsNow) {
 TEST_F(LocksTest, StampsFollowNoLinkPlantedInTheLockFolder) {
     const QString own = Folder() + "uzivatel/";
     QDir().mkpath(own + ".config/autostart");
-    {
-        QFile key(own + "id_rsa");
-        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write("KLIC");
-    }
+    WriteFileText(own + "id_rsa", "KLIC");
     const TFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     const TDateTime now = DateTimeToOle(QDate(2024, 3, 5), QTime(12, 0));
     const QString items = ChangeStampPath("Zasoby");

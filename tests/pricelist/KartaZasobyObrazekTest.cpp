@@ -10,6 +10,7 @@
 
 #include "PriceListFixture.h"
 #include "common/FilePermissions.h"
+#include "common/FileText.h"
 #include "core/FirmSettings.h"
 #include "platform/files/FileUtils.h"
 #include "pricelist/KartaZasoby.h"
@@ -164,11 +165,7 @@ TEST_F(KartaZasobyObrazekTest, ThePicturePageShowsTheFileOrThatItIsMissing) {
 TEST_F(KartaZasobyObrazekTest, AStoreWithPlantedLinksNeverWritesIntoTheUsersFiles) {
     const QString own = Folder() + "uzivatel/";
     QDir().mkpath(own + ".config/autostart");
-    {
-        QFile key(own + "id_rsa");
-        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write("KLIC");
-    }
+    WriteFileText(own + "id_rsa", "KLIC");
     const QString store = PictureStoreFolder();
     QDir().mkpath(store);
     ASSERT_TRUE(QFile::link(own + "id_rsa", store + "zasuvka.jpg"));
