@@ -211,7 +211,8 @@ BENCHMARK(BM_TableViewPage)->Apply(FastestOfFive);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Off screen unless told otherwise: QT_QPA_PLATFORM=xcb measures both sides on a real display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RunWithRatios(argc, argv,
                          {{"grid_scroll_step_100000_vs_100_rows", "BM_Scroll100000", "BM_Scroll100", 1.5},
