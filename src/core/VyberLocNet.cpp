@@ -117,7 +117,11 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, QWidget* parent) : 
     buttons->addWidget(btnStorno);
     buttons->addWidget(btnNapoveda);
     layout->addLayout(buttons);
-    resize(460, sizeHint().height());
+    // The texts wrap within the window's width, and take the more lines the larger the desktop's
+    // font: the height is the one those lines need at that width (the hint's own height is for
+    // the width the hint would choose).
+    ensurePolished();
+    resize(460, heightForWidth(460));
 
     setTabOrder(rbLokalni, rbSitove);
     setTabOrder(rbSitove, edtNetSlozkaData);

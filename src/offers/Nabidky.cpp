@@ -414,8 +414,11 @@ void TfrmNabidky::BuildLegend(QWidget* parent) {
         image->setObjectName(name);
         image->setFixedSize(16, 16);
         row->addWidget(image);
-        row->addWidget(new QLabel(QString::fromUtf8(text), panLegenda));
-        row->addStretch();
+        // The longest lines of the legend wrap in the room the window has: at their full length they
+        // made the list wider than a usual screen.
+        auto* label = new QLabel(QString::fromUtf8(text), panLegenda);
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
         pictures->addLayout(row);
     };
     pictured(imgZamekLegenda, "imgZamekLegenda", "- nabídka uzamknutá pro úpravy");

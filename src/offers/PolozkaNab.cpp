@@ -812,6 +812,14 @@ void TfrmPolozkaNab::BuildWindow() {
     edtObrazek->setReadOnly(true);
     flags->addWidget(edtObrazek);
 
+    // Tab goes down the card row by row as it shows them, left to right within a row: the fields
+    // were made in another order.
+    QWidget* const tabOrder[] = {btnIdentif,  cbxCenHlad,   cbxTypCeny,         cbxSazbaDPH, cbxZaokrouhleni,
+                                 curNakCena,  btnUpravaNC,  curMarze,           curRabat,    curProdCena,
+                                 btnUpravaPC, curSleva,     curProdCenaPoSleve, curPocetMj,  edtTextMj,
+                                 curZiskZaMj, curZiskZaPol, chckNakladPol};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     auto* noteRow = new QFormLayout;
     layout->addLayout(noteRow);
     memPoznamka = new QPlainTextEdit(this);

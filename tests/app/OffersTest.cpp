@@ -188,6 +188,17 @@ TEST_F(OffersTest, TheMainWindowOpensTheListOfOffersSortedByNumberWithoutArchive
     WithList([&](TfrmNabidky& list) { EXPECT_EQ(list.List().FieldByName("Doklad")->AsString(), "NB00002"); });
 }
 
+TEST_F(OffersTest, TheListFitsAScreenOfTheUsualWidthInTheFontOfTheDesktop) {
+    // Wider than the screen, the window's right edge (its close button, the last columns, the end
+    // of the legend) lies where the user cannot reach it.
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont("DejaVu Sans", 10));
+    int narrowest = 0;
+    WithList([&](TfrmNabidky& list) { narrowest = list.minimumSizeHint().width(); });
+    QApplication::setFont(testFont);
+    EXPECT_LE(narrowest, 1024);
+}
+
 TEST_F(OffersTest, AskingForArchivedOffersReopensTheListWithThemUntilItIsClosed) {
     QStringList first, second, third;
     bool clearShown = false;

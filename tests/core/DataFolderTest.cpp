@@ -274,6 +274,30 @@ TEST_F(DataFolderTest, TheNetworkFolderIsExplainedInTheFormsOfThisSystem) {
     EXPECT_FALSE(footnote.contains('\\')) << footnote.toStdString();
 }
 
+TEST_F(DataFolderTest, TheWindowShowsEveryLineOfItsTextsInTheFontOfTheDesktop) {
+    // The desktop's font decides how many lines the texts take in the window's width.
+    const QFont testFont = QApplication::font();
+    for (const int points : {8, 10, 12}) {
+        SCOPED_TRACE(points);
+        QApplication::setFont(QFont("DejaVu Sans", points));
+        {
+            TfrmVyberLocNet window(Session().ProgramFolder);
+            window.show();
+            QApplication::processEvents();
+            int wrapped = 0;
+            for (const QLabel* label : window.findChildren<QLabel*>()) {
+                if (!label->wordWrap()) continue;
+                ++wrapped;
+                SCOPED_TRACE(label->text().toStdString());
+                // A text of several lines in a label lower than those lines loses its first and last.
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            }
+            EXPECT_EQ(wrapped, 4);
+        }
+        QApplication::setFont(testFont);
+    }
+}
+
 TEST_F(DataFolderTest, HelpButtonAsksForItsPage) {
     QString asked;
     SetHelpTopicHandler([&](const QString& page) { asked = page; });

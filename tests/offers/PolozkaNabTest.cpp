@@ -1128,6 +1128,27 @@ TEST_F(PolozkaNabTest, AMarginOrRabatComputedFromPricesFarApartIsShownAndKept) {
 
 // A rabat above the whole sale price is refused where it is typed, with the value before it back; the
 // whole of it prices the item at 0.
+TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
+    // Row by row, and left to right within a row (a price, then its % calculator).
+    const std::vector<std::string> shown = {
+        "cbxSazbaDPH", "cbxZaokrouhleni", "curNakCena",  "btnUpravaNC",  "curMarze",
+        "curRabat",    "curProdCena",     "btnUpravaPC", "curSleva",     "curProdCenaPoSleve",
+        "curPocetMj",  "edtTextMj",       "curZiskZaMj", "curZiskZaPol", "chckNakladPol"};
+    TScriptedDialogs dialogs;
+    std::vector<std::string> walked;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        card->cbxTypCeny->setFocus();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+        }
+        card->btnStorno->click();
+    });
+    EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
+    EXPECT_EQ(walked, shown);
+}
+
 TEST_F(PolozkaNabTest, ARabatAboveAHundredPerCentIsRefusedOnTheCard) {
     TScriptedDialogs dialogs;
     OnNextModal([&](QWidget* modal) {

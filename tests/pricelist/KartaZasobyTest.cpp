@@ -770,6 +770,30 @@ TEST_F(KartaZasobyCardTest, ADescriptionStoredLongerThanItsColumnIsShownAndStore
     EXPECT_EQ(Row(id, "Popis, Katalog"), (description + "|" + QString(20, u'k')).toStdString());
 }
 
+TEST_F(KartaZasobyCardTest, ATextStoredWithATabIsShownAndStoredAsItWasUnlessTheUserChangesIt) {
+    // An older database's texts; the card is the one window of the program, shown once before
+    // (its entries then keep the one-line rule) and again for this item.
+    const int id = AddItem("NakCena, SazbaDPH", "10, 21");
+    Exec(QString("UPDATE Zasoby SET Popis = 'Kabel' || char(9) || 'CYKY', Katalog = 'CY' || char(9) || 'KY' "
+                 "WHERE ID = %1")
+             .arg(id));
+    for (const bool typed : {false, false, true}) {
+        SCOPED_TRACE(typed);
+        TModalDriver driver;
+        driver.On("frmKartaZasoby", [&](QWidget* w) {
+            TfrmKartaZasoby* card = Card(w);
+            EXPECT_EQ(card->edtPopis->text().toStdString(), "Kabel\tCYKY");
+            if (typed) {
+                card->edtKatalog->end(false);
+                QTest::keyClicks(card->edtKatalog, "1");
+            }
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        EXPECT_EQ(Row(id, "Popis, Katalog"), typed ? "Kabel\tCYKY|CY KY1" : "Kabel\tCYKY|CY\tKY");
+    }
+}
+
 TEST_F(KartaZasobyCardTest, ACopyIsANewRowWithItsOwnKeyInTheShownSheet) {
     const int id = AddItem("NakCena, PrCenaBDPH, SazbaDPH, Katalog, RepID", "10, 20, 21, 'K', '{A}'");
     Exec("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Druhý', 2)");

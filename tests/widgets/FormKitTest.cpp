@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/ui/CurrencyEdit.h"
+#include "platform/ui/OneLineEntry.h"
 #include "widgets/FormKit.h"
 
 namespace {
@@ -144,6 +145,26 @@ TEST(FormKitTest, AStoredTextGoesIntoItsEntryWholeAndTypingStaysWithinTheColumn)
         QTest::keyClicks(&edit, "xx");
         EXPECT_EQ(edit.text().size(), c.typed);
     }
+}
+
+TEST(FormKitTest, AStoredTextIsShownAsStoredAndOnlyWhatTheUserChangesLosesItsControlCharacters) {
+    // An entry that has been shown before, so it keeps the one-line rule, given a name stored with a
+    // tab (an older database): the card shows it and OK stores it as it was, until the user changes
+    // the entry himself.
+    QLineEdit edit;
+    KeepOneLine(&edit);
+    edit.show();
+    ShowStoredText(&edit, "Firma\tA");
+    EXPECT_EQ(edit.text().toStdString(), "Firma\tA");
+    ShowStoredText(&edit, "Druhá\r\nfirma");
+    EXPECT_EQ(edit.text().toStdString(), "Druhá\r\nfirma");
+    edit.end(false);
+    QTest::keyClicks(&edit, "x");
+    EXPECT_EQ(edit.text().toStdString(), "Druhá firmax");
+    // The rule stays with the entry for the next record.
+    edit.clear();
+    edit.insert("a\tb");
+    EXPECT_EQ(edit.text().toStdString(), "a b");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // Every one-line entry of the program holds what a one-line column holds, however the text comes
 // in: typed, pasted, dropped or put in by the program. A tab or a line break becomes a blank and
 // the other control characters are left out, by the same rule the runs that read files keep
-// (CleanText), so that a name pasted with a tab never shows a gap in a list. A multi-line editor
-// (a memo) is no line entry and keeps its tabs and line breaks.
+// (CleanText), so that a name pasted with a tab never shows a gap in a list. A text a card shows as
+// stored (ShowStoredText) is the one exception: it stays as stored until the user changes the entry.
+// A multi-line editor (a memo) is no line entry and keeps its tabs and line breaks.
 
 #include <QValidator>
 
