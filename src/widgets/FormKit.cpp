@@ -21,7 +21,6 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NumericEntry.h"
-#include "platform/ui/OneLineEntry.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 
@@ -134,13 +133,7 @@ void ShowStoredText(QLineEdit* edit, const QString& text, int columnLength) {
     const int length = edit->property(kColumnLength).toInt();
     // The text goes in after the maximum is set: setMaxLength cuts what the entry holds.
     edit->setMaxLength(std::max(length, static_cast<int>(text.size())));
-    // Nor does the one-line rule change a stored text (a tab an older database holds): the entry
-    // judges a text when it is put in, so OK would store a change the user never made. What the
-    // user types or pastes into the entry afterwards keeps to the rule.
-    const QValidator* oneLine = qobject_cast<const TOneLineValidator*>(edit->validator());
-    if (oneLine) edit->setValidator(nullptr);
     edit->setText(text);
-    if (oneLine) edit->setValidator(oneLine);
 }
 
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {

@@ -43,7 +43,6 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
              QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
          }},
         {"inserted", [](QLineEdit* edit, const QString& text) { edit->insert(text); }},
-        {"set", [](QLineEdit* edit, const QString& text) { edit->setText(text); }},
     };
     const QString copied = QString::fromUtf8(
         "Firma\tA\r\nB\x01"
@@ -55,7 +54,16 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
         c.put(entries.line, copied);
         // Words a tab or a line break kept apart stay apart; the rest of the controls go.
         EXPECT_EQ(entries.line->text(), "Firma A BC");
+        // The change is the user's: a card that asks whether its entry was changed is told so.
+        EXPECT_TRUE(entries.line->isModified());
     }
+    // What the program puts in (a value stored so by an older database) stays as it was put in,
+    // until the user changes it.
+    entries.line->setText(copied);
+    EXPECT_EQ(entries.line->text(), copied);
+    entries.line->end(false);
+    QTest::keyClicks(entries.line, "D");
+    EXPECT_EQ(entries.line->text(), "Firma A BCD");
 
     // The cursor stays after what it stood after.
     entries.line->setText("ab");
@@ -74,8 +82,8 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
 
 TEST(OneLineEntry, AnEntryThatJudgesItsOwnTextKeepsItsRule) {
     TEntries entries;
-    EXPECT_NE(qobject_cast<const TOneLineValidator*>(entries.line->validator()), nullptr);
-    EXPECT_EQ(qobject_cast<const TOneLineValidator*>(entries.number->validator()), nullptr);
+    EXPECT_TRUE(KeepsOneLine(entries.line));
+    EXPECT_FALSE(KeepsOneLine(entries.number));
     ASSERT_NE(entries.number->validator(), nullptr);
 }
 
