@@ -270,21 +270,6 @@ TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, cons
     return limit;
 }
 
-bool IsNumber(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::optional<QString> TextFault(const TColumnLimit& limit, const QString& text) {
     const TFittedText fitted = FitText(text, limit.MaxLength, limit.TextKind);
     if (fitted.Cleaned) return QString::fromUtf8(kTextControlText);
@@ -299,11 +284,26 @@ std::optional<QString> StoredDateFault(const QVariant& value) {
         case QMetaType::QDateTime:
             return DateFault(value.toDateTime().date());
         default:
-            return IsNumber(value) ? DateFault(value.toDouble()) : DateFault(QDate());
+            return IsNumberValue(value) ? DateFault(value.toDouble()) : DateFault(QDate());
     }
 }
 
 }  // namespace
+
+bool IsNumberValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
 
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column) {
     const TTableDef* def = FindTableDef(FirmDbTables(), table);
@@ -317,13 +317,13 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
     if (!value.isValid() || value.isNull()) return std::nullopt;
     switch (limit.Content) {
         case TColumnContent::Other:
-            if (limit.Numeric && !IsNumber(value))
+            if (limit.Numeric && !IsNumberValue(value))
                 return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
             return std::nullopt;
         case TColumnContent::Number:
             // A text in a number column would be stored as the text: the engine converts only what
             // reads as a number its own way.
-            if (!IsNumber(value))
+            if (!IsNumberValue(value))
                 return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
             return NumberFault(limit.Kind, static_cast<long double>(value.toDouble()));
         case TColumnContent::Date:
@@ -337,7 +337,7 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
 QString ValueText(const QVariant& value, TColumnContent content) {
     if (!value.isValid() || value.isNull()) return QString::fromUtf8(kEmptyValue);
     if (value.typeId() == QMetaType::Bool) return QString::fromUtf8(value.toBool() ? kTrue : kFalse);
-    if (IsNumber(value)) {
+    if (IsNumberValue(value)) {
         const double number = value.toDouble();
         if (!std::isfinite(number)) return NotFiniteName(number);
         if (content == TColumnContent::Date && std::fabs(number) < kCalendarDays) return DateToStr(number);

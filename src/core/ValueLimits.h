@@ -100,6 +100,9 @@ struct TColumnLimit {
 // The limit of a column of the firm's structure; Other for a column it does not know.
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
 
+// Whether the value is a number as the data layer reads one (a yes/no too), not a text or bytes.
+bool IsNumberValue(const QVariant& value);
+
 // Why the value cannot be stored in the column, in a Czech sentence, or nothing when it can. NULL
 // can: every column of the firm may be empty. A text is refused, never cut: longer than its column,
 // or holding control characters a one-line column never holds (a memo keeps tabs and line breaks),

@@ -38,6 +38,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/ZipArchive.h"
+#include "platform/text/Guid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "widgets/FormKit.h"
@@ -270,22 +271,6 @@ QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
     return QStringLiteral(" ") + ValueText(parts.join(u' '));
 }
 
-bool IsHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// A GUID as the program writes it: "{" 8-4-4-4-12 hexadecimal digits "}". The digits may be of
-// either case: the merge finds a row by it without regard to case.
-bool IsRepID(const QString& text) {
-    constexpr qsizetype kLength = 38;
-    if (text.size() != kLength || text.front() != u'{' || text.back() != u'}') return false;
-    for (qsizetype i = 1; i < kLength - 1; ++i) {
-        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
-        if (hyphen ? text[i] != u'-' : !IsHexDigit(text[i])) return false;
-    }
-    return true;
-}
-
 // A key or a code as the merge compares it: without regard to case, as the program's collation.
 QString KeyOf(const QVariant& value) { return value.toString().toCaseFolded(); }
 
@@ -394,7 +379,7 @@ private:
             fault(TFileFault::Identity, column, value, Text(repId ? kNoIdentity : kNoCode));
             return;
         }
-        if (repId && !IsRepID(text)) {
+        if (repId && !IsGuidText(text)) {
             fault(TFileFault::Identity, column, value, Text(kBadIdentity));
             return;
         }
@@ -456,10 +441,6 @@ private:
             stored[found->Value(r, 0).toLongLong()] = values;
         }
         return stored;
-    }
-
-    static bool IsNumberValue(const QVariant& value) {
-        return value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray;
     }
 
     TADOConnection& file_;

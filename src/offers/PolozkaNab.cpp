@@ -52,7 +52,6 @@ static_assert(std::size(kItemValueDecimals) == static_cast<size_t>(TItemValue::C
 constexpr const char* kMoneyFormat = ",0.00;-,0.00";
 constexpr int kMaxOrder = 999999999;
 constexpr long double kMinQuantity = 0.0001L;
-constexpr long double kMaxDiscount = 100;
 
 const char* const kMarginCaption = "Marže v %";
 const char* const kRabatCaption = "Rabat v %";
@@ -685,7 +684,7 @@ void TfrmPolozkaNab::BuildWindow() {
     curPocetMj->SetMinValue(kMinQuantity);
     curSleva = money("curSleva", 2);
     // A discount of more than the whole price would make a price below nothing.
-    curSleva->SetMaxValue(kMaxDiscount);
+    LimitField(*curSleva, TValueKind::Discount);
     curMarze = money("curMarze", 2);
     curRabat = money("curRabat", 2);
     // A rabat past the whole sale price would price the item below nothing.

@@ -52,7 +52,22 @@ const std::array<TBulkWords, 4> kWords{{
     {"% sazby DPH", "% sazby DPH", "% sazby DPH"},
 }};
 
-constexpr long double kWholePercent = 100;
+// The gate's kind of a value that is a share of a whole: a discount or a rabat up to the whole
+// price, a VAT rate from none to the whole base. A margin has no whole.
+std::optional<TValueKind> ShareKindOf(TBulkKind kind) {
+    switch (kind) {
+        case TBulkKind::Discount:
+            return TValueKind::Discount;
+        case TBulkKind::Rabat:
+            return TValueKind::Rabat;
+        case TBulkKind::VatRate:
+            return TValueKind::VatRate;
+        case TBulkKind::Margin:
+            break;
+    }
+    return std::nullopt;
+}
+
 const char* const kDiscountPastWhole = "Sleva položky „%1“ by byla vyšší než 100 %. Změna nebyla provedena.";
 const char* const kRabatPastWhole = "Rabat položky „%1“ by byl vyšší než 100 %. Změna nebyla provedena.";
 const char* const kBulkNotMade = " Změna nebyla provedena.";
@@ -139,13 +154,9 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     lblHodnota->setObjectName("lblHodnota");
     curHodnota = NumberEntry(this, "curHodnota", 2);
     curHodnota->SetValue(0);
-    // A discount past the whole price, or a VAT rate past the whole base, is no value of an item.
-    if (kind == TBulkKind::Discount) curHodnota->SetMaxValue(kWholePercent);
-    if (kind == TBulkKind::Rabat) LimitField(*curHodnota, TValueKind::Rabat);
-    if (kind == TBulkKind::VatRate) {
-        curHodnota->SetMinValue(0);
-        curHodnota->SetMaxValue(kWholePercent);
-    }
+    // A discount or a rabat past the whole price, or a VAT rate past the whole base, is no value of
+    // an item.
+    if (const std::optional<TValueKind> share = ShareKindOf(kind)) LimitField(*curHodnota, *share);
     curHodnota->installEventFilter(this);
     auto* value = new QHBoxLayout;
     value->addWidget(lblHodnota);
@@ -276,12 +287,12 @@ int ApplyBulkPriceChange(TBulkMode bulkMode, TBulkKind bulkKind, long double val
                 refused = true;
                 continue;
             }
-            if (bulkKind == TBulkKind::Discount && set > kWholePercent) {
-                stopped = QString::fromUtf8(kDiscountPastWhole).arg(items.FieldByName("Popis")->AsString());
-                break;
-            }
-            if (bulkKind == TBulkKind::Rabat && NumberFault(TValueKind::Rabat, set)) {
-                stopped = QString::fromUtf8(kRabatPastWhole).arg(items.FieldByName("Popis")->AsString());
+            // A discount or a rabat added to an item's own may take it past the whole price.
+            const bool share = bulkKind == TBulkKind::Discount || bulkKind == TBulkKind::Rabat;
+            if (share && NumberFault(*ShareKindOf(bulkKind), set)) {
+                stopped =
+                    QString::fromUtf8(bulkKind == TBulkKind::Discount ? kDiscountPastWhole : kRabatPastWhole)
+                        .arg(items.FieldByName("Popis")->AsString());
                 break;
             }
             before.Keep(row);

@@ -317,10 +317,7 @@ QString ShownColumnName(TVnDBGrid* grid, const QString& field) {
     for (int i = 0; i < grid->Columns().Count(); ++i) {
         const TColumn* column = grid->Columns().ColumnAt(i);
         if (column->FieldName().compare(field, Qt::CaseInsensitive) != 0) continue;
-        QString caption = column->Title()->Caption();
-        caption.replace(QLatin1String("#/"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return caption.simplified();
+        return TitleLines(column->Title()->Caption()).join(u' ').simplified();
     }
     return field;
 }

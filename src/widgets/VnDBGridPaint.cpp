@@ -43,8 +43,8 @@ void SetCanvasColors(QPainter& canvas, TColor brush, TColor font) {
     canvas.setPen(ToQColor(font));
 }
 
-// Splits a title caption into the lines the multi-line writer draws: at CR, LF, a CR LF pair and
-// the "#/" mark.
+}  // namespace
+
 QStringList TitleLines(const QString& text) {
     QStringList lines;
     QString line;
@@ -65,8 +65,6 @@ QStringList TitleLines(const QString& text) {
     lines << line;
     return lines;
 }
-
-}  // namespace
 
 // ---- cell text --------------------------------------------------------------------------------------
 

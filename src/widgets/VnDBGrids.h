@@ -135,6 +135,10 @@ private:
 
 // ---- column title ------------------------------------------------------------------------------------
 
+// Splits a title caption into the lines the grid writes it in: at CR, LF, a CR LF pair and the "#/"
+// mark.
+QStringList TitleLines(const QString& caption);
+
 class TColumnTitle {
 public:
     explicit TColumnTitle(TColumn* column) : column_(column) {}

@@ -143,6 +143,30 @@ TEST_F(InplaceTest, F2ShowsTheEditorOverTheCellAndEnterStoresTheText) {
     EXPECT_EQ(Text("Nazev"), QStringLiteral("Položka 3b"));
 }
 
+// A text cell keeps to one line what the user pastes into it; a text stored with a tab (an older
+// database) is shown and left as it is stored while the user does not change it.
+TEST_F(InplaceTest, APastedTextKeepsToOneLineAndAStoredOneStaysAsStored) {
+    GoToRecord(3);
+    table.Edit();
+    table.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Kabel\tCYKY"));
+    table.Post();
+    GoToColumn("Nazev");
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Kabel\tCYKY"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text("Nazev"), QStringLiteral("Kabel\tCYKY"));
+
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral(" 3x\t1,5\r\n"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Kabel CYKY 3x 1,5 "));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text("Nazev"), QStringLiteral("Kabel CYKY 3x 1,5 "));
+}
+
 TEST_F(InplaceTest, TypingOpensTheEditorWithTheCharacterAndLeavingTheRowPosts) {
     GoToRecord(2);
     GoToColumn("Nazev");

@@ -60,3 +60,15 @@ QString NewGuidText() {
     out[at++] = u'}';
     return text;
 }
+
+bool IsGuidText(const QString& text) {
+    constexpr qsizetype kLength = 38;
+    if (text.size() != kLength || text.front() != u'{' || text.back() != u'}') return false;
+    for (qsizetype i = 1; i < kLength - 1; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+        if (hyphen ? c != u'-' : !hex) return false;
+    }
+    return true;
+}

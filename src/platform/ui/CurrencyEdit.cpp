@@ -55,10 +55,12 @@ TNumberRule TCurrencyEdit::Rule() const {
     return rule;
 }
 
-TNumberRule TCurrencyEdit::JudgedRule() const {
-    if (typing_ || !computedLimits_) return Rule();
+TNumberRule TCurrencyEdit::ComputedRule() const {
+    if (!computedLimits_) return Rule();
     return TNumberRule{decimalPlaces_, computedLimits_->first, computedLimits_->second};
 }
+
+TNumberRule TCurrencyEdit::JudgedRule() const { return typing_ ? Rule() : ComputedRule(); }
 
 void TCurrencyEdit::SetComputedLimits(long double minimum, long double maximum) {
     computedLimits_.emplace(minimum, maximum);
@@ -131,9 +133,7 @@ void TCurrencyEdit::SetValue(long double value) {
 }
 
 QString TCurrencyEdit::ComputedFault(const QString& caption, long double value) const {
-    const TNumberRule rule =
-        computedLimits_ ? TNumberRule{decimalPlaces_, computedLimits_->first, computedLimits_->second}
-                        : Rule();
+    const TNumberRule rule = ComputedRule();
     const long double held = Held(value);
     const TNumberFault fault = rule.Maximum && held > *rule.Maximum   ? TNumberFault::AboveMaximum
                                : rule.Minimum && held < *rule.Minimum ? TNumberFault::BelowMinimum

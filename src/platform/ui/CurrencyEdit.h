@@ -78,6 +78,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the program may compute into the field: the computed limits, or else what may be typed.
+    TNumberRule ComputedRule() const;
     // The rule the field's text is judged by now: what the user may type, or, while the text is the
     // program's, what the program may compute there.
     TNumberRule JudgedRule() const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/text/CleanText.h"
+#include "platform/ui/OneLineEntry.h"
 
 namespace {
 
@@ -1037,9 +1038,12 @@ TInplaceEdit::TInplaceEdit(TCustomGrid* grid) : QLineEdit(grid->viewport()), gri
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     hide();
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        // What the user pastes into a cell keeps to one line; a text the cell stores otherwise is
+        // shown as it is (UpdateContents), a number cell's validator judges its own text.
+        CleanEditedText(this);
         if (!updating_ && grid_->inplaceCol_ >= 0)
-            grid_->SetEditText(grid_->inplaceCol_, grid_->inplaceRow_, text);
+            grid_->SetEditText(grid_->inplaceCol_, grid_->inplaceRow_, text());
     });
 }
 

@@ -19,7 +19,6 @@
 #include "platform/text/DecimalDigits.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/OneLineEntry.h"
 #include "platform/ui/RefusedClick.h"
 
 namespace {
@@ -262,10 +261,7 @@ QString TextAfterTyping(const QLineEdit& edit, const QString& typed) {
 }
 
 QValidator::State ValidateNumberText(QString& text, int& cursor, const std::optional<TNumberRule>& rule) {
-    if (!rule) {
-        CleanLineText(text, cursor);
-        return QValidator::Acceptable;
-    }
+    if (!rule) return QValidator::Acceptable;
     text = InFieldForm(text, cursor);
     if (TypingFault(text, *rule) != TNumberFault::None) return QValidator::Invalid;
     return ReadNumber(text, *rule).Fault == TNumberFault::None ? QValidator::Acceptable

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <utility>
 
 #include "platform/text/CleanText.h"
 
@@ -26,31 +25,26 @@ protected:
 
 }  // namespace
 
-bool CleanLineText(QString& text, int& cursor) {
+void CleanEditedText(QLineEdit* edit) {
+    const QString text = edit->text();
     bool cleaned = false;
-    QString clean = CleanText(text, TTextKind::Line, &cleaned);
-    if (!cleaned) return false;
+    const QString clean = CleanText(text, TTextKind::Line, &cleaned);
+    if (!cleaned) return;
     // The cleaned start of the text is the start of the cleaned text, so the cursor stays after
     // the characters it stood after.
-    cursor = static_cast<int>(CleanText(text.left(cursor), TTextKind::Line).size());
-    text = std::move(clean);
-    return true;
+    const int cursor = static_cast<int>(CleanText(text.left(edit->cursorPosition()), TTextKind::Line).size());
+    // setText would count the change as the program's own; it is the user's.
+    edit->setText(clean);
+    edit->setCursorPosition(cursor);
+    edit->setModified(true);
 }
 
 void KeepOneLine(QLineEdit* edit) {
     if (edit->validator() != nullptr || KeepsOneLine(edit)) return;
     edit->setProperty(kOneLineProperty, true);
-    // Only the user's own changes come through textEdited; the entry's text is read rather than the
-    // signal's, since an earlier handler (a code entry's capitals) may have set it anew.
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
-        QString text = edit->text();
-        int cursor = edit->cursorPosition();
-        if (!CleanLineText(text, cursor)) return;
-        // setText would count the change as the program's own; it is the user's.
-        edit->setText(text);
-        edit->setCursorPosition(cursor);
-        edit->setModified(true);
-    });
+    // Only the user's own changes come through textEdited; an earlier handler (a code entry's
+    // capitals) may have set the text anew, and the entry's own text is what is cleaned.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { CleanEditedText(edit); });
 }
 
 bool KeepsOneLine(const QLineEdit* edit) { return edit->property(kOneLineProperty).toBool(); }

@@ -11,12 +11,12 @@
 
 class QLineEdit;
 
-// The text of a one-line entry as it may stand, the cursor kept after the same characters; false
-// when it stood so already.
-bool CleanLineText(QString& text, int& cursor);
+// After the user changed the entry (textEdited): its text as a one-line entry may hold it, the
+// cursor kept after the same characters, and the entry still counted as changed by the user.
+void CleanEditedText(QLineEdit* edit);
 
 // Gives the entry the one-line rule, unless it has a validator of its own: a number or a date entry
-// judges its whole text itself, and keeps to the same rule where it takes any text.
+// judges its whole text itself, and a grid's cell editor cleans what is typed into a text cell.
 void KeepOneLine(QLineEdit* edit);
 
 // Whether the entry keeps the one-line rule.
