@@ -8,6 +8,7 @@
 
 #include "core/DbSchema.h"
 #include "core/FirmSettings.h"
+#include "platform/data/VariantType.h"
 #include "platform/text/Currency.h"
 #include "platform/text/DateFormat.h"
 #include "platform/text/NumberFormat.h"
@@ -291,18 +292,7 @@ std::optional<QString> StoredDateFault(const QVariant& value) {
 }  // namespace
 
 bool IsNumberValue(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
+    return IsNumberVariant(value) || value.typeId() == QMetaType::Bool;
 }
 
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column) {
