@@ -114,6 +114,15 @@ protected:
         });
         return w.RepriceItems();
     }
+    // Runs as Run does, and keeps the lines of the information window the run ends with.
+    int RunReadingLines(TfrmPreceneni& w, QStringList& shown) {
+        TModalDriver driver;
+        driver.On<TfrmInformace>([&](TfrmInformace& window) {
+            shown = window.Lines();
+            window.reject();
+        });
+        return Run(w);
+    }
     // Presses "Přerušit" once, when the run shows the phase label.
     static std::function<void(TfrmPreceneni&)> InterruptIn(const char* phase) {
         auto pressed = std::make_shared<bool>(false);
@@ -287,12 +296,7 @@ TEST_F(PreceneniTest, AnInconsistentPriceGroupStopsTheRunBeforeAnythingIsWritten
     w.curNakCena->SetValue(50);
     // The fault list comes up in the information window.
     QStringList shown;
-    TModalDriver driver;
-    driver.On<TfrmInformace>([&](TfrmInformace& window) {
-        shown = window.Lines();
-        window.reject();
-    });
-    EXPECT_EQ(Run(w), -1);
+    EXPECT_EQ(RunReadingLines(w, shown), -1);
     EXPECT_TRUE(
         shown.join('\n').contains(QString::fromUtf8("Nelze pokračovat, nejprve opravte cenovou skupinu!")));
     EXPECT_EQ(Row(id, "NakCena, PrCenaBDPH, Chyba, Znacka"), "100.0000|7.0000|1|null");
@@ -667,12 +671,7 @@ TEST_F(PreceneniTest, ItemsThatWouldPassTheLargestAmountAreLeftOutAsTheyWereAndN
         w.chckNastavit->setChecked(true);
         c.set(w);
         QStringList shown;
-        TModalDriver driver;
-        driver.On<TfrmInformace>([&](TfrmInformace& window) {
-            shown = window.Lines();
-            window.reject();
-        });
-        EXPECT_EQ(Run(w), 0);
+        EXPECT_EQ(RunReadingLines(w, shown), 0);
         const QString text = shown.join('\n');
         EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceLeftOut))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceDone)));
@@ -701,12 +700,7 @@ TEST_F(PreceneniTest, ManyItemsLeftOutAreNamedUpToAFewAndCounted) {
     w.cbxAkceMarze->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
     w.curMarze->SetValue(5);
     QStringList shown;
-    TModalDriver driver;
-    driver.On<TfrmInformace>([&](TfrmInformace& window) {
-        shown = window.Lines();
-        window.reject();
-    });
-    EXPECT_EQ(Run(w), 0);
+    EXPECT_EQ(RunReadingLines(w, shown), 0);
     EXPECT_TRUE(shown.contains(QString::fromUtf8(kRepriceCount).arg(1))) << shown.join('\n').toStdString();
     EXPECT_EQ(shown.filter("VELKA").size(), 10);
     EXPECT_EQ(shown.last(), QString::fromUtf8(kRepriceLeftOutMore).arg(12));
@@ -739,12 +733,7 @@ TEST_F(PreceneniTest, ARabatIsSetOnlyUpToTheWholePrice) {
     w.cbxAkceRabat->setCurrentIndex(static_cast<int>(TRepriceAction::Add));
     w.curRabat->SetValue(90);
     QStringList shown;
-    TModalDriver driver;
-    driver.On<TfrmInformace>([&](TfrmInformace& window) {
-        shown = window.Lines();
-        window.reject();
-    });
-    EXPECT_EQ(Run(w), 0);
+    EXPECT_EQ(RunReadingLines(w, shown), 0);
     const QString text = shown.join('\n');
     EXPECT_TRUE(text.contains(QString::fromUtf8(kRepriceRabatLeftOut))) << text.toStdString();
     EXPECT_TRUE(text.contains("VYSOKY"));
