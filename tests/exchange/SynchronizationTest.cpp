@@ -144,6 +144,21 @@ protected:
         error_ = sync.ErrorText;
         return ok;
     }
+
+    // Imports an edited file that must be refused whole before anything is merged: the refusal's
+    // first fault line holds each of `parts`, and the firm stays as `before`. That line, for what
+    // more a test checks of it.
+    QString ImportRefused(const QString& file, std::initializer_list<QString> parts,
+                          const QStringList& before) {
+        EXPECT_FALSE(Import(file, true, true, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
+        const QString line = error_.section('\r', 1, 1);
+        for (const QString& part : parts)
+            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+        return line;
+    }
     // A transfer file holding the template with the change made to it.
     QString CraftedFile(const QString& name, const std::function<void(TADOConnection&)>& change) {
         const QString mdb = PathOf(name + ".mdb");
@@ -695,17 +710,13 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
         SCOPED_TRACE(c.name);
         const QString file =
             EditedTransferFile(dat, PathOf(QString("edit%1/").arg(i)), PathOf("edited.dat"), c.sql);
-        EXPECT_FALSE(Import(file, true, true, true));
-        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
-        const QString line = error_.section('\r', 1, 1);
-        for (const QString& part :
-             {QString("(tabulka %1), řádek ").arg(c.table), QString(", sloupec %1, hodnota ").arg(c.column),
-              QString::fromUtf8(c.rowName), QString::fromUtf8(c.why)})
-            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        const QString line = ImportRefused(
+            file,
+            {QString("(tabulka %1), řádek ").arg(c.table), QString(", sloupec %1, hodnota ").arg(c.column),
+             QString::fromUtf8(c.rowName), QString::fromUtf8(c.why)},
+            before);
         // One value, one line: a refusal stays readable however long the value is.
         EXPECT_LT(line.size(), 300);
-        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
-        EXPECT_EQ(Snapshot(local_), before);
         EXPECT_FALSE(local_.InTransaction());
     }
 
@@ -842,15 +853,11 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
         SCOPED_TRACE(c.name);
         const QString file =
             EditedTransferFile(dat, PathOf(QString("row%1/").arg(i)), PathOf("edited.dat"), c.sql);
-        EXPECT_FALSE(Import(file, true, true, true));
-        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
-        const QString line = error_.section('\r', 1, 1);
-        for (const QString& part :
-             {QString("(tabulka %1), řádek ").arg(c.table),
-              QString(", sloupec %1, hodnota %2: ").arg(c.column, c.value), QString::fromUtf8(c.why)})
-            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
-        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
-        EXPECT_EQ(Snapshot(local_), before);
+        ImportRefused(
+            file,
+            {QString("(tabulka %1), řádek ").arg(c.table),
+             QString(", sloupec %1, hodnota %2: ").arg(c.column, c.value), QString::fromUtf8(c.why)},
+            before);
     }
 
     // Among many faults of other kinds the text in a column of numbers is named too.
