@@ -1126,8 +1126,6 @@ TEST_F(PolozkaNabTest, AMarginOrRabatComputedFromPricesFarApartIsShownAndKept) {
     }
 }
 
-// A rabat above the whole sale price is refused where it is typed, with the value before it back; the
-// whole of it prices the item at 0.
 TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
     // Row by row, and left to right within a row (a price, then its % calculator).
     const std::vector<std::string> shown = {
@@ -1149,6 +1147,8 @@ TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
     EXPECT_EQ(walked, shown);
 }
 
+// A rabat above the whole sale price is refused where it is typed, with the value before it back; the
+// whole of it prices the item at 0.
 TEST_F(PolozkaNabTest, ARabatAboveAHundredPerCentIsRefusedOnTheCard) {
     TScriptedDialogs dialogs;
     OnNextModal([&](QWidget* modal) {
