@@ -1,5 +1,6 @@
 #include "platform/files/FileSwap.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
+#include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "platform/files/FileUtils.h"
 #include "platform/files/SharedWrite.h"
@@ -30,7 +33,6 @@ const char* const kExistedKey = "existed";
 const char* const kDatabaseJournalSuffix = "-journal";
 
 QString Fresh(const QString& target) { return target + kSwapFreshSuffix; }
-QString Kept(const QString& target) { return target + kSwapKeptSuffix; }
 
 // Flushes a file or a folder to the disk. A rename is durable only once its folder is flushed.
 bool SyncToDisk(const QString& path) {
@@ -49,16 +51,33 @@ QString KeptMask() { return "*" + QString::fromLatin1(kSwapKeptSuffix); }
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-// One step for the file system: the name stands for the old file or for the new one, never for
-// none, and a file already there is replaced.
-bool RenameOver(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
+// A folder held open: what is done in it is done there, whatever is renamed or linked meanwhile.
+class TFolder {
+public:
+    explicit TFolder(int fd = -1) : fd_(fd) {}
+    ~TFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TFolder(TFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFolder& operator=(TFolder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+    int Get() const { return fd_; }
 
-// Every target named once, with what the swap knew of it before its first rename.
+private:
+    int fd_;
+};
+
+// Every target named once, with what the swap knew of it before its first rename, and the folder it
+// lies in, reached from the journal's folder without following a link.
 struct TJournalEntry {
     QString target;
     bool existed = false;
+    TFolder folder;
+    QByteArray name;
 };
 
 struct TJournal {
@@ -66,62 +85,170 @@ struct TJournal {
     std::vector<TJournalEntry> entries;
 };
 
+// A journal lists a few databases and the user's layouts: a few kilobytes. A larger file was not
+// written by a swap, and read whole it could fill the memory of every station that starts.
+constexpr qint64 kJournalMaxSize = 1024 * 1024;
+
+QString JournalFolder(const QString& journal) { return IncludeTrailingPathDelimiter(FolderOf(journal)); }
+
+// The levels of a target below the journal's folder, as the journal names it: plain names only.
+// Nothing when it is absolute, climbs with "..", or has an empty level: a swap names nothing else, so
+// a journal that does is not one a swap wrote.
+std::optional<QStringList> LevelsOf(const QString& stored) {
+    if (stored.isEmpty() || QDir::isAbsolutePath(stored)) return std::nullopt;
+    const QStringList levels = stored.split('/');
+    for (const QString& level : levels)
+        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String("..") ||
+            level.contains(QChar(0)))
+            return std::nullopt;
+    return levels;
+}
+
 QString RelativeToJournal(const QString& journal, const QString& target) {
-    const QString folder = IncludeTrailingPathDelimiter(FolderOf(journal));
-    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QString folder = JournalFolder(journal);
+    const QString absolute = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
     return absolute.startsWith(folder) ? absolute.mid(folder.size()) : absolute;
 }
 
-QString FromJournal(const QString& journal, const QString& stored) {
-    return QDir::isAbsolutePath(stored) ? stored : IncludeTrailingPathDelimiter(FolderOf(journal)) + stored;
+// Opens the folder of the target one level at a time from the journal's folder (opened as named: it
+// is the data folder the user chose), following no link below it, so that every rename and removal
+// of the target acts in that folder whatever another station puts on the way meanwhile. False when a
+// level is a link, no folder or missing.
+// The root opened as named, then each level below it following no link.
+TFolder WalkDown(const QString& root, const QStringList& levels) {
+    const QByteArray native = QFile::encodeName(root);
+    TFolder folder(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (qsizetype i = 0; folder.Get() >= 0 && i < levels.size(); ++i) {
+        const QByteArray level = QFile::encodeName(levels.at(i));
+        folder = TFolder(
+            ::openat(folder.Get(), level.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return folder;
 }
 
-// False when the journal is missing or unreadable.
-bool ReadJournal(const QString& path, TJournal& journal) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+bool Reach(const QString& journal, const QString& stored, TJournalEntry& entry) {
+    const std::optional<QStringList> levels = LevelsOf(stored);
+    if (!levels) return false;
+    TFolder folder = WalkDown(JournalFolder(journal), levels->mid(0, levels->size() - 1));
+    if (folder.Get() < 0) return false;
+    entry.target = JournalFolder(journal) + stored;
+    entry.folder = std::move(folder);
+    entry.name = QFile::encodeName(levels->last());
+    return true;
+}
+
+// The folder reached from the root as a target is; the folder as named without a root.
+bool ReachFolder(const QString& folder, const QString& root, TFolder& reached) {
+    if (root.isEmpty()) {
+        reached = WalkDown(folder, {});
+    } else {
+        const QString base = IncludeTrailingPathDelimiter(root);
+        const QString path = IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
+        if (!path.startsWith(base)) return false;
+        const QString below = path.mid(base.size()).chopped(path.size() > base.size() ? 1 : 0);
+        const std::optional<QStringList> levels = below.isEmpty() ? QStringList() : LevelsOf(below);
+        if (!levels) return false;
+        reached = WalkDown(base, *levels);
+    }
+    return reached.Get() >= 0;
+}
+
+// The names in a folder held open.
+QList<QByteArray> NamesIn(const TFolder& folder) {
+    QList<QByteArray> names;
+    const int listing = ::dup(folder.Get());
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// What stands at a name in the entry's folder, its own link not followed.
+bool StandsAt(const TJournalEntry& entry, const QByteArray& name) {
+    struct stat info {};
+    return ::fstatat(entry.folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+bool FileAt(const TJournalEntry& entry, const QByteArray& name) {
+    struct stat info {};
+    return ::fstatat(entry.folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(info.st_mode);
+}
+// One step for the file system: the name stands for the old file or for the new one, never for
+// none, and a file already there is replaced.
+bool RenameAt(const TJournalEntry& entry, const QByteArray& from, const QByteArray& to) {
+    return ::renameat(entry.folder.Get(), from.constData(), entry.folder.Get(), to.constData()) == 0;
+}
+// True when nothing stands at the name any more.
+bool RemoveAt(const TJournalEntry& entry, const QByteArray& name) {
+    return ::unlinkat(entry.folder.Get(), name.constData(), 0) == 0 || errno == ENOENT;
+}
+QByteArray FreshName(const TJournalEntry& entry) { return entry.name + kSwapFreshSuffix; }
+QByteArray KeptName(const TJournalEntry& entry) { return entry.name + kSwapKeptSuffix; }
+
+enum class TJournalRead {
+    Read,
+    Unreadable,  // missing, unreadable or no journal at all
+    Refused,     // a target that no swap of this folder names; `refused` holds it
+};
+
+TJournalRead ReadJournal(const QString& path, TJournal& journal, QString& refused) {
+    // Its own name is not followed either: a link planted there is no journal.
+    const std::optional<QByteArray> content = ReadFileUnder(path, QString(), kJournalMaxSize);
+    if (!content) return TJournalRead::Unreadable;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
+    const QJsonDocument document = QJsonDocument::fromJson(*content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return TJournalRead::Unreadable;
     const QJsonObject root = document.object();
     journal.finish = root.value(kDirectionKey).toString() != QLatin1String(kUndo);
+    // Every entry is checked and its folder reached before any file is touched: one that does not fit
+    // refuses the whole journal, so that a planted one changes nothing.
     for (const auto& value : root.value(kFilesKey).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString target = entry.value(kTargetKey).toString();
-        if (target.isEmpty()) return false;
-        journal.entries.push_back({FromJournal(path, target), entry.value(kExistedKey).toBool()});
+        TJournalEntry reached;
+        reached.existed = entry.value(kExistedKey).toBool();
+        if (!Reach(path, target, reached)) {
+            refused = target;
+            return TJournalRead::Refused;
+        }
+        journal.entries.push_back(std::move(reached));
     }
-    return true;
+    return TJournalRead::Read;
 }
 
 // Each function below may run again on a file it has already handled (a crash during recovery is
 // recovered by the next start), so each looks at what stands before it moves anything.
 bool FinishEntry(const TJournalEntry& entry) {
-    const QString fresh = Fresh(entry.target);
-    if (!QFileInfo::exists(fresh)) return true;  // already in place
-    const QString kept = Kept(entry.target);
-    if (entry.existed && QFileInfo::exists(entry.target) && !QFileInfo(kept).isFile() &&
-        !RenameOver(entry.target, kept))
+    const QByteArray fresh = FreshName(entry);
+    if (!FileAt(entry, fresh)) return true;  // already in place
+    const QByteArray kept = KeptName(entry);
+    if (entry.existed && StandsAt(entry, entry.name) && !FileAt(entry, kept) &&
+        !RenameAt(entry, entry.name, kept))
         return false;
-    return RenameOver(fresh, entry.target);
+    return RenameAt(entry, fresh, entry.name);
 }
 
 bool UndoEntry(const TJournalEntry& entry) {
-    const QString kept = Kept(entry.target);
+    const QByteArray kept = KeptName(entry);
     if (entry.existed) {
-        if (QFileInfo(kept).isFile() && !RenameOver(kept, entry.target)) return false;
-    } else if (!QFileInfo::exists(Fresh(entry.target))) {
+        if (FileAt(entry, kept) && !RenameAt(entry, kept, entry.name)) return false;
+    } else if (!StandsAt(entry, FreshName(entry))) {
         // Placed where no file stood: the way back is no file.
-        if (!QFile::remove(entry.target) && QFileInfo::exists(entry.target)) return false;
+        if (!RemoveAt(entry, entry.name)) return false;
     }
-    QFile::remove(Fresh(entry.target));
+    RemoveAt(entry, FreshName(entry));
     return true;
 }
 
 void SyncFolders(const std::vector<TJournalEntry>& entries) {
-    QSet<QString> folders;
-    for (const TJournalEntry& entry : entries) folders.insert(FolderOf(entry.target));
-    for (const QString& folder : folders) SyncToDisk(folder);
+    for (const TJournalEntry& entry : entries) ::fsync(entry.folder.Get());
 }
 
 // The program finds files without regard to case, and a file system may ignore it too: two names
@@ -160,53 +287,70 @@ TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
     if (notBack) notBack->clear();
     failed = Collision();
     if (!failed.isEmpty()) return TSwapResult::Collision;
+    // Every target is reached as the next start would reach it from the journal, and exchanged in the
+    // folder so reached: a target the journal could not name, or one behind a link, is refused before
+    // anything is touched.
     std::vector<TJournalEntry> entries;
-    for (TFile& file : files_) {
+    for (const TFile& file : files_) {
+        TJournalEntry entry;
+        if (!Reach(journal_, RelativeToJournal(journal_, file.target), entry)) {
+            failed = file.target;
+            return TSwapResult::Unchanged;
+        }
+        entries.push_back(std::move(entry));
+    }
+    const auto discard = [&entries] {
+        for (const TJournalEntry& entry : entries) RemoveAt(entry, FreshName(entry));
+    };
+    for (size_t i = 0; i < files_.size(); ++i) {
+        TFile& file = files_[i];
+        TJournalEntry& entry = entries[i];
         // What an earlier swap left here is no one's data any more: the journal of that swap, had
         // there been one, was recovered at the start.
-        QFile::remove(Kept(file.target));
-        QFile::remove(Fresh(file.target));
-        file.existed = QFileInfo::exists(file.target);
+        RemoveAt(entry, KeptName(entry));
+        RemoveAt(entry, FreshName(entry));
+        file.existed = entry.existed = StandsAt(entry, entry.name);
         TCopyOptions options;
         options.TargetRoot = root_;
         options.Durable = true;
         // The new file takes the access the old one had: a data folder shared through its group stays
         // writable by the other stations, and a file kept private stays so.
         struct stat old {};
-        if (file.existed && ::lstat(QFile::encodeName(file.target).constData(), &old) == 0 &&
+        if (file.existed &&
+            ::fstatat(entry.folder.Get(), entry.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(old.st_mode))
             options.Mode = old.st_mode & 07777;
         if (!CopyFileSafely(file.source, Fresh(file.target), options)) {
             failed = file.target;
-            Discard();
+            discard();
             return TSwapResult::Unchanged;
         }
-        entries.push_back({file.target, file.existed});
     }
     SyncFolders(entries);
 
     Step();
     if (!WriteJournal(true)) {
         failed = journal_;
-        Discard();
+        discard();
         return TSwapResult::Unchanged;
     }
-    for (const TFile& file : files_) {
-        failed = file.target;
-        if (file.existed) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const TJournalEntry& entry = entries[i];
+        failed = files_[i].target;
+        if (entry.existed) {
             Step();
-            if (!RenameOver(file.target, Kept(file.target))) return Abandon(notBack);
+            if (!RenameAt(entry, entry.name, KeptName(entry))) return Abandon(notBack);
         }
         Step();
-        if (!RenameOver(Fresh(file.target), file.target)) return Abandon(notBack);
+        if (!RenameAt(entry, FreshName(entry), entry.name)) return Abandon(notBack);
     }
     failed.clear();
     SyncFolders(entries);
-    for (const TFile& file : files_) {
-        QFile::remove(file.target + kDatabaseJournalSuffix);
-        if (!file.existed) continue;
+    for (const TJournalEntry& entry : entries) {
+        RemoveAt(entry, entry.name + kDatabaseJournalSuffix);
+        if (!entry.existed) continue;
         Step();
-        QFile::remove(Kept(file.target));
+        RemoveAt(entry, KeptName(entry));
     }
     Step();
     QFile::remove(journal_);
@@ -221,7 +365,10 @@ TSwapResult TFileSwap::Abandon(QStringList* notBack) {
     QStringList stuck;
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
         Step();
-        if (!UndoEntry({file->target, file->existed})) stuck.prepend(file->target);
+        TJournalEntry entry;
+        entry.existed = file->existed;
+        if (!Reach(journal_, RelativeToJournal(journal_, file->target), entry) || !UndoEntry(entry))
+            stuck.prepend(file->target);
     }
     if (notBack) *notBack = stuck;
     // An old file that could not be put back keeps the journal: the next start puts it back, where
@@ -233,18 +380,23 @@ TSwapResult TFileSwap::Abandon(QStringList* notBack) {
     return TSwapResult::Unchanged;
 }
 
-void TFileSwap::Discard() const {
-    for (const TFile& file : files_) QFile::remove(Fresh(file.target));
-}
-
-TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done) {
-    if (!QFileInfo::exists(journalPath)) return TSwapRecovery::None;
+TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done, QString* refused) {
+    if (!NameTaken(journalPath)) return TSwapRecovery::None;
     TJournal journal;
-    if (!ReadJournal(journalPath, journal)) {
-        // Written aside and renamed into place, a journal is never torn; one that cannot be read
-        // was not written by a swap. What a swap left is cleaned without it.
-        QFile::remove(journalPath);
-        return TSwapRecovery::None;
+    QString unfit;
+    switch (ReadJournal(journalPath, journal, unfit)) {
+        case TJournalRead::Read:
+            break;
+        case TJournalRead::Unreadable:
+            // Written aside and renamed into place, a journal is never torn; one that cannot be read
+            // was not written by a swap. What a swap left is cleaned without it.
+            QFile::remove(journalPath);
+            return TSwapRecovery::None;
+        case TJournalRead::Refused:
+            // Nothing has been touched; the data stay as they are.
+            if (refused) *refused = unfit;
+            QFile::remove(journalPath);
+            return TSwapRecovery::Refused;
     }
     for (const TJournalEntry& entry : journal.entries) {
         if (!(journal.finish ? FinishEntry(entry) : UndoEntry(entry))) return TSwapRecovery::Failed;
@@ -253,8 +405,8 @@ TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done) {
     SyncFolders(journal.entries);
     if (journal.finish) {
         for (const TJournalEntry& entry : journal.entries) {
-            QFile::remove(entry.target + kDatabaseJournalSuffix);
-            QFile::remove(Kept(entry.target));
+            RemoveAt(entry, entry.name + kDatabaseJournalSuffix);
+            RemoveAt(entry, KeptName(entry));
         }
     }
     QFile::remove(journalPath);
@@ -266,18 +418,20 @@ bool HasFileSwapLeftovers(const QString& folder) {
     return !QDir(folder).entryList({FreshMask(), KeptMask()}, QDir::Files | QDir::Hidden).isEmpty();
 }
 
-QStringList RemoveFileSwapLeftovers(const QString& folder) {
+QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root) {
+    TJournalEntry in;
+    if (!ReachFolder(folder, root, in.folder)) return {};
+    const QByteArray fresh(kSwapFreshSuffix), kept(kSwapKeptSuffix);
+    const QList<QByteArray> names = NamesIn(in.folder);
     QStringList handled;
-    const QDir dir(folder);
-    const QString kept = QString::fromLatin1(kSwapKeptSuffix);
-    for (const QString& name : dir.entryList({FreshMask()}, QDir::Files | QDir::Hidden)) {
-        if (QFile::remove(dir.filePath(name))) handled.append(name);
-    }
-    for (const QString& name : dir.entryList({KeptMask()}, QDir::Files | QDir::Hidden)) {
-        const QString path = dir.filePath(name);
-        const QString target = path.left(path.size() - kept.size());
-        const bool done = QFileInfo::exists(target) ? QFile::remove(path) : RenameOver(path, target);
-        if (done) handled.append(name);
+    for (const QByteArray& name : names)
+        if (name.contains(fresh) && FileAt(in, name) && RemoveAt(in, name))
+            handled.append(QFile::decodeName(name));
+    for (const QByteArray& name : names) {
+        if (!name.endsWith(kept) || !FileAt(in, name)) continue;
+        const QByteArray target = name.left(name.size() - kept.size());
+        const bool done = StandsAt(in, target) ? RemoveAt(in, name) : RenameAt(in, name, target);
+        if (done) handled.append(QFile::decodeName(name));
     }
     return handled;
 }

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "common/TempDir.h"
 #include "platform/files/FileSwap.h"
@@ -290,6 +293,17 @@ TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
     EXPECT_EQ(Read(Data("firma.mdb")), "A1");
     EXPECT_EQ(Read(Data("PRINT/moje.frx")), "B2");
     EXPECT_EQ(Read(Data("PRINT/nova.xls")), "C1");
+
+    // Reached from the data folder, a layouts' folder swapped for a link is not cleaned through it.
+    ASSERT_TRUE(QDir(Data("PRINT")).removeRecursively());
+    QDir().mkpath(PathOf("uzivatel"));
+    Write(PathOf("uzivatel/dopis.odt") + kSwapKeptSuffix, "D1");
+    Write(PathOf("uzivatel/dopis.odt") + kSwapFreshSuffix, "D2");
+    ASSERT_TRUE(QFile::link(PathOf("uzivatel"), Data("PRINT")));
+    EXPECT_TRUE(RemoveFileSwapLeftovers(Data("PRINT/"), Data("")).isEmpty());
+    EXPECT_EQ(Read(PathOf("uzivatel/dopis.odt") + kSwapKeptSuffix), "D1");
+    EXPECT_EQ(Read(PathOf("uzivatel/dopis.odt") + kSwapFreshSuffix), "D2");
+    EXPECT_FALSE(QFile::exists(PathOf("uzivatel/dopis.odt")));
 }
 
 // A restore puts files into the shared data folder, where another station may have planted links:
@@ -319,4 +333,69 @@ TEST_F(FileSwapTest, ASwapBelowItsRootFollowsNoPlantedLink) {
     EXPECT_EQ(Read(PathOf("uzivatel/id_rsa")), "KLIC");
     EXPECT_TRUE(QDir(PathOf("uzivatel/autostart")).isEmpty());
     EXPECT_FALSE(QFile::exists(Journal()));
+}
+
+// Any station that can write the shared folder can write a journal into it. One that names a file
+// outside the data folder (by its full path, by climbing out, or through a folder link planted in
+// the data folder) is refused whole: the start touches no file of it, inside the folder or out.
+TEST_F(FileSwapTest, AJournalNamingAFileOutsideItsFolderIsRefusedWholeAndTouchesNothing) {
+    QDir().mkpath(PathOf("uzivatel/Dokumenty"));
+    const QString contract = PathOf("uzivatel/Dokumenty/smlouva.pdf");
+    ASSERT_TRUE(QFile::link(PathOf("uzivatel/Dokumenty"), Data("odkaz")));
+    struct Case {
+        const char* name;
+        const char* direction;
+        QStringList targets;
+        QString refused;
+    };
+    const Case kCases[] = {
+        {"full path, undone", "undo", {contract}, contract},
+        {"full path, finished", "finish", {contract}, contract},
+        {"climbing out", "undo", {"../uzivatel/Dokumenty/smlouva.pdf"}, "../uzivatel/Dokumenty/smlouva.pdf"},
+        {"climbing out below a folder",
+         "undo",
+         {"PRINT/../../uzivatel/Dokumenty/smlouva.pdf"},
+         "PRINT/../../uzivatel/Dokumenty/smlouva.pdf"},
+        {"through a planted folder link", "undo", {"odkaz/smlouva.pdf"}, "odkaz/smlouva.pdf"},
+        {"a fitting entry before one that does not",
+         "undo",
+         {"firma.mdb", "odkaz/smlouva.pdf"},
+         "odkaz/smlouva.pdf"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Write(contract, "SMLOUVA");
+        // What a finishing start would put in the contract's place, had it followed the journal.
+        Write(contract + kSwapFreshSuffix, "CIZI");
+        Write(Data("firma.mdb"), "A1");
+        QJsonArray files;
+        for (const QString& target : c.targets)
+            files.append(QJsonObject{{"target", target}, {"existed", false}});
+        Write(Journal(), QJsonDocument(QJsonObject{{"direction", c.direction}, {"files", files}}).toJson());
+
+        QStringList done;
+        QString refused;
+        EXPECT_EQ(RecoverFileSwap(Journal(), &done, &refused), TSwapRecovery::Refused);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(Read(contract), "SMLOUVA");
+        EXPECT_EQ(Read(contract + kSwapFreshSuffix), "CIZI");
+        EXPECT_EQ(Read(Data("firma.mdb")), "A1");
+        EXPECT_FALSE(QFileInfo::exists(Journal())) << "a refused journal is not played again at each start";
+    }
+
+    // A swap itself takes only targets its journal can name.
+    QString failed;
+    TFileSwap outside(Journal(), Data(""));
+    outside.Add(PathOf("new/a"), contract);
+    EXPECT_EQ(outside.Run(failed), TSwapResult::Unchanged);
+    EXPECT_EQ(failed, contract);
+    EXPECT_EQ(Read(contract), "SMLOUVA");
+
+    // The journal of a swap of the folder's own files, killed halfway, is still played back.
+    ArrangeOld();
+    bool ran = false;
+    ASSERT_TRUE(RunKilledAt(3, ran));
+    RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
+    EXPECT_EQ(State(), "new");
 }
