@@ -144,7 +144,7 @@ TEST_F(InplaceTest, F2ShowsTheEditorOverTheCellAndEnterStoresTheText) {
 }
 
 // A text cell keeps to one line what the user pastes into it; a text stored with a tab (an older
-// database) is shown and left as it is stored while the user does not change it.
+// database) is shown as it is stored, and keeps its tab where the user types or pastes beside it.
 TEST_F(InplaceTest, APastedTextKeepsToOneLineAndAStoredOneStaysAsStored) {
     GoToRecord(3);
     table.Edit();
@@ -160,11 +160,19 @@ TEST_F(InplaceTest, APastedTextKeepsToOneLineAndAStoredOneStaysAsStored) {
     Key(Qt::Key_F2);
     ASSERT_TRUE(EditorShown());
     Key(Qt::Key_End);
+    Type(QStringLiteral("X"));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Kabel\tCYKYX"));
+    Key(Qt::Key_Home);
+    Type(QStringLiteral("N"));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("NKabel\tCYKYX"));
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Backspace);
     QApplication::clipboard()->setText(QStringLiteral(" 3x\t1,5\r\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Editor()->text(), QStringLiteral("Kabel CYKY 3x 1,5 "));
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Kabel\tCYKY 3x 1,5 "));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Text("Nazev"), QStringLiteral("Kabel CYKY 3x 1,5 "));
+    EXPECT_EQ(Text("Nazev"), QStringLiteral("Kabel\tCYKY 3x 1,5 "));
 }
 
 TEST_F(InplaceTest, TypingOpensTheEditorWithTheCharacterAndLeavingTheRowPosts) {

@@ -1038,10 +1038,11 @@ TInplaceEdit::TInplaceEdit(TCustomGrid* grid) : QLineEdit(grid->viewport()), gri
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     hide();
+    // What the user pastes into a cell keeps to one line, cleaned before the grid takes the text; a
+    // text the cell stores otherwise is shown as it is (UpdateContents) and keeps what the user does
+    // not change.
+    KeepOneLine(this);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        // What the user pastes into a cell keeps to one line; a text the cell stores otherwise is
-        // shown as it is (UpdateContents), a number cell's validator judges its own text.
-        CleanEditedText(this);
         if (!updating_ && grid_->inplaceCol_ >= 0)
             grid_->SetEditText(grid_->inplaceCol_, grid_->inplaceRow_, text());
     });

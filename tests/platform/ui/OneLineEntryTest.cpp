@@ -57,13 +57,9 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
         // The change is the user's: a card that asks whether its entry was changed is told so.
         EXPECT_TRUE(entries.line->isModified());
     }
-    // What the program puts in (a value stored so by an older database) stays as it was put in,
-    // until the user changes it.
+    // What the program puts in (a value stored so by an older database) stays as it was put in.
     entries.line->setText(copied);
     EXPECT_EQ(entries.line->text(), copied);
-    entries.line->end(false);
-    QTest::keyClicks(entries.line, "D");
-    EXPECT_EQ(entries.line->text(), "Firma A BCD");
 
     // The cursor stays after what it stood after.
     entries.line->setText("ab");
@@ -78,6 +74,58 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
     EXPECT_TRUE(entries.memo->toPlainText().contains("Firma\tA"))
         << entries.memo->toPlainText().toStdString();
     EXPECT_EQ(entries.memo->toPlainText().count('\n'), 1);
+}
+
+// Of a stored text, only what the user types or pastes into it is cleaned: the parts he leaves as
+// they are stay as stored, a tab before or after the cursor included.
+TEST(OneLineEntry, OnlyWhatTheUserPutsInIsCleanedAndTheStoredRestStays) {
+    TEntries entries;
+    const QString stored = QString::fromUtf8("Kabel\tCYKY\x01");
+    const auto type = [](const char* keys) {
+        return [keys](QLineEdit* edit) { QTest::keyClicks(edit, keys); };
+    };
+    const auto paste = [](const QString& text) {
+        return [text](QLineEdit* edit) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        };
+    };
+    struct Case {
+        const char* how;
+        int from, to;  // the selection the user starts with; the cursor alone when equal
+        std::function<void(QLineEdit*)> put;
+        QString expected;
+        int cursor;
+    };
+    const Case kCases[] = {
+        {"a key at the end", 11, 11, type("D"),
+         QString::fromUtf8("Kabel\tCYKY\x01"
+                           "D"),
+         12},
+        {"a key before the tab", 5, 5, type("x"), QString::fromUtf8("Kabelx\tCYKY\x01"), 6},
+        {"a key after the tab", 6, 6, type("x"), QString::fromUtf8("Kabel\txCYKY\x01"), 7},
+        {"a paste after the tab", 6, 6, paste("3x\t1,5\r\n"), QString::fromUtf8("Kabel\t3x 1,5 CYKY\x01"),
+         13},
+        // Words already apart: the tab pasted after the stored one is left out, and the stored one stays.
+        {"a pasted tab beside the stored one", 6, 6, paste("\t"), QString::fromUtf8("Kabel\tCYKY\x01"), 6},
+        {"a paste over a selection", 6, 10, paste("A\tB"), QString::fromUtf8("Kabel\tA B\x01"), 9},
+        {"a character erased", 11, 11, [](QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Backspace); },
+         QString::fromUtf8("Kabel\tCYKY"), 10},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        entries.line->setFocus();
+        entries.line->setText(stored);
+        entries.line->setModified(false);
+        if (c.from == c.to)
+            entries.line->setCursorPosition(c.from);
+        else
+            entries.line->setSelection(c.from, c.to - c.from);
+        c.put(entries.line);
+        EXPECT_EQ(entries.line->text(), c.expected);
+        EXPECT_EQ(entries.line->cursorPosition(), c.cursor);
+        EXPECT_TRUE(entries.line->isModified());
+    }
 }
 
 TEST(OneLineEntry, AnEntryThatJudgesItsOwnTextKeepsItsRule) {
