@@ -770,7 +770,7 @@ TEST_F(KartaZasobyCardTest, ADescriptionStoredLongerThanItsColumnIsShownAndStore
     EXPECT_EQ(Row(id, "Popis, Katalog"), (description + "|" + QString(20, u'k')).toStdString());
 }
 
-TEST_F(KartaZasobyCardTest, ATextStoredWithATabIsShownAndStoredAsItWasUnlessTheUserChangesIt) {
+TEST_F(KartaZasobyCardTest, ATextStoredWithATabIsShownAndStoredAsItWasWhereTheUserDoesNotChangeIt) {
     // An older database's texts; the card is the one window of the program, shown once before
     // (its entries then keep the one-line rule) and again for this item.
     const int id = AddItem("NakCena, SazbaDPH", "10, 21");
@@ -790,7 +790,7 @@ TEST_F(KartaZasobyCardTest, ATextStoredWithATabIsShownAndStoredAsItWasUnlessTheU
             TModalDriver::Click(w, "btnOK");
         });
         EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
-        EXPECT_EQ(Row(id, "Popis, Katalog"), typed ? "Kabel\tCYKY|CY KY1" : "Kabel\tCYKY|CY\tKY");
+        EXPECT_EQ(Row(id, "Popis, Katalog"), typed ? "Kabel\tCYKY|CY\tKY1" : "Kabel\tCYKY|CY\tKY");
     }
 }
 

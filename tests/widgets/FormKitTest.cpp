@@ -149,8 +149,8 @@ TEST(FormKitTest, AStoredTextGoesIntoItsEntryWholeAndTypingStaysWithinTheColumn)
 
 TEST(FormKitTest, AStoredTextIsShownAsStoredAndOnlyWhatTheUserChangesLosesItsControlCharacters) {
     // An entry that has been shown before, so it keeps the one-line rule, given a name stored with a
-    // tab (an older database): the card shows it and OK stores it as it was, until the user changes
-    // the entry himself.
+    // tab (an older database): the card shows it and OK stores it as it was; what the user types into
+    // it is cleaned, and the stored part stays.
     QLineEdit edit;
     KeepOneLine(&edit);
     edit.show();
@@ -160,7 +160,7 @@ TEST(FormKitTest, AStoredTextIsShownAsStoredAndOnlyWhatTheUserChangesLosesItsCon
     EXPECT_EQ(edit.text().toStdString(), "Druhá\r\nfirma");
     edit.end(false);
     QTest::keyClicks(&edit, "x");
-    EXPECT_EQ(edit.text().toStdString(), "Druhá firmax");
+    EXPECT_EQ(edit.text().toStdString(), "Druhá\r\nfirmax");
     // The rule stays with the entry for the next record.
     edit.clear();
     edit.insert("a\tb");
