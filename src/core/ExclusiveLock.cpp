@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
 
 #include "core/DataFolder.h"
 #include "core/Locks.h"
@@ -13,6 +15,9 @@
 #include "platform/files/FileLock.h"
 #include "platform/files/FileSwap.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
+#include "platform/files/ZipArchive.h"
+#include "platform/text/DateFormat.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -28,6 +33,19 @@ const char* const kLogUndone = "Vrácena přerušená obnova ze záložní kopie
 const char* const kLogHalfArchive = "Odstraněn nedokončený záložní soubor: %1";
 const char* const kLogNoNote = "Poznámku %1 se nepodařilo zapsat, záloha do %2 proběhne bez ní";
 const char* const kLogLeftovers = "Odstraněny zbytky přerušené zálohy nebo obnovy v %1: %2";
+const char* const kLogJournalRefused =
+    "Záznam přerušené obnovy %1 nebyl použit, protože uvádí soubor %2, který obnova dat nemění; data "
+    "zůstala beze změny.";
+const char* const kLogNoteRefused =
+    "Poznámka přerušené zálohy %1 nebyla použita, protože neuvádí záložní soubor tohoto programu: %2; nic "
+    "nebylo odstraněno.";
+
+const char* const kBackupDayFormat = "dd-mm-yyyy";
+const char* const kFirmExtension = ".MDB";
+// A note holds one path: a few hundred bytes, a few kilobytes with the longest path a system allows.
+constexpr qint64 kBackupNoteMaxSize = 16 * 1024;
+// Of a note that is refused, the log shows this much.
+constexpr qsizetype kLoggedNoteSize = 300;
 
 // A station probing for others holds the presence file exclusively for a moment; a start that
 // meets that moment tries again, as a connection does.
@@ -35,27 +53,29 @@ constexpr int kPresenceTries = 50;
 
 QString BackupNotePath() { return Session().DataFolder + kBackupNoteName; }
 
-// What the archive library leaves beside an archive it was writing when it was killed: the archive's
-// name with a dot and six characters of its own. The archive itself stays: once it has its name it
-// is whole.
-QStringList HalfWrittenArchives(const QString& archive) {
-    const QFileInfo info(archive);
-    if (info.fileName().isEmpty()) return {};
-    const QDir dir = info.dir();
-    QStringList found;
-    for (const QString& name : dir.entryList({info.fileName() + ".??????"}, QDir::Files | QDir::Hidden))
-        found.append(dir.filePath(name));
-    return found;
+// The archive a note names, when it names one as a backup of this data folder names its archive:
+// a whole absolute path whose file name is an archive's. Nothing otherwise.
+std::optional<QString> NotedArchive(const QByteArray& note) {
+    const QString archive = QString::fromUtf8(note);
+    if (!QDir::isAbsolutePath(archive) || QDir::cleanPath(archive) != archive || archive.contains(QChar(0)))
+        return std::nullopt;
+    if (!IsBackupArchiveName(QFileInfo(archive).fileName())) return std::nullopt;
+    return archive;
 }
 
 void CleanBackupNote() {
     const QString note = BackupNotePath();
-    if (!QFileInfo::exists(note)) return;
-    QFile file(note);
-    const QString archive = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    file.close();
-    for (const QString& half : HalfWrittenArchives(archive))
-        if (QFile::remove(half)) LogLine(QString::fromUtf8(kLogHalfArchive).arg(half));
+    if (!NameTaken(note)) return;
+    // Its own name is not followed: a link planted there is no note.
+    const std::optional<QByteArray> content = ReadFileUnder(note, QString(), kBackupNoteMaxSize);
+    const std::optional<QString> archive = content ? NotedArchive(*content) : std::nullopt;
+    if (archive) {
+        for (const QString& half : RemoveUnfinishedArchives(*archive))
+            LogLine(QString::fromUtf8(kLogHalfArchive).arg(half));
+    } else {
+        LogLine(QString::fromUtf8(kLogNoteRefused)
+                    .arg(note, content ? QString::fromUtf8(content->left(kLoggedNoteSize)) : QString()));
+    }
     QFile::remove(note);
 }
 
@@ -102,6 +122,20 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 
 QString RestoreJournalPath() { return Session().DataFolder + kRestoreJournalName; }
 
+QString BackupArchiveName(const QString& firm, TDateTime day, int number) {
+    return FormatDateTime(QString::fromLatin1(kBackupDayFormat), day) + "_" + firm + "_" +
+           QString::number(number) + kBackupExtension;
+}
+
+bool IsBackupArchiveName(const QString& name) {
+    static const QRegularExpression kArchiveName(
+        QStringLiteral("^\\d{2}-\\d{2}-\\d{4}_(.+)_([1-9]\\d{0,2})") +
+        QRegularExpression::escape(QString::fromLatin1(kBackupExtension)) + QStringLiteral("$"));
+    const QRegularExpressionMatch match = kArchiveName.match(name);
+    return match.hasMatch() && match.captured(2).toInt() <= kMaxBackupNumber &&
+           !FindFileCaseInsensitive(Session().DataFolder, match.captured(1) + kFirmExtension).isEmpty();
+}
+
 TBackupNote::TBackupNote(const QString& archive) {
     // Without the note the backup still runs: if it is killed, what it leaves beside the archive is
     // a file under a name no list shows, and the archive's own name stands whole or not at all.
@@ -128,8 +162,12 @@ TRecovery RecoverInterruptedOperations() {
             return TRecovery::Failed;
     }
     QStringList files;
-    switch (RecoverFileSwap(RestoreJournalPath(), &files)) {
+    QString refused;
+    switch (RecoverFileSwap(RestoreJournalPath(), &files, &refused)) {
         case TSwapRecovery::None:
+            break;
+        case TSwapRecovery::Refused:
+            LogLine(QString::fromUtf8(kLogJournalRefused).arg(RestoreJournalPath(), refused));
             break;
         case TSwapRecovery::Finished:
             LogLine(QString::fromUtf8(kLogFinished).arg(files.join(", ")));
@@ -143,7 +181,8 @@ TRecovery RecoverInterruptedOperations() {
     }
     CleanBackupNote();
     for (const QString& folder : {Session().DataFolder, Session().PrintFolder}) {
-        const QStringList removed = RemoveFileSwapLeftovers(folder);
+        // The layouts' folder is reached from the data folder: one swapped for a link is left alone.
+        const QStringList removed = RemoveFileSwapLeftovers(folder, Session().DataFolder);
         if (!removed.isEmpty()) LogLine(QString::fromUtf8(kLogLeftovers).arg(folder, removed.join(", ")));
     }
     return TRecovery::Ready;

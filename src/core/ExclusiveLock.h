@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/text/OleDate.h"
+
 // The exclusive-operation lock (`kProgramLockName` in LockFolder) and what it guards. A backup or a
 // restore runs alone in the installation: it takes the lock first and only then looks for stations
 // that have the main database open, while a starting station makes its presence on the main
@@ -37,10 +39,21 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 // The journal of a restore's file exchange, in the data folder.
 QString RestoreJournalPath();
 
+// The archive a backup writes: "dd-mm-yyyy_FIRM_n.zbf", the day it was made, the firm's database
+// name and a number from 1 to kMaxBackupNumber.
+inline constexpr const char* kBackupExtension = ".zbf";
+inline constexpr int kMaxBackupNumber = 999;
+QString BackupArchiveName(const QString& firm, TDateTime day, int number);
+// Whether the file name is one a backup of this data folder gives its archive: of that form, and
+// its firm a firm of the data folder.
+[[nodiscard]] bool IsBackupArchiveName(const QString& name);
+
 // Notes the archive a backup writes for as long as it is being written: a backup killed meanwhile
-// leaves the note behind, and the next start removes what was left beside the archive. A note that
-// cannot be written does not stop the backup (a line in the log says so): the user's copy of the
-// data matters more than tidying up after a backup that might be killed.
+// leaves the note behind, and the next start removes what the archive library left beside the
+// archive. Any station can write a note into the shared folder, so the start takes one only when it
+// names an archive as a backup names it, and removes beside it only the library's own unfinished
+// files. A note that cannot be written does not stop the backup (a line in the log says so): the
+// user's copy of the data matters more than tidying up after a backup that might be killed.
 class TBackupNote {
 public:
     explicit TBackupNote(const QString& archive);

@@ -100,7 +100,6 @@ const char* const kDeleteFailed = "Soubor %1 se nepodařilo smazat.";
 
 const char* const kMainDatabaseName = "Global.MDB";
 const char* const kFirmExtension = ".MDB";
-const char* const kBackupDayFormat = "dd-mm-yyyy";
 // The restore unpacks into this folder of the station's temporary folder, one sub-folder per part.
 const char* const kStagingFolder = "ZALOHA_OBNOVA/";
 // A backup's description is ten short keys and the archive's path: a few hundred bytes, a few
@@ -274,15 +273,13 @@ QString FirmDisplayName() { return ShellFirmCaption(); }
 }  // namespace
 
 QString NextBackupFileName(const QString& folder, const QString& firm, TDateTime day, bool& allTaken) {
-    const QString stem =
-        folder + FormatDateTime(QString::fromLatin1(kBackupDayFormat), day) + "_" + firm + "_";
     allTaken = false;
     for (int n = 1; n <= kMaxBackupNumber; ++n) {
-        const QString path = stem + QString::number(n) + kBackupExtension;
+        const QString path = folder + BackupArchiveName(firm, day, n);
         if (!QFileInfo::exists(path)) return path;
     }
     allTaken = true;
-    return stem + QString::number(kMaxBackupNumber) + kBackupExtension;
+    return folder + BackupArchiveName(firm, day, kMaxBackupNumber);
 }
 
 QStringList UserLayoutFiles(const QString& printFolder) {

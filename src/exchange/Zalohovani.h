@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/ExclusiveLock.h"
 #include "exchange/ExchangeApi.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
@@ -25,11 +26,8 @@ class TVnDBGrid;
 // fails, ends the program, and the next start puts the old files back), and one killed halfway is
 // finished by the next start. A backup killed halfway leaves no archive under its name.
 
-// The archive's extension and the product initials its description carries.
-inline constexpr const char* kBackupExtension = ".zbf";
+// The product initials an archive's description carries.
 inline constexpr const char* kBackupProgram = "VN";
-// Archives of one firm and one day are numbered 1 to this.
-inline constexpr int kMaxBackupNumber = 999;
 // The description member, written first into every archive.
 inline constexpr const char* kBackupInfoName = "info.ini";
 inline constexpr const char* kBackupInfoSection = "MAIN";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <stdexcept>
@@ -8,6 +10,7 @@
 #include "app/Startup.h"
 #include "common/FilePermissions.h"
 #include "common/LockHolder.h"
+#include "common/LogCapture.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
@@ -195,6 +198,81 @@ TEST_F(StartupTest, TheExclusiveLockStopsOnlyWhileAnotherStationHoldsIt) {
     TScriptedDialogs dialogs;
     EXPECT_FALSE(RunStartup());
     EXPECT_FALSE(QFile::exists(lock));
+}
+
+// Any station that can write the shared data folder can leave a restore journal or a backup note
+// there. One that names the user's own files outside the folder is refused with a line in the log,
+// and the start goes on with the data as they are.
+TEST_F(StartupTest, AJournalOrANotePlantedInTheDataFolderRemovesNothingOutsideIt) {
+    const QString undo = R"({"direction":"undo","files":[{"target":"%1","existed":false}]})";
+    struct Case {
+        const char* name;
+        const char* file;
+        QString content;
+        const char* logged;
+    };
+    const QString documents = Folder() + "home/Documents/";
+    const Case kCases[] = {
+        {"journal, full path", "~obnova.jrn", undo.arg(documents + "smlouva.pdf"), "nebyl použit"},
+        {"journal, climbing out", "~obnova.jrn", undo.arg("../home/Documents/smlouva.pdf"), "nebyl použit"},
+        {"journal, through a folder link", "~obnova.jrn", undo.arg("odkaz/smlouva.pdf"), "nebyl použit"},
+        {"note naming a document", "~zaloha.jrn", documents + "smlouva.pdf", "nebyla použita"},
+        {"note naming an archive of no firm here", "~zaloha.jrn", documents + "05-03-2024_CIZI_1.zbf",
+         "nebyla použita"},
+    };
+    const QStringList kept = {"smlouva.pdf", "smlouva.pdf.abcdef", "smlouva.pdf.backup",
+                              "05-03-2024_CIZI_1.zbf.abcdef"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        QDir().mkpath(documents);
+        for (const QString& name : kept) WriteText(documents + name, name.toUtf8());
+        ASSERT_TRUE(QFile::link(documents, Session().DataFolder + "odkaz"));
+        WriteText(Session().DataFolder + c.file, c.content.toUtf8());
+        TLogCapture log;
+        {
+            TScriptedDialogs dialogs;
+            EXPECT_FALSE(RunStartup());
+        }
+        for (const QString& name : kept) {
+            QFile file(documents + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == name.toUtf8())
+                << name.toStdString();
+        }
+        EXPECT_TRUE(log.Mentions(QString::fromUtf8(c.logged))) << log.Lines().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(Session().DataFolder + c.file));
+        EXPECT_TRUE(MainData().ADOConAgenda.Connected());
+    }
+}
+
+// The note of a backup killed while the archive library wrote the archive: the library's own
+// unfinished files beside the archive go, and nothing else there, a link under such a name included.
+TEST_F(StartupTest, TheNoteOfAKilledBackupRemovesOnlyTheArchiveWritersUnfinishedFiles) {
+    const QString backups = Folder() + "zalohy/";
+    const QString archive = backups + "05-03-2024_DEMO_1.zbf";
+    QDir().mkpath(backups);
+    QFile::copy(Session().ProgramFolder + "Res/0003.res", Session().DataFolder + "DEMO.MDB");
+    WriteText(Folder() + "smlouva.pdf", "SMLOUVA");
+    WriteText(archive + ".ab12cz", "PK half");
+    WriteText(archive + ".9xq7mk", "PK other half");
+    const QStringList stay = {"05-03-2024_DEMO_1.zbf", "05-03-2024_DEMO_1.zbf.backup7",
+                              "05-03-2024_DEMO_1.zbf.ab-cde", "05-03-2024_DEMO_1.zbf.Ab12cZ",
+                              "05-03-2024_DEMO_2.zbf.ab12cz"};
+    for (const QString& name : stay) WriteText(backups + name, name.toUtf8());
+    ASSERT_TRUE(QFile::link(Folder() + "smlouva.pdf", archive + ".lnk123"));
+    WriteText(Session().DataFolder + "~zaloha.jrn", archive.toUtf8());
+    TLogCapture log;
+    {
+        TScriptedDialogs dialogs;
+        ASSERT_FALSE(RunStartup());
+    }
+    EXPECT_FALSE(QFile::exists(archive + ".ab12cz"));
+    EXPECT_FALSE(QFile::exists(archive + ".9xq7mk"));
+    EXPECT_TRUE(log.Mentions(archive + ".ab12cz"));
+    for (const QString& name : stay) EXPECT_TRUE(QFile::exists(backups + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(archive + ".lnk123").isSymLink());
+    EXPECT_TRUE(QFile::exists(Folder() + "smlouva.pdf"));
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + "~zaloha.jrn"));
 }
 
 TEST_F(StartupTest, DemonstrationFirmIsMadeOnlyOnTheFirstRun) {

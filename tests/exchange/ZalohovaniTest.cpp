@@ -265,6 +265,58 @@ TEST_F(ZalohovaniTest, BackupKilledHalfwayLeavesNoArchiveUnderItsNameAndTheNextS
     }
 }
 
+constexpr const char* kKilledRestoreEnv = "VN_KILLED_RESTORE";
+
+// A station whose restore is killed in the middle of its exchange of files: this same test program,
+// started with this test selected. The environment gives the step at which the station kills itself,
+// the data folder as that station reaches it, and the firm database and layout it puts in place.
+TEST(KilledRestoreStation, Run) {
+    const QStringList spec = qEnvironmentVariable(kKilledRestoreEnv).split('|');
+    if (spec.size() != 4) GTEST_SKIP() << "runs only as the station whose restore is killed";
+    Session().DataFolder = spec[1];
+    TFileSwap swap(RestoreJournalPath(), Session().DataFolder);
+    swap.Add(spec[2], Session().DataFolder + "DEMO.MDB");
+    swap.Add(spec[3], Session().DataFolder + "PRINT/Moje.frx");
+    int steps = 0;
+    TFileSwap::BeforeStep = [&steps, killAt = spec[0].toInt()] {
+        if (++steps == killAt) ::raise(SIGKILL);
+    };
+    QString failed;
+    EXPECT_EQ(swap.Run(failed), TSwapResult::Done);
+}
+
+// The journal a killed station left, naming the data folder's own files, is played back by the next
+// start of another station, which reaches the shared folder by another path.
+TEST_F(ZalohovaniTest, ARestoreKilledOnAnotherStationIsFinishedByTheNextStartHere) {
+    WriteText(Session().PrintFolder + "Moje.frx", "stara");
+    WriteText(PathOf("nova.frx"), "nova");
+    QFile::copy(Session().ProgramFolder + "Res/0001.res", PathOf("nova.mdb"));
+    ASSERT_GT(FirmValue("SELECT COUNT(*) FROM Adresar").toInt(), 0);
+    CloseConnections();
+    ASSERT_TRUE(QFile::link(Folder(), PathOf("sit")));
+    const QString theirs = PathOf("sit") + "/data/";
+    ASSERT_TRUE(QFileInfo::exists(theirs + "DEMO.MDB"));
+
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Killed once the firm database has been set aside, before the new one took its place.
+    env.insert(kKilledRestoreEnv, QStringList{"3", theirs, PathOf("nova.mdb"), PathOf("nova.frx")}.join('|'));
+    station.setProcessEnvironment(env);
+    station.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledRestoreStation.Run"});
+    ASSERT_TRUE(station.waitForFinished(120000));
+    ASSERT_EQ(station.exitStatus(), QProcess::CrashExit) << station.readAllStandardOutput().toStdString();
+    ASSERT_FALSE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
+
+    TLogCapture log;
+    Restart(false);
+    EXPECT_TRUE(log.Mentions(QString::fromUtf8("Dokončena přerušená obnova")))
+        << log.Lines().join('\n').toStdString();
+    EXPECT_EQ(FirmValue("SELECT COUNT(*) FROM Adresar").toInt(), 0);
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "Moje.frx"), "nova");
+    EXPECT_TRUE(SwapLeftovers().isEmpty()) << SwapLeftovers().join(", ").toStdString();
+    CloseConnections();
+}
+
 TEST_F(ZalohovaniTest, RestoreKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextStart) {
     WriteText(Session().PrintFolder + "MojeNabidka.frx", "nova 1");
     WriteText(Session().PrintFolder + "Vlastni.xls", "nova 2");

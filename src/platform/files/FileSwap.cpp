@@ -1,6 +1,5 @@
 #include "platform/files/FileSwap.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,23 +150,6 @@ bool ReachFolder(const QString& folder, const QString& root, TFolder& reached) {
         reached = WalkDown(base, *levels);
     }
     return reached.Get() >= 0;
-}
-
-// The names in a folder held open.
-QList<QByteArray> NamesIn(const TFolder& folder) {
-    QList<QByteArray> names;
-    const int listing = ::dup(folder.Get());
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0) ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..") names.append(name);
-    }
-    ::closedir(dir);
-    return names;
 }
 
 // What stands at a name in the entry's folder, its own link not followed.
@@ -422,7 +404,7 @@ QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root) 
     TJournalEntry in;
     if (!ReachFolder(folder, root, in.folder)) return {};
     const QByteArray fresh(kSwapFreshSuffix), kept(kSwapKeptSuffix);
-    const QList<QByteArray> names = NamesIn(in.folder);
+    const QList<QByteArray> names = NamesInFolder(in.folder.Get());
     QStringList handled;
     for (const QByteArray& name : names)
         if (name.contains(fresh) && FileAt(in, name) && RemoveAt(in, name))

@@ -1,5 +1,6 @@
 #include "platform/files/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,4 +159,21 @@ bool LiesUnderWithoutLinks(const QString& path, const QString& root) {
 
 bool ForceDirectoriesUnder(const QString& folder, const QString& root) {
     return PartsBelow(folder, root) && DirectoryExists(root) && MakeFoldersUnder(folder, root);
+}
+
+QList<QByteArray> NamesInFolder(int folder) {
+    QList<QByteArray> names;
+    // The listing takes its own descriptor and closes it; the caller's stays open.
+    const int listing = ::dup(folder);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names.append(name);
+    }
+    ::closedir(dir);
+    return names;
 }

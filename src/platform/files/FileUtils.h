@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -80,3 +82,7 @@ struct TCopyOptions {
 // follows no link below the root: a link standing where a folder belongs fails it. The root must
 // exist; the folder must lie under it as for LiesUnderWithoutLinks.
 [[nodiscard]] bool ForceDirectoriesUnder(const QString& folder, const QString& root);
+
+// The names in the folder held open by the descriptor ("." and ".." left out), listed through it, so
+// that they are the names of that folder whatever is renamed or linked meanwhile.
+[[nodiscard]] QList<QByteArray> NamesInFolder(int folder);

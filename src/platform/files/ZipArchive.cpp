@@ -3,6 +3,9 @@
 // a crafted archive writes nothing at all.
 #include "platform/files/ZipArchive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/files/FileUtils.h"
 #include "platform/files/SharedLibrary.h"
 #include "platform/files/SharedWrite.h"
 
@@ -20,6 +24,9 @@ namespace {
 constexpr zip_uint32_t kHighestLevel = 9;
 constexpr double kProgressStep = 0.01;
 constexpr qint64 kReadChunk = 1 << 16;
+// The library writes an archive under its name with a dot and this many small letters or digits of
+// its own, made anew with each archive, and gives it the archive's name once it is whole.
+constexpr qsizetype kUnfinishedSuffixSize = 6;
 
 void SetError(TZipError* error, int code, const QString& message) {
     if (!error) return;
@@ -424,4 +431,39 @@ int ZipExtract(const QString& archive, const QString& folder, const QStringList&
     if (progress) progress(100);
     SetError(error, 0, QString());
     return int(picks.size());
+}
+
+namespace {
+
+// Whether the name is one the library gives an archive it is still writing.
+bool IsUnfinishedName(const QByteArray& name, const QByteArray& archive) {
+    if (name.size() != archive.size() + 1 + kUnfinishedSuffixSize || !name.startsWith(archive) ||
+        name.at(archive.size()) != '.')
+        return false;
+    for (qsizetype i = archive.size() + 1; i < name.size(); ++i) {
+        const char c = name.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList RemoveUnfinishedArchives(const QString& archive) {
+    const QFileInfo info(archive);
+    const QByteArray folderName = QFile::encodeName(info.absolutePath());
+    const QByteArray archiveName = QFile::encodeName(info.fileName());
+    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return {};
+    QStringList removed;
+    for (const QByteArray& name : NamesInFolder(folder)) {
+        struct stat st {};
+        if (!IsUnfinishedName(name, archiveName) ||
+            ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(folder, name.constData(), 0) == 0)
+            removed.append(QDir(info.absolutePath()).filePath(QFile::decodeName(name)));
+    }
+    ::close(folder);
+    return removed;
 }

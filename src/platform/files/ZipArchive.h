@@ -69,3 +69,10 @@ inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nep≈
 // True when a member of that name may be extracted into a folder: not absolute, no drive letter,
 // no ".." step, not empty.
 [[nodiscard]] bool ZipMemberNameIsSafe(const QString& name);
+
+// Removes what the library left beside the archive when the program writing it was killed: its own
+// unfinished files, named after the archive with a dot and six small letters or digits. Only plain
+// files under exactly such names go, in the archive's folder as opened once; a link standing under
+// such a name stays, and so does the archive itself, which is whole once it has its name. Answers the
+// paths removed.
+QStringList RemoveUnfinishedArchives(const QString& archive);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -174,6 +175,34 @@ TEST_F(ZipArchiveTest, FailuresAndCancelsLeaveAnExistingArchiveAsItWas) {
     EXPECT_EQ(error.code, ZIP_ER_NOZIP);
     EXPECT_EQ(error.message, QString::fromUtf8("Soubor není archivem ZIP."));
     EXPECT_TRUE(ZipMemberNames(archive, &error).isEmpty());
+}
+
+// A backup killed while the library writes its archive leaves the library's own unfinished file beside
+// it, which the next start removes by its name: the name the library really gives, seen while it
+// writes, and no other name, nor a link standing under such a name.
+TEST_F(ZipArchiveTest, TheWritersUnfinishedFileIsRemovedAndNothingElseBesideTheArchive) {
+    const QString archive = PathOf("05-03-2024_DEMO_1.zbf");
+    const QString data = Write("DEMO.MDB", Incompressible(4 << 20));
+    QStringList unfinished;
+    TZipError error;
+    ASSERT_TRUE(ZipCreate(archive, {{"DEMO.MDB", data}}, &error, [&](int) {
+        if (unfinished.isEmpty())
+            unfinished = QDir(Folder()).entryList({"05-03-2024_DEMO_1.zbf.*"}, QDir::Files | QDir::Hidden);
+        return true;
+    })) << error.message.toStdString();
+    ASSERT_EQ(unfinished.size(), 1);
+    Write(unfinished.first(), "PK half");
+    const QStringList stay = {"05-03-2024_DEMO_1.zbf.backup7", "05-03-2024_DEMO_1.zbf.ABCDEF",
+                              "05-03-2024_DEMO_1.zbf.ab-cde", "05-03-2024_DEMO_2.zbf.abcdef", "smlouva.pdf"};
+    for (const QString& name : stay) Write(name, name.toUtf8());
+    ASSERT_TRUE(QFile::link(PathOf("smlouva.pdf"), archive + ".lnk123"));
+
+    EXPECT_EQ(RemoveUnfinishedArchives(archive), QStringList{PathOf(unfinished.first())});
+    EXPECT_FALSE(QFile::exists(PathOf(unfinished.first())));
+    for (const QString& name : stay) EXPECT_EQ(Read(PathOf(name)), name.toUtf8()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(archive + ".lnk123").isSymLink());
+    TZipError unused;
+    EXPECT_EQ(ZipMemberNames(archive, &unused), QStringList{"DEMO.MDB"}) << "the archive itself stays";
 }
 
 // A member asked for by its name is that member alone, whatever wildcard characters the name holds.
