@@ -31,6 +31,7 @@
 #include "core/Session.h"
 #include "core/TableRows.h"
 #include "core/Upgrade.h"
+#include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -499,7 +500,7 @@ void TfrmAdrKart::SortMemoryGrid(TVnDBGrid* grid, TMemTable& table, TColumn* col
 
 void TfrmAdrKart::btnOKClick() {
     if (!btnOK->isEnabled() || ReadOnly) return;
-    if (edtNazev->text().isEmpty()) {
+    if (!NameGiven(edtNazev->text())) {
         ShowInformation(QString::fromUtf8(kAddressNameMissing));
         edtNazev->setFocus();
         return;

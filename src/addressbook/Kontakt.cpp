@@ -15,6 +15,7 @@
 #include "addressbook/AdrKartDoc.h"
 #include "core/PurchasePrices.h"
 #include "core/Upgrade.h"
+#include "core/ValueLimits.h"
 #include "platform/data/Field.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
@@ -139,7 +140,7 @@ void TfrmKontakt::keyPressEvent(QKeyEvent* event) {
 
 void TfrmKontakt::btnOKClick() {
     if (!btnOK->isEnabled()) return;
-    if (edtPrijmeni->text().isEmpty()) {
+    if (!NameGiven(edtPrijmeni->text())) {
         ShowInformation(QString::fromUtf8(kContactSurnameMissing));
         edtPrijmeni->setFocus();
         return;

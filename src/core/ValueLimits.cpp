@@ -339,3 +339,9 @@ QString ValueText(const QVariant& value, TColumnContent content) {
     if (shown.Cut) return QString::fromUtf8(kLongTextValue).arg(shown.Text).arg(text.size());
     return QString::fromUtf8(kTextValue).arg(shown.Text);
 }
+
+bool NameGiven(const QString& name) { return !name.trimmed().isEmpty(); }
+
+TValueKind StoredGroupRabatKind(bool ownItemSettings) {
+    return ownItemSettings ? TValueKind::Percent : TValueKind::Rabat;
+}

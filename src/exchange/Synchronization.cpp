@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -179,11 +178,12 @@ const char* const kDropContactsByAddress = "DROP INDEX SyncCisloAdr ON Kontakty"
 
 // ---- what the file holds --------------------------------------------------------------------------
 
-// A row's link to a row of another table of the file.
+// A row's link to a row of another table of the file. An item's price group is none: the group
+// list deletes a group and leaves its code on the items, as a level's code stays on items and
+// addresses, and the pricing finds no group for it; so the code travels as the firm keeps it.
 struct TLink {
     const char* Column;
-    const char* Target;  // the table whose row it names
-    bool ByCode;         // names the row by its code `Zkratka` (empty names none) instead of by its ID
+    const char* Target;  // the table whose row it names by its ID
     // The column of the target row that must equal this row's column of the same name: an item's
     // group lies in the item's sheet.
     const char* Within;
@@ -197,32 +197,23 @@ struct TCheckedTable {
     // How the merge finds the row's local twin: `RepID`, the identity the program gives a row, or
     // the code `Zkratka`; empty for rows rebuilt whole.
     const char* Key;
-    const char* Required;        // the columns the row's card will not save empty, joined by a blank
-    std::array<TLink, 3> Links;  // those without a column are none
+    std::array<TLink, 2> Links;  // those without a column are none
 };
 const TCheckedTable kAddressChecks[] = {
-    {"Adresar", "adresář firem", "Nazev", "RepID", "Nazev", {}},
-    {"Kontakty",
-     "kontaktní osoby",
-     "Prijmeni Jmeno",
-     "RepID",
-     "Prijmeni",
-     {{{"CisloAdr", "Adresar", false, ""}}}},
+    {"Adresar", "adresář firem", "Nazev", "RepID", {}},
+    {"Kontakty", "kontaktní osoby", "Prijmeni Jmeno", "RepID", {{{"CisloAdr", "Adresar", ""}}}},
 };
 const TCheckedTable kPriceListChecks[] = {
-    {"Sklady", "ceníkové listy", "Nazev", "RepID", "Nazev", {}},
-    {"Skupiny", "ceníkové skupiny", "Nazev", "RepID", "Nazev", {{{"Sklad", "Sklady", false, ""}}}},
+    {"Sklady", "ceníkové listy", "Nazev", "RepID", {}},
+    {"Skupiny", "ceníkové skupiny", "Nazev", "RepID", {{{"Sklad", "Sklady", ""}}}},
     {"Zasoby",
      "položky ceníku",
      "Popis",
      "RepID",
-     "Popis",
-     {{{"Sklad", "Sklady", false, ""},
-       {"Skupina", "Skupiny", false, "Sklad"},
-       {"CenSkupina", "CenSkup", true, ""}}}},
-    {"CenHlad", "cenové hladiny", "Zkratka", "Zkratka", "", {}},
-    {"CenSkup", "cenové skupiny", "Zkratka", "Zkratka", "", {}},
-    {"CenSkupPol", "hladiny cenových skupin", "Zkratka", "", "", {{{"IDCenSkup", "CenSkup", false, ""}}}},
+     {{{"Sklad", "Sklady", ""}, {"Skupina", "Skupiny", "Sklad"}}}},
+    {"CenHlad", "cenové hladiny", "Zkratka", "Zkratka", {}},
+    {"CenSkup", "cenové skupiny", "Zkratka", "Zkratka", {}},
+    {"CenSkupPol", "hladiny cenových skupin", "Zkratka", "", {{{"IDCenSkup", "CenSkup", ""}}}},
 };
 
 // Why a row cannot be placed; %1 the other row's number, or the table a link names.
@@ -233,13 +224,12 @@ const char* const kBadIdentity =
 const char* const kSameIdentity = "Stejný identifikátor má i řádek %1.";
 const char* const kNoCode = "Řádek nemá zkratku, podle které by jej program spároval.";
 const char* const kSameCode = "Stejnou zkratku má i řádek %1.";
-const char* const kRequired = "Hodnota chybí, karta programu ji vyžaduje.";
 const char* const kNoLink = "Chybí odkaz na řádek tabulky %1.";
 const char* const kBrokenLink = "Řádek tabulky %1, na který odkazuje, v přenosovém souboru není.";
 const char* const kOtherSheet = "Skupina položky patří do jiného listu, než uvádí sloupec Sklad.";
 
 // What is wrong with a value or a row of the file.
-enum class TFileFault { NotANumber, Value, Identity, Required, Link };
+enum class TFileFault { NotANumber, Value, Identity, Link };
 
 // A refusal names this many faults; a file edited by a script may hold thousands, and the rest are
 // only counted. The first fault of each kind is named whatever comes before it, so that a kind of
@@ -274,11 +264,10 @@ QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
 // A key or a code as the merge compares it: without regard to case, as the program's collation.
 QString KeyOf(const QVariant& value) { return value.toString().toCaseFolded(); }
 
-// The rows of a table that links of other rows may name: their IDs, their codes and the columns a
-// link must agree with, read once per table.
+// The rows of a table that links of other rows may name: their IDs and the columns a link must
+// agree with, read once per table.
 struct TLinkTargets {
     std::unordered_map<qint64, size_t> Ids;  // an ID and its row
-    QSet<QString> Codes;
     std::unique_ptr<TRowset> Rows;
 };
 
@@ -296,6 +285,10 @@ public:
         const auto stored = StoredNonNumbers(table, *rows, limits);
         const int idColumn = ColumnIndex(*rows, "ID");
         const int keyColumn = *checked.Key != 0 ? ColumnIndex(*rows, QString::fromLatin1(checked.Key)) : -1;
+        // A price group's rabat is held to what the group's box of own item settings makes of it.
+        const bool priceGroups = table == QLatin1String("CenSkup");
+        const int rabatColumn = priceGroups ? ColumnIndex(*rows, "Rabat") : -1;
+        const int ownColumn = priceGroups ? ColumnIndex(*rows, "Vlastni") : -1;
         QHash<QString, size_t> keys;
         for (size_t r = 0; r < rows->RowCount(); ++r) {
             auto fault = [&](TFileFault kind, int column, const QVariant& value, const QString& why) {
@@ -317,19 +310,15 @@ public:
             };
             for (size_t c = 0; c < rows->Columns.size(); ++c) {
                 const QVariant value = valueAt(static_cast<int>(c));
-                if (const std::optional<QString> why = ColumnValueFault(limits[c], value))
+                TColumnLimit limit = limits[c];
+                if (static_cast<int>(c) == rabatColumn)
+                    limit.Kind = StoredGroupRabatKind(valueAt(ownColumn).toBool());
+                if (const std::optional<QString> why = ColumnValueFault(limit, value))
                     fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
                                                                      : TFileFault::Value,
                           static_cast<int>(c), value, *why);
             }
             if (*checked.Key != 0) CheckKey(checked, keyColumn, valueAt(keyColumn), r, keys, fault);
-            for (const QString& column :
-                 QString::fromLatin1(checked.Required).split(u' ', Qt::SkipEmptyParts)) {
-                const int c = ColumnIndex(*rows, column);
-                const QVariant value = valueAt(c);
-                if (value.toString().trimmed().isEmpty())
-                    fault(TFileFault::Required, c, value, Text(kRequired));
-            }
             for (const TLink& link : checked.Links)
                 if (link.Column != nullptr) CheckLink(*rows, link, valueAt, fault);
         }
@@ -344,15 +333,9 @@ private:
         if (c < 0) return;
         const QVariant value = valueAt(c);
         // A text where a number belongs is refused as such already.
-        if (!link.ByCode && value.typeId() == QMetaType::QString) return;
+        if (value.typeId() == QMetaType::QString) return;
         const QString target = QString::fromLatin1(link.Target);
         const TLinkTargets& targets = TargetsOf(link);
-        if (link.ByCode) {
-            if (value.toString().isEmpty()) return;
-            if (!targets.Codes.contains(KeyOf(value)))
-                fault(TFileFault::Link, c, value, Text(kBrokenLink).arg(target));
-            return;
-        }
         if (value.isNull() || value.toLongLong() == 0) {
             fault(TFileFault::Link, c, value, Text(kNoLink).arg(target));
             return;
@@ -396,20 +379,15 @@ private:
     // The rows a link may name, with only the columns it needs: a table of thousands of addresses is
     // read once more for the contacts' links.
     const TLinkTargets& TargetsOf(const TLink& link) {
-        const QString columns = link.ByCode    ? QStringLiteral("Zkratka")
-                                : *link.Within ? QStringLiteral("ID, ") + QString::fromLatin1(link.Within)
-                                               : QStringLiteral("ID");
+        const QString columns =
+            *link.Within ? QStringLiteral("ID, ") + QString::fromLatin1(link.Within) : QStringLiteral("ID");
         const QString sql = QString("SELECT %1 FROM %2").arg(columns, QString::fromLatin1(link.Target));
         auto found = targets_.find(sql);
         if (found != targets_.end()) return found->second;
         TLinkTargets& targets = targets_[sql];
         targets.Rows = file_.OpenRowset(sql);
-        for (size_t r = 0; r < targets.Rows->RowCount(); ++r) {
-            if (link.ByCode)
-                targets.Codes.insert(KeyOf(targets.Rows->Value(r, 0)));
-            else
-                targets.Ids.emplace(targets.Rows->Value(r, 0).toLongLong(), r);
-        }
+        for (size_t r = 0; r < targets.Rows->RowCount(); ++r)
+            targets.Ids.emplace(targets.Rows->Value(r, 0).toLongLong(), r);
         return targets;
     }
 

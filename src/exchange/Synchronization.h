@@ -136,8 +136,9 @@ private:
     [[nodiscard]] bool CopyTable(const QString& table);
     [[nodiscard]] bool CheckImportFile();
     // Every value the merge would write passes the gate of stored values, as the file stores it, and
-    // every row has its identity, the values its card requires and links to rows of the file; or the
-    // file is refused.
+    // every row has its identity and links to rows of the file; or the file is refused. What the
+    // program's own cards, lists and imports store (a name of blanks, a deleted price group's code)
+    // travels as the firm keeps it.
     [[nodiscard]] bool CheckFileValues();
     [[nodiscard]] bool MergeAddresses();
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);

@@ -312,9 +312,13 @@ void TfrmCenSkupDetail::btnUpravitPuvodniClick() {
 void TfrmCenSkupDetail::btnOKClick() {
     if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
     // The group's rabat is imposed on its items unless each keeps its own settings; above the
-    // whole price it would price them below 0.
-    if (!chckVlastni->isChecked() && NumberFault(TValueKind::Rabat, edtRabat->Value())) {
+    // whole price it would price them below 0. It is saved with the box ticked too, and unticking
+    // the box imposes it, so it is held to its limit either way. The field is opened for the
+    // mending, since with the box ticked it would stand disabled.
+    if (NumberFault(TValueKind::Rabat, edtRabat->Value())) {
         ShowInformation(QString::fromUtf8(kGroupRabatTooHigh));
+        edtRabat->setEnabled(true);
+        edtRabat->setFocus();
         return;
     }
     if (mtCenHladAdd.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ValueLimits.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -30,7 +31,7 @@ TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : TFormDialog(parent) {
 
 void TfrmKartaSkladu::btnOKClick() {
     if (!btnOK->isEnabled()) return;
-    if (edtNazev->text().isEmpty()) {
+    if (!NameGiven(edtNazev->text())) {
         ShowInformation(QString::fromUtf8(kNameMissing));
         return;
     }

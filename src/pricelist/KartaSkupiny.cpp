@@ -10,6 +10,7 @@
 #include "core/MainData.h"
 #include "core/TableRows.h"
 #include "core/Upgrade.h"
+#include "core/ValueLimits.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -62,7 +63,7 @@ TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : TFormDialog(parent) {
 
 void TfrmKartaSkupiny::btnOKClick() {
     if (!btnOK->isEnabled()) return;
-    if (edtNazev->text().isEmpty()) {
+    if (!NameGiven(edtNazev->text())) {
         ShowInformation(QString::fromUtf8(kNameMissing));
         return;
     }

@@ -734,7 +734,7 @@ void TfrmKartaZasoby::UpdateItemProfit() {
 
 void TfrmKartaZasoby::btnOKClick() {
     if (!btnOK->isEnabled()) return;
-    if (edtPopis->text().trimmed().isEmpty()) {
+    if (!NameGiven(edtPopis->text())) {
         ShowInformation(QString::fromUtf8(kItemDescriptionMissing));
         edtPopis->setFocus();
         return;

@@ -39,4 +39,34 @@ TEST_F(AdrKartTest, ANameStoredLongerThanItsColumnIsShownAndStoredWhole) {
               QString(40, u'm'));
 }
 
+// A name of blanks names no firm: the card refuses it as it refuses an empty one, the field keeps what
+// was typed, and the firm stays as stored until a name is given.
+TEST_F(AdrKartTest, ANameOfBlanksIsRefusedAndTheFieldKeepsIt) {
+    const int id = IdOf("ELMONT Ostrava a.s.");
+    ASSERT_NE(id, 0);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectInformation(QString::fromUtf8(kAddressNameMissing))
+        .ExpectInformation(QString::fromUtf8(kAddressNameMissing));
+    List().Close();
+    List().SetSQL("SELECT * FROM Adresar");
+    List().Open();
+    ASSERT_TRUE(List().Locate("ID", id));
+    OnWindow<TfrmAdrKart>([&](TfrmAdrKart& card) {
+        for (const QString& typed : {QString(" "), QString::fromUtf8("\u00a0 ")}) {
+            card.edtNazev->clear();
+            QTest::keyClicks(card.edtNazev, typed);
+            card.btnOK->click();
+            EXPECT_TRUE(card.isVisible());
+            EXPECT_EQ(card.edtNazev->text(), typed);
+            EXPECT_EQ(Value(QString("SELECT Nazev FROM Adresar WHERE ID = %1").arg(id)).toString(),
+                      "ELMONT Ostrava a.s.");
+        }
+        QTest::keyClicks(card.edtNazev, "ELMONT");
+        card.btnOK->click();
+    });
+    EXPECT_EQ(EditAddress(false, false, false, QString()), 0);
+    EXPECT_EQ(Value(QString("SELECT Nazev FROM Adresar WHERE ID = %1").arg(id)).toString(),
+              QString::fromUtf8("\u00a0 ELMONT"));
+}
+
 }  // namespace

@@ -163,3 +163,21 @@ TEST_F(KontaktTest, TheContactGridSortsBySurnameAndFindsTheNearestTypedSurname) 
 }
 
 }  // namespace
+
+// A surname of blanks names nobody: the contact card refuses it as it refuses an empty one and the
+// field keeps what was typed.
+TEST_F(KontaktTest, ASurnameOfBlanksIsRefusedAndTheFieldKeepsIt) {
+    TScriptedDialogs dialogs;
+    dialogs.ExpectInformation(QString::fromUtf8(kContactSurnameMissing));
+    EXPECT_EQ(Contact(
+                  true,
+                  [](TfrmKontakt& k) {
+                      QTest::keyClicks(k.edtPrijmeni, "  ");
+                      k.btnOK->click();
+                      EXPECT_TRUE(k.isVisible());
+                      EXPECT_EQ(k.edtPrijmeni->text(), "  ");
+                  },
+                  false),
+              kResultCancel);
+    EXPECT_EQ(card_->mtTmpKontakty.RecordCount(), 0);
+}

@@ -747,10 +747,10 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
     EXPECT_EQ(Value(local_, "SELECT COUNT(*) FROM CenSkupPol").toInt(), 1);
 }
 
-// A file whose rows the merge could not place soundly (no identity, a value the row's card requires
-// left empty, a link to a row the file does not hold), or whose column of numbers holds a text as the
-// file stores it, is refused whole before the merge's first write, naming the table, the row and the
-// column; the firm stays as it was. The file as the program made it, and an ordinary edit of it, go in.
+// A file whose rows the merge could not place soundly (no identity, a link to a row the file does not
+// hold), or whose column of numbers holds a text as the file stores it, is refused whole before the merge's
+// first write, naming the table, the row and the column; the firm stays as it was. The file as the program
+// made it, and an ordinary edit of it, go in.
 TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseTheFileWhole) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
     Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
@@ -809,9 +809,6 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
         {"sheet a text", zasoby.arg("Sklad = 'abc'"), "Zasoby", "Sklad", "„abc“", "není číslo"},
         {"yes/no a text", zasoby.arg("SDPH = 'ano'"), "Zasoby", "SDPH", "„ano“", "není číslo"},
         {"date a text", zasoby.arg("Znacka = 'včera'"), "Zasoby", "Znacka", "„včera“", "není platné datum"},
-        // The values the item card requires.
-        {"empty description", zasoby.arg("Popis = ' '"), "Zasoby", "Popis", "„ “", "vyžaduje"},
-        {"no description", zasoby.arg("Popis = NULL"), "Zasoby", "Popis", empty, "vyžaduje"},
         // The identity the merge finds the firm's row by.
         {"empty RepID", zasoby.arg("RepID = ''"), "Zasoby", "RepID", "„“", "nemá identifikátor"},
         {"no RepID", zasoby.arg("RepID = NULL"), "Zasoby", "RepID", empty, "nemá identifikátor"},
@@ -828,17 +825,10 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
          "Chybí odkaz na řádek tabulky Skupiny"},
         {"group of another sheet", zasoby.arg(QString("Skupina = %1").arg(pipes)), "Zasoby", "Skupina",
          QString::number(pipes), "jiného listu"},
-        {"price group nowhere", zasoby.arg("CenSkupina = 'NEEXIST'"), "Zasoby", "CenSkupina", "„NEEXIST“",
-         "Řádek tabulky CenSkup"},
         {"group of no sheet", "UPDATE Skupiny SET Sklad = 9999", "Skupiny", "Sklad", "9999",
          "Řádek tabulky Sklady"},
-        {"sheet without a name", "UPDATE Sklady SET Nazev = ''", "Sklady", "Nazev", "„“", "vyžaduje"},
-        {"group without a name", "UPDATE Skupiny SET Nazev = NULL", "Skupiny", "Nazev", empty, "vyžaduje"},
-        {"address without a name", "UPDATE Adresar SET Nazev = ''", "Adresar", "Nazev", "„“", "vyžaduje"},
         {"address without RepID", "UPDATE Adresar SET RepID = NULL", "Adresar", "RepID", empty,
          "identifikátor"},
-        {"contact without a surname", "UPDATE Kontakty SET Prijmeni = ''", "Kontakty", "Prijmeni", "„“",
-         "vyžaduje"},
         {"contact of no address", "UPDATE Kontakty SET CisloAdr = 9999", "Kontakty", "CisloAdr", "9999",
          "Řádek tabulky Adresar"},
         {"level without a code", "UPDATE CenHlad SET Zkratka = ''", "CenHlad", "Zkratka", "„“",
@@ -861,11 +851,11 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
     }
 
     // Among many faults of other kinds the text in a column of numbers is named too.
-    const QString many = EditedTransferFile(
-        dat, PathOf("many/"), PathOf("many.dat"),
-        ("UPDATE Adresar SET Nazev = ''; UPDATE Kontakty SET Prijmeni = ''; UPDATE Sklady SET Nazev = ''; "
-         "UPDATE Skupiny SET Nazev = ''; UPDATE Zasoby SET Popis = ''; " +
-         zasoby.arg("NakCena = 'abc'")));
+    const QString many = EditedTransferFile(dat, PathOf("many/"), PathOf("many.dat"),
+                                            ("UPDATE Adresar SET RepID = NULL; UPDATE Kontakty SET CisloAdr "
+                                             "= 9999; UPDATE Sklady SET RepID = ''; "
+                                             "UPDATE Skupiny SET Sklad = 9999; " +
+                                             zasoby.arg("NakCena = 'abc'")));
     EXPECT_FALSE(Import(many, true, true, true));
     EXPECT_TRUE(error_.contains(QString::fromUtf8(", sloupec NakCena, hodnota „abc“: ")))
         << error_.toStdString();
@@ -885,4 +875,83 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
               2);
     // With full synchronisation the address book is the file's.
     EXPECT_EQ(Column(local_, "SELECT Nazev FROM Adresar"), QStringList{QString::fromUtf8("Elektro Kovář")});
+}
+
+// ---- firms as the program stores them ---------------------------------------------------------------
+
+// A firm holds what the program's own windows and imports store: an item keeping the code of a price
+// group the group list deleted, names of a blank or of nothing (typed into cards that tested for an
+// empty text only, or left by an import's empty cell), a group's rabat past the whole price while
+// its items keep their own settings. Such a firm travels: its file goes back into a copy of the firm
+// changing nothing, an ordinary edit of it goes in, and another firm takes it as it stands.
+TEST_F(SynchronizationTest, AFirmAsTheProgramStoresItTravelsAsItStands) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", " "}, {"RepID", G("A1")}});
+    Insert(remote_, "Adresar", {{"Nazev", ""}, {"RepID", G("A2")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", " "}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", " "}, {"RepID", G("S1")}});
+    const qint64 group = Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", ""}, {"RepID", G("G1")}});
+    Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 5.0}});
+    const qint64 own =
+        Insert(remote_, "CenSkup",
+               {{"Zkratka", "VLASTNI"}, {"Popis", "Vlastní"}, {"Vlastni", true}, {"Rabat", 150.0}});
+    Insert(remote_, "CenSkupPol", {{"IDCenSkup", own}, {"Zkratka", "VO"}, {"Hodnota", 5.0}});
+    const qint64 item = Insert(remote_, "Zasoby",
+                               {{"Sklad", sheet},
+                                {"Skupina", group},
+                                {"Popis", "Kabel CYKY 3x1,5"},
+                                {"NakCena", 12.0},
+                                {"CenSkupina", "SMAZANA"},
+                                {"RepID", G("I1")}});
+    Insert(
+        remote_, "Zasoby",
+        {{"Sklad", sheet}, {"Skupina", group}, {"Popis", ""}, {"CenSkupina", "VLASTNI"}, {"RepID", G("I2")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+
+    // Back into a copy of the firm: nothing changes, and the level rules are the file's again.
+    local_.Close();
+    QFile::remove(PathOf("LOCAL.MDB"));
+    ASSERT_TRUE(QFile::copy(PathOf("REMOTE.MDB"), PathOf("LOCAL.MDB")));
+    local_.Open(PathOf("LOCAL.MDB"), Session().FirmDbPassword);
+    auto withoutRules = [](QStringList lines) {
+        lines.removeIf([](const QString& line) { return line.startsWith("CenSkupPol|"); });
+        return lines;
+    };
+    const QStringList before = withoutRules(Snapshot(local_));
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(withoutRules(Snapshot(local_)), before);
+    EXPECT_EQ(Rules(local_, own), QStringList{"VO=5"});
+
+    // An ordinary edit of the file goes in, and the item keeps the code it had.
+    const QString edited =
+        EditedTransferFile(dat, PathOf("ordinary/"), PathOf("ordinary.dat"),
+                           "UPDATE Zasoby SET NakCena = 18.5 WHERE ID = " + QString::number(item));
+    ASSERT_TRUE(Import(edited, true, true, true)) << error_.toStdString();
+    const QString itemValue = "SELECT %1 FROM Zasoby WHERE RepID = '" + G("I1") + "'";
+    EXPECT_DOUBLE_EQ(Value(local_, itemValue.arg("NakCena")).toDouble(), 18.5);
+    EXPECT_EQ(Value(local_, itemValue.arg("CenSkupina")).toString(), "SMAZANA");
+
+    // Another firm takes every row as it stands.
+    local_.Close();
+    OpenFirm(local_, "OTHER.MDB");
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    for (const char* sql :
+         {"SELECT '[' || Nazev || ']' FROM Adresar ORDER BY RepID",
+          "SELECT '[' || Prijmeni || ']' FROM Kontakty", "SELECT '[' || Nazev || ']' FROM Sklady",
+          "SELECT '[' || Nazev || ']' FROM Skupiny",
+          "SELECT '[' || Popis || ']' || CenSkupina FROM Zasoby ORDER BY RepID",
+          "SELECT Zkratka || Rabat || Vlastni FROM CenSkup"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(Column(local_, sql), Column(remote_, sql));
+    }
+    EXPECT_EQ(Column(local_, "SELECT '[' || Nazev || ']' FROM Adresar WHERE RepID = '" + G("A1") + "'"),
+              QStringList{"[ ]"});
+    EXPECT_EQ(Column(local_, "SELECT CenSkupina FROM Zasoby WHERE RepID = '" + G("I1") + "'"),
+              QStringList{"SMAZANA"});
+
+    // The same rabat imposed on the group's items would price them below nothing: refused, naming it.
+    const QString imposed =
+        EditedTransferFile(dat, PathOf("imposed/"), PathOf("imposed.dat"), "UPDATE CenSkup SET Vlastni = 0");
+    ImportRefused(imposed, {"(tabulka CenSkup), řádek 1", ", sloupec Rabat, hodnota 150: "},
+                  Snapshot(local_));
 }

@@ -207,3 +207,36 @@ TEST_F(CenSkupTest, ARuleThatCannotBeWrittenLeavesTheGroupAsItWas) {
     EXPECT_EQ(Column("SELECT CenSkupina FROM Zasoby"), "G");
     EXPECT_EQ(MainData().adqCenSkup.FieldByName("Zkratka")->AsString(), "G");
 }
+
+// The group's rabat is saved whatever the box of own item settings says, and unticking the box
+// imposes it on the items: past the whole price it is refused with the box ticked too, whether the
+// firm holds it from before or it was typed before the box was ticked, and the field the box
+// disables opens for the mending.
+TEST_F(CenSkupTest, ARabatPastTheWholePriceIsRefusedUnderOwnItemSettingsTooAndItsFieldOpens) {
+    Exec(QString("UPDATE CenSkup SET Rabat = 150 WHERE ID = %1").arg(group_));
+    dialogs_.ExpectInformation(QString::fromUtf8(kGroupRabatTooHigh))
+        .ExpectInformation(QString::fromUtf8(kGroupRabatTooHigh))
+        .ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    TModalDriver driver;
+    driver.On("frmCenSkupDetail", [](QWidget* w) {
+        auto* card = static_cast<TfrmCenSkupDetail*>(w);
+        ASSERT_TRUE(card->chckVlastni->isChecked());
+        EXPECT_FALSE(card->edtRabat->isEnabled());
+        EXPECT_EQ(card->edtRabat->Value(), 150);
+        TModalDriver::Click(w, "btnOK");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(card->edtRabat->isEnabled());
+        // Typed with the box unticked, then the box ticked.
+        card->chckVlastni->setChecked(false);
+        card->edtRabat->SetValue(120);
+        card->chckVlastni->setChecked(true);
+        EXPECT_FALSE(card->edtRabat->isEnabled());
+        TModalDriver::Click(w, "btnOK");
+        EXPECT_TRUE(w->isVisible());
+        card->edtRabat->SetValue(80);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceGroup(false), 0);
+    EXPECT_EQ(Value("SELECT Rabat FROM CenSkup").toDouble(), 80);
+    EXPECT_TRUE(Value("SELECT Vlastni FROM CenSkup").toBool());
+}

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
+#include <functional>
 
 #include "PriceListFixture.h"
 #include "common/ErrorDuringWrite.h"
@@ -489,5 +491,50 @@ TEST_F(SkupinyTest, ADeleteTakesAlongAnItemAnotherStationStoredWhileItWaited) {
         EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Skupiny WHERE ID = %1").arg(group)), 0);
         EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM Zasoby WHERE Skupina = %1").arg(group)), 0);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby WHERE Skupina NOT IN (SELECT ID FROM Skupiny)"), 0);
+    }
+}
+
+// A name of blanks names nothing: the sheet and group cards refuse it as they refuse an empty one,
+// and the field keeps what was typed for the user to mend; a name with blanks around it is a name.
+TEST_F(SkupinyTest, ANameOfBlanksIsRefusedOnTheSheetAndGroupCardsAndTheFieldKeepsIt) {
+    PriceListWindowLinks.GroupPanelShown = [] { return true; };
+    struct Case {
+        const char* window;
+        const char* message;
+        std::function<void()> open;
+        const char* table;
+    };
+    const Case kCases[] = {
+        {"frmKartaSkladu", "Musíte zadat název listu.", [] { EditSheet(true); }, "Sklady"},
+        {"frmKartaSkupiny", "Musíte zadat název skupiny.",
+         [this] { EditGroup(true, false, false, sheets_[0], MainData().adqSkupiny); }, "Skupiny"},
+    };
+    MainData().adqSkupiny.SetSQL("SELECT * FROM Skupiny");
+    MainData().adqSkupiny.Open();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        const int rows = Int(QString("SELECT COUNT(*) FROM %1").arg(c.table));
+        dialogs_.ExpectInformation(QString::fromUtf8(c.message))
+            .ExpectInformation(QString::fromUtf8(c.message));
+        TModalDriver driver;
+        driver.On(c.window, [](QWidget* w) {
+            auto* name = w->findChild<QLineEdit*>("edtNazev");
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            for (const QString& typed : {QString(" "), QString::fromUtf8("\u00a0 \u00a0")}) {
+                name->clear();
+                QTest::keyClicks(name, typed);
+                TModalDriver::Click(w, "btnOK");
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(name->text(), typed);
+            }
+            QTest::keyClicks(name, "Kabely ");
+            TModalDriver::Click(w, "btnOK");
+        });
+        c.open();
+        EXPECT_EQ(Int(QString("SELECT COUNT(*) FROM %1").arg(c.table)), rows + 1);
+        EXPECT_EQ(Int(QString::fromUtf8("SELECT COUNT(*) FROM %1 WHERE Nazev = '\u00a0 \u00a0Kabely '")
+                          .arg(c.table)),
+                  1);
     }
 }
