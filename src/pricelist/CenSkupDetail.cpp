@@ -13,6 +13,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/TableRows.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
@@ -253,6 +254,9 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
         mtCenHladAdd.EnableControls();
         if (listed) {
             ShowInformation(QString::fromUtf8(kLevelListed));
+        } else if (!MayPriceFromPurchasePrices() && StartsFromPurchasePrice(TLevelValues::Of(levels))) {
+            // The rule would take the level's values over, and with them its start.
+            ShowInformation(QString::fromUtf8(kPurchaseStartRefused));
         } else {
             mtCenHladAdd.Append();
             mtCenHladAdd.FieldByName("ID")->SetAsInteger(-1);
@@ -277,8 +281,12 @@ void TfrmCenSkupDetail::btnUpravitHlClick() {
     ShowStoredText(card.edtPopis, levels.FieldByName("Popis")->AsString());
     card.edtZkratka->setReadOnly(true);
     card.edtPopis->setReadOnly(true);
-    card.chckPrevzit->setChecked(mtCenHladAdd.FieldByName("Prevzato")->AsBoolean());
+    const bool takenOver = mtCenHladAdd.FieldByName("Prevzato")->AsBoolean();
+    const TLevelValues level = TLevelValues::Of(levels);
+    card.chckPrevzit->setChecked(takenOver);
     card.SetValues(TLevelValues::Of(mtCenHladAdd));
+    // A taken-over rule prices by its level's values, whatever the card last copied.
+    card.GuardPurchaseStart(takenOver ? level : TLevelValues::Of(mtCenHladAdd), level);
     card.btnOK->setEnabled(btnOK->isEnabled());
     if (card.exec() != kResultOk) return;
     mtCenHladAdd.Edit();

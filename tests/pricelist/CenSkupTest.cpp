@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "PriceListFixture.h"
@@ -206,4 +208,53 @@ TEST_F(CenSkupTest, ARuleThatCannotBeWrittenLeavesTheGroupAsItWas) {
     EXPECT_EQ(Rules(), "V=5P");
     EXPECT_EQ(Column("SELECT CenSkupina FROM Zasoby"), "G");
     EXPECT_EQ(MainData().adqCenSkup.FieldByName("Zkratka")->AsString(), "G");
+}
+
+// Three levels on the purchase price: NC not yet in the group, NV with a rule of the group's own on
+// the sale price, NP taken over as it stands. A clerk without the purchase-price right adds none of
+// them, takes none over, and changes none of the rules that price from it.
+TEST_F(CenSkupTest, AClerkNeitherAssignsNorTakesOverNorChangesARuleOnThePurchasePrice) {
+    Session().CurrentUser.NakupniCeny_AR = false;
+    AddLevel("NC", 0, true);
+    AddLevel("NV", 10, true);
+    AddLevel("NP", 0, true);
+    Exec("UPDATE CenHlad SET VychCena = 1 WHERE Zkratka IN ('NC', 'NV', 'NP')");
+    AddRule(group_, "NV", false, 10, true);
+    AddRule(group_, "NP", true, 0, true);
+    Exec("UPDATE CenSkupPol SET VychCena = 1 WHERE Zkratka = 'NP'");
+    const auto edit = [](const QString& code) {
+        return [code](QWidget* w) {
+            auto* card = static_cast<TfrmCenSkupDetail*>(w);
+            ASSERT_TRUE(card->mtCenHladAdd.Locate("Zkratka", code));
+            TModalDriver::Click(w, "btnUpravitHl");
+        };
+    };
+    dialogs_.ExpectInformation(QString::fromUtf8(kPurchaseStartRefused));
+    TModalDriver driver;
+    AddLevelOnCard(driver, "NC");
+    driver.On("frmCenSkupDetail", edit("NV"))
+        .On("frmCenHladDetail",
+            [](QWidget* w) {
+                auto* rule = static_cast<TfrmCenHladDetail*>(w);
+                EXPECT_FALSE(rule->chckPrevzit->isEnabled());
+                EXPECT_EQ(rule->cmbVychCena->count(), 1);
+                EXPECT_TRUE(rule->edtHodnota->isEnabled());
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmCenSkupDetail", edit("NP"))
+        .On("frmCenHladDetail",
+            [](QWidget* w) {
+                auto* rule = static_cast<TfrmCenHladDetail*>(w);
+                EXPECT_TRUE(rule->lblNakupni->isVisibleTo(rule));
+                EXPECT_FALSE(rule->chckPrevzit->isEnabled());
+                EXPECT_FALSE(rule->edtHodnota->isEnabled());
+                EXPECT_FALSE(rule->chckFixni->isEnabled());
+                TModalDriver::Click(w, "btnOK");
+            })
+        .Press("frmCenSkupDetail", "btnOK");
+    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    EXPECT_EQ(EditPriceGroup(false), 0);
+    EXPECT_EQ(Rules(), "V=5P|F1=0|NV=10|NP=0P");
+    EXPECT_EQ(Column("SELECT Zkratka || VychCena FROM CenSkupPol WHERE Zkratka LIKE 'N%' ORDER BY ID"),
+              "NV0|NP1");
 }
