@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "PriceListFixture.h"
+#include "common/Artifacts.h"
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHlad.h"
@@ -257,4 +258,39 @@ TEST_F(CenSkupTest, AClerkNeitherAssignsNorTakesOverNorChangesARuleOnThePurchase
     EXPECT_EQ(Rules(), "V=5P|F1=0|NV=10|NP=0P");
     EXPECT_EQ(Column("SELECT Zkratka || VychCena FROM CenSkupPol WHERE Zkratka LIKE 'N%' ORDER BY ID"),
               "NV0|NP1");
+}
+
+// Every word of the rule grid shows whole, from its beginning: a rule set to "nezaokrouhlovat" must
+// not read "zaokrouhlovat" in a column too narrow for it.
+TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
+    Exec("UPDATE CenSkupPol SET Zaok = 0, SDPH = 1");
+    TModalDriver driver;
+    driver.On("frmCenSkupDetail", [](QWidget* w) {
+        auto* card = static_cast<TfrmCenSkupDetail*>(w);
+        TVnDBGrid* grid = card->grCenHladAdd;
+        QApplication::processEvents();
+        EXPECT_TRUE(card->grab().save(ArtifactPath("price-group-card.png")));
+        const QFontMetrics fm(grid->font(), grid);
+        const struct {
+            const char* field;
+            const char* longest;
+        } kWords[] = {{"TypHodnoty", "[fixní]"},
+                      {"VychCena", "zákl. prodejní"},
+                      {"Zaok", "nezaokrouhlovat"},
+                      {"SDPH", "bez daně"}};
+        for (const auto& c : kWords) {
+            SCOPED_TRACE(c.field);
+            TColumn* column = nullptr;
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                if (grid->Columns().ColumnAt(i)->FieldName() == c.field) column = grid->Columns().ColumnAt(i);
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->Alignment(), taLeftJustify);
+            // The room a cell gives its text: 3 pixels on either side.
+            EXPECT_GE(column->Width(), fm.horizontalAdvance(QString::fromUtf8(c.longest)) + 6);
+            EXPECT_GE(grid->ColWidths(grid->DataToRawColumn(grid->Columns().IndexOf(column))),
+                      fm.horizontalAdvance(QString::fromUtf8(c.longest)) + 6);
+        }
+        TModalDriver::Click(w, "btnStorno");
+    });
+    EXPECT_EQ(EditPriceGroup(false), 0);
 }
