@@ -96,6 +96,8 @@ bool PurchasePricesShown() {
     return Session().ShowPurchasePrices && Session().CurrentUser.SeesPurchasePrices();
 }
 
+bool MayPriceFromPurchasePrices() { return Session().CurrentUser.SeesPurchasePrices(); }
+
 bool IsPurchasePriceField(const QString& field) {
     const QString upper = field.toUpper();
     for (const TPriceWindow& w : PriceWindows())

@@ -34,6 +34,11 @@ void SetPurchasePriceColumnVisible(TColumn* column, bool visible, bool withFoote
 // Whether purchase-price figures are on screen now: the switch, and never for a user without the
 // right, whatever the switch says.
 bool PurchasePricesShown();
+// Whether the user may price anything from the purchase price. A price level or level rule that
+// starts from it shows that price under the level's name, on the item card and in every print, to
+// anyone who may see sale prices; so only a user who may see purchase prices sets one up or changes
+// one. The right decides, not the switch: hiding the prices for a while takes no right away.
+bool MayPriceFromPurchasePrices();
 // Whether a grid field (any letter case) is one of the purchase-price figures the windows hide:
 // purchase price and total, margin, rabat, profit.
 bool IsPurchasePriceField(const QString& field);

@@ -12,6 +12,7 @@
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -88,6 +89,15 @@ QString LevelValueFault(const TLevelValues& values) {
     return QString();
 }
 
+bool StartsFromPurchasePrice(const TLevelValues& values) {
+    return values.Prepocitat && values.VychCena == TLevelStartPrice::Purchase;
+}
+
+bool NeedsPurchasePriceRight(const TLevelValues& before, const TLevelValues& after) {
+    if (StartsFromPurchasePrice(before)) return !(after == before);
+    return StartsFromPurchasePrice(after);
+}
+
 TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     : TFormDialog(parent), ruleMode_(ruleMode) {
     setObjectName("frmCenHladDetail");
@@ -110,6 +120,10 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     lblHint = new QLabel(QString::fromUtf8(kHint), this);
     lblHint->setObjectName("lblHint");
     lblHint->setWordWrap(true);
+    lblNakupni = new QLabel(QString::fromUtf8(kPurchaseStartKept), this);
+    lblNakupni->setObjectName("lblNakupni");
+    lblNakupni->setWordWrap(true);
+    lblNakupni->setVisible(false);
 
     auto* form = new QFormLayout;
     form->addRow("Zkratka", edtZkratka);
@@ -127,6 +141,7 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(lblNakupni);
     layout->addWidget(lblHint);
     AddOkStornoRow(this, layout, btnOK, btnStorno, true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmCenHladDetail::btnOKClick);
@@ -137,6 +152,9 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
 }
 
 TLevelValues TfrmCenHladDetail::Values() const {
+    // A level kept as it stands is written back exactly as stored: its fields show it rounded to
+    // their decimals, and the user could change none of them.
+    if (guarded_ && StartsFromPurchasePrice(stored_)) return stored_;
     TLevelValues v;
     v.Hodnota = static_cast<double>(edtHodnota->Value());
     v.TypHodnoty = TLevelValueKind(cmbTypHodnoty->currentIndex());
@@ -166,12 +184,44 @@ void TfrmCenHladDetail::UpdateControls() {
     for (QWidget* w :
          std::initializer_list<QWidget*>{edtHodnota, cmbTypHodnoty, cmbVychCena, cmbSDPH, cmbZaok, chckFixni})
         w->setEnabled(own);
+    if (!guarded_) return;
+    const bool kept = StartsFromPurchasePrice(stored_);
+    lblNakupni->setVisible(kept);
+    if (kept) {
+        for (QWidget* w : std::initializer_list<QWidget*>{edtHodnota, cmbTypHodnoty, cmbVychCena, cmbSDPH,
+                                                          cmbZaok, chckFixni, chckPrevzit})
+            w->setEnabled(false);
+        return;
+    }
+    // A fixed level may keep a purchase start stored, unused; made recalculated it would price from it.
+    if (stored_.VychCena == TLevelStartPrice::Purchase) chckFixni->setEnabled(false);
+    // Taking the values over from a level that prices from the purchase price would make the rule one.
+    if (ruleMode_ && StartsFromPurchasePrice(level_) && !chckPrevzit->isChecked())
+        chckPrevzit->setEnabled(false);
+}
+
+void TfrmCenHladDetail::GuardPurchaseStart(const TLevelValues& stored, const TLevelValues& level) {
+    if (MayPriceFromPurchasePrices()) return;
+    guarded_ = true;
+    stored_ = stored;
+    level_ = level;
+    // Not offered at all: a choice the user may not make is not on the list. A level that already
+    // starts there keeps it shown, and the card keeps its values as they stand.
+    if (stored.VychCena != TLevelStartPrice::Purchase)
+        cmbVychCena->removeItem(int(TLevelStartPrice::Purchase));
+    UpdateControls();
 }
 
 void TfrmCenHladDetail::btnOKClick() {
     if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
+    const bool takenOver = ruleMode_ && chckPrevzit->isChecked();
+    // The controls already keep to what the user may price; this holds whatever set them.
+    if (guarded_ && NeedsPurchasePriceRight(stored_, takenOver ? level_ : Values())) {
+        ShowInformation(QString::fromUtf8(kPurchaseStartRefused));
+        return;
+    }
     // Values taken over from the level are the level's own, checked where the level is saved.
-    if (!ruleMode_ || !chckPrevzit->isChecked()) {
+    if (!takenOver) {
         const QString fault = LevelValueFault(Values());
         if (!fault.isEmpty()) {
             ShowInformation(fault);
@@ -257,6 +307,7 @@ int EditPriceLevel(bool add) {
         ShowStoredText(window.edtPopis, levels.FieldByName("Popis")->AsString());
         window.SetValues(TLevelValues::Of(levels));
     }
+    window.GuardPurchaseStart(add ? TLevelValues() : TLevelValues::Of(levels), TLevelValues());
 
     QString code;
     int saved = kResultOk;

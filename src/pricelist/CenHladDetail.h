@@ -34,6 +34,13 @@ struct TLevelValues {
 // Why a value cannot price anything; empty when it can. A fixed level has no value to check.
 QString LevelValueFault(const TLevelValues& values);
 
+// Whether a level or rule of these values prices from the purchase price; a fixed one prices from
+// nothing, whatever start it keeps stored.
+bool StartsFromPurchasePrice(const TLevelValues& values);
+// Whether making `after` out of `before` takes the right to see purchase prices: a level or rule
+// that prices from the purchase price stays exactly as it stands, and no other becomes one.
+bool NeedsPurchasePriceRight(const TLevelValues& before, const TLevelValues& after);
+
 class TfrmCenHladDetail : public TFormDialog {
     Q_OBJECT
 public:
@@ -54,6 +61,7 @@ public:
     QCheckBox* chckFixni = nullptr;
     QCheckBox* chckPrevzit = nullptr;
     QLabel* lblHint = nullptr;
+    QLabel* lblNakupni = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnStorno = nullptr;
 
@@ -62,11 +70,20 @@ public:
     void btnOKClick();
     // Shows and enables the controls that the two boxes leave in use.
     void UpdateControls();
+    // For a user without the right to see purchase prices the card keeps to what he may price: it
+    // does not offer "nákupní", keeps a level or rule that prices from it as it stands, and does not
+    // take over a level that prices from it. stored: what the level or rule prices by now (a
+    // taken-over rule by its level's values); level: the level's own values, for "převzít". Nothing
+    // changes for a user with the right.
+    void GuardPurchaseStart(const TLevelValues& stored, const TLevelValues& level);
 
     static constexpr const char* kHelpPage = "pgCenSkup.htm";
 
 private:
     bool ruleMode_;
+    bool guarded_ = false;
+    TLevelValues stored_;
+    TLevelValues level_;
 };
 
 // The card of the current row of the main window's adqCenHlad (add: a new level). 1 after a saved
@@ -75,4 +92,10 @@ int EditPriceLevel(bool add);
 
 inline constexpr const char* kSlevaTooHigh = "Sleva nemůže být vyšší než 100 %.";
 inline constexpr const char* kRabatTooHigh = "Rabat nemůže být vyšší než 100 %.";
+inline constexpr const char* kPurchaseStartRefused =
+    "Cenovou hladinu s výchozí cenou \"nákupní\" může přidat nebo změnit jen uživatel s právem "
+    "\"zobrazovat nákupní ceny\".";
+inline constexpr const char* kPurchaseStartKept =
+    "Cenová hladina vychází z nákupní ceny: její hodnoty může změnit jen uživatel s právem \"zobrazovat "
+    "nákupní ceny\".";
 inline constexpr const char* kTooManyFixedLevels = "Skupina může obsahovat maximálně 3 fixní hladiny.";

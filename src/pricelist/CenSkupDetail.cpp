@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <map>
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/TableRows.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
@@ -76,6 +78,11 @@ const QStringList& VychTexts() {
     return texts;
 }
 
+const QStringList& SdphTexts() {
+    static const QStringList texts = {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")};
+    return texts;
+}
+
 QString TextAt(const QStringList& texts, int index) {
     return index >= 0 && index < texts.size() ? texts[index] : QString();
 }
@@ -98,9 +105,7 @@ protected:
         if (name == "TypHodnoty") return TextAt(TypTexts(), rules->FieldByName(name)->AsInteger());
         if (name == "VychCena") return TextAt(VychTexts(), rules->FieldByName(name)->AsInteger());
         if (name == "Zaok") return TextAt(ZaokTexts(), rules->FieldByName(name)->AsInteger());
-        if (name == "SDPH")
-            return rules->FieldByName(name)->AsBoolean() ? QString::fromUtf8("s daní")
-                                                         : QString::fromUtf8("bez daně");
+        if (name == "SDPH") return SdphTexts()[rules->FieldByName(name)->AsBoolean() ? 1 : 0];
         return TVnDBGrid::GetCellText(column);
     }
 };
@@ -170,10 +175,22 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
         {"Prevzato", ""},       {"Zkratka", "Zkratka"},       {"Hodnota", "Hodnota  %"},
         {"TypHodnoty", "Typ "}, {"VychCena", "Výchozí cena"}, {"Zaok", "Zaokrouhlení"},
         {"SDPH", "Typ ceny"}};
+    // The grid is read-only, so no editor ever offers these lists: they are the words the cells
+    // show for the stored numbers, and they size the columns so that each word shows whole, read
+    // from its beginning like every other word.
+    const QStringList fixedMark = {QString::fromUtf8(kFixedMark)};
+    const std::map<QString, QStringList> words = {{"TypHodnoty", TypTexts() + fixedMark},
+                                                  {"VychCena", VychTexts() + fixedMark},
+                                                  {"Zaok", ZaokTexts()},
+                                                  {"SDPH", SdphTexts()}};
     for (const auto& [field, title] : columns) {
         TColumn* column = grCenHladAdd->Columns().AddColumn();
         column->SetFieldName(field);
         column->Title()->SetCaption(QString::fromUtf8(title));
+        if (const auto texts = words.find(field); texts != words.end()) {
+            column->SetPickList(&texts->second);
+            column->SetAlignment(taLeftJustify);
+        }
     }
     // The mark of a taken-over rule stays in place; the cursor belongs to the rule's values.
     grCenHladAdd->SetFrozenCols(1);
@@ -253,6 +270,9 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
         mtCenHladAdd.EnableControls();
         if (listed) {
             ShowInformation(QString::fromUtf8(kLevelListed));
+        } else if (!MayPriceFromPurchasePrices() && StartsFromPurchasePrice(TLevelValues::Of(levels))) {
+            // The rule would take the level's values over, and with them its start.
+            ShowInformation(QString::fromUtf8(kPurchaseStartRefused));
         } else {
             mtCenHladAdd.Append();
             mtCenHladAdd.FieldByName("ID")->SetAsInteger(-1);
@@ -277,8 +297,12 @@ void TfrmCenSkupDetail::btnUpravitHlClick() {
     ShowStoredText(card.edtPopis, levels.FieldByName("Popis")->AsString());
     card.edtZkratka->setReadOnly(true);
     card.edtPopis->setReadOnly(true);
-    card.chckPrevzit->setChecked(mtCenHladAdd.FieldByName("Prevzato")->AsBoolean());
+    const bool takenOver = mtCenHladAdd.FieldByName("Prevzato")->AsBoolean();
+    const TLevelValues level = TLevelValues::Of(levels);
+    card.chckPrevzit->setChecked(takenOver);
     card.SetValues(TLevelValues::Of(mtCenHladAdd));
+    // A taken-over rule prices by its level's values, whatever the card last copied.
+    card.GuardPurchaseStart(takenOver ? level : TLevelValues::Of(mtCenHladAdd), level);
     card.btnOK->setEnabled(btnOK->isEnabled());
     if (card.exec() != kResultOk) return;
     mtCenHladAdd.Edit();

@@ -27,6 +27,15 @@ TTextMetrics MeasureFont(const QFont& font, const QWidget* grid) {
     return {fm.horizontalAdvance(QLatin1Char('0')), fm.averageCharWidth(), 0};
 }
 
+// The width that shows each text whole in a cell: the cell keeps 3 pixels from its right edge, and
+// as many at the least from its left one.
+int TextsWidth(const QStringList& texts, const QFont& font, const QWidget* grid) {
+    const QFontMetrics fm(font, grid);
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, fm.horizontalAdvance(text));
+    return widest + 2 * 3;
+}
+
 // Width of a caption as the title paints it: with the library's markup.
 int MarkupWidth(const QString& text, const QFont& font) {
     if (text.isEmpty()) return 0;
@@ -407,6 +416,8 @@ int TColumn::DefaultWidth() const {
     if (!field) return grid->DefaultColWidth();
     const TTextMetrics tm = MeasureFont(Font(), grid);
     int width = tm.ZeroWidth * field->DisplayWidth() + tm.Overhang - tm.AverageWidth / 2 + 6;
+    // The editor's list offers these texts for the cell: each shows whole once chosen.
+    if (pickList_) width = std::max(width, TextsWidth(*pickList_, Font(), grid));
     if (grid->Options() & dgTitles) {
         int title = MarkupWidth(title_->Caption(), title_->Font());
         if ((grid->Options() & dgTitleClicked) && indexed_) title += 11;

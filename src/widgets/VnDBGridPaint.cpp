@@ -122,7 +122,12 @@ void TVnCustomDBGrid::WriteCellText(QPainter& canvas, const TRect& rect, int lef
     }
     canvas.save();
     canvas.setClipRect(cell, Qt::IntersectClip);
-    if (width > room) {
+    if (width > room && !IsNumberText(text)) {
+        // A word that does not fit keeps its beginning, cut on its right: cut on its left, a word
+        // such as "nezaokrouhlovat" would read as its opposite.
+        alignment = taLeftJustify;
+        write(text);
+    } else if (width > room) {
         // A number that does not fit changes the font of this cell alone.
         const TFittedNumber fitted = FitNumberText(text, canvas.font(), room, width);
         const bool smaller = fitted.Font != canvas.font();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "PriceListFixture.h"
 #include "common/LockHolder.h"
@@ -388,5 +389,103 @@ TEST_F(CenHladTest, RightsDecideWhoAddsEditsAndDeletes) {
             .ExpectInformation(QString::fromUtf8(kNoRightsText));
         EXPECT_EQ(ShowPriceLevelList(TListUse::Pick, "", false, false), TShowResult::NotShown);
         EXPECT_EQ(ShowSheetList(TSheetListMode::Pick, false), TShowResult::NotShown);
+    }
+}
+
+// Whether a user without the purchase-price right may turn one level or rule into another.
+TEST(PurchaseStartTest, ALevelThatPricesFromThePurchasePriceStaysAsItStandsAndNoOtherBecomesOne) {
+    const auto values = [](TLevelStartPrice start, bool recalculated, double hodnota = 10,
+                           bool withVat = false) {
+        TLevelValues v;
+        v.VychCena = start;
+        v.Prepocitat = recalculated;
+        v.Hodnota = hodnota;
+        v.SDPH = withVat;
+        return v;
+    };
+    using S = TLevelStartPrice;
+    struct Case {
+        const char* name;
+        TLevelValues before, after;
+        bool needsRight;
+    };
+    const Case kCases[] = {
+        {"a sale level changed", values(S::Sale, true), values(S::Sale, true, 20, true), false},
+        {"a new level on the purchase price", TLevelValues(), values(S::Purchase, true, 0), true},
+        {"a purchase level kept", values(S::Purchase, true), values(S::Purchase, true), false},
+        {"a purchase level's value changed", values(S::Purchase, true), values(S::Purchase, true, 0), true},
+        {"a purchase level's price kind changed", values(S::Purchase, true),
+         values(S::Purchase, true, 10, true), true},
+        {"a purchase level turned to the sale price", values(S::Purchase, true), values(S::Sale, true), true},
+        {"a purchase level made fixed", values(S::Purchase, true), values(S::Purchase, false), true},
+        {"a fixed level's unused purchase start made live", values(S::Purchase, false),
+         values(S::Purchase, true), true},
+        {"a fixed level with an unused purchase start changed", values(S::Purchase, false),
+         values(S::Purchase, false, 10, true), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NeedsPurchasePriceRight(c.before, c.after), c.needsRight);
+    }
+}
+
+// Level A becomes a margin of 10 % on the purchase price. A user with the right changes it as ever;
+// a clerk without it sees its values and may rename it, but its values stay as they stand.
+TEST_F(CenHladTest, WithoutThePurchasePriceRightALevelOnThePurchasePriceKeepsItsValues) {
+    Exec(QString("UPDATE CenHlad SET VychCena = 1, TypHodnoty = 1 WHERE ID = %1").arg(level_));
+    MainData().adqCenHlad.Requery();
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+    const auto stored = [this] {
+        return Column(
+            QString("SELECT Popis || ':' || VychCena || ':' || CLng(Hodnota) || ':' || Prepocitat FROM "
+                    "CenHlad WHERE ID = %1")
+                .arg(level_));
+    };
+    {
+        SCOPED_TRACE("with the right");
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", [](QWidget* w) {
+            auto* card = static_cast<TfrmCenHladDetail*>(w);
+            EXPECT_EQ(card->cmbVychCena->count(), 2);
+            EXPECT_TRUE(card->edtHodnota->isEnabled());
+            EXPECT_FALSE(card->lblNakupni->isVisibleTo(card));
+            TModalDriver::Click(w, "btnStorno");
+        });
+        EXPECT_EQ(EditPriceLevel(false), kResultCancel);
+    }
+    Session().CurrentUser.NakupniCeny_AR = false;
+    {
+        SCOPED_TRACE("without the right: the values are shown, and only the name changes");
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", [](QWidget* w) {
+            auto* card = static_cast<TfrmCenHladDetail*>(w);
+            EXPECT_TRUE(card->lblNakupni->isVisibleTo(card));
+            EXPECT_EQ(card->cmbVychCena->currentText(), QString::fromUtf8("nákupní"));
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{card->edtHodnota, card->cmbTypHodnoty, card->cmbVychCena,
+                                                 card->cmbSDPH, card->cmbZaok, card->chckFixni})
+                EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+            card->edtPopis->clear();
+            QTest::keyClicks(card->edtPopis, "Dealer");
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceLevel(false), kResultOk);
+        EXPECT_EQ(stored(), "Dealer:1:10:1");
+    }
+    Exec(QString("UPDATE CenHlad SET Prepocitat = 0 WHERE ID = %1").arg(level_));
+    MainData().adqCenHlad.Requery();
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+    {
+        SCOPED_TRACE("without the right: a fixed level keeps its unused purchase start unused");
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", [](QWidget* w) {
+            auto* card = static_cast<TfrmCenHladDetail*>(w);
+            EXPECT_FALSE(card->lblNakupni->isVisibleTo(card));
+            EXPECT_FALSE(card->chckFixni->isEnabled());
+            EXPECT_TRUE(card->cmbZaok->isEnabled());
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceLevel(false), kResultOk);
+        EXPECT_EQ(stored(), "Dealer:1:10:0");
     }
 }

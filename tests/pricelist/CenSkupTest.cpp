@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "PriceListFixture.h"
+#include "common/Artifacts.h"
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHlad.h"
@@ -239,4 +242,88 @@ TEST_F(CenSkupTest, ARabatPastTheWholePriceIsRefusedUnderOwnItemSettingsTooAndIt
     EXPECT_EQ(EditPriceGroup(false), 0);
     EXPECT_EQ(Value("SELECT Rabat FROM CenSkup").toDouble(), 80);
     EXPECT_TRUE(Value("SELECT Vlastni FROM CenSkup").toBool());
+}
+
+// Three levels on the purchase price: NC not yet in the group, NV with a rule of the group's own on
+// the sale price, NP taken over as it stands. A clerk without the purchase-price right adds none of
+// them, takes none over, and changes none of the rules that price from it.
+TEST_F(CenSkupTest, AClerkNeitherAssignsNorTakesOverNorChangesARuleOnThePurchasePrice) {
+    Session().CurrentUser.NakupniCeny_AR = false;
+    AddLevel("NC", 0, true);
+    AddLevel("NV", 10, true);
+    AddLevel("NP", 0, true);
+    Exec("UPDATE CenHlad SET VychCena = 1 WHERE Zkratka IN ('NC', 'NV', 'NP')");
+    AddRule(group_, "NV", false, 10, true);
+    AddRule(group_, "NP", true, 0, true);
+    Exec("UPDATE CenSkupPol SET VychCena = 1 WHERE Zkratka = 'NP'");
+    const auto edit = [](const QString& code) {
+        return [code](QWidget* w) {
+            auto* card = static_cast<TfrmCenSkupDetail*>(w);
+            ASSERT_TRUE(card->mtCenHladAdd.Locate("Zkratka", code));
+            TModalDriver::Click(w, "btnUpravitHl");
+        };
+    };
+    dialogs_.ExpectInformation(QString::fromUtf8(kPurchaseStartRefused));
+    TModalDriver driver;
+    AddLevelOnCard(driver, "NC");
+    driver.On("frmCenSkupDetail", edit("NV"))
+        .On("frmCenHladDetail",
+            [](QWidget* w) {
+                auto* rule = static_cast<TfrmCenHladDetail*>(w);
+                EXPECT_FALSE(rule->chckPrevzit->isEnabled());
+                EXPECT_EQ(rule->cmbVychCena->count(), 1);
+                EXPECT_TRUE(rule->edtHodnota->isEnabled());
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmCenSkupDetail", edit("NP"))
+        .On("frmCenHladDetail",
+            [](QWidget* w) {
+                auto* rule = static_cast<TfrmCenHladDetail*>(w);
+                EXPECT_TRUE(rule->lblNakupni->isVisibleTo(rule));
+                EXPECT_FALSE(rule->chckPrevzit->isEnabled());
+                EXPECT_FALSE(rule->edtHodnota->isEnabled());
+                EXPECT_FALSE(rule->chckFixni->isEnabled());
+                TModalDriver::Click(w, "btnOK");
+            })
+        .Press("frmCenSkupDetail", "btnOK");
+    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    EXPECT_EQ(EditPriceGroup(false), 0);
+    EXPECT_EQ(Rules(), "V=5P|F1=0|NV=10|NP=0P");
+    EXPECT_EQ(Column("SELECT Zkratka || VychCena FROM CenSkupPol WHERE Zkratka LIKE 'N%' ORDER BY ID"),
+              "NV0|NP1");
+}
+
+// Every word of the rule grid shows whole, from its beginning: a rule set to "nezaokrouhlovat" must
+// not read "zaokrouhlovat" in a column too narrow for it.
+TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
+    Exec("UPDATE CenSkupPol SET Zaok = 0, SDPH = 1");
+    TModalDriver driver;
+    driver.On("frmCenSkupDetail", [](QWidget* w) {
+        auto* card = static_cast<TfrmCenSkupDetail*>(w);
+        TVnDBGrid* grid = card->grCenHladAdd;
+        QApplication::processEvents();
+        EXPECT_TRUE(card->grab().save(ArtifactPath("price-group-card.png")));
+        const QFontMetrics fm(grid->font(), grid);
+        const struct {
+            const char* field;
+            const char* longest;
+        } kWords[] = {{"TypHodnoty", "[fixní]"},
+                      {"VychCena", "zákl. prodejní"},
+                      {"Zaok", "nezaokrouhlovat"},
+                      {"SDPH", "bez daně"}};
+        for (const auto& c : kWords) {
+            SCOPED_TRACE(c.field);
+            TColumn* column = nullptr;
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                if (grid->Columns().ColumnAt(i)->FieldName() == c.field) column = grid->Columns().ColumnAt(i);
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->Alignment(), taLeftJustify);
+            // The room a cell gives its text: 3 pixels on either side.
+            EXPECT_GE(column->Width(), fm.horizontalAdvance(QString::fromUtf8(c.longest)) + 6);
+            EXPECT_GE(grid->ColWidths(grid->DataToRawColumn(grid->Columns().IndexOf(column))),
+                      fm.horizontalAdvance(QString::fromUtf8(c.longest)) + 6);
+        }
+        TModalDriver::Click(w, "btnStorno");
+    });
+    EXPECT_EQ(EditPriceGroup(false), 0);
 }

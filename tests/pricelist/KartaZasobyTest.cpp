@@ -25,6 +25,7 @@
 #include "demo/DemoPriceList.h"
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "pricelist/CenHladDetail.h"
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/PriceRules.h"
@@ -940,6 +941,52 @@ TEST_F(KartaZasobyCardTest, AFixedLevelPriceTypedFromTheCardIsSavedInItsSlot) {
         });
     EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
     EXPECT_EQ(Row(id, "CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1"), "AKCE|80.0000|96.8000|0");
+}
+
+// A clerk who may not see purchase prices adds a level to the item's group from the item card, as he
+// would to read them through it: "nákupní" is not on offer, so the level prices from the sale price.
+TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
+    Session().CurrentUser.NakupniCeny_AR = false;
+    Session().CurrentUser.Administrator_AR = false;
+    AddGroup("MAT", true, false, false, 0, TZaok::None);
+    const int id =
+        AddItem("NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina", "78, 0, 21, 100, 121, 'MAT'");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    TModalDriver driver;
+    driver.Press("frmKartaZasoby", "btnCenSkupVyber")
+        .Press("frmCenSkup", "btnOpravit")
+        .Press("frmCenSkupDetail", "btnPridatHl")
+        .Press("frmCenHlad", "btnPridat")
+        .On("frmCenHladDetail",
+            [](QWidget* w) {
+                auto* card = static_cast<TfrmCenHladDetail*>(w);
+                QTest::keyClicks(card->edtZkratka, "NC");
+                EXPECT_EQ(card->cmbVychCena->findText(QString::fromUtf8("nákupní")), -1);
+                card->cmbVychCena->setFocus();
+                QTest::keyClick(card->cmbVychCena, Qt::Key_Down);
+                QTest::keyClick(card->cmbVychCena, Qt::Key_N);
+                EXPECT_EQ(card->cmbVychCena->currentText(), QString::fromUtf8("zákl. prodejní"));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmCenHlad",
+            [](QWidget* w) {
+                ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", "NC"));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .Press("frmCenSkupDetail", "btnOK")
+        .Press("frmCenSkup", "btnOK")
+        .On("frmKartaZasoby", [](QWidget* w) {
+            TMemTable& levels = Card(w)->Calc.mtSezCenHlad;
+            ASSERT_TRUE(levels.Locate("Zkratka", "NC"));
+            EXPECT_DOUBLE_EQ(levels.FieldByName("PrCenaBDPH")->AsFloat(), 100);
+            EXPECT_DOUBLE_EQ(levels.FieldByName("PrCenaSDPH")->AsFloat(), 121);
+            TModalDriver::Click(w, "btnZavrit");
+        });
+    EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+    driver.Verify();
+    EXPECT_EQ(Int("SELECT VychCena FROM CenHlad WHERE Zkratka = 'NC'"), int(TLevelStartPrice::Sale));
+    EXPECT_EQ(Int("SELECT VychCena FROM CenSkupPol WHERE Zkratka = 'NC'"), int(TLevelStartPrice::Sale));
 }
 
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {

@@ -1,3 +1,5 @@
+#include <QFontMetrics>
+
 #include "VnDBGridFixture.h"
 
 namespace {
@@ -184,3 +186,22 @@ TEST_F(DBGridColumnsTest, AssignedColumnsAreCustomCopies) {
 }
 
 }  // namespace
+
+// A column whose editor offers words is wide enough for the longest of them, and never narrower
+// than its field and title would make it.
+TEST_F(DBGridColumnsTest, APickListColumnIsWideEnoughForItsLongestChoice) {
+    Build(1);
+    MakeGrid();
+    grid->SetDataSource(&source);
+    TColumn* column = grid->Columns().AddColumn();
+    column->SetFieldName("ID");
+    const int plain = column->DefaultWidth();
+    const QStringList choices = {QString::fromUtf8("na koruny"), QString::fromUtf8("nezaokrouhlovat")};
+    column->SetPickList(&choices);
+    const QFontMetrics fm(column->Font(), grid);
+    // The room a cell gives its text: 3 pixels on either side.
+    EXPECT_GE(column->DefaultWidth(), fm.horizontalAdvance(choices[1]) + 6);
+    const QStringList oneLetter = {"a"};
+    column->SetPickList(&oneLetter);
+    EXPECT_EQ(column->DefaultWidth(), plain);
+}

@@ -440,6 +440,36 @@ TEST_F(PaintTest, AnAmountWiderThanItsCellIsShownWholeOrMarkedNeverCut) {
     EXPECT_FALSE(HasInk(image, {cell.Left, cell.Top, cell.Left + 2, cell.Bottom - 1}));
 }
 
+// A word is read from its beginning: one too wide for its cell is written from the cell's left margin
+// and cut on its right, whatever the alignment, so that "nezaokrouhlovat" never reads "zaokrouhlovat".
+TEST_F(PaintTest, AWordWiderThanItsCellKeepsItsBeginningWhateverItsAlignment) {
+    const QString word = QString::fromUtf8("nezaokrouhlovat");
+    const int whole = QFontMetrics(grid->font()).horizontalAdvance(word);
+    struct Case {
+        int width;
+        TAlignment alignment;
+        int at;  // where the word starts, from the cell's left edge; -1 where its alignment puts it
+    };
+    const Case cases[] = {{whole / 2, taRightJustify, 2},
+                          {whole / 2, taCenter, 2},
+                          {whole / 2, taLeftJustify, 2},
+                          {whole + 20, taRightJustify, 20 - 3},
+                          {whole + 20, taLeftJustify, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(int(c.alignment)));
+        TextRecorder recorder(400, 100);
+        {
+            QPainter canvas(&recorder);
+            canvas.setFont(grid->font());
+            grid->WriteCellText(canvas, TRect{10, 0, 10 + c.width, 18}, 2, false, false, c.alignment, word,
+                                2);
+        }
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+        EXPECT_EQ(recorder.Texts().front().Text, word);
+        EXPECT_EQ(recorder.Texts().front().At.x(), 10 + c.at);
+    }
+}
+
 TEST_F(PaintTest, ACellThatFitsLeavesThePainterAsTheRowLeftIt) {
     // Every cell of every row painted pays for a font or a clip of its own, so a cell whose text
     // fits sets neither; a text that does not fit is still kept inside its cell.
