@@ -342,8 +342,7 @@ void TfrmAdrKart::BuildFields(QWidget* page) {
     beside(5, 1, {btnGoWWW});
     beside(6, 1, {btnVyberCenHlad, btnZrusitCenHlad});
 
-    memPoznamka = new QPlainTextEdit(page);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(page, "memPoznamka");
     auto* memoLabel = new QLabel(QString::fromUtf8("Poznámka"), page);
     memoLabel->setBuddy(memPoznamka);
     grid->addWidget(memoLabel, kFieldRows, 0, Qt::AlignTop);

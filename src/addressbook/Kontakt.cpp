@@ -96,8 +96,7 @@ TfrmKontakt::TfrmKontakt(QWidget* parent) : TFormDialog(parent) {
     grid->addWidget(btnGoEmail, 4, 4);
     InstallContactCardServices(*this);
 
-    memPoznamka = new QPlainTextEdit(this);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(this, "memPoznamka");
     chckZobrazit = CheckOption(this, "chckZobrazit", QString::fromUtf8(kPrimaryContactCaption));
 
     auto* layout = new QVBoxLayout(this);

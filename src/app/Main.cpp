@@ -299,8 +299,7 @@ void TfrmMain::BuildNotes() {
         if (field == nullptr) UpdateNoteText();
     };
 
-    rePoznPlocha = new QTextEdit(splitter);
-    rePoznPlocha->setObjectName("rePoznPlocha");
+    rePoznPlocha = RichTextEntry(splitter, "rePoznPlocha");
     rePoznPlocha->setReadOnly(true);
     splitter->addWidget(grPoznSeznam);
     splitter->addWidget(rePoznPlocha);

@@ -52,8 +52,7 @@ TfrmInformace::TfrmInformace(QWidget* parent) : TVnDialog(parent) {
     topLayout->addWidget(btnOK);
     topLayout->addStretch();
 
-    reInformace = new QTextEdit(this);
-    reInformace->setObjectName("reInformace");
+    reInformace = RichTextEntry(this, "reInformace");
     reInformace->setReadOnly(true);
     reInformace->setAcceptRichText(false);
     reInformace->setFrameShape(QFrame::NoFrame);

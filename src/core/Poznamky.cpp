@@ -405,8 +405,7 @@ TfrmKartaPozn::TfrmKartaPozn(QWidget* parent) : TVnDialog(parent) {
     acPismo = tools->addAction("Písmo");
     acPismo->setObjectName("acPismo");
 
-    reText = new QTextEdit(this);
-    reText->setObjectName("reText");
+    reText = RichTextEntry(this, "reText");
     reText->setAcceptRichText(true);
     reText->installEventFilter(this);
     connect(acTucne, &QAction::triggered, this, [this] {

@@ -26,6 +26,21 @@ void CentreOnScreen(QWidget* window) {
     }
 }
 
+// While the window pumps messages nothing else may be clicked: a window behind it would take a
+// second click into what is still running. Modality counts only from the next showing on.
+void ShowAlone(const QString& text) {
+    TfrmWorking* window = TfrmWorking::Instance();
+    window->hide();
+    window->setWindowModality(Qt::ApplicationModal);
+    ShowWorking(true, text, true);
+}
+
+void HideAlone(Qt::WindowModality modality) {
+    TfrmWorking* window = TfrmWorking::Instance();
+    window->hide();
+    window->setWindowModality(modality);
+}
+
 }  // namespace
 
 TfrmWorking::TfrmWorking(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
@@ -117,6 +132,16 @@ void TWorkingShown::Hide() {
     ShowWorking(false);
 }
 
+TWorkingWait::TWorkingWait(const QString& text) {
+    Session().WorkingCancelled = false;
+    ShowAlone(text);
+}
+
+TWorkingWait::~TWorkingWait() {
+    HideAlone(Qt::NonModal);
+    Session().WorkingCancelled = false;
+}
+
 namespace {
 
 // What the working window showed before a wait took it over.
@@ -126,6 +151,7 @@ struct TWaitTakeover {
     QString text;
     bool interruptible = false;
     bool cancelled = false;
+    Qt::WindowModality modality = Qt::NonModal;
 };
 TWaitTakeover g_wait;
 
@@ -137,18 +163,15 @@ void BeginWait() {
     // The user's click during the wait means "stop waiting"; an interrupt he asked of the running
     // operation before stays asked.
     g_wait.cancelled = Session().WorkingCancelled;
+    g_wait.modality = window->windowModality();
     Session().WorkingCancelled = false;
-    // While the window pumps messages nothing else may be clicked: the card whose save waits
-    // would otherwise take a second OK into a save that is still running.
-    window->hide();
-    window->setWindowModality(Qt::ApplicationModal);
-    ShowWorking(true, QString::fromUtf8(kWaitingForStationText), true);
+    // The card whose save waits would otherwise take a second OK into a save that is still running.
+    ShowAlone(QString::fromUtf8(kWaitingForStationText));
 }
 
 void EndWait() {
     TfrmWorking* window = TfrmWorking::Instance();
-    window->hide();
-    window->setWindowModality(Qt::NonModal);
+    HideAlone(g_wait.modality);
     Session().WorkingCancelled = g_wait.cancelled;
     // Given back as it was, without pumping: the statement that waited has not returned yet.
     window->lblInfo->setText(g_wait.text);

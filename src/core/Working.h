@@ -45,6 +45,18 @@ private:
     bool shown_ = true;
 };
 
+// The working window over a wait that lets events go on (a program that answers in its own time),
+// for as long as the object lives: with the interrupt label, and the one window that takes clicks
+// meanwhile, so that nothing is started behind it. The cancel flag is clear when the wait begins
+// and again when it ends; a click on "<zrušit>" sets it, which the waiting code takes as "stop".
+class TWorkingWait {
+public:
+    explicit TWorkingWait(const QString& text);
+    ~TWorkingWait();
+    TWorkingWait(const TWorkingWait&) = delete;
+    TWorkingWait& operator=(const TWorkingWait&) = delete;
+};
+
 // The working window's text while a statement waits for another station's write.
 inline constexpr const char* kWaitingForStationText = "Probíhá zápis jiné stanice, čekám…";
 

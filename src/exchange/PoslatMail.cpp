@@ -35,7 +35,9 @@ constexpr int kPathLength = 255;
 
 // The PDF is ready when the mail program is not: the user may still send it another way.
 void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name) {
-    const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram : kMailProgramFailed;
+    const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram
+                         : result == TMailResult::NotAnswered ? kMailNotAnswered
+                                                              : kMailProgramFailed;
     if (!AskQuestion(QString::fromUtf8(reason) + QString::fromUtf8(kSavePdfInstead))) return;
     const QString number = name.trimmed();
     // A bare name: the chooser puts it into the folder the last offer's PDF went to.
@@ -67,6 +69,13 @@ QString AttachmentCopy(const QString& path, const QString& outbox, int number) {
     return CopyFileSafely(options.SourceRoot.isEmpty() ? path : clean, target, options) ? target : QString();
 }
 
+// The mail program answers in its own time, and only its answer counts. Meanwhile the windows are
+// painted, nothing behind the working window can be started twice, and "<zrušit>" stops waiting.
+TMailResult HandOver(const TMailMessage& message) {
+    TWorkingWait wait(QString::fromUtf8(kGeneratingMail));
+    return MailSender(message);
+}
+
 }  // namespace
 
 std::function<TMailResult(const TMailMessage&)> MailSender = [](const TMailMessage& message) {
@@ -77,12 +86,16 @@ std::function<TMailResult(const TMailMessage&)> MailSender = [](const TMailMessa
     QStringList arguments;
     for (const QString& file : message.Attachments) arguments << "--attach" << DesktopFileArgument(file);
     arguments << *recipients;
-    switch (HandToDesktop("xdg-email", arguments)) {
+    // Only the helper's own end says that the mail program has the message: with none to find it
+    // looks a while and then fails, and silence until then is no hand-over.
+    switch (HandToDesktopAndWait("xdg-email", arguments, [] { return Session().WorkingCancelled; })) {
         case TDesktopHandOver::Taken:
             return TMailResult::Handed;
         case TDesktopHandOver::NoHelper:
         case TDesktopHandOver::NoProgram:
             return TMailResult::NoMailProgram;
+        case TDesktopHandOver::NotAnswered:
+            return TMailResult::NotAnswered;
         default:
             return TMailResult::Failed;
     }
@@ -188,8 +201,8 @@ int SendOfferByEmail(TfrmTisk& dialog) {
         working.Hide();
         if (!AskQuestion(QString::fromUtf8(refusal).arg(path))) return -1;
     }
-    const TMailResult result = MailSender(message);
     working.Hide();
+    const TMailResult result = HandOver(message);
     if (result == TMailResult::Handed) {
         if (source.RecordSent) source.RecordSent();
     } else {

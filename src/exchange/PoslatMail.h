@@ -47,8 +47,10 @@ enum class TMailResult {
     Handed,         // the client shows the message
     NoMailProgram,  // no mail program is installed (or no way to reach one)
     Failed,         // the client was there but did not take the message
+    NotAnswered,    // the user stopped waiting for the answer: whether it took it is not known
 };
-// Hands the message to the desktop's mail client. Tests replace it.
+// Hands the message to the desktop's mail client and waits for its answer, while the windows go on;
+// the working window's "<zrušit>" stops the wait. Tests replace it.
 extern std::function<TMailResult(const TMailMessage&)> MailSender;
 
 // The e-mail of the dialog's current report on its source's current record: 0 when the mail client
@@ -74,6 +76,9 @@ inline constexpr const char* kAttachmentNotCopied =
 inline constexpr const char* kOutboxPrefix = "e-mail";
 inline constexpr const char* kNoMailProgram = kDesktopNoMailProgram;
 inline constexpr const char* kMailProgramFailed = "Poštovní program nepřevzal e-mail k odeslání.";
+inline constexpr const char* kMailNotAnswered =
+    "Čekání na poštovní program bylo přerušeno dříve, než oznámil, zda e-mail převzal. Nabídka proto "
+    "nebyla označena jako odeslaná.";
 inline constexpr const char* kSavePdfInstead = "\r\rChcete nabídku místo toho uložit jako soubor PDF?";
 inline constexpr const char* kSavePdfTitle = "Uložit nabídku jako PDF";
 inline constexpr const char* kSavePdfFilter = "Soubory PDF (*.pdf)|*.pdf|Všechny soubory (*.*)|*.*";

@@ -59,8 +59,7 @@ TfrmSestVlast::TfrmSestVlast(QWidget* parent) : TVnDialog(parent) {
     auto* form = new QFormLayout;
     edtNazevSestavy = TextEntry(this, "edtNazevSestavy", kNameLength);
     form->addRow(QString::fromUtf8("Název sestavy"), edtNazevSestavy);
-    edtPopisSestavy = new QPlainTextEdit(this);
-    edtPopisSestavy->setObjectName("edtPopisSestavy");
+    edtPopisSestavy = MemoEntry(this, "edtPopisSestavy");
     connect(edtPopisSestavy, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = edtPopisSestavy->toPlainText();
         if (text.size() > kTextLength) edtPopisSestavy->setPlainText(text.left(kTextLength));

@@ -73,8 +73,7 @@ TfrmTextPozn::TfrmTextPozn(QWidget* parent) : TVnDialog(parent) {
     bar->addStretch();
     layout->addLayout(bar);
     layout->addWidget(new QLabel(QString::fromUtf8("Poznámka"), this));
-    memPopis = new QPlainTextEdit(this);
-    memPopis->setObjectName("memPopis");
+    memPopis = MemoEntry(this, "memPopis");
     memPopis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(memPopis, 1);
     connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });

@@ -188,8 +188,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : TVnDialog(parent) {
     top->addStretch();
     btnUlozitProtokol = AddButton(protocol, top, "btnUlozitProtokol", QString::fromUtf8("Uložit protokol"));
     p->addLayout(top);
-    reProtocol = new QTextEdit(protocol);
-    reProtocol->setObjectName("reProtocol");
+    reProtocol = RichTextEntry(protocol, "reProtocol");
     reProtocol->setReadOnly(true);
     reProtocol->setAcceptRichText(false);
     reProtocol->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

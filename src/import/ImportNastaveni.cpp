@@ -447,8 +447,7 @@ TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent)
     pgcMain = new QStackedWidget(this);
     pgcMain->setObjectName("pgcMain");
     pgcMain->addWidget(BuildItemPage());
-    memNastaveni = new QPlainTextEdit(pgcMain);
-    memNastaveni->setObjectName("memNastaveni");
+    memNastaveni = MemoEntry(pgcMain, "memNastaveni");
     memNastaveni->setLineWrapMode(QPlainTextEdit::NoWrap);
     pgcMain->addWidget(memNastaveni);
     pgcMain->addWidget(BuildAddressPage());

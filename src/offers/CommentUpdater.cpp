@@ -20,6 +20,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
+#include "widgets/FormKit.h"
 
 TCommentUpdater::TCommentUpdater(TCommentTarget kind, int recordId) : kind_(kind), recordId_(recordId) {}
 
@@ -101,8 +102,7 @@ TfrmCommentUpdater::TfrmCommentUpdater(QWidget* parent) : TVnDialog(parent) {
     setObjectName("frmCommentUpdater");
     setWindowTitle(QString::fromUtf8(kCommentCaption));
     auto* layout = new QVBoxLayout(this);
-    memTextKomentare = new QPlainTextEdit(this);
-    memTextKomentare->setObjectName("memTextKomentare");
+    memTextKomentare = MemoEntry(this, "memTextKomentare");
     layout->addWidget(memTextKomentare);
     AddOkStornoRow(this, layout, btnOK, btnStorno, false);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -11,6 +11,7 @@
 #include "core/PurchasePrices.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/RichText.h"
+#include "widgets/FormKit.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TfrmEditTRtf::TfrmEditTRtf(QWidget* parent) : TVnDialog(parent) {
     AddOkStornoRow(this, layout, btnOK, btnStorno, false, TOkStornoPlace::TopBar);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    reText = new QTextEdit(this);
-    reText->setObjectName("reText");
+    reText = RichTextEntry(this, "reText");
     reText->setAcceptRichText(true);
     tools = AddRichTextTools(this, layout, reText);
     layout->addWidget(reText, 1);

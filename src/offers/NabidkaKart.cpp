@@ -242,8 +242,7 @@ void TfrmNabidkaKart::BuildWindow() {
                       QString::fromUtf8("Text za položkami"));
     pgcHeader->addTab(BuildNotePage(), QString::fromUtf8("Poznámka"));
     pgcHeader->addTab(BuildDocumentsPage(), "Dokumenty");
-    memTextKomentare = new QPlainTextEdit(this);
-    memTextKomentare->setObjectName("memTextKomentare");
+    memTextKomentare = MemoEntry(this, "memTextKomentare");
     pgcHeader->addTab(memTextKomentare, QString::fromUtf8("Komentář"));
     layout->addWidget(pgcHeader);
     layout->addWidget(BuildPriceBar());
@@ -395,8 +394,7 @@ QWidget* TfrmNabidkaKart::BuildRichPage(QTextEdit*& edit, QAction*& font, const 
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
-    edit = new QTextEdit(page);
-    edit->setObjectName(editName);
+    edit = RichTextEntry(page, editName);
     edit->setAcceptRichText(true);
     QTextEdit* target = edit;
     auto tool = [&](const QString& caption, const QKeySequence& key, std::function<void()> handler) {
@@ -435,8 +433,7 @@ QWidget* TfrmNabidkaKart::BuildNotePage() {
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
-    memPoznamka = new QPlainTextEdit(page);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(page, "memPoznamka");
     const std::pair<const char*, bool> kFreeTextButtons[] = {{"Vybrat text z databáze", false},
                                                              {"Připojit text z databáze na konec", true}};
     for (const auto& entry : kFreeTextButtons) {

@@ -465,8 +465,7 @@ void TfrmNabidky::BuildCommentPanel() {
     // The title names the offer by its number, the user's own text.
     lblCommentTitle->setTextFormat(Qt::PlainText);
     lblCommentTitle->setObjectName("lblCommentTitle");
-    memComment = new QPlainTextEdit(panCommentPanel);
-    memComment->setObjectName("memComment");
+    memComment = MemoEntry(panCommentPanel, "memComment");
     memComment->setReadOnly(true);
     btnCommentEdit = new QPushButton("Upravit", panCommentPanel);
     btnCommentEdit->setObjectName("btnCommentEdit");

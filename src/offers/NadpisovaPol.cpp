@@ -15,6 +15,7 @@
 #include "platform/text/MemoText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RxSpinEdit.h"
+#include "widgets/FormKit.h"
 
 namespace {
 constexpr int kMaxOrder = 999999999;
@@ -48,8 +49,7 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(TNadpisovaPol& item, QWidget* parent) : TVnDi
     btnVolneTexty->setToolTip(QString::fromUtf8("Výběr z databáze volných textů"));
     btnVolneTexty->setAutoDefault(false);
     // Memo text keeps CR LF; the edit wants one line break per line.
-    memPoznamka = new QPlainTextEdit(MemoToEdit(item.Note), this);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(this, "memPoznamka", MemoToEdit(item.Note));
     edtPoradi = new TRxSpinEdit(this);
     edtPoradi->setObjectName("edtPoradi");
     edtPoradi->setRange(1, kMaxOrder);

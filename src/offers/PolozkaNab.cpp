@@ -821,8 +821,7 @@ void TfrmPolozkaNab::BuildWindow() {
 
     auto* noteRow = new QFormLayout;
     layout->addLayout(noteRow);
-    memPoznamka = new QPlainTextEdit(this);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(this, "memPoznamka");
     memPoznamka->setMaximumHeight(60);
     noteRow->addRow(QString::fromUtf8("Poznámka"), memPoznamka);
 

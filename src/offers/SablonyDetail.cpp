@@ -46,10 +46,8 @@ TfrmSablonyDetail::TfrmSablonyDetail(QWidget* parent) : TVnDialog(parent) {
     btnTextPred->setObjectName("btnTextPred");
     btnTextZa = new QPushButton(QString::fromUtf8("Text za položkami"), this);
     btnTextZa->setObjectName("btnTextZa");
-    reTextPred = new QTextEdit(this);
-    reTextPred->setObjectName("reTextPred");
-    reTextZa = new QTextEdit(this);
-    reTextZa->setObjectName("reTextZa");
+    reTextPred = RichTextEntry(this, "reTextPred");
+    reTextZa = RichTextEntry(this, "reTextZa");
     for (QTextEdit* field : {reTextPred, reTextZa}) {
         field->setAcceptRichText(true);
         field->hide();

@@ -87,8 +87,7 @@ TfrmVolnyText::TfrmVolnyText(TVolnyText& text, QWidget* parent) : TVnDialog(pare
     connect(btnOK, &QPushButton::clicked, this, &TfrmVolnyText::btnOKClick);
 
     edtNazev = TextEntry(this, "edtNazev", kFreeTextNameLength);
-    reText = new QTextEdit(this);
-    reText->setObjectName("reText");
+    reText = RichTextEntry(this, "reText");
     reText->setAcceptRichText(true);
     panNoRTFInfo = new QFrame(this);
     panNoRTFInfo->setObjectName("panNoRTFInfo");

@@ -181,8 +181,7 @@ TfrmZakazka::TfrmZakazka(TZakazka& order, QWidget* parent) : TVnDialog(parent), 
     curHodnoceni->setObjectName("curHodnoceni");
     curHodnoceni->SetDecimalPlaces(0);
     curHodnoceni->setToolTip(QString::fromUtf8(kRatingHint));
-    memPoznamka = new QPlainTextEdit(this);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = MemoEntry(this, "memPoznamka");
     memPoznamka->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* form = new QFormLayout;

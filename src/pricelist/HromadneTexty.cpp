@@ -191,8 +191,7 @@ void TfrmNastavText::BuildWindow() {
     textLine(chckBarCode, "chckBarCode", "Čárový kód", edtBarCode, "edtBarCode", kBarCodeLength);
     textLine(chckPLU, "chckPLU", "PLU", edtPlu, "edtPlu", kPluLength);
     chckPoznamka = CheckOption(frame, "chckPoznamka", "Poznámku");
-    memPoznamka = new QTextEdit(frame);
-    memPoznamka->setObjectName("memPoznamka");
+    memPoznamka = RichTextEntry(frame, "memPoznamka");
     memPoznamka->setAcceptRichText(false);
     memPoznamka->setFixedHeight(60);
     line(chckPoznamka, memPoznamka);

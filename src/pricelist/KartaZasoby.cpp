@@ -145,9 +145,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     edtPLU = TextEntry(this, "edtPLU", 6);
     edtZkratka = TextEntry(this, "edtZkratka", 20);
     edtTextMJ = TextEntry(this, "edtTextMJ", 10);
-    memPoznamka = new QPlainTextEdit(this);
-    memPoznamka->setObjectName("memPoznamka");
-    memPoznamka->setTabChangesFocus(true);
+    memPoznamka = MemoEntry(this, "memPoznamka");
     memPoznamka->setMaximumHeight(64);
     edtIdentif = TextEntry(this, "edtIdentif", kIdentifierListMaxLength);
     edtIdentif->setReadOnly(true);

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,6 +32,38 @@ const char* const kCodeMissing = "Musíte zadat zkratku.";
 const char* const kHelpCaption = "Nápověda";
 // The hint stands this far right of the search entry.
 constexpr int kSearchHintGap = 5;
+
+// Ctrl+Tab in a multi-line field types the tab that Tab no longer types. The field keeps the key from
+// the window as well: a page control around it would otherwise turn its page on it.
+template <class Edit>
+class TCtrlTabTypesTab final : public QObject {
+public:
+    explicit TCtrlTabTypesTab(Edit* edit) : QObject(edit), edit_(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier || edit_->isReadOnly())
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::KeyPress) edit_->insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return true;
+    }
+
+private:
+    Edit* edit_;
+};
+
+template <class Edit>
+Edit* MultiLineEntry(Edit* edit, const char* name) {
+    edit->setObjectName(name);
+    edit->setTabChangesFocus(true);
+    edit->installEventFilter(new TCtrlTabTypesTab<Edit>(edit));
+    return edit;
+}
 
 }  // namespace
 
@@ -134,6 +168,14 @@ void ShowStoredText(QLineEdit* edit, const QString& text, int columnLength) {
     // The text goes in after the maximum is set: setMaxLength cuts what the entry holds.
     edit->setMaxLength(std::max(length, static_cast<int>(text.size())));
     edit->setText(text);
+}
+
+QPlainTextEdit* MemoEntry(QWidget* parent, const char* name, const QString& text) {
+    return MultiLineEntry(new QPlainTextEdit(text, parent), name);
+}
+
+QTextEdit* RichTextEntry(QWidget* parent, const char* name) {
+    return MultiLineEntry(new QTextEdit(parent), name);
 }
 
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name) {

@@ -15,7 +15,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QTextEdit;
 class TCurrencyEdit;
 class TColumn;
 class TDataSource;
@@ -87,6 +89,12 @@ QLineEdit* TextEntry(QWidget* parent, const char* name, int maxLength = 0, const
 // force, so nothing can be typed past it. The column's length is the maximum the entry had when it
 // was first given a stored text, unless it is given here (an entry whose maximum the window changes).
 void ShowStoredText(QLineEdit* edit, const QString& text, int columnLength = 0);
+
+// The multi-line fields (notes, memos, rich text) named as their components. Tab and Shift+Tab go on
+// to the next field and back, as from a one-line entry, so that a card can be walked through by keys
+// alone and no tab is typed unseen into a note; Ctrl+Tab types a tab where one is wanted.
+QPlainTextEdit* MemoEntry(QWidget* parent, const char* name, const QString& text = QString());
+QTextEdit* RichTextEntry(QWidget* parent, const char* name);
 
 // A one-line entry that shows a value the user cannot type over (he may still select and copy it).
 QLineEdit* ReadOnlyEntry(QWidget* parent, const char* name);

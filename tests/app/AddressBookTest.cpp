@@ -16,6 +16,7 @@
 #include "addressbook/Kontakt.h"
 #include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
+#include "common/MultiLineKeys.h"
 #include "core/CardProtocol.h"
 #include "core/Login.h"
 #include "core/Session.h"
@@ -545,6 +546,27 @@ TEST_F(AddressBookTest, EnterConfirmsTheCardsExceptInTheirNotesWhereItBreaksTheL
     });
     EXPECT_EQ(Value(QString("SELECT Poznamka FROM Adresar WHERE ID = %1").arg(id)).toString(), "a\r\nb");
     EXPECT_EQ(Count(QString("SELECT * FROM Kontakty WHERE CisloAdr = %1").arg(id)), 2u);
+}
+
+// Tab walks past the notes of the cards as past any field; Ctrl+Tab types the tab that is wanted.
+TEST_F(AddressBookTest, TabLeavesTheNotesOfTheCardsAndCtrlTabTypesATabIntoThem) {
+    const int id = IdOf(QString::fromUtf8("Zahradnictví Horák"));
+    TScriptedDialogs dialogs;
+    WithList([&](TfrmAdresar& list) {
+        ASSERT_TRUE(List().Locate("ID", id));
+        OnCard([](TfrmAdrKart& card) {
+            card.memPoznamka->setPlainText("a");
+            ExpectTabKeysOf(card.memPoznamka);
+            OnContact([](TfrmKontakt& contact) {
+                ExpectTabKeysOf(contact.memPoznamka);
+                contact.btnStorno->click();
+            });
+            card.btnPridatKont->click();
+            card.btnOK->click();
+        });
+        list.btnAdrOpravit->click();
+    });
+    EXPECT_EQ(Value(QString("SELECT Poznamka FROM Adresar WHERE ID = %1").arg(id)).toString(), "a\t");
 }
 
 }  // namespace

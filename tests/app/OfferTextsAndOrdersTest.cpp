@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <initializer_list>
 #include <memory>
 
 #include "app/Main.h"
 #include "app/Nastaveni.h"
 #include "common/ModalDriver.h"
+#include "common/MultiLineKeys.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -97,6 +99,41 @@ protected:
 };
 
 }  // namespace
+
+// Every text field of the offer card and of the windows it opens is left by Tab as one-line fields
+// are; Ctrl+Tab types a tab into it, and does not turn the card's page.
+TEST_F(OfferTextsAndOrdersTest, TabLeavesEveryTextFieldOfTheOfferCardAndCtrlTabTypesATab) {
+    TScriptedDialogs dialogs;
+    OnOffer("NB00001", [&](TfrmNabidkaKart* card) {
+        for (QWidget* field : std::initializer_list<QWidget*>{card->memPoznamka, card->reTextPred,
+                                                              card->reTextZa, card->memTextKomentare})
+            ExpectTabKeysOf(field);
+        // The card of a stored text, opened from the note's list.
+        OnWindow<TfrmVolnyTextList>([](TfrmVolnyTextList* list) {
+            ASSERT_NE(list, nullptr);
+            OnWindow<TfrmVolnyText>([](TfrmVolnyText* text) {
+                ASSERT_NE(text, nullptr);
+                ExpectTabKeysOf(text->reText);
+                text->btnStorno->click();
+            });
+            list->btnPridat->click();
+            list->btnStorno->click();
+        });
+        QPushButton* pick = Tool<QPushButton>(card->memPoznamka, "Vybrat text z databáze");
+        ASSERT_NE(pick, nullptr);
+        pick->click();
+        // A text item's card.
+        OnWindow<TfrmNadpisovaPol>([](TfrmNadpisovaPol* item) {
+            ASSERT_NE(item, nullptr);
+            ExpectTabKeysOf(item->memPoznamka);
+            item->btnStorno->click();
+        });
+        card->btnPridatText->click();
+        card->btnOK->click();
+    });
+    EXPECT_EQ(PlainOf(Stored("TextPred", "NB00001").toString()).count('\t'), 1);
+    EXPECT_EQ(Stored("Poznamka", "NB00001").toString().count('\t'), 1);
+}
 
 TEST_F(OfferTextsAndOrdersTest, FreeTextsGoIntoTheTextPagesAndTheNoteOfAnOffer) {
     OnOffer("NB00001", [&](TfrmNabidkaKart* card) {

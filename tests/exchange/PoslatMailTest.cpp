@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "addressbook/AddressBookApi.h"
 #include "common/LockHolder.h"
@@ -19,6 +20,7 @@
 #include "core/Login.h"
 #include "core/MainData.h"
 #include "core/Session.h"
+#include "core/Working.h"
 #include "exchange/PoslatMail.h"
 #include "exchange/PrintFixture.h"
 #include "offers/NabidkaData.h"
@@ -99,6 +101,21 @@ protected:
         if (fill) driver.On("frmPoslatMail", [&](QWidget* w) { fill(*static_cast<TfrmPoslatMail*>(w)); });
         ShowPrintDialog(TPrintModule::Offer);
     }
+
+    // The desktop's mail helper that answers when the test says: it waits for the file "go" and
+    // ends with the code written in it.
+    void SlowMailHelper() {
+        QDir().mkpath(Folder() + "bin");
+        const QString helper = Folder() + "bin/xdg-email";
+        ProgramFixture::WriteText(
+            helper, QString("#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '%1started'\n"
+                            "while [ ! -e '%1go' ]; do [ -d '%1' ] || exit 9; sleep 0.01; done\n"
+                            "read code < '%1go'\nexit $code\n")
+                        .arg(Folder())
+                        .toUtf8());
+        QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void HelperSays(const QString& answer) { ProgramFixture::WriteText(Folder() + "go", answer.toUtf8()); }
 
     int result_ = 99;
 };
@@ -417,6 +434,61 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
               "--attach\n" + Folder() + "nabidka s mezerou.pdf\nnakup@firma.cz\n");
+    qputenv("PATH", path);
+}
+
+// With no mail program the desktop's helper looks a while before it fails, longer on a busy
+// computer: only its own answer counts, however late it comes. Until then the working window is
+// the one window to click, and its "<zrušit>" stops the wait, which is no hand-over either.
+TEST_F(PoslatMailTest, OnlyTheHelpersOwnAnswerCountsAsAHandOverHoweverLateItComes) {
+    struct Case {
+        const char* answer;  // null: the user stops waiting
+        const char* told;    // null: handed over, so the offer may be marked as sent
+    };
+    const Case kCases[] = {
+        {"0", nullptr},
+        {"3", kNoMailProgram},
+        {"4", kMailProgramFailed},
+        {nullptr, kMailNotAnswered},
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Folder() + "bin"));
+    SlowMailHelper();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.answer ? c.answer : "stopped");
+        QFile::remove(Folder() + "started");
+        QFile::remove(Folder() + "go");
+        const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
+        TFakeReportProgram program;
+        bool waitedAlone = false;
+        QTimer whileWaiting;
+        QObject::connect(&whileWaiting, &QTimer::timeout, [&] {
+            TfrmWorking* working = TfrmWorking::Instance();
+            if (!QFile::exists(Folder() + "started") || !working->isVisible()) return;
+            whileWaiting.stop();
+            waitedAlone =
+                working->windowModality() == Qt::ApplicationModal && working->lblPrerusit->isVisible();
+            if (c.answer)
+                HelperSays(QString::fromUtf8(c.answer));
+            else
+                QTest::mouseClick(working->lblPrerusit, Qt::LeftButton);
+        });
+        whileWaiting.start(0);
+        TScriptedDialogs dialogs;
+        if (c.told)
+            dialogs.ExpectQuestion(QString::fromUtf8(c.told) + QString::fromUtf8(kSavePdfInstead), false);
+        else
+            dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), true);
+        Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
+        EXPECT_EQ(result_, 0);
+        EXPECT_TRUE(waitedAlone);
+        EXPECT_EQ(State(id), c.told ? 0 : 1);
+        EXPECT_FALSE(TfrmWorking::Instance()->isVisible());
+        EXPECT_FALSE(Session().WorkingCancelled);
+    }
+    // The helper the user stopped waiting for ends when it answers at last.
+    EXPECT_FALSE(QFile::exists(Folder() + "go"));
+    HelperSays("0");
     qputenv("PATH", path);
 }
 

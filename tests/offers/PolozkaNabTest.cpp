@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/ModalDriver.h"
+#include "common/MultiLineKeys.h"
 #include "common/TypedNumbers.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
@@ -1145,6 +1147,38 @@ TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
     });
     EditOfferItem({.Action = TItemAction::New, .ShowCard = true});
     EXPECT_EQ(walked, shown);
+}
+
+// The note is one stop of the walk by Tab, not its end: twenty-two presses from the description go
+// through it and on, and leave its text as it was; Ctrl+Tab types the one tab the user wants.
+TEST_F(PolozkaNabTest, TabWalksOnPastTheNoteAndCtrlTabTypesATabIntoIt) {
+    TParameters note;
+    note.AddParameter("Poznamka")->Value = QString::fromUtf8("řádek 1\r\nřádek 2");
+    Firm().Execute("UPDATE Zasoby SET Poznamka = :Poznamka WHERE Katalog = 'ZAS1B'", note);
+    PickFromPriceList("ZAS1B");
+    TScriptedDialogs dialogs;
+    std::vector<std::string> walked;
+    QString caption;
+    OnNextModal([&](QWidget* modal) {
+        auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+        caption = card->windowTitle();
+        card->edtPopis->setFocus();
+        for (int i = 0; i < 22; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+        }
+        EXPECT_EQ(card->memPoznamka->toPlainText(), QString::fromUtf8("řádek 1\nřádek 2"));
+        ExpectTabKeysOf(card->memPoznamka);
+        card->btnOK->click();
+    });
+    EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = true});
+    EXPECT_EQ(caption, QString::fromUtf8("Položka nabídky z ceníku"));
+    const auto stop = std::find(walked.begin(), walked.end(), "memPoznamka");
+    ASSERT_NE(stop, walked.end());
+    ASSERT_NE(std::next(stop), walked.end());
+    EXPECT_NE(*std::next(stop), "memPoznamka");
+    Items().First();
+    EXPECT_EQ(Items().FieldByName("Poznamka")->AsString().count('\t'), 1);
 }
 
 // A rabat above the whole sale price is refused where it is typed, with the value before it back; the

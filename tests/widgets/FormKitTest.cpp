@@ -5,10 +5,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <initializer_list>
 
+#include "common/MultiLineKeys.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/OneLineEntry.h"
 #include "widgets/FormKit.h"
@@ -41,6 +47,39 @@ TEST(FormKitTest, ANumberEntryShowsItsValueWithTheDecimalsItKeepsUnlessItsFieldS
 
 // Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
 // mnemonic must not get the kit's key as well.
+// A note is walked past by Tab like any field; a tab goes into it only on Ctrl+Tab, which a page
+// control around it would otherwise take to turn its page. A field that cannot be written takes none.
+TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    QLineEdit* before = TextEntry(&window, "edtPred");
+    auto* pages = new QTabWidget(&window);
+    QPlainTextEdit* memo = MemoEntry(pages, "memPoznamka", "řádek 1
+řádek 2");
+    QTextEdit* rich = RichTextEntry(pages, "reText");
+    rich->setPlainText("text");
+    pages->addTab(memo, "Poznámka");
+    pages->addTab(rich, "Text");
+    QTextEdit* readOnly = RichTextEntry(&window, "reInformace");
+    readOnly->setReadOnly(true);
+    QLineEdit* after = TextEntry(&window, "edtZa");
+    for (QWidget* w : std::initializer_list<QWidget*>{before, pages, readOnly, after}) layout->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    EXPECT_EQ(memo->objectName(), "memPoznamka");
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1
+řádek 2"));
+    for (QWidget* field : std::initializer_list<QWidget*>{memo, rich}) ExpectTabKeysOf(field);
+
+    readOnly->setFocus();
+    QTest::keyClick(readOnly, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(readOnly->toPlainText(), "");
+    QTest::keyClick(readOnly, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
 TEST(FormKitTest, AStandardButtonWhoseCaptionHasAMnemonicGetsNoSecondShortcutOnTheSameKey) {
     const auto altOShortcuts = [](QWidget& window) {
         int count = 0;

@@ -1,14 +1,18 @@
 #include "platform/shell/DesktopHelper.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtGlobal>
 
 namespace {
 
 // Most desktops pass the thing on and the helper ends within a fraction of a second.
 constexpr int kHandOverMs = 2000;
+// How often a wait for a helper's answer asks whether the caller still waits.
+constexpr int kStopCheckMs = 100;
 
 // The helpers' own exit codes.
 constexpr int kXdgFileNotFound = 2;
@@ -18,6 +22,7 @@ constexpr int kXdgNoMethod = 3;
 const char* const kLogSays = "%1: %2";
 const char* const kLogNoHelper = "%1 se nepodařilo spustit, %2 nebylo předáno.";
 const char* const kLogCrashed = "%1 %2 skončil chybou.";
+const char* const kLogNotAwaited = "%1 %2: na odpověď se už nečeká, běží dál sám.";
 const char* const kLogRefused = "%1 %2 skončil s kódem %3: %4";
 const char* const kLogFileNotFound = "soubor nebyl nalezen.";
 const char* const kLogNoProgram = "v systému není program, který by to otevřel.";
@@ -57,14 +62,14 @@ TDesktopHandOver ByExitCode(int code) {
     }
 }
 
-}  // namespace
-
-TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& arguments) {
+// The helper started, its output going to the log; null (and logged) when it is not there or would
+// not start. A helper left to run on is a child of the application and ends with it at the latest.
+QProcess* StartHelper(const QString& helper, const QStringList& arguments) {
     const QString given = arguments.join(' ');
     const QString program = QStandardPaths::findExecutable(helper);
     if (program.isEmpty()) {
         Log(QString::fromUtf8(kLogNoHelper).arg(helper, given));
-        return TDesktopHandOver::NoHelper;
+        return nullptr;
     }
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -74,12 +79,18 @@ TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& argumen
     if (!process->waitForStarted()) {
         Log(QString::fromUtf8(kLogNoHelper).arg(helper, given));
         delete process;
-        return TDesktopHandOver::NoHelper;
+        return nullptr;
     }
-    if (!process->waitForFinished(kHandOverMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return TDesktopHandOver::Taken;
-    }
+    return process;
+}
+
+// Nobody listens any more; the helper's last words still reach the log.
+void LetRunOn(QProcess* process) {
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+// How the helper that has ended went, from its exit; the process is gone afterwards.
+TDesktopHandOver Ended(QProcess* process, const QString& helper, const QString& given) {
     LogOutput(*process, helper);
     const bool normal = process->exitStatus() == QProcess::NormalExit;
     const int code = process->exitCode();
@@ -94,6 +105,41 @@ TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& argumen
         Log(QString::fromUtf8(kLogRefused)
                 .arg(helper, given, QString::number(code), QString::fromUtf8(RefusalText(result))));
     return result;
+}
+
+}  // namespace
+
+TDesktopHandOver HandToDesktop(const QString& helper, const QStringList& arguments) {
+    const QString given = arguments.join(' ');
+    QProcess* process = StartHelper(helper, arguments);
+    if (!process) return TDesktopHandOver::NoHelper;
+    if (!process->waitForFinished(kHandOverMs)) {
+        LetRunOn(process);
+        return TDesktopHandOver::Taken;
+    }
+    return Ended(process, helper, given);
+}
+
+TDesktopHandOver HandToDesktopAndWait(const QString& helper, const QStringList& arguments,
+                                      const std::function<bool()>& stopWaiting) {
+    const QString given = arguments.join(' ');
+    QProcess* process = StartHelper(helper, arguments);
+    if (!process) return TDesktopHandOver::NoHelper;
+    QEventLoop loop;
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop, &stopWaiting] {
+        if (stopWaiting()) loop.quit();
+    });
+    check.start(kStopCheckMs);
+    // An end that came before the loop runs is still only announced through the loop.
+    if (process->state() != QProcess::NotRunning) loop.exec();
+    if (process->state() != QProcess::NotRunning) {
+        Log(QString::fromUtf8(kLogNotAwaited).arg(helper, given));
+        LetRunOn(process);
+        return TDesktopHandOver::NotAnswered;
+    }
+    return Ended(process, helper, given);
 }
 
 QString DesktopFileArgument(const QString& path) {

@@ -57,6 +57,26 @@ protected:
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // A helper that answers when the test says: it waits for the file "go" and ends with the code
+    // written in it ("crash": killed instead). It ends too once the test's folder is gone.
+    void SlowHelper(const QString& name) {
+        const QString dir = dir_.path();
+        QFile file(Bin() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QString("#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '%1/started'\n"
+                           "while [ ! -e '%1/go' ]; do [ -d '%1' ] || exit 9; sleep 0.01; done\n"
+                           "read code < '%1/go'\n[ \"$code\" = crash ] && kill -KILL $$\n"
+                           "echo \"%2: no method available for opening 'mailto:$1'\"\nexit $code\n")
+                       .arg(dir, name)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void Say(const QString& answer) {
+        QFile go(dir_.path() + "/go");
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        go.write(answer.toUtf8());
+    }
     QByteArray Stderr() const {
         QFile file(dir_.path() + "/stderr");
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -114,5 +134,42 @@ TEST_F(DesktopHelperTest, AFileNamedLikeAnOptionReachesTheHelperAsAFile) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(DesktopFileArgument(QString::fromUtf8(c.path)), QString::fromUtf8(c.argument));
+    }
+}
+
+// The helper of the mail answers in its own time: only its end says how it went, however late, and
+// the caller's events go on until then. A caller that stops waiting learns nothing.
+TEST_F(DesktopHelperTest, AWaitForTheHelperTakesItsAnswerWhenItComes) {
+    struct Case {
+        const char* answer;  // null: the caller stops waiting instead
+        TDesktopHandOver result;
+    };
+    const Case kCases[] = {
+        {"0", TDesktopHandOver::Taken},           {"3", TDesktopHandOver::NoProgram},
+        {"4", TDesktopHandOver::Failed},          {"crash", TDesktopHandOver::Failed},
+        {nullptr, TDesktopHandOver::NotAnswered},
+    };
+    SlowHelper("xdg-email");
+    const QString started = dir_.path() + "/started";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.answer ? c.answer : "stopped");
+        QFile::remove(started);
+        QFile::remove(dir_.path() + "/go");
+        int askedWhileRunning = 0;
+        TLogCapture log;
+        // Asked by the wait while it lasts: the helper is told to answer only from here.
+        const TDesktopHandOver result = HandToDesktopAndWait("xdg-email", {"info@firma.cz"}, [&] {
+            if (!QFile::exists(started)) return false;
+            if (++askedWhileRunning == 1 && c.answer) Say(QString::fromUtf8(c.answer));
+            return !c.answer;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_GE(askedWhileRunning, 1);
+        EXPECT_TRUE(log.Mentions("info@firma.cz")) << log.Lines().join('\n').toStdString();
+        // The helper a caller stopped waiting for runs on, and ends when it is through.
+        if (!c.answer) {
+            EXPECT_FALSE(QFile::exists(dir_.path() + "/go"));
+            Say("0");
+        }
     }
 }
