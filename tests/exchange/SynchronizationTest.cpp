@@ -853,7 +853,7 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
     // Among many faults of other kinds the text in a column of numbers is named too.
     const QString many = EditedTransferFile(dat, PathOf("many/"), PathOf("many.dat"),
                                             ("UPDATE Adresar SET RepID = NULL; UPDATE Kontakty SET CisloAdr "
-                                             "= 9999; UPDATE Sklady SET RepID = ''; "
+                                             "= 9999; UPDATE Sklady SET RepID = NULL; "
                                              "UPDATE Skupiny SET Sklad = 9999; " +
                                              zasoby.arg("NakCena = 'abc'")));
     EXPECT_FALSE(Import(many, true, true, true));
