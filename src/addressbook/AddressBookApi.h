@@ -6,6 +6,7 @@
 
 #include "platform/ui/ModalResult.h"
 
+class TADOConnection;
 class TMemTable;
 
 // What the later subsystems use of the address book: the address list as a picker, the documents
@@ -26,6 +27,11 @@ enum class TAddressListMode : int {
 // closed before returning; otherwise a picker caller reads the chosen firm from the current row of adqAdresar
 // and closes the query itself.
 TShowResult ShowAddressList(TAddressListMode mode, bool closeAfter, int addressId);
+
+// Deletes the address of the ID from the firm database with its linked documents and its contacts,
+// all or none of them. The files in the shared document folder stay. Answers how many addresses
+// went: 0 when it was gone already.
+int DeleteAddressRows(TADOConnection& firm, int id);
 
 // ---- linked documents
 

@@ -71,17 +71,18 @@ bool HasRows() { return Addresses().Active() && !Addresses().IsEmpty(); }
 
 int CurrentAddressId() { return HasRows() ? Addresses().FieldByName("ID")->AsInteger() : 0; }
 
-void DeleteAddressRows(int id) {
+}  // namespace
+
+int DeleteAddressRows(TADOConnection& firm, int id) {
     // The firm's files in the shared document folder stay: other programs may still use them. Its
     // rows go together: a firm is never left without the contacts it had, nor contacts without it.
-    TTransaction transaction(MainData().ADOConAgenda);
-    MainData().ADOConAgenda.Execute("DELETE FROM Adresar WHERE ID = :ID", {{"ID", id}});
-    MainData().ADOConAgenda.Execute("DELETE FROM Dokumenty WHERE CisloAdr = :ID", {{"ID", id}});
-    MainData().ADOConAgenda.Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", {{"ID", id}});
+    TTransaction transaction(firm);
+    const int deleted = firm.Execute("DELETE FROM Adresar WHERE ID = :ID", {{"ID", id}});
+    firm.Execute("DELETE FROM Dokumenty WHERE CisloAdr = :ID", {{"ID", id}});
+    firm.Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", {{"ID", id}});
     transaction.Commit();
+    return deleted;
 }
-
-}  // namespace
 
 TfrmAdresar* AddressListWindow() {
     if (!g_addressList) CreateAddressListWindow();
@@ -307,7 +308,7 @@ bool TfrmAdresar::DeleteCurrentAddress(bool single, int& standOnId) {
         ~TReset() { b->setProperty("Tag", false); }
     } reset{btnAdrVyjmout};
     if (single) standOnId = GetIDAfterDelete(Addresses(), "ID");
-    DeleteAddressRows(id);
+    DeleteAddressRows(MainData().ADOConAgenda, id);
     return true;
 }
 

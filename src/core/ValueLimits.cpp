@@ -5,6 +5,7 @@
 
 #include <QTextBoundaryFinder>
 #include <cmath>
+#include <limits>
 
 #include "core/DbSchema.h"
 #include "core/FirmSettings.h"
@@ -25,6 +26,7 @@ const char* const kIndeterminate = "neurčitá";
 const char* const kNoValueText = "Hodnota chybí.";
 const char* const kDateOutOfRangeText = "Datum %1 leží mimo rozsah %2 – %3, který program dokáže uložit.";
 const char* const kNoDateText = "Hodnota není platné datum.";
+const char* const kNotWholeText = "Hodnota není celé číslo.";
 const char* const kCutNote = "zkrácen na %1 znaků";
 const char* const kCleanedNote = "vynechány řídicí nebo poškozené znaky";
 const char* const kTextTooLongText = "Text má %1 znaků, sloupec jich pojme nejvýše %2.";
@@ -267,6 +269,9 @@ TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, cons
         limit.Kind = NumberKindOf(table, column);
     } else if (base == u"DATETIME") {
         limit.Content = TColumnContent::Date;
+    } else if (base == u"INTEGER" || base == u"LONG" || base == u"SHORT" || base == u"SMALLINT" ||
+               base == u"BYTE") {
+        limit.Content = TColumnContent::Whole;
     }
     return limit;
 }
@@ -275,6 +280,17 @@ std::optional<QString> TextFault(const TColumnLimit& limit, const QString& text)
     const TFittedText fitted = FitText(text, limit.MaxLength, limit.TextKind);
     if (fitted.Cleaned) return QString::fromUtf8(kTextControlText);
     if (fitted.Cut) return QString::fromUtf8(kTextTooLongText).arg(text.size()).arg(limit.MaxLength);
+    return std::nullopt;
+}
+
+// A whole-number column of the firm is read as a Long Integer: a fraction would be cut off and a
+// number past its range would wrap.
+std::optional<QString> WholeNumberFault(double value) {
+    if (!std::isfinite(value)) return NotFiniteText(value);
+    if (value != std::trunc(value)) return QString::fromUtf8(kNotWholeText);
+    const TNumberRule rule{0, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    if (value < *rule.Minimum) return NumberFaultText(TNumberFault::BelowMinimum, rule, QString());
+    if (value > *rule.Maximum) return NumberFaultText(TNumberFault::AboveMaximum, rule, QString());
     return std::nullopt;
 }
 
@@ -316,6 +332,10 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
             if (!IsNumberValue(value))
                 return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
             return NumberFault(limit.Kind, static_cast<long double>(value.toDouble()));
+        case TColumnContent::Whole:
+            if (!IsNumberValue(value))
+                return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
+            return WholeNumberFault(value.toDouble());
         case TColumnContent::Date:
             return StoredDateFault(value);
         case TColumnContent::Text:

@@ -84,8 +84,12 @@ QString FittedTextNote(const TFittedText& fitted, int maxLength);
 enum class TColumnContent {
     Other,   // a key, a count, a yes/no, a picture: the engine's own types keep them
     Number,  // Kind says which
-    Date,    // an OLE date
-    Text,    // TextKind and MaxLength say how long and what it may hold
+    // A whole number: a choice, an order, a count or a link, as a Long Integer holds it. The engine
+    // keeps a fraction or an infinity given to such a column as it is, and a reader by the declared
+    // type turns it into a whole number silently, so the gate must see the value as stored.
+    Whole,
+    Date,  // an OLE date
+    Text,  // TextKind and MaxLength say how long and what it may hold
 };
 struct TColumnLimit {
     TColumnContent Content = TColumnContent::Other;

@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -22,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "addressbook/AddressBookApi.h"
 #include "core/DataFolder.h"
 #include "core/DbSchema.h"
 #include "core/Login.h"
@@ -32,14 +35,18 @@
 #include "core/UserSettings.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
+#include "platform/db/JetSql.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Statements.h"
+#include "platform/db/StoredForm.h"
 #include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/text/Guid.h"
+#include "platform/text/JetText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/FormKit.h"
 #include "widgets/SchemeButton.h"
 
@@ -69,12 +76,27 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // ---- statements built from a rowset's columns ---------------------------------------------------
 
-// The column names of the rowset, without `skip` (compared without regard to case; empty skips nothing).
-QStringList ColumnNames(const TRowset& rows, const QString& skip) {
+// The columns of a transferred table as the program writes it, in its order, without `skip` (empty
+// skips nothing). Every statement of the transfer names these and no other: a file's own column
+// names never reach a statement, whatever they hold.
+QStringList SchemaColumns(const QString& table, const QString& skip = {}) {
     QStringList names;
-    for (const TRowsetColumn& column : rows.Columns)
-        if (skip.isEmpty() || column.Name.compare(skip, Qt::CaseInsensitive) != 0) names << column.Name;
+    if (const TTableDef* def = FindTableDef(FirmDbTables(), table))
+        for (const TColumnDef& column : def->Columns) {
+            const QString name = QString::fromLatin1(column.Name);
+            if (skip.isEmpty() || name.compare(skip, Qt::CaseInsensitive) != 0) names << name;
+        }
     return names;
+}
+
+// "SELECT [A], [B], ... FROM table", the columns the program writes, with the rest of the statement
+// (a condition, an order) when one is given.
+QString SelectColumns(const QString& table, const QString& rest = {}) {
+    QStringList columns;
+    for (const QString& name : SchemaColumns(table)) columns << u'[' + name + u']';
+    QString sql = QString("SELECT %1 FROM %2").arg(columns.join(", "), table);
+    if (!rest.isEmpty()) sql += u' ' + rest;
+    return sql;
 }
 
 QString UpdateById(const QString& table, const QStringList& names) {
@@ -103,16 +125,53 @@ TParameters RowParameters(const TRowset& rows, size_t row, const QStringList& na
     return params;
 }
 
+// ---- keys -----------------------------------------------------------------------------------------
+
+// An identity as the program writes it and the database compares it, exactly: braces and upper-case
+// hex digits. A file may give one in lower case (an edit by hand); it stands for the same row, so the
+// merge looks the firm's row up by, and writes, the written form.
+QVariant WrittenIdentity(const QVariant& repId) {
+    if (repId.isNull() || !repId.isValid()) return repId;
+    return repId.toString().toUpper();
+}
+
+// A key or a code as the merge and the database compare it, for the gate and the merge alike: a code
+// as its column's collation compares it (without regard to letter case, and an accented letter the
+// same whether it is written as one character or as a letter and its combining accent); an identity
+// of the form the gate takes as WrittenIdentity makes it, which for those digits is the same thing.
+// Two keys the database holds for one row are one key here, and two it tells apart are two.
+QString KeyOf(const QVariant& value) {
+    const QByteArrayView key = JetSortKeyView(value.toString());
+    return QString::fromLatin1(key.data(), key.size());
+}
+
+// The key value by which the merge finds the firm's row of a file's row.
+QVariant LookupKey(const QString& key, const QVariant& value) {
+    return key == u"RepID" ? WrittenIdentity(value) : value;
+}
+
+// The keys of a table's rows in the file, as KeyOf makes them: whether a firm's row has its twin
+// there is asked of this set, by the same rule the gate and the database use.
+QSet<QString> FileKeys(TADOConnection& file, const QString& table, const QString& key) {
+    QSet<QString> keys;
+    const auto rows = file.OpenRowset(QString("SELECT [%1] FROM %2").arg(key, table));
+    keys.reserve(static_cast<qsizetype>(rows->RowCount()));
+    for (size_t r = 0; r < rows->RowCount(); ++r) keys.insert(KeyOf(rows->Value(r, 0)));
+    return keys;
+}
+
 // The columns of a rowset but one as the parameters of a statement, row after row: the parameters
 // are made once and only their values change, with an ID last for the condition of an UPDATE.
 class TRowParameters {
 public:
-    TRowParameters(const TRowset& rows, const QString& skip) : rows_(rows), names_(ColumnNames(rows, skip)) {
+    TRowParameters(const TRowset& rows, const QString& table, const QString& skip)
+        : rows_(rows), names_(SchemaColumns(table, skip)) {
         for (const QString& name : names_) {
             columns_.push_back(ColumnIndex(rows, name));
             values_.push_back(params_.AddParameter(name));
         }
         id_ = params_.AddParameter("ID");
+        repId_ = params_.FindParam("RepID");
     }
     TRowParameters(const TRowParameters&) = delete;
     TRowParameters& operator=(const TRowParameters&) = delete;
@@ -121,6 +180,7 @@ public:
     // The row's values; the ID is the caller's to set.
     TParameters& Of(size_t row) {
         for (size_t i = 0; i < values_.size(); ++i) values_[i]->Value = ValueAt(rows_, row, columns_[i]);
+        if (repId_ != nullptr) repId_->Value = WrittenIdentity(repId_->Value);
         id_->Value = QVariant();
         return params_;
     }
@@ -141,6 +201,7 @@ private:
     std::vector<TParameter*> values_;
     TParameters params_;
     TParameter* id_ = nullptr;
+    TParameter* repId_ = nullptr;  // none in a table of rows without an identity
 };
 
 TParameters OneParameter(const QString& name, const QVariant& value) {
@@ -163,7 +224,7 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
     QHash<qint64, qint64> map;
     const auto rows = file.OpenRowset(QString("SELECT ID, RepID FROM %1").arg(table));
     for (size_t r = 0; r < rows->RowCount(); ++r) {
-        const QVariant local = FindId(firm, table, "RepID", rows->Value(r, 1));
+        const QVariant local = FindId(firm, table, "RepID", WrittenIdentity(rows->Value(r, 1)));
         map.insert(rows->Value(r, 0).toLongLong(), local.isValid() ? local.toLongLong() : 0);
     }
     return map;
@@ -175,6 +236,34 @@ QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& fir
 // its structure changed.
 const char* const kIndexContactsByAddress = "CREATE INDEX SyncCisloAdr ON Kontakty (CisloAdr)";
 const char* const kDropContactsByAddress = "DROP INDEX SyncCisloAdr ON Kontakty";
+
+// ---- the form of the file --------------------------------------------------------------------------
+
+// What differs in a file's table or column from the form the program writes; %1 the table, %2 the
+// column, each named as the program writes it or, when the file brings it, in quotes.
+const char* const kFormTableFault = "• tabulka %1: %2";
+const char* const kFormColumnFault = "• tabulka %1, sloupec %2: %3";
+const char* const kFormMissing = "v přenosovém souboru chybí.";
+const char* const kFormUnknownTable = "program takovou tabulku nezapisuje.";
+const char* const kFormUnknownColumn = "program takový sloupec nezapisuje.";
+// %1 the declared type in the file, %2 the one the program writes.
+const char* const kFormOtherType = "je deklarován jako %1, program jej zapisuje jako %2.";
+
+// A declared type as a refusal names it, the key and the collation with it when they are part of it.
+QString FormText(const QString& declared, const QString& collation, bool autoNumber) {
+    QString text = declared.simplified();
+    if (autoNumber) text += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    if (collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0) text += " COLLATE " + collation;
+    return text;
+}
+
+// The engine reads "TEXT (50)" as "TEXT(50)" and a type in any letter case: only the words count.
+bool SameForm(const QString& a, const QString& b) {
+    auto words = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s+(?=[(),])|(?<=[(,])\\s+")));
+    };
+    return words(a).compare(words(b), Qt::CaseInsensitive) == 0;
+}
 
 // ---- what the file holds --------------------------------------------------------------------------
 
@@ -224,12 +313,13 @@ const char* const kBadIdentity =
 const char* const kSameIdentity = "Stejný identifikátor má i řádek %1.";
 const char* const kNoCode = "Řádek nemá zkratku, podle které by jej program spároval.";
 const char* const kSameCode = "Stejnou zkratku má i řádek %1.";
+const char* const kSameRule = "Stejnou cenovou hladinu má tato cenová skupina i v řádku %1.";
 const char* const kNoLink = "Chybí odkaz na řádek tabulky %1.";
 const char* const kBrokenLink = "Řádek tabulky %1, na který odkazuje, v přenosovém souboru není.";
 const char* const kOtherSheet = "Skupina položky patří do jiného listu, než uvádí sloupec Sklad.";
 
 // What is wrong with a value or a row of the file.
-enum class TFileFault { NotANumber, Value, Identity, Link };
+enum class TFileFault { Form, NotANumber, Value, Identity, Link };
 
 // A refusal names this many faults; a file edited by a script may hold thousands, and the rest are
 // only counted. The first fault of each kind is named whatever comes before it, so that a kind of
@@ -250,6 +340,16 @@ struct TFileFaults {
     }
 };
 
+// A refusal of the whole file: its heading, the faults named and the count of the others, and that
+// nothing of the file went in.
+QString RefusalText(const char* heading, const TFileFaults& faults) {
+    QStringList text{Text(heading)};
+    text << faults.Lines;
+    if (faults.Count > faults.Lines.size())
+        text << Text(kSyncMoreValueFaults).arg(faults.Count - faults.Lines.size());
+    return text.join(u'\r') + "\r\r" + Text(kSyncNothingChanged);
+}
+
 // The row's name for a refusal: the values of its name columns, or nothing when they are empty.
 QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
     QStringList parts;
@@ -260,9 +360,6 @@ QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
     if (parts.isEmpty()) return QString();
     return QStringLiteral(" ") + ValueText(parts.join(u' '));
 }
-
-// A key or a code as the merge compares it: without regard to case, as the program's collation.
-QString KeyOf(const QVariant& value) { return value.toString().toCaseFolded(); }
 
 // The rows of a table that links of other rows may name: their IDs and the columns a link must
 // agree with, read once per table.
@@ -277,7 +374,7 @@ public:
 
     void Check(const TCheckedTable& checked) {
         const QString table = QString::fromLatin1(checked.Table);
-        const auto rows = file_.OpenRowset(QString("SELECT * FROM %1").arg(table));
+        const auto rows = file_.OpenRowset(SelectColumns(table));
         // The firm's structure says what each column may hold, whatever the file declares.
         std::vector<TColumnLimit> limits;
         for (const TRowsetColumn& column : rows->Columns)
@@ -324,9 +421,64 @@ public:
         }
     }
 
+    // The level rules against the price levels, as the repricing checks them before it changes
+    // anything: the firm takes the file's levels, groups and rules whole, so a rule the repricing
+    // would call inconsistent here stops every repricing of the merged firm. And one rule per group
+    // and level, as the group card keeps them: of two, pricing would take either.
+    void CheckLevelRules(const TCheckedTable& checked) {
+        const auto levelRows = file_.OpenRowset(SelectColumns("CenHlad"));
+        std::vector<TLevelSettings> levels;
+        for (size_t r = 0; r < levelRows->RowCount(); ++r) levels.push_back(SettingsAt(*levelRows, r));
+        QHash<qint64, QString> groupCodes;
+        const auto groups = file_.OpenRowset("SELECT ID, Zkratka FROM CenSkup");
+        for (size_t r = 0; r < groups->RowCount(); ++r)
+            groupCodes.insert(groups->Value(r, 0).toLongLong(), groups->Value(r, 1).toString());
+
+        const QString table = QString::fromLatin1(checked.Table);
+        const auto rules = file_.OpenRowset(SelectColumns(table));
+        const int code = ColumnIndex(*rules, "Zkratka");
+        const int group = ColumnIndex(*rules, "IDCenSkup");
+        QHash<QString, size_t> seen;  // a group's ID and a level's key, and the first rule of them
+        for (size_t r = 0; r < rules->RowCount(); ++r) {
+            const QVariant& value = ValueAt(*rules, r, code);
+            auto fault = [&](TFileFault kind, const QString& why) {
+                faults.Add(kind, Text(kSyncValueFault)
+                                     .arg(Text(checked.Caption), table, QString::number(r + 1),
+                                          RowName(*rules, r, checked.NameColumns), QStringLiteral("Zkratka"),
+                                          ValueText(value), why));
+            };
+            const qint64 groupId = ValueAt(*rules, r, group).toLongLong();
+            TGroupRule rule;
+            rule.GroupCode = groupCodes.value(groupId);
+            rule.Prevzato = RowValue(*rules, r, "Prevzato").toBool();
+            rule.Settings = SettingsAt(*rules, r);
+            // A rule of no group of the file is refused as a link to nothing already.
+            if (const TRuleFault ruleFault = RuleFault(rule, levels); ruleFault != TRuleFault::None)
+                fault(TFileFault::Value, RuleFaultLines(rule, ruleFault).join(u' '));
+            const QString key = QString::number(groupId) + u'|' + KeyOf(value);
+            const auto first = seen.constFind(key);
+            if (first == seen.constEnd())
+                seen.insert(key, r);
+            else
+                fault(TFileFault::Identity, Text(kSameRule).arg(first.value() + 1));
+        }
+    }
+
     TFileFaults faults;
 
 private:
+    static TLevelSettings SettingsAt(const TRowset& rows, size_t r) {
+        TLevelSettings s;
+        s.Zkratka = RowValue(rows, r, "Zkratka").toString();
+        s.Hodnota = RowValue(rows, r, "Hodnota").toDouble();
+        s.TypHodnoty = RowValue(rows, r, "TypHodnoty").toInt();
+        s.VychCena = RowValue(rows, r, "VychCena").toInt();
+        s.Zaok = RowValue(rows, r, "Zaok").toInt();
+        s.Prepocitat = RowValue(rows, r, "Prepocitat").toBool();
+        s.SDPH = RowValue(rows, r, "SDPH").toBool();
+        return s;
+    }
+
     template <class Value, class Fault>
     void CheckLink(const TRowset& rows, const TLink& link, const Value& valueAt, const Fault& fault) {
         const int c = ColumnIndex(rows, QString::fromLatin1(link.Column));
@@ -391,32 +543,40 @@ private:
         return targets;
     }
 
-    // The texts and binary values that the file keeps in its columns of numbers, by the row's ID:
-    // the data layer reads them by the declared type and turns them into numbers. A file the program
-    // made holds none, and then one query that finds no row is all this costs.
+    // The texts and binary values that the file keeps in its columns of numbers, and the fractions and
+    // infinities it keeps in its columns of whole numbers, by the row's ID: the data layer reads them
+    // by the declared type and turns them into numbers, a text into 0 and an infinity into the
+    // largest whole number. A file the program made holds none, and then one query that finds no row
+    // is all this costs.
     std::unordered_map<qint64, QVariantList> StoredNonNumbers(const QString& table, const TRowset& rows,
                                                               const std::vector<TColumnLimit>& limits) {
         std::unordered_map<qint64, QVariantList> stored;
-        QStringList texts, conditions;
+        QStringList values, conditions;
         std::vector<size_t> columns;
         for (size_t c = 0; c < rows.Columns.size(); ++c) {
             if (!limits[c].Numeric) continue;
-            const QString condition = QString("typeof([%1]) IN ('text', 'blob')").arg(rows.Columns[c].Name);
-            texts << QString("CASE WHEN %1 THEN CAST([%2] AS TEXT) END").arg(condition, rows.Columns[c].Name);
+            const QString& name = rows.Columns[c].Name;
+            const QString condition = QString("typeof([%1]) IN ('text', 'blob')").arg(name);
+            values << QString("CASE WHEN %1 THEN CAST([%2] AS TEXT) END").arg(condition, name);
             conditions << condition;
+            columns.push_back(c);
+            if (limits[c].Content != TColumnContent::Whole) continue;
+            // A whole-number column keeps a number of another kind only as a floating-point one.
+            const QString real = QString("typeof([%1]) = 'real'").arg(name);
+            values << QString("CASE WHEN %1 THEN [%2] END").arg(real, name);
+            conditions << real;
             columns.push_back(c);
         }
         if (columns.empty()) return stored;
         const auto found = file_.OpenRowset(
-            QString("SELECT ID, %1 FROM %2 WHERE %3").arg(texts.join(", "), table, conditions.join(" OR ")));
+            QString("SELECT ID, %1 FROM %2 WHERE %3").arg(values.join(", "), table, conditions.join(" OR ")));
         for (size_t r = 0; r < found->RowCount(); ++r) {
-            QVariantList values(static_cast<qsizetype>(rows.Columns.size()));
+            QVariantList row(static_cast<qsizetype>(rows.Columns.size()));
             for (size_t i = 0; i < columns.size(); ++i) {
-                const QVariant& text = found->Value(r, i + 1);
-                if (text.isValid() && !text.isNull())
-                    values[static_cast<qsizetype>(columns[i])] = text.toString();
+                const QVariant& value = found->Value(r, i + 1);
+                if (value.isValid() && !value.isNull()) row[static_cast<qsizetype>(columns[i])] = value;
             }
-            stored[found->Value(r, 0).toLongLong()] = values;
+            stored[found->Value(r, 0).toLongLong()] = row;
         }
         return stored;
     }
@@ -432,13 +592,14 @@ private:
 // CisloAdr = <its ID>" finds, in the order of their IDs.
 struct TFileContacts {
     explicit TFileContacts(TADOConnection& file)
-        : rows(file.OpenRowset("SELECT * FROM Kontakty WHERE CisloAdr IN (SELECT ID FROM Adresar) "
-                               "ORDER BY CisloAdr, ID")),
-          params(*rows, "ID"),
+        : rows(file.OpenRowset(
+              SelectColumns("Kontakty", "WHERE CisloAdr IN (SELECT ID FROM Adresar) ORDER BY CisloAdr, ID"))),
+          params(*rows, "Kontakty", "ID"),
           insert(InsertStatement("Kontakty", params.Names())),
           update(UpdateById("Kontakty", params.Names())),
           address(params.Find("CisloAdr")),
-          repId(ColumnIndex(*rows, "RepID")) {
+          repId(ColumnIndex(*rows, "RepID")),
+          keys(FileKeys(file, "Kontakty", "RepID")) {
         const int column = ColumnIndex(*rows, "CisloAdr");
         for (size_t r = 0; r < rows->RowCount(); ++r)
             byAddress[ValueAt(*rows, r, column).toLongLong()].push_back(r);
@@ -454,6 +615,7 @@ struct TFileContacts {
     const QString insert, update;
     TParameter* const address;
     const int repId;
+    const QSet<QString> keys;  // of every contact of the file, as KeyOf makes them
     std::unordered_map<qint64, std::vector<size_t>> byAddress;
 };
 
@@ -599,10 +761,10 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
 }
 
 bool TSynchronization::CopyTable(const QString& table) {
-    const auto rows = Firm->OpenRowset(QString("SELECT * FROM %1").arg(table));
+    const auto rows = Firm->OpenRowset(SelectColumns(table));
     const int count = static_cast<int>(rows->RowCount());
     SetProgressMax(count);
-    const QStringList names = ColumnNames(*rows, {});
+    const QStringList names = SchemaColumns(table);
     const QString sql = InsertStatement(table, names);
     for (int r = 0; r < count; ++r) {
         if (adoConnection_.Execute(sql, RowParameters(*rows, static_cast<size_t>(r), names)) == 0)
@@ -656,10 +818,76 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     return true;
 }
 
+bool TSynchronization::CheckFileForm(const QString& only) {
+    std::vector<TStoredColumnForm> columns;
+    try {
+        columns = StoredColumnForms(adoConnection_);
+    } catch (const EDatabaseError& e) {
+        return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
+    }
+    TFileFaults faults;
+    auto tableFault = [&](const QString& table, const char* why) {
+        faults.Add(TFileFault::Form, Text(kFormTableFault).arg(table, Text(why)));
+    };
+    auto columnFault = [&](const QString& table, const QString& column, const QString& why) {
+        faults.Add(TFileFault::Form, Text(kFormColumnFault).arg(table, column, why));
+    };
+    // Names mean the same to the engine whatever their letter case.
+    auto sameName = [](const QString& name, const char* schemaName) {
+        return name.compare(QLatin1String(schemaName), Qt::CaseInsensitive) == 0;
+    };
+    for (const TTableDef& def : FirmDbTables()) {
+        const QString table = QString::fromLatin1(def.Name);
+        if (!only.isEmpty() && !sameName(only, def.Name)) continue;
+        std::vector<const TStoredColumnForm*> fileColumns;
+        for (const TStoredColumnForm& c : columns)
+            if (sameName(c.Table, def.Name)) fileColumns.push_back(&c);
+        if (fileColumns.empty()) {
+            tableFault(table, kFormMissing);
+            continue;
+        }
+        for (const TColumnDef& column : def.Columns) {
+            const QString name = QString::fromLatin1(column.Name);
+            const auto found =
+                std::find_if(fileColumns.begin(), fileColumns.end(),
+                             [&](const TStoredColumnForm* c) { return sameName(c->Column, column.Name); });
+            if (found == fileColumns.end()) {
+                columnFault(table, name, Text(kFormMissing));
+                continue;
+            }
+            const TStoredColumn written = StoredColumnOfJet(QString::fromLatin1(column.JetType));
+            const QString expected = FormText(written.DeclaredType, written.Collation, written.AutoNumber);
+            const QString declared =
+                FormText((*found)->DeclaredType, (*found)->Collation, (*found)->AutoNumber);
+            if (!SameForm(declared, expected))
+                columnFault(table, name, Text(kFormOtherType).arg(ValueText(declared), ValueText(expected)));
+        }
+        for (const TStoredColumnForm* c : fileColumns) {
+            const bool known =
+                std::any_of(def.Columns.begin(), def.Columns.end(),
+                            [&](const TColumnDef& column) { return sameName(c->Column, column.Name); });
+            if (!known) columnFault(table, ValueText(c->Column), Text(kFormUnknownColumn));
+        }
+    }
+    if (only.isEmpty()) {
+        QStringList unknown;
+        for (const TStoredColumnForm& c : columns)
+            if (FindTableDef(FirmDbTables(), c.Table) == nullptr && !unknown.contains(c.Table))
+                unknown << c.Table;
+        for (const QString& table : unknown) tableFault(ValueText(table), kFormUnknownTable);
+    }
+    if (faults.Count == 0) return true;
+    return Fail(RefusalText(kSyncFormRefused, faults));
+}
+
 bool TSynchronization::CheckImportFile() {
+    // The version is read only from a table in the form the program writes: a file of another version
+    // is told as such, whatever else differs in it.
+    if (!CheckFileForm(QStringLiteral("Verze"))) return false;
     const auto version = adoConnection_.OpenRowset("SELECT * FROM Verze");
     const int verId = version->RowCount() == 0 ? 0 : RowValue(*version, 0, "VerID").toInt();
     if (verId != ExpectedFirmDbVersion) return Fail(Text(kSyncWrongVersion));
+    if (!CheckFileForm(QString())) return false;
     auto count = [this](const char* table) {
         return adoConnection_
             .OpenRowset(QString("SELECT Count(*) AS [CountAll] FROM %1").arg(QString::fromLatin1(table)))
@@ -677,25 +905,23 @@ bool TSynchronization::CheckFileValues() {
         if (ImportAdresar)
             for (const TCheckedTable& checked : kAddressChecks) gate.Check(checked);
         if (ImportCenik)
-            for (const TCheckedTable& checked : kPriceListChecks) gate.Check(checked);
+            for (const TCheckedTable& checked : kPriceListChecks) {
+                gate.Check(checked);
+                if (qstrcmp(checked.Table, "CenSkupPol") == 0) gate.CheckLevelRules(checked);
+            }
     } catch (const EDatabaseError& e) {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
     }
-    const TFileFaults& faults = gate.faults;
-    if (faults.Count == 0) return true;
-    QStringList text{Text(kSyncValuesRefused)};
-    text << faults.Lines;
-    if (faults.Count > faults.Lines.size())
-        text << Text(kSyncMoreValueFaults).arg(faults.Count - faults.Lines.size());
-    return Fail(text.join(u'\r') + "\r\r" + Text(kSyncNothingChanged));
+    if (gate.faults.Count == 0) return true;
+    return Fail(RefusalText(kSyncValuesRefused, gate.faults));
 }
 
 bool TSynchronization::MergeAddresses() {
-    const auto file = adoConnection_.OpenRowset("SELECT * FROM Adresar");
+    const auto file = adoConnection_.OpenRowset(SelectColumns("Adresar"));
     const int count = static_cast<int>(file->RowCount());
     SetProgressMax(count);
     TFileContacts contacts(adoConnection_);
-    TRowParameters params(*file, "ID");
+    TRowParameters params(*file, "Adresar", "ID");
     const QString insert = InsertStatement("Adresar", params.Names());
     const QString update = UpdateById("Adresar", params.Names());
     const int fileId = ColumnIndex(*file, "ID");
@@ -703,7 +929,7 @@ bool TSynchronization::MergeAddresses() {
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         params.Of(row);
-        const QVariant local = FindId(*Firm, "Adresar", "RepID", ValueAt(*file, row, repId));
+        const QVariant local = FindId(*Firm, "Adresar", "RepID", WrittenIdentity(ValueAt(*file, row, repId)));
         if (params.WriteOver(*Firm, local, update, insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg("Adresar"));
         const qint64 localId = local.isValid() ? local.toLongLong() : Firm->LastInsertId();
@@ -711,22 +937,23 @@ bool TSynchronization::MergeAddresses() {
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
-    // An address goes with its contacts.
-    return DeleteRowsNotInFile("Adresar", "RepID", [this](const TParameters& id) {
-        Firm->Execute("DELETE FROM Kontakty WHERE CisloAdr = :ID", id);
-    });
+    // An address goes as the address list deletes one: with its contacts and its linked documents.
+    return DeleteRowsNotInFile("Adresar", "RepID",
+                               [this](const QVariant& id) { return DeleteAddressRows(*Firm, id.toInt()); });
 }
 
 bool TSynchronization::DeleteRowsNotInFile(const QString& table, const QString& key,
-                                           const std::function<void(const TParameters& id)>& alsoDelete) {
+                                           const std::function<int(const QVariant& id)>& deleteRow) {
     const auto locals = Firm->OpenRowset(QString("SELECT ID, %1 FROM %2").arg(key, table));
+    const QSet<QString> fileKeys = FileKeys(adoConnection_, table, key);
     SetProgressMax(static_cast<int>(locals->RowCount()));
     for (size_t r = 0; r < locals->RowCount(); ++r) {
-        if (!FindId(adoConnection_, table, key, locals->Value(r, 1)).isValid()) {
-            const TParameters id = OneParameter("ID", locals->Value(r, 0));
-            if (Firm->Execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(table), id) == 0)
-                return Fail(Text(kSyncDeleteFailed).arg(table));
-            if (alsoDelete) alsoDelete(id);
+        if (!fileKeys.contains(KeyOf(locals->Value(r, 1)))) {
+            const QVariant& id = locals->Value(r, 0);
+            const int deleted = deleteRow ? deleteRow(id)
+                                          : Firm->Execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(table),
+                                                          OneParameter("ID", id));
+            if (deleted == 0) return Fail(Text(kSyncDeleteFailed).arg(table));
         }
         if ((r + 1) % kRowsPerStep == 0) StepProgress(static_cast<int>(r + 1));
     }
@@ -738,7 +965,7 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
     const auto locals = Firm->OpenRowset("SELECT ID, RepID FROM Kontakty WHERE CisloAdr = :CisloAdr",
                                          OneParameter("CisloAdr", localAddress));
     for (size_t r = 0; r < locals->RowCount(); ++r)
-        if (!FindId(adoConnection_, "Kontakty", "RepID", locals->Value(r, 1)).isValid())
+        if (!file.keys.contains(KeyOf(locals->Value(r, 1))))
             Firm->Execute("DELETE FROM Kontakty WHERE ID = :ID", OneParameter("ID", locals->Value(r, 0)));
 
     for (const size_t r : file.Of(fileAddress)) {
@@ -746,7 +973,8 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
         file.address->Value = localAddress;
         // A contact is found by its RepID wherever it stands: one moved to another firm on the other
         // computer moves here too instead of colliding with itself.
-        const QVariant local = FindId(*Firm, "Kontakty", "RepID", ValueAt(*file.rows, r, file.repId));
+        const QVariant local =
+            FindId(*Firm, "Kontakty", "RepID", WrittenIdentity(ValueAt(*file.rows, r, file.repId)));
         if (file.params.WriteOver(*Firm, local, file.update, file.insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
     }
@@ -754,7 +982,7 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
 }
 
 bool TSynchronization::MergeTable(const QString& table, const QString& key) {
-    const auto file = adoConnection_.OpenRowset(QString("SELECT * FROM %1").arg(table));
+    const auto file = adoConnection_.OpenRowset(SelectColumns(table));
     const int count = static_cast<int>(file->RowCount());
     SetProgressMax(count);
     // The file's foreign keys name the file's own rows; the local rows of the same RepID stand for them.
@@ -762,7 +990,7 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
     const bool translated = table == "Skupiny" || table == "Zasoby";
     if (translated) sheets = TranslateByRepID(adoConnection_, *Firm, "Sklady");
     if (table == "Zasoby") groups = TranslateByRepID(adoConnection_, *Firm, "Skupiny");
-    TRowParameters params(*file, "ID");
+    TRowParameters params(*file, table, "ID");
     const QString insert = InsertStatement(table, params.Names());
     const QString update = UpdateById(table, params.Names());
     for (int r = 0; r < count; ++r) {
@@ -770,7 +998,7 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
         TParameters& values = params.Of(row);
         if (translated) Translate(values, "Sklad", sheets);
         if (table == "Zasoby") Translate(values, "Skupina", groups);
-        const QVariant local = FindId(*Firm, table, key, RowValue(*file, row, key));
+        const QVariant local = FindId(*Firm, table, key, LookupKey(key, RowValue(*file, row, key)));
         if (params.WriteOver(*Firm, local, update, insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg(table));
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
@@ -785,9 +1013,10 @@ bool TSynchronization::RebuildLevelRules() {
         const QVariant local = FindId(*Firm, "CenSkup", "Zkratka", groups->Value(g, 1));
         // After the group merge every group of the file has its local twin.
         if (!local.isValid()) continue;
-        const auto rules = adoConnection_.OpenRowset("SELECT * FROM CenSkupPol WHERE IDCenSkup = :IDCenSkup",
-                                                     OneParameter("IDCenSkup", groups->Value(g, 0)));
-        const QStringList names = ColumnNames(*rules, "ID");
+        const auto rules =
+            adoConnection_.OpenRowset(SelectColumns("CenSkupPol", "WHERE IDCenSkup = :IDCenSkup"),
+                                      OneParameter("IDCenSkup", groups->Value(g, 0)));
+        const QStringList names = SchemaColumns("CenSkupPol", "ID");
         const QString insert = InsertStatement("CenSkupPol", names);
         for (size_t r = 0; r < rules->RowCount(); ++r) {
             TParameters params = RowParameters(*rules, r, names);

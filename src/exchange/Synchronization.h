@@ -62,6 +62,12 @@ inline constexpr const char* kSyncValuesRefused =
 // before it) or nothing, %5 the column, %6 the value, %7 why it cannot be stored.
 inline constexpr const char* kSyncValueFault = "• %1 (tabulka %2), řádek %3%4, sloupec %5, hodnota %6: %7";
 inline constexpr const char* kSyncMoreValueFaults = "• … a dalších chybných hodnot: %1";
+// A file whose tables or columns are not those the program writes (a table or a column dropped,
+// renamed, added or declared another type by a database tool) is refused whole before anything is
+// read from it for the merge; the differences are named, each as a line.
+inline constexpr const char* kSyncFormRefused =
+    "Přenosový soubor nemá tabulky a sloupce v podobě, v jaké je program zapisuje (byl upraven jiným "
+    "programem), proto jej nelze naimportovat:";
 // Added under every failure of the merge: the user must know that nothing of the file went in.
 inline constexpr const char* kSyncNothingChanged =
     "Import nebyl proveden, stávající data zůstala beze změny.";
@@ -135,6 +141,10 @@ private:
     [[nodiscard]] bool ConnectWorkingFile();
     [[nodiscard]] bool CopyTable(const QString& table);
     [[nodiscard]] bool CheckImportFile();
+    // The file's table of that name, or every table when the name is empty, has the columns and the
+    // declared types the program writes, and the file no table or column beyond them; or the file is
+    // refused.
+    [[nodiscard]] bool CheckFileForm(const QString& table);
     // Every value the merge would write passes the gate of stored values, as the file stores it, and
     // every row has its identity and links to rows of the file; or the file is refused. What the
     // program's own cards, lists and imports store (a name of blanks, a deleted price group's code)
@@ -144,9 +154,10 @@ private:
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
     [[nodiscard]] bool MergeTable(const QString& table, const QString& key);
     // The other side deleted them: the local rows of the table whose key the file does not hold go,
-    // each with what alsoDelete (given the row's ID) deletes with it.
+    // each by deleteRow (given the row's ID, it answers the rows of the table it deleted) when one is
+    // given, so that a row takes with it what the program's own delete takes.
     [[nodiscard]] bool DeleteRowsNotInFile(const QString& table, const QString& key,
-                                           const std::function<void(const TParameters& id)>& alsoDelete = {});
+                                           const std::function<int(const QVariant& id)>& deleteRow = {});
     [[nodiscard]] bool RebuildLevelRules();
     [[nodiscard]] bool Fail(const QString& text);
     void SetProgressMax(int maximum);

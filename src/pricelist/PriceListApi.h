@@ -70,6 +70,33 @@ enum class TRoundMode : uint8_t {
 // Rounds value to decimals places as mode says.
 long double RoundPrice(TRoundMode mode, uint8_t decimals, long double value);
 
+// ---- consistency of the price groups
+
+// A price level, or a price group's rule for one, as far as the consistency check compares them.
+struct TLevelSettings {
+    QString Zkratka;
+    double Hodnota = 0;
+    int TypHodnoty = 0;
+    int VychCena = 0;
+    int Zaok = 0;
+    bool Prepocitat = false;
+    bool SDPH = false;
+};
+// A level rule with the code of its price group; the code is empty when the group is gone.
+struct TGroupRule {
+    QString GroupCode;
+    bool Prevzato = false;
+    TLevelSettings Settings;
+};
+// What the repricing finds wrong with a rule before it changes anything: its level is not among the
+// price levels (the code compared exactly, letter case counting), or it takes its values over from
+// the level and one of them differs. A rule of no group prices nothing and is never at fault.
+enum class TRuleFault { None, MissingLevel, TakenOverDiffers };
+TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& levels);
+// The lines that name the fault, as the repricing shows them: the group, then the level and what is
+// wrong with it; none for no fault.
+QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault);
+
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.
 // The main window owns them and hands them over when it is made.

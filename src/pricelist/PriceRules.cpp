@@ -1,5 +1,6 @@
 #include "pricelist/PriceRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -333,12 +334,34 @@ void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code) {
     if (groups.Locate("ID", groupId)) code = groups.FieldByName("Zkratka")->AsString();
 }
 
+TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& levels) {
+    if (rule.GroupCode.isEmpty()) return TRuleFault::None;  // the rule of a deleted group prices nothing
+    // Codes are stored upper-cased by the cards, so a rule that differs from its level in letter case
+    // has been written around them: it counts as a missing level here.
+    const auto level = std::find_if(levels.begin(), levels.end(), [&](const TLevelSettings& l) {
+        return l.Zkratka == rule.Settings.Zkratka;
+    });
+    if (level == levels.end()) return TRuleFault::MissingLevel;
+    if (!rule.Prevzato) return TRuleFault::None;
+    const TLevelSettings& r = rule.Settings;
+    const bool same = r.Hodnota == level->Hodnota && r.TypHodnoty == level->TypHodnoty &&
+                      r.VychCena == level->VychCena && r.Zaok == level->Zaok &&
+                      r.Prepocitat == level->Prepocitat && r.SDPH == level->SDPH;
+    return same ? TRuleFault::None : TRuleFault::TakenOverDiffers;
+}
+
+QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault) {
+    if (fault == TRuleFault::None) return {};
+    return {QString::fromUtf8(kFaultGroup).arg(rule.GroupCode),
+            QString::fromUtf8(fault == TRuleFault::MissingLevel ? kFaultMissingLevel : kFaultTakenOver)
+                .arg(rule.Settings.Zkratka)};
+}
+
 bool CheckPriceGroups() {
     TADOQuery& rules = Need(g_data.adqAgendaFree1);
     TADOQuery& levels = Need(g_data.adqCenHlad);
     TADOQuery& groups = Need(g_data.adqCenSkup);
 
-    QStringList report = {QString::fromUtf8(kFaultHeading)};
     // Only the first fault is reported; reading the rules in the order they were written makes it
     // the same fault on every engine and every run.
     Reopen(rules, "SELECT * FROM CenSkupPol ORDER BY ID");
@@ -347,43 +370,34 @@ bool CheckPriceGroups() {
         return false;
     }
     Reopen(levels, "SELECT * FROM CenHlad");
+    auto settingsOf = [](const TADOQuery& row) {
+        TLevelSettings s;
+        s.Zkratka = row.FieldByName("Zkratka")->AsString();
+        s.Hodnota = row.FieldByName("Hodnota")->AsFloat();
+        s.TypHodnoty = row.FieldByName("TypHodnoty")->AsInteger();
+        s.VychCena = row.FieldByName("VychCena")->AsInteger();
+        s.Zaok = row.FieldByName("Zaok")->AsInteger();
+        s.Prepocitat = row.FieldByName("Prepocitat")->AsBoolean();
+        s.SDPH = row.FieldByName("SDPH")->AsBoolean();
+        return s;
+    };
+    std::vector<TLevelSettings> levelSettings;
+    for (levels.First(); !levels.Eof(); levels.Next()) levelSettings.push_back(settingsOf(levels));
 
-    bool fault = false;
-    for (rules.First(); !rules.Eof() && !fault; rules.Next()) {
-        QString groupCode;
-        GetPriceGroupAbbrev(rules.FieldByName("IDCenSkup")->AsInteger(), groups.Active(), groupCode);
-        if (groupCode.isEmpty()) continue;  // the rule of a deleted group prices nothing
-
-        const QString levelCode = rules.FieldByName("Zkratka")->AsString();
-        // Codes are stored upper-cased by the cards, so a rule that differs from its level in letter
-        // case has been written around them: it counts as a missing level here.
-        if (!levels.Locate("Zkratka", levelCode)) {
-            report << QString::fromUtf8(kFaultGroup).arg(groupCode)
-                   << QString::fromUtf8(kFaultMissingLevel).arg(levelCode);
-            fault = true;
-        } else if (rules.FieldByName("Prevzato")->AsBoolean()) {
-            const bool same =
-                rules.FieldByName("Hodnota")->AsFloat() == levels.FieldByName("Hodnota")->AsFloat() &&
-                rules.FieldByName("TypHodnoty")->AsInteger() ==
-                    levels.FieldByName("TypHodnoty")->AsInteger() &&
-                rules.FieldByName("VychCena")->AsInteger() == levels.FieldByName("VychCena")->AsInteger() &&
-                rules.FieldByName("Zaok")->AsInteger() == levels.FieldByName("Zaok")->AsInteger() &&
-                rules.FieldByName("Prepocitat")->AsBoolean() ==
-                    levels.FieldByName("Prepocitat")->AsBoolean() &&
-                rules.FieldByName("SDPH")->AsBoolean() == levels.FieldByName("SDPH")->AsBoolean();
-            if (!same) {
-                report << QString::fromUtf8(kFaultGroup).arg(groupCode)
-                       << QString::fromUtf8(kFaultTakenOver).arg(levelCode);
-                fault = true;
-            }
-        }
+    QStringList fault;
+    for (rules.First(); !rules.Eof() && fault.isEmpty(); rules.Next()) {
+        TGroupRule rule;
+        GetPriceGroupAbbrev(rules.FieldByName("IDCenSkup")->AsInteger(), groups.Active(), rule.GroupCode);
+        rule.Prevzato = rules.FieldByName("Prevzato")->AsBoolean();
+        rule.Settings = settingsOf(rules);
+        fault = RuleFaultLines(rule, RuleFault(rule, levelSettings));
     }
     levels.Close();
     rules.Close();
     groups.Close();
-    if (!fault) return false;
+    if (fault.isEmpty()) return false;
 
-    report << QString() << QString::fromUtf8(kFaultFooter);
-    ShowInformationLines(report);
+    ShowInformationLines(QStringList{QString::fromUtf8(kFaultHeading)} << fault << QString()
+                                                                       << QString::fromUtf8(kFaultFooter));
     return true;
 }

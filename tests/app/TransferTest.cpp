@@ -175,8 +175,9 @@ TEST_F(TransferTest, TheDemoFirmExportedAndImportedBackUndoesTheChangesMadeMeanw
 }
 
 // The demonstration firm's transfer file edited outside the program, each way alone in its file: a
-// text where the file keeps numbers, and an item without its identity, are refused whole through the
-// program's own import and the firm stays as it was; an ordinary edit goes in.
+// text where the file keeps numbers, an item without its identity, a column declared another type
+// and a column named with SQL are refused whole through the program's own import and the firm stays
+// as it was; an ordinary edit goes in, and so do identities written in lower case, adding no row.
 TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     const QString file = PathOf("demo.dat");
     ExportThroughTheMenu(file);
@@ -198,6 +199,11 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
         {"texts among numbers", zasoby.arg("NakCena = 'abc', Marze = 'xyz'"),
          U(", sloupec NakCena, hodnota „abc“: ")},
         {"an item without its identity", zasoby.arg("RepID = ''"), U(", sloupec RepID, hodnota „“: ")},
+        {"a description declared a number", RedeclaredColumn(Firm(), "Zasoby", "Popis", "INTEGER"),
+         U("tabulka Zasoby, sloupec Popis: je deklarován jako „INTEGER“")},
+        {"a column named with SQL",
+         "ALTER TABLE Zasoby RENAME COLUMN Marze TO [Popis = Popis, Marze = 'abc', Katalog = Katalog]",
+         U("tabulka Zasoby, sloupec Marze: v přenosovém souboru chybí.")},
     };
     int n = 0;
     for (const Case& c : kCases) {
@@ -215,6 +221,20 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     EXPECT_EQ(Value("SELECT Popis FROM Zasoby WHERE ID = " + item).toString(), U("Kabel CYKY 3x2,5 (nový)"));
     EXPECT_DOUBLE_EQ(Value("SELECT NakCena FROM Zasoby WHERE ID = " + item).toDouble(), 18.5);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Zasoby WHERE Sklad = " + sheet).toInt(), inSheet);
+
+    // Identities lower-cased by the edit find their own rows: nothing is added, the item keeps its ID.
+    const int items = Value("SELECT COUNT(*) FROM Zasoby").toInt();
+    const int addresses = Value("SELECT COUNT(*) FROM Adresar").toInt();
+    const int contacts = Value("SELECT COUNT(*) FROM Kontakty").toInt();
+    const QString lowered = EditedTransferFile(file, PathOf("lower/"), PathOf("upraveny.dat"),
+                                               "UPDATE Zasoby SET RepID = lower(RepID); "
+                                               "UPDATE Adresar SET RepID = lower(RepID); "
+                                               "UPDATE Kontakty SET RepID = lower(RepID)");
+    ImportThroughTheMenu(lowered, TExpectedDialog::Information(U(kSyncImportDone)), false);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Zasoby").toInt(), items);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Kontakty").toInt(), contacts);
+    EXPECT_EQ(Value("SELECT ID FROM Zasoby WHERE Katalog = 'CYKY325'").toString(), item);
 }
 
 TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {

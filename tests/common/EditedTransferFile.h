@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include "core/MainData.h"
 #include "exchange/Synchronization.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/files/ZipArchive.h"
 
 // `dat` unpacked into `folder`, changed by `sql` (statements separated by ";") and packed as `edited`,
@@ -25,6 +28,8 @@ inline QString EditedTransferFile(const QString& dat, const QString& folder, con
     const QString member = folder + kSyncDataFileName;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(member.toUtf8().constData(), &db), SQLITE_OK);
+    // The file's text columns are compared by the collation JET: a tool that rebuilds one needs it.
+    EXPECT_EQ(RegisterJetFunctions(db), SQLITE_OK);
     char* message = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
         << (message ? message : "");
@@ -33,6 +38,29 @@ inline QString EditedTransferFile(const QString& dat, const QString& folder, con
     QFile::remove(edited);
     EXPECT_TRUE(ZipCreate(edited, {{kSyncDataFileName, member}}, &error)) << error.message.toStdString();
     return edited;
+}
+
+// Statements that rebuild a table of a transfer file with one column declared anew, as a database
+// tool does it: the table made again from its statement in `firm` (a database of the program's form)
+// with the column's type replaced, and its rows copied over.
+inline QString RedeclaredColumn(TADOConnection& firm, const QString& table, const QString& column,
+                                const QString& type) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(firm.Handle(), "SELECT sql FROM sqlite_schema WHERE name = ?1", -1, &st, nullptr),
+        SQLITE_OK);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    QString create = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    const QRegularExpression declared(QString("\\b%1 [A-Z]+(\\(\\d+\\))?( [A-Z]+)*").arg(column));
+    EXPECT_TRUE(create.contains(declared)) << create.toStdString();
+    create.replace(declared, column + " " + type);
+    return QString(
+               "ALTER TABLE %1 RENAME TO Puvodni; %2; INSERT INTO %1 SELECT * FROM Puvodni; DROP TABLE "
+               "Puvodni")
+        .arg(table, create);
 }
 
 // Every row of the open firm's tables that a transfer carries, as text: a refused file leaves them

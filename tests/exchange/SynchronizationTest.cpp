@@ -174,6 +174,17 @@ protected:
         return dat;
     }
 
+    // Imports a file whose tables or columns are not in the program's form: it is refused whole, its
+    // refusal names each of `parts`, and the firm stays as `before`.
+    void ImportRefusedForm(const QString& file, const QStringList& parts, const QStringList& before) {
+        EXPECT_FALSE(Import(file, true, true, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncFormRefused))) << error_.toStdString();
+        for (const QString& part : parts)
+            EXPECT_TRUE(error_.contains(part)) << error_.toStdString() << "\n  lacks: " << part.toStdString();
+        EXPECT_TRUE(error_.endsWith(QString::fromUtf8(kSyncNothingChanged))) << error_.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+    }
+
     // Moves the next AutoNumber of the tables on, so the two databases never share IDs by chance.
     static void ShiftIds(TADOConnection& con, int by) {
         for (const char* table : {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby"})
@@ -395,12 +406,15 @@ TEST_F(SynchronizationTest, AddressesMergeByRepIdKeepingLocalIdsAndContactsFollo
         SCOPED_TRACE(c.fullSync ? "full synchronisation" : "plain");
         local_.Execute("DELETE FROM Adresar");
         local_.Execute("DELETE FROM Kontakty");
+        local_.Execute("DELETE FROM Dokumenty");
         const qint64 here = Insert(local_, "Adresar", {{"Nazev", "Stavby Dvořák"}, {"RepID", G("BOTH")}});
         Insert(local_, "Kontakty", {{"Prijmeni", "Dvořák"}, {"CisloAdr", here}, {"RepID", G("K-KEPT")}});
         Insert(local_, "Kontakty", {{"Prijmeni", "Odešel"}, {"CisloAdr", here}, {"RepID", G("K-GONE")}});
         const qint64 only = Insert(local_, "Adresar", {{"Nazev", "Jen zde"}, {"RepID", G("ONLY")}});
         Insert(local_, "Kontakty", {{"Prijmeni", "Hora"}, {"CisloAdr", only}, {"RepID", G("K-MOVED")}});
         Insert(local_, "Kontakty", {{"Prijmeni", "Zdejší"}, {"CisloAdr", only}, {"RepID", G("K-ONLY")}});
+        Insert(local_, "Dokumenty", {{"Popis", "Smlouva"}, {"Soubor", "smlouva.pdf"}, {"CisloAdr", here}});
+        Insert(local_, "Dokumenty", {{"Popis", "Nabídka"}, {"Soubor", "nabidka.pdf"}, {"CisloAdr", only}});
 
         ASSERT_TRUE(Import(dat, true, false, c.fullSync)) << error_.toStdString();
 
@@ -419,6 +433,10 @@ TEST_F(SynchronizationTest, AddressesMergeByRepIdKeepingLocalIdsAndContactsFollo
             added);
         EXPECT_EQ(IdOf(local_, "Adresar", G("ONLY")) > 0, c.onlyHereStays);
         EXPECT_EQ(IdOf(local_, "Kontakty", G("K-ONLY")) > 0, c.onlyHereStays);
+        // An address goes as the address list deletes one: its linked documents go with it.
+        const QString documents = "SELECT COUNT(*) FROM Dokumenty WHERE CisloAdr = %1";
+        EXPECT_EQ(Value(local_, documents.arg(here)).toInt(), 1);
+        EXPECT_EQ(Value(local_, documents.arg(only)).toInt(), c.onlyHereStays ? 1 : 0);
     }
 }
 
@@ -436,6 +454,7 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
     Insert(remote_, "Zasoby",
            {{"Sklad", rSheetNew}, {"Skupina", rGroupNew}, {"Popis", "PPR 20"}, {"RepID", G("I-NEW")}});
     Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 5}});
+    Insert(remote_, "CenHlad", {{"Zkratka", "MO"}, {"Popis", "Maloobchod"}, {"Hodnota", 20}});
     Insert(remote_, "CenSkup", {{"Zkratka", "x"}, {"Popis", "X"}});  // only shifts the IDs
     remote_.Execute("DELETE FROM CenSkup");
     const qint64 rA = Insert(remote_, "CenSkup", {{"Zkratka", "a"}, {"Popis", "Skupina A z druhého PC"}});
@@ -468,7 +487,7 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
               (QStringList{G("G-BOTH"), G("G-NEW")}));
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Zasoby ORDER BY RepID"),
               (QStringList{G("I-BOTH"), G("I-NEW")}));
-    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenHlad"), QStringList{"VO"});
+    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenHlad ORDER BY Zkratka"), (QStringList{"MO", "VO"}));
     EXPECT_EQ(IdOf(local_, "Sklady", G("S-BOTH")), lSheet);
     EXPECT_EQ(Value(local_, QString("SELECT Nazev FROM Sklady WHERE ID = %1").arg(lSheet)).toString(),
               "Elektro");
@@ -954,4 +973,268 @@ TEST_F(SynchronizationTest, AFirmAsTheProgramStoresItTravelsAsItStands) {
         EditedTransferFile(dat, PathOf("imposed/"), PathOf("imposed.dat"), "UPDATE CenSkup SET Vlastni = 0");
     ImportRefused(imposed, {"(tabulka CenSkup), řádek 1", ", sloupec Rabat, hodnota 150: "},
                   Snapshot(local_));
+}
+
+// The firm's own export edited with a database tool. A table or a column of another form is refused
+// whole before anything is read for the merge, naming what differs: the merge would read a column
+// by the type the file declares, and a name the file brings would reach its statements. An identity
+// written in lower case stands for its own row; an ordinary edit merges.
+TEST_F(SynchronizationTest, AFileIsTakenOnlyInTheFormTheProgramWritesIt) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Kabely"}, {"RepID", G("G1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", group},
+            {"Popis", "CYKY 3x2,5"},
+            {"Katalog", "CYKY325"},
+            {"NakCena", 17.9},
+            {"Marze", 20.0},
+            {"RepID", G("I1")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    // This computer took the file once and has changed the firm since.
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    local_.Execute("UPDATE Zasoby SET Popis = 'Změněno zde', NakCena = 15, Marze = 10");
+    local_.Execute("UPDATE Adresar SET Nazev = 'Změněno zde'");
+    const QStringList before = Snapshot(local_);
+
+    const QString declaredAs = QString::fromUtf8("je deklarován jako „%1“, program jej zapisuje jako „%2“");
+    struct Case {
+        const char* name;
+        QString sql;
+        QStringList named;
+    };
+    const Case kCases[] = {
+        {"a description declared a number",
+         RedeclaredColumn(local_, "Zasoby", "Popis", "INTEGER"),
+         {"tabulka Zasoby, sloupec Popis: " + declaredAs.arg("INTEGER", "TEXT(50) COLLATE JET")}},
+        {"a name declared yes/no",
+         RedeclaredColumn(local_, "Adresar", "Nazev", "BIT"),
+         {"tabulka Adresar, sloupec Nazev: " + declaredAs.arg("BIT", "TEXT(50) COLLATE JET")}},
+        {"a purchase price declared whole",
+         RedeclaredColumn(local_, "Zasoby", "NakCena", "INTEGER"),
+         {"tabulka Zasoby, sloupec NakCena: " + declaredAs.arg("INTEGER", "DECIMAL REAL")}},
+        {"an identity declared binary",
+         RedeclaredColumn(local_, "Adresar", "RepID", "BLOB"),
+         {"tabulka Adresar, sloupec RepID: " + declaredAs.arg("BLOB", "GUID")}},
+        {"a description compared by another collation",
+         RedeclaredColumn(local_, "Zasoby", "Popis", "TEXT(50)"),
+         {"tabulka Zasoby, sloupec Popis: " + declaredAs.arg("TEXT(50)", "TEXT(50) COLLATE JET")}},
+        {"a column named with SQL",
+         "ALTER TABLE Zasoby RENAME COLUMN Marze TO [Popis = Popis, Marze = 'abc', Katalog = Katalog]",
+         {QString::fromUtf8("tabulka Zasoby, sloupec Marze: v přenosovém souboru chybí."),
+          QString::fromUtf8("tabulka Zasoby, sloupec „Popis = Popis, Marze = 'abc', …“ (47 znaků): "
+                            "program takový sloupec nezapisuje.")}},
+        {"a column the merge needs dropped",
+         "ALTER TABLE Zasoby DROP COLUMN Skupina",
+         {QString::fromUtf8("tabulka Zasoby, sloupec Skupina: v přenosovém souboru chybí.")}},
+        {"a column added",
+         "ALTER TABLE Adresar ADD COLUMN Poznamka2 TEXT",
+         {QString::fromUtf8("tabulka Adresar, sloupec „Poznamka2“: program takový sloupec nezapisuje.")}},
+        {"no version table",
+         "DROP TABLE Verze",
+         {QString::fromUtf8("tabulka Verze: v přenosovém souboru chybí.")}},
+        {"no sheets",
+         "DROP TABLE Sklady",
+         {QString::fromUtf8("tabulka Sklady: v přenosovém souboru chybí.")}},
+        {"the address book renamed",
+         "ALTER TABLE Adresar RENAME TO Adresy",
+         {QString::fromUtf8("tabulka Adresar: v přenosovém souboru chybí."),
+          QString::fromUtf8("tabulka „Adresy“: program takovou tabulku nezapisuje.")}},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        ImportRefusedForm(
+            EditedTransferFile(dat, PathOf(QString("form%1/").arg(i)), PathOf("edited.dat"), c.sql), c.named,
+            before);
+    }
+
+    // A file of another version is told as such, though its tables differ too.
+    EXPECT_FALSE(
+        Import(EditedTransferFile(dat, PathOf("older/"), PathOf("older.dat"),
+                                  "ALTER TABLE Zasoby DROP COLUMN Obrazek; UPDATE Verze SET VerID = 10"),
+               true, true, true));
+    EXPECT_EQ(error_, QString::fromUtf8(kSyncWrongVersion));
+    EXPECT_EQ(Snapshot(local_), before);
+
+    // Identities in lower case: every row finds its own and keeps its ID and its identity as written.
+    const QStringList ids = Column(local_,
+                                   "SELECT ID FROM Adresar UNION ALL SELECT ID FROM Kontakty UNION ALL "
+                                   "SELECT ID FROM Sklady UNION ALL SELECT ID FROM Skupiny UNION ALL "
+                                   "SELECT ID FROM Zasoby");
+    const QString lowered = EditedTransferFile(
+        dat, PathOf("lower/"), PathOf("lower.dat"),
+        "UPDATE Adresar SET RepID = lower(RepID); UPDATE Kontakty SET RepID = lower(RepID); "
+        "UPDATE Sklady SET RepID = lower(RepID); UPDATE Skupiny SET RepID = lower(RepID); "
+        "UPDATE Zasoby SET RepID = lower(RepID)");
+    ASSERT_TRUE(Import(lowered, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(Column(local_,
+                     "SELECT ID FROM Adresar UNION ALL SELECT ID FROM Kontakty UNION ALL "
+                     "SELECT ID FROM Sklady UNION ALL SELECT ID FROM Skupiny UNION ALL "
+                     "SELECT ID FROM Zasoby"),
+              ids);
+    EXPECT_EQ(Column(local_,
+                     "SELECT RepID FROM Adresar UNION ALL SELECT RepID FROM Kontakty UNION ALL "
+                     "SELECT RepID FROM Zasoby"),
+              (QStringList{G("A1"), G("K1"), G("I1")}));
+    EXPECT_EQ(Value(local_, "SELECT Popis FROM Zasoby").toString(), "CYKY 3x2,5");
+
+    // An ordinary edit goes in.
+    ASSERT_TRUE(Import(EditedTransferFile(dat, PathOf("ordinary/"), PathOf("ordinary.dat"),
+                                          "UPDATE Zasoby SET Popis = 'CYKY 3x2,5 (nový)', NakCena = 18.5"),
+                       true, true, true))
+        << error_.toStdString();
+    EXPECT_EQ(Value(local_, "SELECT Popis FROM Zasoby").toString(), QString::fromUtf8("CYKY 3x2,5 (nový)"));
+    EXPECT_DOUBLE_EQ(Value(local_, "SELECT NakCena FROM Zasoby").toDouble(), 18.5);
+    EXPECT_DOUBLE_EQ(Value(local_, "SELECT Marze FROM Zasoby").toDouble(), 20.0);
+}
+
+// A code the database's collation counts as one (a letter with its accent written as one character,
+// or as the letter and a combining accent) is one code for the gate too, and so is an identity in
+// either letter case: given twice, the file is refused; given once, it merges into the firm's row
+// that the database finds by it.
+TEST_F(SynchronizationTest, CodesAndIdentitiesAreComparedAsTheDatabaseComparesThem) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    Insert(remote_, "CenHlad", {{"Zkratka", QString::fromUtf8("ÉX")}, {"Popis", "Export"}, {"Hodnota", 5.0}});
+    const qint64 group =
+        Insert(remote_, "CenSkup", {{"Zkratka", QString::fromUtf8("ČR")}, {"Popis", "Čechy"}});
+    Insert(remote_, "CenSkupPol",
+           {{"IDCenSkup", group}, {"Zkratka", QString::fromUtf8("ÉX")}, {"Hodnota", 5.0}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    const qint64 lGroup =
+        Insert(local_, "CenSkup", {{"Zkratka", QString::fromUtf8("ČR")}, {"Popis", "Zdejší"}});
+    const QStringList before = Snapshot(local_);
+
+    struct Case {
+        const char* name;
+        QString sql;
+        const char* table;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {"a group code with a combining caron",
+         "INSERT INTO CenSkup (Zkratka, Popis) VALUES ('C' || char(780) || 'R', 'Rozložená')", "CenSkup",
+         "Stejnou zkratku má i řádek 1."},
+        {"a level code with a combining acute",
+         "INSERT INTO CenHlad (Zkratka, Popis, Hodnota) VALUES ('E' || char(769) || 'x', 'Rozložená', 5)",
+         "CenHlad", "Stejnou zkratku má i řádek 1."},
+        {"an identity in another letter case",
+         "DROP INDEX [Adresar.RepID]; INSERT INTO Adresar (Nazev, RepID) SELECT 'Kopie', lower(RepID) FROM "
+         "Adresar",
+         "Adresar", "Stejný identifikátor má i řádek 1."},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        ImportRefused(
+            EditedTransferFile(dat, PathOf(QString("twice%1/").arg(i)), PathOf("edited.dat"), c.sql),
+            {QString("(tabulka %1), řádek 2").arg(c.table), QString::fromUtf8(c.why)}, before);
+    }
+
+    // Given once in the other form, the code finds the firm's group, which keeps its ID and takes the
+    // file's rules.
+    const QString decomposed = EditedTransferFile(dat, PathOf("decomposed/"), PathOf("decomposed.dat"),
+                                                  "UPDATE CenSkup SET Zkratka = 'C' || char(780) || 'R'");
+    ASSERT_TRUE(Import(decomposed, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(Column(local_, "SELECT ID FROM CenSkup"), QStringList{QString::number(lGroup)});
+    EXPECT_EQ(Rules(local_, lGroup), QStringList{QString::fromUtf8("ÉX=5")});
+}
+
+// The level rules the repricing would call inconsistent, and whole-number columns holding what no
+// whole number is, refuse the file before anything is merged: the firm takes the file's levels,
+// groups and rules whole, and its repricing would stop on the first, while the data layer would read
+// a fraction cut off and an infinity as the largest whole number.
+TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumnHoldsRefuseTheFile) {
+    const qint64 sheet =
+        Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"Poradi", 1}, {"RepID", G("S1")}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Kabely"}, {"RepID", G("G1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet}, {"Skupina", group}, {"Popis", "CYKY 3x2,5"}, {"Zaok", 1}, {"RepID", G("I1")}});
+    const TRow level = {{"Hodnota", 5.0}, {"TypHodnoty", 0},    {"VychCena", 0},
+                        {"Zaok", 1},      {"Prepocitat", true}, {"SDPH", false}};
+    TRow vo = level, mo = level;
+    vo["Zkratka"] = "VO";
+    mo["Zkratka"] = "MO";
+    Insert(remote_, "CenHlad", vo);
+    Insert(remote_, "CenHlad", mo);
+    const qint64 priceGroup = Insert(remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}});
+    TRow takenOver = vo, own = mo;
+    takenOver["IDCenSkup"] = priceGroup;
+    takenOver["Prevzato"] = true;
+    own["IDCenSkup"] = priceGroup;
+    own["Prevzato"] = false;
+    own["Hodnota"] = 8.0;
+    Insert(remote_, "CenSkupPol", takenOver);
+    Insert(remote_, "CenSkupPol", own);
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(false, true, dat)) << error_.toStdString();
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", G("L1")}});
+    const QStringList before = Snapshot(local_);
+
+    const QString missing = QString::fromUtf8("neexistuje v seznamu cenových hladin");
+    const QString differs = QString::fromUtf8("přebírá hodnoty z původní cen. hladiny");
+    struct Case {
+        const char* name;
+        QString sql;
+        QStringList named;
+    };
+    const Case kCases[] = {
+        {"a level deleted, its rule kept",
+         "DELETE FROM CenHlad WHERE Zkratka = 'MO'",
+         {"(tabulka CenSkupPol), řádek 2", "Cenová skupina \"A\"", "cenová hladina \"MO\" " + missing}},
+        {"a rule of a code no level has",
+         "UPDATE CenSkupPol SET Zkratka = 'XX' WHERE Zkratka = 'MO'",
+         {"(tabulka CenSkupPol), řádek 2", "cenová hladina \"XX\" " + missing}},
+        {"a rule of its level in another letter case",
+         "UPDATE CenSkupPol SET Zkratka = 'mo' WHERE Zkratka = 'MO'",
+         {"řádek 2", missing}},
+        {"a taken-over rule of its own value",
+         "UPDATE CenSkupPol SET Hodnota = 7 WHERE Zkratka = 'VO'",
+         {"(tabulka CenSkupPol), řádek 1", "cenová hladina \"VO\" - " + differs}},
+        {"a taken-over rule whose level rounds otherwise",
+         "UPDATE CenHlad SET Zaok = 2 WHERE Zkratka = 'VO'",
+         {"řádek 1", differs}},
+        {"two rules for one level",
+         "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, "
+         "SDPH, "
+         "Zkratka) SELECT IDCenSkup, 9, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, SDPH, Zkratka FROM "
+         "CenSkupPol WHERE Zkratka = 'MO'",
+         {"(tabulka CenSkupPol), řádek 3", "Stejnou cenovou hladinu má tato cenová skupina i v řádku 2."}},
+        {"an infinite rounding",
+         "UPDATE CenHlad SET Zaok = 9e999 WHERE Zkratka = 'MO'",
+         {"(tabulka CenHlad), řádek 2", "sloupec Zaok, hodnota nekonečno", "není platné číslo"}},
+        {"a fraction of a kind",
+         "UPDATE CenSkupPol SET TypHodnoty = 1.5 WHERE Zkratka = 'MO'",
+         {"(tabulka CenSkupPol), řádek 2", "sloupec TypHodnoty, hodnota 1,5", "není celé číslo"}},
+        {"a sheet's order minus infinite",
+         "UPDATE Sklady SET Poradi = -9e999",
+         {"(tabulka Sklady), řádek 1", "sloupec Poradi, hodnota minus nekonečno"}},
+        {"an item's rounding past a whole number",
+         "UPDATE Zasoby SET Zaok = 9223372036854775807",
+         {"(tabulka Zasoby), řádek 1", "sloupec Zaok", "nejvýše"}},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(
+            Import(EditedTransferFile(dat, PathOf(QString("rules%1/").arg(i)), PathOf("edited.dat"), c.sql),
+                   false, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
+        for (const QString& part : c.named)
+            EXPECT_TRUE(error_.contains(part)) << error_.toStdString() << "\n  lacks: " << part.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+    }
+
+    // As the other computer wrote it, the file goes in with its rules.
+    ASSERT_TRUE(Import(dat, false, true)) << error_.toStdString();
+    const qint64 lGroup = Value(local_, "SELECT ID FROM CenSkup WHERE Zkratka = 'A'").toLongLong();
+    EXPECT_EQ(Rules(local_, lGroup), (QStringList{"MO=8", "VO=5"}));
 }

@@ -177,6 +177,65 @@ const QHash<QString, QString>& JetFunctionNames() {
     return kNames;
 }
 
+// The declared type CREATE TABLE stores for a Jet type word and its arguments, whether it is
+// text (compared by the collation JET) and whether it is an AutoNumber key; an empty type for a word
+// the DDL does not know.
+struct TDeclared {
+    QString Type;
+    bool Text = false;
+    bool AutoNumber = false;
+};
+TDeclared DeclaredOf(const QString& type, const QStringList& args) {
+    TDeclared d;
+    auto sized = [&](const char* base, int fallback) {
+        return QString::fromLatin1(base) + u'(' + (args.isEmpty() ? QString::number(fallback) : args[0]) +
+               u')';
+    };
+    static const QStringList kText = {"TEXT",     "STRING", "VARCHAR",      "CHAR",   "CHARACTER",
+                                      "NVARCHAR", "NCHAR",  "ALPHANUMERIC", "VARYING"};
+    // The declared type starts with the Jet type, which schema lookup reads back. Money,
+    // decimals and dates add "REAL" for floating-point affinity: without it a whole amount
+    // or a midnight date would be stored, and computed with, as an integer.
+    if (type == u"AUTOINCREMENT" || type == u"COUNTER" || type == u"IDENTITY") {
+        d.Type = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        d.AutoNumber = true;
+    } else if (kText.contains(type)) {
+        // Lengths are not enforced; a Text without one holds what Jet's default would.
+        d.Type = sized("TEXT", 255);
+        d.Text = true;
+    } else if (type == u"MEMO" || type == u"LONGTEXT" || type == u"LONGCHAR" || type == u"NOTE" ||
+               type == u"NTEXT") {
+        d.Type = QStringLiteral("LONGTEXT");
+        d.Text = true;
+    } else if (type == u"BIT" || type == u"YESNO" || type == u"LOGICAL" || type == u"LOGICAL1" ||
+               type == u"BOOLEAN") {
+        d.Type = QStringLiteral("BIT");
+    } else if (type == u"MONEY" || type == u"CURRENCY") {
+        d.Type = QStringLiteral("MONEY REAL");
+    } else if (type == u"DATETIME" || type == u"DATE" || type == u"TIME" || type == u"TIMESTAMP") {
+        d.Type = QStringLiteral("DATETIME REAL");
+    } else if (type == u"GUID" || type == u"UNIQUEIDENTIFIER") {
+        d.Type = QStringLiteral("GUID");
+    } else if (type == u"LONG" || type == u"INTEGER" || type == u"INT" || type == u"INTEGER4") {
+        d.Type = QStringLiteral("INTEGER");
+    } else if (type == u"SMALLINT" || type == u"SHORT" || type == u"INTEGER2") {
+        d.Type = QStringLiteral("SMALLINT");
+    } else if (type == u"BYTE" || type == u"TINYINT" || type == u"INTEGER1") {
+        d.Type = QStringLiteral("BYTE");
+    } else if (type == u"DOUBLE" || type == u"FLOAT" || type == u"FLOAT8" || type == u"NUMBER" ||
+               type == u"IEEEDOUBLE") {
+        d.Type = QStringLiteral("DOUBLE");
+    } else if (type == u"REAL" || type == u"SINGLE" || type == u"FLOAT4" || type == u"IEEESINGLE") {
+        d.Type = QStringLiteral("REAL");
+    } else if (type == u"DECIMAL" || type == u"NUMERIC" || type == u"DEC") {
+        d.Type = QStringLiteral("DECIMAL REAL");
+    } else if (type == u"BINARY" || type == u"VARBINARY" || type == u"LONGBINARY" || type == u"OLEOBJECT" ||
+               type == u"GENERAL" || type == u"IMAGE") {
+        d.Type = QStringLiteral("LONGBINARY");
+    }
+    return d;
+}
+
 class Translator {
 public:
     explicit Translator(const QString& sql) : sql_(sql), toks_(Tokenize(sql)) {
@@ -382,56 +441,10 @@ private:
             if (k >= to) Fail(QStringLiteral("Syntax error in field definition."), sql_);
             ++k;
         }
-        QString declared;
-        bool text = false, autoNumber = false;
-        auto sized = [&](const char* base, int fallback) {
-            return QString::fromLatin1(base) + u'(' + (args.isEmpty() ? QString::number(fallback) : args[0]) +
-                   u')';
-        };
-        static const QStringList kText = {"TEXT",     "STRING", "VARCHAR",      "CHAR",   "CHARACTER",
-                                          "NVARCHAR", "NCHAR",  "ALPHANUMERIC", "VARYING"};
-        // The declared type starts with the Jet type, which schema lookup reads back. Money,
-        // decimals and dates add "REAL" for floating-point affinity: without it a whole amount
-        // or a midnight date would be stored, and computed with, as an integer.
-        if (type == u"AUTOINCREMENT" || type == u"COUNTER" || type == u"IDENTITY") {
-            declared = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-            autoNumber = true;
-        } else if (kText.contains(type)) {
-            // Lengths are not enforced; a Text without one holds what Jet's default would.
-            declared = sized("TEXT", 255);
-            text = true;
-        } else if (type == u"MEMO" || type == u"LONGTEXT" || type == u"LONGCHAR" || type == u"NOTE" ||
-                   type == u"NTEXT") {
-            declared = QStringLiteral("LONGTEXT");
-            text = true;
-        } else if (type == u"BIT" || type == u"YESNO" || type == u"LOGICAL" || type == u"LOGICAL1" ||
-                   type == u"BOOLEAN") {
-            declared = QStringLiteral("BIT");
-        } else if (type == u"MONEY" || type == u"CURRENCY") {
-            declared = QStringLiteral("MONEY REAL");
-        } else if (type == u"DATETIME" || type == u"DATE" || type == u"TIME" || type == u"TIMESTAMP") {
-            declared = QStringLiteral("DATETIME REAL");
-        } else if (type == u"GUID" || type == u"UNIQUEIDENTIFIER") {
-            declared = QStringLiteral("GUID");
-        } else if (type == u"LONG" || type == u"INTEGER" || type == u"INT" || type == u"INTEGER4") {
-            declared = QStringLiteral("INTEGER");
-        } else if (type == u"SMALLINT" || type == u"SHORT" || type == u"INTEGER2") {
-            declared = QStringLiteral("SMALLINT");
-        } else if (type == u"BYTE" || type == u"TINYINT" || type == u"INTEGER1") {
-            declared = QStringLiteral("BYTE");
-        } else if (type == u"DOUBLE" || type == u"FLOAT" || type == u"FLOAT8" || type == u"NUMBER" ||
-                   type == u"IEEEDOUBLE") {
-            declared = QStringLiteral("DOUBLE");
-        } else if (type == u"REAL" || type == u"SINGLE" || type == u"FLOAT4" || type == u"IEEESINGLE") {
-            declared = QStringLiteral("REAL");
-        } else if (type == u"DECIMAL" || type == u"NUMERIC" || type == u"DEC") {
-            declared = QStringLiteral("DECIMAL REAL");
-        } else if (type == u"BINARY" || type == u"VARBINARY" || type == u"LONGBINARY" ||
-                   type == u"OLEOBJECT" || type == u"GENERAL" || type == u"IMAGE") {
-            declared = QStringLiteral("LONGBINARY");
-        } else {
-            Fail(QStringLiteral("Syntax error in field definition."), sql_);
-        }
+        const TDeclared stored = DeclaredOf(type, args);
+        if (stored.Type.isEmpty()) Fail(QStringLiteral("Syntax error in field definition."), sql_);
+        const QString& declared = stored.Type;
+        const bool text = stored.Text, autoNumber = stored.AutoNumber;
         // Constraints: WITH COMPRESSION means nothing here; an AutoNumber already is the key.
         QString rest;
         size_t runStart = k;
@@ -526,6 +539,24 @@ QString StoredIndexName(const QString& table, const QString& index) { return tab
 QString JetIndexName(const QString& storedName) {
     const qsizetype dot = storedName.indexOf(u'.');
     return dot < 0 ? storedName : storedName.mid(dot + 1);
+}
+
+TStoredColumn StoredColumnOfJet(const QString& jetType) {
+    const QString upper = jetType.trimmed().toUpper();
+    const qsizetype paren = upper.indexOf(u'(');
+    const QString type =
+        (paren < 0 ? upper : upper.left(paren)).section(u' ', 0, 0, QString::SectionSkipEmpty);
+    QStringList args;
+    if (paren >= 0)
+        for (const QString& arg : upper.mid(paren + 1).section(u')', 0, 0).split(u','))
+            if (!arg.trimmed().isEmpty()) args << arg.trimmed();
+    const TDeclared d = DeclaredOf(type, args);
+    TStoredColumn stored;
+    // The constraints after the type name are no part of the declared type the engine keeps.
+    stored.DeclaredType = d.AutoNumber ? QStringLiteral("INTEGER") : d.Type;
+    stored.Collation = QString::fromLatin1(d.Text ? "JET" : "BINARY");
+    stored.AutoNumber = d.AutoNumber;
+    return stored;
 }
 
 TJetColumnType JetTypeOfDeclared(const QString& declaredType, bool autoIncrement) {

@@ -26,6 +26,17 @@ struct TJetColumnType {
 };
 TJetColumnType JetTypeOfDeclared(const QString& declaredType, bool autoIncrement);
 
+// How CREATE TABLE stores a column of a Jet type as the program writes it ("STRING(50)", "MONEY",
+// "AUTOINCREMENT CONSTRAINT ID PRIMARY KEY"), in the terms schema lookup reads back: a database whose
+// column reads back otherwise was made or changed by another tool. An empty declared type for a Jet
+// type the DDL does not know.
+struct TStoredColumn {
+    QString DeclaredType;  // "TEXT(50)", "MONEY REAL", "INTEGER" (an AutoNumber's too), ...
+    QString Collation;     // "JET" for text, "BINARY" for everything else
+    bool AutoNumber = false;
+};
+TStoredColumn StoredColumnOfJet(const QString& jetType);
+
 // An index lives in one namespace per database in SQLite but per table in Jet, so every
 // index name is stored qualified by its table.
 QString StoredIndexName(const QString& table, const QString& index);
