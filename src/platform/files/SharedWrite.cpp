@@ -108,6 +108,13 @@ TFd OpenLevels(const TWalk& walk, qsizetype count, bool make) {
     return folder;
 }
 
+// The folder itself: from the root level by level, or, with no root, as named.
+TFd ReachFolder(const QString& folder, const QString& root, bool make) {
+    if (root.isEmpty()) return OpenRoot(folder);
+    const std::optional<TWalk> walk = WalkOf(folder, root);
+    return walk ? OpenLevels(*walk, walk->levels.size(), make) : TFd();
+}
+
 // One name inside a folder: no path, no step up or in place.
 bool IsPlainName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -174,14 +181,7 @@ void TSharedFolder::Close() {
 bool TSharedFolder::Open(const QString& folder, const QString& root, bool make) {
     Close();
     if (folder.isEmpty()) return false;
-    TFd opened;
-    if (root.isEmpty()) {
-        opened = OpenRoot(folder);
-    } else {
-        const std::optional<TWalk> walk = WalkOf(folder, root);
-        if (!walk) return false;
-        opened = OpenLevels(*walk, walk->levels.size(), make);
-    }
+    TFd opened = ReachFolder(folder, root, make);
     if (opened.Get() < 0) return false;
     fd_ = opened.Release();
     path_ = folder.endsWith('/') ? folder : folder + '/';
@@ -192,14 +192,7 @@ bool TSharedFolder::Open(const QString& folder, const QString& root, bool make) 
 
 bool TSharedFolder::StillReached() const {
     if (fd_ < 0) return false;
-    TFd again;
-    if (root_.isEmpty()) {
-        again = OpenRoot(path_);
-    } else {
-        const std::optional<TWalk> walk = WalkOf(path_, root_);
-        if (!walk) return false;
-        again = OpenLevels(*walk, walk->levels.size(), false);
-    }
+    const TFd again = ReachFolder(path_, root_, false);
     struct stat held {};
     struct stat now {};
     return again.Get() >= 0 && ::fstat(fd_, &held) == 0 && ::fstat(again.Get(), &now) == 0 &&
