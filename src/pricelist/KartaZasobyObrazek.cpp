@@ -80,10 +80,11 @@ TItemPicture OpenItemPicture(const QString& name) {
     if (!IsPlainFileName(name)) return TItemPicture(Refused);
     const QString folder = PictureStoreFolder();
     TSharedFolder store;
-    // A store that is not there holds no picture; one that is there but cannot be reached without a
-    // link lies outside the firm's folders.
-    if (!store.Open(folder, SharedRootOf(folder)))
-        return TItemPicture(DirectoryExists(folder) ? Refused : Missing);
+    // A store that is not there holds no picture; one that cannot be reached without a link lies
+    // outside the firm's folders. The look at the way only tells which: nothing is read on it.
+    const QString root = SharedRootOf(folder);
+    if (!store.Open(folder, root))
+        return TItemPicture(root.isEmpty() || LiesUnderWithoutLinks(folder, root) ? Missing : Refused);
     const std::optional<struct stat> st = store.StatAt(name);
     if (!st) return TItemPicture(Missing);
     if (S_ISLNK(st->st_mode)) return TItemPicture(Refused);
