@@ -62,7 +62,9 @@ struct TDocumentLink {
 // the file or at any folder between the data folder and it (another station may have planted one).
 // A link whose beginning would read as the token only under some other letter rule (a Kelvin sign
 // for K, a dotless i for I) is refused too: it is neither the token nor a path anyone chose. Other
-// links are full paths the user chose, returned as they stand.
+// links are full paths the user chose, returned as they stand. The check of the folders on the way
+// holds for this moment only: the copy into the record's folder reaches the folder and the file
+// again and acts through what it opened.
 [[nodiscard]] std::optional<TDocumentLink> ResolveDocumentLink(const QString& stored, const QString& folder);
 // Opens the document a stored link names in the record's folder; a link refused by
 // ResolveDocumentLink is refused with kLinkLeavesOpen.

@@ -1,5 +1,8 @@
 #include "addressbook/Dokumenty.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -188,55 +191,75 @@ void PrepareDocumentTable(TMemTable& documents) {
 
 namespace {
 
+// An open source closed with its scope.
+struct TOpenSource {
+    int fd = -1;
+    ~TOpenSource() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // The shared folder lies under the data folder, which every station can write: a source there may
-// have been replaced by a link since it was linked, and the target's folders may have been.
+// have been replaced by a link since it was linked, and the target's folders may have been. So the
+// record's folder and the source are each opened once, and the replace question, the removal of
+// the old copy and the copy itself all go through what was opened.
 bool CopyOneDocument(const QString& source, const QString& folder, QString& target) {
     const QString data = Session().DataFolder;
-    target = folder + ExtractFileName(source);
+    const QString name = ExtractFileName(source);
+    target = folder + name;
     bool failed = false;
-    if (!ForceDirectoriesUnder(folder, data)) {
+    TSharedFolder into;
+    if (!into.Open(folder, data, true)) {
         ShowError(QString::fromUtf8(kCannotMakeSharedFolder).arg(folder));
         failed = true;
     }
     QCoreApplication::processEvents();
+    TOpenSource in;
+    const QString clean = QDir::cleanPath(source);
+    const QString sourceRoot = SharedRootOf(clean);
     if (!FileExists(source)) {
         ShowError(QString::fromUtf8(kSourceMissing).arg(source));
         failed = true;
     } else if (QFileInfo(source).isSymLink()) {
         ShowError(QString::fromUtf8(kSourceIsLink).arg(source));
         failed = true;
-    } else if (const QString clean = QDir::cleanPath(source);
-               clean.startsWith(IncludeTrailingPathDelimiter(data)) && !LiesUnderWithoutLinks(clean, data)) {
-        ShowError(QString::fromUtf8(kLinkLeavesCopy).arg(source, data));
+    } else if (in.fd = OpenFileUnder(sourceRoot.isEmpty() ? source : clean, sourceRoot); in.fd < 0) {
+        ShowError(sourceRoot.isEmpty() ? QString::fromUtf8(kSourceMissing).arg(source)
+                                       : QString::fromUtf8(kLinkLeavesCopy).arg(source, data));
         failed = true;
     }
     QCoreApplication::processEvents();
     // The same file under two spellings ("..", a link) is still the same file: deleting the
     // "existing copy" would delete the only one.
-    if (!IsSymLinkAt(target) && SameFileName(source, target)) {
+    if (into.IsOpen() && in.fd >= 0 && SameFileAt(into, name, in.fd)) {
         ShowError(QString::fromUtf8(kSameSourceAndTarget));
         failed = true;
     }
     QCoreApplication::processEvents();
     if (failed) return false;
     // A link standing at the target's name goes itself, removed here or replaced by the copy: the
-    // file it points to is never touched.
-    if (QFileInfo::exists(target)) {
+    // file it points to is never touched. Only one that leads to a file is asked about.
+    const std::optional<struct stat> standing = into.StatAt(name);
+    if (standing && (!S_ISLNK(standing->st_mode) || QFileInfo::exists(target))) {
         if (!AskQuestion(QString::fromUtf8(kOverwriteQuestion).arg(target))) return false;
-        QFile::remove(target);
-        if (QFileInfo::exists(target)) {
+        // The user took his time: the folder he was asked about must still be the record's before
+        // anything in it goes.
+        if (!into.StillReached()) {
+            ShowError(QString::fromUtf8(kFolderReplaced).arg(folder, source));
+            return false;
+        }
+        into.Remove(name);
+        if (into.Taken(name)) {
             ShowError(QString::fromUtf8(kCannotOverwrite).arg(target));
             return false;
         }
     }
-    // Walked once more at the write, level by level from the data folder: a folder swapped for a
-    // link while the user was being asked stops the copy, on the source's side as on the target's.
-    TCopyOptions options;
-    options.FollowSourceLink = false;
-    options.SourceRoot = SharedRootOf(QDir::cleanPath(source));
-    options.TargetRoot = data;
-    if (!CopyFileSafely(options.SourceRoot.isEmpty() ? source : QDir::cleanPath(source), target, options) ||
-        !FileExists(target)) {
+    TPlacedFile out(into, name);
+    if (!into.StillReached()) {
+        ShowError(QString::fromUtf8(kFolderReplaced).arg(folder, source));
+        return false;
+    }
+    if (!out.Open() || !CopyOpenFile(in.fd, out, TCopyOptions()) || !into.Taken(name)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(source, target));
         return false;
     }

@@ -58,3 +58,6 @@ inline constexpr const char* kSameSourceAndTarget =
 inline constexpr const char* kOverwriteQuestion = "Soubor %1 již existuje, opravdu ho chcete přepsat ?";
 inline constexpr const char* kCannotOverwrite = "Nelze přepsat soubor (dokument) %1.";
 inline constexpr const char* kCopyFailed = "Při kopírování souboru %1 na %2 došlo k chybě.";
+inline constexpr const char* kFolderReplaced =
+    "Složka dokumentů %1 byla mezitím nahrazena jinou (třeba odkazem jinam), dokument %2 proto nebude "
+    "zkopírován.";

@@ -1,5 +1,8 @@
 #include "core/Locks.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <bit>
@@ -44,10 +47,20 @@ bool IsBlank(QChar c) { return c.isSpace(); }
 
 // A lock file never follows a link at its own name (the lock removes such a link); LOCK/ swapped
 // for a link by another station must not have the files made in whatever folder it points to
-// either.
-bool ReachedWithoutLinks(const QString& path) {
-    const QString root = SharedRootOf(path);
-    return root.isEmpty() || LiesUnderWithoutLinks(ExtractFilePath(path), root);
+// either. The folder is reached from the data folder once, and the lock file made, locked and
+// removed in what was reached.
+bool ReachLockFolder(const QString& path, TSharedFolder& folder) {
+    return folder.Open(ExtractFilePath(path), SharedRootOf(path));
+}
+
+// Locked in the folder reached, and that folder still the one at its path: a LOCK/ swapped away
+// meanwhile would leave us holding a lock that no other station can see.
+bool LockInFolder(TFileLock& lock, const QString& path) {
+    TSharedFolder folder;
+    if (!ReachLockFolder(path, folder) || !lock.Open(folder, ExtractFileName(path), true, true)) return false;
+    if (folder.StillReached()) return true;
+    lock.RemoveAndRelease();
+    return false;
 }
 
 }  // namespace
@@ -62,20 +75,29 @@ QString GlobalRecordLockPath(const QString& table, int id) {
 }
 
 bool TestRecordLock(const QString& path) {
-    if (!FileExists(path)) return false;
+    TSharedFolder folder;
+    // A lock folder that cannot be reached without a link says nothing of the record: it is taken
+    // for held, so that nobody edits it on a guess.
+    if (!ReachLockFolder(path, folder)) return NameTaken(QDir::cleanPath(ExtractFilePath(path)));
+    const QString name = ExtractFileName(path);
+    const auto lockFile = [&] {
+        const std::optional<struct stat> st = folder.StatAt(name);
+        return st && S_ISREG(st->st_mode);
+    };
+    if (!lockFile()) return false;
     TFileLock probe;
     // A holder keeps the file locked; a file we can lock ourselves is stale. It is deleted while
     // we hold it, so nobody can take it in between, and only after the lock has proved to be on
-    // the file at the path: deleting a file that a new holder just made would free its record.
-    if (!probe.Open(path, true, false)) return FileExists(path);
+    // the file at the name: deleting a file that a new holder just made would free its record.
+    if (!probe.Open(folder, name, true, false)) return lockFile();
     const bool removed = probe.RemoveAndRelease();
-    return !removed && FileExists(path);
+    return !removed && lockFile();
 }
 
 bool CreateRecordLock(const QString& path) {
     // Made and checked under its own lock, so a stale file is reused and a held one refused.
     TFileLock lock;
-    if (ReachedWithoutLinks(path) && lock.Open(path, true, true)) return true;
+    if (LockInFolder(lock, path)) return true;
     ShowError(QString::fromUtf8(kCannotCreateLock) + path);
     return false;
 }
@@ -85,12 +107,17 @@ TRecordLock::TResult TRecordLock::Take(const QString& path) {
     // One step: whoever takes the lock on the file at the path holds the record. A stale file
     // left by a station that ended is simply taken over; a station that is testing or releasing
     // it at the same moment costs a round inside Open, never a second holder.
-    const bool reached = ReachedWithoutLinks(path);
-    if (reached && lock_.Open(path, true, true)) {
-        path_ = path;
-        return Taken;
+    TSharedFolder folder;
+    const bool reached = ReachLockFolder(path, folder);
+    if (reached && lock_.Open(folder, ExtractFileName(path), true, true)) {
+        if (folder.StillReached()) {
+            path_ = path;
+            return Taken;
+        }
+        lock_.RemoveAndRelease();
+    } else if (reached && lock_.Failure() == TFileLock::TFailure::InUse) {
+        return InUse;
     }
-    if (reached && lock_.Failure() == TFileLock::TFailure::InUse) return InUse;
     ShowError(QString::fromUtf8(kCannotCreateLock) + path);
     return Failed;
 }

@@ -4,6 +4,8 @@
 
 #include "exchange/SestVlast.h"
 
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -21,6 +24,7 @@
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "widgets/FormKit.h"
@@ -177,20 +181,31 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
             }
             break;
         }
+        // PRINT lies in the shared folder: it is reached once, following no link planted there, and
+        // the question, the removal of the old layout and the copy all act in what was reached.
+        TSharedFolder print;
+        const bool reached = print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder));
         if (!existing.isEmpty() && !AskQuestion(QString::fromUtf8(kOverwriteLayout).arg(existing))) continue;
         QString source = FindFileCaseInsensitive(Session().PrintFolder, sourceName + ext);
         if (source.isEmpty()) source = Session().PrintFolder + sourceName + ext;
+        // Asked, the user may have taken his time: a folder swapped meanwhile loses nothing of its
+        // own and gains no copy.
+        if (reached && !print.StillReached()) {
+            ShowError(QString::fromUtf8(kPrintFolderReplaced).arg(Session().PrintFolder));
+            return -1;
+        }
+        const int in = print.OpenFile(ExtractFileName(source));
+        const auto closeSource = qScopeGuard([in] {
+            if (in >= 0) ::close(in);
+        });
         // Removing the target must never remove the layout it is to be a copy of.
-        if (!existing.isEmpty() && SameFileName(existing, source)) break;
-        if (!existing.isEmpty()) QFile::remove(existing);
-        // PRINT lies in the shared folder: the copy follows no link planted there, and a link left at
-        // the new name fails it instead of receiving the layout.
+        if (!existing.isEmpty() && SameFileAt(print, ExtractFileName(existing), in)) break;
+        if (!existing.isEmpty()) print.Remove(ExtractFileName(existing));
+        // A link left at the new name fails the copy instead of receiving the layout.
         TCopyOptions options;
-        options.SourceRoot = SharedRootOf(source);
-        options.FollowSourceLink = false;
-        options.TargetRoot = SharedRootOf(target);
         options.Place = TPlaceMode::NoReplace;
-        if (!CopyFileSafely(source, target, options) || !FileExists(target)) {
+        TPlacedFile out(print, ExtractFileName(target));
+        if (in < 0 || !out.Open() || !CopyOpenFile(in, out, options) || !FileExists(target)) {
             ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target));
             return -1;
         }

@@ -820,8 +820,10 @@ int TfrmTiskExpCeniku::FillPriceListData() {
                 items.FieldByName(QString("Cena%1").arg(k + 1))
                     ->SetAsFloat(o.Dealer ? DealerColumnPrice(o.Columns[k], o.BaseFallback, q) : 0.0);
             const QString picture = q.FieldByName("Obrazek")->AsString();
-            // A name that is no file of the store puts nothing into the print.
-            const std::optional<QString> path = picture.isEmpty() ? std::nullopt : ItemPicturePath(picture);
+            // A name that is no file of the store puts nothing into the print; a picture that is
+            // goes in as a private copy, which nobody can swap before the report program reads it.
+            const std::optional<QString> path =
+                picture.isEmpty() ? std::nullopt : ItemPictureForPrint(picture);
             if (path) items.FieldByName("Obrazek")->SetAsString(*path);
             items.Post();
         }

@@ -1,5 +1,7 @@
 #include "exchange/Zalohovani.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include "platform/files/FileSwap.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/text/DateFormat.h"
 #include "platform/ui/Dialogs.h"
@@ -298,7 +301,9 @@ QStringList UserLayoutFiles(const QString& printFolder) {
 // The files of the firm's shared folder, in each spelling it exists in (the documents linked to its
 // addresses and offers, and its picture store), as members named by their path below the data
 // folder. A link is left out, and so is whatever lies beyond it: the backup holds the firm's own
-// files only.
+// files only. Each is read when the archive is written, minutes after this listing, so it is reached
+// from the data folder once more then and read through what that walk opened; a folder swapped for
+// a link meanwhile stops the backup with the file named.
 QList<TZipMember> SharedFolderFiles() {
     QList<TZipMember> files;
     for (const QString& folder : FirmSharedFolders()) {
@@ -306,9 +311,12 @@ QList<TZipMember> SharedFolderFiles() {
         QStringList found;
         while (it.hasNext()) found << it.next();
         found.sort();
-        for (const QString& path : found)
-            if (LiesUnderWithoutLinks(path, Session().DataFolder))
-                files.append({path.mid(Session().DataFolder.size()), path});
+        for (const QString& path : found) {
+            const int fd = OpenFileUnder(path, Session().DataFolder);
+            if (fd < 0) continue;
+            ::close(fd);
+            files.append({path.mid(Session().DataFolder.size()), path, Session().DataFolder});
+        }
     }
     return files;
 }

@@ -346,8 +346,9 @@ void SetPictures(TMemTable& items, TScratchQuery& scratch) {
         scratch.Open(QStringLiteral("SELECT * FROM Zasoby WHERE ID = %1").arg(card));
         const QString picture =
             scratch.Query.IsEmpty() ? QString() : scratch.Query.FieldByName("Obrazek")->AsString();
-        // A name that is no file of the store puts nothing into the print.
-        const std::optional<QString> path = picture.isEmpty() ? std::nullopt : ItemPicturePath(picture);
+        // A name that is no file of the store puts nothing into the print; a picture that is goes
+        // in as a private copy, which nobody can swap before the report program reads it.
+        const std::optional<QString> path = picture.isEmpty() ? std::nullopt : ItemPictureForPrint(picture);
         if (!path) continue;
         items.Edit();
         items.FieldByName("Obrazek")->SetAsString(*path);

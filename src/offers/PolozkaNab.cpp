@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1107,13 +1108,13 @@ void TfrmPolozkaNab::TogglePicture() {
         imgObrazek->clear();
         lblObrazekInfo->clear();
         if (!edtObrazek->text().isEmpty()) {
-            const std::optional<QString> path = ItemPicturePath(edtObrazek->text());
-            if (!path)
+            const TItemPicture picture = OpenItemPicture(edtObrazek->text());
+            if (picture.State() == TItemPicture::TState::Refused)
                 lblObrazekInfo->setText(QString::fromUtf8(kPictureRefused).arg(edtObrazek->text()));
-            else if (!QFileInfo::exists(*path))
+            else if (picture.State() == TItemPicture::TState::Missing)
                 lblObrazekInfo->setText(QString::fromUtf8(kPictureMissingText));
             else
-                imgObrazek->setPixmap(QPixmap(*path));
+                imgObrazek->setPixmap(QPixmap::fromImage(QImage::fromData(picture.Read())));
         }
     } else {
         pgcStranky->setCurrentIndex(0);

@@ -787,17 +787,17 @@ void TfrmKartaZasoby::ShowPicture() {
     lblObrazekChybi->setText(QString::fromUtf8(kPictureMissing));
     const QString name = edtObrazek->text();
     if (name.isEmpty()) return;
-    const std::optional<QString> path = ItemPicturePath(name);
-    if (!path) {
+    const TItemPicture picture = OpenItemPicture(name);
+    if (picture.State() == TItemPicture::TState::Refused) {
         // Not the store's file: nothing is read through it, and the user may still drop the name.
         lblObrazekChybi->setText(QString::fromUtf8(kPictureRefused).arg(name));
         lblObrazekChybi->setVisible(true);
         btnObrazekZrus->setEnabled(true);
         return;
     }
-    if (QFileInfo::exists(*path)) {
+    if (picture.State() == TItemPicture::TState::Opened) {
         // A file that is no picture leaves the page empty; the link itself is still good.
-        const QImage image(*path);
+        const QImage image = QImage::fromData(picture.Read());
         if (!image.isNull()) {
             imgObrazek->setPixmap(QPixmap::fromImage(image));
             imgObrazek->adjustSize();
@@ -820,8 +820,10 @@ void TfrmKartaZasoby::btnObrazekVyberClick() {
 }
 
 void TfrmKartaZasoby::btnObrazekZobrazClick() {
-    const std::optional<QString> path = ItemPicturePath(edtObrazek->text());
-    if (path && QFileInfo::exists(*path)) ShellOpen(*path);
+    // The viewer is another program: it gets the picture as it was opened here, not a name in the
+    // store that might lead elsewhere by the time it looks.
+    const std::optional<QString> copy = OpenItemPicture(edtObrazek->text()).PrivateCopy(edtObrazek->text());
+    if (copy) ShellOpen(*copy);
 }
 
 void TfrmKartaZasoby::btnObrazekZrusClick() {

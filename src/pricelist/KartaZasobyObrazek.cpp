@@ -1,11 +1,17 @@
 #include "pricelist/KartaZasobyObrazek.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
+#include <utility>
 
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
@@ -42,14 +48,52 @@ bool MakeStoreFolder(const QString& folder, const QString& root) {
 
 }  // namespace
 
-std::optional<QString> ItemPicturePath(const QString& name) {
-    if (!IsPlainFileName(name)) return std::nullopt;
+TItemPicture::~TItemPicture() {
+    if (file_ >= 0) ::close(file_);
+}
+
+TItemPicture::TItemPicture(TItemPicture&& other) noexcept
+    : state_(other.state_), file_(std::exchange(other.file_, -1)) {}
+
+TItemPicture& TItemPicture::operator=(TItemPicture&& other) noexcept {
+    if (this != &other) {
+        if (file_ >= 0) ::close(file_);
+        state_ = other.state_;
+        file_ = std::exchange(other.file_, -1);
+    }
+    return *this;
+}
+
+QByteArray TItemPicture::Read() const {
+    constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+    return file_ < 0 ? QByteArray() : ReadOpenFile(file_, kAnySize).value_or(QByteArray());
+}
+
+std::optional<QString> TItemPicture::PrivateCopy(const QString& name) const {
+    if (file_ < 0) return std::nullopt;
+    if (Session().PrivateTempFolder.isEmpty() && !PreparePrivateTempFolder()) return std::nullopt;
+    return PrivateCopyOf(file_, Session().PrivateTempFolder, name);
+}
+
+TItemPicture OpenItemPicture(const QString& name) {
+    using enum TItemPicture::TState;
+    if (!IsPlainFileName(name)) return TItemPicture(Refused);
     const QString folder = PictureStoreFolder();
-    const QString path = folder + name;
+    TSharedFolder store;
+    // A store that is not there holds no picture; one that cannot be reached without a link lies
+    // outside the firm's folders. The look at the way only tells which: nothing is read on it.
     const QString root = SharedRootOf(folder);
-    if (!root.isEmpty() && !LiesUnderWithoutLinks(path, root)) return std::nullopt;
-    if (IsSymLinkAt(path)) return std::nullopt;
-    return path;
+    if (!store.Open(folder, root))
+        return TItemPicture(root.isEmpty() || LiesUnderWithoutLinks(folder, root) ? Missing : Refused);
+    const std::optional<struct stat> st = store.StatAt(name);
+    if (!st) return TItemPicture(Missing);
+    if (S_ISLNK(st->st_mode)) return TItemPicture(Refused);
+    const int file = store.OpenFile(name);
+    return file < 0 ? TItemPicture(Missing) : TItemPicture(Opened, file);
+}
+
+std::optional<QString> ItemPictureForPrint(const QString& name) {
+    return OpenItemPicture(name).PrivateCopy(name);
 }
 
 QString StorePicture(const QString& sourcePath, const QString& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -313,12 +314,43 @@ private:
 
 // ---- item pictures
 
-// The file of an item's picture in the open firm's picture store. The name an item keeps
-// (`Zasoby.Obrazek`, which the import, the transfer or another station may have written) is a plain
-// file name in the store: a name holding "/" or "\", the name "..", a link standing at the name, or
-// a store inside the data folder that is reached through a link planted there, names no picture
-// (nothing), wherever a picture is shown, opened, printed or put into a PDF. The file need not exist.
-[[nodiscard]] std::optional<QString> ItemPicturePath(const QString& name);
+// An item's picture in the open firm's picture store, opened once for every use. The name an item
+// keeps (`Zasoby.Obrazek`, which the import, the transfer or another station may have written) is a
+// plain file name in the store: a name holding "/" or "\", the name "..", a link standing at the
+// name, or a store inside the data folder that is reached through a link planted there, names no
+// picture (Refused), wherever a picture is shown, opened, printed or put into a PDF. Whatever is then
+// shown or handed on is read from the file that was opened, never from its name again.
+class TItemPicture {
+public:
+    enum class TState {
+        Refused,  // the name is no plain file of the store
+        Missing,  // no such file in the store
+        Opened,
+    };
+    explicit TItemPicture(TState state = TState::Missing, int file = -1) : state_(state), file_(file) {}
+    ~TItemPicture();
+    TItemPicture(TItemPicture&& other) noexcept;
+    TItemPicture& operator=(TItemPicture&& other) noexcept;
+    TItemPicture(const TItemPicture&) = delete;
+    TItemPicture& operator=(const TItemPicture&) = delete;
+
+    TState State() const { return state_; }
+    // The picture's content; empty unless Opened.
+    [[nodiscard]] QByteArray Read() const;
+    // A copy of the opened file in the program's private folder, for another program that is handed
+    // a path (the print data, the report program, the picture viewer): a path into the store could
+    // be swapped for a link before that program opens it. Nothing unless Opened, or when the copy
+    // cannot be made.
+    [[nodiscard]] std::optional<QString> PrivateCopy(const QString& name) const;
+
+private:
+    TState state_;
+    int file_;
+};
+[[nodiscard]] TItemPicture OpenItemPicture(const QString& name);
+// The private copy of the picture for a print; nothing when the name names no picture that can be
+// read.
+[[nodiscard]] std::optional<QString> ItemPictureForPrint(const QString& name);
 
 inline constexpr const char* kPictureRefused =
     "Obrázek „%1“ není soubor přímo v úložišti obrázků (název obsahuje složku nebo „..“, nebo jde o "

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "addressbook/Dokumenty.h"
 #include "addressbook/Odkaz.h"
 #include "app/Main.h"
 #include "common/FakeUrlLauncher.h"
 #include "common/FileText.h"
+#include "common/FolderSwap.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
@@ -558,4 +560,38 @@ TEST_F(DokumentyTest, ACopyFollowsNoLinkPlantedInTheSharedFolder) {
     EXPECT_EQ(Read(FirmFolder() + "napoveda.desktop"), "treti");
     EXPECT_FALSE(QFileInfo(FirmFolder() + "napoveda.desktop").isSymLink());
     EXPECT_TRUE(QDir(autostart).isEmpty());
+}
+
+// The record's folder is swapped for a link to the user's own documents, where the source lies, while
+// the user is asked whether to replace the copy already there, or right after the copy reached the
+// folder: the user's file stays, the copy is refused in Czech and the row keeps its path.
+TEST_F(DokumentyTest, AFolderSwappedBeforeTheCopyLosesNothingOfTheUsers) {
+    const TOutsideFolder own(Folder() + "uzivatel/Dokumenty", {"smlouva.pdf"});
+    const QString source = own.Path() + "/smlouva.pdf";
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        DeleteTree(FirmFolder());
+        DeleteTree(Folder() + "Dokumenty/FIRMA/2.stranou");
+        if (asked) Write(FirmFolder() + "smlouva.pdf", "stará kopie");
+        documents_.EmptyTable();
+        AddRow(source, true);
+        TScriptedDialogs dialogs;
+        std::optional<TSwapOnReach> swap;
+        if (asked) {
+            TExpectedDialog question = TExpectedDialog::Question(
+                QString::fromUtf8(kOverwriteQuestion).arg(FirmFolder() + "smlouva.pdf"), true);
+            question.meanwhile = [&] { EXPECT_TRUE(SwapFolderForLink(FirmFolder(), own.Path())); };
+            dialogs.Expect(question);
+        } else {
+            swap.emplace(FirmFolder(), own.Path());
+        }
+        dialogs.ExpectError(QString::fromUtf8(kFolderReplaced).arg(FirmFolder(), source));
+        CopyDocumentsToSharedFolder(documents_, TDocumentFolderMode::Firm);
+        dialogs.Verify();
+        EXPECT_TRUE(own.Untouched());
+        EXPECT_EQ(Rows(), QStringList{source});
+        if (asked) {
+            EXPECT_EQ(Read(Folder() + "Dokumenty/FIRMA/2.stranou/smlouva.pdf"), "stará kopie");
+        }
+    }
 }

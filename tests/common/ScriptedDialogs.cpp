@@ -62,6 +62,7 @@ bool TScriptedDialogs::Take(TDialogKind kind, const QString& text, TExpectedDial
     }
     matched = next;
     expected_.pop_front();
+    if (matched.meanwhile) matched.meanwhile();
     return true;
 }
 

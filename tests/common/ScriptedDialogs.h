@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct TExpectedDialog {
     bool accept = true;
     // Input boxes: what the user types over the preset value.
     QString input;
+    // What happens elsewhere while the message is on screen (another station at work), run before
+    // the scripted user answers.
+    std::function<void()> meanwhile;
 
     TExpectedDialog() = default;
     TExpectedDialog(TDialogKind kind, const QString& fragment, bool accept = true, const QString& input = {})

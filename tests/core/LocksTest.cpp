@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "common/FileText.h"
+#include "common/FolderSwap.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
 #include "core/DataFolder.h"
@@ -117,6 +118,35 @@ TEST_F(LocksTest, LockFileThatCannotBeMadeFailsWithMessage) {
     TRecordLock lock;
     EXPECT_EQ(lock.Take(path), TRecordLock::Failed);
     EXPECT_FALSE(lock.Held());
+}
+
+// Another station swaps LOCK/ for a link to the user's own folder right after this station reached
+// it: the lock is refused in Czech, nothing appears in the user's folder, and the folder moved aside
+// keeps no lock file behind, on both ways a lock is made.
+TEST_F(LocksTest, ALockFolderSwappedForALinkAtTheMomentOfTheLockGetsNoFile) {
+    const TOutsideFolder own(Folder() + "uzivatel/Dokumenty", {"smlouva.pdf"});
+    struct Case {
+        const char* route;
+        bool (*lock)(const QString& path);
+    };
+    const Case kCases[] = {
+        {"TRecordLock", [](const QString& path) { return TRecordLock().Take(path) == TRecordLock::Taken; }},
+        {"CreateRecordLock", [](const QString& path) { return CreateRecordLock(path); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.route);
+        DeleteTree(Folder() + "LOCK");
+        DeleteTree(Folder() + "LOCK.stranou");
+        QDir().mkpath(Session().LockFolder);
+        const QString path = RecordLockPath("Adresar", 2);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8("Nelze vytvořit pomocný soubor ") + path);
+        const TSwapOnReach swap(Session().LockFolder, own.Path());
+        EXPECT_FALSE(c.lock(path));
+        EXPECT_TRUE(swap.Done());
+        EXPECT_TRUE(own.Untouched());
+        EXPECT_TRUE(QDir(Folder() + "LOCK.stranou").isEmpty());
+    }
 }
 
 // --- two stations opening one card at random moments

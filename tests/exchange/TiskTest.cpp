@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include "common/FileText.h"
+#include "common/FolderSwap.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -182,6 +184,43 @@ TEST_F(TiskTest, ACopyOfABuiltInReportTakesTheNextFreeNumberAndItsLayout) {
     EXPECT_EQ(Global("SELECT Nazev FROM Sestavy WHERE IDModulu = 1"),
               QString::fromUtf8("Nabídka standardní[3]"));
     EXPECT_EQ(Global("SELECT Soubor FROM Sestavy WHERE IDModulu = 1"), "NABKSP[3]");
+}
+
+// Asked whether to replace the layout whose name the copy is to take, the user takes his time, and
+// another station swaps PRINT for a link to his own folder holding a file of that name: Yes removes
+// nothing there, the copy is refused in Czech, and the layouts moved aside stay as they were.
+TEST_F(TiskTest, APrintFolderSwappedWhileTheUserIsAskedLosesNothingOfTheUsers) {
+    ProgramFixture::WriteText(Session().PrintFolder + "MOJE.FRX", "<report/>");
+    const TOutsideFolder own(Folder() + "uzivatel/Dokumenty", {"MOJE.FRX", "_NABKSP.FRX"});
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        Select(d, "_NABKSP");
+        d.chckUpravitSestavu->setChecked(true);
+        d.btnVytvoritKopii->click();
+    });
+    driver.On("frmSestVlast", [&](QWidget* w) {
+        auto& p = *static_cast<TfrmSestVlast*>(w);
+        p.edtNazevSouboru->setText("MOJE");
+        p.btnOK->click();
+    });
+    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
+    const QString print = Session().PrintFolder;
+    TScriptedDialogs dialogs;
+    TExpectedDialog question =
+        TExpectedDialog::Question(QString::fromUtf8(kOverwriteLayout).arg(print + "MOJE.FRX"), true);
+    question.meanwhile = [&] { EXPECT_TRUE(SwapFolderForLink(print, own.Path())); };
+    dialogs.Expect(question);
+    dialogs.ExpectError(QString::fromUtf8(kPrintFolderReplaced).arg(print));
+    ShowPrintDialog(TPrintModule::Offer);
+    dialogs.Verify();
+    EXPECT_TRUE(own.Untouched());
+    const QString aside = QDir::cleanPath(print) + ".stranou/";
+    EXPECT_EQ(ReadFileText(aside + "MOJE.FRX"), "<report/>");
+    EXPECT_TRUE(QFile::exists(aside + "_NABKSP.FRX"));
+    EXPECT_EQ(Global("SELECT COUNT(*) FROM Sestavy"), "0");
+    QFile::remove(QDir::cleanPath(print));
+    QDir().rename(aside, print);
 }
 
 TEST_F(TiskTest, ACopyIsNamedAfterItsSourceWithTheFirstFreeNumber) {

@@ -18,6 +18,7 @@
 
 #include "common/FilePermissions.h"
 #include "common/FileSizeLimit.h"
+#include "common/FolderSwap.h"
 #include "common/LogCapture.h"
 #include "common/ModalDriver.h"
 #include "common/PlantedLink.h"
@@ -30,6 +31,7 @@
 #include "exchange/Zalohovani.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileSwap.h"
+#include "platform/files/FileUtils.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/text/Clock.h"
@@ -566,6 +568,50 @@ TEST_F(ZalohovaniTest, RefusedBackupsKeepTheWindowOpenAndTheCounter) {
     EXPECT_FALSE(window.CreateBackup());
     TZipError error;
     EXPECT_EQ(ZipMemberNames(last, &error).value(0), "info.ini");
+}
+
+// The archive is written minutes after the files were listed. Another station swaps a folder of the
+// firm's shared folder for a link to the user's own documents, right after the backup reached that
+// folder, at each time it reaches it: the archive never takes the user's file. Swapped before the
+// file is opened, the backup fails and names the file; swapped once it is open, the firm's own file
+// goes into the archive.
+TEST_F(ZalohovaniTest, ASharedFolderSwappedWhileTheArchiveIsWrittenPutsNothingOfTheUsersIntoIt) {
+    const QString folder = Session().DataFolder + "Dokumenty/DEMO/12/";
+    const QString file = folder + "smlouva.odt";
+    struct Case {
+        int reach;  // the swap follows this reach of the folder by the backup
+        bool made;  // the archive is made
+    };
+    const Case kCases[] = {{1, false}, {2, false}, {3, false}, {4, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.reach);
+        DeleteTree(folder);
+        QDir().rename(QDir::cleanPath(folder) + ".stranou", folder);
+        QDir().mkpath(folder);
+        WriteText(file, "firemní smlouva");
+        const TOutsideFolder own(PathOf("uzivatel/Dokumenty"), {"smlouva.odt"});
+        const TSwapOnReach swap(folder, own.Path(), c.reach);
+        TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
+        bool allTaken = false;
+        const QString archive =
+            NextBackupFileName(Session().BackupFolder, Session().CurrentFirm, Now(), allTaken);
+        {
+            TScriptedDialogs dialogs;
+            if (c.made)
+                dialogs.ExpectInformation(kCreated);
+            else
+                dialogs.ExpectError(QString::fromUtf8("Soubor %1 nelze přečíst.").arg(file))
+                    .ExpectError(QString::fromUtf8("Při vytváření záložního souboru ") + archive);
+            EXPECT_FALSE(window.CreateBackup());
+        }
+        EXPECT_TRUE(swap.Done());
+        EXPECT_TRUE(own.Untouched());
+        EXPECT_EQ(QFile::exists(archive), c.made);
+        if (c.made) {
+            EXPECT_EQ(ReadAll(Unpack(archive, "Dokumenty/DEMO/12/smlouva.odt")),
+                      QByteArray("firemní smlouva"));
+        }
+    }
 }
 
 TEST_F(ZalohovaniTest, InterruptedBackupSaysSoAndLeavesNoArchive) {

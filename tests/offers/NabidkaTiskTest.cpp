@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Artifacts.h"
+#include "common/FileText.h"
 #include "common/ModalDriver.h"
 #include "core/FirmSettings.h"
 #include "core/Informace.h"
@@ -300,11 +301,16 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
         "UPDATE Adresar SET Stat = 'Česko', Telefon = '545 111 222', EANKod = '8590000000001' "
         "WHERE ID = :ID",
         Params({{"ID", adr}}));
-    // An item with a picture in the price list prints its path in the firm's picture folder.
+    // An item with a picture in the price list prints a copy of it in the program's private folder,
+    // which no other station can swap before the report program reads it.
     const int card = Scalar("SELECT CisloKarty FROM NabPolozky WHERE CisloNab = " + QString::number(id) +
                             " AND CisloKarty <> 0 ORDER BY Poradi")
                          .toInt();
     Firm().Execute("UPDATE Zasoby SET Obrazek = 'kabel.jpg' WHERE ID = :ID", Params({{"ID", card}}));
+    WriteFileText(FirmSettings().PictureFolder + "kabel.jpg", "obrázek kabelu");
+    const QString keptPrivate = Session().PrivateTempFolder;
+    Session().PrivateTempFolder = Folder() + "soukroma/";
+    QDir().mkpath(Session().PrivateTempFolder);
     Build(id);
 
     TMemTable& h = Header();
@@ -340,8 +346,10 @@ TEST_F(NabidkaTiskTest, ADemoOfferPrintsItsCustomerFirmAndDatesAndItsRecapAddsUp
     EXPECT_EQ(Items().RecordCount(), Count("NabPolozky", "CisloNab = " + QString::number(id)));
     EXPECT_EQ(Subtotals().RecordCount(), 2);
     ASSERT_TRUE(Items().Locate("IDKarty", card));
-    EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), FirmSettings().PictureFolder + "kabel.jpg");
+    EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), Session().PrivateTempFolder + "kabel.jpg");
+    EXPECT_EQ(ReadFileText(Session().PrivateTempFolder + "kabel.jpg"), "obrázek kabelu");
     EXPECT_EQ(Items().FieldByName("Mena")->AsString(), FirmSettings().CurrencySymbol);
+    Session().PrivateTempFolder = keptPrivate;
 }
 
 // The picture name an item keeps may come from an import, a transfer or another station: only a
@@ -354,6 +362,10 @@ TEST_F(NabidkaTiskTest, OnlyAPlainFileOfThePictureStoreIsPrinted) {
                          .toInt();
     const QString store = FirmSettings().PictureFolder;
     QDir().mkpath(store);
+    ProgramFixture::WriteText(store + "kabel.jpg", "obrázek kabelu");
+    const QString keptPrivate = Session().PrivateTempFolder;
+    Session().PrivateTempFolder = Folder() + "soukroma/";
+    QDir().mkpath(Session().PrivateTempFolder);
     ProgramFixture::WriteText(Folder() + "id_rsa", "KLIC");
     ASSERT_TRUE(QFile::link(Folder() + "id_rsa", store + "odkaz.jpg"));
     struct Case {
@@ -374,8 +386,10 @@ TEST_F(NabidkaTiskTest, OnlyAPlainFileOfThePictureStoreIsPrinted) {
                        Params({{"O", QString::fromUtf8(c.name)}, {"ID", card}}));
         Build(id);
         ASSERT_TRUE(Items().Locate("IDKarty", card));
-        EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(), c.printed ? store + c.name : QString());
+        EXPECT_EQ(Items().FieldByName("Obrazek")->AsString(),
+                  c.printed ? Session().PrivateTempFolder + c.name : QString());
     }
+    Session().PrivateTempFolder = keptPrivate;
 }
 
 TEST_F(NabidkaTiskTest, TheBreakdownOfThePrintDataSumsThePrintedItemsPerShownIdentifier) {

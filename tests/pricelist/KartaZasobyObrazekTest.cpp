@@ -11,7 +11,9 @@
 #include "PriceListFixture.h"
 #include "common/FilePermissions.h"
 #include "common/FileText.h"
+#include "common/FolderSwap.h"
 #include "core/FirmSettings.h"
+#include "core/Session.h"
 #include "platform/files/FileUtils.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/KartaZasobyObrazek.h"
@@ -208,34 +210,33 @@ TEST_F(KartaZasobyObrazekTest, APictureNameThatIsNoPlainFileOfTheStoreNamesNoPic
     QFile::copy(Picture("lampa.jpg"), store + "lampa.jpg");
     ASSERT_TRUE(QFile::link(Folder() + "src/lampa.jpg", store + "odkaz.jpg"));
     ASSERT_TRUE(QFile::link(Folder() + "src/nic.jpg", store + "visi.jpg"));
+    using enum TItemPicture::TState;
     struct Case {
         const char* name;
-        bool plain;
+        TItemPicture::TState state;
     };
     const Case kCases[] = {
-        {"lampa.jpg", true},
-        {"dosud-neni.jpg", true},
-        {"..lampa.jpg", true},
-        {"../src/lampa.jpg", false},
-        {"podslozka/x.jpg", false},
-        {"..\\src\\lampa.jpg", false},
-        {"..", false},
-        {"odkaz.jpg", false},
-        {"visi.jpg", false},
-        {"", false},
+        {"lampa.jpg", Opened},
+        {"dosud-neni.jpg", Missing},
+        {"..lampa.jpg", Missing},
+        {"../src/lampa.jpg", Refused},
+        {"podslozka/x.jpg", Refused},
+        {"..\\src\\lampa.jpg", Refused},
+        {"..", Refused},
+        {"odkaz.jpg", Refused},
+        {"visi.jpg", Refused},
+        {"", Refused},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QString> path = ItemPicturePath(QString::fromUtf8(c.name));
-        ASSERT_EQ(path.has_value(), c.plain);
-        if (path) {
-            EXPECT_EQ(*path, store + c.name);
-        }
+        const TItemPicture picture = OpenItemPicture(QString::fromUtf8(c.name));
+        EXPECT_EQ(picture.State(), c.state);
+        EXPECT_EQ(picture.Read().isEmpty(), c.state != Opened);
     }
     // The store reached through a link planted in the data folder holds no picture.
     ASSERT_TRUE(DeleteTree(Folder() + "DOKUMENTY/FIRMA"));
     ASSERT_TRUE(QFile::link(Folder() + "src", Folder() + "DOKUMENTY/FIRMA"));
-    EXPECT_FALSE(ItemPicturePath("lampa.jpg"));
+    EXPECT_EQ(OpenItemPicture("lampa.jpg").State(), Refused);
 
     // The card shows why, opens nothing and lets the name go.
     TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
@@ -248,4 +249,35 @@ TEST_F(KartaZasobyObrazekTest, APictureNameThatIsNoPlainFileOfTheStoreNamesNoPic
     EXPECT_FALSE(card->btnObrazekZobraz->isEnabled());
     EXPECT_TRUE(card->btnObrazekZrus->isEnabled());
     card->btnObrazek->click();
+}
+
+// The store is swapped for a link to the user's own folder, holding a file of the picture's name,
+// right after the program reached it: what is shown, printed or handed to the viewer is the store's
+// picture as it was opened, and the copy handed on lies in the program's private folder.
+TEST_F(KartaZasobyObrazekTest, AStoreSwappedAfterItWasReachedShowsAndHandsOnOnlyTheStoresPicture) {
+    const QString store = PictureStoreFolder();
+    QDir().mkpath(store);
+    QFile::copy(Picture("lampa.jpg", Qt::blue), store + "lampa.jpg");
+    const QByteArray stored = ReadFileText(store + "lampa.jpg");
+    const TOutsideFolder own(Folder() + "uzivatel/Dokumenty", {"lampa.jpg"});
+    const QString privateFolder = Folder() + "soukroma/";
+    QDir().mkpath(privateFolder);
+    const QString keptPrivate = Session().PrivateTempFolder;
+    Session().PrivateTempFolder = privateFolder;
+    {
+        const TSwapOnReach swap(store, own.Path());
+        const TItemPicture picture = OpenItemPicture("lampa.jpg");
+        EXPECT_TRUE(swap.Done());
+        ASSERT_EQ(picture.State(), TItemPicture::TState::Opened);
+        EXPECT_EQ(picture.Read(), stored);
+        const std::optional<QString> copy = picture.PrivateCopy("lampa.jpg");
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy, privateFolder + "lampa.jpg");
+        EXPECT_EQ(ReadFileText(*copy), stored);
+    }
+    // Once swapped, the store is a link: nothing more is read through it.
+    EXPECT_EQ(OpenItemPicture("lampa.jpg").State(), TItemPicture::TState::Refused);
+    EXPECT_FALSE(ItemPictureForPrint("lampa.jpg"));
+    EXPECT_TRUE(own.Untouched());
+    Session().PrivateTempFolder = keptPrivate;
 }

@@ -22,41 +22,51 @@ struct flock WholeFile(short type) {
 
 // A lock file is never a link: the folder is shared, and a link planted at a lock's name would
 // make us open, or create, a file wherever it points.
-int OpenFile(const QString& path, int flags) {
-    const QByteArray native = QFile::encodeName(path);
+int OpenFileAt(int folder, const QByteArray& name, int flags) {
     int fd;
     do {
-        fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::openat(folder, name.constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-bool IsLink(const QByteArray& path) {
+bool IsLinkAt(int folder, const QByteArray& name) {
     struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Opens the lock file, making it when asked and missing. A new file is made only where nothing
 // stands (O_EXCL); a link standing at the name is removed, never followed, and the caller tries
 // again. -1 with errno EAGAIN asks for another round.
-int OpenLockFile(const QString& path, const QByteArray& native, bool create) {
-    int fd = OpenFile(path, O_RDWR);
-    if (fd < 0 && errno == ENOENT && create) fd = OpenFile(path, O_RDWR | O_CREAT | O_EXCL);
+int OpenLockFile(int folder, const QByteArray& name, bool create) {
+    int fd = OpenFileAt(folder, name, O_RDWR);
+    if (fd < 0 && errno == ENOENT && create) fd = OpenFileAt(folder, name, O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0 || !create || (errno != ELOOP && errno != EEXIST)) return fd;
     // EEXIST: another station made the file between our two opens, or a dangling link stands there.
-    if (IsLink(native)) ::unlink(native.constData());
+    if (IsLinkAt(folder, name)) ::unlinkat(folder, name.constData(), 0);
     errno = EAGAIN;
     return -1;
 }
 
-// True when the open file is still the one at the path. A station that found the file stale may
+// True when the open file is still the one at its name. A station that found the file stale may
 // have deleted it between our open and our lock, and someone may have made a new one there: a
 // lock on the old file would then guard nothing.
-bool StillAtPath(int fd, const QByteArray& path) {
+bool StillAtName(int fd, int folder, const QByteArray& name) {
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0) return false;
+    if (::fstat(fd, &opened) != 0 || ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A lock file named by its full path lies in its folder as the caller named it.
+bool OpenParent(const QString& path, TSharedFolder& folder, QString& name) {
+    const qsizetype slash = path.lastIndexOf('/');
+    name = path.mid(slash + 1);
+    return folder.Open(slash < 0    ? QStringLiteral(".")
+                       : slash == 0 ? QStringLiteral("/")
+                                    : path.left(slash),
+                       QString());
 }
 
 // Each round that loses the file to a deleting station starts afresh; that happens only while
@@ -67,12 +77,17 @@ constexpr int kReopenRounds = 100;
 }  // namespace
 
 TFileLock::TFileLock(TFileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      folder_(std::exchange(other.folder_, -1)),
+      name_(std::move(other.name_)),
+      path_(std::move(other.path_)) {}
 
 TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
     if (this != &other) {
         Release();
         fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::exchange(other.folder_, -1);
+        name_ = std::move(other.name_);
         path_ = std::move(other.path_);
     }
     return *this;
@@ -80,12 +95,28 @@ TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
 
 bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
     Release();
-    const QByteArray native = QFile::encodeName(path);
+    TSharedFolder folder;
+    QString name;
+    if (!OpenParent(path, folder, name)) {
+        failure_ = TFailure::CannotOpen;
+        return false;
+    }
+    return Open(folder, name, exclusive, create);
+}
+
+bool TFileLock::Open(const TSharedFolder& folder, const QString& name, bool exclusive, bool create) {
+    Release();
+    const QByteArray native = QFile::encodeName(name);
+    if (!folder.IsOpen() || name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        failure_ = TFailure::CannotOpen;
+        return false;
+    }
     for (int round = 0; round < kReopenRounds; ++round) {
-        int fd = OpenLockFile(path, native, create);
+        int fd = OpenLockFile(folder.Handle(), native, create);
         if (fd < 0 && errno == EAGAIN) continue;
         // A shared lock needs only read access, so a read-only lock file still serves it.
-        if (fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) fd = OpenFile(path, O_RDONLY);
+        if (fd < 0 && !exclusive && (errno == EACCES || errno == EROFS))
+            fd = OpenFileAt(folder.Handle(), native, O_RDONLY);
         if (fd < 0) {
             failure_ = TFailure::CannotOpen;
             return false;
@@ -101,9 +132,17 @@ bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
             failure_ = error == EAGAIN || error == EACCES ? TFailure::InUse : TFailure::CannotOpen;
             return false;
         }
-        if (StillAtPath(fd, native)) {
+        if (StillAtName(fd, folder.Handle(), native)) {
+            // The folder is kept with the lock: the file is removed where it was locked.
+            folder_ = ::fcntl(folder.Handle(), F_DUPFD_CLOEXEC, 0);
+            if (folder_ < 0) {
+                ::close(fd);
+                failure_ = TFailure::CannotOpen;
+                return false;
+            }
             fd_ = fd;
-            path_ = path;
+            name_ = native;
+            path_ = folder.Path() + name;
             failure_ = TFailure::None;
             return true;
         }
@@ -118,20 +157,31 @@ bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
 
 void TFileLock::Release() {
     if (fd_ >= 0) ::close(fd_);
+    if (folder_ >= 0) ::close(folder_);
     fd_ = -1;
+    folder_ = -1;
+    name_.clear();
     path_.clear();
 }
 
 bool TFileLock::RemoveAndRelease() {
     if (fd_ < 0) return false;
-    // Nobody else deletes the file while we hold it, so the path still names our file here.
-    const bool removed = ::unlink(QFile::encodeName(path_).constData()) == 0;
+    // Nobody else deletes the file while we hold it, so the name in the folder it was locked in
+    // still names our file here.
+    const bool removed = ::unlinkat(folder_, name_.constData(), 0) == 0;
     Release();
     return removed;
 }
 
 bool TestFileLockFree(const QString& path) {
-    const int fd = OpenFile(path, O_RDONLY);
+    TSharedFolder folder;
+    QString name;
+    if (!OpenParent(path, folder, name)) return errno == ENOENT || errno == ENOTDIR;
+    return TestFileLockFree(folder, name);
+}
+
+bool TestFileLockFree(const TSharedFolder& folder, const QString& name) {
+    const int fd = OpenFileAt(folder.Handle(), QFile::encodeName(name), O_RDONLY);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
     struct flock fl = WholeFile(F_WRLCK);
     const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);

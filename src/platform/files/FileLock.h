@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/files/SharedWrite.h"
+
 // Stations sharing a data folder tell each other "this is in use" by holding a lock on a small
 // file. The lock is an open-file-description lock: it belongs to the open file, not to the
 // process, so it conflicts also with another open of the same file inside this program, it goes
@@ -26,6 +28,9 @@ public:
     // before is released first. The lock is granted only on the file that stands at the path once
     // it is taken, never on one that was deleted or replaced meanwhile.
     [[nodiscard]] bool Open(const QString& path, bool exclusive, bool create);
+    // The same for a name in a folder already reached: the file is opened, made, checked and
+    // removed in that folder, whatever has been put at the folder's path since.
+    [[nodiscard]] bool Open(const TSharedFolder& folder, const QString& name, bool exclusive, bool create);
     TFailure Failure() const { return failure_; }
     bool IsHeld() const { return fd_ >= 0; }
     // Deletes the held file while still holding it, then lets go. Only a holder may delete a lock
@@ -38,6 +43,8 @@ public:
 
 private:
     int fd_ = -1;
+    int folder_ = -1;
+    QByteArray name_;
     QString path_;
     TFailure failure_ = TFailure::None;
 };
@@ -45,6 +52,7 @@ private:
 // True when no one holds any lock on the file (or it does not exist): an exclusive lock could be
 // taken now. A lock file left behind by a station that ended is free in this sense.
 [[nodiscard]] bool TestFileLockFree(const QString& path);
+[[nodiscard]] bool TestFileLockFree(const TSharedFolder& folder, const QString& name);
 
 // A presence file says "a connection to this database is open here": every open connection holds
 // it with a shared lock, so any number of them coexist, and a station that needs the database to

@@ -83,22 +83,7 @@ bool CopyOpened(QFile& in, const QString& source, const QString& target, const T
     // even when it points there.
     if (!IsSymLinkAt(target) && SameFileName(source, target)) return false;
     TPlacedFile out(target, options.TargetRoot);
-    if (!out.Open(options.MakeFolders)) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!out.Write(buffer, n)) return false;
-    }
-    // Taken from the open file itself: the name may lead elsewhere by now.
-    struct stat st {};
-    if (::fstat(in.handle(), &st) == 0)
-        out.SetModified(
-            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
-    if (options.Mode) out.SetMode(*options.Mode);
-    out.SetDurable(options.Durable);
-    return out.Commit(options.Place);
+    return out.Open(options.MakeFolders) && CopyOpenFile(in.handle(), out, options);
 }
 
 // The components of `path` below `root`; nothing when the path does not begin with the root or
@@ -115,6 +100,39 @@ std::optional<QStringList> PartsBelow(const QString& path, const QString& root) 
 }
 
 }  // namespace
+
+bool CopyOpenFile(int in, TPlacedFile& out, const TCopyOptions& options) {
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out.Write(buffer, n)) return false;
+        at += n;
+    }
+    // Taken from the open file itself: the name may lead elsewhere by now.
+    struct stat st {};
+    if (::fstat(in, &st) == 0)
+        out.SetModified(
+            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+    if (options.Mode) out.SetMode(*options.Mode);
+    out.SetDurable(options.Durable);
+    return out.Commit(options.Place);
+}
+
+std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder, const QString& name) {
+    if (file < 0 || privateFolder.isEmpty() || name.isEmpty() || name.contains('/') || name == "." ||
+        name == "..")
+        return std::nullopt;
+    const QString target = IncludeTrailingPathDelimiter(privateFolder) + name;
+    TPlacedFile out(target);
+    TCopyOptions options;
+    constexpr mode_t kOwnerOnly = 0600;
+    options.Mode = kOwnerOnly;
+    if (!out.Open() || !CopyOpenFile(file, out, options)) return std::nullopt;
+    return target;
+}
 
 bool CopyFileSafely(const QString& source, const QString& target, const TCopyOptions& options) {
     QFile in;

@@ -65,6 +65,17 @@ struct TCopyOptions {
 // the target's name is replaced by the copy, never written through. Never copies a file onto itself.
 [[nodiscard]] bool CopyFileSafely(const QString& source, const QString& target, const TCopyOptions& options);
 
+// Copies a file already open (read from its beginning) into a placed file already opened, keeping
+// the modification time and taking the mode, durability and placing of the options.
+[[nodiscard]] bool CopyOpenFile(int in, TPlacedFile& out, const TCopyOptions& options);
+
+// Copies a file already open into the private folder of this program (which nobody else can write),
+// under the name given, readable by its owner only: for another program that must be handed a path,
+// where a path into the shared folder could be swapped before that program opens it. The copy's
+// path, or nothing when it cannot be made.
+[[nodiscard]] std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder,
+                                                   const QString& name);
+
 // The same with the defaults; with `failIfExists` anything standing at the target's name (a
 // dangling link too) is left alone and the copy fails.
 [[nodiscard]] bool CopyFileKeepDate(const QString& source, const QString& target, bool failIfExists = false);
@@ -75,8 +86,10 @@ struct TCopyOptions {
 
 // True when the path begins with the root folder, climbs by no ".." after it, and no folder or
 // file below the root on the way to it is a symbolic link (the part that does not exist yet
-// counts as sound). With both, whatever the path names lies inside the root once links and ".."
-// are resolved; the root itself may be reached through links.
+// counts as sound); the root itself may be reached through links. The answer holds for this moment
+// only: another station may swap a folder for a link the moment after, so nothing is read, written
+// or removed on its word. A route that acts on the file reaches it with TSharedFolder and acts
+// through what was opened.
 [[nodiscard]] bool LiesUnderWithoutLinks(const QString& path, const QString& root);
 // Makes the folder and every missing folder between it and the root, as ForceDirectories, but
 // follows no link below the root: a link standing where a folder belongs fails it. The root must

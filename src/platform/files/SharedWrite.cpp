@@ -100,12 +100,34 @@ TFd StepInto(const TFd& folder, const QString& level, bool make) {
     return TFd(fd);
 }
 
-// The folder holding the walk's last level, reached from the root.
-TFd OpenFolderOf(const TWalk& walk, bool make) {
+// The first `count` levels of the walk, reached from the root.
+TFd OpenLevels(const TWalk& walk, qsizetype count, bool make) {
     TFd folder = OpenRoot(walk.root);
-    for (qsizetype i = 0; folder.Get() >= 0 && i + 1 < walk.levels.size(); ++i)
+    for (qsizetype i = 0; folder.Get() >= 0 && i < count; ++i)
         folder = StepInto(folder, walk.levels[i], make);
     return folder;
+}
+
+// The folder itself: from the root level by level, or, with no root, as named.
+TFd ReachFolder(const QString& folder, const QString& root, bool make) {
+    if (root.isEmpty()) return OpenRoot(folder);
+    const std::optional<TWalk> walk = WalkOf(folder, root);
+    return walk ? OpenLevels(*walk, walk->levels.size(), make) : TFd();
+}
+
+// One name inside a folder: no path, no step up or in place.
+bool IsPlainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains(QChar(0));
+}
+
+// The folder a path's file lies in, opened by the walk, and the file's own name.
+bool OpenFolderOfPath(const QString& path, const QString& root, TSharedFolder& folder, QString& name) {
+    const std::optional<TWalk> walk = WalkOf(path, root);
+    if (!walk || walk->levels.isEmpty()) return false;
+    name = walk->levels.last();
+    if (root.isEmpty()) return folder.Open(walk->root, QString());
+    return folder.Open(path.left(path.lastIndexOf('/') + 1), root);
 }
 
 // A name close to the longest a folder takes leaves no room for more letters.
@@ -134,7 +156,85 @@ constexpr int kFreshNameRounds = 100;
 
 }  // namespace
 
+std::function<void(const QString&)> TSharedFolder::AfterReach;
+
+TSharedFolder::TSharedFolder(TSharedFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), root_(std::move(other.root_)) {}
+
+TSharedFolder& TSharedFolder::operator=(TSharedFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        root_ = std::move(other.root_);
+    }
+    return *this;
+}
+
+void TSharedFolder::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    root_.clear();
+}
+
+bool TSharedFolder::Open(const QString& folder, const QString& root, bool make) {
+    Close();
+    if (folder.isEmpty()) return false;
+    TFd opened = ReachFolder(folder, root, make);
+    if (opened.Get() < 0) return false;
+    fd_ = opened.Release();
+    path_ = folder.endsWith('/') ? folder : folder + '/';
+    root_ = root;
+    if (AfterReach) AfterReach(path_);
+    return true;
+}
+
+bool TSharedFolder::StillReached() const {
+    if (fd_ < 0) return false;
+    const TFd again = ReachFolder(path_, root_, false);
+    struct stat held {};
+    struct stat now {};
+    return again.Get() >= 0 && ::fstat(fd_, &held) == 0 && ::fstat(again.Get(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
+std::optional<struct stat> TSharedFolder::StatAt(const QString& name) const {
+    struct stat st {};
+    if (fd_ < 0 || !IsPlainName(name) ||
+        ::fstatat(fd_, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return st;
+}
+
+int TSharedFolder::OpenFile(const QString& name) const {
+    if (fd_ < 0 || !IsPlainName(name)) return -1;
+    const QByteArray native = QFile::encodeName(name);
+    // Not blocking: a pipe planted at the name would otherwise hold the program at the open.
+    TFd file(Retry(
+        [&] { return ::openat(fd_, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+    struct stat st {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+    return file.Release();
+}
+
+bool TSharedFolder::Remove(const QString& name) const {
+    if (fd_ < 0 || !IsPlainName(name)) return false;
+    return ::unlinkat(fd_, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;
+}
+
+bool SameFileAt(const TSharedFolder& folder, const QString& name, int file) {
+    const std::optional<struct stat> named = folder.StatAt(name);
+    struct stat opened {};
+    return named && !S_ISLNK(named->st_mode) && file >= 0 && ::fstat(file, &opened) == 0 &&
+           named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
+}
+
 TPlacedFile::TPlacedFile(const QString& path, const QString& root) : path_(path), root_(root) {}
+
+TPlacedFile::TPlacedFile(const TSharedFolder& folder, const QString& name) : path_(name), in_(&folder) {}
 
 TPlacedFile::~TPlacedFile() { Discard(); }
 
@@ -151,11 +251,18 @@ void TPlacedFile::Discard() {
 
 bool TPlacedFile::Open(bool makeFolders) {
     Discard();
-    const std::optional<TWalk> walk = WalkOf(path_, root_);
-    if (!walk || walk->levels.isEmpty()) return false;
-    TFd folder = OpenFolderOf(*walk, makeFolders);
+    TFd folder;
+    if (in_) {
+        if (!in_->IsOpen() || !IsPlainName(path_)) return false;
+        folder = TFd(::fcntl(in_->Handle(), F_DUPFD_CLOEXEC, 0));
+        name_ = QFile::encodeName(path_);
+    } else {
+        const std::optional<TWalk> walk = WalkOf(path_, root_);
+        if (!walk || walk->levels.isEmpty()) return false;
+        folder = OpenLevels(*walk, walk->levels.size() - 1, makeFolders);
+        name_ = QFile::encodeName(walk->levels.last());
+    }
     if (folder.Get() < 0) return false;
-    name_ = QFile::encodeName(walk->levels.last());
     for (int round = 0; round < kFreshNameRounds; ++round) {
         const QByteArray fresh = FreshName(name_);
         const int fd = Retry([&] {
@@ -222,47 +329,35 @@ bool WriteFileUnder(const QString& path, const QString& root, const QByteArray& 
 }
 
 int OpenFileUnder(const QString& path, const QString& root) {
-    const std::optional<TWalk> walk = WalkOf(path, root);
-    if (!walk || walk->levels.isEmpty()) return -1;
-    const TFd folder = OpenFolderOf(*walk, false);
-    if (folder.Get() < 0) return -1;
-    const QByteArray name = QFile::encodeName(walk->levels.last());
-    // Not blocking: a pipe planted at the name would otherwise hold the program at the open.
-    TFd file(Retry([&] {
-        return ::openat(folder.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }));
-    struct stat st {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
-    return file.Release();
+    TSharedFolder folder;
+    QString name;
+    return OpenFolderOfPath(path, root, folder, name) ? folder.OpenFile(name) : -1;
 }
 
-std::optional<QByteArray> ReadFileUnder(const QString& path, const QString& root, qint64 maxSize) {
-    const TFd file(OpenFileUnder(path, root));
-    if (file.Get() < 0) return std::nullopt;
+std::optional<QByteArray> ReadOpenFile(int file, qint64 maxSize) {
     QByteArray content;
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(file, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) return content;
         if (content.size() + n > maxSize) return std::nullopt;
         content.append(buffer, n);
+        at += n;
     }
+}
+
+std::optional<QByteArray> ReadFileUnder(const QString& path, const QString& root, qint64 maxSize) {
+    const TFd file(OpenFileUnder(path, root));
+    if (file.Get() < 0) return std::nullopt;
+    return ReadOpenFile(file.Get(), maxSize);
 }
 
 bool MakeFoldersUnder(const QString& folder, const QString& root) {
     if (root.isEmpty()) return false;
-    std::optional<TWalk> walk = WalkOf(folder, root);
-    if (!walk) return false;
-    TFd at = OpenRoot(walk->root);
-    for (const QString& level : walk->levels) {
-        if (at.Get() < 0) return false;
-        at = StepInto(at, level, true);
-    }
-    return at.Get() >= 0;
+    const std::optional<TWalk> walk = WalkOf(folder, root);
+    return walk && OpenLevels(*walk, walk->levels.size(), true).Get() >= 0;
 }
 
 bool NameTaken(const QString& path) {

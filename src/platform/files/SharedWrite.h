@@ -1,10 +1,12 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Files the program writes into a folder that others may write as well: the data folder every
@@ -19,6 +21,60 @@
 // link below the root.
 //
 // An empty root stands for the folder the file is in: only the file's own name is then guarded.
+//
+// A folder is reached once and held open (TSharedFolder): whatever is then read, made, renamed or
+// removed in it goes through what was opened, so a station that swaps a folder for a link after the
+// walk cannot send the act anywhere else. There is no helper that checks a path and hands it back:
+// a path checked now may lead elsewhere at its use.
+
+// A folder reached from the root and held open.
+class TSharedFolder {
+public:
+    TSharedFolder() = default;
+    ~TSharedFolder() { Close(); }
+    TSharedFolder(TSharedFolder&& other) noexcept;
+    TSharedFolder& operator=(TSharedFolder&& other) noexcept;
+    TSharedFolder(const TSharedFolder&) = delete;
+    TSharedFolder& operator=(const TSharedFolder&) = delete;
+
+    // Reaches the folder from the root (with `make` the missing levels are made). An empty root
+    // opens the folder as named, links and all. False when the folder does not lie below the root,
+    // a level on the way is a link or no folder, or a missing level cannot be made.
+    [[nodiscard]] bool Open(const QString& folder, const QString& root, bool make = false);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Handle() const { return fd_; }
+    // The folder as it was named when opened (ending in "/").
+    const QString& Path() const { return path_; }
+
+    // The walk from the root still ends at this very folder: nothing on the way has been swapped
+    // since it was opened. A caller that asked the user something meanwhile asks this before it
+    // acts, so that its act does not land in a folder taken away from the path the user was shown.
+    [[nodiscard]] bool StillReached() const;
+    // What stands at a name of the folder, its own link not followed; nothing when nothing does.
+    [[nodiscard]] std::optional<struct stat> StatAt(const QString& name) const;
+    // Something stands at the name: a file, a folder, a link (a dangling one too).
+    [[nodiscard]] bool Taken(const QString& name) const { return StatAt(name).has_value(); }
+    // Opens a regular file of the folder for reading, never through a link; -1 otherwise. The
+    // caller closes the descriptor.
+    [[nodiscard]] int OpenFile(const QString& name) const;
+    // Removes the file or link at the name (never what a link points to); true when nothing stands
+    // there afterwards.
+    bool Remove(const QString& name) const;
+
+    // Called each time a walk has reached a folder, before anything is done in it. Tests swap a
+    // folder for a link there, as another station could at that moment.
+    static std::function<void(const QString& folder)> AfterReach;
+
+private:
+    int fd_ = -1;
+    QString path_;
+    QString root_;
+};
+
+// Whether a name of an opened folder and an open file are one file (device and inode); a link at
+// the name is never the file.
+[[nodiscard]] bool SameFileAt(const TSharedFolder& folder, const QString& name, int file);
 
 // How the finished file takes its name.
 enum class TPlaceMode {
@@ -31,6 +87,8 @@ enum class TPlaceMode {
 class TPlacedFile {
 public:
     TPlacedFile(const QString& path, const QString& root = QString());
+    // Under the name in a folder already reached: nothing is walked again.
+    TPlacedFile(const TSharedFolder& folder, const QString& name);
     ~TPlacedFile();
     TPlacedFile(const TPlacedFile&) = delete;
     TPlacedFile& operator=(const TPlacedFile&) = delete;
@@ -55,6 +113,7 @@ private:
 
     QString path_;
     QString root_;
+    const TSharedFolder* in_ = nullptr;
     int folder_ = -1;
     int file_ = -1;
     QByteArray name_;
@@ -72,16 +131,20 @@ private:
 // included). -1 when the path does not lie below the root, a link or something that is no regular
 // file stands on the way, or the file is not there. The caller closes the descriptor.
 [[nodiscard]] int OpenFileUnder(const QString& path, const QString& root);
+// Reads a whole file already open, from its beginning; nothing when it cannot be read, or it is larger
+// than `maxSize` bytes.
+[[nodiscard]] std::optional<QByteArray> ReadOpenFile(int file, qint64 maxSize);
 // Reads a whole file reached so; nothing when it cannot be, or it is larger than `maxSize` bytes.
 [[nodiscard]] std::optional<QByteArray> ReadFileUnder(const QString& path, const QString& root,
                                                       qint64 maxSize);
 
 // Makes the folder and every missing level between the root and it, following no link below the
-// root; true when it stands there as a folder reached so.
+// root; true when it stands there as a folder reached so (it may be swapped the moment after: to act
+// in it, open it as a TSharedFolder).
 [[nodiscard]] bool MakeFoldersUnder(const QString& folder, const QString& root);
 
 // Something stands at the path's name, whatever it is: a file, a folder, a link (a dangling one
-// too). The name's own link is not followed.
+// too). The name's own link is not followed. An answer about this moment only.
 [[nodiscard]] bool NameTaken(const QString& path);
-// A link stands at the path's own name.
+// A link stands at the path's own name, at this moment.
 [[nodiscard]] bool IsSymLinkAt(const QString& path);

@@ -116,6 +116,7 @@ struct TZipFunctions {
     decltype(&zip_set_file_compression) set_file_compression = nullptr;
     decltype(&zip_source_file) source_file = nullptr;
     decltype(&zip_source_free) source_free = nullptr;
+    decltype(&zip_source_function) source_function = nullptr;
     decltype(&zip_stat_index) stat_index = nullptr;
 };
 
@@ -141,7 +142,7 @@ const TZipFunctions* Zip() {
                         "zip_register_progress_callback_with_state") &&
                lib.Bind(f.set_file_compression, "zip_set_file_compression") &&
                lib.Bind(f.source_file, "zip_source_file") && lib.Bind(f.source_free, "zip_source_free") &&
-               lib.Bind(f.stat_index, "zip_stat_index");
+               lib.Bind(f.source_function, "zip_source_function") && lib.Bind(f.stat_index, "zip_stat_index");
     });
 }
 
@@ -186,11 +187,105 @@ void SetWriteError(TZipError* error, zip_error_t* ze) {
     }
 }
 
+// A member's file reached by the walk from its root each time the library needs it, and read through
+// the descriptor that walk opened: a folder swapped for a link after the member was chosen is then
+// refused, never followed.
+struct TWalkedSource {
+    QString path;
+    QString root;
+    QString* unreadable;  // names the first file that could not be reached
+    int fd = -1;
+    int error = 0;
+
+    ~TWalkedSource() { Close(); }
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    zip_int64_t Fail(int systemError) {
+        error = systemError ? systemError : EIO;
+        if (unreadable->isEmpty()) *unreadable = path;
+        return -1;
+    }
+};
+
+zip_int64_t WalkedSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* s = static_cast<TWalkedSource*>(state);
+    switch (command) {
+        case ZIP_SOURCE_OPEN:
+            s->Close();
+            s->fd = OpenFileUnder(s->path, s->root);
+            return s->fd < 0 ? s->Fail(errno) : 0;
+        case ZIP_SOURCE_READ: {
+            ssize_t n;
+            do {
+                n = ::read(s->fd, data, size_t(length));
+            } while (n < 0 && errno == EINTR);
+            return n < 0 ? s->Fail(errno) : zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            s->Close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            // Asked before the file is opened too: the walk is made for the answer alone.
+            const int fd = s->fd >= 0 ? s->fd : OpenFileUnder(s->path, s->root);
+            struct stat st {};
+            const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+            const int statError = errno;
+            if (fd >= 0 && fd != s->fd) ::close(fd);
+            if (!known) return s->Fail(statError);
+            auto* out = static_cast<zip_stat_t*>(data);
+            out->size = zip_uint64_t(st.st_size);
+            out->mtime = st.st_mtime;
+            out->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: {
+            auto* codes = static_cast<int*>(data);
+            codes[0] = ZIP_ER_READ;
+            codes[1] = s->error;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_FREE:
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_OPEN) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_READ) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_CLOSE) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_STAT) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ERROR) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_FREE) |
+                   ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS);
+        default:
+            s->error = 0;
+            return -1;
+    }
+}
+
+zip_source_t* MemberSource(zip_t* za, const TZipMember& member, QString& unreadable) {
+    if (member.root.isEmpty())
+        return Zip()->source_file(za, QFile::encodeName(member.path).constData(), 0, -1);
+    auto* state = new TWalkedSource{member.path, member.root, &unreadable};
+    zip_source_t* source = Zip()->source_function(za, WalkedSourceCall, state);
+    if (!source) delete state;
+    return source;
+}
+
 // The library opens a member's file only while it writes the archive, and then says no more than
 // that a read failed; looked at first, the file can be named.
 bool SourcesReadable(const QList<TZipMember>& members, TZipError* error) {
     for (const TZipMember& member : members) {
         const QString shown = QDir::toNativeSeparators(member.path);
+        if (!member.root.isEmpty()) {
+            const int fd = OpenFileUnder(member.path, member.root);
+            if (fd < 0) {
+                SetError(error, kZipErrorSource, QString::fromUtf8(kSourceUnreadable).arg(shown));
+                return false;
+            }
+            ::close(fd);
+            continue;
+        }
         if (!QFileInfo(member.path).isFile()) {
             SetError(error, kZipErrorSource, QString::fromUtf8(kSourceMissing).arg(shown));
             return false;
@@ -331,6 +426,7 @@ bool ZipMemberNameIsSafe(const QString& name) {
 bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipError* error,
                const TZipProgress& progress) {
     if (!ZipAvailable(error) || !SourcesReadable(members, error)) return false;
+    QString unreadable;
     int code = 0;
     zip_t* raw = Zip()->open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!raw) {
@@ -339,8 +435,7 @@ bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipErr
     }
     TArchive za(raw);
     for (const TZipMember& member : members) {
-        zip_source_t* source =
-            Zip()->source_file(za.get(), QFile::encodeName(member.path).constData(), 0, -1);
+        zip_source_t* source = MemberSource(za.get(), member, unreadable);
         if (!source) {
             SetLibraryError(error, Zip()->get_error(za.get()));
             return false;
@@ -363,6 +458,9 @@ bool ZipCreate(const QString& archive, const QList<TZipMember>& members, TZipErr
     if (Zip()->close(za.get()) < 0) {
         if (state.cancelled)
             SetError(error, kZipErrorCancelled, QString::fromUtf8(kCancelled));
+        else if (!unreadable.isEmpty())
+            SetError(error, kZipErrorSource,
+                     QString::fromUtf8(kSourceUnreadable).arg(QDir::toNativeSeparators(unreadable)));
         else
             SetWriteError(error, Zip()->get_error(za.get()));
         return false;  // the guard discards the half-written archive

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <utility>
 
 // Zip archives as the program's backups and transfer files use them: members under bare names,
 // deflated at the highest level. Archives come from users, so extraction never writes outside the
@@ -12,8 +13,15 @@
 // extraction with it, before anything is written.
 
 struct TZipMember {
+    TZipMember() = default;
+    TZipMember(QString name, QString path, QString root = QString())
+        : name(std::move(name)), path(std::move(path)), root(std::move(root)) {}
+
     QString name;  // name inside the archive
     QString path;  // file on disk
+    // When set, the file lies in a folder others can write: it is reached from this folder following
+    // no link, at the moment it is read, and read through what that walk opened.
+    QString root;
 };
 
 // What the library reported when an operation failed; `code` 0 means no failure.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "common/FileText.h"
+#include "common/FolderSwap.h"
 #include "common/TempDir.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/SharedWrite.h"
@@ -178,4 +179,46 @@ TEST_F(SharedWriteTest, CopiesReplaceALinkAtTheTargetAndKeepTheirSourceRule) {
     EXPECT_FALSE(CopyFileSafely(Shared() + "Dokumenty/id_rsa", Folder() + "kopie.pdf", options));
     EXPECT_FALSE(QFileInfo::exists(Folder() + "kopie.pdf"));
     ExpectOwnUntouched();
+}
+
+// A folder reached by the walk and then swapped for a link to the user's folder: whatever is read,
+// written or removed through what was reached stays in the folder that was reached, the folder
+// knows it is no longer the one at its path, and a new walk refuses the link.
+TEST_F(SharedWriteTest, WhatIsDoneInAReachedFolderStaysThereAfterASwap) {
+    Write(Shared() + "LOCK/stary.lck", "stary");
+    Write(Own() + "stary.lck", "uzivateluv");
+    TSharedFolder folder;
+    ASSERT_TRUE(folder.Open(Shared() + "LOCK/", Shared()));
+    EXPECT_TRUE(folder.StillReached());
+    ASSERT_TRUE(SwapFolderForLink(Shared() + "LOCK", Own()));
+    EXPECT_FALSE(folder.StillReached());
+
+    const int file = folder.OpenFile("stary.lck");
+    ASSERT_GE(file, 0);
+    char bytes[16] = {};
+    EXPECT_EQ(::read(file, bytes, sizeof bytes), 5);
+    EXPECT_EQ(QByteArray(bytes), "stary");
+    EXPECT_TRUE(SameFileAt(folder, "stary.lck", file));
+    EXPECT_TRUE(folder.Remove("stary.lck"));
+    EXPECT_FALSE(SameFileAt(folder, "stary.lck", file));
+    TPlacedFile placed(folder, "novy.tsf");
+    ASSERT_TRUE(placed.Open());
+    ASSERT_TRUE(placed.Write("novy"));
+    ASSERT_TRUE(placed.Commit());
+    EXPECT_EQ(Read(Shared() + "LOCK.stranou/novy.tsf"), "novy");
+    EXPECT_EQ(Read(Own() + "stary.lck"), "uzivateluv");
+    EXPECT_FALSE(QFile::exists(Own() + "novy.tsf"));
+
+    // Handed on to another program, the opened file goes as a private copy only its owner reads.
+    QDir().mkpath(Folder() + "soukroma");
+    const std::optional<QString> copy = PrivateCopyOf(file, Folder() + "soukroma", "kopie.lck");
+    ::close(file);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Read(*copy), "stary");
+    EXPECT_EQ(QFileInfo(*copy).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    TSharedFolder again;
+    EXPECT_FALSE(again.Open(Shared() + "LOCK/", Shared()));
+    EXPECT_FALSE(again.Remove("stary.lck"));
+    EXPECT_EQ(OpenFileUnder(Shared() + "LOCK/stary.lck", Shared()), -1);
 }
