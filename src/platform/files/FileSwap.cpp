@@ -50,32 +50,12 @@ QString KeptMask() { return "*" + QString::fromLatin1(kSwapKeptSuffix); }
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-// A folder held open: what is done in it is done there, whatever is renamed or linked meanwhile.
-class TFolder {
-public:
-    explicit TFolder(int fd = -1) : fd_(fd) {}
-    ~TFolder() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TFolder(TFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TFolder& operator=(TFolder&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    TFolder(const TFolder&) = delete;
-    TFolder& operator=(const TFolder&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Every target named once, with what the swap knew of it before its first rename, and the folder it
 // lies in, reached from the journal's folder without following a link.
 struct TJournalEntry {
     QString target;
     bool existed = false;
-    TFolder folder;
+    TSharedFolder folder;
     QByteArray name;
 };
 
@@ -109,67 +89,38 @@ QString RelativeToJournal(const QString& journal, const QString& target) {
     return absolute.startsWith(folder) ? absolute.mid(folder.size()) : absolute;
 }
 
-// Opens the folder of the target one level at a time from the journal's folder (opened as named: it
-// is the data folder the user chose), following no link below it, so that every rename and removal
-// of the target acts in that folder whatever another station puts on the way meanwhile. False when a
-// level is a link, no folder or missing.
-// The root opened as named, then each level below it following no link.
-TFolder WalkDown(const QString& root, const QStringList& levels) {
-    const QByteArray native = QFile::encodeName(root);
-    TFolder folder(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (qsizetype i = 0; folder.Get() >= 0 && i < levels.size(); ++i) {
-        const QByteArray level = QFile::encodeName(levels.at(i));
-        folder = TFolder(
-            ::openat(folder.Get(), level.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
-    return folder;
-}
-
+// Opens the folder of the target from the journal's folder (opened as named: it is the data folder the
+// user chose), following no link below it, so that every rename and removal of the target acts in
+// that folder whatever another station puts on the way meanwhile. False when the target is not one a
+// swap names, or a level is a link, no folder or missing.
 bool Reach(const QString& journal, const QString& stored, TJournalEntry& entry) {
     const std::optional<QStringList> levels = LevelsOf(stored);
     if (!levels) return false;
-    TFolder folder = WalkDown(JournalFolder(journal), levels->mid(0, levels->size() - 1));
-    if (folder.Get() < 0) return false;
-    entry.target = JournalFolder(journal) + stored;
-    entry.folder = std::move(folder);
+    const QString root = JournalFolder(journal);
+    if (!entry.folder.Open(root + levels->mid(0, levels->size() - 1).join('/'), root)) return false;
+    entry.target = root + stored;
     entry.name = QFile::encodeName(levels->last());
     return true;
-}
-
-// The folder reached from the root as a target is; the folder as named without a root.
-bool ReachFolder(const QString& folder, const QString& root, TFolder& reached) {
-    if (root.isEmpty()) {
-        reached = WalkDown(folder, {});
-    } else {
-        const QString base = IncludeTrailingPathDelimiter(root);
-        const QString path = IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
-        if (!path.startsWith(base)) return false;
-        const QString below = path.mid(base.size()).chopped(path.size() > base.size() ? 1 : 0);
-        const std::optional<QStringList> levels = below.isEmpty() ? QStringList() : LevelsOf(below);
-        if (!levels) return false;
-        reached = WalkDown(base, *levels);
-    }
-    return reached.Get() >= 0;
 }
 
 // What stands at a name in the entry's folder, its own link not followed.
 bool StandsAt(const TJournalEntry& entry, const QByteArray& name) {
     struct stat info {};
-    return ::fstatat(entry.folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(entry.folder.Handle(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 bool FileAt(const TJournalEntry& entry, const QByteArray& name) {
     struct stat info {};
-    return ::fstatat(entry.folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return ::fstatat(entry.folder.Handle(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(info.st_mode);
 }
 // One step for the file system: the name stands for the old file or for the new one, never for
 // none, and a file already there is replaced.
 bool RenameAt(const TJournalEntry& entry, const QByteArray& from, const QByteArray& to) {
-    return ::renameat(entry.folder.Get(), from.constData(), entry.folder.Get(), to.constData()) == 0;
+    return ::renameat(entry.folder.Handle(), from.constData(), entry.folder.Handle(), to.constData()) == 0;
 }
 // True when nothing stands at the name any more.
 bool RemoveAt(const TJournalEntry& entry, const QByteArray& name) {
-    return ::unlinkat(entry.folder.Get(), name.constData(), 0) == 0 || errno == ENOENT;
+    return ::unlinkat(entry.folder.Handle(), name.constData(), 0) == 0 || errno == ENOENT;
 }
 QByteArray FreshName(const TJournalEntry& entry) { return entry.name + kSwapFreshSuffix; }
 QByteArray KeptName(const TJournalEntry& entry) { return entry.name + kSwapKeptSuffix; }
@@ -230,7 +181,7 @@ bool UndoEntry(const TJournalEntry& entry) {
 }
 
 void SyncFolders(const std::vector<TJournalEntry>& entries) {
-    for (const TJournalEntry& entry : entries) ::fsync(entry.folder.Get());
+    for (const TJournalEntry& entry : entries) ::fsync(entry.folder.Handle());
 }
 
 // The program finds files without regard to case, and a file system may ignore it too: two names
@@ -299,7 +250,7 @@ TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
         // writable by the other stations, and a file kept private stays so.
         struct stat old {};
         if (file.existed &&
-            ::fstatat(entry.folder.Get(), entry.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(entry.folder.Handle(), entry.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(old.st_mode))
             options.Mode = old.st_mode & 07777;
         if (!CopyFileSafely(file.source, Fresh(file.target), options)) {
@@ -402,9 +353,13 @@ bool HasFileSwapLeftovers(const QString& folder) {
 
 QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root) {
     TJournalEntry in;
-    if (!ReachFolder(folder, root, in.folder)) return {};
+    // Callers name the folder as they keep it (a closing slash or not, a step up that stays below the
+    // root); cleaned first, it is compared with the root level by level like any other.
+    if (!in.folder.Open(root.isEmpty() ? folder : IncludeTrailingPathDelimiter(QDir::cleanPath(folder)),
+                        root))
+        return {};
     const QByteArray fresh(kSwapFreshSuffix), kept(kSwapKeptSuffix);
-    const QList<QByteArray> names = NamesInFolder(in.folder.Get());
+    const QList<QByteArray> names = NamesInFolder(in.folder.Handle());
     QStringList handled;
     for (const QByteArray& name : names)
         if (name.contains(fresh) && FileAt(in, name) && RemoveAt(in, name))
