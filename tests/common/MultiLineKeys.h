@@ -56,5 +56,7 @@ inline void ExpectTabKeysOf(QWidget* field) {
     QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(PlainTextOf(field).count('\t'), before.count('\t') + 1);
-    if (pages) EXPECT_EQ(pages->currentIndex(), page);
+    if (pages) {
+        EXPECT_EQ(pages->currentIndex(), page);
+    }
 }

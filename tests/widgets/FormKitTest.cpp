@@ -54,8 +54,7 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     auto* layout = new QVBoxLayout(&window);
     QLineEdit* before = TextEntry(&window, "edtPred");
     auto* pages = new QTabWidget(&window);
-    QPlainTextEdit* memo = MemoEntry(pages, "memPoznamka", "řádek 1
-řádek 2");
+    QPlainTextEdit* memo = MemoEntry(pages, "memPoznamka", QString::fromUtf8("řádek 1\nřádek 2"));
     QTextEdit* rich = RichTextEntry(pages, "reText");
     rich->setPlainText("text");
     pages->addTab(memo, "Poznámka");
@@ -69,8 +68,7 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     EXPECT_EQ(memo->objectName(), "memPoznamka");
-    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1
-řádek 2"));
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1\nřádek 2"));
     for (QWidget* field : std::initializer_list<QWidget*>{memo, rich}) ExpectTabKeysOf(field);
 
     readOnly->setFocus();
