@@ -101,7 +101,7 @@ protected:
         });
         if (fill) driver.On("frmPoslatMail", [&](QWidget* w) { fill(*static_cast<TfrmPoslatMail*>(w)); });
         if (whileWaiting)
-            driver.On("frmWorking", [&](QWidget* w) { whileWaiting(*static_cast<TfrmWorking*>(w)); });
+            driver.OnBusy("frmWorking", [&](QWidget* w) { whileWaiting(*static_cast<TfrmWorking*>(w)); });
         ShowPrintDialog(TPrintModule::Offer);
     }
 
