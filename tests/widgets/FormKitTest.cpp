@@ -45,8 +45,6 @@ TEST(FormKitTest, ANumberEntryShowsItsValueWithTheDecimalsItKeepsUnlessItsFieldS
     }
 }
 
-// Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
-// mnemonic must not get the kit's key as well.
 // A note is walked past by Tab like any field; a tab goes into it only on Ctrl+Tab, which a page
 // control around it would otherwise take to turn its page. A field that cannot be written takes none.
 TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
@@ -78,6 +76,8 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
+// Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
+// mnemonic must not get the kit's key as well.
 TEST(FormKitTest, AStandardButtonWhoseCaptionHasAMnemonicGetsNoSecondShortcutOnTheSameKey) {
     const auto altOShortcuts = [](QWidget& window) {
         int count = 0;
