@@ -566,7 +566,8 @@ TEST_F(AddressBookTest, TabLeavesTheNotesOfTheCardsAndCtrlTabTypesATabIntoThem) 
         });
         list.btnAdrOpravit->click();
     });
-    EXPECT_EQ(Value(QString("SELECT Poznamka FROM Adresar WHERE ID = %1").arg(id)).toString(), "a\t");
+    // The tab goes where the cursor stands: at the start of the text just given.
+    EXPECT_EQ(Value(QString("SELECT Poznamka FROM Adresar WHERE ID = %1").arg(id)).toString(), "\ta");
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TModalDriver& TModalDriver::OnShown(const QString& name, TAction act) {
         name, [name](QWidget* w) { return w->objectName() == name; }, std::move(act), TWindowKind::Shown);
 }
 
+TModalDriver& TModalDriver::OnBusy(const QString& name, TAction act) {
+    return Queue(
+        name, [name](QWidget* w) { return w->objectName() == name; }, std::move(act), TWindowKind::Busy);
+}
+
 TModalDriver& TModalDriver::Press(const QString& name, const char* button) {
     return On(name, [button](QWidget* w) { Click(w, button); });
 }
@@ -109,6 +114,9 @@ bool TModalDriver::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow()) {
             if (type == QEvent::Show && !widget->isModal()) shown_.emplace_back(widget);
+            // The program has taken down the window it kept up; shown again, it is a new one.
+            if (type == QEvent::Hide)
+                busy_.erase(std::remove(busy_.begin(), busy_.end(), widget), busy_.end());
             // The window shown is not the active modal one yet, and a hidden one uncovers the
             // window below it: the steps are looked at once the event is through.
             Schedule();
@@ -135,14 +143,20 @@ bool TModalDriver::Acting(const QWidget* window) const {
                        [window](const QPointer<QWidget>& w) { return w == window; });
 }
 
+bool TModalDriver::Busy(const QWidget* window) const {
+    return std::any_of(busy_.begin(), busy_.end(),
+                       [window](const QPointer<QWidget>& w) { return w == window; });
+}
+
 TModalDriver::TDue TModalDriver::Due(QWidget*& window) const {
     window = QApplication::activeModalWidget();
     // A popup (a menu) waits for its own input; a window that takes no input is busy with its own
-    // work (a card saving), and one whose step runs waits for what the step started.
-    if (!window || !window->isVisible() || !window->isEnabled() || Acting(window) ||
+    // work (a card saving), and one whose step runs waits for what the step started, as one left
+    // to the program waits for what its step set going.
+    if (!window || !window->isVisible() || !window->isEnabled() || Acting(window) || Busy(window) ||
         QApplication::activePopupWidget())
         return TDue::Nothing;
-    if (!steps_.empty() && steps_.front().kind == TWindowKind::Modal && steps_.front().matches(window))
+    if (!steps_.empty() && steps_.front().kind != TWindowKind::Shown && steps_.front().matches(window))
         return TDue::Step;
     return TDue::Stuck;
 }
@@ -175,12 +189,15 @@ void TModalDriver::Evaluate() {
 
 void TModalDriver::Run(QWidget* window) {
     TAction act = std::move(steps_.front().act);
+    const bool busy = steps_.front().kind == TWindowKind::Busy;
     steps_.pop_front();
     // The action runs from an event of its own, so a window it opens in turn gets its step while
     // the action waits for that window to close.
     acting_.emplace_back(window);
+    const QPointer<QWidget> acted = window;
     act(window);
     acting_.pop_back();
+    if (busy && acted && acted->isVisible()) busy_.emplace_back(acted);
     // The window may stay up for the next step, or the one below it is now in front.
     Schedule();
 }

@@ -7,7 +7,9 @@
 // the work already queued run (the window's own start-up) before it looks. It never polls and
 // never waits on the clock, and no test hangs on it: a modal window that waits for input no step
 // gives fails the test and is closed, and a step whose window never came up fails the test when
-// the driver is verified or goes. Message boxes are the scripted dialog service's, not its.
+// the driver is verified or goes. The one exception is a window the test says the program keeps
+// up while it works (OnBusy): the driver leaves it to the program until it goes. Message boxes are
+// the scripted dialog service's, not its.
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +53,12 @@ public:
     TModalDriver& OnAny(TAction act);
     // The next step acts on a window that is not modal (the working window) as it shows.
     TModalDriver& OnShown(const QString& name, TAction act);
+    // The next step acts on the modal window of the object name that the program keeps up while it
+    // waits for something other than the user (the working window over a wait for another
+    // program); the step sets going what ends the wait. From then on the window is the program's
+    // until it goes: it is not taken as waiting for input, so a program that never takes it down
+    // holds the test.
+    TModalDriver& OnBusy(const QString& name, TAction act);
     // The next step presses the named button of the modal window of the object name.
     TModalDriver& Press(const QString& name, const char* button);
     // Presses the named button of the window; a window without it fails the test.
@@ -74,7 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class TWindowKind { Modal, Shown };
+    enum class TWindowKind { Modal, Shown, Busy };
     struct TStep {
         QString window;  // what the step waits for, as a failure names it
         std::function<bool(QWidget*)> matches;
@@ -96,12 +104,15 @@ private:
     void OnAwake();
     void RunPumps();
     bool Acting(const QWidget* window) const;
+    bool Busy(const QWidget* window) const;
 
     std::deque<TStep> steps_;
     // Windows that are not modal, shown since the steps were last looked at.
     std::vector<QPointer<QWidget>> shown_;
     // Windows whose step is running: whatever they wait for meanwhile, the step waits for too.
     std::vector<QPointer<QWidget>> acting_;
+    // Windows left to the program by their OnBusy step, for as long as they stay up.
+    std::vector<QPointer<QWidget>> busy_;
     std::vector<std::function<bool()>> pumps_;
     // Fires once what was queued before it has run.
     QTimer settle_;

@@ -38,6 +38,11 @@ inline QTabWidget* ShowPageOf(QWidget* field) {
 
 inline void ExpectTabKeysOf(QWidget* field) {
     SCOPED_TRACE(field->objectName().toStdString());
+    // Keys go to the window in front: a card a step plays has not always been activated.
+    if (QApplication::activeWindow() != field->window()) {
+        field->window()->activateWindow();
+        QApplication::processEvents();
+    }
     QTabWidget* pages = ShowPageOf(field);
     const int page = pages ? pages->currentIndex() : -1;
     const QString before = PlainTextOf(field);
@@ -56,5 +61,7 @@ inline void ExpectTabKeysOf(QWidget* field) {
     QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(PlainTextOf(field).count('\t'), before.count('\t') + 1);
-    if (pages) EXPECT_EQ(pages->currentIndex(), page);
+    if (pages) {
+        EXPECT_EQ(pages->currentIndex(), page);
+    }
 }

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "addressbook/AddressBookApi.h"
 #include "common/LockHolder.h"
@@ -90,8 +89,10 @@ protected:
     }
 
     // Sends the current offer from the print dialog with the standard offer report; the script
-    // fills the e-mail window.
-    void Send(const std::function<void(TfrmPoslatMail&)>& fill) {
+    // fills the e-mail window, and plays the user at the working window while the mail helper is
+    // awaited, when asked to.
+    void Send(const std::function<void(TfrmPoslatMail&)>& fill,
+              const std::function<void(TfrmWorking&)>& whileWaiting = nullptr) {
         TModalDriver driver;
         driver.On("frmTisk", [&](QWidget* w) {
             auto& d = *static_cast<TfrmTisk*>(w);
@@ -99,6 +100,8 @@ protected:
             d.reject();
         });
         if (fill) driver.On("frmPoslatMail", [&](QWidget* w) { fill(*static_cast<TfrmPoslatMail*>(w)); });
+        if (whileWaiting)
+            driver.OnBusy("frmWorking", [&](QWidget* w) { whileWaiting(*static_cast<TfrmWorking*>(w)); });
         ShowPrintDialog(TPrintModule::Offer);
     }
 
@@ -461,25 +464,21 @@ TEST_F(PoslatMailTest, OnlyTheHelpersOwnAnswerCountsAsAHandOverHoweverLateItCome
         const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
         TFakeReportProgram program;
         bool waitedAlone = false;
-        QTimer whileWaiting;
-        QObject::connect(&whileWaiting, &QTimer::timeout, [&] {
-            TfrmWorking* working = TfrmWorking::Instance();
-            if (!QFile::exists(Folder() + "started") || !working->isVisible()) return;
-            whileWaiting.stop();
-            waitedAlone =
-                working->windowModality() == Qt::ApplicationModal && working->lblPrerusit->isVisible();
-            if (c.answer)
-                HelperSays(QString::fromUtf8(c.answer));
-            else
-                QTest::mouseClick(working->lblPrerusit, Qt::LeftButton);
-        });
-        whileWaiting.start(0);
         TScriptedDialogs dialogs;
         if (c.told)
             dialogs.ExpectQuestion(QString::fromUtf8(c.told) + QString::fromUtf8(kSavePdfInstead), false);
         else
             dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), true);
-        Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
+        // The working window is the one the user can click while the program waits for the answer.
+        Send([](TfrmPoslatMail& m) { m.btnOk->click(); },
+             [&](TfrmWorking& working) {
+                 waitedAlone =
+                     working.windowModality() == Qt::ApplicationModal && working.lblPrerusit->isVisible();
+                 if (c.answer)
+                     HelperSays(QString::fromUtf8(c.answer));
+                 else
+                     QTest::mouseClick(working.lblPrerusit, Qt::LeftButton);
+             });
         EXPECT_EQ(result_, 0);
         EXPECT_TRUE(waitedAlone);
         EXPECT_EQ(State(id), c.told ? 0 : 1);

@@ -1149,7 +1149,7 @@ TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
     EXPECT_EQ(walked, shown);
 }
 
-// The note is one stop of the walk by Tab, not its end: twenty-two presses from the description go
+// The note is one stop of the walk by Tab, not its end: thirty presses from the description go
 // through it and on, and leave its text as it was; Ctrl+Tab types the one tab the user wants.
 TEST_F(PolozkaNabTest, TabWalksOnPastTheNoteAndCtrlTabTypesATabIntoIt) {
     TParameters note;
@@ -1163,7 +1163,7 @@ TEST_F(PolozkaNabTest, TabWalksOnPastTheNoteAndCtrlTabTypesATabIntoIt) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
         caption = card->windowTitle();
         card->edtPopis->setFocus();
-        for (int i = 0; i < 22; ++i) {
+        for (int i = 0; i < 30; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.push_back(QApplication::focusWidget()->objectName().toStdString());
         }
@@ -1174,7 +1174,7 @@ TEST_F(PolozkaNabTest, TabWalksOnPastTheNoteAndCtrlTabTypesATabIntoIt) {
     EditOfferItem({.Action = TItemAction::New, .FromPriceList = true, .ShowCard = true});
     EXPECT_EQ(caption, QString::fromUtf8("Položka nabídky z ceníku"));
     const auto stop = std::find(walked.begin(), walked.end(), "memPoznamka");
-    ASSERT_NE(stop, walked.end());
+    ASSERT_NE(stop, walked.end()) << ::testing::PrintToString(walked);
     ASSERT_NE(std::next(stop), walked.end());
     EXPECT_NE(*std::next(stop), "memPoznamka");
     Items().First();

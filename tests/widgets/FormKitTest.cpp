@@ -45,8 +45,6 @@ TEST(FormKitTest, ANumberEntryShowsItsValueWithTheDecimalsItKeepsUnlessItsFieldS
     }
 }
 
-// Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
-// mnemonic must not get the kit's key as well.
 // A note is walked past by Tab like any field; a tab goes into it only on Ctrl+Tab, which a page
 // control around it would otherwise take to turn its page. A field that cannot be written takes none.
 TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
@@ -54,8 +52,7 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     auto* layout = new QVBoxLayout(&window);
     QLineEdit* before = TextEntry(&window, "edtPred");
     auto* pages = new QTabWidget(&window);
-    QPlainTextEdit* memo = MemoEntry(pages, "memPoznamka", "řádek 1
-řádek 2");
+    QPlainTextEdit* memo = MemoEntry(pages, "memPoznamka", QString::fromUtf8("řádek 1\nřádek 2"));
     QTextEdit* rich = RichTextEntry(pages, "reText");
     rich->setPlainText("text");
     pages->addTab(memo, "Poznámka");
@@ -69,8 +66,7 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     EXPECT_EQ(memo->objectName(), "memPoznamka");
-    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1
-řádek 2"));
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1\nřádek 2"));
     for (QWidget* field : std::initializer_list<QWidget*>{memo, rich}) ExpectTabKeysOf(field);
 
     readOnly->setFocus();
@@ -80,6 +76,8 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
+// Two shortcuts on one key are ambiguous to Qt, and neither fires: a caption that brings its own
+// mnemonic must not get the kit's key as well.
 TEST(FormKitTest, AStandardButtonWhoseCaptionHasAMnemonicGetsNoSecondShortcutOnTheSameKey) {
     const auto altOShortcuts = [](QWidget& window) {
         int count = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -158,4 +160,43 @@ TEST(ModalDriverTest, PumpActionsRunWhereARunLetsMessagesThroughUntilTheyAreDone
     driver.OnPump([&] { return ++calls == 3; });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(calls, 3);
+}
+
+// The working window over a wait for another program stays up after the step that sets the end
+// going, while the loop goes to wait more than once: that is the program's wait, not the user's.
+// A plain step leaves the same window as one that waits for input.
+TEST(ModalDriverTest, AWindowLeftToTheProgramIsNotStuckWhileTheWaitItsStepSetGoingRuns) {
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "left to the program" : "a plain step");
+        QWidget working;
+        working.setObjectName("frmBusy");
+        working.setWindowModality(Qt::ApplicationModal);
+        bool released = false;
+        const std::vector<std::string> failures = FailuresOf([&] {
+            TModalDriver driver;
+            const TModalDriver::TAction release = [&](QWidget*) { released = true; };
+            if (busy)
+                driver.OnBusy("frmBusy", release);
+            else
+                driver.On("frmBusy", release);
+            QEventLoop wait;
+            int blocked = 0;
+            // The other program answers only after the loop has gone to wait a few times (at once when
+            // the window was closed as stuck, so that nothing waits on).
+            const auto connection = QObject::connect(
+                QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &wait, [&] {
+                    if (released && (++blocked == 3 || !working.isVisible()))
+                        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+                });
+            working.show();
+            wait.exec();
+            QObject::disconnect(connection);
+            working.hide();
+        });
+        EXPECT_TRUE(released);
+        if (busy)
+            EXPECT_TRUE(failures.empty()) << failures.front();
+        else
+            EXPECT_TRUE(Mentions(failures, "no step waits for: frmBusy"));
+    }
 }
