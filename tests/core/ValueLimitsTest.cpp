@@ -168,7 +168,7 @@ TEST(ValueLimitsTest, FirmColumnsJudgeTheirValuesByTheirDeclaredTypeAndKind) {
         {"NabPolozky", "Sleva", 101.0, false},
         {"Nabidky", "SazDPHDalsiSniz", -1.0, false},
         {"Zasoby", "PrCenaSDPH", QVariant(), true},  // every column may be empty
-        {"Zasoby", "Sklad", 1e300, true},            // a key: the engine's own type keeps it
+        {"Zasoby", "Sklad", 1e300, false},           // a link holds a whole ID
         {"Neznama", "Sloupec", QString(1000, 'x'), true},
     };
     for (const Case& c : kCases) {

@@ -582,7 +582,7 @@ TEST_F(ZalohovaniTest, ASharedFolderSwappedWhileTheArchiveIsWrittenPutsNothingOf
         int reach;  // the swap follows this reach of the folder by the backup
         bool made;  // the archive is made
     };
-    const Case kCases[] = {{1, false}, {2, false}, {3, false}, {4, true}};
+    const Case kCases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.reach);
         DeleteTree(folder);
