@@ -4,15 +4,17 @@
 #include <QProcess>
 #include <QString>
 
+#include "common/TestChild.h"
+
 // Starts this test program as another station with the arguments and waits until it reports that
 // it holds what it was asked to hold.
 inline bool StartStation(QProcess& process, const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!process.waitForStarted(10000)) return false;
+    if (!process.waitForStarted(kTestChildLimitMs)) return false;
     while (!process.canReadLine()) {
         if (process.state() == QProcess::NotRunning) return false;
-        if (!process.waitForReadyRead(10000)) return false;
+        if (!process.waitForReadyRead(kTestChildLimitMs)) return false;
     }
     return process.readLine().trimmed() == "held";
 }

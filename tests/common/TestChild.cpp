@@ -6,9 +6,6 @@
 
 namespace {
 
-// No waiting on the clock: the limits only keep a lost child from hanging the suite.
-constexpr int kChildLimitMs = 120000;
-
 std::map<std::string, TTestChildMain>& Children() {
     static std::map<std::string, TTestChildMain> children;
     return children;
@@ -26,13 +23,13 @@ int RunTestChild(const QString& name, const QStringList& arguments) {
 bool TTestChildProcess::Start(const QString& name, const QStringList& arguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QCoreApplication::applicationFilePath(), QStringList{"--vn-child", name} + arguments);
-    return process_.waitForStarted(kChildLimitMs);
+    return process_.waitForStarted(kTestChildLimitMs);
 }
 
 QString TTestChildProcess::ReadLine() {
     while (!process_.canReadLine()) {
         if (process_.state() == QProcess::NotRunning) return process_.readLine().trimmed();
-        if (!process_.waitForReadyRead(kChildLimitMs) && process_.state() != QProcess::NotRunning)
+        if (!process_.waitForReadyRead(kTestChildLimitMs) && process_.state() != QProcess::NotRunning)
             return QString();
     }
     return QString::fromUtf8(process_.readLine().trimmed());
@@ -40,11 +37,11 @@ QString TTestChildProcess::ReadLine() {
 
 void TTestChildProcess::WriteLine(const QString& line) {
     process_.write((line + "\n").toUtf8());
-    process_.waitForBytesWritten(kChildLimitMs);
+    process_.waitForBytesWritten(kTestChildLimitMs);
 }
 
 int TTestChildProcess::Finish() {
-    if (!process_.waitForFinished(kChildLimitMs)) {
+    if (!process_.waitForFinished(kTestChildLimitMs)) {
         Kill();
         return -1;
     }
@@ -54,5 +51,5 @@ int TTestChildProcess::Finish() {
 void TTestChildProcess::Kill() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
-    process_.waitForFinished(kChildLimitMs);
+    process_.waitForFinished(kTestChildLimitMs);
 }
