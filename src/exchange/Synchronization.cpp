@@ -661,13 +661,15 @@ bool MayExportTransfer(const TUser& user) { return user.PrenosNaJinyPCExport_AR 
 
 // The import rewrites the chosen parts as the import wizard would: changing rows needs the level that
 // may change them, and deleting the rows the file lacks (always for the price list, with the full
-// synchronisation for the address book) the level that may delete them.
+// synchronisation for the address book) the level that may delete them. The price list brings its
+// levels and rules as the file has them, and a rule that starts from the purchase price shows that
+// price under its level's name: only a user who may set up such a rule in the cards takes it in.
 bool MayImportTransfer(const TUser& user, bool addresses, bool deleteAddresses, bool priceList) {
     if (!user.PrenosNaJinyPCImport_AR) return false;
     if (addresses &&
         !(deleteAddresses ? TUser::MayDelete(user.Adresar_AR) : TUser::MayChange(user.Adresar_AR)))
         return false;
-    return !priceList || TUser::MayDelete(user.Cenik_AR);
+    return !priceList || (TUser::MayDelete(user.Cenik_AR) && user.SeesPurchasePrices());
 }
 
 }  // namespace

@@ -235,6 +235,10 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
         {"adresář nepřístupný", {{"Adresar_AR", 3}}, true, false, false, false},
         {"adresář bez mazání, plná synchronizace", {{"Adresar_AR", 1}}, true, true, false, false},
         {"bez práva importu", {{"PrenosNaJinyPCImport_AR", false}}, true, false, true, false},
+        // The price list brings its levels and rules, one of which may start from the purchase
+        // price and show it under the level's name.
+        {"ceník bez nákupních cen", {{"NakupniCeny_AR", false}}, false, false, true, false},
+        {"kontrolní: adresář bez nákupních cen", {{"NakupniCeny_AR", false}}, true, false, false, true},
         {"kontrolní: adresář bez mazání bez plné synchronizace",
          {{"Adresar_AR", 1}},
          true,
