@@ -12,6 +12,7 @@
 #include "platform/text/DateFormat.h"
 #include "platform/text/OleDate.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NumericEntry.h"
 #include "platform/ui/RefusedClick.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool TDateEntry::KeyRefused(const QKeyEvent& key) {
     const QString typed = TypedText(key);
     if (typed.isEmpty()) return false;
     if (CanBecomeDate(typed)) return false;
-    QApplication::beep();
+    RefuseKey(edit_, DateFaultText(TDateFault::NotADate, TextAfterTyping(*edit_, typed)));
     return true;
 }
 

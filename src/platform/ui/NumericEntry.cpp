@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -371,7 +372,7 @@ bool TNumericEntry::KeyRefused(const QKeyEvent& key) {
     if (fault == TNumberFault::BelowMinimum)
         Tell(fault, typed);
     else
-        QApplication::beep();
+        RefuseKey(field_, NumberFaultText(fault, *rule, TextAfterTyping(*edit_, typed)));
     return true;
 }
 
@@ -431,6 +432,11 @@ bool IsLeavingKey(const QKeyEvent& key) {
         default:
             return false;
     }
+}
+
+void RefuseKey(QWidget* field, const QString& reason) {
+    QApplication::beep();
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
 }
 
 QString TypedText(const QKeyEvent& key) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common/ScriptedDialogs.h"
@@ -161,10 +162,15 @@ TEST_F(DateCardTest, EveryWayOfLeavingJudgesTheText) {
     }
 }
 
-// A key that cannot be part of a date is not taken; the date being typed is not read part-way.
+// A key that cannot be part of a date is not taken, and the reason stands beside the field; the
+// date being typed is not read part-way.
 TEST_F(DateCardTest, OnlyWhatCanMakeADateIsTyped) {
     Type({"", false, F::None, {}});
-    QTest::keyClicks(field_, "2a9.x2.2025");
+    QToolTip::hideText();
+    QTest::keyClicks(field_, "2a");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), DateFaultText(F::NotADate, "2a"));
+    QTest::keyClicks(field_, "9.x2.2025");
     EXPECT_EQ(field_->text(), "29.2.2025");
     // "29.2.20" was a date on the way; the field still holds its own one.
     EXPECT_EQ(field_->Date(), DateTimeToOle(kHeld));

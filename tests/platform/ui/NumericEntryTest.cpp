@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 #include <cstring>
 #include <optional>
 
@@ -208,3 +209,35 @@ TEST_F(NumberCardTest, OKTakesNoTextAFieldCannotTakeAndStornoAsksNothing) {
 }
 
 }  // namespace
+
+// A key that would make no number types nothing. The beep tells nobody at a computer without
+// sound, so the reason stands beside the field, and no message box interrupts the typing: "1e20"
+// visibly becomes 120, not silently.
+TEST_F(NumberCardTest, AKeyThatMakesNoNumberSaysWhyBesideTheField) {
+    struct Case {
+        int decimals;
+        const char* typed;
+        const char* shown;
+        F fault;
+        const char* faultText;
+    };
+    const Case kCases[] = {
+        {2, "1e", "1", F::NotANumber, "1e"},
+        {2, "1,555", "1,55", F::TooManyDecimals, "1,555"},
+        {0, "1,", "1", F::TooManyDecimals, "1,"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        QToolTip::hideText();
+        TCurrencyEdit* field = Field(c.decimals);
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), NumberFaultText(c.fault, field->Rule(), QString::fromUtf8(c.faultText)));
+        EXPECT_TRUE(field->hasFocus());
+    }
+    // The typing goes on where it was: the refused key is simply not there.
+    QTest::keyClicks(field_, "20");
+    EXPECT_EQ(field_->text(), "120");
+    dialogs_.Verify();
+}
