@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Session.h"
 #include "platform/db/ADOConnection.h"
@@ -16,8 +17,13 @@ const char* const kCaption = "Pracuji...";
 const char* const kInterruptText = "<zrušit>";
 constexpr int kWidth = 346;
 constexpr int kHeight = 74;
+// Room below a wrapped text when it is measured: far more than any working text takes.
+constexpr int kWrapRoom = 2000;
 
 TfrmWorking* g_instance = nullptr;
+
+// The height the window is made for: two lines of its text.
+int TwoLines(const QLabel* info) { return 2 * info->fontMetrics().height() + 4; }
 
 void CentreOnScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -52,20 +58,20 @@ TfrmWorking::TfrmWorking(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    auto* frame = new QFrame(this);
-    frame->setObjectName("Shape1");
-    frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(0, 0, kWidth, kHeight);
+    frame_ = new QFrame(this);
+    frame_->setObjectName("Shape1");
+    frame_->setFrameShape(QFrame::Box);
+    frame_->setGeometry(0, 0, kWidth, kHeight);
 
-    lblInfo = new QLabel(frame);
+    lblInfo = new QLabel(frame_);
     lblInfo->setObjectName("lblInfo");
     lblInfo->setTextFormat(Qt::PlainText);
     lblInfo->setAlignment(Qt::AlignCenter);
     lblInfo->setWordWrap(true);
     lblInfo->setFixedWidth(kWidth - 16);
-    lblInfo->setFixedHeight(2 * lblInfo->fontMetrics().height() + 4);
+    lblInfo->setFixedHeight(TwoLines(lblInfo));
 
-    lblPrerusit = new QLabel(QString::fromUtf8(kInterruptText), frame);
+    lblPrerusit = new QLabel(QString::fromUtf8(kInterruptText), frame_);
     lblPrerusit->setObjectName("lblPrerusit");
     lblPrerusit->setTextFormat(Qt::PlainText);
     lblPrerusit->setCursor(Qt::PointingHandCursor);
@@ -74,7 +80,7 @@ TfrmWorking::TfrmWorking(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     lblPrerusit->setPalette(linkPal);
     lblPrerusit->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(frame);
+    auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(lblInfo, 0, Qt::AlignHCenter);
     layout->addWidget(lblPrerusit, 0, Qt::AlignHCenter);
@@ -91,6 +97,23 @@ TfrmWorking* TfrmWorking::Instance() {
     // of its own that lives as long as the program.
     if (!g_instance) new TfrmWorking();
     return g_instance;
+}
+
+void TfrmWorking::SetInfo(const QString& text) {
+    lblInfo->setText(text);
+    // Two lines hold the program's texts in the font they were written for; in another font a long
+    // line wraps into a third, and the window grows by it rather than cutting the text off.
+    const int twoLines = TwoLines(lblInfo);
+    // Measured by the font, not asked of the label: the label answers at least its present height.
+    const QRect wrapped = lblInfo->fontMetrics().boundingRect(QRect(0, 0, lblInfo->width(), kWrapRoom),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, text);
+    const int lines = std::max(twoLines, wrapped.height());
+    if (lines == lblInfo->minimumHeight()) return;
+    lblInfo->setFixedHeight(lines);
+    const int height = kHeight + lines - twoLines;
+    setFixedSize(kWidth, height);
+    frame_->setGeometry(0, 0, kWidth, height);
+    if (isVisible()) CentreOnScreen(this);
 }
 
 void TfrmWorking::lblPrerusitClick() { Session().WorkingCancelled = true; }
@@ -114,7 +137,7 @@ void ShowWorking(bool show, const QString& text, bool interruptible) {
     window->lblPrerusit->setVisible(interruptible);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-    window->lblInfo->setText(shown);
+    window->SetInfo(shown);
     if (!window->isVisible()) {
         CentreOnScreen(window);
         window->show();
@@ -174,7 +197,7 @@ void EndWait() {
     HideAlone(g_wait.modality);
     Session().WorkingCancelled = g_wait.cancelled;
     // Given back as it was, without pumping: the statement that waited has not returned yet.
-    window->lblInfo->setText(g_wait.text);
+    window->SetInfo(g_wait.text);
     window->lblPrerusit->setVisible(g_wait.interruptible);
     if (g_wait.wasVisible) window->show();
 }

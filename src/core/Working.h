@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -22,8 +23,14 @@ public:
     // What a click on the interrupt label does.
     void lblPrerusitClick();
 
+    // Puts the text into lblInfo, with the window as high as its lines need.
+    void SetInfo(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFrame* frame_ = nullptr;
 };
 
 // Shows the working window with the text ("\r" breaks a line) and, when interruptible, the

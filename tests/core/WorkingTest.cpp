@@ -27,6 +27,36 @@ TEST(WorkingTest, ShowReplacesTextAndInterruptLabel) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// A line too long for the window's width wraps: the window grows to show every line of the text
+// instead of cutting off its first and its last, and a text that fits keeps the window's own size.
+TEST(WorkingTest, TheWindowShowsEveryLineOfItsText) {
+    struct Case {
+        const char* text;
+        bool fits;
+    };
+    const Case kCases[] = {
+        {"Načítám adresu\rprosím čekejte...", true},
+        {"Generování e-mailu, spouštění výchozího poštovního klienta\r[prosím čekejte]", false},
+        {"Jiný text", true},
+    };
+    TfrmWorking* window = TfrmWorking::Instance();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        ShowWorking(true, QString::fromUtf8(c.text), true);
+        const QLabel* info = window->lblInfo;
+        EXPECT_GE(info->height(), info->heightForWidth(info->width()));
+        const QRect shown(info->mapTo(window, QPoint(0, 0)), info->size());
+        EXPECT_TRUE(window->rect().contains(shown));
+        EXPECT_LT(shown.bottom(), window->lblPrerusit->mapTo(window, QPoint(0, 0)).y());
+        EXPECT_TRUE(window->rect().contains(
+            QRect(window->lblPrerusit->mapTo(window, QPoint(0, 0)), window->lblPrerusit->size())));
+        if (c.fits) {
+            EXPECT_EQ(window->size(), QSize(346, 74));
+        }
+    }
+    ShowWorking(false);
+}
+
 TEST(WorkingTest, ClickOnInterruptLabelOnlySetsTheFlag) {
     Session().WorkingCancelled = false;
     ShowWorking(true, "Přeceňuji", true);
