@@ -290,13 +290,19 @@ QStringList UserLayoutFiles(const QString& printFolder) {
     const QDir dir(printFolder);
     for (const char* mask : {"*.frx", "*.xls"}) {
         // Layouts copied from Windows keep whatever case their names had.
-        const QStringList names =
-            dir.entryList({QString::fromLatin1(mask)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QStringList names = dir.entryList({QString::fromLatin1(mask)}, QDir::Files | QDir::NoSymLinks,
+                                                QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names)
             if (!name.startsWith('_')) files.append(printFolder + name);
     }
     return files;
 }
+
+namespace {
+// A file of the data folder, which other stations write as well: the archive writer reaches it from
+// the data folder following no link when it reads it, minutes after it was chosen.
+TZipMember SharedMember(const QString& name, const QString& path) { return {name, path, SharedRootOf(path)}; }
+}  // namespace
 
 // The files of the firm's shared folder, in each spelling it exists in (the documents linked to its
 // addresses and offers, and its picture store), as members named by their path below the data
@@ -315,7 +321,7 @@ QList<TZipMember> SharedFolderFiles() {
             const int fd = OpenFileUnder(path, Session().DataFolder);
             if (fd < 0) continue;
             ::close(fd);
-            files.append({path.mid(Session().DataFolder.size()), path, Session().DataFolder});
+            files.append(SharedMember(path.mid(Session().DataFolder.size()), path));
         }
     }
     return files;
@@ -598,14 +604,15 @@ bool TfrmZalohovani::CreateBackup() {
         }
         ++Session().BackupCounter;
 
-        QList<TZipMember> members = {{kBackupInfoName, info},
-                                     {Session().CurrentFirm + kFirmExtension,
-                                      FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension)}};
+        QList<TZipMember> members = {
+            {kBackupInfoName, info},
+            SharedMember(Session().CurrentFirm + kFirmExtension,
+                         FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension))};
         members.append(SharedFolderFiles());
         if (common) {
-            members.append({kMainDatabaseName, FileIn(Session().DataFolder, kMainDatabaseName)});
+            members.append(SharedMember(kMainDatabaseName, FileIn(Session().DataFolder, kMainDatabaseName)));
             for (const QString& layout : UserLayoutFiles(Session().PrintFolder))
-                members.append({ExtractFileName(layout), layout});
+                members.append(SharedMember(ExtractFileName(layout), layout));
         }
         TZipError error;
         const TBackupNote note(archive);

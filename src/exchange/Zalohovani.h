@@ -38,7 +38,8 @@ inline constexpr const char* kBackupInfoSection = "MAIN";
 QString NextBackupFileName(const QString& folder, const QString& firm, TDateTime day, bool& allTaken);
 
 // The user's own report layouts and templates of the print folder, in archive order: the "*.frx"
-// files, then the "*.xls" files, each by name; the shipped ones (names beginning with "_") left out.
+// files, then the "*.xls" files, each by name; the shipped ones (names beginning with "_") left out,
+// and so is a link: another station may have planted it there to lead to a file of the user's.
 QStringList UserLayoutFiles(const QString& printFolder);
 
 // The window of both: one page to create a backup, one to choose an archive to restore.

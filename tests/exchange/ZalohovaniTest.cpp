@@ -614,6 +614,39 @@ TEST_F(ZalohovaniTest, ASharedFolderSwappedWhileTheArchiveIsWrittenPutsNothingOf
     }
 }
 
+// The layouts lie in the shared folder too: a layout another station planted as a link is left out,
+// and the print folder swapped for a link after the layouts were listed stops the backup rather than
+// putting the user's own file into the archive under a layout's name.
+TEST_F(ZalohovaniTest, ALayoutLinkedOrSwappedAwayPutsNothingOfTheUsersIntoTheArchive) {
+    const QString print = Session().PrintFolder;
+    WriteText(print + "MojeNabidka.frx", "vlastní sestava");
+    const TOutsideFolder own(PathOf("uzivatel/Dokumenty"), {"MojeNabidka.frx", "tajne.txt"});
+    ASSERT_TRUE(QFile::link(own.Path() + "/tajne.txt", print + "Odkaz.frx"));
+
+    const QString archive = Backup(true);
+    TZipError error;
+    EXPECT_EQ(ZipMemberNames(archive, &error),
+              (QStringList{"info.ini", "DEMO.MDB", "Global.MDB", "MojeNabidka.frx"}));
+    EXPECT_EQ(ReadAll(Unpack(archive, "MojeNabidka.frx")), QByteArray("vlastní sestava"));
+
+    QFile::remove(print + "Odkaz.frx");
+    // Reached once when the layout is looked at, again when the archive writer reads it.
+    const TSwapOnReach swap(print, own.Path(), 2);
+    TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
+    window.chckProvestSpolecne->setChecked(true);
+    bool allTaken = false;
+    const QString second = NextBackupFileName(Session().BackupFolder, Session().CurrentFirm, Now(), allTaken);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8("Soubor %1 nelze přečíst.").arg(print + "MojeNabidka.frx"))
+            .ExpectError(QString::fromUtf8("Při vytváření záložního souboru ") + second);
+        EXPECT_FALSE(window.CreateBackup());
+    }
+    EXPECT_TRUE(swap.Done());
+    EXPECT_TRUE(own.Untouched());
+    EXPECT_FALSE(QFile::exists(second));
+}
+
 TEST_F(ZalohovaniTest, InterruptedBackupSaysSoAndLeavesNoArchive) {
     TfrmZalohovani window(TfrmZalohovani::tsVytvoreni);
     const QString archive = Session().BackupFolder + "05-03-2024_DEMO_1.zbf";

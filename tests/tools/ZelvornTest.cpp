@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "Zelvorn.h"
+#include "common/FolderSwap.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
 #include "exchange/MemTable2DotNet.h"
@@ -276,6 +277,52 @@ TEST(ZelvornTest, TheEditorShowsTheLayoutBesideItsFirstPageAndSavesTheText) {
     ASSERT_TRUE(editor.Save());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Nov\xc3\xbd"));
+}
+
+// The layouts lie in the shared print folder, where another station may plant a link at a layout's
+// name or swap the folder for a link while the editor is open: the user's file it leads to is neither
+// shown, printed nor written; the save lands in the folder the layout was opened in.
+TEST(ZelvornTest, ALayoutReachedThroughALinkIsNeitherReadNorWrittenThrough) {
+    QTemporaryDir dir;
+    const TOutsideFolder own(dir.path() + "/uzivatel", {"smlouva.txt"});
+    const QString print = dir.path() + "/PRINT";
+    ASSERT_TRUE(QDir().mkpath(print));
+    const QString linked = print + "/ODKAZ.FRX";
+    ASSERT_TRUE(QFile::link(own.Path() + "/smlouva.txt", linked));
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
+
+    TLayout layout;
+    EXPECT_FALSE(layout.Load(linked, error));
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8("Formulářový soubor %1 nelze přečíst").arg(linked)))
+        << qPrintable(error);
+    {
+        TEditorWindow editor(linked, data);
+        EXPECT_TRUE(editor.Editor()->toPlainText().isEmpty());
+        editor.Editor()->setPlainText("<report/>");
+        ASSERT_TRUE(editor.Save());
+    }
+    EXPECT_TRUE(own.Untouched());
+    // The link went, the layout took its name.
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(readAll(linked), QByteArray("<report/>"));
+
+    const QString path = print + "/CENIK.FRX";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kGroupedLayout);
+    file.close();
+    TEditorWindow editor(path, data);
+    ASSERT_TRUE(SwapFolderForLink(print, own.Path()));
+    editor.Editor()->setPlainText("<report/>");
+    ASSERT_TRUE(editor.Save());
+    EXPECT_TRUE(own.Untouched());
+    EXPECT_EQ(readAll(print + ".stranou/CENIK.FRX"), QByteArray("<report/>"));
 }
 
 TEST(ZelvornTest, ThePreviewShowsEveryPageAndAnUnknownPrinterIsRefused) {

@@ -280,7 +280,9 @@ bool SourcesReadable(const QList<TZipMember>& members, TZipError* error) {
         if (!member.root.isEmpty()) {
             const int fd = OpenFileUnder(member.path, member.root);
             if (fd < 0) {
-                SetError(error, kZipErrorSource, QString::fromUtf8(kSourceUnreadable).arg(shown));
+                // Only the words depend on this look: nothing is read on it.
+                const char* const text = NameTaken(member.path) ? kSourceUnreadable : kSourceMissing;
+                SetError(error, kZipErrorSource, QString::fromUtf8(text).arg(shown));
                 return false;
             }
             ::close(fd);

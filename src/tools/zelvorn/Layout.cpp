@@ -18,6 +18,7 @@
 #include <map>
 
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/RichText.h"
 
@@ -584,14 +585,22 @@ QString CzechNumber(double value, int decimals) {
     return text;
 }
 
+std::optional<QByteArray> ReadLayoutFile(const QString& path) {
+    // A layout of a few hundred kilobytes at most; a larger file is no layout of ours.
+    constexpr qint64 kLayoutMaxSize = 64 * 1024 * 1024;
+    return ReadFileUnder(path, QString(), kLayoutMaxSize);
+}
+
 bool TLayout::Load(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QString::fromUtf8("Formulářový soubor %1 nelze přečíst: %2").arg(path, file.errorString());
+    // The layouts lie in the shared print folder: a link another station planted at a layout's name
+    // would have a file of the user's printed, so only a file standing there itself is read.
+    const std::optional<QByteArray> text = ReadLayoutFile(path);
+    if (!text) {
+        error = QString::fromUtf8(kLayoutUnreadable).arg(path);
         return false;
     }
     Folder = QFileInfo(path).absolutePath() + "/";
-    return LoadText(file.readAll(), error);
+    return LoadText(*text, error);
 }
 
 bool TLayout::LoadText(const QByteArray& text, QString& error) {

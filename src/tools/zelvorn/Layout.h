@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ReportData.h"
@@ -67,6 +68,13 @@ struct TLayout {
     [[nodiscard]] bool Load(const QString& path, QString& error);
     [[nodiscard]] bool LoadText(const QByteArray& text, QString& error);
 };
+
+// The whole layout file when a file stands at its name itself, not a link (its folder is taken as
+// named); nothing otherwise.
+[[nodiscard]] std::optional<QByteArray> ReadLayoutFile(const QString& path);
+
+inline constexpr const char* kLayoutUnreadable =
+    "Formulářový soubor %1 nelze přečíst: chybí, nebo to není soubor, ale odkaz jinam.";
 
 // One thing drawn on a page, in decipoints from the page's top left corner.
 struct TDrawItem {

@@ -4,6 +4,8 @@
 
 #include "Zelvorn.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <limits>
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
@@ -419,8 +421,18 @@ TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data)
     status_ = new QLabel(this);
     status_->setObjectName("lblStav");
     statusBar()->addWidget(status_, 1);
-    QFile file(layoutPath);
-    if (file.open(QIODevice::ReadOnly)) editor_->setPlainText(QString::fromUtf8(file.readAll()));
+    const QFileInfo info(layoutPath);
+    name_ = info.fileName();
+    // A layout the editor cannot open stays empty, as a new one would; a link planted at its name is
+    // not read through.
+    if (folder_.Open(info.absolutePath(), QString())) {
+        const int file = folder_.OpenFile(name_);
+        if (file >= 0) {
+            constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+            editor_->setPlainText(QString::fromUtf8(ReadOpenFile(file, kAnySize).value_or(QByteArray())));
+            ::close(file);
+        }
+    }
     // The preview follows the typing, but not every key stroke.
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -447,13 +459,15 @@ void TEditorWindow::UpdatePreview() {
 }
 
 bool TEditorWindow::Save() {
-    QSaveFile file(path_);
-    const QByteArray text = editor_->toPlainText().toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) {
+    TPlacedFile file(folder_, name_);
+    // The saved layout keeps the access the old one had, so the other stations can still change it.
+    if (const std::optional<struct stat> old = folder_.StatAt(name_); old && S_ISREG(old->st_mode))
+        file.SetMode(old->st_mode & 07777);
+    if (folder_.IsOpen() && file.Open() && file.Write(editor_->toPlainText().toUtf8()) && file.Commit()) {
         status_->setText(QString::fromUtf8("Uloženo: %1").arg(path_));
         return true;
     }
-    ShowError(QString::fromUtf8(kCannotSaveText).arg(path_, file.errorString()));
+    ShowError(QString::fromUtf8(kCannotSaveText).arg(path_));
     return false;
 }
 

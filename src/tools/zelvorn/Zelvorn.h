@@ -12,6 +12,7 @@
 
 #include "Layout.h"
 #include "ReportData.h"
+#include "platform/files/SharedWrite.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -125,6 +126,10 @@ public:
 
 private:
     QString path_;
+    // The layout's folder as it was when the editor opened: the save lands there whatever stands on
+    // the way by then, and replaces a link at the layout's name instead of writing through it.
+    TSharedFolder folder_;
+    QString name_;
     const TReportData& data_;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* preview_ = nullptr;
@@ -156,5 +161,5 @@ inline constexpr const char* kUnknownOperationText = "Neznámá tisková operace
 inline constexpr const char* kNoPrinterText = "V systému není nastavena žádná tiskárna.";
 inline constexpr const char* kPrinterMissingText = "Tiskárna \"%1\" není k dispozici.";
 inline constexpr const char* kPrintFailedText = "Tisk na tiskárně \"%1\" se nezdařil.";
-inline constexpr const char* kCannotSaveText = "Soubor %1 nelze uložit: %2";
+inline constexpr const char* kCannotSaveText = "Soubor %1 nelze uložit: zápis do jeho složky se nezdařil.";
 inline constexpr const char* kPreparingPreviewText = "Připravuji náhled sestavy...\nstran: %1";
