@@ -25,7 +25,7 @@ bool RefuseLeaving(QObject* owner, QWidget* field, QLineEdit* edit, const QStrin
 // The keys that leave such a field, so that it judges its text first: Tab, Backtab and Enter.
 bool IsLeavingKey(const QKeyEvent& key);
 // Refuses a key that would leave the field a text it can never take: the key types nothing, and
-// `reason` stands beside the field until the next key. A beep alone tells nobody at a computer
+// `reason` stands beside the field for a few seconds. A beep alone tells nobody at a computer
 // without sound, and a message box for each key would stop the typing.
 void RefuseKey(QWidget* field, const QString& reason);
 // The text a key types into such a field; empty for a key that types nothing there (a movement,
