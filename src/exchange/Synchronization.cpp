@@ -454,7 +454,7 @@ public:
             rule.Settings = SettingsAt(*rules, r);
             // A rule of no group of the file is refused as a link to nothing already.
             if (const TRuleFault ruleFault = RuleFault(rule, levels); ruleFault != TRuleFault::None)
-                fault(TFileFault::Value, RuleFaultLines(rule, ruleFault).join(u' '));
+                fault(TFileFault::Value, RuleFaultSentence(rule, ruleFault));
             const QString key = QString::number(groupId) + u'|' + KeyOf(value);
             const auto first = seen.constFind(key);
             if (first == seen.constEnd())

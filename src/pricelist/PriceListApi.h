@@ -97,6 +97,8 @@ TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& 
 // The lines that name the fault, as the repricing shows them: the group, then the level and what is
 // wrong with it; none for no fault.
 QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault);
+// The same as one sentence, as a refusal of a file names it among others.
+QString RuleFaultSentence(const TGroupRule& rule, TRuleFault fault);
 
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.

@@ -252,9 +252,11 @@ namespace {
 
 const char* const kFaultHeading = "Zjištěna nekonzistence v databázi:";
 const char* const kFaultGroup = "Cenová skupina \"%1\"";
-const char* const kFaultMissingLevel = "• cenová hladina \"%1\" neexistuje v seznamu cenových hladin";
+const char* const kFaultMissingLevel = "cenová hladina \"%1\" neexistuje v seznamu cenových hladin";
 const char* const kFaultTakenOver =
-    "• cenová hladina \"%1\" - přebírá hodnoty z původní cen. hladiny, ale některý parametr neodpovídá";
+    "cenová hladina \"%1\" - přebírá hodnoty z původní cen. hladiny, ale některý parametr neodpovídá";
+const char* const kFaultLine = "• %1";
+const char* const kFaultSentence = "%1: %2.";
 const char* const kFaultFooter = "Nelze pokračovat, nejprve opravte cenovou skupinu!";
 
 void Reopen(TADOQuery& query, const QString& sql) {
@@ -350,11 +352,25 @@ TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& 
     return same ? TRuleFault::None : TRuleFault::TakenOverDiffers;
 }
 
+namespace {
+
+QString RuleFaultDetail(const TGroupRule& rule, TRuleFault fault) {
+    return QString::fromUtf8(fault == TRuleFault::MissingLevel ? kFaultMissingLevel : kFaultTakenOver)
+        .arg(rule.Settings.Zkratka);
+}
+
+}  // namespace
+
 QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault) {
     if (fault == TRuleFault::None) return {};
     return {QString::fromUtf8(kFaultGroup).arg(rule.GroupCode),
-            QString::fromUtf8(fault == TRuleFault::MissingLevel ? kFaultMissingLevel : kFaultTakenOver)
-                .arg(rule.Settings.Zkratka)};
+            QString::fromUtf8(kFaultLine).arg(RuleFaultDetail(rule, fault))};
+}
+
+QString RuleFaultSentence(const TGroupRule& rule, TRuleFault fault) {
+    if (fault == TRuleFault::None) return {};
+    return QString::fromUtf8(kFaultSentence)
+        .arg(QString::fromUtf8(kFaultGroup).arg(rule.GroupCode), RuleFaultDetail(rule, fault));
 }
 
 bool CheckPriceGroups() {

@@ -1189,7 +1189,7 @@ TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumn
     const Case kCases[] = {
         {"a level deleted, its rule kept",
          "DELETE FROM CenHlad WHERE Zkratka = 'MO'",
-         {"(tabulka CenSkupPol), řádek 2", "Cenová skupina \"A\"", "cenová hladina \"MO\" " + missing}},
+         {"(tabulka CenSkupPol), řádek 2", "Cenová skupina \"A\": cenová hladina \"MO\" " + missing + "."}},
         {"a rule of a code no level has",
          "UPDATE CenSkupPol SET Zkratka = 'XX' WHERE Zkratka = 'MO'",
          {"(tabulka CenSkupPol), řádek 2", "cenová hladina \"XX\" " + missing}},
@@ -1198,7 +1198,7 @@ TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumn
          {"řádek 2", missing}},
         {"a taken-over rule of its own value",
          "UPDATE CenSkupPol SET Hodnota = 7 WHERE Zkratka = 'VO'",
-         {"(tabulka CenSkupPol), řádek 1", "cenová hladina \"VO\" - " + differs}},
+         {"(tabulka CenSkupPol), řádek 1", ": cenová hladina \"VO\" - " + differs}},
         {"a taken-over rule whose level rounds otherwise",
          "UPDATE CenHlad SET Zaok = 2 WHERE Zkratka = 'VO'",
          {"řádek 1", differs}},
