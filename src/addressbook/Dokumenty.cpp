@@ -1,7 +1,6 @@
 #include "addressbook/Dokumenty.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -191,14 +190,6 @@ void PrepareDocumentTable(TMemTable& documents) {
 
 namespace {
 
-// An open source closed with its scope.
-struct TOpenSource {
-    int fd = -1;
-    ~TOpenSource() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // The shared folder lies under the data folder, which every station can write: a source there may
 // have been replaced by a link since it was linked, and the target's folders may have been. So the
 // record's folder and the source are each opened once, and the replace question, the removal of
@@ -214,7 +205,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
         failed = true;
     }
     QCoreApplication::processEvents();
-    TOpenSource in;
+    TFd in;
     const QString clean = QDir::cleanPath(source);
     const QString sourceRoot = SharedRootOf(clean);
     if (!FileExists(source)) {
@@ -223,7 +214,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     } else if (QFileInfo(source).isSymLink()) {
         ShowError(QString::fromUtf8(kSourceIsLink).arg(source));
         failed = true;
-    } else if (in.fd = OpenFileUnder(sourceRoot.isEmpty() ? source : clean, sourceRoot); in.fd < 0) {
+    } else if (in = TFd(OpenFileUnder(sourceRoot.isEmpty() ? source : clean, sourceRoot)); in.Get() < 0) {
         ShowError(sourceRoot.isEmpty() ? QString::fromUtf8(kSourceMissing).arg(source)
                                        : QString::fromUtf8(kLinkLeavesCopy).arg(source, data));
         failed = true;
@@ -231,7 +222,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
     QCoreApplication::processEvents();
     // The same file under two spellings ("..", a link) is still the same file: deleting the
     // "existing copy" would delete the only one.
-    if (into.IsOpen() && in.fd >= 0 && SameFileAt(into, name, in.fd)) {
+    if (into.IsOpen() && in.Get() >= 0 && SameFileAt(into, name, in.Get())) {
         ShowError(QString::fromUtf8(kSameSourceAndTarget));
         failed = true;
     }
@@ -259,7 +250,7 @@ bool CopyOneDocument(const QString& source, const QString& folder, QString& targ
         ShowError(QString::fromUtf8(kFolderReplaced).arg(folder, source));
         return false;
     }
-    if (!out.Open() || !CopyOpenFile(in.fd, out, TCopyOptions()) || !into.Taken(name)) {
+    if (!out.Open() || !CopyOpenFile(in.Get(), out, TCopyOptions()) || !into.Taken(name)) {
         ShowError(QString::fromUtf8(kCopyFailed).arg(source, target));
         return false;
     }

@@ -4,8 +4,6 @@
 
 #include "exchange/SestVlast.h"
 
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -194,18 +191,15 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
             ShowError(QString::fromUtf8(kPrintFolderReplaced).arg(Session().PrintFolder));
             return -1;
         }
-        const int in = print.OpenFile(ExtractFileName(source));
-        const auto closeSource = qScopeGuard([in] {
-            if (in >= 0) ::close(in);
-        });
+        const TFd in(print.OpenFile(ExtractFileName(source)));
         // Removing the target must never remove the layout it is to be a copy of.
-        if (!existing.isEmpty() && SameFileAt(print, ExtractFileName(existing), in)) break;
+        if (!existing.isEmpty() && SameFileAt(print, ExtractFileName(existing), in.Get())) break;
         if (!existing.isEmpty()) print.Remove(ExtractFileName(existing));
         // A link left at the new name fails the copy instead of receiving the layout.
         TCopyOptions options;
         options.Place = TPlaceMode::NoReplace;
         TPlacedFile out(print, ExtractFileName(target));
-        if (in < 0 || !out.Open() || !CopyOpenFile(in, out, options) || !FileExists(target)) {
+        if (in.Get() < 0 || !out.Open() || !CopyOpenFile(in.Get(), out, options) || !FileExists(target)) {
             ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target));
             return -1;
         }

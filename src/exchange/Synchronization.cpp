@@ -468,15 +468,7 @@ public:
 
 private:
     static TLevelSettings SettingsAt(const TRowset& rows, size_t r) {
-        TLevelSettings s;
-        s.Zkratka = RowValue(rows, r, "Zkratka").toString();
-        s.Hodnota = RowValue(rows, r, "Hodnota").toDouble();
-        s.TypHodnoty = RowValue(rows, r, "TypHodnoty").toInt();
-        s.VychCena = RowValue(rows, r, "VychCena").toInt();
-        s.Zaok = RowValue(rows, r, "Zaok").toInt();
-        s.Prepocitat = RowValue(rows, r, "Prepocitat").toBool();
-        s.SDPH = RowValue(rows, r, "SDPH").toBool();
-        return s;
+        return LevelSettingsOf([&](const char* column) { return RowValue(rows, r, column); });
     }
 
     template <class Value, class Fault>

@@ -1,7 +1,5 @@
 #include "exchange/Zalohovani.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -318,9 +316,7 @@ QList<TZipMember> SharedFolderFiles() {
         while (it.hasNext()) found << it.next();
         found.sort();
         for (const QString& path : found) {
-            const int fd = OpenFileUnder(path, Session().DataFolder);
-            if (fd < 0) continue;
-            ::close(fd);
+            if (TFd(OpenFileUnder(path, Session().DataFolder)).Get() < 0) continue;
             files.append(SharedMember(path.mid(Session().DataFolder.size()), path));
         }
     }

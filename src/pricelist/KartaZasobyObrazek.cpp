@@ -1,13 +1,11 @@
 #include "pricelist/KartaZasobyObrazek.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
-#include <utility>
 
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
@@ -48,31 +46,15 @@ bool MakeStoreFolder(const QString& folder, const QString& root) {
 
 }  // namespace
 
-TItemPicture::~TItemPicture() {
-    if (file_ >= 0) ::close(file_);
-}
-
-TItemPicture::TItemPicture(TItemPicture&& other) noexcept
-    : state_(other.state_), file_(std::exchange(other.file_, -1)) {}
-
-TItemPicture& TItemPicture::operator=(TItemPicture&& other) noexcept {
-    if (this != &other) {
-        if (file_ >= 0) ::close(file_);
-        state_ = other.state_;
-        file_ = std::exchange(other.file_, -1);
-    }
-    return *this;
-}
-
 QByteArray TItemPicture::Read() const {
     constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
-    return file_ < 0 ? QByteArray() : ReadOpenFile(file_, kAnySize).value_or(QByteArray());
+    return file_.Get() < 0 ? QByteArray() : ReadOpenFile(file_.Get(), kAnySize).value_or(QByteArray());
 }
 
 std::optional<QString> TItemPicture::PrivateCopy(const QString& name) const {
-    if (file_ < 0) return std::nullopt;
+    if (file_.Get() < 0) return std::nullopt;
     if (Session().PrivateTempFolder.isEmpty() && !PreparePrivateTempFolder()) return std::nullopt;
-    return PrivateCopyOf(file_, Session().PrivateTempFolder, name);
+    return PrivateCopyOf(file_.Get(), Session().PrivateTempFolder, name);
 }
 
 TItemPicture OpenItemPicture(const QString& name) {

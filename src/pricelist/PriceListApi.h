@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
 
@@ -83,6 +85,8 @@ struct TLevelSettings {
     bool Prepocitat = false;
     bool SDPH = false;
 };
+// The settings as a level's or a rule's row holds them, each column's value asked of `valueOf`.
+TLevelSettings LevelSettingsOf(const std::function<QVariant(const char* column)>& valueOf);
 // A level rule with the code of its price group; the code is empty when the group is gone.
 struct TGroupRule {
     QString GroupCode;
@@ -330,11 +334,6 @@ public:
         Opened,
     };
     explicit TItemPicture(TState state = TState::Missing, int file = -1) : state_(state), file_(file) {}
-    ~TItemPicture();
-    TItemPicture(TItemPicture&& other) noexcept;
-    TItemPicture& operator=(TItemPicture&& other) noexcept;
-    TItemPicture(const TItemPicture&) = delete;
-    TItemPicture& operator=(const TItemPicture&) = delete;
 
     TState State() const { return state_; }
     // The picture's content; empty unless Opened.
@@ -347,7 +346,7 @@ public:
 
 private:
     TState state_;
-    int file_;
+    TFd file_;
 };
 [[nodiscard]] TItemPicture OpenItemPicture(const QString& name);
 // The private copy of the picture for a print; nothing when the name names no picture that can be

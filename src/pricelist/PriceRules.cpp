@@ -336,6 +336,18 @@ void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code) {
     if (groups.Locate("ID", groupId)) code = groups.FieldByName("Zkratka")->AsString();
 }
 
+TLevelSettings LevelSettingsOf(const std::function<QVariant(const char* column)>& valueOf) {
+    TLevelSettings s;
+    s.Zkratka = valueOf("Zkratka").toString();
+    s.Hodnota = valueOf("Hodnota").toDouble();
+    s.TypHodnoty = valueOf("TypHodnoty").toInt();
+    s.VychCena = valueOf("VychCena").toInt();
+    s.Zaok = valueOf("Zaok").toInt();
+    s.Prepocitat = valueOf("Prepocitat").toBool();
+    s.SDPH = valueOf("SDPH").toBool();
+    return s;
+}
+
 TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& levels) {
     if (rule.GroupCode.isEmpty()) return TRuleFault::None;  // the rule of a deleted group prices nothing
     // Codes are stored upper-cased by the cards, so a rule that differs from its level in letter case
@@ -387,15 +399,7 @@ bool CheckPriceGroups() {
     }
     Reopen(levels, "SELECT * FROM CenHlad");
     auto settingsOf = [](const TADOQuery& row) {
-        TLevelSettings s;
-        s.Zkratka = row.FieldByName("Zkratka")->AsString();
-        s.Hodnota = row.FieldByName("Hodnota")->AsFloat();
-        s.TypHodnoty = row.FieldByName("TypHodnoty")->AsInteger();
-        s.VychCena = row.FieldByName("VychCena")->AsInteger();
-        s.Zaok = row.FieldByName("Zaok")->AsInteger();
-        s.Prepocitat = row.FieldByName("Prepocitat")->AsBoolean();
-        s.SDPH = row.FieldByName("SDPH")->AsBoolean();
-        return s;
+        return LevelSettingsOf([&](const char* column) { return row.FieldByName(column)->Value(); });
     };
     std::vector<TLevelSettings> levelSettings;
     for (levels.First(); !levels.Eof(); levels.Next()) levelSettings.push_back(settingsOf(levels));

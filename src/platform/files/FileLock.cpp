@@ -59,16 +59,6 @@ bool StillAtName(int fd, int folder, const QByteArray& name) {
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// A lock file named by its full path lies in its folder as the caller named it.
-bool OpenParent(const QString& path, TSharedFolder& folder, QString& name) {
-    const qsizetype slash = path.lastIndexOf('/');
-    name = path.mid(slash + 1);
-    return folder.Open(slash < 0    ? QStringLiteral(".")
-                       : slash == 0 ? QStringLiteral("/")
-                                    : path.left(slash),
-                       QString());
-}
-
 // Each round that loses the file to a deleting station starts afresh; that happens only while
 // another station is busy at this very path, so a few rounds always suffice in practice, and a
 // bound keeps a misbehaving peer from trapping us.
@@ -95,9 +85,10 @@ TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
 
 bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
     Release();
+    // A lock file named by its full path lies in its folder as the caller named it.
     TSharedFolder folder;
     QString name;
-    if (!OpenParent(path, folder, name)) {
+    if (!folder.OpenFolderOf(path, QString(), name)) {
         failure_ = TFailure::CannotOpen;
         return false;
     }
@@ -107,7 +98,7 @@ bool TFileLock::Open(const QString& path, bool exclusive, bool create) {
 bool TFileLock::Open(const TSharedFolder& folder, const QString& name, bool exclusive, bool create) {
     Release();
     const QByteArray native = QFile::encodeName(name);
-    if (!folder.IsOpen() || name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+    if (!folder.IsOpen() || !IsPlainName(name)) {
         failure_ = TFailure::CannotOpen;
         return false;
     }
@@ -176,7 +167,7 @@ bool TFileLock::RemoveAndRelease() {
 bool TestFileLockFree(const QString& path) {
     TSharedFolder folder;
     QString name;
-    if (!OpenParent(path, folder, name)) return errno == ENOENT || errno == ENOTDIR;
+    if (!folder.OpenFolderOf(path, QString(), name)) return errno == ENOENT || errno == ENOTDIR;
     return TestFileLockFree(folder, name);
 }
 

@@ -122,9 +122,7 @@ bool CopyOpenFile(int in, TPlacedFile& out, const TCopyOptions& options) {
 }
 
 std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder, const QString& name) {
-    if (file < 0 || privateFolder.isEmpty() || name.isEmpty() || name.contains('/') || name == "." ||
-        name == "..")
-        return std::nullopt;
+    if (file < 0 || privateFolder.isEmpty() || !IsPlainName(name)) return std::nullopt;
     const QString target = IncludeTrailingPathDelimiter(privateFolder) + name;
     TPlacedFile out(target);
     TCopyOptions options;

@@ -13,32 +13,6 @@
 
 namespace {
 
-// A descriptor closed with its scope.
-class TFd {
-public:
-    explicit TFd(int fd = -1) : fd_(fd) {}
-    ~TFd() { Reset(); }
-    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TFd& operator=(TFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 // Tries a call again when a signal interrupted it.
 template <class Call>
 int Retry(Call call) {
@@ -115,21 +89,6 @@ TFd ReachFolder(const QString& folder, const QString& root, bool make) {
     return walk ? OpenLevels(*walk, walk->levels.size(), make) : TFd();
 }
 
-// One name inside a folder: no path, no step up or in place.
-bool IsPlainName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains('/') && !name.contains(QChar(0));
-}
-
-// The folder a path's file lies in, opened by the walk, and the file's own name.
-bool OpenFolderOfPath(const QString& path, const QString& root, TSharedFolder& folder, QString& name) {
-    const std::optional<TWalk> walk = WalkOf(path, root);
-    if (!walk || walk->levels.isEmpty()) return false;
-    name = walk->levels.last();
-    if (root.isEmpty()) return folder.Open(walk->root, QString());
-    return folder.Open(path.left(path.lastIndexOf('/') + 1), root);
-}
-
 // A name close to the longest a folder takes leaves no room for more letters.
 constexpr qsizetype kLongestNameKept = 200;
 
@@ -156,24 +115,20 @@ constexpr int kFreshNameRounds = 100;
 
 }  // namespace
 
-std::function<void(const QString&)> TSharedFolder::AfterReach;
-
-TSharedFolder::TSharedFolder(TSharedFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), root_(std::move(other.root_)) {}
-
-TSharedFolder& TSharedFolder::operator=(TSharedFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        root_ = std::move(other.root_);
-    }
-    return *this;
-}
-
-void TSharedFolder::Close() {
+void TFd::Reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+bool IsPlainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains(QChar(0));
+}
+
+std::function<void(const QString&)> TSharedFolder::AfterReach;
+
+void TSharedFolder::Close() {
+    fd_.Reset();
     path_.clear();
     root_.clear();
 }
@@ -181,38 +136,47 @@ void TSharedFolder::Close() {
 bool TSharedFolder::Open(const QString& folder, const QString& root, bool make) {
     Close();
     if (folder.isEmpty()) return false;
-    TFd opened = ReachFolder(folder, root, make);
-    if (opened.Get() < 0) return false;
-    fd_ = opened.Release();
+    fd_ = ReachFolder(folder, root, make);
+    if (fd_.Get() < 0) return false;
     path_ = folder.endsWith('/') ? folder : folder + '/';
     root_ = root;
     if (AfterReach) AfterReach(path_);
     return true;
 }
 
+bool TSharedFolder::OpenFolderOf(const QString& path, const QString& root, QString& name) {
+    Close();
+    const std::optional<TWalk> walk = WalkOf(path, root);
+    if (!walk || walk->levels.isEmpty()) return false;
+    name = walk->levels.last();
+    if (root.isEmpty()) return Open(walk->root, QString());
+    return Open(path.left(path.lastIndexOf('/') + 1), root);
+}
+
 bool TSharedFolder::StillReached() const {
-    if (fd_ < 0) return false;
+    if (!IsOpen()) return false;
     const TFd again = ReachFolder(path_, root_, false);
     struct stat held {};
     struct stat now {};
-    return again.Get() >= 0 && ::fstat(fd_, &held) == 0 && ::fstat(again.Get(), &now) == 0 &&
+    return again.Get() >= 0 && ::fstat(fd_.Get(), &held) == 0 && ::fstat(again.Get(), &now) == 0 &&
            held.st_dev == now.st_dev && held.st_ino == now.st_ino;
 }
 
 std::optional<struct stat> TSharedFolder::StatAt(const QString& name) const {
     struct stat st {};
-    if (fd_ < 0 || !IsPlainName(name) ||
-        ::fstatat(fd_, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!IsOpen() || !IsPlainName(name) ||
+        ::fstatat(fd_.Get(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return st;
 }
 
 int TSharedFolder::OpenFile(const QString& name) const {
-    if (fd_ < 0 || !IsPlainName(name)) return -1;
+    if (!IsOpen() || !IsPlainName(name)) return -1;
     const QByteArray native = QFile::encodeName(name);
     // Not blocking: a pipe planted at the name would otherwise hold the program at the open.
-    TFd file(Retry(
-        [&] { return ::openat(fd_, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+    TFd file(Retry([&] {
+        return ::openat(fd_.Get(), native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }));
     struct stat st {};
     if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const int flags = ::fcntl(file.Get(), F_GETFL);
@@ -221,8 +185,8 @@ int TSharedFolder::OpenFile(const QString& name) const {
 }
 
 bool TSharedFolder::Remove(const QString& name) const {
-    if (fd_ < 0 || !IsPlainName(name)) return false;
-    return ::unlinkat(fd_, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;
+    if (!IsOpen() || !IsPlainName(name)) return false;
+    return ::unlinkat(fd_.Get(), QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;
 }
 
 bool SameFileAt(const TSharedFolder& folder, const QString& name, int file) {
@@ -331,7 +295,7 @@ bool WriteFileUnder(const QString& path, const QString& root, const QByteArray& 
 int OpenFileUnder(const QString& path, const QString& root) {
     TSharedFolder folder;
     QString name;
-    return OpenFolderOfPath(path, root, folder, name) ? folder.OpenFile(name) : -1;
+    return folder.OpenFolderOf(path, root, name) ? folder.OpenFile(name) : -1;
 }
 
 std::optional<QByteArray> ReadOpenFile(int file, qint64 maxSize) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Files the program writes into a folder that others may write as well: the data folder every
 // station shares, and whatever lies below it. Another station may have planted anything at a name
@@ -27,23 +28,44 @@
 // walk cannot send the act anywhere else. There is no helper that checks a path and hands it back:
 // a path checked now may lead elsewhere at its use.
 
+// A descriptor closed with its scope.
+class TFd {
+public:
+    explicit TFd(int fd = -1) : fd_(fd) {}
+    ~TFd() { Reset(); }
+    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFd& operator=(TFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset();
+
+private:
+    int fd_;
+};
+
+// One name inside a folder: no path, no step up or in place.
+[[nodiscard]] bool IsPlainName(const QString& name);
+
 // A folder reached from the root and held open.
 class TSharedFolder {
 public:
-    TSharedFolder() = default;
-    ~TSharedFolder() { Close(); }
-    TSharedFolder(TSharedFolder&& other) noexcept;
-    TSharedFolder& operator=(TSharedFolder&& other) noexcept;
-    TSharedFolder(const TSharedFolder&) = delete;
-    TSharedFolder& operator=(const TSharedFolder&) = delete;
-
     // Reaches the folder from the root (with `make` the missing levels are made). An empty root
     // opens the folder as named, links and all. False when the folder does not lie below the root,
     // a level on the way is a link or no folder, or a missing level cannot be made.
     [[nodiscard]] bool Open(const QString& folder, const QString& root, bool make = false);
+    // Reaches the folder a path's file lies in, as Open does, and gives the file's own name.
+    [[nodiscard]] bool OpenFolderOf(const QString& path, const QString& root, QString& name);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
-    int Handle() const { return fd_; }
+    bool IsOpen() const { return fd_.Get() >= 0; }
+    int Handle() const { return fd_.Get(); }
     // The folder as it was named when opened (ending in "/").
     const QString& Path() const { return path_; }
 
@@ -67,7 +89,7 @@ public:
     static std::function<void(const QString& folder)> AfterReach;
 
 private:
-    int fd_ = -1;
+    TFd fd_;
     QString path_;
     QString root_;
 };

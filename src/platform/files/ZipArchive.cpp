@@ -278,14 +278,12 @@ bool SourcesReadable(const QList<TZipMember>& members, TZipError* error) {
     for (const TZipMember& member : members) {
         const QString shown = QDir::toNativeSeparators(member.path);
         if (!member.root.isEmpty()) {
-            const int fd = OpenFileUnder(member.path, member.root);
-            if (fd < 0) {
+            if (TFd(OpenFileUnder(member.path, member.root)).Get() < 0) {
                 // Only the words depend on this look: nothing is read on it.
                 const char* const text = NameTaken(member.path) ? kSourceUnreadable : kSourceMissing;
                 SetError(error, kZipErrorSource, QString::fromUtf8(text).arg(shown));
                 return false;
             }
-            ::close(fd);
             continue;
         }
         if (!QFileInfo(member.path).isFile()) {

@@ -4,8 +4,6 @@
 
 #include "Zelvorn.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -426,11 +424,11 @@ TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data)
     // A layout the editor cannot open stays empty, as a new one would; a link planted at its name is
     // not read through.
     if (folder_.Open(info.absolutePath(), QString())) {
-        const int file = folder_.OpenFile(name_);
-        if (file >= 0) {
+        const TFd file(folder_.OpenFile(name_));
+        if (file.Get() >= 0) {
             constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
-            editor_->setPlainText(QString::fromUtf8(ReadOpenFile(file, kAnySize).value_or(QByteArray())));
-            ::close(file);
+            editor_->setPlainText(
+                QString::fromUtf8(ReadOpenFile(file.Get(), kAnySize).value_or(QByteArray())));
         }
     }
     // The preview follows the typing, but not every key stroke.
