@@ -98,6 +98,17 @@ bool PurchasePricesShown() {
 
 bool MayPriceFromPurchasePrices() { return Session().CurrentUser.SeesPurchasePrices(); }
 
+QString PurchasePricingRefusal(const QString& reason) {
+    const QString right = QString::fromUtf8(kPurchasePricingRight);
+    return reason.isEmpty() ? right : reason + "\r" + right;
+}
+
+bool PurchasePricingRefused(const QString& reason) {
+    if (MayPriceFromPurchasePrices()) return false;
+    ShowInformation(PurchasePricingRefusal(reason));
+    return true;
+}
+
 bool IsPurchasePriceField(const QString& field) {
     const QString upper = field.toUpper();
     for (const TPriceWindow& w : PriceWindows())

@@ -38,7 +38,17 @@ bool PurchasePricesShown();
 // starts from it shows that price under the level's name, on the item card and in every print, to
 // anyone who may see sale prices; so only a user who may see purchase prices sets one up or changes
 // one. The right decides, not the switch: hiding the prices for a while takes no right away.
+// The same holds for every other way to a sale price through the purchase price: writing purchase
+// prices, a fixed margin or rabat, the recalculation by them, a price group that imposes one. Each
+// such sale price tells the purchase price to whoever sees the sale price (a margin of 0 copies it),
+// and each overwrites the firm's sale prices with figures the user may not know.
 bool MayPriceFromPurchasePrices();
+// The one gate of those ways: false when the user may; otherwise he is told, in the one text below
+// and after the route's own reason (what it would have set, when given), which right he lacks, and
+// the answer is true. Every route asks it before it writes anything, so a refusal changes nothing.
+[[nodiscard]] bool PurchasePricingRefused(const QString& reason = QString());
+// The text of that refusal, for a route that writes it elsewhere than in a message (a protocol).
+QString PurchasePricingRefusal(const QString& reason = QString());
 // Whether a grid field (any letter case) is one of the purchase-price figures the windows hide:
 // purchase price and total, margin, rabat, profit.
 bool IsPurchasePriceField(const QString& field);
@@ -50,6 +60,9 @@ bool PurchasePriceFieldHidden(const QString& field);
 // afterToggle runs when the switch was applied, so a window can show or hide its own labels.
 QAction* AddPurchasePriceAction(QWidget* window, std::function<void()> afterToggle = {});
 
+inline constexpr const char* kPurchasePricingRight =
+    "Nákupní cenu, pevnou marži, pevný rabat a automatický přepočet prodejní ceny podle nich může nastavit "
+    "jen uživatel s právem \"zobrazovat nákupní ceny\".";
 inline constexpr const char* kHidePurchasePricesQuestion =
     "Opravdu chcete vypnout zobrazování nákupních cen a zisku ?";
 inline constexpr const char* kShowPurchasePricesQuestion =

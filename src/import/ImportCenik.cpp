@@ -13,6 +13,7 @@
 #include "core/CommonUtils.h"
 #include "core/Locks.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/Working.h"
@@ -249,6 +250,13 @@ private:
 };
 
 bool TItemImportRun::CheckTargets() {
+    // Refused before anything is read or written, the reason and the right needed in the protocol.
+    if (const QString reason = ImportPurchasePricingReason(def_);
+        !reason.isEmpty() && !MayPriceFromPurchasePrices()) {
+        for (const QString& line : PurchasePricingRefusal(reason).split('\r'))
+            Line(QString::fromUtf8(kItemRunPurchaseRefused) + line, TProtocolKind::Red);
+        return false;
+    }
     resolved_ = def_;
     ResolveDefinitionRows(resolved_, names_);
     if (CreatesNew() && (resolved_.IDListu == 0 || resolved_.IDSkup == 0)) {
@@ -698,6 +706,15 @@ int TItemImportRun::Run() {
 }
 
 }  // namespace
+
+QString ImportPurchasePricingReason(const TImportDefinition& def) {
+    const bool recalculated = def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
+    if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || recalculated)
+        return QString::fromUtf8(kImportPurchaseValues);
+    if (def.CheckCenSkup && PriceGroupPricesFromPurchase(def.CenSkupina))
+        return QString::fromUtf8(kGroupPricesFromPurchase).arg(def.CenSkupina);
+    return QString();
+}
 
 int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol) {
     return TItemImportRun(def, protocol).Run();

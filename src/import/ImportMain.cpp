@@ -25,6 +25,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/UserSettings.h"
@@ -312,8 +313,12 @@ void TfrmImportMain::btnDalsiClick() {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
                 Editor->LoadImportDefinition(type, false);
-                edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 lblPriprava->hide();
+                if (type == TImportType::Items) {
+                    const QString reason = ImportPurchasePricingReason(Editor->Definition());
+                    if (!reason.isEmpty() && PurchasePricingRefused(reason)) return;
+                }
+                edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 ShowPage(tsImportBeforeStart);
             } else if (type == TImportType::Accounting) {
                 QCoreApplication::processEvents();

@@ -134,6 +134,16 @@ inline constexpr const char* kItemRunRestored = "• ceník byl vrácen do stavu
 inline constexpr const char* kItemRunPriceList = "• ceník:";
 inline constexpr const char* kItemRunExecuteFailed =
     "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.";
+// Why an item definition would set sale prices through the purchase price, which needs the right
+// to see it: it imports purchase prices or the margin or rabat value (from a column or as a fixed
+// value), switches the recalculation by them on, or gives the items a price group that imposes one.
+// Empty when it would not. Items whose recalculation is already on follow their own settings, as
+// the item card and the repricing keep them.
+QString ImportPurchasePricingReason(const TImportDefinition& def);
+inline constexpr const char* kImportPurchaseValues =
+    "Definice importu nastavuje položkám nákupní cenu, pevnou marži nebo pevný rabat, nebo automatický "
+    "přepočet prodejní ceny podle nich.";
+inline constexpr const char* kItemRunPurchaseRefused = "!CHYBA - ";
 
 // Addresses.
 inline constexpr const char* kAddressRunHeading = "Import adresáře";

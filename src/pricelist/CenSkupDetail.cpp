@@ -21,6 +21,8 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Parameters.h"
+#include "platform/db/Rowset.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -66,6 +68,9 @@ const char* const kRecalculateLater =
     "provedení přepočtu cen (funkci můžete spustit z hlavní plochy volbou Ostatní >> Operace s ceníkem >> "
     "Přecenění nákupních a prodejních cen nebo přímo ze seznamu ceníku).";
 const char* const kFixedMark = "[fixní]";
+const char* const kPricingRefused =
+    "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní ceny jejích položek z "
+    "nákupní ceny.";
 // A group prices its items at no more fixed levels than an item has slots for them.
 constexpr int kMaxFixedRules = 3;
 
@@ -120,6 +125,33 @@ void SetRuleValues(TDataSet& rule, const TLevelValues& v) {
 }
 
 }  // namespace
+
+bool PricesFromPurchase(const TGroupPricing& pricing) { return !pricing.Vlastni && pricing.Prepocitat; }
+
+bool GroupNeedsPurchasePriceRight(const TGroupPricing& before, const TGroupPricing& after) {
+    if (before.Marze != after.Marze || before.Rabat != after.Rabat || before.Prepocitat != after.Prepocitat ||
+        before.TypHodnoty != after.TypHodnoty)
+        return true;
+    return before.Vlastni != after.Vlastni && after.Prepocitat;
+}
+
+bool PriceGroupPricesFromPurchase(const QString& code) {
+    if (code.isEmpty()) return false;
+    TParameters params;
+    params.AddParameter("Zkratka")->Value = code;
+    // A rule of the group recalculated from the purchase price prices the items' level by it too.
+    const auto rows = MainData().ADOConAgenda.OpenRowset(
+        "SELECT g.Vlastni, g.Prepocitat, (SELECT COUNT(*) FROM CenSkupPol r WHERE r.IDCenSkup = g.ID AND "
+        "r.Prepocitat = True AND r.VychCena = 1) FROM CenSkup g WHERE g.Zkratka = :Zkratka",
+        params);
+    for (size_t i = 0; i < rows->RowCount(); ++i) {
+        TGroupPricing pricing;
+        pricing.Vlastni = rows->Value(i, 0).toBool();
+        pricing.Prepocitat = rows->Value(i, 1).toBool();
+        if (PricesFromPurchase(pricing) || rows->Value(i, 2).toInt() > 0) return true;
+    }
+    return false;
+}
 
 TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenSkupDetail");
@@ -211,6 +243,10 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     lblBezHladin = new QLabel(QString::fromUtf8(kBezHladin), this);
     lblBezHladin->setObjectName("lblBezHladin");
     lblBezHladin->setWordWrap(true);
+    lblNakupniPravo = new QLabel(QString::fromUtf8(kPurchasePricingRight), gbZakladni);
+    lblNakupniPravo->setObjectName("lblNakupniPravo");
+    lblNakupniPravo->setWordWrap(true);
+    basic->addRow(lblNakupniPravo);
 
     auto* form = new QFormLayout;
     form->addRow("Zkratka", edtZkratka);
@@ -244,6 +280,28 @@ void TfrmCenSkupDetail::UpdateControls() {
     const bool rules = !mtCenHladAdd.IsEmpty();
     gbHladiny->setVisible(rules);
     lblBezHladin->setVisible(!rules);
+
+    // The margin with an item's sale price would tell its purchase price, and changing any of these
+    // would set the items' sale prices through it.
+    const bool right = MayPriceFromPurchasePrices();
+    lblNakupniPravo->setVisible(!right);
+    if (right) return;
+    auto* basic = static_cast<QFormLayout*>(gbZakladni->layout());
+    basic->setRowVisible(edtMarze, false);
+    basic->setRowVisible(edtRabat, false);
+    chckPrepocitat->setEnabled(false);
+    cmbTypHodnoty->setEnabled(false);
+    if (stored_.Prepocitat) chckVlastni->setEnabled(false);
+}
+
+TGroupPricing TfrmCenSkupDetail::Pricing() const {
+    return {chckVlastni->isChecked(), chckPrepocitat->isChecked(), cmbTypHodnoty->currentIndex(),
+            edtMarze->Value(), edtRabat->Value()};
+}
+
+void TfrmCenSkupDetail::KeepStoredPricing() {
+    stored_ = Pricing();
+    UpdateControls();
 }
 
 bool TfrmCenSkupDetail::CopyLevelIntoRule() {
@@ -335,6 +393,10 @@ void TfrmCenSkupDetail::btnUpravitPuvodniClick() {
 
 void TfrmCenSkupDetail::btnOKClick() {
     if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
+    // The controls already keep to what the user may set; this holds whatever set them.
+    if (GroupNeedsPurchasePriceRight(stored_, Pricing()) &&
+        PurchasePricingRefused(QString::fromUtf8(kPricingRefused)))
+        return;
     // The group's rabat is imposed on its items unless each keeps its own settings; above the
     // whole price it would price them below 0. It is saved with the box ticked too, and unticking
     // the box imposes it, so it is held to its limit either way. The field is opened for the
@@ -505,7 +567,7 @@ int EditPriceGroup(bool add) {
         stored.Close();
         window.mtCenHladAdd.First();
     }
-    window.UpdateControls();
+    window.KeepStoredPricing();
 
     QString code;
     int saved = 0;

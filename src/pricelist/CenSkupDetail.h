@@ -16,6 +16,23 @@ class TCurrencyEdit;
 class TVnDBGrid;
 struct TLevelValues;
 
+// What a price group sets of its items' base sale price: with "vlastní" unticked it imposes its
+// recalculation from the purchase price by the fixed margin or rabat on every item of the group.
+struct TGroupPricing {
+    bool Vlastni = true;
+    bool Prepocitat = false;
+    int TypHodnoty = 0;
+    long double Marze = 0;
+    long double Rabat = 0;
+    bool operator==(const TGroupPricing&) const = default;
+};
+// Whether the group prices its items from the purchase price.
+bool PricesFromPurchase(const TGroupPricing& pricing);
+// Whether changing a group from before to after sets a price through the purchase price: the fixed
+// margin, the fixed rabat and the recalculation by them, stored now and imposed whenever "vlastní"
+// is unticked, and "vlastní" itself while the recalculation is on.
+bool GroupNeedsPurchasePriceRight(const TGroupPricing& before, const TGroupPricing& after);
+
 // The card of a price group with its level rules. The rules are edited in the memory table
 // mtCenHladAdd and written by difference when the group is saved; a group never holds more than
 // three fixed rules, and a rule taken over from its level is saved with the level's current values.
@@ -43,6 +60,8 @@ public:
     QPushButton* btnUpravitPuvodni = nullptr;
     QPushButton* btnPridatHl = nullptr;
     QLabel* lblBezHladin = nullptr;
+    // Tells a user without the purchase-price right why the margin and rabat are not his to set.
+    QLabel* lblNakupniPravo = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnStorno = nullptr;
 
@@ -56,6 +75,11 @@ public:
     void btnUpravitPuvodniClick();
     // Shows the rule box only while there are rules, and enables the controls "vlastní" leaves.
     void UpdateControls();
+    // The card's pricing as it stands now.
+    TGroupPricing Pricing() const;
+    // Takes the card's pricing as the stored one, which a user without the purchase-price right
+    // keeps: its margin and rabat are hidden from him and what would change it is disabled.
+    void KeepStoredPricing();
 
     static constexpr const char* kHelpPage = "pgCenSkup.htm";
 
@@ -64,6 +88,7 @@ private:
     // the user) when the level is gone.
     bool CopyLevelIntoRule();
     void WriteRule(const TLevelValues& values);
+    TGroupPricing stored_;
 };
 
 // The card of the current row of the main window's adqCenSkup (add: a new group). 0 once the card

@@ -690,7 +690,11 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-        if (id != 0) ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
+        const QString code = id != 0 ? groups.FieldByName("Zkratka")->AsString() : QString();
+        // A group that prices from the purchase price would show it in the sale price it sets.
+        const bool refused = PriceGroupPricesFromPurchase(code) &&
+                             PurchasePricingRefused(QString::fromUtf8(kGroupPricesFromPurchase).arg(code));
+        if (id != 0 && !refused) ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();
 }

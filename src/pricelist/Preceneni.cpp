@@ -29,6 +29,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/Upgrade.h"
 #include "core/ValueLimits.h"
@@ -332,6 +333,9 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         add(chckPrepocitat, {cbxPrepocitat, cbxTypHodnoty});
         l->addWidget(frame);
         l->addWidget(WrappedText(page, kGroupFirstNote));
+        lblNakupniPravo = WrappedText(page, kPurchasePricingRight);
+        lblNakupniPravo->setObjectName("lblNakupniPravo");
+        l->addWidget(lblNakupniPravo);
         l->addStretch();
         pgcMain->addWidget(page);
     }
@@ -456,12 +460,32 @@ void TfrmPreceneni::UpdateControls() {
         for (QWidget* w : controls) w->setEnabled(box->isChecked());
     const bool all = chckProvestVse->isChecked();
     for (QCheckBox* box : {chckList, chckSkupina, chckFiltrSazbaDPH}) box->setEnabled(!all);
+
+    // Not offered to a user without the purchase-price right: each would set the items' sale prices
+    // through the purchase price. The recalculation he may only switch off.
+    const bool right = MayPriceFromPurchasePrices();
+    lblNakupniPravo->setVisible(!right);
+    if (right) return;
+    for (QCheckBox* box : {chckNakCena, chckMarze, chckRabat}) box->setEnabled(false);
+    cbxPrepocitat->setEnabled(false);
+    cbxTypHodnoty->setEnabled(false);
+}
+
+QString TfrmPreceneni::PurchasePricingReason() const {
+    const bool recalculated = chckPrepocitat->isChecked() && cbxPrepocitat->currentIndex() == 0;
+    if (chckNakCena->isChecked() || chckMarze->isChecked() || chckRabat->isChecked() || recalculated)
+        return QString::fromUtf8(kRepricePurchaseValues);
+    if (chckCenSkup->isChecked() && PriceGroupPricesFromPurchase(edtCenSkup->text()))
+        return QString::fromUtf8(kGroupPricesFromPurchase).arg(edtCenSkup->text());
+    return QString();
 }
 
 void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
     Kind = kind;
     Session().WorkingCancelled = false;
     chckNastavit->setChecked(false);
+    // "ne" is all a user without the purchase-price right may choose there.
+    if (!MayPriceFromPurchasePrices()) cbxPrepocitat->setCurrentIndex(1);
     lblTipHrOperace->setVisible(kind != TRepriceKind::Scope);
     chckProvestVse->setChecked(true);
     Filter.Clear();
@@ -488,6 +512,9 @@ void TfrmPreceneni::btnDalsiClick() {
             ShowPage(chckNastavit->isChecked() ? pgValues : scope ? pgScope : pgBeforeStart);
             break;
         case pgValues:
+            if (const QString reason = PurchasePricingReason();
+                !reason.isEmpty() && PurchasePricingRefused(reason))
+                break;
             ShowPage(scope ? pgScope : pgBeforeStart);
             break;
         case pgScope:
@@ -536,8 +563,12 @@ void TfrmPreceneni::btnCenSkupVyberClick() {
     const int current = edtCenSkup->text().isEmpty() ? 0 : FindPriceGroupId(edtCenSkup->text());
     if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
-        if (groups.Active() && !groups.IsEmpty())
-            edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
+        if (groups.Active() && !groups.IsEmpty()) {
+            const QString code = groups.FieldByName("Zkratka")->AsString();
+            if (!PriceGroupPricesFromPurchase(code) ||
+                !PurchasePricingRefused(QString::fromUtf8(kGroupPricesFromPurchase).arg(code)))
+                edtCenSkup->setText(code);
+        }
     }
     MainData().adqCenSkup.Close();
 }
@@ -618,6 +649,10 @@ void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params)
 }
 
 int TfrmPreceneni::RepriceItems() {
+    // Whatever ticked the values, a run on them asks the gate before it writes anything.
+    if (const QString reason = chckNastavit->isChecked() ? PurchasePricingReason() : QString();
+        !reason.isEmpty() && PurchasePricingRefused(reason))
+        return -1;
     lblFaze->setText(QString::fromUtf8(kRepriceCheckingGroups));
     QCoreApplication::processEvents();
     if (CheckPriceGroups()) return -1;

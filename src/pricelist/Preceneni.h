@@ -73,6 +73,8 @@ public:
     QCheckBox* chckPrepocitat = nullptr;
     QComboBox* cbxPrepocitat = nullptr;
     QComboBox* cbxTypHodnoty = nullptr;
+    // Tells a user without the purchase-price right why the rows on the purchase price are not his.
+    QLabel* lblNakupniPravo = nullptr;
 
     // Scope.
     QCheckBox* chckProvestVse = nullptr;
@@ -104,6 +106,11 @@ public:
     void btnCenSkupZrusClick();
     // The enabling of the value rows and the scope filters after any change of their boxes.
     void UpdateControls();
+
+    // Why the ticked values would set sale prices through the purchase price (the purchase price,
+    // the margin, the rabat, the recalculation by them, a price group that imposes one); empty when
+    // they would not.
+    QString PurchasePricingReason() const;
 
     // The statement that selects the items of the scope page, all their columns or the given ones.
     QString ScopeSql(const QString& columns = QStringLiteral("*")) const;
@@ -142,6 +149,9 @@ bool ShowRepriceWizard(TRepriceKind kind);
 // Kept in extended precision: a product such as 100 × 1.1 must store 110.
 long double ApplyRepriceAction(TRepriceAction action, long double itemValue, long double amount);
 
+inline constexpr const char* kRepricePurchaseValues =
+    "Přecenění by nastavilo nákupní cenu, pevnou marži, pevný rabat nebo automatický přepočet prodejní ceny "
+    "podle nich.";
 inline constexpr const char* kRepriceCaption = "Hromadné operace - přecenění";
 inline constexpr const char* kRepriceScopeMissing =
     "Nastavte správně filtr nebo jej vypněte (zaškrtněte \"Provést změny na všech položkách...\").";

@@ -135,6 +135,14 @@ void LoadPriceGroups();
 // The code of a price group, empty when there is no such group. With queryOpen the list query is
 // searched as it stands, else it is reopened on every group first.
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
+// Whether the price group of the code (any letter case) prices its items from the purchase price:
+// it imposes the recalculation by its fixed margin or rabat, or a rule of it recalculates a level
+// from the purchase price. Giving items such a group needs the purchase-price right. False for an
+// empty code or one no group has.
+[[nodiscard]] bool PriceGroupPricesFromPurchase(const QString& code);
+// Why such a group is refused to a user without the right, the group's code for %1.
+inline constexpr const char* kGroupPricesFromPurchase =
+    "Cenová skupina \"%1\" počítá prodejní ceny svých položek z nákupní ceny.";
 
 // ---- pickers
 

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextEdit>
 
@@ -20,8 +21,10 @@
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
 #include "core/CardProtocol.h"
+#include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -280,6 +283,34 @@ TEST_F(ImportTest, RightsDecideWhoOpensTheWizardAndRunsADefinition) {
     });
     main_->Importdat1->trigger();
     dialogs.Verify();
+}
+
+// The demonstration item definition imports purchase prices: a clerk without the purchase-price right
+// is told which right it needs and stays on the list, before any file is asked for; the owner goes on.
+TEST_F(ImportTest, AClerkIsRefusedAnItemDefinitionWithPurchasePricesBeforeTheRun) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        TScriptedDialogs dialogs;
+        if (!right)
+            dialogs.ExpectInformation(QString::fromUtf8(kImportPurchaseValues) + "\r" +
+                                      QString::fromUtf8(kPurchasePricingRight));
+        int page = -1;
+        TModalDriver driver;
+        driver.On("frmImportMain", [&](QWidget* window) {
+            TfrmImportMain* w = Wizard(window);
+            w->btnDalsi->click();
+            ASSERT_TRUE(w->adqImportDef.Locate("TypOperace", 0));
+            w->btnDalsi->click();
+            page = w->pgcMain->currentIndex();
+            w->btnZavrit->click();
+        });
+        main_->Importdat1->trigger();
+        dialogs.Verify();
+        EXPECT_EQ(page, right ? TfrmImportMain::tsImportBeforeStart : TfrmImportMain::tsVyberDef);
+    }
 }
 
 TEST_F(ImportTest, AccountingDefinitionKeepsItsTypedTextAndACopyIsANewRow) {

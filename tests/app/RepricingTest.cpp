@@ -7,15 +7,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTest>
 #include <functional>
 #include <memory>
 
 #include "app/Main.h"
 #include "app/PriceListAppFixture.h"
 #include "common/ScriptedDialogs.h"
+#include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -271,5 +275,45 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
             Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True AND Znacka IS NOT NULL AND Rabat = 4"),
             c.flagged);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True"), c.flagged);
+    }
+}
+
+// The repricing from the main menu, played with keys as the clerk who wanted every sale price to be
+// the purchase price: "pevnou marži" 0 through "Další" three times. Without the purchase-price right
+// the row takes no key and the run only recalculates, so no sale price comes to equal its purchase
+// price; the owner's same keys set the margin and price the recalculated items at their purchase price.
+TEST_F(RepricingTest, AClerksMarginOfZeroNeverReachesThePriceList) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    const QString atPurchase =
+        "SELECT COUNT(*) FROM Zasoby WHERE NakCena > 0 AND ABS(PrCenaBDPH - NakCena) < 0.005";
+    const int atPurchaseBefore = Count(atPurchase);
+    const double marginsBefore = Number("SELECT SUM(Marze) FROM Zasoby");
+    ASSERT_GT(marginsBefore, 0);
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
+        TModalDriver driver;
+        driver.On("frmPreceneni", [&](QWidget* window) {
+            TfrmPreceneni* w = Wizard(window);
+            QTest::keyClick(w->chckNastavit, Qt::Key_Space);
+            w->btnDalsi->click();
+            QTest::keyClick(w->chckMarze, Qt::Key_Space);
+            EXPECT_EQ(w->chckMarze->isChecked(), right);
+            w->curMarze->selectAll();
+            QTest::keyClicks(w->curMarze, "0");
+            for (int i = 0; i < 3; ++i) w->btnDalsi->click();
+        });
+        main_->Preceneni1->trigger();
+        dialogs.Verify();
+        if (!right) {
+            EXPECT_EQ(Count(atPurchase), atPurchaseBefore);
+            EXPECT_DOUBLE_EQ(Number("SELECT SUM(Marze) FROM Zasoby"), marginsBefore);
+        } else {
+            EXPECT_DOUBLE_EQ(Number("SELECT SUM(Marze) FROM Zasoby"), 0);
+            EXPECT_GT(Count(atPurchase), atPurchaseBefore);
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,8 +12,10 @@
 #include "XLSAdapter/XlsTestUtil.h"
 #include "common/ErrorDuringWrite.h"
 #include "common/ScriptedDialogs.h"
+#include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
@@ -20,6 +23,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "pricelist/KartaZasobyCena.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
@@ -704,6 +708,99 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
         EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
     }
     EXPECT_EQ(Dump("Zasoby"), before);
+}
+
+// A clerk who may not see purchase prices runs no definition that would set a sale price through
+// them: the purchase price, the margin or rabat value, the recalculation by them, a price group that
+// imposes one. Refused before anything is read, the reason and the right needed in red; a user with
+// the right runs the same definitions, and the clerk still imports sale prices.
+TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPricesFromIt) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('NAKUP', 'z nákupní', 0, 0, 1, 0, 0, 0, 0)");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('VLASTNI', 'vlastní', 1, 0, 1, 0, 0, 0, 0)");
+    const auto salePricesOnly = [](TImportDefinition& d) { d.Items[ifNakCena].Check = false; };
+    struct Case {
+        const char* name;
+        std::function<void(TImportDefinition&)> change;
+        QString reason;  // empty: the clerk runs it too
+    };
+    const QString values = QString::fromUtf8(kImportPurchaseValues);
+    const Case kCases[] = {
+        {"purchase-price column", [](TImportDefinition&) {}, values},
+        {"margin as a fixed value",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.Items[ifHodnota] = {true, TFieldSource::Fixed, {}, {}, 0};
+         },
+         values},
+        {"rabat from a column",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.TypHodnota = TImportValueKind::Rabat;
+             d.Items[ifHodnota] = {true, TFieldSource::Column, "Nakup", {}, 0};
+         },
+         values},
+        {"recalculation by the margin, on new items only",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.CheckNastavNaNove = true;
+             d.CheckPrepocitat = true;
+             d.ValuePrepocitat = TImportRecalculate::Yes;
+         },
+         values},
+        {"a price group that imposes the margin, named in lower case",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.CheckCenSkup = true;
+             d.CenSkupina = "nakup";
+         },
+         QString::fromUtf8(kGroupPricesFromPurchase).arg("nakup")},
+        {"sale prices only", salePricesOnly, {}},
+        {"the recalculation switched off",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.CheckPrepocitat = true;
+             d.ValuePrepocitat = TImportRecalculate::No;
+         },
+         {}},
+        {"a price group whose items keep their own settings",
+         [&](TImportDefinition& d) {
+             salePricesOnly(d);
+             d.CheckCenSkup = true;
+             d.CenSkupina = "VLASTNI";
+         },
+         {}},
+    };
+    for (const bool right : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser = owner;
+            Session().CurrentUser.NakupniCeny_AR = right;
+            TImportDefinition d = ItemDefinition(WriteCsv("c.csv", QString::fromUtf8(kCsv)));
+            c.change(d);
+            EXPECT_EQ(ImportPurchasePricingReason(d), c.reason);
+            const QStringList before = DumpFirm();
+            TRecordedProtocol protocol;
+            TScriptedDialogs dialogs;
+            if (right || c.reason.isEmpty()) {
+                EXPECT_EQ(ImportPriceListItems(d, protocol), 0);
+                EXPECT_NE(DumpFirm(), before);
+                continue;
+            }
+            EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+            EXPECT_EQ(DumpFirm(), before);
+            const QStringList expected = {
+                QString::fromUtf8(kItemRunHeading), QString::fromUtf8(kItemRunPurchaseRefused) + c.reason,
+                QString::fromUtf8(kItemRunPurchaseRefused) + QString::fromUtf8(kPurchasePricingRight)};
+            EXPECT_EQ(protocol.lines, expected);
+            EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
+        }
+    }
 }
 
 TEST_F(ImportRunTest, FilterSearchesOneSheetOnly) {

@@ -5,15 +5,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <functional>
 
 #include "PriceListFixture.h"
 #include "common/Artifacts.h"
+#include "core/Login.h"
+#include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenHladDetail.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/CenSkupDetail.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -326,4 +333,140 @@ TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
         TModalDriver::Click(w, "btnStorno");
     });
     EXPECT_EQ(EditPriceGroup(false), 0);
+}
+
+// Which changes of a group set its items' sale prices through the purchase price.
+TEST(GroupPricingTest, AChangeNeedsThePurchasePriceRightWhenItSetsPricesThroughIt) {
+    const TGroupPricing own;  // each item its own settings, no recalculation
+    TGroupPricing imposed;
+    imposed.Vlastni = false;
+    imposed.Prepocitat = true;
+    imposed.Marze = 20;
+    auto with = [](TGroupPricing p, const std::function<void(TGroupPricing&)>& change) {
+        change(p);
+        return p;
+    };
+    const struct {
+        const char* name;
+        TGroupPricing before, after;
+        bool needs;
+    } kCases[] = {
+        {"nothing changed", imposed, imposed, false},
+        {"the margin", imposed, with(imposed, [](TGroupPricing& p) { p.Marze = 0; }), true},
+        {"the margin stored under own settings", own, with(own, [](TGroupPricing& p) { p.Marze = 5; }), true},
+        {"the rabat", own, with(own, [](TGroupPricing& p) { p.Rabat = 10; }), true},
+        {"margin to rabat", imposed, with(imposed, [](TGroupPricing& p) { p.TypHodnoty = 1; }), true},
+        {"the recalculation on", own, with(own, [](TGroupPricing& p) { p.Prepocitat = true; }), true},
+        {"own settings lifted from a recalculating group",
+         with(imposed, [](TGroupPricing& p) { p.Vlastni = true; }), imposed, true},
+        {"own settings given back to a recalculating group", imposed,
+         with(imposed, [](TGroupPricing& p) { p.Vlastni = true; }), true},
+        {"own settings lifted without a recalculation", own,
+         with(own, [](TGroupPricing& p) { p.Vlastni = false; }), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GroupNeedsPurchasePriceRight(c.before, c.after), c.needs);
+    }
+}
+
+// Which groups price their items from the purchase price: one that imposes its recalculation, or
+// one with a level rule recalculated from the purchase price; looked up by code in any letter case.
+TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevelRule) {
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Prepocitat, Marze, Rabat) VALUES ('IMP', 'x', 0, 1, "
+        "0, 0)");
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Prepocitat, Marze, Rabat) VALUES ('OWN', 'x', 1, 1, "
+        "0, 0)");
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Prepocitat, Marze, Rabat) VALUES ('RUL', 'x', 1, 0, "
+        "0, 0)");
+    AddRule(LastId(), "V", false, 5, true);
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Prepocitat, Marze, Rabat) VALUES ('FIX', 'x', 1, 0, "
+        "0, 0)");
+    AddRule(LastId(), "F1", false, 0, false);
+    Exec("UPDATE CenSkupPol SET VychCena = 1 WHERE Zkratka IN ('V', 'F1') AND IDCenSkup <> " +
+         QString::number(group_));
+    const struct {
+        const char* code;
+        bool fromPurchase;
+    } kCases[] = {{"IMP", true},  {"imp", true}, {"OWN", false},  {"RUL", true},
+                  {"FIX", false}, {"G", false},  {"NONE", false}, {"", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(PriceGroupPricesFromPurchase(c.code), c.fromPurchase);
+    }
+}
+
+// A clerk without the purchase-price right sees no margin or rabat on the group card and cannot switch
+// the recalculation by them, nor the group's own settings while it recalculates; whatever sets them
+// anyway is refused at OK with the right named, and the card stays with nothing saved. His other
+// changes are saved, and the owner's margin, typed key by key, is saved as he typed it.
+TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Exec("UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, Marze = 20");
+    const auto stored = [this] {
+        return Column(
+            "SELECT Popis || ':' || Vlastni || Prepocitat || TypHodnoty || ':' || CLng(Marze) || ':' || "
+            "CLng(Rabat) FROM CenSkup");
+    };
+    Session().CurrentUser.NakupniCeny_AR = false;
+    const QString refusal =
+        QString::fromUtf8(
+            "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní "
+            "ceny jejích položek z nákupní ceny.\r") +
+        QString::fromUtf8(kPurchasePricingRight);
+    {
+        dialogs_.ExpectInformation(refusal).ExpectInformation(refusal).ExpectInformation(
+            QString::fromUtf8("přepočtu cen"));
+        TModalDriver driver;
+        driver.On("frmCenSkupDetail", [](QWidget* w) {
+            auto* card = static_cast<TfrmCenSkupDetail*>(w);
+            EXPECT_TRUE(card->lblNakupniPravo->isVisibleTo(card));
+            EXPECT_FALSE(card->edtMarze->isVisibleTo(card));
+            EXPECT_FALSE(card->edtRabat->isVisibleTo(card));
+            for (QWidget* control : std::initializer_list<QWidget*>{card->chckPrepocitat, card->cmbTypHodnoty,
+                                                                    card->chckVlastni})
+                EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+            card->edtMarze->SetValue(0);
+            TModalDriver::Click(w, "btnOK");
+            ASSERT_TRUE(w->isVisible());
+            card->edtMarze->SetValue(20);
+            card->chckVlastni->setChecked(true);
+            TModalDriver::Click(w, "btnOK");
+            ASSERT_TRUE(w->isVisible());
+            card->chckVlastni->setChecked(false);
+            card->edtPopis->selectAll();
+            QTest::keyClicks(card->edtPopis, "Prodejna");
+            card->cmbZaok->setCurrentIndex(1);
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceGroup(false), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(stored(), "Prodejna:010:20:0");
+        EXPECT_EQ(Int("SELECT Zaok FROM CenSkup"), 1);
+    }
+    Session().CurrentUser.NakupniCeny_AR = true;
+    {
+        dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+        TModalDriver driver;
+        driver.On("frmCenSkupDetail", [](QWidget* w) {
+            auto* card = static_cast<TfrmCenSkupDetail*>(w);
+            EXPECT_FALSE(card->lblNakupniPravo->isVisibleTo(card));
+            EXPECT_TRUE(card->edtMarze->isVisibleTo(card));
+            EXPECT_TRUE(card->edtMarze->isEnabled());
+            card->edtMarze->selectAll();
+            QTest::keyClicks(card->edtMarze, "0");
+            card->edtRabat->selectAll();
+            QTest::keyClicks(card->edtRabat, "15");
+            QTest::keyClick(card->cmbTypHodnoty, Qt::Key_Down);
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceGroup(false), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(stored(), "Prodejna:011:0:15");
+    }
 }

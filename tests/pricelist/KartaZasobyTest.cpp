@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <map>
 #include <random>
@@ -19,6 +20,7 @@
 #include "core/CardProtocol.h"
 #include "core/FirmSettings.h"
 #include "core/Login.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/StationWait.h"
 #include "core/UserSettings.h"
@@ -28,6 +30,7 @@
 #include "pricelist/CenHladDetail.h"
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/KartaZasoby.h"
+#include "pricelist/PriceListApi.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/VnDBGrids.h"
 
@@ -987,6 +990,42 @@ TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
     driver.Verify();
     EXPECT_EQ(Int("SELECT VychCena FROM CenHlad WHERE Zkratka = 'NC'"), int(TLevelStartPrice::Sale));
     EXPECT_EQ(Int("SELECT VychCena FROM CenSkupPol WHERE Zkratka = 'NC'"), int(TLevelStartPrice::Sale));
+}
+
+// A price group that imposes its margin would set the item's sale price from the purchase price:
+// the clerk without the purchase-price right is refused it on the item card, and the card keeps its
+// group and prices; the owner's pick prices the item from its purchase price.
+TEST_F(KartaZasobyCardTest, AClerkGivesTheItemNoGroupThatPricesFromThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    AddGroup("NAKUP", false, false, true, 0, TZaok::None);
+    const int id = AddItem("NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH", "78, 0, 21, 100, 121");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        if (!right)
+            dialogs_.ExpectInformation(QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP") + "\r" +
+                                       QString::fromUtf8(kPurchasePricingRight));
+        QString group;
+        long double price = 0;
+        TModalDriver driver;
+        driver.Press("frmKartaZasoby", "btnCenSkupVyber")
+            .On("frmCenSkup",
+                [](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "NAKUP"));
+                    TModalDriver::Click(w, "btnOK");
+                })
+            .On("frmKartaZasoby", [&](QWidget* w) {
+                group = Card(w)->Calc.CenSkupina;
+                price = Card(w)->Calc.ProdCena;
+                TModalDriver::Click(w, "btnZavrit");
+            });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(group, right ? "NAKUP" : "");
+        EXPECT_EQ(price, right ? 78 : 100);
+    }
 }
 
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {

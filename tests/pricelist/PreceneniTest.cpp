@@ -10,11 +10,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTest>
 #include <cstring>
 #include <functional>
 
 #include "core/Informace.h"
 #include "core/Locks.h"
+#include "core/Login.h"
+#include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
@@ -740,5 +744,164 @@ TEST_F(PreceneniTest, ARabatIsSetOnlyUpToTheWholePrice) {
     EXPECT_FALSE(text.contains("NIZKY"));
     EXPECT_EQ(Row(low, "Rabat, PrCenaBDPH, Chyba"), "100.0000|0.0000|0");
     EXPECT_EQ(Row(high, "Rabat, Chyba, Znacka"), "60.0000|0|null");
+    dialogs_.Verify();
+}
+
+// A clerk without the purchase-price right neither reads nor overwrites purchase prices through the
+// repricing: the purchase price, the margin, the rabat and the recalculation by them are not offered
+// to him, nor a price group that would impose one; whatever ticks them anyway is refused at "Další"
+// and by the run, with the right he lacks named and nothing written. The owner's wizard takes them all.
+TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('NAKUP', 'x', 0, 0, 1, 0, 0, 0, 0)");
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('HLADINA', 'x', 1, 0, 0, 0, 0, 0, 0)");
+    AddLevel("NL", 0, true);
+    Exec("UPDATE CenHlad SET VychCena = 1 WHERE Zkratka = 'NL'");
+    AddRule(Int("SELECT ID FROM CenSkup WHERE Zkratka = 'HLADINA'"), "NL", true, 0, true);
+    Exec("UPDATE CenSkupPol SET VychCena = 1");
+    const int id = AddItem("PrCenaBDPH, PrCenaSDPH", "120, 145.2");
+    const std::string stored = WholeRow(id);
+
+    struct Case {
+        const char* name;
+        std::function<void(TfrmPreceneni&)> set;
+        QString reason;
+    };
+    const QString values = QString::fromUtf8(kRepricePurchaseValues);
+    const Case kCases[] = {
+        {"a margin of 0",
+         [](TfrmPreceneni& w) {
+             w.chckMarze->setChecked(true);
+             w.curMarze->SetValue(0);
+         },
+         values},
+        {"a rabat", [](TfrmPreceneni& w) { w.chckRabat->setChecked(true); }, values},
+        {"the purchase price", [](TfrmPreceneni& w) { w.chckNakCena->setChecked(true); }, values},
+        {"the recalculation by the margin switched on",
+         [](TfrmPreceneni& w) {
+             w.chckPrepocitat->setChecked(true);
+             w.cbxPrepocitat->setCurrentIndex(0);
+         },
+         values},
+        {"a group that imposes its margin",
+         [](TfrmPreceneni& w) {
+             w.chckCenSkup->setChecked(true);
+             w.edtCenSkup->setText("NAKUP");
+         },
+         QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP")},
+        {"a group with a level on the purchase price",
+         [](TfrmPreceneni& w) {
+             w.chckCenSkup->setChecked(true);
+             w.edtCenSkup->setText("HLADINA");
+         },
+         QString::fromUtf8(kGroupPricesFromPurchase).arg("HLADINA")},
+    };
+    for (const bool right : {false, true}) {
+        Session().CurrentUser.NakupniCeny_AR = right;
+        TfrmPreceneni offered;
+        offered.ResetWizard(TRepriceKind::Scope);
+        EXPECT_EQ(offered.lblNakupniPravo->isHidden(), right);
+        for (QWidget* control : std::initializer_list<QWidget*>{offered.chckNakCena, offered.chckMarze,
+                                                                offered.chckRabat, offered.chckPrepocitat})
+            EXPECT_EQ(control->isEnabled(), right || control == offered.chckPrepocitat)
+                << control->objectName().toStdString();
+        offered.chckPrepocitat->setChecked(true);
+        EXPECT_EQ(offered.cbxPrepocitat->isEnabled(), right);
+        EXPECT_EQ(offered.cbxTypHodnoty->isEnabled(), right);
+        EXPECT_EQ(offered.cbxPrepocitat->currentText(), right ? "ano" : "ne");
+
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            TfrmPreceneni w;
+            w.ResetWizard(TRepriceKind::Scope);
+            w.chckNastavit->setChecked(true);
+            w.btnDalsi->click();
+            ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+            c.set(w);
+            EXPECT_EQ(w.PurchasePricingReason(), c.reason);
+            if (right) {
+                w.btnDalsi->click();
+                EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+                continue;
+            }
+            const QString refusal = c.reason + "\r" + QString::fromUtf8(kPurchasePricingRight);
+            dialogs_.ExpectInformation(refusal);
+            w.btnDalsi->click();
+            EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+            dialogs_.ExpectInformation(refusal);
+            EXPECT_EQ(Run(w), -1);
+            EXPECT_EQ(WholeRow(id), stored);
+            dialogs_.Verify();
+        }
+    }
+}
+
+// What the clerk may do on sale prices stays his: a sale price raised by a percentage sticks once
+// he switches the item's recalculation off, and a group priced from the sale price is his to give.
+// The group picker refuses him one that prices from the purchase price and keeps the field as it was.
+TEST_F(PreceneniTest, AClerkStillRepricesBySalePrices) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Session().CurrentUser.NakupniCeny_AR = false;
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('NAKUP', 'x', 0, 0, 1, 0, 0, 0, 0)");
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('PRODEJ', 'x', 1, 0, 1, 0, 0, 0, 0)");
+    const int id = AddItem("PrCenaBDPH, PrCenaSDPH", "120, 145.2");
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::Scope);
+    w.chckNastavit->setChecked(true);
+    w.chckCenSkup->setChecked(true);
+    const auto pick = [&](const char* code) {
+        TModalDriver driver;
+        driver.On("frmCenSkup", [code](QWidget* list) {
+            ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", code));
+            TModalDriver::Click(list, "btnOK");
+        });
+        w.btnCenSkupVyber->click();
+    };
+    dialogs_.ExpectInformation(QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP"));
+    pick("NAKUP");
+    EXPECT_EQ(w.edtCenSkup->text(), "");
+    pick("PRODEJ");
+    EXPECT_EQ(w.edtCenSkup->text(), "PRODEJ");
+    w.chckProdCena->setChecked(true);
+    w.cbxAkceProdCena->setCurrentIndex(static_cast<int>(TRepriceAction::Multiply));
+    w.curProdCena->SetValue(1.1L);
+    // Raising a price keeps the item's group: the group row is left out by itself.
+    EXPECT_FALSE(w.chckCenSkup->isChecked());
+    w.chckPrepocitat->setChecked(true);
+    EXPECT_EQ(w.PurchasePricingReason(), "");
+    dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+    EXPECT_EQ(Run(w), 0);
+    EXPECT_EQ(Row(id, "NakCena, Prepocitat, PrCenaBDPH, PrCenaSDPH, Chyba"),
+              "100.0000|0|132.0000|159.7200|0");
+    dialogs_.Verify();
+}
+
+// The owner's margin of 0, typed key by key, prices every item at its purchase price, as he asks.
+TEST_F(PreceneniTest, TheOwnersMarginTypedIntoTheWizardIsApplied) {
+    const int id = AddItem("PrCenaBDPH, PrCenaSDPH", "120, 145.2");
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::Scope);
+    w.chckNastavit->setChecked(true);
+    w.btnDalsi->click();
+    QTest::keyClick(w.chckMarze, Qt::Key_Space);
+    ASSERT_TRUE(w.chckMarze->isChecked());
+    w.curMarze->selectAll();
+    QTest::keyClicks(w.curMarze, "0");
+    EXPECT_EQ(w.curMarze->Value(), 0);
+    w.btnDalsi->click();
+    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+    dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+    EXPECT_EQ(Run(w), 0);
+    EXPECT_EQ(Row(id, "NakCena, Marze, PrCenaBDPH, Chyba"), "100.0000|0.0000|100.0000|0");
     dialogs_.Verify();
 }
