@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "addressbook/AddressBookApi.h"
@@ -35,9 +38,7 @@ constexpr int kPathLength = 255;
 
 // The PDF is ready when the mail program is not: the user may still send it another way.
 void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name) {
-    const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram
-                         : result == TMailResult::NotAnswered ? kMailNotAnswered
-                                                              : kMailProgramFailed;
+    const char* reason = result == TMailResult::NoMailProgram ? kNoMailProgram : kMailProgramFailed;
     if (!AskQuestion(QString::fromUtf8(reason) + QString::fromUtf8(kSavePdfInstead))) return;
     const QString number = name.trimmed();
     // A bare name: the chooser puts it into the folder the last offer's PDF went to.
@@ -69,37 +70,75 @@ QString AttachmentCopy(const QString& path, const QString& outbox, int number) {
     return CopyFileSafely(options.SourceRoot.isEmpty() ? path : clean, target, options) ? target : QString();
 }
 
-// The mail program answers in its own time, and only its answer counts. Meanwhile the windows are
-// painted, nothing behind the working window can be started twice, and "<zrušit>" stops waiting.
-TMailResult HandOver(const TMailMessage& message) {
+// The mail program says at once when it refuses the message; meanwhile the windows are painted and
+// nothing behind the working window can be started twice. Its "<zrušit>" ends the wait as its time
+// would: a helper still running then has the message open.
+TMailResult HandOver(const TMailMessage& message, const TMailLateEnd& lateEnd) {
     TWorkingWait wait(QString::fromUtf8(kGeneratingMail));
-    return MailSender(message);
+    return MailSender(message, lateEnd);
+}
+
+// The user is back at his work when the mail program gives up: he learns which offer did not go.
+void TellLateEnd(const QString& offer, TMailResult result) {
+    if (result == TMailResult::NoMailProgram)
+        ShowError(QString::fromUtf8(kLateNoMailProgram).arg(offer));
+    else if (result != TMailResult::Handed)
+        ShowError(QString::fromUtf8(kLateMailFailed).arg(offer));
+}
+
+TMailResult MailResultOf(TDesktopHandOver handOver) {
+    switch (handOver) {
+        case TDesktopHandOver::Taken:
+            return TMailResult::Handed;
+        case TDesktopHandOver::UnderWay:
+            return TMailResult::UnderWay;
+        case TDesktopHandOver::NoHelper:
+        case TDesktopHandOver::NoProgram:
+            return TMailResult::NoMailProgram;
+        default:
+            return TMailResult::Failed;
+    }
+}
+
+// The user's own data folder (not the program's, which a portable install may share).
+QString OutboxParent() {
+    return IncludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+// A fresh folder for one mail's attachments in the outbox, which is first cleared of mails old
+// enough to have been read; empty when none can be made.
+QString NewMailFolder() {
+    const QString outbox = MailOutboxFolder();
+    if (outbox.isEmpty()) return {};
+    RemovePrivateFoldersOlderThan(outbox, QString::fromLatin1(kOutboxPrefix),
+                                  QDateTime::currentDateTime().addDays(-kOutboxKeepDays));
+    return MakePrivateFolderIn(outbox, QString::fromLatin1(kOutboxPrefix));
 }
 
 }  // namespace
 
-std::function<TMailResult(const TMailMessage&)> MailSender = [](const TMailMessage& message) {
-    // The window has refused such an address already; an option or a header in its place would
-    // make the helper print its help and end "successfully", or add what the user never saw.
-    const std::optional<QStringList> recipients = MailRecipientsOf(message.To);
-    if (!recipients) return TMailResult::Failed;
-    QStringList arguments;
-    for (const QString& file : message.Attachments) arguments << "--attach" << DesktopFileArgument(file);
-    arguments << *recipients;
-    // Only the helper's own end says that the mail program has the message: with none to find it
-    // looks a while and then fails, and silence until then is no hand-over.
-    switch (HandToDesktopAndWait("xdg-email", arguments, [] { return Session().WorkingCancelled; })) {
-        case TDesktopHandOver::Taken:
-            return TMailResult::Handed;
-        case TDesktopHandOver::NoHelper:
-        case TDesktopHandOver::NoProgram:
-            return TMailResult::NoMailProgram;
-        case TDesktopHandOver::NotAnswered:
-            return TMailResult::NotAnswered;
-        default:
-            return TMailResult::Failed;
-    }
-};
+int MailHandOverMs = kMailHandOverMs;
+
+std::function<TMailResult(const TMailMessage&, const TMailLateEnd&)> MailSender =
+    [](const TMailMessage& message, const TMailLateEnd& lateEnd) {
+        // The window has refused such an address already; an option or a header in its place would
+        // make the helper print its help and end "successfully", or add what the user never saw.
+        const std::optional<QStringList> recipients = MailRecipientsOf(message.To);
+        if (!recipients) return TMailResult::Failed;
+        QStringList arguments;
+        for (const QString& file : message.Attachments) arguments << "--attach" << DesktopFileArgument(file);
+        arguments << *recipients;
+        TDesktopWatch watch;
+        watch.GraceMs = MailHandOverMs;
+        watch.StopWaiting = [] { return Session().WorkingCancelled; };
+        watch.LateEnd = [lateEnd](TDesktopHandOver handOver) {
+            if (lateEnd) lateEnd(MailResultOf(handOver));
+        };
+        if (!message.Outbox.isEmpty()) watch.OutputFile = message.Outbox + "xdg-email.log";
+        return MailResultOf(HandToDesktopAndWatch("xdg-email", arguments, watch));
+    };
+
+QString MailOutboxFolder() { return LastingPrivateFolder(OutboxParent(), QString::fromLatin1(kOutboxName)); }
 
 QString OfferPdfPath() { return Session().PrivateTempFolder + "nabidka.pdf"; }
 
@@ -182,16 +221,24 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     TMailMessage message;
     message.To = window.edtEmailAdresa->text().trimmed();
     // The mail program reads the files later, by their paths: each goes as it is now, copied into a
-    // folder of this process's own, so a document another station swaps for a link meanwhile cannot
-    // send the user's file in its place.
-    const QString outbox =
-        MakePrivateFolderIn(Session().PrivateTempFolder, QString::fromLatin1(kOutboxPrefix));
+    // folder of the user's own, so a document another station swaps for a link meanwhile cannot
+    // send the user's file in its place. The folder outlives the program: the user may close it
+    // while he still writes the mail.
+    const QString outbox = NewMailFolder();
+    if (outbox.isEmpty()) {
+        working.Hide();
+        ShowError(QString::fromUtf8(kOutboxNotMade).arg(OutboxParent() + QString::fromLatin1(kOutboxName)));
+        return -1;
+    }
+    // Nothing of a mail that never reached the mail program stays behind.
+    auto removeOutbox = qScopeGuard([&outbox] { DeleteTree(outbox); });
+    message.Outbox = outbox;
     int number = 0;
     for (window.mtAttach.First(); !window.mtAttach.Eof(); window.mtAttach.Next()) {
         const QString path = window.mtAttach.FieldByName("File")->AsString();
         const char* refusal = kMissingAttachment;
         if (FileExists(path)) {
-            const QString copy = outbox.isEmpty() ? QString() : AttachmentCopy(path, outbox, ++number);
+            const QString copy = AttachmentCopy(path, outbox, ++number);
             if (!copy.isEmpty()) {
                 message.Attachments << copy;
                 continue;
@@ -202,8 +249,11 @@ int SendOfferByEmail(TfrmTisk& dialog) {
         if (!AskQuestion(QString::fromUtf8(refusal).arg(path))) return -1;
     }
     working.Hide();
-    const TMailResult result = HandOver(message);
-    if (result == TMailResult::Handed) {
+    const QString offer = draft->Name.trimmed();
+    const TMailResult result = HandOver(message, [offer](TMailResult late) { TellLateEnd(offer, late); });
+    if (result == TMailResult::Handed || result == TMailResult::UnderWay) {
+        // The mail program may read the attachments until the user sends the mail.
+        removeOutbox.dismiss();
         if (source.RecordSent) source.RecordSent();
     } else {
         OfferPdfInstead(result, pdf, draft->Name);

@@ -41,17 +41,38 @@ public:
 struct TMailMessage {
     QString To;
     QStringList Attachments;
+    // The mail's own folder, which outlives the program (it holds the attachments): the output of the
+    // mail program goes there too. Empty: none.
+    QString Outbox;
 };
 // How handing a message to the desktop's mail client went.
 enum class TMailResult {
-    Handed,         // the client shows the message
+    Handed,         // the client took the message
+    UnderWay,       // the client shows the message and the user works in it: how it ends is told later
     NoMailProgram,  // no mail program is installed (or no way to reach one)
     Failed,         // the client was there but did not take the message
-    NotAnswered,    // the user stopped waiting for the answer: whether it took it is not known
 };
-// Hands the message to the desktop's mail client and waits for its answer, while the windows go on;
-// the working window's "<zrušit>" stops the wait. Tests replace it.
-extern std::function<TMailResult(const TMailMessage&)> MailSender;
+// Told once how a hand-over under way ended at last (Handed, or what failed).
+using TMailLateEnd = std::function<void(TMailResult)>;
+// Hands the message to the desktop's mail client and waits for its answer a moment only, while the
+// windows go on. Tests replace it.
+extern std::function<TMailResult(const TMailMessage&, const TMailLateEnd&)> MailSender;
+
+// How long the mail client may take to refuse a message before the hand-over is taken as under way.
+// A desktop without a mail program, or a client that refuses the message, says so within a second or
+// two; a client that was not running yet is run in the foreground of the desktop's helper, whose
+// answer then comes only when the user closes it. Longer would keep the user from his program while
+// he writes; a refusal that comes later is still told.
+inline constexpr int kMailHandOverMs = 5000;
+// The wait actually used; tests shorten it.
+extern int MailHandOverMs;
+
+// A mail's attachments stay in its folder this long after it was handed over: the mail program may
+// keep the message open for days (over a weekend, say) and read its files only as it sends it. The
+// next e-mail removes older ones.
+inline constexpr int kOutboxKeepDays = 7;
+// The folder of the user's own, beside his data folders, that holds each mail's attachments.
+QString MailOutboxFolder();
 
 // The e-mail of the dialog's current report on its source's current record: 0 when the mail client
 // was called, else -1.
@@ -72,13 +93,19 @@ inline constexpr const char* kMissingAttachment =
 inline constexpr const char* kAttachmentNotCopied =
     "Soubor %1 nelze připojit k e-mailu: není to samostatný soubor (například jde o symbolický odkaz "
     "nebo vede přes něj), nebo ho nelze přečíst. Chcete pokračovat ?";
-// The folders in the private temporary folder that hold a mail's attachments as they were handed over.
+// The folders in the outbox that hold a mail's attachments as they were handed over.
+inline constexpr const char* kOutboxName = "POSTA";
 inline constexpr const char* kOutboxPrefix = "e-mail";
+inline constexpr const char* kOutboxNotMade = "Složku %1 pro přílohy e-mailu nelze vytvořit.";
 inline constexpr const char* kNoMailProgram = kDesktopNoMailProgram;
 inline constexpr const char* kMailProgramFailed = "Poštovní program nepřevzal e-mail k odeslání.";
-inline constexpr const char* kMailNotAnswered =
-    "Čekání na poštovní program bylo přerušeno dříve, než oznámil, zda e-mail převzal. Nabídka proto "
-    "nebyla označena jako odeslaná.";
+// A client that took the message over and ended with a failure afterwards, while the user was back
+// at his work.
+inline constexpr const char* kLateNoMailProgram =
+    "E-mail s nabídkou %1 nebyl odeslán: v systému není nainstalován žádný poštovní program.";
+inline constexpr const char* kLateMailFailed =
+    "E-mail s nabídkou %1 nejspíš nebyl odeslán: poštovní program skončil chybou. Pokud mezi "
+    "odeslanou poštou chybí, odešlete nabídku znovu.";
 inline constexpr const char* kSavePdfInstead = "\r\rChcete nabídku místo toho uložit jako soubor PDF?";
 inline constexpr const char* kSavePdfTitle = "Uložit nabídku jako PDF";
 inline constexpr const char* kSavePdfFilter = "Soubory PDF (*.pdf)|*.pdf|Všechny soubory (*.*)|*.*";

@@ -237,10 +237,10 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     ASSERT_EQ(mailer.messages.size(), 1u);
     ASSERT_FALSE(mailer.messages[0].Attachments.isEmpty());
     const QString pdf = mailer.messages[0].Attachments[0];
-    // The mail program gets the offer's PDF as a copy made in the station's private folder when
-    // the mail is handed over.
+    // The mail program gets the offer's PDF as a copy made in the user's own outbox when the mail
+    // is handed over.
     EXPECT_EQ(QFileInfo(pdf).fileName(), QFileInfo(OfferPdfPath()).fileName());
-    EXPECT_TRUE(pdf.startsWith(Session().PrivateTempFolder));
+    EXPECT_TRUE(pdf.startsWith(MailOutboxFolder()));
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(Firm(QString("SELECT IDStav FROM Nabidky WHERE ID = %1").arg(id)), "1");
     const QString items =

@@ -1,7 +1,9 @@
 // The e-mail of an offer and the "sent" mark: who gets the message with which files, and which
 // offers may be marked.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -9,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <ctime>
 
 #include "addressbook/AddressBookApi.h"
+#include "common/FileText.h"
 #include "common/LockHolder.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedFileDialogs.h"
@@ -25,6 +29,8 @@
 #include "offers/NabidkaData.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/shell/DesktopHelper.h"
 #include "platform/shell/OpenUrl.h"
 #include "pricelist/PriceListFixture.h"
 
@@ -37,12 +43,13 @@ QString NameAndContent(const QString& path) {
 }
 
 // What the mail program was handed: each file's name and content. A file is handed as a copy in a
-// folder of the station's own, made for this mail; anything else shows as its path.
+// folder of the user's own, made for this mail; anything else shows as its path.
 QStringList Handed(const TMailMessage& message) {
     QStringList files;
     for (const QString& path : message.Attachments) {
-        const bool copy =
-            path.startsWith(Session().PrivateTempFolder + kOutboxPrefix) && !QFileInfo(path).isSymLink();
+        const bool copy = !message.Outbox.isEmpty() && path.startsWith(message.Outbox) &&
+                          message.Outbox.startsWith(MailOutboxFolder() + kOutboxPrefix) &&
+                          IsOwnPrivateFolder(message.Outbox) && !QFileInfo(path).isSymLink();
         files << (copy ? NameAndContent(path) : "nekopie: " + path);
     }
     return files;
@@ -61,11 +68,16 @@ protected:
         PrintFixture::SetUp();
         MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
         MainData().ADOConAgenda.Execute("DELETE FROM DokumentyNab");
+        // The mail helper's moment never runs out in these tests: a helper that is to be under way
+        // is left so by the user's "<zrušit>".
+        MailHandOverMs = kNeverMs;
     }
     void TearDown() override {
+        MailHandOverMs = kMailHandOverMs;
         MainData().adqNabidky.Close();
         PrintFixture::TearDown();
     }
+    static constexpr int kNeverMs = 10 * 60 * 1000;
 
     // One offer, the current row of the offer list.
     int OpenOffer(int state, bool locked = false, int customer = 0) {
@@ -112,6 +124,7 @@ protected:
         const QString helper = Folder() + "bin/xdg-email";
         ProgramFixture::WriteText(
             helper, QString("#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '%1started'\n"
+                            "for a in \"$@\"; do echo \"$a\"; done > '%1args'\n"
                             "while [ ! -e '%1go' ]; do [ -d '%1' ] || exit 9; sleep 0.01; done\n"
                             "read code < '%1go'\nexit $code\n")
                         .arg(Folder())
@@ -413,7 +426,7 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
     QDir().mkpath(bin);
     qputenv("PATH", bin.toLocal8Bit());
     const TMailMessage message{"nakup@firma.cz", {Folder() + "nabidka s mezerou.pdf"}};
-    EXPECT_EQ(MailSender(message), TMailResult::NoMailProgram);
+    EXPECT_EQ(MailSender(message, nullptr), TMailResult::NoMailProgram);
     struct Case {
         int exitCode;
         TMailResult result;
@@ -431,7 +444,7 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
                                    .arg(c.exitCode)
                                    .toUtf8());
         QFile::setPermissions(bin + "xdg-email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(MailSender(message), c.result);
+        EXPECT_EQ(MailSender(message, nullptr), c.result);
     }
     QFile args(Folder() + "args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
@@ -440,55 +453,147 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
     qputenv("PATH", path);
 }
 
-// With no mail program the desktop's helper looks a while before it fails, longer on a busy
-// computer: only its own answer counts, however late it comes. Until then the working window is
-// the one window to click, and its "<zrušit>" stops the wait, which is no hand-over either.
-TEST_F(PoslatMailTest, OnlyTheHelpersOwnAnswerCountsAsAHandOverHoweverLateItComes) {
+// A refusal comes within the helper's moment and is told at once, with the PDF offered, and the
+// offer is not asked about. A helper still running has the mail program open: the user gets his
+// program back at once and is asked about the offer, the attachments stay where the mail program
+// reads them, and a failure that comes later names the offer whose e-mail did not go.
+TEST_F(PoslatMailTest, AMailProgramLeftOpenGivesTheProgramBackAndALateFailureNamesTheOffer) {
     struct Case {
-        const char* answer;  // null: the user stops waiting
-        const char* told;    // null: handed over, so the offer may be marked as sent
+        const char* answer;
+        bool late;         // the user is back at work before the helper answers
+        const char* told;  // what is said when the helper answers; null: nothing
     };
     const Case kCases[] = {
-        {"0", nullptr},
-        {"3", kNoMailProgram},
-        {"4", kMailProgramFailed},
-        {nullptr, kMailNotAnswered},
+        {"0", false, nullptr}, {"3", false, kNoMailProgram},    {"4", false, kMailProgramFailed},
+        {"0", true, nullptr},  {"3", true, kLateNoMailProgram}, {"4", true, kLateMailFailed},
     };
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(Folder() + "bin"));
     SlowMailHelper();
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.answer ? c.answer : "stopped");
-        QFile::remove(Folder() + "started");
-        QFile::remove(Folder() + "go");
+        SCOPED_TRACE(testing::Message() << c.answer << (c.late ? " late" : ""));
+        for (const char* name : {"started", "go", "args"}) QFile::remove(Folder() + name);
         const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
         TFakeReportProgram program;
-        bool waitedAlone = false;
+        const bool handedOver = c.late || !c.told;
         TScriptedDialogs dialogs;
-        if (c.told)
-            dialogs.ExpectQuestion(QString::fromUtf8(c.told) + QString::fromUtf8(kSavePdfInstead), false);
-        else
+        if (handedOver)
             dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), true);
-        // The working window is the one the user can click while the program waits for the answer.
+        else
+            dialogs.ExpectQuestion(QString::fromUtf8(c.told) + QString::fromUtf8(kSavePdfInstead), false);
         Send([](TfrmPoslatMail& m) { m.btnOk->click(); },
              [&](TfrmWorking& working) {
-                 waitedAlone =
-                     working.windowModality() == Qt::ApplicationModal && working.lblPrerusit->isVisible();
-                 if (c.answer)
-                     HelperSays(QString::fromUtf8(c.answer));
-                 else
+                 if (c.late)
                      QTest::mouseClick(working.lblPrerusit, Qt::LeftButton);
+                 else
+                     HelperSays(QString::fromUtf8(c.answer));
              });
         EXPECT_EQ(result_, 0);
-        EXPECT_TRUE(waitedAlone);
-        EXPECT_EQ(State(id), c.told ? 0 : 1);
         EXPECT_FALSE(TfrmWorking::Instance()->isVisible());
         EXPECT_FALSE(Session().WorkingCancelled);
+        EXPECT_EQ(State(id), handedOver ? 1 : 0);
+        // The mail program had the offer's PDF as a copy of the user's own, away from the folder
+        // that goes when the program ends.
+        const QStringList args =
+            QString::fromUtf8(ReadFileText(Folder() + "args")).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(args.size(), 3);
+        const QString attachment = args[1];
+        EXPECT_FALSE(attachment.startsWith(Session().PrivateTempFolder)) << attachment.toStdString();
+        EXPECT_TRUE(attachment.startsWith(MailOutboxFolder())) << attachment.toStdString();
+        if (c.late) {
+            // Back at work while the mail program is open: the mail is written there.
+            EXPECT_EQ(HandOversUnderWay(), 1);
+            EXPECT_EQ(dialogs.PendingCount(), 0u);
+            if (c.told) dialogs.ExpectError(QString::fromUtf8(c.told).arg("NB00042"));
+            HelperSays(QString::fromUtf8(c.answer));
+            QTRY_COMPARE_WITH_TIMEOUT(HandOversUnderWay(), 0, kNeverMs);
+        }
+        EXPECT_EQ(dialogs.PendingCount(), 0u);
+        // Handed over, the files stay for the mail program; refused, nothing of the mail is left.
+        EXPECT_EQ(QFileInfo(attachment).isFile(), handedOver);
+        if (handedOver) EXPECT_EQ(ReadFileText(attachment).left(4), "%PDF");
+        EXPECT_EQ(State(id), handedOver ? 1 : 0);
     }
-    // The helper the user stopped waiting for ends when it answers at last.
-    EXPECT_FALSE(QFile::exists(Folder() + "go"));
-    HelperSays("0");
     qputenv("PATH", path);
+}
+
+// A mail's folder outlives the program; the next e-mail clears the outbox of mails old enough to
+// have been sent, and of nothing else.
+TEST_F(PoslatMailTest, TheNextMailClearsTheOutboxOfOldMailsOnly) {
+    const QString outbox = MailOutboxFolder();
+    ASSERT_FALSE(outbox.isEmpty());
+    EXPECT_TRUE(IsOwnPrivateFolder(outbox));
+    const QString kept = Folder() + "moje/";
+    QDir().mkpath(kept);
+    ProgramFixture::WriteText(kept + "smlouva.pdf", "moje");
+    struct Entry {
+        const char* name;
+        int daysOld;
+        bool stays;
+    };
+    const Entry kEntries[] = {
+        {"e-mail-stary", kOutboxKeepDays + 1, false},
+        {"e-mail-nedavny", kOutboxKeepDays - 1, true},
+        {"e-mail-dnesni", 0, true},
+        {"jine", kOutboxKeepDays + 30, true},
+        {"e-mail-odkaz", kOutboxKeepDays + 1, false},
+    };
+    for (const Entry& e : kEntries) {
+        const QString entry = outbox + e.name;
+        if (QString(e.name) == "e-mail-odkaz") {
+            ASSERT_TRUE(QFile::link(kept, entry));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(entry));
+            ProgramFixture::WriteText(entry + "/nabidka.pdf", "stara");
+        }
+        const time_t when = time(nullptr) - static_cast<time_t>(e.daysOld) * 24 * 3600 - 60;
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(entry).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    OpenOffer(0, false, FirmWithEmail("a@b.cz"));
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+    Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    for (const Entry& e : kEntries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(QFileInfo(outbox + e.name).exists() || QFileInfo(outbox + e.name).isSymLink(), e.stays);
+    }
+    EXPECT_EQ(ReadFileText(kept + "smlouva.pdf"), "moje");
+    EXPECT_TRUE(QFileInfo(mailer.messages[0].Attachments[0]).isFile());
+}
+
+// The outbox is the user's own: a link or an open folder in its place is no outbox, and nothing is
+// written through it.
+TEST_F(PoslatMailTest, AnOutboxThatIsNotTheUsersOwnSendsNothing) {
+    const QString outbox = MailOutboxFolder();
+    ASSERT_FALSE(outbox.isEmpty());
+    const QString elsewhere = Folder() + "cizi/";
+    QDir().mkpath(elsewhere);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "open");
+        DeleteTree(outbox);
+        if (link) {
+            ASSERT_TRUE(QFile::link(elsewhere, QDir::cleanPath(outbox)));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(outbox));
+            QFile::setPermissions(outbox, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+        }
+        const int id = OpenOffer(0, false, FirmWithEmail("a@b.cz"));
+        TFakeReportProgram program;
+        TFakeMailer mailer;
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kOutboxNotMade).arg(QDir::cleanPath(outbox)));
+        Send([](TfrmPoslatMail& m) { m.btnOk->click(); });
+        EXPECT_EQ(result_, -1);
+        EXPECT_TRUE(mailer.messages.empty());
+        EXPECT_EQ(State(id), 0);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    }
+    DeleteTree(outbox);
 }
 
 TEST_F(PoslatMailTest, AStoredAddressThatIsNoPlainAddressIsRefusedNamingTheCustomersField) {
@@ -560,11 +665,11 @@ TEST_F(PoslatMailTest, ARecipientThatIsAnOptionNeverReachesTheHelperAndIsNoHandO
     const QString pdf = Folder() + "nabidka.pdf";
     for (const char* to : {"--help", "info@firma.cz,--help", "mailto:a@b.cz?attach=/etc/passwd"}) {
         SCOPED_TRACE(to);
-        EXPECT_NE(MailSender({QString::fromUtf8(to), {pdf}}), TMailResult::Handed);
+        EXPECT_NE(MailSender({QString::fromUtf8(to), {pdf}, {}}, nullptr), TMailResult::Handed);
         EXPECT_FALSE(QFile::exists(Folder() + "args"));
     }
     // A document linked by a relative name that reads like an option goes as a file.
-    EXPECT_EQ(MailSender({"info@firma.cz", {pdf, "--help"}}), TMailResult::Handed);
+    EXPECT_EQ(MailSender({"info@firma.cz", {pdf, "--help"}, {}}, nullptr), TMailResult::Handed);
     EXPECT_TRUE(QFile::exists(Folder() + "started"));
     QFile args(Folder() + "args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));

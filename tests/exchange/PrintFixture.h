@@ -136,17 +136,20 @@ private:
 class TFakeMailer {
 public:
     TFakeMailer() : saved_(MailSender) {
-        MailSender = [this](const TMailMessage& message) {
+        MailSender = [this](const TMailMessage& message, const TMailLateEnd& lateEnd) {
             messages.push_back(message);
+            lateEnds.push_back(lateEnd);
             return result;
         };
     }
     ~TFakeMailer() { MailSender = saved_; }
     std::vector<TMailMessage> messages;
+    // What each message's client is to be told when it ends after the user went back to work.
+    std::vector<TMailLateEnd> lateEnds;
     TMailResult result = TMailResult::Handed;
 
 private:
-    std::function<TMailResult(const TMailMessage&)> saved_;
+    std::function<TMailResult(const TMailMessage&, const TMailLateEnd&)> saved_;
 };
 
 // The demonstration firm opened as at a second start, with the shipped layouts and workbook

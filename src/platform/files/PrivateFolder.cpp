@@ -69,3 +69,24 @@ QString MakePrivateFolderIn(const QString& parent, const QString& prefix) {
     if (!IsOwnPrivateFolder(parent)) return {};
     return MakeFolderIn(parent, prefix, nullptr);
 }
+
+QString LastingPrivateFolder(const QString& parent, const QString& name) {
+    if (!QDir::isAbsolutePath(parent) || !QDir().mkpath(parent)) return {};
+    const QString folder = IncludeTrailingPathDelimiter(parent) + name;
+    // Made closed from the start: a folder made open and closed afterwards could be entered meanwhile.
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return {};
+    if (!IsOwnPrivateFolder(folder)) return {};
+    return IncludeTrailingPathDelimiter(folder);
+}
+
+void RemovePrivateFoldersOlderThan(const QString& folder, const QString& prefix, const QDateTime& before) {
+    if (!IsOwnPrivateFolder(folder)) return;
+    const QString base = IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
+    const QStringList names = QDir(base).entryList(
+        {prefix + "-*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(base + name).constData(), &st) != 0) continue;
+        if (st.st_mtime < before.toSecsSinceEpoch()) DeleteTree(base + name);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // A folder only this user can enter, made fresh for one process: what the program keeps in it (an
@@ -20,3 +21,14 @@
 // same way: for files handed to another program that must stay as they were handed over. Empty when
 // the parent is not such a folder or nothing could be made.
 [[nodiscard]] QString MakePrivateFolderIn(const QString& parent, const QString& prefix);
+
+// A folder only this user can enter that outlives the process: `name` inside `parent` (made with the
+// folders above it when missing), mode 0700. For files handed to another program that may still read
+// them after this one has ended. Empty when it cannot be made, or when what stands there is not such
+// a folder (a link, another account's, open to others): it is then left as it is.
+[[nodiscard]] QString LastingPrivateFolder(const QString& parent, const QString& name);
+
+// Removes from such a folder what was made there with MakePrivateFolderIn and `prefix` and has not
+// changed since `before`: a folder nothing has written into for that long is taken as read by then.
+// Links are removed themselves, never followed.
+void RemovePrivateFoldersOlderThan(const QString& folder, const QString& prefix, const QDateTime& before);

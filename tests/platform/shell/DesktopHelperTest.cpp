@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/LogCapture.h"
 #include "platform/shell/DesktopHelper.h"
@@ -66,7 +69,9 @@ protected:
         file.write(QString("#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '%1/started'\n"
                            "while [ ! -e '%1/go' ]; do [ -d '%1' ] || exit 9; sleep 0.01; done\n"
                            "read code < '%1/go'\n[ \"$code\" = crash ] && kill -KILL $$\n"
-                           "echo \"%2: no method available for opening 'mailto:$1'\"\nexit $code\n")
+                           "{ [ -p /dev/stdout ] || [ -p /dev/stderr ]; } && touch '%1/piped'\n"
+                           "echo \"%2: no method available for opening 'mailto:$1'\"\n"
+                           "echo \"%2: said on stderr\" >&2\nexit $code\n")
                        .arg(dir, name)
                        .toUtf8());
         file.close();
@@ -137,39 +142,81 @@ TEST_F(DesktopHelperTest, AFileNamedLikeAnOptionReachesTheHelperAsAFile) {
     }
 }
 
-// The helper of the mail answers in its own time: only its end says how it went, however late, and
-// the caller's events go on until then. A caller that stops waiting learns nothing.
-TEST_F(DesktopHelperTest, AWaitForTheHelperTakesItsAnswerWhenItComes) {
+// The mail's helper runs the mail program in its own foreground and ends only with it. What it
+// says within its moment is its answer; one running on is under way at once, and watched: its end,
+// however late, is told to the caller, who has gone on meanwhile. Its output goes through a file, so
+// that a mail program outliving us never writes into a pipe nobody reads.
+TEST_F(DesktopHelperTest, AHelperRunningOnIsUnderWayAtOnceAndItsLateEndIsTold) {
     struct Case {
-        const char* answer;  // null: the caller stops waiting instead
+        const char* answer;  // null: the caller stops waiting, and the helper then ends well
+        bool late;           // the helper answers only after its moment is over
         TDesktopHandOver result;
+        TDesktopHandOver lateEnd;  // how the end is told when it comes late
     };
     const Case kCases[] = {
-        {"0", TDesktopHandOver::Taken},           {"3", TDesktopHandOver::NoProgram},
-        {"4", TDesktopHandOver::Failed},          {"crash", TDesktopHandOver::Failed},
-        {nullptr, TDesktopHandOver::NotAnswered},
+        {"0", false, TDesktopHandOver::Taken, {}},
+        {"3", false, TDesktopHandOver::NoProgram, {}},
+        {"crash", false, TDesktopHandOver::Failed, {}},
+        {"0", true, TDesktopHandOver::UnderWay, TDesktopHandOver::Taken},
+        {"3", true, TDesktopHandOver::UnderWay, TDesktopHandOver::NoProgram},
+        {"4", true, TDesktopHandOver::UnderWay, TDesktopHandOver::Failed},
+        {"crash", true, TDesktopHandOver::UnderWay, TDesktopHandOver::Failed},
+        {nullptr, true, TDesktopHandOver::UnderWay, TDesktopHandOver::Taken},
     };
+    // A moment that never runs out before the helper answers, and one already over.
+    constexpr int kLongMs = 10 * 60 * 1000;
     SlowHelper("xdg-email");
     const QString started = dir_.path() + "/started";
+    const QString output = dir_.path() + "/output";
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.answer ? c.answer : "stopped");
-        QFile::remove(started);
-        QFile::remove(dir_.path() + "/go");
-        int askedWhileRunning = 0;
+        SCOPED_TRACE(testing::Message() << (c.answer ? c.answer : "stopped") << (c.late ? " late" : ""));
+        for (const char* name : {"started", "go", "piped", "output"}) QFile::remove(dir_.path() + "/" + name);
+        std::vector<TDesktopHandOver> told;
         TLogCapture log;
-        // Asked by the wait while it lasts: the helper is told to answer only from here.
-        const TDesktopHandOver result = HandToDesktopAndWait("xdg-email", {"info@firma.cz"}, [&] {
+        TDesktopWatch watch;
+        watch.GraceMs = c.late && c.answer ? 0 : kLongMs;
+        watch.OutputFile = output;
+        watch.LateEnd = [&told](TDesktopHandOver end) { told.push_back(end); };
+        // Asked by the wait while it lasts: the helper answers from here when it is to answer in time.
+        watch.StopWaiting = [&] {
             if (!QFile::exists(started)) return false;
-            if (++askedWhileRunning == 1 && c.answer) Say(QString::fromUtf8(c.answer));
-            return !c.answer;
-        });
+            if (c.late) return true;
+            if (!QFile::exists(dir_.path() + "/go")) Say(QString::fromUtf8(c.answer));
+            return false;
+        };
+        const TDesktopHandOver result = HandToDesktopAndWatch("xdg-email", {"info@firma.cz"}, watch);
         EXPECT_EQ(result, c.result);
-        EXPECT_GE(askedWhileRunning, 1);
+        if (c.late) {
+            EXPECT_EQ(HandOversUnderWay(), 1);
+            EXPECT_TRUE(told.empty());
+            Say(QString::fromUtf8(c.answer ? c.answer : "0"));
+            QTRY_COMPARE_WITH_TIMEOUT(HandOversUnderWay(), 0, kLongMs);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], c.lateEnd);
+        }
+        EXPECT_TRUE(told.size() == (c.late ? 1u : 0u));
+        EXPECT_EQ(HandOversUnderWay(), 0);
         EXPECT_TRUE(log.Mentions("info@firma.cz")) << log.Lines().join('\n').toStdString();
-        // The helper a caller stopped waiting for runs on, and ends when it is through.
-        if (!c.answer) {
-            EXPECT_FALSE(QFile::exists(dir_.path() + "/go"));
-            Say("0");
+        if (std::string(c.answer ? c.answer : "") != "crash") {
+            EXPECT_TRUE(log.Mentions("said on stderr")) << log.Lines().join('\n').toStdString();
+            EXPECT_FALSE(QFile::exists(dir_.path() + "/piped"));
         }
     }
+}
+
+// Without a file for its output the helper talks through a pipe, and what it says still reaches the
+// log when it answers in its moment.
+TEST_F(DesktopHelperTest, AWatchedHelperWithoutAnOutputFileIsLoggedThroughItsPipe) {
+    Helper(4);
+    QFile::rename(Bin() + "xdg-open", Bin() + "xdg-email");
+    TLogCapture log;
+    TDesktopWatch watch;
+    watch.GraceMs = 10 * 60 * 1000;
+    bool told = false;
+    watch.LateEnd = [&told](TDesktopHandOver) { told = true; };
+    EXPECT_EQ(HandToDesktopAndWatch("xdg-email", {"info@firma.cz"}, watch), TDesktopHandOver::Failed);
+    EXPECT_TRUE(log.Mentions("gio: info@firma.cz")) << log.Lines().join('\n').toStdString();
+    EXPECT_FALSE(told);
+    QFile::remove(Bin() + "xdg-email");
+    EXPECT_EQ(HandToDesktopAndWatch("xdg-email", {"info@firma.cz"}, watch), TDesktopHandOver::NoHelper);
 }
