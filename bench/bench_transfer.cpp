@@ -5,6 +5,9 @@
 // the firm, every contact pointed at its address's new ID, one transaction. Within 5 times, in
 // processor time as the other benchmarks: both sides wait on the disk for one commit, and change
 // stamps written once per row, which only the wall clock would show, are kept out by a test.
+//
+// And the growth of a price-list import in its codes: a file of ten times the price levels, or ten
+// times the price groups, imported again into a firm that holds them, against one of a tenth.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -76,6 +79,7 @@ public:
     QString TransferFile() const { return folder_ + "adresar.dat"; }
     QString Unpacked() const { return folder_ + "unpacked/" + QString::fromLatin1(kSyncDataFileName); }
     QString Firm() const { return folder_ + "FIRMA.MDB"; }
+    const QString& Folder() const { return folder_; }
 
     // A firm without addresses, freshly made.
     void ResetFirm() {
@@ -161,6 +165,112 @@ void BM_ImportTransferFile(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// ---- many price levels or price groups ------------------------------------------------------------
+
+// Codes are found by their collation key, not by a search per row: ten times the levels or the
+// groups costs about ten times the time, within this limit, where a search per row costs a hundred.
+constexpr double kGrowthLimit = 15.0;
+constexpr int kFewCodes = 1000;
+constexpr int kManyCodes = 10 * kFewCodes;
+
+enum class TCodes { Levels, Groups };
+
+// A transfer file of one sheet with `count` price levels (or `count` price groups, each with its rule
+// for the one level), and a firm that took it once already: importing it again finds every code.
+class CodeFirms {
+public:
+    CodeFirms(TCodes codes, int count) {
+        const QString folder = g_firms->Folder() + QString("codes-%1-%2/").arg(int(codes)).arg(count);
+        QDir().mkpath(folder);
+        file_ = folder + "cenik.dat";
+        taken_ = folder + "TAKEN.MDB";
+        firm_ = folder + "FIRMA.MDB";
+        const QString remotePath = folder + "REMOTE.MDB";
+        QFile::copy(g_firms->Template(), remotePath);
+        {
+            TADOConnection remote;
+            remote.Open(remotePath, Session().FirmDbPassword);
+            Fill(remote, codes, count);
+            TSynchronization exporter(false);
+            exporter.Firm = &remote;
+            exporter.ExportAdresar = false;
+            if (!exporter.ExportToFile(file_, nullptr)) std::abort();
+        }
+        QFile::copy(g_firms->Template(), taken_);
+        TADOConnection firm;
+        firm.Open(taken_, Session().FirmDbPassword);
+        if (const QString error = Import(firm); !error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+    }
+
+    // The firm as it stood after the first import.
+    void ResetFirm() const {
+        QFile::remove(firm_);
+        QFile::copy(taken_, firm_);
+    }
+    const QString& FirmPath() const { return firm_; }
+    // Empty on success, else why the import failed.
+    QString Import(TADOConnection& firm) const {
+        TSynchronization sync(true);
+        sync.Firm = &firm;
+        sync.ImportAdresar = false;
+        sync.ImportCenik = true;
+        return sync.ImportFromFile(file_, nullptr) ? QString() : sync.ErrorText;
+    }
+
+private:
+    static void Fill(TADOConnection& con, TCodes codes, int count) {
+        con.BeginTrans();
+        con.Execute("INSERT INTO Sklady (Nazev, RepID) VALUES ('Sklad', :RepID)", {{"RepID", Guid()}});
+        const qint64 sheet = con.LastInsertId();
+        con.Execute("INSERT INTO Skupiny (Sklad, Nazev, RepID) VALUES (:Sklad, 'Skupina', :RepID)",
+                    {{"Sklad", sheet}, {"RepID", Guid()}});
+        const QString level =
+            "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
+            "VALUES (:Zkratka, :Popis, 10, 0, 1, 0, 0, 0)";
+        if (codes == TCodes::Groups) con.Execute(level, {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}});
+        for (int i = 0; i < count; ++i) {
+            const QString code = QStringLiteral("Č%1").arg(i, 6, 10, QChar(u'0'));
+            if (codes == TCodes::Levels) {
+                con.Execute(level, {{"Zkratka", code}, {"Popis", QStringLiteral("Hladina %1").arg(i)}});
+                continue;
+            }
+            con.Execute(
+                "INSERT INTO CenSkup (Zkratka, Popis, Marze, Rabat, SDPH, Prepocitat, Zaok, Vlastni, "
+                "TypHodnoty) "
+                "VALUES (:Zkratka, :Popis, 20, 0, 0, 1, 0, 0, 0)",
+                {{"Zkratka", code}, {"Popis", QStringLiteral("Skupina %1").arg(i)}});
+            con.Execute(
+                "INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
+                "VychCena, Prevzato) VALUES (:IDCenSkup, 'VO', 12, 0, 1, 0, 0, 0, 0)",
+                {{"IDCenSkup", con.LastInsertId()}});
+        }
+        con.CommitTrans();
+    }
+
+    QString file_, taken_, firm_;
+};
+
+void BM_ImportCodes(benchmark::State& state, TCodes codes) {
+    const CodeFirms firms(codes, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        firms.ResetFirm();
+        auto firm = std::make_unique<TADOConnection>();
+        firm->Open(firms.FirmPath(), Session().FirmDbPassword);
+        HookChangeStamps(*firm);
+        state.ResumeTiming();
+        if (!firms.Import(*firm).isEmpty()) state.SkipWithError("the import failed");
+        state.PauseTiming();
+        firm.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_ImportLevels(benchmark::State& state) { BM_ImportCodes(state, TCodes::Levels); }
+void BM_ImportGroups(benchmark::State& state) { BM_ImportCodes(state, TCodes::Groups); }
 
 // ---- the plain engine ---------------------------------------------------------------------------
 
@@ -250,6 +360,8 @@ void FastestOfFive(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RawCopy)->Apply(FastestOfFive);
 BENCHMARK(BM_ImportTransferFile)->Apply(FastestOfFive);
+BENCHMARK(BM_ImportLevels)->Arg(kFewCodes)->Arg(kManyCodes)->Apply(FastestOfFive);
+BENCHMARK(BM_ImportGroups)->Arg(kFewCodes)->Arg(kManyCodes)->Apply(FastestOfFive);
 
 }  // namespace
 
@@ -259,7 +371,11 @@ int main(int argc, char** argv) {
     g_firms = std::make_unique<TransferFirms>();
     const int rc = RunWithRatios(
         argc, argv,
-        {{"transfer_import_20000_addresses_vs_raw_insert", "BM_ImportTransferFile", "BM_RawCopy", kLimit}});
+        {{"transfer_import_20000_addresses_vs_raw_insert", "BM_ImportTransferFile", "BM_RawCopy", kLimit},
+         {"transfer_import_levels_10x_vs_1x", "BM_ImportLevels/" + std::to_string(kManyCodes),
+          "BM_ImportLevels/" + std::to_string(kFewCodes), kGrowthLimit},
+         {"transfer_import_groups_10x_vs_1x", "BM_ImportGroups/" + std::to_string(kManyCodes),
+          "BM_ImportGroups/" + std::to_string(kFewCodes), kGrowthLimit}});
     g_firms.reset();
     return rc;
 }

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStorageInfo>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -35,6 +36,7 @@
 #include "core/UserSettings.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/Rowset.h"
 #include "platform/db/Statements.h"
@@ -73,6 +75,19 @@ const char* const kAddressTables[] = {"Adresar", "Kontakty"};
 const char* const kPriceListTables[] = {"CenHlad", "CenSkup", "CenSkupPol", "Sklady", "Skupiny", "Zasoby"};
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The import's copy of the file's rows, beside the working file.
+const char* const kSyncCopyFileName = "sync_copy.mdb";
+
+// Whether the table is one the chosen parts carry.
+bool TransferredTable(const char* name, bool addresses, bool priceList) {
+    auto among = [name](const auto& tables) {
+        return std::any_of(std::begin(tables), std::end(tables),
+                           [name](const char* t) { return qstrcmp(t, name) == 0; });
+    };
+    return (addresses && among(kAddressTables)) || (priceList && among(kPriceListTables));
+}
+
 
 // ---- statements built from a rowset's columns ---------------------------------------------------
 
@@ -160,6 +175,55 @@ QSet<QString> FileKeys(TADOConnection& file, const QString& table, const QString
     return keys;
 }
 
+// Names of tables and columns as the engine matches them: letter case folded for the ASCII letters
+// alone. A name that only Unicode folding makes equal ("Adreſar" with a long s) is another table to
+// the engine, and so it is to the form check.
+bool SameStoredName(const QString& name, const char* schemaName) {
+    const QLatin1String schema(schemaName);
+    if (name.size() != schema.size()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t a = name.at(i).unicode();
+        const char16_t b = static_cast<unsigned char>(schema.at(i).toLatin1());
+        auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+        if (fold(a) != fold(b)) return false;
+    }
+    return true;
+}
+
+const TTableDef* FirmTableNamed(const QString& name) {
+    for (const TTableDef& def : FirmDbTables())
+        if (SameStoredName(name, def.Name)) return &def;
+    return nullptr;
+}
+
+// The firm's rows of a table by the key the merge finds them by, read once. A code column has no
+// index, and a search under the collation for every row of the file made the merge quadratic in the
+// levels and the groups. The first row of a key is the one a search finds; a row the merge inserts is
+// added, so that a later row of the file finds it as the database would.
+class TLocalKeys {
+public:
+    TLocalKeys(TADOConnection& firm, const QString& table, const QString& key) {
+        const auto rows = firm.OpenRowset(QString("SELECT ID, [%1] FROM %2 ORDER BY ID").arg(key, table));
+        ids_.reserve(static_cast<qsizetype>(rows->RowCount()));
+        for (size_t r = 0; r < rows->RowCount(); ++r) Add(rows->Value(r, 1), rows->Value(r, 0).toLongLong());
+    }
+    // The local row's ID; an invalid value when there is none.
+    QVariant Find(const QVariant& value) const {
+        if (value.isNull() || !value.isValid()) return QVariant();
+        const auto found = ids_.constFind(KeyOf(value));
+        return found == ids_.constEnd() ? QVariant() : QVariant(found.value());
+    }
+    void Add(const QVariant& value, qint64 id) {
+        // A row without a key is found by none: the database's "=" matches no NULL.
+        if (value.isNull() || !value.isValid()) return;
+        const QString key = KeyOf(value);
+        if (!ids_.contains(key)) ids_.insert(key, id);
+    }
+
+private:
+    QHash<QString, qint64> ids_;
+};
+
 // The columns of a rowset but one as the parameters of a statement, row after row: the parameters
 // are made once and only their values change, with an ID last for the condition of an UPDATE.
 class TRowParameters {
@@ -222,9 +286,10 @@ QVariant FindId(TADOConnection& connection, const QString& table, const QString&
 // without a local twin maps to 0, and so does an ID the file does not hold.
 QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& firm, const QString& table) {
     QHash<qint64, qint64> map;
+    const TLocalKeys locals(firm, table, "RepID");
     const auto rows = file.OpenRowset(QString("SELECT ID, RepID FROM %1").arg(table));
     for (size_t r = 0; r < rows->RowCount(); ++r) {
-        const QVariant local = FindId(firm, table, "RepID", WrittenIdentity(rows->Value(r, 1)));
+        const QVariant local = locals.Find(rows->Value(r, 1));
         map.insert(rows->Value(r, 0).toLongLong(), local.isValid() ? local.toLongLong() : 0);
     }
     return map;
@@ -319,7 +384,7 @@ const char* const kBrokenLink = "Řádek tabulky %1, na který odkazuje, v přen
 const char* const kOtherSheet = "Skupina položky patří do jiného listu, než uvádí sloupec Sklad.";
 
 // What is wrong with a value or a row of the file.
-enum class TFileFault { Form, NotANumber, Value, Identity, Link };
+enum class TFileFault { Form, NotANumber, Value, Identity, Link, Text };
 
 // A refusal names this many faults; a file edited by a script may hold thousands, and the rest are
 // only counted. The first fault of each kind is named whatever comes before it, so that a kind of
@@ -677,6 +742,10 @@ QString TSynchronization::WorkingFileName() {
     return IncludeTrailingPathDelimiter(Session().PrivateTempFolder) + QString::fromLatin1(kSyncDataFileName);
 }
 
+QString TSynchronization::CopyFileName() {
+    return IncludeTrailingPathDelimiter(Session().PrivateTempFolder) + QString::fromLatin1(kSyncCopyFileName);
+}
+
 bool TSynchronization::Execute() {
     // The import's levels depend on the parts chosen in the dialog, which asks them again then.
     const bool allowed =
@@ -711,6 +780,7 @@ bool TSynchronization::PrepareWorkingFile() {
     // A link left under the name is removed itself: writing through it would put the firm's data
     // wherever it points.
     if (!DeleteTree(working)) return Fail(Text(kSyncCannotReplaceWorkingFile) + working);
+    if (!DeleteTree(CopyFileName())) return Fail(Text(kSyncCannotReplaceWorkingFile) + CopyFileName());
     return true;
 }
 
@@ -778,16 +848,21 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
         return Fail(QString::fromUtf8(kNoRightsText));
     auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
-    TZipError error;
-    // Only the member we read is unpacked: the temporary folder is no place for whatever else a
-    // file from outside may carry.
-    if (ZipExtract(fileName, Session().PrivateTempFolder, {QString::fromLatin1(kSyncDataFileName)}, &error) <
-        0)
-        return Fail(Text(kSyncUnzipFailed).arg(fileName, error.message));
+    if (!UnpackTransferFile(fileName)) return false;
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
     if (!ConnectWorkingFile()) return false;
-    if (!CheckImportFile()) return false;
+    if (!ReadFileIntoCopy(fileName)) return false;
     if (!CheckFileValues()) return false;
+    try {
+        // The copy's indexes, the program's own, come once its rows have passed the gate: a key the
+        // gate lets through twice would otherwise stop the import with the engine's words.
+        for (const TTableDef& def : FirmDbTables())
+            if (TransferredTable(def.Name, ImportAdresar, ImportCenik))
+                for (const QString& statement : CreateTableStatements(def).mid(1))
+                    adoConnection_.Execute(statement);
+    } catch (const EDatabaseError&) {
+        return Fail(Text(kSyncNotOfForm).arg(fileName) + "\r\r" + Text(kSyncNothingChanged));
+    }
 
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
@@ -812,6 +887,152 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     return true;
 }
 
+bool TSynchronization::UnpackTransferFile(const QString& fileName) {
+    TZipError error;
+    const QList<TZipMemberSize> members = ZipMemberSizes(fileName, &error);
+    if (error.code != 0) return Fail(Text(kSyncUnzipFailed).arg(fileName, error.message));
+    // Only the member we read is unpacked: the temporary folder is no place for whatever else a
+    // file from outside may carry. Two members of the name would leave it open which one is read.
+    const QString name = QString::fromLatin1(kSyncDataFileName);
+    const TZipMemberSize* data = nullptr;
+    for (const TZipMemberSize& member : members) {
+        if (member.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (data != nullptr) return Fail(Text(kSyncNotTransferFile).arg(fileName));
+        data = &member;
+    }
+    if (data == nullptr) return Fail(Text(kSyncNotTransferFile).arg(fileName));
+    constexpr qint64 kMegabyte = qint64(1) << 20;
+    auto megabytes = [](qint64 bytes) { return QString::number((bytes + kMegabyte - 1) / kMegabyte); };
+    if (data->size > kSyncMaxDataSize)
+        return Fail(Text(kSyncDataTooLarge)
+                        .arg(data->name, fileName, megabytes(data->size), megabytes(kSyncMaxDataSize)));
+    // The database unpacked and the program's copy of its rows stand side by side, each about as
+    // large as the member; the rest is room for the engine's journal of the copy.
+    const qint64 needed = 2 * data->size + kMegabyte;
+    const qint64 free = QStorageInfo(Session().PrivateTempFolder).bytesAvailable();
+    if (free >= 0 && free < needed)
+        return Fail(Text(kSyncNoRoom).arg(fileName, megabytes(needed), QString::number(free / kMegabyte)));
+    // Bounded also while unpacking: a member may state less than it holds.
+    if (ZipExtract(fileName, Session().PrivateTempFolder, {ZipNameMask(data->name)}, &error, {},
+                   kSyncMaxDataSize) < 0)
+        return Fail(Text(kSyncUnzipFailed).arg(fileName, error.message));
+    return true;
+}
+
+bool TSynchronization::ReadFileIntoCopy(const QString& fileName) {
+    const QString refused = "\r\r" + Text(kSyncNothingChanged);
+    QString encoding;
+    try {
+        // The engine's full check reads every page and every index against its table: an index that
+        // was given another definition, or pages overwritten, show here and nowhere else.
+        const auto check = adoConnection_.OpenRowset("PRAGMA integrity_check");
+        if (check->RowCount() != 1 || check->Value(0, 0).toString() != u"ok")
+            return Fail(Text(kSyncFileDamaged).arg(fileName) + refused);
+        if (!CheckImportFile()) return false;
+        encoding = adoConnection_.OpenRowset("PRAGMA encoding")->Value(0, 0).toString();
+    } catch (const EDatabaseError& e) {
+        return Fail(
+            Text(e.Failure() == TDatabaseFailure::Damaged ? kSyncFileDamaged : kSyncNotOfForm).arg(fileName) +
+            refused);
+    }
+    adoConnection_.Close();
+
+    const QString copy = CopyFileName();
+    try {
+        // An empty file takes the encoding it is given: the engine attaches only a database of its own.
+        QFile empty(copy);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Fail(Text(kSyncCannotReplaceWorkingFile) + copy);
+        empty.close();
+        adoConnection_.Open(copy, Session().FirmDbPassword);
+        const bool utf16 = encoding == u"UTF-16le" || encoding == u"UTF-16be";
+        adoConnection_.Execute(
+            QString("PRAGMA encoding = '%1'").arg(utf16 ? encoding : QStringLiteral("UTF-8")));
+        TParameters attach;
+        attach.AddParameter("Path")->Value = WorkingFileName();
+        adoConnection_.Execute("ATTACH DATABASE :Path AS Prijaty", attach);
+        {
+            TTransaction transaction(adoConnection_);
+            for (const TTableDef& def : FirmDbTables()) {
+                if (!TransferredTable(def.Name, ImportAdresar, ImportCenik)) continue;
+                adoConnection_.Execute(CreateTableStatements(def).first());
+                // The table's own b-tree, row by row: an index of the file may hold other rows than
+                // its table, and the engine would read a covering one even for a plain SELECT.
+                QStringList columns;
+                for (const TColumnDef& column : def.Columns)
+                    columns << u'[' + QString::fromLatin1(column.Name) + u']';
+                adoConnection_.Execute(
+                    QString("INSERT INTO main.%1 (%2) SELECT %2 FROM Prijaty.%1 NOT INDEXED ORDER BY rowid")
+                        .arg(QString::fromLatin1(def.Name), columns.join(", ")));
+            }
+            transaction.Commit();
+        }
+        adoConnection_.Execute("DETACH DATABASE Prijaty");
+    } catch (const EDatabaseError& e) {
+        // The copy's own failures (a full disk) are told as they are; anything else is the file's.
+        const bool ours = e.Failure() == TDatabaseFailure::DiskFull ||
+                          e.Failure() == TDatabaseFailure::ReadOnly ||
+                          e.Failure() == TDatabaseFailure::Unreachable;
+        return Fail((ours ? DatabaseFailureText(e) : Text(kSyncNotOfForm).arg(fileName)) + refused);
+    }
+    auto count = [this](const char* table) {
+        return adoConnection_
+            .OpenRowset(QString("SELECT Count(*) AS [CountAll] FROM %1").arg(QString::fromLatin1(table)))
+            ->Value(0, 0)
+            .toLongLong();
+    };
+    if (ImportAdresar && count("Adresar") < 1) return Fail(Text(kSyncNoAddresses));
+    if (ImportCenik && count("Sklady") < 1) return Fail(Text(kSyncNoPriceList));
+    return CheckFileTexts();
+}
+
+bool TSynchronization::CheckFileTexts() {
+    TFileFaults faults;
+    auto check = [&](const TCheckedTable& checked) {
+        const QString table = QString::fromLatin1(checked.Table);
+        const QStringList names = SchemaColumns(table, QStringLiteral("ID"));
+        QStringList tests, any;
+        for (int c = 0; c < names.size(); ++c) {
+            tests << QString("text_fault([%1]) AS F%2").arg(names[c]).arg(c);
+            any << QString("F%1 > 0").arg(c);
+        }
+        const auto found =
+            adoConnection_.OpenRowset(QString("SELECT * FROM (SELECT ID, %1 FROM %2) WHERE %3 ORDER BY ID")
+                                          .arg(tests.join(", "), table, any.join(" OR ")));
+        if (found->RowCount() == 0) return;
+        // Rare: the rows are read once more to name the faulty ones as the gate names rows.
+        const auto rows = adoConnection_.OpenRowset(SelectColumns(table, QStringLiteral("ORDER BY ID")));
+        const int idColumn = ColumnIndex(*rows, "ID");
+        std::unordered_map<qint64, size_t> position;
+        for (size_t r = 0; r < rows->RowCount(); ++r)
+            position.emplace(ValueAt(*rows, r, idColumn).toLongLong(), r);
+        for (size_t f = 0; f < found->RowCount(); ++f) {
+            const size_t r = position.at(found->Value(f, 0).toLongLong());
+            for (int c = 0; c < names.size(); ++c) {
+                const auto fault =
+                    static_cast<TTextFault>(found->Value(f, static_cast<size_t>(c) + 1).toInt());
+                if (fault == TTextFault::None) continue;
+                faults.Add(TFileFault::Text,
+                           Text(kSyncValueFault)
+                               .arg(Text(checked.Caption), table, QString::number(r + 1),
+                                    RowName(*rows, r, checked.NameColumns), names[c],
+                                    ValueText(RowValue(*rows, r, names[c])),
+                                    Text(fault == TTextFault::NotUtf8 ? kSyncTextNotUtf8 : kSyncTextByteOrderMark)));
+            }
+        }
+    };
+    try {
+        if (ImportAdresar)
+            for (const TCheckedTable& checked : kAddressChecks) check(checked);
+        if (ImportCenik)
+            for (const TCheckedTable& checked : kPriceListChecks) check(checked);
+    } catch (const EDatabaseError& e) {
+        return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
+    }
+    if (faults.Count == 0) return true;
+    return Fail(RefusalText(kSyncValuesRefused, faults));
+}
+
 bool TSynchronization::CheckFileForm(const QString& only) {
     std::vector<TStoredColumnForm> columns;
     try {
@@ -826,10 +1047,7 @@ bool TSynchronization::CheckFileForm(const QString& only) {
     auto columnFault = [&](const QString& table, const QString& column, const QString& why) {
         faults.Add(TFileFault::Form, Text(kFormColumnFault).arg(table, column, why));
     };
-    // Names mean the same to the engine whatever their letter case.
-    auto sameName = [](const QString& name, const char* schemaName) {
-        return name.compare(QLatin1String(schemaName), Qt::CaseInsensitive) == 0;
-    };
+    const auto sameName = SameStoredName;
     for (const TTableDef& def : FirmDbTables()) {
         const QString table = QString::fromLatin1(def.Name);
         if (!only.isEmpty() && !sameName(only, def.Name)) continue;
@@ -866,8 +1084,7 @@ bool TSynchronization::CheckFileForm(const QString& only) {
     if (only.isEmpty()) {
         QStringList unknown;
         for (const TStoredColumnForm& c : columns)
-            if (FindTableDef(FirmDbTables(), c.Table) == nullptr && !unknown.contains(c.Table))
-                unknown << c.Table;
+            if (FirmTableNamed(c.Table) == nullptr && !unknown.contains(c.Table)) unknown << c.Table;
         for (const QString& table : unknown) tableFault(ValueText(table), kFormUnknownTable);
     }
     if (faults.Count == 0) return true;
@@ -881,16 +1098,7 @@ bool TSynchronization::CheckImportFile() {
     const auto version = adoConnection_.OpenRowset("SELECT * FROM Verze");
     const int verId = version->RowCount() == 0 ? 0 : RowValue(*version, 0, "VerID").toInt();
     if (verId != ExpectedFirmDbVersion) return Fail(Text(kSyncWrongVersion));
-    if (!CheckFileForm(QString())) return false;
-    auto count = [this](const char* table) {
-        return adoConnection_
-            .OpenRowset(QString("SELECT Count(*) AS [CountAll] FROM %1").arg(QString::fromLatin1(table)))
-            ->Value(0, 0)
-            .toLongLong();
-    };
-    if (ImportAdresar && count("Adresar") < 1) return Fail(Text(kSyncNoAddresses));
-    if (ImportCenik && count("Sklady") < 1) return Fail(Text(kSyncNoPriceList));
-    return true;
+    return CheckFileForm(QString());
 }
 
 bool TSynchronization::CheckFileValues() {
@@ -987,14 +1195,17 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
     TRowParameters params(*file, table, "ID");
     const QString insert = InsertStatement(table, params.Names());
     const QString update = UpdateById(table, params.Names());
+    TLocalKeys locals(*Firm, table, key);
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         TParameters& values = params.Of(row);
         if (translated) Translate(values, "Sklad", sheets);
         if (table == "Zasoby") Translate(values, "Skupina", groups);
-        const QVariant local = FindId(*Firm, table, key, LookupKey(key, RowValue(*file, row, key)));
+        const QVariant keyValue = LookupKey(key, RowValue(*file, row, key));
+        const QVariant local = locals.Find(keyValue);
         if (params.WriteOver(*Firm, local, update, insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg(table));
+        if (!local.isValid()) locals.Add(keyValue, Firm->LastInsertId());
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     return DeleteRowsNotInFile(table, key);
@@ -1002,17 +1213,23 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
 
 bool TSynchronization::RebuildLevelRules() {
     Firm->Execute("DELETE FROM CenSkupPol");
-    const auto groups = adoConnection_.OpenRowset("SELECT ID, Zkratka FROM CenSkup");
+    // The file's rules by their group, read once and each group's in the order of their IDs.
+    const auto rules = adoConnection_.OpenRowset(SelectColumns("CenSkupPol", "ORDER BY ID"));
+    const int ruleGroup = ColumnIndex(*rules, "IDCenSkup");
+    std::unordered_map<qint64, std::vector<size_t>> rulesOf;
+    for (size_t r = 0; r < rules->RowCount(); ++r)
+        rulesOf[ValueAt(*rules, r, ruleGroup).toLongLong()].push_back(r);
+    const TLocalKeys locals(*Firm, "CenSkup", "Zkratka");
+    const QStringList names = SchemaColumns("CenSkupPol", "ID");
+    const QString insert = InsertStatement("CenSkupPol", names);
+    const auto groups = adoConnection_.OpenRowset("SELECT ID, Zkratka FROM CenSkup ORDER BY ID");
     for (size_t g = 0; g < groups->RowCount(); ++g) {
-        const QVariant local = FindId(*Firm, "CenSkup", "Zkratka", groups->Value(g, 1));
+        const QVariant local = locals.Find(groups->Value(g, 1));
         // After the group merge every group of the file has its local twin.
         if (!local.isValid()) continue;
-        const auto rules =
-            adoConnection_.OpenRowset(SelectColumns("CenSkupPol", "WHERE IDCenSkup = :IDCenSkup"),
-                                      OneParameter("IDCenSkup", groups->Value(g, 0)));
-        const QStringList names = SchemaColumns("CenSkupPol", "ID");
-        const QString insert = InsertStatement("CenSkupPol", names);
-        for (size_t r = 0; r < rules->RowCount(); ++r) {
+        const auto found = rulesOf.find(groups->Value(g, 0).toLongLong());
+        if (found == rulesOf.end()) continue;
+        for (const size_t r : found->second) {
             TParameters params = RowParameters(*rules, r, names);
             params.ParamByName("IDCenSkup")->Value = local;
             if (Firm->Execute(insert, params) == 0) return Fail(Text(kSyncWriteFailed).arg("CenSkupPol"));

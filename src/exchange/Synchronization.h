@@ -62,12 +62,39 @@ inline constexpr const char* kSyncValuesRefused =
 // before it) or nothing, %5 the column, %6 the value, %7 why it cannot be stored.
 inline constexpr const char* kSyncValueFault = "• %1 (tabulka %2), řádek %3%4, sloupec %5, hodnota %6: %7";
 inline constexpr const char* kSyncMoreValueFaults = "• … a dalších chybných hodnot: %1";
+// Why a text of the file is refused (the reason of a kSyncValueFault line): the program writes every
+// text as UTF-8 and never the mark U+FEFF, which readers drop at a text's start, so either would be
+// changed on the way in.
+inline constexpr const char* kSyncTextNotUtf8 =
+    "Text obsahuje bajty, které nejsou platným textem v kódování UTF-8; program takový text nezapisuje.";
+inline constexpr const char* kSyncTextByteOrderMark =
+    "Text obsahuje neviditelný znak U+FEFF (značku pořadí bajtů), který program do textů nezapisuje.";
 // A file whose tables or columns are not those the program writes (a table or a column dropped,
 // renamed, added or declared another type by a database tool) is refused whole before anything is
 // read from it for the merge; the differences are named, each as a line.
 inline constexpr const char* kSyncFormRefused =
     "Přenosový soubor nemá tabulky a sloupce v podobě, v jaké je program zapisuje (byl upraven jiným "
     "programem), proto jej nelze naimportovat:";
+// A transfer file whose database the engine's own check finds damaged (a page overwritten, an index
+// that does not hold what its definition says) is refused whole: rows read from it could be any.
+inline constexpr const char* kSyncFileDamaged =
+    "Přenosový soubor %1 je poškozený (kontrola databáze v něm našla chyby), proto jej nelze naimportovat.";
+// A file the engine cannot even read as the program's database (an index of a collation the program
+// does not know, a table replaced by a view) is told to be no transfer file of the program's form.
+inline constexpr const char* kSyncNotOfForm =
+    "Soubor %1 není přenosový soubor v podobě, v jaké jej program zapisuje (byl upraven jiným programem), "
+    "proto jej nelze naimportovat.";
+// The database of a transfer file is unpacked only up to this size. A firm's price list of a few
+// hundred thousand items and an address book of tens of thousands of firms take some hundreds of
+// megabytes; a member stating more is no firm's file, and unpacking it would only fill the disk.
+inline constexpr qint64 kSyncMaxDataSize = qint64(1) << 29;  // 512 MiB
+// %1 the member, %2 the transfer file, %3 the size it states and %4 the largest taken, in MB.
+inline constexpr const char* kSyncDataTooLarge =
+    "Soubor %1 v přenosovém souboru %2 by po rozbalení zabral %3 MB, přenosový soubor firmy však může mít "
+    "nejvýše %4 MB, proto jej nelze naimportovat.";
+// %1 the transfer file, %2 the room the import needs and %3 what is free, in MB.
+inline constexpr const char* kSyncNoRoom =
+    "Pro import přenosového souboru %1 není na disku dost místa (je potřeba %2 MB, volných je %3 MB).";
 // Added under every failure of the merge: the user must know that nothing of the file went in.
 inline constexpr const char* kSyncNothingChanged =
     "Import nebyl proveden, stávající data zůstala beze změny.";
@@ -123,6 +150,8 @@ public:
     [[nodiscard]] bool IsImport() const { return import_; }
     // The working file of this station.
     static QString WorkingFileName();
+    // The import's copy of the working file's rows in the program's own tables.
+    static QString CopyFileName();
 
     QString ExportFileName;
     QString ImportFileName;
@@ -140,6 +169,13 @@ private:
     [[nodiscard]] bool PrepareWorkingFile();
     [[nodiscard]] bool ConnectWorkingFile();
     [[nodiscard]] bool CopyTable(const QString& table);
+    [[nodiscard]] bool UnpackTransferFile(const QString& fileName);
+    // The file's rows, read table by table whole and never through an index of the file, go into a
+    // copy that the program makes with its own tables; the working connection is that copy afterwards,
+    // and everything the merge reads it reads there. Answers false with the refusal when the file is
+    // damaged, not in the program's form, or holds texts the program never writes.
+    [[nodiscard]] bool ReadFileIntoCopy(const QString& fileName);
+    [[nodiscard]] bool CheckFileTexts();
     [[nodiscard]] bool CheckImportFile();
     // The file's table of that name, or every table when the name is empty, has the columns and the
     // declared types the program writes, and the file no table or column beyond them; or the file is

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStackedWidget>
 
 #include "app/Main.h"
@@ -235,6 +236,103 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Kontakty").toInt(), contacts);
     EXPECT_EQ(Value("SELECT ID FROM Zasoby WHERE Katalog = 'CYKY325'").toString(), item);
+}
+
+// The merge takes a file's rows from its tables: a file whose indexes do not hold what their
+// definitions say (each of these once made an import delete, move or mix up rows), or whose pages
+// were overwritten, is refused whole by the engine's full check, and the firm stays as it was.
+TEST_F(TransferTest, AFileWhoseIndexesOrPagesDoNotHoldItsTablesIsRefusedWhole) {
+    const QString file = PathOf("demo.dat");
+    ExportThroughTheMenu(file);
+    const QStringList before = TransferredTablesSnapshot();
+
+    // "(CASE column WHEN a THEN b WHEN b THEN c ... END)": each value of the column as the next one,
+    // round, so that an index over it points every key at another row.
+    auto rotated = [&](const QString& table, const QString& column, bool text) {
+        const auto rows =
+            Firm().OpenRowset(QString("SELECT DISTINCT %1 FROM %2 ORDER BY 1").arg(column, table));
+        EXPECT_GE(rows->RowCount(), 2u) << table.toStdString();
+        auto literal = [&](size_t r) {
+            const QString value = rows->Value(r % rows->RowCount(), 0).toString();
+            return text ? "'" + QString(value).replace("'", "''") + "'" : value;
+        };
+        QString cases;
+        for (size_t r = 0; r < rows->RowCount(); ++r)
+            cases += QString(" WHEN %1 THEN %2").arg(literal(r), literal(r + 1));
+        return QString("(CASE %1%2 END%3)").arg(column, cases, text ? " COLLATE JET" : "");
+    };
+    const auto [items, itemsSql] = IndexOf(Firm(), "Zasoby", "RepID");
+    const auto [firms, firmsSql] = IndexOf(Firm(), "Adresar", "RepID");
+    const auto [sheets, sheetsSql] = IndexOf(Firm(), "Sklady", "RepID");
+    struct Case {
+        const char* name;
+        QString sql;
+    };
+    const Case kCases[] = {
+        {"the items' identity index made partial",
+         LyingIndex(items, itemsSql + " WHERE ID - 2 * (ID / 2) = 0", itemsSql)},
+        {"an index over the description under the identity's name",
+         LyingIndex(items, QString("CREATE INDEX [%1] ON Zasoby (Popis)").arg(items), itemsSql)},
+        {"the same on the address book",
+         LyingIndex(firms, QString("CREATE INDEX [%1] ON Adresar (Nazev)").arg(firms), firmsSql)},
+        {"the sheets' identity index permuted",
+         LyingIndex(
+             sheets,
+             QString("CREATE UNIQUE INDEX [%1] ON Sklady %2").arg(sheets, rotated("Sklady", "RepID", true)),
+             sheetsSql)},
+        {"rotated indexes on the price groups and their rules",
+         LyingIndex("Otoceny", "CREATE INDEX Otoceny ON CenSkup " + rotated("CenSkup", "Zkratka", true),
+                    "CREATE INDEX Otoceny ON CenSkup (Zkratka)") +
+             "; " +
+             LyingIndex(
+                 "OtocenaPravidla",
+                 "CREATE INDEX OtocenaPravidla ON CenSkupPol " + rotated("CenSkupPol", "IDCenSkup", false),
+                 "CREATE INDEX OtocenaPravidla ON CenSkupPol (IDCenSkup)")},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString edited =
+            EditedTransferFile(file, PathOf(QString("index%1/").arg(++n)), PathOf("upraveny.dat"), c.sql);
+        ImportThroughTheMenu(edited, TExpectedDialog::Error(U(kSyncFileDamaged).arg(edited)), true);
+        EXPECT_EQ(TransferredTablesSnapshot(), before);
+    }
+
+    // Five pages of the file overwritten with random bytes: the first pages of its indexes.
+    const QString folder = PathOf("pages/");
+    TZipError error;
+    ASSERT_EQ(ZipExtract(file, folder, {}, &error), 1);
+    const QString member = folder + kSyncDataFileName;
+    std::vector<qint64> pages;
+    qint64 pageSize = 0;
+    {
+        TADOConnection con;
+        con.Open(member);
+        pageSize = con.OpenRowset("PRAGMA page_size")->Value(0, 0).toLongLong();
+        const auto roots = con.OpenRowset(
+            "SELECT rootpage FROM sqlite_schema WHERE type = 'index' ORDER BY rootpage LIMIT 5");
+        for (size_t r = 0; r < roots->RowCount(); ++r) pages.push_back(roots->Value(r, 0).toLongLong());
+    }
+    ASSERT_EQ(pages.size(), 5u);
+    {
+        QFile data(member);
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        QRandomGenerator random(83);
+        for (const qint64 page : pages) {
+            QByteArray bytes(pageSize, Qt::Uninitialized);
+            for (char& byte : bytes) byte = static_cast<char>(random.bounded(256));
+            ASSERT_TRUE(data.seek((page - 1) * pageSize));
+            ASSERT_EQ(data.write(bytes), pageSize);
+        }
+    }
+    const QString overwritten = PathOf("prepsany.dat");
+    ASSERT_TRUE(ZipCreate(overwritten, {{kSyncDataFileName, member}}, &error));
+    ImportThroughTheMenu(overwritten, TExpectedDialog::Error(U(kSyncFileDamaged).arg(overwritten)), true);
+    EXPECT_EQ(TransferredTablesSnapshot(), before);
+
+    // The file as it was written goes in.
+    ImportThroughTheMenu(file, TExpectedDialog::Information(U(kSyncImportDone)), false);
+    EXPECT_EQ(TransferredTablesSnapshot(), before);
 }
 
 TEST_F(TransferTest, OkChecksTheOptionsOfEachPageAndKeepsTheDialogOpen) {

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "core/MainData.h"
 #include "exchange/Synchronization.h"
@@ -61,6 +62,41 @@ inline QString RedeclaredColumn(TADOConnection& firm, const QString& table, cons
                "ALTER TABLE %1 RENAME TO Puvodni; %2; INSERT INTO %1 SELECT * FROM Puvodni; DROP TABLE "
                "Puvodni")
         .arg(table, create);
+}
+
+// The name and the statement of the index of a table's column, as the program's template made them.
+inline std::pair<QString, QString> IndexOf(TADOConnection& firm, const QString& table,
+                                           const QString& column) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(firm.Handle(),
+                                 "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 "
+                                 "AND sql LIKE '%(' || ?2 || ')'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const QByteArray t = table.toUtf8(), c = column.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, c.constData(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW) << table.toStdString() << "." << column.toStdString();
+    std::pair<QString, QString> index{
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))};
+    sqlite3_finalize(st);
+    return index;
+}
+
+// Statements that build an index `name` as `actual` says ("CREATE INDEX ... ON t (...)", over another
+// column, a part of the rows or values permuted) and then give it the definition `claimed`, as a tool
+// writing the schema directly can: the engine then reads through an index that does not hold what
+// its definition says, and a quick check still finds nothing wrong. An index of that name is dropped
+// first.
+inline QString LyingIndex(const QString& name, const QString& actual, const QString& claimed) {
+    QString quoted = claimed;
+    quoted.replace("'", "''");
+    return QString(
+               "DROP INDEX IF EXISTS [%1]; %2; PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+               "'%3' "
+               "WHERE name = '%1'; PRAGMA writable_schema = OFF")
+        .arg(name, actual, quoted);
 }
 
 // Every row of the open firm's tables that a transfer carries, as text: a refused file leaves them

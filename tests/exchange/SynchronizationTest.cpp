@@ -1238,3 +1238,229 @@ TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumn
     const qint64 lGroup = Value(local_, "SELECT ID FROM CenSkup WHERE Zkratka = 'A'").toLongLong();
     EXPECT_EQ(Rules(local_, lGroup), (QStringList{"MO=8", "VO=5"}));
 }
+
+namespace {
+
+// A firm's few rows of every transferred table, exported by the other computer and taken here once.
+struct TTravelledFirm {
+    QString dat;
+    QStringList before;  // the firm here after the first import
+};
+
+// `member` written anew as a UTF-16 database holding the same tables, indexes and rows, as a tool
+// that keeps its databases in UTF-16 writes it.
+void RewriteAsUtf16(const QString& member) {
+    const QString utf16 = member + ".utf16";
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    ASSERT_EQ(sqlite3_open(member.toUtf8().constData(), &from), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(utf16.toUtf8().constData(), &to), SQLITE_OK);
+    RegisterJetFunctions(from);
+    RegisterJetFunctions(to);
+    ASSERT_EQ(sqlite3_exec(to, "PRAGMA encoding = 'UTF-16le'; BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* schema = nullptr;
+    sqlite3_prepare_v2(from,
+                       "SELECT name, type, sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT GLOB "
+                       "'sqlite_*' ORDER BY type = 'index', rowid",
+                       -1, &schema, nullptr);
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 0));
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(schema, 1));
+        ASSERT_EQ(sqlite3_exec(to, reinterpret_cast<const char*>(sqlite3_column_text(schema, 2)), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        if (type != "table") continue;
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(from, ("SELECT * FROM [" + name + "]").c_str(), -1, &rows, nullptr);
+        std::string marks;
+        for (int c = 0; c < sqlite3_column_count(rows); ++c) marks += c ? ", ?" : "?";
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(to, ("INSERT INTO [" + name + "] VALUES (" + marks + ")").c_str(), -1,
+                                     &insert, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(rows); ++c)
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(rows, c));
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_finalize(rows);
+    }
+    sqlite3_finalize(schema);
+    ASSERT_EQ(sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(from);
+    sqlite3_close(to);
+    ASSERT_TRUE(QFile::remove(member));
+    ASSERT_TRUE(QFile::rename(utf16, member));
+}
+
+// The uncompressed size that the first member of a zip archive states, in its local header and in
+// the central directory, set to `size`: the archive then promises that much.
+void StateMemberSize(const QString& archive, quint32 size) {
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const char le[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
+                        char((size >> 24) & 0xFF)};
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    bytes.replace(22, 4, le, 4);
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    bytes.replace(central + 24, 4, le, 4);
+    file.seek(0);
+    file.write(bytes);
+}
+
+}  // namespace
+
+// A table that Unicode folding takes for another ("Adreſar" with a long s beside the real Adresar,
+// whose columns were declared numbers) is another table to the engine and to the form check; and a
+// file whose index names a collation the program does not know is told to be no file of the
+// program's form, in Czech, never with the engine's words.
+TEST_F(SynchronizationTest, ADecoyTableOrAnUnknownCollationIsNoTransferFileOfTheProgramsForm) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    const QStringList before = Snapshot(local_);
+
+    QStringList numbers;
+    for (const TColumnDef& column : FindTableDef(FirmDbTables(), "Adresar")->Columns)
+        numbers << QString::fromLatin1(column.Name) +
+                       (qstrcmp(column.Name, "ID") == 0 ? " INTEGER PRIMARY KEY" : " INTEGER");
+    const QString decoy = EditedTransferFile(
+        dat, PathOf("decoy/"), PathOf("decoy.dat"),
+        QString::fromUtf8("ALTER TABLE Adresar RENAME TO Adreſar; CREATE TABLE Adresar (%1); "
+                          "INSERT INTO Adresar SELECT * FROM Adreſar")
+            .arg(numbers.join(", ")));
+    ImportRefusedForm(decoy,
+                      {QString::fromUtf8("tabulka „Adreſar“: program takovou tabulku nezapisuje."),
+                       QString::fromUtf8("tabulka Adresar, sloupec Nazev: je deklarován jako „INTEGER“")},
+                      before);
+
+    const QString collation =
+        EditedTransferFile(dat, PathOf("collation/"), PathOf("collation.dat"),
+                           LyingIndex("Neznama", "CREATE INDEX Neznama ON Adresar (RepID COLLATE NOCASE)",
+                                      "CREATE INDEX Neznama ON Adresar (RepID COLLATE CS_NEZNAMA)"));
+    EXPECT_FALSE(Import(collation, true, true, true));
+    EXPECT_EQ(error_, QString::fromUtf8(kSyncNotOfForm).arg(collation) + "\r\r" +
+                          QString::fromUtf8(kSyncNothingChanged));
+    EXPECT_EQ(Snapshot(local_), before);
+
+    // The same file kept in UTF-16 is the program's form still: it merges.
+    const QString folder = PathOf("utf16/");
+    TZipError error;
+    ASSERT_EQ(ZipExtract(dat, folder, {}, &error), 1);
+    RewriteAsUtf16(folder + kSyncDataFileName);
+    const QString utf16 = PathOf("utf16.dat");
+    ASSERT_TRUE(ZipCreate(utf16, {{kSyncDataFileName, folder + kSyncDataFileName}}, &error));
+    ASSERT_TRUE(Import(utf16, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(Snapshot(local_), before);
+}
+
+// The program writes every text as UTF-8 and never the mark U+FEFF: a text of the file that holds
+// either is refused, naming its table, row and column, instead of being mended on the way in.
+TEST_F(SynchronizationTest, TextsTheProgramNeverWritesRefuseTheFileNamingTableRowAndColumn) {
+    const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const qint64 group =
+        Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Kabely"}, {"RepID", G("G1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", group},
+            {"Popis", "CYKY 3x2,5"},
+            {"Katalog", "CYKY325"},
+            {"RepID", G("I1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", group},
+            {"Popis", "CYKY 3x1,5"},
+            {"Katalog", "CYKY315"},
+            {"RepID", G("I2")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    const QStringList before = Snapshot(local_);
+
+    const QString notUtf8 = QString::fromUtf8(kSyncTextNotUtf8);
+    const QString mark = QString::fromUtf8(kSyncTextByteOrderMark);
+    struct Case {
+        const char* name;
+        QString sql;
+        std::initializer_list<QString> named;
+    };
+    const Case kCases[] = {
+        {"a name in another code page",  // "Kovář" as windows-1250 writes it
+         "UPDATE Adresar SET Nazev = CAST(X'4B6F76E1F8' AS TEXT)",
+         {"(tabulka Adresar), řádek 1", "sloupec Nazev", notUtf8}},
+        {"a description beginning with the mark",
+         "UPDATE Zasoby SET Popis = char(65279) || Popis WHERE Katalog = 'CYKY315'",
+         {"(tabulka Zasoby), řádek 2", "sloupec Popis", mark}},
+        {"a surname holding the mark",
+         "UPDATE Kontakty SET Prijmeni = 'Ko' || char(65279) || 'vář'",
+         {"(tabulka Kontakty), řádek 1", "sloupec Prijmeni", mark}},
+        {"a catalogue number with an overlong slash",
+         "UPDATE Zasoby SET Katalog = CAST(X'4359C0AF' AS TEXT) WHERE Katalog = 'CYKY325'",
+         {"(tabulka Zasoby), řádek 1", "sloupec Katalog", notUtf8}},
+        {"a surrogate half",
+         "UPDATE Kontakty SET Jmeno = CAST(X'4AEDA080' AS TEXT)",
+         {"(tabulka Kontakty), řádek 1", "sloupec Jmeno", notUtf8}},
+        {"a sequence cut short",
+         "UPDATE Sklady SET Nazev = CAST(X'456CC3' AS TEXT)",
+         {"(tabulka Sklady), řádek 1", "sloupec Nazev", notUtf8}},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        ImportRefused(EditedTransferFile(dat, PathOf(QString("text%1/").arg(i)), PathOf("edited.dat"), c.sql),
+                      c.named, before);
+    }
+
+    // Czech letters, quotes and signs as the program writes them go in.
+    const QString plain = QString::fromUtf8("Žluťoučký kůň „úpěl“ ďábelské ódy – 3×2,5 mm² €");
+    ASSERT_TRUE(
+        Import(EditedTransferFile(dat, PathOf("plain/"), PathOf("plain.dat"),
+                                  "UPDATE Zasoby SET Popis = '" + plain + "' WHERE Katalog = 'CYKY325'"),
+               true, true, true))
+        << error_.toStdString();
+    EXPECT_EQ(Value(local_, "SELECT Popis FROM Zasoby WHERE Katalog = 'CYKY325'").toString(), plain);
+}
+
+// The database of a transfer file is unpacked only up to the size a firm's file can reach and only
+// under its own name: a member that states more is refused before anything is written.
+TEST_F(SynchronizationTest, TheTransferFileIsUnpackedOnlyUpToTheSizeOfAFirmsFile) {
+    Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    const QStringList before = Snapshot(local_);
+
+    const QString huge = PathOf("huge.dat");
+    ASSERT_TRUE(QFile::copy(dat, huge));
+    StateMemberSize(huge, quint32(1) << 30);
+    EXPECT_FALSE(Import(huge, true, true, true));
+    EXPECT_EQ(error_, QString::fromUtf8(kSyncDataTooLarge).arg(kSyncDataFileName, huge, "1024", "512"));
+    EXPECT_FALSE(QFile::exists(TSynchronization::WorkingFileName()));
+    EXPECT_EQ(Snapshot(local_), before);
+
+    // Two members that the name picks leave open which one is the firm's: no transfer file.
+    const QString folder = PathOf("two/");
+    TZipError error;
+    ASSERT_EQ(ZipExtract(dat, folder, {}, &error), 1);
+    const QString two = PathOf("two.dat");
+    ASSERT_TRUE(ZipCreate(two,
+                          {{kSyncDataFileName, folder + kSyncDataFileName},
+                           {QString::fromLatin1(kSyncDataFileName).toUpper(), folder + kSyncDataFileName}},
+                          &error))
+        << error.message.toStdString();
+    EXPECT_FALSE(Import(two, true, true, true));
+    EXPECT_EQ(error_, QString::fromUtf8(kSyncNotTransferFile).arg(two));
+    EXPECT_EQ(Snapshot(local_), before);
+
+    ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
+    EXPECT_EQ(Column(local_, "SELECT Nazev FROM Adresar"), QStringList{QString::fromUtf8("Elektro Kovář")});
+}

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text/Clock.h"
@@ -294,6 +295,54 @@ const Function kFunctions[] = {
     {"like", 2, Like, true},
 };
 
+// ---- what a text truly holds
+
+// The first byte-order mark or unsound byte sequence of a text as the file stores it: the engine
+// hands its bytes over untouched, where every other way of reading a text mends them on the way
+// (a byte that is no UTF-8 becomes U+FFFD, a leading mark is dropped). Sound means what a
+// converter writes: no overlong form, no surrogate, nothing past U+10FFFF.
+TTextFault TextFaultOf(const unsigned char* p, int size) {
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};  // U+FEFF
+    bool mark = false;
+    for (int i = 0; i < size;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07, least = 0x10000;
+        } else {
+            return TTextFault::NotUtf8;
+        }
+        if (i + length > size) return TTextFault::NotUtf8;
+        for (int k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return TTextFault::NotUtf8;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return TTextFault::NotUtf8;
+        if (length == 3 && std::equal(kMark, kMark + 3, p + i)) mark = true;
+        i += length;
+    }
+    return mark ? TTextFault::ByteOrderMark : TTextFault::None;
+}
+
+// text_fault(x): for a text, the TTextFault of its bytes as stored; NULL for anything else.
+void TextFault(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const unsigned char* p = sqlite3_value_text(argv[0]);
+    sqlite3_result_int(ctx, static_cast<int>(TextFaultOf(p, sqlite3_value_bytes(argv[0]))));
+}
+
 }  // namespace
 
 int RegisterJetFunctions(sqlite3* db) {
@@ -304,5 +353,10 @@ int RegisterJetFunctions(sqlite3* db) {
             rc != SQLITE_OK)
             return rc;
     }
+    // Registered for UTF-8, so that the engine hands it a UTF-8 file's bytes as they are stored.
+    if (int rc = sqlite3_create_function_v2(db, "text_fault", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                            TextFault, nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        return rc;
     return sqlite3_create_collation_v2(db, "JET", SQLITE_UTF16, nullptr, Collate, nullptr);
 }

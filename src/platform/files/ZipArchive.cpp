@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <limits>
 #include <memory>
 
 #include "platform/files/FileUtils.h"
@@ -480,6 +481,27 @@ QStringList ZipMemberNames(const QString& archive, TZipError* error) {
         names.append(QString::fromUtf8(Zip()->get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
     SetError(error, 0, QString());
     return names;
+}
+
+QList<TZipMemberSize> ZipMemberSizes(const QString& archive, TZipError* error) {
+    TArchive za = OpenForReading(archive, error);
+    if (!za) return {};
+    QList<TZipMemberSize> members;
+    const zip_int64_t count = Zip()->get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (Zip()->stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) < 0) {
+            SetLibraryError(error, Zip()->get_error(za.get()));
+            return {};
+        }
+        // A size past what a signed number holds is no size a caller can allow.
+        const qint64 size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max())
+                                ? std::numeric_limits<qint64>::max()
+                                : qint64(st.size);
+        members.append({QString::fromUtf8(st.name), size});
+    }
+    SetError(error, 0, QString());
+    return members;
 }
 
 int ZipExtract(const QString& archive, const QString& folder, const QStringList& masks, TZipError* error,

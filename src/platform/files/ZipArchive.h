@@ -60,6 +60,17 @@ inline constexpr const char* kZipUnsafeNameText = "Archiv obsahuje soubor s nep≈
 // The member names in archive order; empty with `error` set when the archive cannot be read.
 [[nodiscard]] QStringList ZipMemberNames(const QString& archive, TZipError* error);
 
+// A member's name and the size it states it unpacks to; an archive can state less than it holds,
+// so the size tells only how much room to make, never how much may be written.
+struct TZipMemberSize {
+    QString name;
+    qint64 size = 0;
+};
+
+// The members with their stated sizes, in archive order; empty with `error` set when the archive
+// cannot be read.
+[[nodiscard]] QList<TZipMemberSize> ZipMemberSizes(const QString& archive, TZipError* error);
+
 // Extracts the members whose names match one of the wildcard masks ("*.frx", "info.ini"; case
 // does not matter, an empty list means every member) into `folder`, overwriting files there. Each
 // file appears whole or not at all. A member larger than `maxSize` bytes fails the extraction
