@@ -27,6 +27,7 @@ const char* const kNoValueText = "Hodnota chybí.";
 const char* const kDateOutOfRangeText = "Datum %1 leží mimo rozsah %2 – %3, který program dokáže uložit.";
 const char* const kNoDateText = "Hodnota není platné datum.";
 const char* const kNotWholeText = "Hodnota není celé číslo.";
+const char* const kNotYesNoText = "Hodnota ano/ne se ukládá jen jako 1 (ano) nebo 0 (ne).";
 const char* const kCutNote = "zkrácen na %1 znaků";
 const char* const kCleanedNote = "vynechány řídicí nebo poškozené znaky";
 const char* const kTextTooLongText = "Text má %1 znaků, sloupec jich pojme nejvýše %2.";
@@ -269,6 +270,8 @@ TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, cons
         limit.Kind = NumberKindOf(table, column);
     } else if (base == u"DATETIME") {
         limit.Content = TColumnContent::Date;
+    } else if (base == u"BIT" || base == u"YESNO") {
+        limit.Content = TColumnContent::YesNo;
     } else if (base == u"INTEGER" || base == u"LONG" || base == u"SHORT" || base == u"SMALLINT" ||
                base == u"BYTE") {
         limit.Content = TColumnContent::Whole;
@@ -307,6 +310,8 @@ std::optional<QString> StoredDateFault(const QVariant& value) {
 
 }  // namespace
 
+bool IsStoredYesNo(double value) { return value == 0 || value == 1; }
+
 bool IsNumberValue(const QVariant& value) {
     return IsNumberVariant(value) || value.typeId() == QMetaType::Bool;
 }
@@ -338,6 +343,11 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
             return WholeNumberFault(value.toDouble());
         case TColumnContent::Date:
             return StoredDateFault(value);
+        case TColumnContent::YesNo:
+            if (!IsNumberValue(value))
+                return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
+            if (value.typeId() == QMetaType::Bool || IsStoredYesNo(value.toDouble())) return std::nullopt;
+            return QString::fromUtf8(kNotYesNoText);
         case TColumnContent::Text:
             return TextFault(limit, value.toString());
     }

@@ -90,6 +90,10 @@ enum class TColumnContent {
     Whole,
     Date,  // an OLE date
     Text,  // TextKind and MaxLength say how long and what it may hold
+    // A yes/no, which the program stores as 1 or 0. The engine keeps any number given to such a
+    // column, and a reader by the declared type makes yes or no of it silently (0,5 reads as no, 2 as
+    // yes), so the gate must see the value as stored.
+    YesNo,
 };
 struct TColumnLimit {
     TColumnContent Content = TColumnContent::Other;
@@ -103,6 +107,9 @@ struct TColumnLimit {
 };
 // The limit of a column of the firm's structure; Other for a column it does not know.
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
+
+// Whether a yes/no stored as this number is one the program writes: 1 or 0.
+bool IsStoredYesNo(double value);
 
 // Whether the value is a number as the data layer reads one (a yes/no too), not a text or bytes.
 bool IsNumberValue(const QVariant& value);

@@ -426,6 +426,17 @@ QString RowName(const TRowset& rows, size_t row, const char* nameColumns) {
     return QStringLiteral(" ") + ValueText(parts.join(u' '));
 }
 
+// The rule of the card that writes a table's rows, which every row of the file must keep as the
+// card would: none for a table whose card has no choices or limits of its own.
+using TCardRule = std::vector<TStoredFault> (*)(const TStoredRow& row);
+TCardRule CardRuleOf(const QString& table) {
+    if (table == QLatin1String("CenHlad")) return PriceLevelFaults;
+    if (table == QLatin1String("CenSkupPol")) return LevelRuleFaults;
+    if (table == QLatin1String("CenSkup")) return PriceGroupFaults;
+    if (table == QLatin1String("Zasoby")) return ItemFaults;
+    return nullptr;
+}
+
 // The rows of a table that links of other rows may name: their IDs and the columns a link must
 // agree with, read once per table.
 struct TLinkTargets {
@@ -451,6 +462,7 @@ public:
         const bool priceGroups = table == QLatin1String("CenSkup");
         const int rabatColumn = priceGroups ? ColumnIndex(*rows, "Rabat") : -1;
         const int ownColumn = priceGroups ? ColumnIndex(*rows, "Vlastni") : -1;
+        const TCardRule cardRule = CardRuleOf(table);
         QHash<QString, size_t> keys;
         for (size_t r = 0; r < rows->RowCount(); ++r) {
             auto fault = [&](TFileFault kind, int column, const QVariant& value, const QString& why) {
@@ -470,15 +482,25 @@ public:
                 if (texts != nullptr && c >= 0 && (*texts)[c].isValid()) return (*texts)[c];
                 return ValueAt(*rows, r, c);
             };
+            std::set<int> faulted;  // a value refused once is not refused again by the card's rule
             for (size_t c = 0; c < rows->Columns.size(); ++c) {
                 const QVariant value = valueAt(static_cast<int>(c));
                 TColumnLimit limit = limits[c];
                 if (static_cast<int>(c) == rabatColumn)
                     limit.Kind = StoredGroupRabatKind(valueAt(ownColumn).toBool());
-                if (const std::optional<QString> why = ColumnValueFault(limit, value))
+                if (const std::optional<QString> why = ColumnValueFault(limit, value)) {
                     fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
                                                                      : TFileFault::Value,
                           static_cast<int>(c), value, *why);
+                    faulted.insert(static_cast<int>(c));
+                }
+            }
+            if (cardRule != nullptr) {
+                auto storedRow = [&](const char* column) { return valueAt(ColumnIndex(*rows, column)); };
+                for (const TStoredFault& f : cardRule(storedRow)) {
+                    const int c = ColumnIndex(*rows, QString::fromLatin1(f.Column));
+                    if (faulted.count(c) == 0) fault(TFileFault::Value, c, valueAt(c), f.Why);
+                }
             }
             if (*checked.Key != 0) CheckKey(checked, keyColumn, valueAt(keyColumn), r, keys, fault);
             for (const TLink& link : checked.Links)
@@ -503,7 +525,8 @@ public:
         const auto rules = file_.OpenRowset(SelectColumns(table));
         const int code = ColumnIndex(*rules, "Zkratka");
         const int group = ColumnIndex(*rules, "IDCenSkup");
-        QHash<QString, size_t> seen;  // a group's ID and a level's key, and the first rule of them
+        QHash<QString, size_t> seen;    // a group's ID and a level's key, and the first rule of them
+        QHash<qint64, int> fixedRules;  // of each group, as far as the rows go
         for (size_t r = 0; r < rules->RowCount(); ++r) {
             const QVariant& value = ValueAt(*rules, r, code);
             auto fault = [&](TFileFault kind, const QString& why) {
@@ -526,12 +549,45 @@ public:
                 seen.insert(key, r);
             else
                 fault(TFileFault::Identity, Text(kSameRule).arg(first.value() + 1));
+            // The rule that makes a group's fixed levels one too many is the one named.
+            if (!rule.Settings.Prepocitat) {
+                const QString tooMany = FixedRulesFault(++fixedRules[groupId]);
+                if (!tooMany.isEmpty()) fault(TFileFault::Value, tooMany);
+            }
         }
+    }
+
+    // One basic group in every sheet, as the sheet card makes it and the group card keeps it: a
+    // sheet without one takes no new item, and of two the item card would take either.
+    void CheckBasicGroups(const TCheckedTable& sheetTable, const TCheckedTable& groupTable) {
+        const auto groups = file_.OpenRowset(SelectColumns("Skupiny"));
+        const int sheetColumn = ColumnIndex(*groups, "Sklad");
+        const int basicColumn = ColumnIndex(*groups, "Zakladni");
+        QHash<qint64, int> basic;  // of each sheet, as far as the rows go
+        for (size_t r = 0; r < groups->RowCount(); ++r) {
+            if (!ValueAt(*groups, r, basicColumn).toBool()) continue;
+            const int count = ++basic[ValueAt(*groups, r, sheetColumn).toLongLong()];
+            if (count > 1) AddRowFault(groupTable, *groups, r, basicColumn, BasicGroupsFault(count));
+        }
+        const auto sheets = file_.OpenRowset(SelectColumns("Sklady"));
+        const int idColumn = ColumnIndex(*sheets, "ID");
+        for (size_t r = 0; r < sheets->RowCount(); ++r)
+            if (basic.value(ValueAt(*sheets, r, idColumn).toLongLong()) == 0)
+                AddRowFault(sheetTable, *sheets, r, idColumn, BasicGroupsFault(0));
     }
 
     TFileFaults faults;
 
 private:
+    void AddRowFault(const TCheckedTable& checked, const TRowset& rows, size_t r, int column,
+                     const QString& why) {
+        faults.Add(TFileFault::Value, Text(kSyncValueFault)
+                                          .arg(Text(checked.Caption), QString::fromLatin1(checked.Table),
+                                               QString::number(r + 1), RowName(rows, r, checked.NameColumns),
+                                               rows.Columns[static_cast<size_t>(column)].Name,
+                                               ValueText(ValueAt(rows, r, column)), why));
+    }
+
     static TLevelSettings SettingsAt(const TRowset& rows, size_t r) {
         return LevelSettingsOf([&](const char* column) { return RowValue(rows, r, column); });
     }
@@ -617,6 +673,15 @@ private:
             values << QString("CASE WHEN %1 THEN CAST([%2] AS TEXT) END").arg(condition, name);
             conditions << condition;
             columns.push_back(c);
+            if (limits[c].Content == TColumnContent::YesNo) {
+                // A yes/no other than 1 or 0 reads as one of them, so it is taken as stored.
+                const QString other =
+                    QString("typeof([%1]) IN ('real', 'integer') AND [%1] NOT IN (0, 1)").arg(name);
+                values << QString("CASE WHEN %1 THEN [%2] END").arg(other, name);
+                conditions << other;
+                columns.push_back(c);
+                continue;
+            }
             if (limits[c].Content != TColumnContent::Whole) continue;
             // A whole-number column keeps a number of another kind only as a floating-point one.
             const QString real = QString("typeof([%1]) = 'real'").arg(name);
@@ -797,6 +862,7 @@ bool TSynchronization::ConnectWorkingFile() {
 bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progress) {
     progress_ = progress;
     ErrorText.clear();
+    Notes.clear();
     if (!MayExportTransfer(Session().CurrentUser)) return Fail(QString::fromUtf8(kNoRightsText));
     if (DirectoryExists(fileName)) return Fail(Text(kSyncTargetIsFolder).arg(fileName));
     // The working file is ours only for the run; whatever ends it, the connection goes.
@@ -812,9 +878,11 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
         if (ExportAdresar)
             for (const char* table : kAddressTables)
                 if (!CopyTable(QString::fromLatin1(table))) return false;
-        if (ExportCenik)
+        if (ExportCenik) {
             for (const char* table : kPriceListTables)
                 if (!CopyTable(QString::fromLatin1(table))) return false;
+            OneRowPerCode();
+        }
         transaction.Commit();
     }
     adoConnection_.Close();
@@ -839,6 +907,72 @@ bool TSynchronization::CopyTable(const QString& table) {
         }
     }
     return true;
+}
+
+// Earlier cards saved a second price level or price group whose code the database takes as the
+// same as another's (the same letters in another case, an accented letter once as one character and
+// once as a letter and its accent). Every lookup by code finds the first of them written, the lowest
+// ID, and the import refuses a file that holds both; so the file gets that first one alone, and what
+// names either code (level rules, items' fixed levels and price groups, customers' levels) names it
+// in its exact spelling, so that the exact comparisons of the fixed slots and of the consistency check
+// find it too. A rule of the kept group for the level that the group already has is left out, as the
+// pricing never reached it; a rule taken over from the level left out keeps its own values as its
+// own, so that it prices as it did. The firm itself stays as it is, and the user is told.
+void TSynchronization::OneRowPerCode() {
+    TADOConnection& file = adoConnection_;
+    struct TCoded {
+        QVariant Id;
+        QString Code, Name;
+    };
+    // The rows whose code is one with an earlier row's, each with that earlier row.
+    auto sameCodes = [&](const char* table) {
+        std::vector<std::pair<TCoded, TCoded>> later;
+        QHash<QByteArray, TCoded> first;
+        const auto rows =
+            file.OpenRowset(QString("SELECT ID, Zkratka, Popis FROM %1 ORDER BY ID").arg(table));
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            const TCoded row{rows->Value(r, 0), rows->Value(r, 1).toString(), rows->Value(r, 2).toString()};
+            const QByteArray key = CodeKey(row.Code);
+            const auto found = first.constFind(key);
+            if (found == first.constEnd())
+                first.insert(key, row);
+            else
+                later.emplace_back(row, found.value());
+        }
+        return later;
+    };
+    // The text columns compare by the collation, so "= :Kept" finds every spelling of the code.
+    auto spellAsKept = [&](const char* table, const QString& column, const QString& kept) {
+        file.Execute(
+            QString("UPDATE %1 SET %2 = :Kept WHERE %2 = :Kept").arg(QString::fromLatin1(table), column),
+            OneParameter("Kept", kept));
+    };
+    for (const auto& [row, kept] : sameCodes("CenHlad")) {
+        Notes << Text(kSyncSameCodeLevel).arg(row.Code, row.Name, kept.Code, kept.Name);
+        file.Execute("DELETE FROM CenHlad WHERE ID = :ID", OneParameter("ID", row.Id));
+        spellAsKept("CenSkupPol", "Zkratka", kept.Code);
+        for (int n = 1; n <= 3; ++n) spellAsKept("Zasoby", "CenHlad" + QString::number(n), kept.Code);
+        spellAsKept("Adresar", "CenHladina", kept.Code);
+        const TParameters code = OneParameter("Kept", kept.Code);
+        file.Execute(
+            "DELETE FROM CenSkupPol WHERE Zkratka = :Kept AND ID NOT IN "
+            "(SELECT Min(ID) FROM CenSkupPol WHERE Zkratka = :Kept GROUP BY IDCenSkup)",
+            code);
+        file.Execute(
+            "UPDATE CenSkupPol SET Prevzato = False WHERE Zkratka = :Kept AND Prevzato = True AND NOT EXISTS "
+            "(SELECT * FROM CenHlad l WHERE l.Zkratka = :Kept AND Nz(l.Hodnota, 0) = Nz(CenSkupPol.Hodnota, "
+            "0) "
+            "AND Nz(l.TypHodnoty, 0) = Nz(CenSkupPol.TypHodnoty, 0) AND Nz(l.VychCena, 0) = "
+            "Nz(CenSkupPol.VychCena, 0) AND Nz(l.Zaok, 0) = Nz(CenSkupPol.Zaok, 0) AND Nz(l.Prepocitat, 0) = "
+            "Nz(CenSkupPol.Prepocitat, 0) AND Nz(l.SDPH, 0) = Nz(CenSkupPol.SDPH, 0))",
+            code);
+    }
+    for (const auto& [row, kept] : sameCodes("CenSkup")) {
+        Notes << Text(kSyncSameCodeGroup).arg(row.Code, row.Name, kept.Code, kept.Name);
+        file.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", OneParameter("ID", row.Id));
+        file.Execute("DELETE FROM CenSkup WHERE ID = :ID", OneParameter("ID", row.Id));
+        spellAsKept("Zasoby", "CenSkupina", kept.Code);
+    }
 }
 
 bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* progress) {
@@ -1110,6 +1244,8 @@ bool TSynchronization::CheckFileValues() {
             for (const TCheckedTable& checked : kPriceListChecks) {
                 gate.Check(checked);
                 if (qstrcmp(checked.Table, "CenSkupPol") == 0) gate.CheckLevelRules(checked);
+                if (qstrcmp(checked.Table, "Skupiny") == 0)
+                    gate.CheckBasicGroups(kPriceListChecks[0], checked);
             }
     } catch (const EDatabaseError& e) {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
@@ -1482,7 +1618,9 @@ void TfrmSynchronization::Run() {
         ShowError(owner_.ErrorText);
         return;
     }
-    ShowInformation(Text(import ? kSyncImportDone : kSyncExportDone));
+    QStringList told{Text(import ? kSyncImportDone : kSyncExportDone)};
+    if (!owner_.Notes.isEmpty()) told << QString() << owner_.Notes;
+    ShowInformation(told.join(u'\r'));
     accept();
 }
 

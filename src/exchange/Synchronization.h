@@ -9,6 +9,7 @@
 // leaves the firm half merged: it changes the firm database in one transaction or not at all.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/db/ADOConnection.h"
@@ -130,6 +131,16 @@ inline constexpr const char* kSyncImporting = "Probíhá import dat, prosím če
 inline constexpr const char* kSyncCancelFlag = "[přerušit]";
 inline constexpr const char* kSyncExportDone = "Vytvoření přenosového souboru proběhlo úspěšně.";
 inline constexpr const char* kSyncImportDone = "Import dat z přenosového souboru proběhl úspěšně.";
+// What the export did with a price level or price group whose code is one with an earlier one's:
+// %1 and %2 its code and name, %3 and %4 the earlier one's.
+inline constexpr const char* kSyncSameCodeLevel =
+    "Cenová hladina „%1“ (%2) má zkratku, kterou program bere jako stejnou se zkratkou cenové hladiny "
+    "„%3“ (%4). Do přenosového souboru byla zapsána jen „%3“ a vše, co kteroukoli z nich uvádí, uvádí "
+    "„%3“.";
+inline constexpr const char* kSyncSameCodeGroup =
+    "Cenová skupina „%1“ (%2) má zkratku, kterou program bere jako stejnou se zkratkou cenové skupiny "
+    "„%3“ (%4). Do přenosového souboru byla zapsána jen „%3“ se svými cenovými hladinami a položky "
+    "ceníku kterékoli z nich uvádějí „%3“.";
 // One transfer, export or import, for the length of one menu command.
 class TSynchronization {
 public:
@@ -156,6 +167,8 @@ public:
     QString ExportFileName;
     QString ImportFileName;
     QString ErrorText;
+    // What a successful run did that the user should know beyond its success, one line each.
+    QStringList Notes;
     bool ExportAdresar = true;
     bool ExportCenik = true;
     bool ImportAdresar = true;
@@ -176,6 +189,9 @@ private:
     // damaged, not in the program's form, or holds texts the program never writes.
     [[nodiscard]] bool ReadFileIntoCopy(const QString& fileName);
     [[nodiscard]] bool CheckFileTexts();
+    // The working file keeps one price level and one price group per code, and notes each one left
+    // out (see the definition).
+    void OneRowPerCode();
     [[nodiscard]] bool CheckImportFile();
     // The file's table of that name, or every table when the name is empty, has the columns and the
     // declared types the program writes, and the file no table or column beyond them; or the file is

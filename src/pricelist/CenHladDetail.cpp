@@ -60,7 +60,7 @@ QString GroupOverFixedLimit(const QString& oldCode, bool fixed) {
             return params;
         }());
     for (size_t i = 0; i < rows->RowCount(); ++i) {
-        if (rows->Value(i, 1).toInt() > 3) return rows->Value(i, 0).toString();
+        if (!FixedRulesFault(rows->Value(i, 1).toInt()).isEmpty()) return rows->Value(i, 0).toString();
     }
     return QString();
 }
@@ -79,14 +79,18 @@ TLevelValues TLevelValues::Of(const TDataSet& row) {
 }
 
 QString LevelValueFault(const TLevelValues& values) {
-    if (!values.Prepocitat) return QString();
-    // A discount above the whole price gives a negative price, and so does a rabat above it (it
-    // divides by a negative share); the whole price as either prices to 0.
-    if (values.TypHodnoty == TLevelValueKind::Discount && NumberFault(TValueKind::Discount, values.Hodnota))
-        return QString::fromUtf8(kSlevaTooHigh);
-    if (values.TypHodnoty == TLevelValueKind::Rabat && NumberFault(TValueKind::Rabat, values.Hodnota))
-        return QString::fromUtf8(kRabatTooHigh);
-    return QString();
+    // The card asks the rule the transfer asks of a level read from a file.
+    const std::vector<TStoredFault> faults = PriceLevelFaults([&](const char* column) -> QVariant {
+        const QLatin1String name(column);
+        if (name == QLatin1String("Hodnota")) return values.Hodnota;
+        if (name == QLatin1String("TypHodnoty")) return int(values.TypHodnoty);
+        if (name == QLatin1String("VychCena")) return int(values.VychCena);
+        if (name == QLatin1String("Zaok")) return values.Zaok;
+        if (name == QLatin1String("Prepocitat")) return values.Prepocitat;
+        if (name == QLatin1String("SDPH")) return values.SDPH;
+        return QVariant();
+    });
+    return faults.empty() ? QString() : faults.front().Why;
 }
 
 bool StartsFromPurchasePrice(const TLevelValues& values) {
@@ -109,9 +113,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     edtHodnota = new TCurrencyEdit(this);
     edtHodnota->setObjectName("edtHodnota");
     edtHodnota->SetDisplayFormat(",0.00;-,0.00");
-    cmbTypHodnoty = Choice(this, "cmbTypHodnoty", {"sleva", QString::fromUtf8("marže"), "rabat"});
-    cmbVychCena =
-        Choice(this, "cmbVychCena", {QString::fromUtf8("zákl. prodejní"), QString::fromUtf8("nákupní")});
+    cmbTypHodnoty = Choice(this, "cmbTypHodnoty", LevelKindTexts());
+    cmbVychCena = Choice(this, "cmbVychCena", LevelStartTexts());
     cmbSDPH = Choice(this, "cmbSDPH", {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")});
     cmbZaok = Choice(this, "cmbZaok", ZaokTexts());
     chckFixni = CheckOption(this, "chckFixni", QString::fromUtf8(kFixni));

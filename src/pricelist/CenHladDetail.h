@@ -90,12 +90,9 @@ private:
 // OK, 2 after Storno, -1 when refused or when a step failed.
 int EditPriceLevel(bool add);
 
-inline constexpr const char* kSlevaTooHigh = "Sleva nemůže být vyšší než 100 %.";
-inline constexpr const char* kRabatTooHigh = "Rabat nemůže být vyšší než 100 %.";
 inline constexpr const char* kPurchaseStartRefused =
     "Cenovou hladinu s výchozí cenou \"nákupní\" může přidat nebo změnit jen uživatel s právem "
     "\"zobrazovat nákupní ceny\".";
 inline constexpr const char* kPurchaseStartKept =
     "Cenová hladina vychází z nákupní ceny: její hodnoty může změnit jen uživatel s právem \"zobrazovat "
     "nákupní ceny\".";
-inline constexpr const char* kTooManyFixedLevels = "Skupina může obsahovat maximálně 3 fixní hladiny.";

@@ -71,8 +71,6 @@ const char* const kFixedMark = "[fixní]";
 const char* const kPricingRefused =
     "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní ceny jejích položek z "
     "nákupní ceny.";
-// A group prices its items at no more fixed levels than an item has slots for them.
-constexpr int kMaxFixedRules = 3;
 
 const QStringList& TypTexts() {
     static const QStringList texts = {"sleva", QString::fromUtf8("marže"), "rabat"};
@@ -324,7 +322,7 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
         bool listed = false;
         mtCenHladAdd.DisableControls();
         for (mtCenHladAdd.First(); !mtCenHladAdd.Eof() && !listed; mtCenHladAdd.Next())
-            listed = mtCenHladAdd.FieldByName("Zkratka")->AsString().compare(code, Qt::CaseInsensitive) == 0;
+            listed = SameCode(mtCenHladAdd.FieldByName("Zkratka")->AsString(), code);
         mtCenHladAdd.EnableControls();
         if (listed) {
             ShowInformation(QString::fromUtf8(kLevelListed));
@@ -449,8 +447,8 @@ void TfrmCenSkupDetail::btnOKClick() {
         ShowInformation(fault);
         return;
     }
-    if (fixed > kMaxFixedRules) {
-        ShowInformation(QString::fromUtf8(kTooManyFixedLevels));
+    if (const QString tooMany = FixedRulesFault(fixed); !tooMany.isEmpty()) {
+        ShowInformation(tooMany);
         return;
     }
     done(kResultOk);

@@ -104,6 +104,43 @@ QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault);
 // The same as one sentence, as a refusal of a file names it among others.
 QString RuleFaultSentence(const TGroupRule& rule, TRuleFault fault);
 
+// ---- what the cards store
+
+// A row of the price list as its card stores it: the value of each column, asked by the column's
+// name. A run that reads rows from a file asks with the values as the file keeps them.
+using TStoredRow = std::function<QVariant(const char* column)>;
+// A value of a row that its card would not have saved: the column and why, in a Czech sentence.
+struct TStoredFault {
+    const char* Column = nullptr;
+    QString Why;
+};
+// One rule per card, called by the card before it saves and by the transfer for every row of a
+// file, so that the two cannot take different rows: a price level (the level card), a price
+// group's level rule (the same card in its rule mode), a price group (the group card) and a
+// price-list item (the item card). A number outside the card's choice box, or a level's value the
+// card refuses, is a fault. An empty value reads as the first choice everywhere and is taken as
+// it; the limits of numbers, texts and yes/no values in general are the stored-value gate's.
+std::vector<TStoredFault> PriceLevelFaults(const TStoredRow& row);
+std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row);
+std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row);
+std::vector<TStoredFault> ItemFaults(const TStoredRow& row);
+
+// The rules that tie rows together, each empty when kept. A price group holds at most three fixed
+// level rules, since an item has three slots for their prices.
+inline constexpr int kMaxFixedRules = 3;
+QString FixedRulesFault(int fixedRules);
+// Every sheet owns exactly one basic group: the item card puts a new item there when the groups
+// are not shown, and with none it has nowhere to put it.
+QString BasicGroupsFault(int basicGroups);
+
+// Whether two codes of price levels or price groups are one code: as the database's collation
+// compares them, without regard to letter case and with an accented letter the same whether it is
+// one character or a letter and its combining accent. The cards refuse a second code that is one
+// with another, and the transfer matches and refuses codes by the same key.
+bool SameCode(const QString& a, const QString& b);
+// The key two codes share when they are one code.
+QByteArray CodeKey(const QString& code);
+
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.
 // The main window owns them and hands them over when it is made.

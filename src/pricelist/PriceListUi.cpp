@@ -59,7 +59,8 @@ bool CodeTaken(TADOQuery& list, int id, const QString& code) {
     list.DisableControls();
     const TBookmark mark = list.GetBookmark();
     for (list.First(); !list.Eof() && !taken; list.Next())
-        taken = list.FieldByName("ID")->AsInteger() != id && list.FieldByName("Zkratka")->AsString() == code;
+        taken = list.FieldByName("ID")->AsInteger() != id &&
+                SameCode(list.FieldByName("Zkratka")->AsString(), code);
     // An empty list has no row to go back to: the first code of a firm is new by itself.
     if (list.BookmarkValid(mark)) list.GotoBookmark(mark);
     list.EnableControls();

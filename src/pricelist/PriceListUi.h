@@ -27,8 +27,9 @@ inline TAccessLevel CenikLevel() { return Session().CurrentUser.Cenik_AR; }
 [[nodiscard]] bool LockCardRecord(TCardSession& card, TAccessLevel level, const QString& table, int id,
                                   QPushButton* okButton);
 
-// Whether a row of the list other than the one keyed id already has the code, compared exactly as
-// typed. The list stays on its current row.
+// Whether a row of the list other than the one keyed id already has the code, or one that is one
+// code with it (SameCode): the database compares codes that way, so the two would stand for one
+// level or group in every lookup. The list stays on its current row.
 [[nodiscard]] bool CodeTaken(TADOQuery& list, int id, const QString& code);
 // The card's code checked before it is saved: a new record's code, or an edited one's changed code,
 // that another row of the list has is refused and the user told. True means the card stays open.

@@ -5,15 +5,29 @@
 #include <stdexcept>
 
 #include "core/Informace.h"
+#include "core/ValueLimits.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/text/JetText.h"
 #include "platform/text/Rounding.h"
+#include "pricelist/PriceListUi.h"
 
 namespace {
 
 const char* const kZaokTexts[] = {"nezaokrouhlovat", "na koruny", "na desetníky"};
+const char* const kLevelKindTexts[] = {"sleva", "marže", "rabat"};
+const char* const kLevelStartTexts[] = {"zákl. prodejní", "nákupní"};
+// The rule that derives an item's or a price group's base sale price from the purchase price.
+const char* const kValueRuleTexts[] = {"pevné marže", "pevného rabatu"};
+
+template <size_t N>
+QStringList TextsOf(const char* const (&texts)[N]) {
+    QStringList list;
+    for (const char* text : texts) list << QString::fromUtf8(text);
+    return list;
+}
 
 }  // namespace
 
@@ -39,11 +53,11 @@ int ZaokDecimals(TZaok zaok) {
     return 4;
 }
 
-QStringList ZaokTexts() {
-    QStringList texts;
-    for (const char* text : kZaokTexts) texts << QString::fromUtf8(text);
-    return texts;
-}
+QStringList ZaokTexts() { return TextsOf(kZaokTexts); }
+
+QStringList LevelKindTexts() { return TextsOf(kLevelKindTexts); }
+
+QStringList LevelStartTexts() { return TextsOf(kLevelStartTexts); }
 
 long double CalcVat(bool withVat, TVatKind kind, long double price, long double rate) {
     // The VAT share of a gross price is rounded to four decimals (21 % gives 0.1736), so a gross
@@ -421,3 +435,104 @@ bool CheckPriceGroups() {
                                                                        << QString::fromUtf8(kFaultFooter));
     return true;
 }
+
+// ---- what the cards store --------------------------------------------------------------------------
+
+namespace {
+
+const char* const kNotAChoice = "Hodnota není mezi volbami karty (%1).";
+const char* const kNumberedChoice = "%1 = %2";
+const char* const kLetterChoice = "„%1“ = %2";
+const char* const kEmptyChoice = "prázdná = %1";
+const char* const kNoBasicGroup = "List nemá základní skupinu, do které program dává nové položky.";
+const char* const kBasicGroups = "List má %1 základní skupiny, smí mít jen jednu.";
+
+// A number stored for a choice box is the choice's place in it. An empty value reads as the first
+// choice, as every reader takes it; a value that is no number at all is the stored-value gate's to
+// refuse.
+void CheckChoice(const TStoredRow& row, const char* column, const QStringList& texts,
+                 std::vector<TStoredFault>& faults) {
+    const QVariant value = row(column);
+    if (!value.isValid() || value.isNull() || !IsNumberValue(value)) return;
+    const double stored = value.toDouble();
+    if (stored == std::trunc(stored) && stored >= 0 && stored < texts.size()) return;
+    QStringList choices;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        choices << QString::fromUtf8(kNumberedChoice).arg(i).arg(texts[i]);
+    faults.push_back({column, QString::fromUtf8(kNotAChoice).arg(choices.join(QStringLiteral(", ")))});
+}
+
+// The availability is stored as the letter of its choice, exactly as the card writes it.
+void CheckAvailability(const TStoredRow& row, std::vector<TStoredFault>& faults) {
+    const QVariant value = row("Dostupnost");
+    if (!value.isValid() || value.isNull()) return;
+    const QString code = value.toString();
+    if (AvailabilityCode(AvailabilityPosition(code)) == code) return;
+    const QStringList texts = AvailabilityTexts();
+    QStringList choices{QString::fromUtf8(kEmptyChoice).arg(texts.value(0))};
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        choices << QString::fromUtf8(kLetterChoice).arg(AvailabilityCode(static_cast<int>(i)), texts[i]);
+    faults.push_back({"Dostupnost", QString::fromUtf8(kNotAChoice).arg(choices.join(QStringLiteral(", ")))});
+}
+
+}  // namespace
+
+std::vector<TStoredFault> PriceLevelFaults(const TStoredRow& row) {
+    std::vector<TStoredFault> faults;
+    static const QStringList kinds = LevelKindTexts(), starts = LevelStartTexts(), roundings = ZaokTexts();
+    CheckChoice(row, "TypHodnoty", kinds, faults);
+    CheckChoice(row, "VychCena", starts, faults);
+    CheckChoice(row, "Zaok", roundings, faults);
+    // A fixed level has no value that prices anything. A recalculated one must leave a price: a
+    // discount of more than the whole price gives a negative price, and so does a rabat of more
+    // than it (it divides by a negative share); the whole price as either prices to 0.
+    if (!row("Prepocitat").toBool()) return faults;
+    const QVariant hodnota = row("Hodnota");
+    if (!IsNumberValue(hodnota)) return faults;
+    const auto value = static_cast<long double>(hodnota.toDouble());
+    switch (TLevelValueKind(row("TypHodnoty").toInt())) {
+        case TLevelValueKind::Discount:
+            if (NumberFault(TValueKind::Discount, value)) faults.push_back({"Hodnota", kSlevaTooHigh});
+            break;
+        case TLevelValueKind::Rabat:
+            if (NumberFault(TValueKind::Rabat, value)) faults.push_back({"Hodnota", kRabatTooHigh});
+            break;
+        case TLevelValueKind::Margin:
+            break;
+    }
+    return faults;
+}
+
+std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row) {
+    // A rule holds a level's values for one group, edited in the level's own card.
+    return PriceLevelFaults(row);
+}
+
+std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row) {
+    static const QStringList rules = TextsOf(kValueRuleTexts), roundings = ZaokTexts();
+    std::vector<TStoredFault> faults;
+    CheckChoice(row, "TypHodnoty", rules, faults);
+    CheckChoice(row, "Zaok", roundings, faults);
+    return faults;
+}
+
+std::vector<TStoredFault> ItemFaults(const TStoredRow& row) {
+    // An item derives its base sale price by the same two rules a price group imposes.
+    std::vector<TStoredFault> faults = PriceGroupFaults(row);
+    CheckAvailability(row, faults);
+    return faults;
+}
+
+QString FixedRulesFault(int fixedRules) {
+    return fixedRules > kMaxFixedRules ? QString::fromUtf8(kTooManyFixedLevels) : QString();
+}
+
+QString BasicGroupsFault(int basicGroups) {
+    if (basicGroups == 1) return QString();
+    if (basicGroups == 0) return QString::fromUtf8(kNoBasicGroup);
+    return QString::fromUtf8(kBasicGroups).arg(basicGroups);
+}
+
+bool SameCode(const QString& a, const QString& b) { return CompareJetText(a, b) == 0; }
+
+QByteArray CodeKey(const QString& code) { return JetSortKey(code); }

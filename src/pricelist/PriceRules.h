@@ -17,6 +17,15 @@ enum class TLevelValueKind : int { Discount = 0, Margin = 1, Rabat = 2 };
 // The price a level rule starts from (VychCena): the item's base sale price, or its purchase price.
 enum class TLevelStartPrice : int { Sale = 0, Purchase = 1 };
 
+// The choice-box texts of a level's kind and start price, indexed by their stored values.
+QStringList LevelKindTexts();
+QStringList LevelStartTexts();
+
+// Why the card refuses a level's or a level rule's value, as the card and the transfer tell it.
+inline constexpr const char* kSlevaTooHigh = "Sleva nemůže být vyšší než 100 %.";
+inline constexpr const char* kRabatTooHigh = "Rabat nemůže být vyšší než 100 %.";
+inline constexpr const char* kTooManyFixedLevels = "Skupina může obsahovat maximálně 3 fixní hladiny.";
+
 // The two prices of a recalculated level: the raw price is computed from the start price s by the
 // rule's kind and value h, the price of the start's own VAT kind is rounded to decimals first, and the
 // other is derived from that rounded price. An unknown kind gives two zero prices.

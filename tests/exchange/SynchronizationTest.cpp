@@ -26,6 +26,8 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/text/Currency.h"
+#include "platform/text/Guid.h"
+#include "pricelist/PriceRules.h"
 
 namespace {
 
@@ -81,7 +83,19 @@ protected:
         con.Execute(
             QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), params.join(", ")),
             values);
-        return con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toLongLong();
+        const qint64 id = con.OpenRowset("SELECT @@IDENTITY")->Value(0, 0).toLongLong();
+        // A sheet is stored with its basic group, as the sheet card stores it; the ID answered is the
+        // sheet's.
+        if (table == "Sklady") {
+            TParameters basic;
+            basic.AddParameter("Sklad")->Value = id;
+            basic.AddParameter("RepID")->Value = NewGuidText();
+            con.Execute(
+                "INSERT INTO Skupiny (Sklad, Nazev, Zakladni, RepID) VALUES (:Sklad, '# Nezařazeno #', True, "
+                ":RepID)",
+                basic);
+        }
+        return id;
     }
     static QVariant Value(TADOConnection& con, const QString& sql) {
         const auto rows = con.OpenRowset(sql);
@@ -191,6 +205,8 @@ protected:
             for (int i = 0; i < by; ++i) {
                 const qint64 id = Insert(con, table, {{"RepID", QString("{SHIFT-%1}").arg(i)}});
                 con.Execute(QString("DELETE FROM %1 WHERE ID = %2").arg(table).arg(id));
+                if (qstrcmp(table, "Sklady") == 0)
+                    con.Execute(QString("DELETE FROM Skupiny WHERE Sklad = %1").arg(id));
             }
     }
 
@@ -1237,6 +1253,200 @@ TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumn
     ASSERT_TRUE(Import(dat, false, true)) << error_.toStdString();
     const qint64 lGroup = Value(local_, "SELECT ID FROM CenSkup WHERE Zkratka = 'A'").toLongLong();
     EXPECT_EQ(Rules(local_, lGroup), (QStringList{"MO=8", "VO=5"}));
+}
+
+// Every value of the price list is held to what its card takes: a number outside the card's choice
+// box, a level's percentage the card refuses, a yes/no other than 1 or 0, more fixed levels in a
+// group than an item has slots for, and a sheet without its one basic group. Each refuses the file
+// whole, naming the table, the row and the column, and the firm stays as it was.
+TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole) {
+    Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"Poradi", 1}, {"RepID", G("S1")}});
+    const qint64 group = Insert(
+        remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", "Kabely"}, {"Zakladni", false}, {"RepID", G("G1")}});
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", group},
+            {"Popis", "CYKY 3x2,5"},
+            {"Zaok", 1},
+            {"TypHodnoty", 1},
+            {"SDPH", true},
+            {"Dostupnost", "S"},
+            {"RepID", G("I1")}});
+    const TRow level = {{"Zkratka", "VO"},    {"Popis", "Velkoobchod"}, {"Hodnota", 5.0},
+                        {"TypHodnoty", 0},    {"VychCena", 0},          {"Zaok", 1},
+                        {"Prepocitat", true}, {"SDPH", false}};
+    Insert(remote_, "CenHlad", level);
+    for (const char* code : {"F1", "F2", "F3", "F4"})
+        Insert(remote_, "CenHlad", {{"Zkratka", code}, {"Popis", "Fixní"}, {"Prepocitat", false}});
+    const qint64 priceGroup = Insert(
+        remote_, "CenSkup", {{"Zkratka", "A"}, {"Popis", "Skupina A"}, {"Vlastni", true}, {"TypHodnoty", 1}});
+    TRow rule = level;
+    rule.erase("Popis");
+    rule["IDCenSkup"] = priceGroup;
+    rule["Prevzato"] = false;
+    rule["Hodnota"] = 8.0;
+    Insert(remote_, "CenSkupPol", rule);
+    for (const char* code : {"F1", "F2", "F3"})
+        Insert(remote_, "CenSkupPol",
+               {{"IDCenSkup", priceGroup}, {"Zkratka", code}, {"Prevzato", true}, {"Prepocitat", false}});
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(Export(true, true, dat)) << error_.toStdString();
+    Insert(local_, "Adresar", {{"Nazev", "Místní firma"}, {"RepID", G("L1")}});
+    const QStringList before = Snapshot(local_);
+
+    const QString notAChoice = QString::fromUtf8("Hodnota není mezi volbami karty");
+    const QString yesNo = QString::fromUtf8("Hodnota ano/ne se ukládá jen jako 1 (ano) nebo 0 (ne).");
+    struct Case {
+        const char* name;
+        QString sql;
+        QStringList named;
+    };
+    const Case kCases[] = {
+        {"a level of kind 3",
+         "UPDATE CenHlad SET TypHodnoty = 3 WHERE Zkratka = 'VO'",
+         {"(tabulka CenHlad), řádek 1", "sloupec TypHodnoty, hodnota 3", notAChoice, "2 = rabat"}},
+        {"a level starting from price 2",
+         "UPDATE CenHlad SET VychCena = 2 WHERE Zkratka = 'VO'",
+         {"(tabulka CenHlad), řádek 1", "sloupec VychCena, hodnota 2", "1 = nákupní"}},
+        {"a rule starting from price -1",
+         "UPDATE CenSkupPol SET VychCena = -1 WHERE Zkratka = 'VO'",
+         {"(tabulka CenSkupPol), řádek 1", "sloupec VychCena, hodnota -1", notAChoice}},
+        {"a rule of kind 3",
+         "UPDATE CenSkupPol SET TypHodnoty = 3 WHERE Zkratka = 'VO'",
+         {"(tabulka CenSkupPol), řádek 1", "sloupec TypHodnoty", notAChoice}},
+        {"a level's discount of 150 %",
+         "UPDATE CenHlad SET Hodnota = 150 WHERE Zkratka = 'VO'",
+         {"(tabulka CenHlad), řádek 1", "sloupec Hodnota, hodnota 150", kSlevaTooHigh}},
+        {"a rule's rabat of 150 %",
+         "UPDATE CenSkupPol SET TypHodnoty = 2, Hodnota = 150 WHERE Zkratka = 'VO'",
+         {"(tabulka CenSkupPol), řádek 1", "sloupec Hodnota, hodnota 150", kRabatTooHigh}},
+        {"a level's value past the amount limit",
+         "UPDATE CenHlad SET TypHodnoty = 1, Hodnota = 1e12 WHERE Zkratka = 'VO'",
+         {"(tabulka CenHlad), řádek 1", "sloupec Hodnota"}},
+        {"a fourth fixed level in a group",
+         "INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato, Prepocitat) SELECT IDCenSkup, 'F4', True, "
+         "False FROM CenSkupPol WHERE Zkratka = 'F3'",
+         {"(tabulka CenSkupPol), řádek 5", kTooManyFixedLevels}},
+        {"a level rounding outside its box",
+         "UPDATE CenHlad SET Zaok = 3 WHERE Zkratka = 'VO'",
+         {"(tabulka CenHlad), řádek 1", "sloupec Zaok, hodnota 3", "2 = na desetníky"}},
+        {"a price group's rule of kind 2",
+         "UPDATE CenSkup SET TypHodnoty = 2",
+         {"(tabulka CenSkup), řádek 1", "sloupec TypHodnoty, hodnota 2", "1 = pevného rabatu"}},
+        {"a price group rounding to -1",
+         "UPDATE CenSkup SET Zaok = -1",
+         {"(tabulka CenSkup)", "sloupec Zaok"}},
+        {"an item's rule of kind 2",
+         "UPDATE Zasoby SET TypHodnoty = 2",
+         {"(tabulka Zasoby), řádek 1", "sloupec TypHodnoty", notAChoice}},
+        {"an item's rounding outside its box",
+         "UPDATE Zasoby SET Zaok = 7",
+         {"(tabulka Zasoby), řádek 1", "sloupec Zaok, hodnota 7"}},
+        {"an availability no box offers",
+         "UPDATE Zasoby SET Dostupnost = 'Q'",
+         {"(tabulka Zasoby), řádek 1", "sloupec Dostupnost, hodnota „Q“", "„S“ = S - skladem"}},
+        {"an availability in a small letter",
+         "UPDATE Zasoby SET Dostupnost = 's'",
+         {"sloupec Dostupnost, hodnota „s“", notAChoice}},
+        {"a yes/no of 0,5",
+         "UPDATE Zasoby SET SDPH = 0.5",
+         {"(tabulka Zasoby), řádek 1", "sloupec SDPH, hodnota 0,5", yesNo}},
+        {"a yes/no of 2",
+         "UPDATE CenSkup SET Vlastni = 2",
+         {"(tabulka CenSkup), řádek 1", "sloupec Vlastni", yesNo}},
+        {"a basic group of 0,5",
+         "UPDATE Skupiny SET Zakladni = 0.5 WHERE Zakladni",
+         {"(tabulka Skupiny), řádek 1", "sloupec Zakladni, hodnota 0,5", yesNo}},
+        {"a sheet with no basic group",
+         "UPDATE Skupiny SET Zakladni = False",
+         {"(tabulka Sklady), řádek 1 „Elektro“", BasicGroupsFault(0)}},
+        {"a sheet with two basic groups",
+         "UPDATE Skupiny SET Zakladni = True",
+         {"(tabulka Skupiny), řádek 2 „Kabely“", "sloupec Zakladni, hodnota ano", BasicGroupsFault(2)}},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(
+            Import(EditedTransferFile(dat, PathOf(QString("card%1/").arg(i)), PathOf("edited.dat"), c.sql),
+                   true, true));
+        EXPECT_TRUE(error_.startsWith(QString::fromUtf8(kSyncValuesRefused))) << error_.toStdString();
+        const QString line = error_.section('\r', 1, 1);
+        for (const QString& part : c.named)
+            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        EXPECT_EQ(Snapshot(local_), before);
+    }
+
+    // As the cards wrote it, the file goes in: three fixed levels, the whole price as a discount.
+    ASSERT_TRUE(Import(EditedTransferFile(dat, PathOf("whole/"), PathOf("whole.dat"),
+                                          "UPDATE CenHlad SET Hodnota = 100 WHERE Zkratka = 'VO'"),
+                       true, true))
+        << error_.toStdString();
+    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenSkupPol ORDER BY Zkratka"),
+              (QStringList{"F1", "F2", "F3", "VO"}));
+}
+
+// A firm whose earlier cards saved two price levels or two price groups of codes the database takes
+// as one still travels: the export writes the first of each code alone, names what it left out, and
+// writes every code that named either in the first one's spelling, so that the file goes in whole
+// and prices as the firm did. The firm itself stays as it was.
+TEST_F(SynchronizationTest, AFirmHoldingTwoCodesTheDatabaseTakesAsOneTravelsWithTheFirstOfThem) {
+    const QString composedE = QString::fromUtf8("É");
+    const QString combiningE = QString("E") + QChar(0x0301);
+    const QString composedC = QString::fromUtf8("Č");
+    const QString combiningC = QString("C") + QChar(0x030C);
+    Insert(remote_, "Adresar", {{"Nazev", "Odběratel"}, {"CenHladina", combiningE}, {"RepID", G("A1")}});
+    const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"Poradi", 1}, {"RepID", G("S1")}});
+    const qint64 basic = Value(remote_, "SELECT ID FROM Skupiny").toLongLong();
+    Insert(remote_, "Zasoby",
+           {{"Sklad", sheet},
+            {"Skupina", basic},
+            {"Popis", "Jistič"},
+            {"CenSkupina", combiningC},
+            {"CenHlad1", combiningE},
+            {"RepID", G("I1")}});
+    const TRow level = {
+        {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", true}, {"SDPH", false}};
+    TRow first = level, second = level;
+    first.insert({{"Zkratka", composedE}, {"Popis", "Sleva 5"}, {"Hodnota", 5.0}});
+    second.insert({{"Zkratka", combiningE}, {"Popis", "Sleva 7"}, {"Hodnota", 7.0}});
+    Insert(remote_, "CenHlad", first);
+    Insert(remote_, "CenHlad", second);
+    const qint64 kept = Insert(remote_, "CenSkup", {{"Zkratka", composedC}, {"Popis", "Čechy"}});
+    const qint64 left = Insert(remote_, "CenSkup", {{"Zkratka", combiningC}, {"Popis", "Rozložená"}});
+    TRow followsSecond = second, followsFirst = first;
+    followsSecond.erase("Popis");
+    followsFirst.erase("Popis");
+    followsSecond.insert({{"IDCenSkup", kept}, {"Prevzato", true}});
+    followsFirst.insert({{"IDCenSkup", left}, {"Prevzato", true}});
+    Insert(remote_, "CenSkupPol", followsSecond);
+    Insert(remote_, "CenSkupPol", followsFirst);
+    const QStringList remoteBefore = Snapshot(remote_);
+
+    TSynchronization sync(false);
+    sync.Firm = &remote_;
+    const QString dat = PathOf("prenos.dat");
+    ASSERT_TRUE(sync.ExportToFile(dat, nullptr)) << sync.ErrorText.toStdString();
+    EXPECT_EQ(sync.Notes,
+              (QStringList{QString::fromUtf8(kSyncSameCodeLevel)
+                               .arg(combiningE, QString("Sleva 7"), composedE, QString("Sleva 5")),
+                           QString::fromUtf8(kSyncSameCodeGroup)
+                               .arg(combiningC, QString::fromUtf8("Rozložená"), composedC,
+                                    QString::fromUtf8("Čechy"))}));
+    EXPECT_EQ(Snapshot(remote_), remoteBefore);
+
+    ASSERT_TRUE(Import(dat, true, true)) << error_.toStdString();
+    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenHlad"), QStringList{composedE});
+    EXPECT_EQ(Value(local_, "SELECT Hodnota FROM CenHlad").toDouble(), 5);
+    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenSkup"), QStringList{composedC});
+    // The rule followed the level left out; it keeps that level's values as its own and prices as it did.
+    const qint64 local = Value(local_, "SELECT ID FROM CenSkup").toLongLong();
+    EXPECT_EQ(Rules(local_, local), QStringList{composedE + "=7"});
+    EXPECT_FALSE(Value(local_, "SELECT Prevzato FROM CenSkupPol").toBool());
+    EXPECT_EQ(Column(local_, "SELECT CenSkupina || '|' || CenHlad1 FROM Zasoby"),
+              QStringList{composedC + "|" + composedE});
+    EXPECT_EQ(Column(local_, "SELECT CenHladina FROM Adresar"), QStringList{composedE});
 }
 
 namespace {

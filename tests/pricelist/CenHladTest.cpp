@@ -24,6 +24,8 @@
 
 namespace {
 
+const char* const kCodeTakenTextForTest = "Zkratka \"%1\" již v seznamu existuje, zadejte jinou.";
+
 // Two levels, two groups with rules for them, items carrying the codes in their fixed slots, and
 // customers at the levels. One level's code is also the name of a column, which a code spliced
 // into a statement would take for that column.
@@ -164,6 +166,52 @@ TEST_F(CenHladTest, NoCodeIsTakenTwiceAndRefusingTheRenameReturnsToTheCard) {
         .Press("frmCenHladDetail", "btnStorno");
     EXPECT_EQ(EditPriceLevel(false), kResultCancel);
     EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "A|ZKRATKA");
+}
+
+// Types the text into the widget key by key, each key giving its character: an accent typed after
+// its letter arrives as a combining character of its own, as an input method may send it.
+void TypeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The database takes a code as the same whatever its letter case and whether an accented letter is
+// one character or a letter and its combining accent (and the Kelvin sign as the letter K): the card
+// refuses such a code as taken with its own message, and takes one that only looks alike.
+TEST_F(CenHladTest, ACodeTheDatabaseTakesAsAnExistingOneIsRefusedAsTaken) {
+    AddLevel(QString::fromUtf8("É"), 1, true);
+    AddLevel("K", 2, true);
+    MainData().adqCenHlad.Requery();
+    const QString before = Column("SELECT Zkratka FROM CenHlad ORDER BY ID");
+    struct Case {
+        const char* name;
+        QString typed;
+        bool taken;
+    };
+    const Case kCases[] = {
+        {"E and a combining acute", QString("E") + QChar(0x0301), true},
+        {"the Kelvin sign", QString(QChar(0x212A)), true},
+        {"a small letter with its accent", QString::fromUtf8("é"), true},
+        {"E and a combining circumflex", QString("E") + QChar(0x0302), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = c.typed.toUpper();
+        if (c.taken) dialogs_.ExpectInformation(QString::fromUtf8(kCodeTakenTextForTest).arg(typed));
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", [&](QWidget* w) {
+            auto* card = static_cast<TfrmCenHladDetail*>(w);
+            card->edtZkratka->setFocus();
+            TypeKeys(card->edtZkratka, c.typed);
+            EXPECT_EQ(card->edtZkratka->text(), typed);
+            TModalDriver::Click(w, "btnOK");
+        });
+        if (c.taken) driver.Press("frmCenHladDetail", "btnStorno");
+        EXPECT_EQ(EditPriceLevel(true), c.taken ? kResultCancel : kResultOk);
+        driver.Verify();
+        dialogs_.Verify();
+        EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), c.taken ? before : before + "|" + typed);
+    }
 }
 
 TEST_F(CenHladTest, APercentageThatGivesANegativePriceIsRefused) {

@@ -107,6 +107,45 @@ TEST_F(CenSkupTest, ALevelIsAssignedOnceWhateverItsLetterCase) {
     EXPECT_EQ(Rules(), "V=5P|F1=0");
 }
 
+// A code the database takes as an existing group's (a letter and its combining caron for the one
+// character) is refused as taken, typed key by key; and a firm that still holds two levels of such
+// codes from before gets a rule for only one of them in a group, as pricing finds only one.
+TEST_F(CenSkupTest, CodesTheDatabaseTakesAsOneAreOneCodeInTheGroupCard) {
+    Exec(QString::fromUtf8(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Marze, Rabat) VALUES ('Č', 'Čechy', 1, 0, 0)"));
+    const QString decomposed = QString("C") + QChar(0x030C);
+    dialogs_.ExpectInformation(
+        QString::fromUtf8("Zkratka \"%1\" již v seznamu existuje, zadejte jinou.").arg(decomposed));
+    TModalDriver driver;
+    driver.On("frmCenSkupDetail", [&](QWidget* w) {
+        auto* card = static_cast<TfrmCenSkupDetail*>(w);
+        card->edtZkratka->setFocus();
+        for (const QChar c : decomposed)
+            QTest::sendKeyEvent(QTest::Click, card->edtZkratka, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        EXPECT_EQ(card->edtZkratka->text(), decomposed);
+        TModalDriver::Click(w, "btnOK");
+    });
+    driver.Press("frmCenSkupDetail", "btnStorno");
+    EXPECT_EQ(EditPriceGroup(true), 0);
+    driver.Verify();
+    EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup ORDER BY ID"), QString::fromUtf8("G|Č"));
+
+    const int composed = AddLevel(QString::fromUtf8("É"), 1, true);
+    const int combining = AddLevel(QString("E") + QChar(0x0301), 2, true);
+    ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group_));
+    dialogs_.ExpectInformation(QString::fromUtf8("Tato cenová hladina již v seznamu existuje."));
+    TModalDriver rules;
+    for (const int level : {composed, combining})
+        rules.Press("frmCenSkupDetail", "btnPridatHl").On("frmCenHlad", [level](QWidget* w) {
+            ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level));
+            TModalDriver::Click(w, "btnOK");
+        });
+    rules.Press("frmCenSkupDetail", "btnOK");
+    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    EXPECT_EQ(EditPriceGroup(false), 0);
+    EXPECT_EQ(Rules(), QString::fromUtf8("V=5P|F1=0|É=1P"));
+}
+
 TEST_F(CenSkupTest, ARuleWhoseLevelWentIsDroppedAtOkAndTheCardStaysForASecondOk) {
     dialogs_
         .ExpectWarning(QString::fromUtf8("Upozornění: u některých cenových hladin došlo mezitím ke změně"))
