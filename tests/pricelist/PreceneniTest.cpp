@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTest>
 #include <cstring>
 #include <functional>
