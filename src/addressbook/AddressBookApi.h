@@ -67,7 +67,9 @@ struct TDocumentLink {
 // again and acts through what it opened.
 [[nodiscard]] std::optional<TDocumentLink> ResolveDocumentLink(const QString& stored, const QString& folder);
 // Opens the document a stored link names in the record's folder; a link refused by
-// ResolveDocumentLink is refused with kLinkLeavesOpen.
+// ResolveDocumentLink is refused with kLinkLeavesOpen. The document's program gets the path and
+// opens the file by name (the one route where a path into the shared folder leaves the program), so
+// the way to it is looked at again as the last act before the hand-over.
 void OpenDocumentLink(const QString& stored, const QString& folder);
 // Copies one document into the record's folder, as the copy on save does for each flagged row:
 // every reason against it told as an error, the user asked before an existing copy is replaced.

@@ -81,6 +81,21 @@ bool LooksLikeToken(const QString& stored) {
     return false;
 }
 
+// Whether the link's file lies in the record's folder and in the data folder with no link on the way
+// (a full path is the user's own choice). An answer for this moment only: a route that reads or
+// writes the file reaches it again through what it opens, and a path that goes to another program
+// by name is looked at again right before it goes.
+bool WayHasNoLinks(const TDocumentLink& link, const QString& folder) {
+    return link.Kind == TLinkKind::FullPath || (LiesUnderWithoutLinks(link.Path, folder) &&
+                                                LiesUnderWithoutLinks(link.Path, Session().DataFolder));
+}
+
+// Gives the file to the program the desktop opens it with.
+void HandOver(const QString& path) {
+    // Other failures of the desktop pass silently: the user sees that nothing opened.
+    if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
+}
+
 }  // namespace
 
 bool IsSharedFolderPath(const QString& stored) { return BeginsWithToken(stored); }
@@ -92,10 +107,9 @@ std::optional<TDocumentLink> ResolveDocumentLink(const QString& stored, const QS
     }
     if (folder.isEmpty()) return std::nullopt;
     // The whole rest of the text, however long: what is checked is what is used.
-    const QString path = folder + stored.mid(kTokenLength);
-    if (!LiesUnderWithoutLinks(path, folder) || !LiesUnderWithoutLinks(path, Session().DataFolder))
-        return std::nullopt;
-    return TDocumentLink{TLinkKind::SharedFolder, path};
+    const TDocumentLink link{TLinkKind::SharedFolder, folder + stored.mid(kTokenLength)};
+    if (!WayHasNoLinks(link, folder)) return std::nullopt;
+    return link;
 }
 
 void OpenDocumentFile(const QString& path) {
@@ -103,8 +117,7 @@ void OpenDocumentFile(const QString& path) {
         ShowWarning(QString::fromUtf8(kFileMissing).arg(path));
         return;
     }
-    // Other failures of the desktop pass silently: the user sees that nothing opened.
-    if (ShellOpen(path) == kShellNoAssociation) ShowInformation(QString::fromUtf8(kNoAssociation).arg(path));
+    HandOver(path);
 }
 
 void OpenDocumentLink(const QString& stored, const QString& folder) {
@@ -113,7 +126,19 @@ void OpenDocumentLink(const QString& stored, const QString& folder) {
         ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, folder));
         return;
     }
-    OpenDocumentFile(link->Path);
+    if (!FileExists(link->Path)) {
+        ShowWarning(QString::fromUtf8(kFileMissing).arg(link->Path));
+        return;
+    }
+    // The document's program opens it by its name and saves it back there: nothing the program
+    // opened can go with it. So the way through the shared folder is looked at once more as the
+    // very last thing before the hand-over, and a link planted since the first look is refused as
+    // one planted before it.
+    if (!WayHasNoLinks(*link, folder)) {
+        ShowWarning(QString::fromUtf8(kLinkLeavesOpen).arg(stored, folder));
+        return;
+    }
+    HandOver(link->Path);
 }
 
 void OpenWebAddress(const QString& text, const QString& field) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/DataFolder.h"
@@ -36,12 +38,20 @@ const char* const kLogLeftovers = "Odstraněny zbytky přerušené zálohy nebo 
 const char* const kLogJournalRefused =
     "Záznam přerušené obnovy %1 nebyl použit, protože uvádí soubor %2, který obnova dat nemění; data "
     "zůstala beze změny.";
+const char* const kLogJournalUnreached =
+    "Záznam přerušené obnovy %1 nebyl použit, protože ke složce souboru %2, který uvádí, nevede z datové "
+    "složky cesta bez symbolického odkazu nebo tato složka chybí; data zůstala beze změny.";
+const char* const kLogJournalUnreadable =
+    "Záznam přerušené obnovy %1 nebyl použit, protože to není čitelný záznam obnovy; data zůstala beze "
+    "změny.";
 const char* const kLogNoteRefused =
     "Poznámka přerušené zálohy %1 nebyla použita, protože neuvádí záložní soubor tohoto programu: %2; nic "
     "nebylo odstraněno.";
 
 const char* const kBackupDayFormat = "dd-mm-yyyy";
 const char* const kFirmExtension = ".MDB";
+// What a restore puts into the layouts' folder: the user's own layouts and workbook templates.
+const char* const kRestoredLayoutExtensions[] = {".frx", ".xls"};
 // A note holds one path: a few hundred bytes, a few kilobytes with the longest path a system allows.
 constexpr qint64 kBackupNoteMaxSize = 16 * 1024;
 // Of a note that is refused, the log shows this much.
@@ -122,6 +132,21 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 
 QString RestoreJournalPath() { return Session().DataFolder + kRestoreJournalName; }
 
+bool IsRestoreTarget(const QString& target) {
+    if (!IsSwapTarget(target)) return false;
+    const QStringList levels = target.split('/');
+    const QString& name = levels.last();
+    // Firm databases are found whatever the case of their extension, and so is what an archive holds.
+    if (levels.size() == 1) return name.endsWith(QLatin1String(kFirmExtension), Qt::CaseInsensitive);
+    const QString& data = Session().DataFolder;
+    const QString& print = Session().PrintFolder;
+    if (levels.size() != 2 || !print.startsWith(data) || levels.first() + '/' != print.mid(data.size()))
+        return false;
+    return std::any_of(
+        std::begin(kRestoredLayoutExtensions), std::end(kRestoredLayoutExtensions),
+        [&](const char* ext) { return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive); });
+}
+
 QString BackupArchiveName(const QString& firm, TDateTime day, int number) {
     return FormatDateTime(QString::fromLatin1(kBackupDayFormat), day) + "_" + firm + "_" +
            QString::number(number) + kBackupExtension;
@@ -163,11 +188,16 @@ TRecovery RecoverInterruptedOperations() {
     }
     QStringList files;
     QString refused;
-    switch (RecoverFileSwap(RestoreJournalPath(), &files, &refused)) {
+    switch (RecoverFileSwap(RestoreJournalPath(), &files, &refused, IsRestoreTarget)) {
         case TSwapRecovery::None:
             break;
         case TSwapRecovery::Refused:
-            LogLine(QString::fromUtf8(kLogJournalRefused).arg(RestoreJournalPath(), refused));
+            // A target a restore writes is refused only when its folder cannot be reached.
+            LogLine(QString::fromUtf8(IsRestoreTarget(refused) ? kLogJournalUnreached : kLogJournalRefused)
+                        .arg(RestoreJournalPath(), refused));
+            break;
+        case TSwapRecovery::Unreadable:
+            LogLine(QString::fromUtf8(kLogJournalUnreadable).arg(RestoreJournalPath()));
             break;
         case TSwapRecovery::Finished:
             LogLine(QString::fromUtf8(kLogFinished).arg(files.join(", ")));

@@ -38,6 +38,11 @@ TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceF
 
 // The journal of a restore's file exchange, in the data folder.
 QString RestoreJournalPath();
+// Whether a restore of this data folder writes the target, named relative to the data folder as its
+// journal names it: a database at the folder's top (a firm's, "Global.MDB"), or a layout or workbook
+// template in the layouts' folder. The restore takes no other target, and a start plays no journal
+// that names any other.
+[[nodiscard]] bool IsRestoreTarget(const QString& target);
 
 // The archive a backup writes: "dd-mm-yyyy_FIRM_n.zbf", the day it was made, the firm's database
 // name and a number from 1 to kMaxBackupNumber.

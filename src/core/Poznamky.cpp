@@ -115,7 +115,7 @@ void LoadProgramNotes() {
         const QString file = index.ReadString(kIndexSection, "FILE" + QString::number(n), QString());
         if (file.isEmpty()) break;
         // Only a plain name in the data folder: deleting the note deletes its file.
-        if (file.contains('/') || file.contains('\\') || file == QLatin1String("..")) continue;
+        if (!IsPlainName(file)) continue;
         const QString path = Session().DataFolder + file;
         if (!QFile::exists(path) || IsSymLinkAt(path)) continue;
         const TProgramNote note = ReadProgramNote(ReadLines(path));

@@ -697,8 +697,9 @@ bool TfrmZalohovani::RestoreBackup() {
     // exchanged, all of them or none.
     TScratchFolder staging(Session().PrivateTempFolder + kStagingFolder);
     THideWorking working;
-    // Every target lies in the data folder: no link planted in it is written through.
-    TFileSwap swap(RestoreJournalPath(), Session().DataFolder);
+    // Every target lies in the data folder: no link planted in it is written through, and none is
+    // taken that the next start would refuse to put in place from the journal.
+    TFileSwap swap(RestoreJournalPath(), IsRestoreTarget);
     const auto progress = [this](int percent) { return OnZipProgress(percent); };
     TZipError listError;
     const QStringList members = ZipMemberNames(archive, &listError);

@@ -31,11 +31,6 @@ QString CutPictureName(const QString& fileName) {
 
 namespace {
 
-bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
-}
-
 // The store folder, made with its missing levels; inside the data folder through no link planted
 // there, so a store swapped for a link never receives a picture.
 bool MakeStoreFolder(const QString& folder, const QString& root) {
@@ -59,7 +54,7 @@ std::optional<QString> TItemPicture::PrivateCopy(const QString& name) const {
 
 TItemPicture OpenItemPicture(const QString& name) {
     using enum TItemPicture::TState;
-    if (!IsPlainFileName(name)) return TItemPicture(Refused);
+    if (!IsPlainName(name)) return TItemPicture(Refused);
     const QString folder = PictureStoreFolder();
     TSharedFolder store;
     // A store that is not there holds no picture; one that cannot be reached without a link lies

@@ -245,6 +245,73 @@ TEST_F(StartupTest, AJournalOrANotePlantedInTheDataFolderRemovesNothingOutsideIt
     }
 }
 
+// A restore exchanges the firm databases and the main database at the data folder's top and the
+// layouts in PRINT/, nothing else. A journal naming anything else (a folder, a name too long for the
+// exchange, a file further down) was not written by a restore: it is refused whole with a line in
+// the log, every file stays, and the start goes on. Played as it stood, such a journal removed a
+// file below the data folder, or failed and stopped every station's start until someone deleted it.
+TEST_F(StartupTest, AJournalNamingWhatNoRestoreWritesIsRefusedAndTheStartGoesOn) {
+    const QString undo = R"({"direction":"undo","files":[{"target":"%1","existed":false}]})";
+    struct Case {
+        const char* name;
+        QString target;
+        QString planted;  // a file at the target that must stay; empty: a folder or nothing stands there
+    };
+    const QString tooLong = QString(296, 'x') + ".MDB";
+    // Fits a name, but the exchange's files beside it would not.
+    const QString nearlyTooLong = QString(246, 'y') + ".MDB";
+    const Case kCases[] = {
+        {"the lock folder", "LOCK", {}},
+        {"a name longer than any file's", tooLong, {}},
+        {"a name too long for the files beside it", nearlyTooLong, nearlyTooLong},
+        {"a subfolder of the layouts", "PRINT/starsi/moje.frx", "PRINT/starsi/moje.frx"},
+        {"a database in a subfolder", "archiv/DEMO.MDB", "archiv/DEMO.MDB"},
+        {"a document", "Dokumenty/x", "Dokumenty/x"},
+        {"a layout at the top", "moje.frx", "moje.frx"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        const QString data = Session().DataFolder;
+        QDir().mkpath(data + "LOCK");
+        if (!c.planted.isEmpty()) {
+            QDir().mkpath(QFileInfo(data + c.planted).absolutePath());
+            WriteText(data + c.planted, "ZUSTAVA");
+        }
+        WriteText(RestoreJournalPath(), undo.arg(c.target).toUtf8());
+        TLogCapture log;
+        {
+            TScriptedDialogs dialogs;
+            EXPECT_FALSE(RunStartup());
+        }
+        EXPECT_TRUE(log.Mentions(QString::fromUtf8("nebyl použit"))) << log.Lines().join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo(data + "LOCK").isDir());
+        if (!c.planted.isEmpty()) {
+            QFile file(data + c.planted);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "ZUSTAVA");
+        }
+        EXPECT_FALSE(QFile::exists(RestoreJournalPath()));
+        EXPECT_TRUE(MainData().ADOConAgenda.Connected());
+    }
+
+    // The control: the journal of a restore killed while it put a layout in place is still finished.
+    Arrange();
+    QDir().mkpath(Session().PrintFolder);
+    WriteText(Session().PrintFolder + "moje.frx", "STARY");
+    WriteText(Session().PrintFolder + "moje.frx" + kSwapFreshSuffix, "NOVY");
+    WriteText(RestoreJournalPath(),
+              R"({"direction":"finish","files":[{"target":"PRINT/moje.frx","existed":true}]})");
+    TLogCapture log;
+    {
+        TScriptedDialogs dialogs;
+        EXPECT_FALSE(RunStartup());
+    }
+    QFile layout(Session().PrintFolder + "moje.frx");
+    EXPECT_TRUE(layout.open(QIODevice::ReadOnly) && layout.readAll() == "NOVY");
+    EXPECT_TRUE(log.Mentions(Session().PrintFolder + "moje.frx")) << log.Lines().join('\n').toStdString();
+    EXPECT_FALSE(log.Mentions(QString::fromUtf8("nebyl použit")));
+}
+
 // The note of a backup killed while the archive library wrote the archive: the library's own
 // unfinished files beside the archive go, and nothing else there, a link under such a name included.
 TEST_F(StartupTest, TheNoteOfAKilledBackupRemovesOnlyTheArchiveWritersUnfinishedFiles) {

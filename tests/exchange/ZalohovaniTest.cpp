@@ -276,7 +276,8 @@ TEST(KilledRestoreStation, Run) {
     const QStringList spec = qEnvironmentVariable(kKilledRestoreEnv).split('|');
     if (spec.size() != 4) GTEST_SKIP() << "runs only as the station whose restore is killed";
     Session().DataFolder = spec[1];
-    TFileSwap swap(RestoreJournalPath(), Session().DataFolder);
+    Session().PrintFolder = spec[1] + "PRINT/";
+    TFileSwap swap(RestoreJournalPath(), IsRestoreTarget);
     swap.Add(spec[2], Session().DataFolder + "DEMO.MDB");
     swap.Add(spec[3], Session().DataFolder + "PRINT/Moje.frx");
     int steps = 0;

@@ -1,6 +1,5 @@
 #include "platform/files/FileSwap.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cerrno>
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
-#include <utility>
 
 #include "platform/files/FileUtils.h"
 #include "platform/files/SharedWrite.h"
@@ -31,109 +31,125 @@ const char* const kExistedKey = "existed";
 // engine would play it back into the new one.
 const char* const kDatabaseJournalSuffix = "-journal";
 
-QString Fresh(const QString& target) { return target + kSwapFreshSuffix; }
-
-// Flushes a file or a folder to the disk. A rename is durable only once its folder is flushed.
-bool SyncToDisk(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // A new file is written under a temporary name of its own before it takes the fresh one, so
 // anything that carries the fresh suffix inside its name is a leftover too.
 QString FreshMask() { return "*" + QString::fromLatin1(kSwapFreshSuffix) + "*"; }
 QString KeptMask() { return "*" + QString::fromLatin1(kSwapKeptSuffix); }
 
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-// Every target named once, with what the swap knew of it before its first rename, and the folder it
-// lies in, reached from the journal's folder without following a link.
-struct TJournalEntry {
-    QString target;
-    bool existed = false;
-    TSharedFolder folder;
-    QByteArray name;
-};
-
-struct TJournal {
-    bool finish = true;
-    std::vector<TJournalEntry> entries;
-};
-
 // A journal lists a few databases and the user's layouts: a few kilobytes. A larger file was not
 // written by a swap, and read whole it could fill the memory of every station that starts.
 constexpr qint64 kJournalMaxSize = 1024 * 1024;
 
-QString JournalFolder(const QString& journal) { return IncludeTrailingPathDelimiter(FolderOf(journal)); }
+void Step() {
+    if (TFileSwap::BeforeStep) TFileSwap::BeforeStep();
+}
 
-// The levels of a target below the journal's folder, as the journal names it: plain names only.
-// Nothing when it is absolute, climbs with "..", or has an empty level: a swap names nothing else, so
-// a journal that does is not one a swap wrote.
+// The journal's folder, opened as named (it is the data folder the user chose), and every folder of
+// a target reached from it once, following no link below it, and held: whatever is written, renamed
+// or removed for the swap goes through these, whatever another station puts on the way meanwhile.
+class TSwapFolders {
+public:
+    explicit TSwapFolders(const QString& journal)
+        : root_(IncludeTrailingPathDelimiter(QFileInfo(journal).absolutePath())),
+          journalName_(QFileInfo(journal).fileName()) {
+        auto home = std::make_shared<TSharedFolder>();
+        if (home->Open(root_, QString())) held_.emplace(QString(), std::move(home));
+    }
+
+    bool IsOpen() const { return held_.count(QString()) != 0; }
+    const TSharedFolder& Home() const { return *held_.at(QString()); }
+    const QString& JournalName() const { return journalName_; }
+    const QString& Root() const { return root_; }
+
+    // The folder below the root that the levels name, reached once; nothing when a level is a link,
+    // no folder or missing.
+    std::shared_ptr<const TSharedFolder> Reach(const QStringList& levels) {
+        const QString below = levels.join('/');
+        if (const auto held = held_.find(below); held != held_.end()) return held->second;
+        auto folder = std::make_shared<TSharedFolder>();
+        if (!folder->Open(root_ + below, root_)) return nullptr;
+        held_.emplace(below, folder);
+        return folder;
+    }
+
+    // The journal written aside and renamed into place in the journal's folder, flushed with it.
+    bool WriteJournal(const QByteArray& content) const {
+        if (!IsOpen()) return false;
+        TPlacedFile file(Home(), journalName_);
+        file.SetDurable(true);
+        return file.Open() && file.Write(content) && file.Commit();
+    }
+    void RemoveJournal() const {
+        if (!IsOpen()) return;
+        Home().Remove(journalName_);
+        ::fsync(Home().Handle());
+    }
+
+private:
+    QString root_;
+    QString journalName_;
+    std::map<QString, std::shared_ptr<TSharedFolder>> held_;
+};
+
+// Every target named once, with what the swap knew of it before its first rename, and the folder it
+// lies in, held open.
+struct TReached {
+    QString target;
+    bool existed = false;
+    std::shared_ptr<const TSharedFolder> folder;
+    QString name;
+
+    QString Fresh() const { return name + kSwapFreshSuffix; }
+    QString Kept() const { return name + kSwapKeptSuffix; }
+    bool Stands(const QString& at) const { return folder->Taken(at); }
+    bool IsFile(const QString& at) const {
+        const std::optional<struct stat> st = folder->StatAt(at);
+        return st && S_ISREG(st->st_mode);
+    }
+};
+
+// The levels of a target below the journal's folder, as the journal names it. Nothing when it is
+// absolute, climbs with "..", has an empty level or a name too long for the files beside it: a swap
+// names nothing else, so a journal that does is not one a swap wrote.
 std::optional<QStringList> LevelsOf(const QString& stored) {
-    if (stored.isEmpty() || QDir::isAbsolutePath(stored)) return std::nullopt;
-    const QStringList levels = stored.split('/');
-    for (const QString& level : levels)
-        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String("..") ||
-            level.contains(QChar(0)))
-            return std::nullopt;
-    return levels;
+    if (!IsSwapTarget(stored)) return std::nullopt;
+    return stored.split('/');
 }
 
-QString RelativeToJournal(const QString& journal, const QString& target) {
-    const QString folder = JournalFolder(journal);
+QString RelativeToJournal(const TSwapFolders& folders, const QString& target) {
     const QString absolute = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
-    return absolute.startsWith(folder) ? absolute.mid(folder.size()) : absolute;
+    return absolute.startsWith(folders.Root()) ? absolute.mid(folders.Root().size()) : absolute;
 }
 
-// Opens the folder of the target from the journal's folder (opened as named: it is the data folder the
-// user chose), following no link below it, so that every rename and removal of the target acts in
-// that folder whatever another station puts on the way meanwhile. False when the target is not one a
-// swap names, or a level is a link, no folder or missing.
-bool Reach(const QString& journal, const QString& stored, TJournalEntry& entry) {
+// Reaches the target the journal names: false when it is not one a swap of this rule names, or its
+// folder cannot be reached without a link.
+bool Reach(TSwapFolders& folders, const QString& stored, const TSwapTargetRule& accepts, TReached& reached) {
     const std::optional<QStringList> levels = LevelsOf(stored);
-    if (!levels) return false;
-    const QString root = JournalFolder(journal);
-    if (!entry.folder.Open(root + levels->mid(0, levels->size() - 1).join('/'), root)) return false;
-    entry.target = root + stored;
-    entry.name = QFile::encodeName(levels->last());
+    if (!levels || (accepts && !accepts(stored))) return false;
+    reached.folder = folders.Reach(levels->mid(0, levels->size() - 1));
+    if (!reached.folder) return false;
+    reached.target = folders.Root() + stored;
+    reached.name = levels->last();
     return true;
 }
 
-// What stands at a name in the entry's folder, its own link not followed.
-bool StandsAt(const TJournalEntry& entry, const QByteArray& name) {
-    struct stat info {};
-    return ::fstatat(entry.folder.Handle(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-bool FileAt(const TJournalEntry& entry, const QByteArray& name) {
-    struct stat info {};
-    return ::fstatat(entry.folder.Handle(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(info.st_mode);
-}
-// One step for the file system: the name stands for the old file or for the new one, never for
-// none, and a file already there is replaced.
-bool RenameAt(const TJournalEntry& entry, const QByteArray& from, const QByteArray& to) {
-    return ::renameat(entry.folder.Handle(), from.constData(), entry.folder.Handle(), to.constData()) == 0;
-}
-// True when nothing stands at the name any more.
-bool RemoveAt(const TJournalEntry& entry, const QByteArray& name) {
-    return ::unlinkat(entry.folder.Handle(), name.constData(), 0) == 0 || errno == ENOENT;
-}
-QByteArray FreshName(const TJournalEntry& entry) { return entry.name + kSwapFreshSuffix; }
-QByteArray KeptName(const TJournalEntry& entry) { return entry.name + kSwapKeptSuffix; }
-
 enum class TJournalRead {
     Read,
-    Unreadable,  // missing, unreadable or no journal at all
+    Unreadable,  // unreadable, or no journal at all
     Refused,     // a target that no swap of this folder names; `refused` holds it
 };
 
-TJournalRead ReadJournal(const QString& path, TJournal& journal, QString& refused) {
+struct TJournal {
+    bool finish = true;
+    std::vector<TReached> entries;
+};
+
+TJournalRead ReadJournal(TSwapFolders& folders, const TSwapTargetRule& accepts, TJournal& journal,
+                         QString& refused) {
     // Its own name is not followed either: a link planted there is no journal.
-    const std::optional<QByteArray> content = ReadFileUnder(path, QString(), kJournalMaxSize);
+    const TFd file(folders.Home().OpenFile(folders.JournalName()));
+    const std::optional<QByteArray> content =
+        file.Get() < 0 ? std::nullopt : ReadOpenFile(file.Get(), kJournalMaxSize);
     if (!content) return TJournalRead::Unreadable;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(*content, &error);
@@ -145,9 +161,9 @@ TJournalRead ReadJournal(const QString& path, TJournal& journal, QString& refuse
     for (const auto& value : root.value(kFilesKey).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString target = entry.value(kTargetKey).toString();
-        TJournalEntry reached;
+        TReached reached;
         reached.existed = entry.value(kExistedKey).toBool();
-        if (!Reach(path, target, reached)) {
+        if (!Reach(folders, target, accepts, reached)) {
             refused = target;
             return TJournalRead::Refused;
         }
@@ -158,30 +174,55 @@ TJournalRead ReadJournal(const QString& path, TJournal& journal, QString& refuse
 
 // Each function below may run again on a file it has already handled (a crash during recovery is
 // recovered by the next start), so each looks at what stands before it moves anything.
-bool FinishEntry(const TJournalEntry& entry) {
-    const QByteArray fresh = FreshName(entry);
-    if (!FileAt(entry, fresh)) return true;  // already in place
-    const QByteArray kept = KeptName(entry);
-    if (entry.existed && StandsAt(entry, entry.name) && !FileAt(entry, kept) &&
-        !RenameAt(entry, entry.name, kept))
+bool FinishEntry(const TReached& entry) {
+    if (!entry.IsFile(entry.Fresh())) return true;  // already in place
+    if (entry.existed && entry.Stands(entry.name) && !entry.IsFile(entry.Kept()) &&
+        !entry.folder->Rename(entry.name, entry.Kept()))
         return false;
-    return RenameAt(entry, fresh, entry.name);
+    return entry.folder->Rename(entry.Fresh(), entry.name);
 }
 
-bool UndoEntry(const TJournalEntry& entry) {
-    const QByteArray kept = KeptName(entry);
+bool UndoEntry(const TReached& entry) {
     if (entry.existed) {
-        if (FileAt(entry, kept) && !RenameAt(entry, kept, entry.name)) return false;
-    } else if (!StandsAt(entry, FreshName(entry))) {
+        if (entry.IsFile(entry.Kept()) && !entry.folder->Rename(entry.Kept(), entry.name)) return false;
+    } else if (!entry.Stands(entry.Fresh())) {
         // Placed where no file stood: the way back is no file.
-        if (!RemoveAt(entry, entry.name)) return false;
+        if (!entry.folder->Remove(entry.name)) return false;
     }
-    RemoveAt(entry, FreshName(entry));
+    entry.folder->Remove(entry.Fresh());
     return true;
 }
 
-void SyncFolders(const std::vector<TJournalEntry>& entries) {
-    for (const TJournalEntry& entry : entries) ::fsync(entry.folder.Handle());
+void SyncFolders(const std::vector<TReached>& entries) {
+    for (const TReached& entry : entries) ::fsync(entry.folder->Handle());
+}
+
+QByteArray JournalText(bool finish, const std::vector<TReached>& entries, const TSwapFolders& folders) {
+    QJsonArray files;
+    for (const TReached& entry : entries)
+        files.append(QJsonObject{{kTargetKey, RelativeToJournal(folders, entry.target)},
+                                 {kExistedKey, entry.existed}});
+    const QJsonObject root{{kDirectionKey, finish ? kFinish : kUndo}, {kFilesKey, files}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// A rename refused while the swap runs: everything done so far goes back.
+TSwapResult Abandon(const TSwapFolders& folders, const std::vector<TReached>& entries, QStringList* notBack) {
+    // Turned round first: a crash from here on is undone by the next start, not finished.
+    Step();
+    folders.WriteJournal(JournalText(false, entries, folders));
+    QStringList stuck;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        Step();
+        if (!UndoEntry(*entry)) stuck.prepend(entry->target);
+    }
+    if (notBack) *notBack = stuck;
+    // An old file that could not be put back keeps the journal: the next start puts it back, where
+    // without the journal it would take the file set aside for a leftover and remove it.
+    if (!stuck.isEmpty()) return TSwapResult::Pending;
+    Step();
+    folders.RemoveJournal();
+    return TSwapResult::Unchanged;
 }
 
 // The program finds files without regard to case, and a file system may ignore it too: two names
@@ -194,17 +235,13 @@ bool OneTarget(const QString& a, const QString& b) {
 
 }  // namespace
 
-void TFileSwap::Step() const {
-    if (BeforeStep) BeforeStep();
-}
-
-bool TFileSwap::WriteJournal(bool finish) const {
-    QJsonArray files;
-    for (const TFile& file : files_)
-        files.append(
-            QJsonObject{{kTargetKey, RelativeToJournal(journal_, file.target)}, {kExistedKey, file.existed}});
-    const QJsonObject root{{kDirectionKey, finish ? kFinish : kUndo}, {kFilesKey, files}};
-    return WriteFileDurably(journal_, QJsonDocument(root).toJson(QJsonDocument::Compact));
+bool IsSwapTarget(const QString& target) {
+    if (target.isEmpty() || QDir::isAbsolutePath(target)) return false;
+    const QStringList levels = target.split('/');
+    if (!std::all_of(levels.begin(), levels.end(), IsPlainName)) return false;
+    const QString& name = levels.last();
+    return IsPlainName(name + kSwapFreshSuffix) && IsPlainName(name + kSwapKeptSuffix) &&
+           IsPlainName(name + kDatabaseJournalSuffix);
 }
 
 // Two files for one target would set the old file aside twice, the second time over the first
@@ -220,41 +257,45 @@ TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
     if (notBack) notBack->clear();
     failed = Collision();
     if (!failed.isEmpty()) return TSwapResult::Collision;
+    TSwapFolders folders(journal_);
+    if (!folders.IsOpen()) {
+        failed = journal_;
+        return TSwapResult::Unchanged;
+    }
     // Every target is reached as the next start would reach it from the journal, and exchanged in the
     // folder so reached: a target the journal could not name, or one behind a link, is refused before
     // anything is touched.
-    std::vector<TJournalEntry> entries;
+    std::vector<TReached> entries;
     for (const TFile& file : files_) {
-        TJournalEntry entry;
-        if (!Reach(journal_, RelativeToJournal(journal_, file.target), entry)) {
+        TReached entry;
+        if (!Reach(folders, RelativeToJournal(folders, file.target), accepts_, entry)) {
             failed = file.target;
             return TSwapResult::Unchanged;
         }
         entries.push_back(std::move(entry));
     }
     const auto discard = [&entries] {
-        for (const TJournalEntry& entry : entries) RemoveAt(entry, FreshName(entry));
+        for (const TReached& entry : entries) entry.folder->Remove(entry.Fresh());
     };
     for (size_t i = 0; i < files_.size(); ++i) {
-        TFile& file = files_[i];
-        TJournalEntry& entry = entries[i];
+        TReached& entry = entries[i];
         // What an earlier swap left here is no one's data any more: the journal of that swap, had
         // there been one, was recovered at the start.
-        RemoveAt(entry, KeptName(entry));
-        RemoveAt(entry, FreshName(entry));
-        file.existed = entry.existed = StandsAt(entry, entry.name);
+        entry.folder->Remove(entry.Kept());
+        entry.folder->Remove(entry.Fresh());
+        const std::optional<struct stat> old = entry.folder->StatAt(entry.name);
+        entry.existed = old.has_value();
         TCopyOptions options;
-        options.TargetRoot = root_;
         options.Durable = true;
         // The new file takes the access the old one had: a data folder shared through its group stays
         // writable by the other stations, and a file kept private stays so.
-        struct stat old {};
-        if (file.existed &&
-            ::fstatat(entry.folder.Handle(), entry.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(old.st_mode))
-            options.Mode = old.st_mode & 07777;
-        if (!CopyFileSafely(file.source, Fresh(file.target), options)) {
-            failed = file.target;
+        if (old && S_ISREG(old->st_mode)) options.Mode = old->st_mode & 07777;
+        // The new file is the program's own, unpacked into its private folder.
+        QFile source(files_[i].source);
+        TPlacedFile fresh(*entry.folder, entry.Fresh());
+        if (!source.open(QIODevice::ReadOnly) || !fresh.Open() ||
+            !CopyOpenFile(source.handle(), fresh, options)) {
+            failed = files_[i].target;
             discard();
             return TSwapResult::Unchanged;
         }
@@ -262,88 +303,66 @@ TSwapResult TFileSwap::Run(QString& failed, QStringList* notBack) {
     SyncFolders(entries);
 
     Step();
-    if (!WriteJournal(true)) {
+    if (!folders.WriteJournal(JournalText(true, entries, folders))) {
         failed = journal_;
         discard();
         return TSwapResult::Unchanged;
     }
-    for (size_t i = 0; i < files_.size(); ++i) {
-        const TJournalEntry& entry = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TReached& entry = entries[i];
         failed = files_[i].target;
         if (entry.existed) {
             Step();
-            if (!RenameAt(entry, entry.name, KeptName(entry))) return Abandon(notBack);
+            if (!entry.folder->Rename(entry.name, entry.Kept())) return Abandon(folders, entries, notBack);
         }
         Step();
-        if (!RenameAt(entry, FreshName(entry), entry.name)) return Abandon(notBack);
+        if (!entry.folder->Rename(entry.Fresh(), entry.name)) return Abandon(folders, entries, notBack);
     }
     failed.clear();
     SyncFolders(entries);
-    for (const TJournalEntry& entry : entries) {
-        RemoveAt(entry, entry.name + kDatabaseJournalSuffix);
+    for (const TReached& entry : entries) {
+        entry.folder->Remove(entry.name + kDatabaseJournalSuffix);
         if (!entry.existed) continue;
         Step();
-        RemoveAt(entry, KeptName(entry));
+        entry.folder->Remove(entry.Kept());
     }
     Step();
-    QFile::remove(journal_);
-    SyncToDisk(FolderOf(journal_));
+    folders.RemoveJournal();
     return TSwapResult::Done;
 }
 
-TSwapResult TFileSwap::Abandon(QStringList* notBack) {
-    // Turned round first: a crash from here on is undone by the next start, not finished.
-    Step();
-    WriteJournal(false);
-    QStringList stuck;
-    for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
-        Step();
-        TJournalEntry entry;
-        entry.existed = file->existed;
-        if (!Reach(journal_, RelativeToJournal(journal_, file->target), entry) || !UndoEntry(entry))
-            stuck.prepend(file->target);
-    }
-    if (notBack) *notBack = stuck;
-    // An old file that could not be put back keeps the journal: the next start puts it back, where
-    // without the journal it would take the file set aside for a leftover and remove it.
-    if (!stuck.isEmpty()) return TSwapResult::Pending;
-    Step();
-    QFile::remove(journal_);
-    SyncToDisk(FolderOf(journal_));
-    return TSwapResult::Unchanged;
-}
-
-TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done, QString* refused) {
-    if (!NameTaken(journalPath)) return TSwapRecovery::None;
+TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done, QString* refused,
+                              const TSwapTargetRule& accepts) {
+    TSwapFolders folders(journalPath);
+    if (!folders.IsOpen() || !folders.Home().Taken(folders.JournalName())) return TSwapRecovery::None;
     TJournal journal;
     QString unfit;
-    switch (ReadJournal(journalPath, journal, unfit)) {
+    switch (ReadJournal(folders, accepts, journal, unfit)) {
         case TJournalRead::Read:
             break;
         case TJournalRead::Unreadable:
             // Written aside and renamed into place, a journal is never torn; one that cannot be read
             // was not written by a swap. What a swap left is cleaned without it.
-            QFile::remove(journalPath);
-            return TSwapRecovery::None;
+            folders.RemoveJournal();
+            return TSwapRecovery::Unreadable;
         case TJournalRead::Refused:
             // Nothing has been touched; the data stay as they are.
             if (refused) *refused = unfit;
-            QFile::remove(journalPath);
+            folders.RemoveJournal();
             return TSwapRecovery::Refused;
     }
-    for (const TJournalEntry& entry : journal.entries) {
+    for (const TReached& entry : journal.entries) {
         if (!(journal.finish ? FinishEntry(entry) : UndoEntry(entry))) return TSwapRecovery::Failed;
         if (done) done->append(QDir::toNativeSeparators(entry.target));
     }
     SyncFolders(journal.entries);
     if (journal.finish) {
-        for (const TJournalEntry& entry : journal.entries) {
-            RemoveAt(entry, entry.name + kDatabaseJournalSuffix);
-            RemoveAt(entry, KeptName(entry));
+        for (const TReached& entry : journal.entries) {
+            entry.folder->Remove(entry.name + kDatabaseJournalSuffix);
+            entry.folder->Remove(entry.Kept());
         }
     }
-    QFile::remove(journalPath);
-    SyncToDisk(FolderOf(journalPath));
+    folders.RemoveJournal();
     return journal.finish ? TSwapRecovery::Finished : TSwapRecovery::Undone;
 }
 
@@ -352,23 +371,26 @@ bool HasFileSwapLeftovers(const QString& folder) {
 }
 
 QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root) {
-    TJournalEntry in;
+    TSharedFolder in;
     // Callers name the folder as they keep it (a closing slash or not, a step up that stays below the
     // root); cleaned first, it is compared with the root level by level like any other.
-    if (!in.folder.Open(root.isEmpty() ? folder : IncludeTrailingPathDelimiter(QDir::cleanPath(folder)),
-                        root))
+    if (!in.Open(root.isEmpty() ? folder : IncludeTrailingPathDelimiter(QDir::cleanPath(folder)), root))
         return {};
-    const QByteArray fresh(kSwapFreshSuffix), kept(kSwapKeptSuffix);
-    const QList<QByteArray> names = NamesInFolder(in.folder.Handle());
+    const auto isFile = [&in](const QString& name) {
+        const std::optional<struct stat> st = in.StatAt(name);
+        return st && S_ISREG(st->st_mode);
+    };
+    const QString fresh(kSwapFreshSuffix), kept(kSwapKeptSuffix);
+    QStringList names;
+    for (const QByteArray& name : NamesInFolder(in.Handle())) names.append(QFile::decodeName(name));
     QStringList handled;
-    for (const QByteArray& name : names)
-        if (name.contains(fresh) && FileAt(in, name) && RemoveAt(in, name))
-            handled.append(QFile::decodeName(name));
-    for (const QByteArray& name : names) {
-        if (!name.endsWith(kept) || !FileAt(in, name)) continue;
-        const QByteArray target = name.left(name.size() - kept.size());
-        const bool done = StandsAt(in, target) ? RemoveAt(in, name) : RenameAt(in, name, target);
-        if (done) handled.append(QFile::decodeName(name));
+    for (const QString& name : names)
+        if (name.contains(fresh) && isFile(name) && in.Remove(name)) handled.append(name);
+    for (const QString& name : names) {
+        if (!name.endsWith(kept) || !isFile(name)) continue;
+        const QString target = name.left(name.size() - kept.size());
+        const bool done = in.Taken(target) ? in.Remove(name) : in.Rename(name, target);
+        if (done) handled.append(name);
     }
     return handled;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Files put in place of others all together or not at all, also when the program is killed in the
@@ -13,9 +14,11 @@
 // journal existed, so finishing is always possible. A rename refused while the program runs turns
 // the journal round before undoing what was done, so a crash during the undo is undone too.
 // Any station that can write the shared folder can write a journal there too, so a journal is taken
-// only as a swap writes it: every target a plain name below the journal's folder, reached without
-// following a link; each target is renamed and removed only in the folder so reached.
-// Nothing here may run while anything holds the targets open.
+// only as a swap writes it: every target plain names below the journal's folder, the files beside it
+// plain names too, and one the swap's owner says it writes (`TSwapTargetRule`). Every folder, the
+// journal's own included, is reached once without following a link below the journal's folder and
+// held open; each new file is written, and each target renamed and removed, only in the folder so
+// held. Nothing here may run while anything holds the targets open.
 
 // Beside a target: the new file while it waits for its place, and the old one until every file is
 // in place.
@@ -29,15 +32,22 @@ enum class TSwapResult {
     Pending,    // a file could not be written and an old file refused to go back: the journal stays
 };
 
+// Which targets a swap writes, named as its journal names them: relative to the journal's folder,
+// one plain name per level, joined by "/" ("PRINT/moje.frx"). The swap and the recovery of its
+// journal take the same rule. Empty: any target below the journal's folder.
+using TSwapTargetRule = std::function<bool(const QString& target)>;
+// Whether a swap can name the target at all, named so: one plain name per level, and the files a swap
+// puts beside it plain names too (not too long for the folder).
+[[nodiscard]] bool IsSwapTarget(const QString& target);
+
 class TFileSwap {
 public:
     // The journal's path; targets are named relative to its folder, so a shared folder mounted
-    // elsewhere on another station is recovered there as well. A target outside that folder, or
-    // behind a link below it, is refused (Unchanged) before any file is touched.
-    // The new files are written below `root` as placed files (SharedWrite.h): no link planted in a
-    // folder between it and a target is followed. Empty: only each file's own name is guarded.
-    explicit TFileSwap(const QString& journal, const QString& root = QString())
-        : journal_(journal), root_(root) {}
+    // elsewhere on another station is recovered there as well. A target outside that folder, behind
+    // a link below it, or one the rule refuses is refused (Unchanged) before any file is touched:
+    // the swap writes no journal its own recovery would refuse.
+    explicit TFileSwap(const QString& journal, TSwapTargetRule accepts = {})
+        : journal_(journal), accepts_(std::move(accepts)) {}
 
     void Add(const QString& source, const QString& target) { files_.push_back({source, target}); }
 
@@ -56,31 +66,29 @@ private:
     struct TFile {
         QString source;
         QString target;
-        bool existed = false;
     };
-    void Step() const;
-    bool WriteJournal(bool finish) const;
     [[nodiscard]] QString Collision() const;
-    [[nodiscard]] TSwapResult Abandon(QStringList* notBack);
 
     QString journal_;
-    QString root_;
+    TSwapTargetRule accepts_;
     std::vector<TFile> files_;
 };
 
 enum class TSwapRecovery {
-    None,      // no journal: nothing was interrupted
-    Finished,  // the interrupted swap has been brought to its end
-    Undone,    // a swap that was being undone has been undone
-    Failed,    // a rename was refused; the journal stays for the next attempt
-    Refused,   // the journal names a target no swap names; it is removed and no file was touched
+    None,        // no journal: nothing was interrupted
+    Finished,    // the interrupted swap has been brought to its end
+    Undone,      // a swap that was being undone has been undone
+    Failed,      // a rename was refused; the journal stays for the next attempt
+    Refused,     // the journal names a target no swap names; it is removed and no file was touched
+    Unreadable,  // the journal is no journal a swap writes; it is removed and no file was touched
 };
 
 // Brings the swap of a journal left behind to its end (or back to its start, when it was being
 // undone) and removes the journal. `done` receives one line per file put in place or back; with
-// Refused, `refused` receives the target as the journal names it.
-TSwapRecovery RecoverFileSwap(const QString& journal, QStringList* done = nullptr,
-                              QString* refused = nullptr);
+// Refused, `refused` receives the target as the journal names it. A journal is played only when
+// every target it names fits the rule, as the swap that wrote it checked them.
+TSwapRecovery RecoverFileSwap(const QString& journal, QStringList* done = nullptr, QString* refused = nullptr,
+                              const TSwapTargetRule& accepts = {});
 
 // True when an interrupted swap left something in the folder that `RemoveFileSwapLeftovers` cleans.
 [[nodiscard]] bool HasFileSwapLeftovers(const QString& folder);

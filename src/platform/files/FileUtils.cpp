@@ -64,7 +64,7 @@ bool SameFileName(const QString& a, const QString& b) {
 }
 
 QString FindFileCaseInsensitive(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name.contains('/')) return QString();
+    if (!IsPlainName(name)) return QString();
     const QString base = IncludeTrailingPathDelimiter(folder.isEmpty() ? QString(".") : folder);
     if (QFileInfo::exists(base + name)) return base + name;
     const QStringList entries = QDir(base).entryList(

@@ -89,7 +89,8 @@ struct TCopyOptions {
 // counts as sound); the root itself may be reached through links. The answer holds for this moment
 // only: another station may swap a folder for a link the moment after, so nothing is read, written
 // or removed on its word. A route that acts on the file reaches it with TSharedFolder and acts
-// through what was opened.
+// through what was opened; this look serves only to tell the user why something was refused, and
+// to let a path go to another program by name, as the last act before it goes (SharedWrite.h).
 [[nodiscard]] bool LiesUnderWithoutLinks(const QString& path, const QString& root);
 // Makes the folder and every missing folder between it and the root, as ForceDirectories, but
 // follows no link below the root: a link standing where a folder belongs fails it. The root must

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -122,7 +123,8 @@ void TFd::Reset() {
 
 bool IsPlainName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains('/') && !name.contains(QChar(0));
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0)) &&
+           QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 std::function<void(const QString&)> TSharedFolder::AfterReach;
@@ -187,6 +189,12 @@ int TSharedFolder::OpenFile(const QString& name) const {
 bool TSharedFolder::Remove(const QString& name) const {
     if (!IsOpen() || !IsPlainName(name)) return false;
     return ::unlinkat(fd_.Get(), QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;
+}
+
+bool TSharedFolder::Rename(const QString& from, const QString& to) const {
+    if (!IsOpen() || !IsPlainName(from) || !IsPlainName(to)) return false;
+    return ::renameat(fd_.Get(), QFile::encodeName(from).constData(), fd_.Get(),
+                      QFile::encodeName(to).constData()) == 0;
 }
 
 bool SameFileAt(const TSharedFolder& folder, const QString& name, int file) {

@@ -27,6 +27,12 @@
 // removed in it goes through what was opened, so a station that swaps a folder for a link after the
 // walk cannot send the act anywhere else. There is no helper that checks a path and hands it back:
 // a path checked now may lead elsewhere at its use.
+//
+// The one exception is a path that must go to another program: a document from the shared folder
+// opened in its own program, which opens it by name and saves it back there, so nothing opened here
+// can go with it. Such a route looks at the way with LiesUnderWithoutLinks (FileUtils.h) as its very
+// last act before the hand-over, says so where it does it, and reads, writes or removes nothing of
+// the shared folder on that look.
 
 // A descriptor closed with its scope.
 class TFd {
@@ -51,7 +57,9 @@ private:
     int fd_;
 };
 
-// One name inside a folder: no path, no step up or in place.
+// One name inside a folder: the one rule for every name the program takes from stored data, a
+// journal or a listing. Not empty, no step up or in place, no "/" and no backslash (data written on
+// other systems uses it as a folder step), no NUL, and no longer than the system takes a name.
 [[nodiscard]] bool IsPlainName(const QString& name);
 
 // A folder reached from the root and held open.
@@ -83,6 +91,9 @@ public:
     // Removes the file or link at the name (never what a link points to); true when nothing stands
     // there afterwards.
     bool Remove(const QString& name) const;
+    // Gives what stands at one name of the folder the other name, in one step: the other name then
+    // stands for it, whatever stood there before (a file, a link: replaced itself, never followed).
+    bool Rename(const QString& from, const QString& to) const;
 
     // Called each time a walk has reached a folder, before anything is done in it. Tests swap a
     // folder for a link there, as another station could at that moment.

@@ -315,7 +315,7 @@ TEST_F(FileSwapTest, ASwapBelowItsRootFollowsNoPlantedLink) {
     ASSERT_TRUE(QFile::link(PathOf("uzivatel/id_rsa"), Data("firma.mdb")));
     QString failed;
     {
-        TFileSwap swap(Journal(), Data(""));
+        TFileSwap swap(Journal());
         swap.Add(PathOf("new/a"), Data("firma.mdb"));
         ASSERT_EQ(swap.Run(failed), TSwapResult::Done);
     }
@@ -324,7 +324,7 @@ TEST_F(FileSwapTest, ASwapBelowItsRootFollowsNoPlantedLink) {
 
     ASSERT_TRUE(QDir(Data("PRINT")).removeRecursively());
     ASSERT_TRUE(QFile::link(PathOf("uzivatel/autostart"), Data("PRINT")));
-    TFileSwap swap(Journal(), Data(""));
+    TFileSwap swap(Journal());
     swap.Add(PathOf("new/a"), Data("firma.mdb"));
     swap.Add(PathOf("new/b"), Data("PRINT/moje.frx"));
     EXPECT_EQ(swap.Run(failed), TSwapResult::Unchanged);
@@ -386,7 +386,7 @@ TEST_F(FileSwapTest, AJournalNamingAFileOutsideItsFolderIsRefusedWholeAndTouches
 
     // A swap itself takes only targets its journal can name.
     QString failed;
-    TFileSwap outside(Journal(), Data(""));
+    TFileSwap outside(Journal());
     outside.Add(PathOf("new/a"), contract);
     EXPECT_EQ(outside.Run(failed), TSwapResult::Unchanged);
     EXPECT_EQ(failed, contract);
@@ -398,4 +398,62 @@ TEST_F(FileSwapTest, AJournalNamingAFileOutsideItsFolderIsRefusedWholeAndTouches
     ASSERT_TRUE(RunKilledAt(3, ran));
     RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
     EXPECT_EQ(State(), "new");
+}
+
+// The owner of a swap says which targets it writes, and the swap and the recovery of its journal
+// take the same rule: the swap writes no journal that the next start would refuse, and the start
+// plays no journal naming anything else, nor a name too long for the files a swap puts beside it.
+TEST_F(FileSwapTest, TheSwapAndItsRecoveryTakeOnlyTheTargetsOfTheOwnersRule) {
+    const TSwapTargetRule rule = [](const QString& target) {
+        return target == QLatin1String("firma.mdb") || target.startsWith(QLatin1String("PRINT/"));
+    };
+    ArrangeOld();
+    Write(Data("archiv.mdb"), "ARCHIV");
+    {
+        TFileSwap swap(Journal(), rule);
+        swap.Add(PathOf("new/a"), Data("firma.mdb"));
+        swap.Add(PathOf("new/b"), Data("archiv.mdb"));
+        int steps = 0;
+        TFileSwap::BeforeStep = [&] { ++steps; };
+        QString failed;
+        EXPECT_EQ(swap.Run(failed), TSwapResult::Unchanged);
+        TFileSwap::BeforeStep = nullptr;
+        EXPECT_EQ(failed, Data("archiv.mdb"));
+        EXPECT_EQ(steps, 0);
+        EXPECT_EQ(State(), "old");
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(Journal()));
+    }
+
+    struct Case {
+        const char* name;
+        QString target;
+        bool withRule;
+    };
+    const Case kCases[] = {
+        {"a target outside the rule", "archiv.mdb", true},
+        {"a name longer than the folder takes", QString(300, 'x'), false},
+        {"a name the files beside it would make too long", QString(250, 'y'), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // A swap put nothing where "archiv.mdb" stood: undone, it would be removed.
+        const QJsonArray files{QJsonObject{{"target", "firma.mdb"}, {"existed", true}},
+                               QJsonObject{{"target", c.target}, {"existed", false}}};
+        Write(Journal(), QJsonDocument(QJsonObject{{"direction", "undo"}, {"files", files}}).toJson());
+        Write(Data("firma.mdb") + kSwapKeptSuffix, "A0");
+        if (c.target.size() < 255) Write(Data(c.target), "ZUSTAVA");
+        QStringList done;
+        QString refused;
+        EXPECT_EQ(RecoverFileSwap(Journal(), &done, &refused, c.withRule ? rule : TSwapTargetRule()),
+                  TSwapRecovery::Refused);
+        EXPECT_EQ(refused, c.target);
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_EQ(Read(Data("firma.mdb")), "A1");
+        if (c.target.size() < 255) {
+            EXPECT_EQ(Read(Data(c.target)), "ZUSTAVA");
+        }
+        EXPECT_FALSE(QFileInfo::exists(Journal()));
+        QFile::remove(Data("firma.mdb") + kSwapKeptSuffix);
+    }
 }

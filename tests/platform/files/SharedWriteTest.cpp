@@ -208,6 +208,11 @@ TEST_F(SharedWriteTest, WhatIsDoneInAReachedFolderStaysThereAfterASwap) {
     EXPECT_EQ(Read(Shared() + "LOCK.stranou/novy.tsf"), "novy");
     EXPECT_EQ(Read(Own() + "stary.lck"), "uzivateluv");
     EXPECT_FALSE(QFile::exists(Own() + "novy.tsf"));
+    Write(Own() + "dalsi.tsf", "uzivateluv");
+    EXPECT_TRUE(folder.Rename("novy.tsf", "dalsi.tsf"));
+    EXPECT_EQ(Read(Shared() + "LOCK.stranou/dalsi.tsf"), "novy");
+    EXPECT_EQ(Read(Own() + "dalsi.tsf"), "uzivateluv");
+    EXPECT_FALSE(folder.Rename("dalsi.tsf", "../dalsi.tsf"));
 
     // Handed on to another program, the opened file goes as a private copy only its owner reads.
     QDir().mkpath(Folder() + "soukroma");
@@ -221,4 +226,31 @@ TEST_F(SharedWriteTest, WhatIsDoneInAReachedFolderStaysThereAfterASwap) {
     EXPECT_FALSE(again.Open(Shared() + "LOCK/", Shared()));
     EXPECT_FALSE(again.Remove("stary.lck"));
     EXPECT_EQ(OpenFileUnder(Shared() + "LOCK/stary.lck", Shared()), -1);
+}
+
+// One rule says what a name inside a folder is, for every name the program takes from stored data, a
+// journal or a listing.
+TEST(PlainNameTest, OneNameInsideAFolder) {
+    struct Case {
+        QString name;
+        bool plain;
+    };
+    const Case kCases[] = {
+        {"Moje.frx", true},
+        {".skryty", true},
+        {QString(255, 'x'), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"PRINT/Moje.frx", false},
+        {"..\\Moje.frx", false},
+        {QString("a") + QChar(0) + "b", false},
+        // Longer than a folder takes, counted in the bytes the name is stored in.
+        {QString(256, 'x'), false},
+        {QString(128, QChar(0x010D)), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name.left(40).toStdString());
+        EXPECT_EQ(IsPlainName(c.name), c.plain);
+    }
 }
