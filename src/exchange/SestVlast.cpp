@@ -21,6 +21,7 @@
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
@@ -167,39 +168,51 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
     for (;;) {
         if (window.exec() != QDialog::Accepted) return -1;
         const QString target = Session().PrintFolder + window.edtNazevSouboru->text() + ext;
-        // A file of the same name in another case is the same layout to the user: it is asked
-        // about and replaced, not left beside a second one.
-        const QString existing =
-            FindFileCaseInsensitive(Session().PrintFolder, window.edtNazevSouboru->text() + ext);
         if (!copy) {
-            if (existing.isEmpty()) {
+            if (FindFileCaseInsensitive(Session().PrintFolder, window.edtNazevSouboru->text() + ext)
+                    .isEmpty()) {
                 ShowWarning(QString::fromUtf8(kLayoutMissing).arg(target));
                 continue;
             }
             break;
         }
         // PRINT lies in the shared folder: it is reached once, following no link planted there, and
-        // the question, the removal of the old layout and the copy all act in what was reached.
+        // the question, the look at the old layout and the copy all act in what was reached.
         TSharedFolder print;
         const bool reached = print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder));
+        QString sourceFile = NameInFolder(print, sourceName + ext);
+        if (sourceFile.isEmpty()) sourceFile = sourceName + ext;
+        const QString source = Session().PrintFolder + sourceFile;
+        // The layout to be copied is opened first: one that cannot be taken (missing, a link, far too
+        // large) is told before anything is asked, and the layout the copy was to replace stays.
+        const TFd in(print.OpenFile(sourceFile));
+        const std::optional<qint64> size = OpenFileSize(in.Get());
+        if (!size || *size > kLayoutMaxSize) {
+            ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target) +
+                      QString::fromUtf8(kCopySourceUnreadable));
+            return -1;
+        }
+        // A file of the same name in another case is the same layout to the user: it is asked
+        // about and replaced, not left beside a second one.
+        const QString existingName = NameInFolder(print, window.edtNazevSouboru->text() + ext);
+        const QString existing = existingName.isEmpty() ? QString() : Session().PrintFolder + existingName;
         if (!existing.isEmpty() && !AskQuestion(QString::fromUtf8(kOverwriteLayout).arg(existing))) continue;
-        QString source = FindFileCaseInsensitive(Session().PrintFolder, sourceName + ext);
-        if (source.isEmpty()) source = Session().PrintFolder + sourceName + ext;
         // Asked, the user may have taken his time: a folder swapped meanwhile loses nothing of its
         // own and gains no copy.
         if (reached && !print.StillReached()) {
             ShowError(QString::fromUtf8(kPrintFolderReplaced).arg(Session().PrintFolder));
             return -1;
         }
-        const TFd in(print.OpenFile(ExtractFileName(source)));
-        // Removing the target must never remove the layout it is to be a copy of.
-        if (!existing.isEmpty() && SameFileAt(print, ExtractFileName(existing), in.Get())) break;
-        if (!existing.isEmpty()) print.Remove(ExtractFileName(existing));
-        // A link left at the new name fails the copy instead of receiving the layout.
+        // Replacing the target must never replace the layout it is to be a copy of.
+        if (!existing.isEmpty() && SameFileAt(print, existingName, in.Get())) break;
+        // The copy is written whole beside the old layout and takes its name in one rename, so a copy
+        // that fails leaves the old layout as it was. Where nothing stood when the user was asked,
+        // whatever stands there by now (a link planted meanwhile) fails the copy instead of being
+        // replaced.
         TCopyOptions options;
-        options.Place = TPlaceMode::NoReplace;
-        TPlacedFile out(print, ExtractFileName(target));
-        if (in.Get() < 0 || !out.Open() || !CopyOpenFile(in.Get(), out, options) || !FileExists(target)) {
+        options.Place = existing.isEmpty() ? TPlaceMode::NoReplace : TPlaceMode::Replace;
+        TPlacedFile out(print, existing.isEmpty() ? ExtractFileName(target) : existingName);
+        if (!out.Open() || !CopyOpenFile(in.Get(), out, options)) {
             ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target));
             return -1;
         }

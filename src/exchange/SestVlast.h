@@ -46,6 +46,10 @@ inline constexpr const char* kReportNameMissing = "Musíte zadat název sestavy.
 inline constexpr const char* kLayoutMissing = "Soubor %1 neexistuje! Zadejte existující název souboru.";
 inline constexpr const char* kOverwriteLayout = "Soubor %1 již existuje, opravdu ho chcete přepsat ?";
 inline constexpr const char* kCopyLayoutFailed = "Při kopírování souboru %1 na %2 došlo k chybě.";
+// Added to kCopyLayoutFailed when the layout to be copied cannot be taken: nothing was changed.
+inline constexpr const char* kCopySourceUnreadable =
+    "\rKopírovaný formulář chybí, je příliš velký, nebo to není soubor, ale odkaz jinam; žádný "
+    "soubor se nezměnil.";
 inline constexpr const char* kPrintFolderReplaced =
     "Složka formulářů %1 byla mezitím nahrazena jinou (třeba odkazem jinam), formulář proto nebyl "
     "zkopírován.";

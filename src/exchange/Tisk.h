@@ -240,6 +240,7 @@ inline constexpr const char* kLayoutNotFound = "Formulářový soubor %1 nebyl n
 inline constexpr const char* kReinstall = "\r\rProveďte reinstalaci programu.";
 inline constexpr const char* kPreparingReport = "Probíhá příprava tiskové sestavy\rprosím čekejte...";
 inline constexpr const char* kProgramStartFailed = "Při spouštění souboru %1 došlo k chybě.";
+inline constexpr const char* kReportProgramLog = "Tiskový program: %1";
 inline constexpr const char* kProgramEndedWithError = "Program %1 skončil s chybou.";
 inline constexpr const char* kExportFileMissing = "Musíte zadat název exportního souboru.";
 inline constexpr const char* kExportFolderMissing =

@@ -3,6 +3,8 @@
 // is started and waited for. Data files are written with fresh names for every job and live until
 // the dialog closes, so that a program still reading one never finds it gone.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +22,10 @@
 #include "exchange/Tisk.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/PriceListApi.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -80,13 +85,23 @@ void TfrmTisk::FillReportData(TMemTable2DotNetBuilder& builder) {
 int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exportFile) {
     if (mtSestava.IsEmpty()) return -1;
     const QString name = CurrentSoubor() + ".FRX";
-    QString layout = FindFileCaseInsensitive(Session().PrintFolder, name);
-    if (layout.isEmpty()) {
-        layout = Session().PrintFolder + name;
-        ShowWarning(QString::fromUtf8(kLayoutNotFound).arg(layout) +
+    // PRINT is reached from the data folder as every other route reaches it, and only a layout
+    // standing there as a file of its own counts: the report program walks the same way again, so a
+    // folder swapped for a link in between leads it nowhere.
+    const QString root = SharedRootOf(Session().PrintFolder);
+    TSharedFolder print;
+    QString found;
+    if (print.Open(Session().PrintFolder, root)) {
+        found = NameInFolder(print, name);
+        const std::optional<struct stat> st = found.isEmpty() ? std::nullopt : print.StatAt(found);
+        if (!st || !S_ISREG(st->st_mode)) found.clear();
+    }
+    if (found.isEmpty()) {
+        ShowWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + name) +
                     (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
         return -1;
     }
+    const QString layout = Session().PrintFolder + found;
     TWorkingShown working(QString::fromUtf8(kPreparingReport));
     QDir().mkpath(Session().PrivateTempFolder);
     SystemDataFile = Session().PrivateTempFolder + NewGuidString();
@@ -105,6 +120,10 @@ int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exp
     defs.Add("ExportFileName", ftString, 255);
     // The report program names its preview by the report as the list here shows it.
     defs.Add("ReportName", ftString, 50);
+    // The firm's folders the report program may take the layout and its pictures from, and the
+    // folder its walks start at; it takes nothing from anywhere else.
+    defs.Add("DataFolder", ftString, 255);
+    defs.Add("PictureFolder", ftString, 255);
     info.CreateTable();
     info.Append();
     info.FieldByName("OperationType")->SetAsString(operationType);
@@ -115,6 +134,8 @@ int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exp
     info.FieldByName("PageCopies")->SetAsInteger(edtPocetKopii->value());
     info.FieldByName("ExportFileName")->SetAsString(operationType == "PDFEXPORT" ? exportFile : QString());
     info.FieldByName("ReportName")->SetAsString(mtSestava.FieldByName("Nazev")->AsString());
+    info.FieldByName("DataFolder")->SetAsString(root);
+    info.FieldByName("PictureFolder")->SetAsString(PictureStoreFolder());
     info.Post();
     TMemTable2DotNetBuilder system("SystemDataset");
     system.AddTable("Info", info);
@@ -137,10 +158,17 @@ bool TfrmTisk::RunReportPrinter() {
         ShowError(QString::fromUtf8(kProgramStartFailed).arg(program));
         return false;
     }
+    // A job done or told by the program itself may still have left lines for the log (a picture its
+    // layout names that it did not print); they go into this program's log.
+    const bool told =
+        !end.Crashed && (end.ExitCode == kReportProgramDone || end.ExitCode == kReportProgramFailed);
+    if (told && !end.ErrorText.isEmpty())
+        for (const QString& line : end.ErrorText.split('\n', Qt::SkipEmptyParts))
+            qInfo().noquote() << QString::fromUtf8(kReportProgramLog).arg(line);
     if (!end.Crashed && end.ExitCode == kReportProgramDone) return true;
     // A job that failed is no print: nobody is asked to mark the offer as sent, and no e-mail goes
     // out without its PDF. The program has said why itself, unless it could not take the job over.
-    if (end.Crashed || end.ExitCode != kReportProgramFailed) {
+    if (!told) {
         QString text = QString::fromUtf8(kProgramEndedWithError).arg(program);
         if (!end.ErrorText.isEmpty()) text += "\r" + end.ErrorText;
         ShowError(text);

@@ -2,15 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
 
 #include "core/DataFolder.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/PriceListApi.h"
@@ -31,6 +33,8 @@ QString CutPictureName(const QString& fileName) {
 
 namespace {
 
+constexpr qint64 kMegabyte = 1024 * 1024;
+
 // The store folder, made with its missing levels; inside the data folder through no link planted
 // there, so a store swapped for a link never receives a picture.
 bool MakeStoreFolder(const QString& folder, const QString& root) {
@@ -39,17 +43,36 @@ bool MakeStoreFolder(const QString& folder, const QString& root) {
     return QFileInfo(folder).isDir();
 }
 
+// Copies an open picture into a placed file already opened, reading no more than a picture may
+// hold (the file may have grown since its size was looked at); the copy keeps the picture's
+// modification time, as file copies on Windows do.
+bool CopyPicture(int in, TPlacedFile& out, TPlaceMode place) {
+    struct stat st {};
+    if (::fstat(in, &st) != 0) return false;
+    const std::optional<QByteArray> content = ReadOpenFile(in, kPictureMaxSize);
+    if (!content) return false;
+    constexpr qint64 kNanosecondsPerMs = 1000000;
+    out.SetModified(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                   st.st_mtim.tv_nsec / kNanosecondsPerMs));
+    return out.Write(*content) && out.Commit(place);
+}
+
 }  // namespace
 
 QByteArray TItemPicture::Read() const {
-    constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
-    return file_.Get() < 0 ? QByteArray() : ReadOpenFile(file_.Get(), kAnySize).value_or(QByteArray());
+    return file_.Get() < 0 ? QByteArray() : ReadOpenFile(file_.Get(), kPictureMaxSize).value_or(QByteArray());
 }
 
 std::optional<QString> TItemPicture::PrivateCopy(const QString& name) const {
-    if (file_.Get() < 0) return std::nullopt;
+    if (file_.Get() < 0 || !IsPlainName(name)) return std::nullopt;
     if (Session().PrivateTempFolder.isEmpty() && !PreparePrivateTempFolder()) return std::nullopt;
-    return PrivateCopyOf(file_.Get(), Session().PrivateTempFolder, name);
+    const QString target = IncludeTrailingPathDelimiter(Session().PrivateTempFolder) + name;
+    TPlacedFile out(target);
+    // The private folder is the user's own; the copy in it stays his alone, too.
+    constexpr mode_t kOwnerOnly = 0600;
+    out.SetMode(kOwnerOnly);
+    if (!out.Open() || !CopyPicture(file_.Get(), out, TPlaceMode::Replace)) return std::nullopt;
+    return target;
 }
 
 TItemPicture OpenItemPicture(const QString& name) {
@@ -65,8 +88,19 @@ TItemPicture OpenItemPicture(const QString& name) {
     const std::optional<struct stat> st = store.StatAt(name);
     if (!st) return TItemPicture(Missing);
     if (S_ISLNK(st->st_mode)) return TItemPicture(Refused);
-    const int file = store.OpenFile(name);
-    return file < 0 ? TItemPicture(Missing) : TItemPicture(Opened, file);
+    TFd file(store.OpenFile(name));
+    const std::optional<qint64> size = OpenFileSize(file.Get());
+    if (!size) return TItemPicture(Missing);
+    // A file larger than any photograph is nothing the card can show or the print can take: reading
+    // or copying it would hold the program up and fill the disk.
+    if (*size > kPictureMaxSize) {
+        qInfo().noquote() << QString::fromUtf8(kPictureTooLargeLog)
+                                 .arg(folder + name)
+                                 .arg(*size)
+                                 .arg(kPictureMaxSize / kMegabyte);
+        return TItemPicture(Missing);
+    }
+    return TItemPicture(Opened, file.Release());
 }
 
 std::optional<QString> ItemPictureForPrint(const QString& name) {
@@ -75,34 +109,55 @@ std::optional<QString> ItemPictureForPrint(const QString& name) {
 
 QString StorePicture(const QString& sourcePath, const QString& folder) {
     const QString root = SharedRootOf(folder);
-    if (!MakeStoreFolder(folder, root)) {
+    TSharedFolder store;
+    // The store is made and then reached once; everything below acts in what was reached, so a store
+    // swapped for a link meanwhile never receives the picture.
+    if (!MakeStoreFolder(folder, root) || !store.Open(folder, root)) {
         ShowError(QString::fromUtf8(kPictureFolderFailed) + folder);
         return QString();
     }
 
-    const QString chosen = QFileInfo(sourcePath).fileName();
+    // The chosen file is taken only as a file of its own: a link (planted in the store by another
+    // station, or anywhere else) would put whatever it points to, a file of the user's, into the
+    // store every station reads. It is opened without following a link and copied from what was
+    // opened, so it cannot be swapped between the look and the copy.
+    TSharedFolder from;
+    QString chosen;
+    const bool reached = from.OpenFolderOf(sourcePath, SharedRootOf(sourcePath), chosen);
+    if (const std::optional<struct stat> st = reached ? from.StatAt(chosen) : std::nullopt;
+        st && !S_ISREG(st->st_mode)) {
+        ShowError(QString::fromUtf8(kPictureNotRegular).arg(sourcePath));
+        return QString();
+    }
+    const TFd in(reached ? from.OpenFile(chosen) : -1);
+    const std::optional<qint64> size = OpenFileSize(in.Get());
+    if (size && *size > kPictureMaxSize) {
+        ShowError(QString::fromUtf8(kPictureTooLarge).arg(sourcePath).arg(kPictureMaxSize / kMegabyte));
+        return QString();
+    }
+
     const QString name = CutPictureName(chosen);
     if (name != chosen) ShowWarning(QString::fromUtf8(kPictureNameCut).arg(kPictureNameMaxLength).arg(name));
 
     const QString target = folder + name;
-    const bool exists = QFileInfo::exists(target);
+    if (!size) {
+        ShowError(QString::fromUtf8(kPictureCopyFailed).arg(sourcePath, target));
+        return QString();
+    }
     // The file already in the store under its own name is kept as it is: copying a file over
     // itself would empty it. Names differing only in letter case are different files here. A link
     // at the name is never the stored picture, wherever it points.
-    const bool same = exists && !IsSymLinkAt(target) &&
-                      QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
-    if (!same) {
-        if (exists && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
-        // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and
-        // never written through: another station may have planted it there.
-        // The copy is written beside the stored picture and takes its place only when it is whole:
-        // other items and the price-list print show the stored one, so a failed copy must leave it.
-        TCopyOptions options;
-        options.TargetRoot = root;
-        if (!CopyFileSafely(sourcePath, target, options)) {
-            ShowError(QString::fromUtf8(kPictureCopyFailed).arg(sourcePath, target));
-            return QString();
-        }
+    const bool exists = store.Taken(name);
+    if (exists && SameFileAt(store, name, in.Get())) return name;
+    if (exists && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
+    // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and never
+    // written through: another station may have planted it there. The copy is written beside the
+    // stored picture and takes its place only when it is whole: other items and the price-list print
+    // show the stored one, so a failed copy must leave it.
+    TPlacedFile out(store, name);
+    if (!out.Open() || !CopyPicture(in.Get(), out, TPlaceMode::Replace)) {
+        ShowError(QString::fromUtf8(kPictureCopyFailed).arg(sourcePath, target));
+        return QString();
     }
     return name;
 }

@@ -29,6 +29,14 @@ inline constexpr const char* kPictureNameCut =
 inline constexpr const char* kPictureOverwrite =
     "Soubor s názvem %1 již v úložišti obrázků existuje. Opravdu ho chcete přepsat?";
 inline constexpr const char* kPictureCopyFailed = "Při kopírování souboru %1 na %2 došlo k chybě.";
+inline constexpr const char* kPictureNotRegular =
+    "Soubor %1 není obyčejný soubor (je to odkaz jinam nebo složka), do úložiště obrázků ho nelze "
+    "zkopírovat.";
+inline constexpr const char* kPictureTooLarge =
+    "Soubor %1 je větší než %2 MB, takový obrázek do úložiště obrázků zkopírovat nelze.";
+// The log's line for a stored picture too large to show or print.
+inline constexpr const char* kPictureTooLargeLog =
+    "Obrázek %1 má %2 bajtů, víc než %3 MB: nezobrazí se ani nevytiskne.";
 inline constexpr const char* kPictureMissing = "Soubor s obrázkem nebyl na disku nalezen!";
 inline constexpr const char* kPictureUnlink = "Opravdu chcete zrušit odkaz na obrázek?";
 inline constexpr const char* kPictureStoreInfo =

@@ -394,6 +394,8 @@ private:
     TFd file_;
 };
 [[nodiscard]] TItemPicture OpenItemPicture(const QString& name);
+// The open firm's picture store, ending in "/".
+QString PictureStoreFolder();
 // The private copy of the picture for a print; nothing when the name names no picture that can be
 // read.
 [[nodiscard]] std::optional<QString> ItemPictureForPrint(const QString& name);

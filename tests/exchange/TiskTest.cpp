@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
 
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
+#include "common/LogCapture.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -431,8 +433,11 @@ TEST_F(TiskTest, JobsInOneOpeningKeepTheirFilesUntilTheDialogCloses) {
     EXPECT_EQ(print.Info("ExportFileName"), "");
     EXPECT_EQ(print.system.Table("Info")->Fields,
               QStringList({"OperationType", "ReportFileName", "PrinterName", "PageRangeFrom", "PageRangeTo",
-                           "PageCopies", "ExportFileName", "ReportName"}));
+                           "PageCopies", "ExportFileName", "ReportName", "DataFolder", "PictureFolder"}));
     EXPECT_EQ(print.Info("ReportName"), QString::fromUtf8("Poznámka"));
+    // The report program walks from the data folder and takes pictures from the firm's store only.
+    EXPECT_EQ(print.Info("DataFolder"), Session().DataFolder);
+    EXPECT_EQ(print.Info("PictureFolder"), PictureStoreFolder());
 }
 
 TEST_F(TiskTest, AMissingLayoutOrProgramIsReportedAndNothingElseHappens) {
@@ -698,3 +703,108 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
 }
 
 }  // namespace
+
+// A report whose layout cannot be taken (missing, or a link another station planted) is copied over
+// an existing layout: the user is told before he is asked anything, and the layout he would have
+// replaced stays as it was. The control: a layout that can be taken replaces it in place, in one
+// step, whatever the letter case of its name, and leaves nothing beside it.
+TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTaken) {
+    const QString print = Session().PrintFolder;
+    const TOutsideFolder own(Folder() + "uzivatel", {"tajne.FRX"});
+    ProgramFixture::WriteText(print + "ZDROJ.FRX", "<report>zdroj</report>");
+    ASSERT_TRUE(QFile::link(own.Path() + "/tajne.FRX", print + "ODKAZ.FRX"));
+    AddStored("Chybí", "CHYBI", TPrintModule::Offer, 1);
+    AddStored("Odkaz", "ODKAZ", TPrintModule::Offer, 1);
+    AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
+    const auto copyOver = [&](const char* source, const char* target) {
+        TModalDriver driver;
+        driver.On("frmTisk", [&](QWidget* w) {
+            TfrmTisk& d = Dialog(w);
+            Select(d, source);
+            d.chckUpravitSestavu->setChecked(true);
+            d.btnVytvoritKopii->click();
+        });
+        driver.On("frmSestVlast", [&](QWidget* w) {
+            auto& p = *static_cast<TfrmSestVlast*>(w);
+            p.edtNazevSouboru->clear();
+            QTest::keyClicks(p.edtNazevSouboru, target);
+            p.btnOK->click();
+        });
+        driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
+        ShowPrintDialog(TPrintModule::Offer);
+    };
+    for (const char* source : {"CHYBI", "ODKAZ"}) {
+        SCOPED_TRACE(source);
+        ProgramFixture::WriteText(print + "MOJE.FRX", "<report>moje</report>");
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(
+            QString::fromUtf8(kCopyLayoutFailed).arg(print + source + ".FRX", print + "MOJE.FRX") +
+            QString::fromUtf8(kCopySourceUnreadable));
+        copyOver(source, "MOJE");
+        dialogs.Verify();
+        EXPECT_EQ(ReadFileText(print + "MOJE.FRX"), "<report>moje</report>");
+    }
+    EXPECT_TRUE(own.Untouched());
+    EXPECT_TRUE(QFileInfo(print + "ODKAZ.FRX").isSymLink());
+
+    QFile::remove(print + "MOJE.FRX");
+    ProgramFixture::WriteText(print + "moje.frx", "<report>moje</report>");
+    const QStringList before = QDir(print).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8(kOverwriteLayout).arg(print + "moje.frx"), true);
+    dialogs.ExpectQuestion(QString::fromUtf8(kEditCopiedReport), false);
+    copyOver("ZDROJ", "MOJE");
+    dialogs.Verify();
+    EXPECT_EQ(ReadFileText(print + "moje.frx"), "<report>zdroj</report>");
+    EXPECT_EQ(QDir(print).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// PRINT swapped for a link to a folder of the user's holding a file of the layout's name: the dialog
+// reaches PRINT from the data folder as every other route does, finds no layout there and starts
+// nothing.
+TEST_F(TiskTest, APrintFolderThatIsALinkHoldsNoLayoutForAJob) {
+    const QString print = Session().PrintFolder;
+    const TOutsideFolder own(Folder() + "uzivatel", {"_POZN.FRX"});
+    ASSERT_TRUE(SwapFolderForLink(print, own.Path()));
+    TFakeReportProgram program;
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        d.chckUpravitSestavu->setChecked(true);
+        d.btnTisk->click();
+        d.btnOpravitSestavu->click();
+        d.reject();
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(print + "_POZN.FRX") +
+                          QString::fromUtf8(kReinstall));
+    const bool builderMode = Session().BuilderMode;
+    Session().BuilderMode = true;
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(print + "_POZN.FRX") +
+                          QString::fromUtf8(kReinstall));
+    ShowPrintDialog(TPrintModule::Note);
+    Session().BuilderMode = builderMode;
+    dialogs.Verify();
+    EXPECT_TRUE(program.jobs.empty());
+    EXPECT_TRUE(own.Untouched());
+    QFile::remove(QDir::cleanPath(print));
+    QDir().rename(QDir::cleanPath(print) + ".stranou", print);
+}
+
+// What the report program leaves on its standard error while doing a job (a picture its layout
+// names that it did not print) goes into this program's log, line by line; the job is done.
+TEST_F(TiskTest, TheReportProgramsNotesOfAJobDoneGoIntoTheLog) {
+    TFakeReportProgram program;
+    program.errorText = QString::fromUtf8("Obrázek „/etc/a.png“ se netiskne.\nObrázek „b.png“ se netiskne.");
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).btnTisk->click(); });
+    TScriptedDialogs dialogs;
+    TLogCapture log;
+    ShowPrintDialog(TPrintModule::Note);
+    ASSERT_EQ(program.jobs.size(), 1u);
+    EXPECT_EQ(
+        log.Lines(),
+        QStringList(
+            {QString::fromUtf8(kReportProgramLog).arg(QString::fromUtf8("Obrázek „/etc/a.png“ se netiskne.")),
+             QString::fromUtf8(kReportProgramLog).arg(QString::fromUtf8("Obrázek „b.png“ se netiskne."))}));
+}

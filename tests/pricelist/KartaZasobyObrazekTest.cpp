@@ -12,9 +12,12 @@
 #include "common/FilePermissions.h"
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
+#include "common/LogCapture.h"
+#include "common/SparseFile.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/KartaZasobyObrazek.h"
 #include "pricelist/PriceListApi.h"
@@ -95,8 +98,8 @@ TEST_F(KartaZasobyObrazekTest, AReplacementThatCannotBeCopiedLeavesTheStoredPict
     ASSERT_TRUE(image.save(unreadable, "JPG"));
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
     const QString target = PictureStoreFolder() + "zasuvka.jpg";
-    dialogs_.ExpectQuestion("zasuvka.jpg", true)
-        .ExpectError(QString::fromUtf8(kPictureCopyFailed).arg(unreadable, target));
+    // The chosen file is opened before anything is asked: one that cannot be read is told at once.
+    dialogs_.ExpectError(QString::fromUtf8(kPictureCopyFailed).arg(unreadable, target));
     {
         TFilePermissionsApply asUser;
         EXPECT_EQ(StorePicture(unreadable, PictureStoreFolder()), "");
@@ -280,4 +283,91 @@ TEST_F(KartaZasobyObrazekTest, AStoreSwappedAfterItWasReachedShowsAndHandsOnOnly
     EXPECT_FALSE(ItemPictureForPrint("lampa.jpg"));
     EXPECT_TRUE(own.Untouched());
     Session().PrivateTempFolder = keptPrivate;
+}
+
+// A picture in the store that claims 50 GB (a sparse file, as another station may leave) is larger
+// than any photograph: the card shows it as missing and the print takes no copy of it, without
+// reading it, and the log says why. The control, an ordinary picture, shows and prints.
+TEST_F(KartaZasobyObrazekTest, APictureLargerThanAnyPhotographShowsAsMissingAndIsNeverCopied) {
+    const QString store = PictureStoreFolder();
+    QDir().mkpath(store);
+    ASSERT_TRUE(QFile::copy(Picture("lampa.jpg"), store + "lampa.jpg"));
+    ASSERT_TRUE(MakeSparseFile(store + "obri.jpg", ReadFileText(store + "lampa.jpg")));
+    const QString privateFolder = Folder() + "soukroma/";
+    QDir().mkpath(privateFolder);
+    const QString keptPrivate = Session().PrivateTempFolder;
+    Session().PrivateTempFolder = privateFolder;
+    {
+        TLogCapture log;
+        EXPECT_EQ(OpenItemPicture("obri.jpg").State(), TItemPicture::TState::Missing);
+        EXPECT_FALSE(ItemPictureForPrint("obri.jpg"));
+        EXPECT_EQ(log.Lines().size(), 2);
+        EXPECT_TRUE(log.Mentions(QString::fromUtf8(kPictureTooLargeLog)
+                                     .arg(store + "obri.jpg")
+                                     .arg(kSparseHugeSize)
+                                     .arg(kPictureMaxSize / (1024 * 1024))));
+    }
+    EXPECT_FALSE(QFile::exists(privateFolder + "obri.jpg"));
+    const std::optional<QString> copy = ItemPictureForPrint("lampa.jpg");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(ReadFileText(*copy), ReadFileText(store + "lampa.jpg"));
+
+    TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
+    card->ResetCard();
+    card->edtObrazek->setText("obri.jpg");
+    card->btnObrazek->click();
+    EXPECT_TRUE(card->imgObrazek->pixmap().isNull());
+    EXPECT_TRUE(card->lblObrazekChybi->isVisibleTo(card));
+    EXPECT_EQ(card->lblObrazekChybi->text(), QString::fromUtf8(kPictureMissing));
+    EXPECT_TRUE(card->btnObrazekZrus->isEnabled());
+    card->btnObrazek->click();
+    card->edtObrazek->setText("lampa.jpg");
+    card->btnObrazek->click();
+    EXPECT_FALSE(card->imgObrazek->pixmap().isNull());
+    EXPECT_FALSE(card->lblObrazekChybi->isVisibleTo(card));
+    card->btnObrazek->click();
+    Session().PrivateTempFolder = keptPrivate;
+}
+
+// The picture chosen to be stored is taken only as a file of its own: a link planted in the store
+// under the name the copy takes, or a link anywhere else, would put the file of the user's it points
+// to into the store every station reads. A file far larger than any picture is not copied either.
+TEST_F(KartaZasobyObrazekTest, AChosenPictureIsTakenOnlyAsAFileOfItsOwn) {
+    const QString store = PictureStoreFolder();
+    QDir().mkpath(store);
+    const TOutsideFolder own(Folder() + "uzivatel", {"tajne.jpg"});
+    ASSERT_TRUE(QFile::link(own.Path() + "/tajne.jpg", store + "lampa.jpg"));
+    ASSERT_TRUE(QFile::link(own.Path() + "/tajne.jpg", Folder() + "src/odkaz.jpg"));
+    ASSERT_TRUE(QDir().mkpath(Folder() + "src/slozka.jpg"));
+    ASSERT_TRUE(MakeSparseFile(Folder() + "src/obri.jpg", "\xff\xd8\xff"));
+    struct Case {
+        QString chosen;
+        QString told;
+    };
+    const Case kCases[] = {
+        {store + "lampa.jpg", QString::fromUtf8(kPictureNotRegular).arg(store + "lampa.jpg")},
+        {Folder() + "src/odkaz.jpg", QString::fromUtf8(kPictureNotRegular).arg(Folder() + "src/odkaz.jpg")},
+        {Folder() + "src/slozka.jpg", QString::fromUtf8(kPictureNotRegular).arg(Folder() + "src/slozka.jpg")},
+        {Folder() + "src/obri.jpg", QString::fromUtf8(kPictureTooLarge)
+                                        .arg(Folder() + "src/obri.jpg")
+                                        .arg(kPictureMaxSize / (1024 * 1024))},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        dialogs_.ExpectError(c.told);
+        EXPECT_EQ(StorePicture(c.chosen, store), "");
+        dialogs_.Verify();
+    }
+    EXPECT_TRUE(own.Untouched());
+    EXPECT_TRUE(QFileInfo(store + "lampa.jpg").isSymLink());
+    EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"lampa.jpg"});
+    // The control: a picture of its own replaces the planted link (asked first), never written
+    // through it.
+    const QString chosen = Picture("lampa.jpg", Qt::blue);
+    dialogs_.ExpectQuestion("lampa.jpg", true);
+    EXPECT_EQ(StorePicture(chosen, store), "lampa.jpg");
+    EXPECT_FALSE(QFileInfo(store + "lampa.jpg").isSymLink());
+    EXPECT_EQ(ReadFileText(store + "lampa.jpg"), ReadFileText(chosen));
+    EXPECT_TRUE(own.Untouched());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -22,8 +23,10 @@
 
 #include "Zelvorn.h"
 #include "common/FolderSwap.h"
+#include "common/LogCapture.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
+#include "common/SparseFile.h"
 #include "exchange/MemTable2DotNet.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
@@ -526,15 +529,18 @@ TEST(ZelvornTest, ThePreviewIsNamedAsTheUserKnowsTheReportFitsTheScreenAndSavesU
 }
 
 // The system data file of a job, as the main program writes it.
-void WriteJob(const QString& path, const QString& operation, const QString& layout, const QString& printer) {
+void WriteJob(const QString& path, const QString& operation, const QString& layout, const QString& printer,
+              const QString& dataFolder = QString(), const QString& exportFile = QString()) {
     TMemTable info;
-    for (const char* f : {"OperationType", "ReportFileName", "PrinterName", "ExportFileName"})
+    for (const char* f : {"OperationType", "ReportFileName", "PrinterName", "ExportFileName", "DataFolder"})
         info.FieldDefs().Add(f, ftString, 255);
     info.CreateTable();
     info.Append();
     info.FieldByName("OperationType")->SetAsString(operation);
     info.FieldByName("ReportFileName")->SetAsString(layout);
     info.FieldByName("PrinterName")->SetAsString(printer);
+    info.FieldByName("ExportFileName")->SetAsString(exportFile);
+    info.FieldByName("DataFolder")->SetAsString(dataFolder);
     info.Post();
     TMemTable2DotNetBuilder system("SystemDataset");
     system.AddTable("Info", info);
@@ -741,4 +747,208 @@ TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
         EXPECT_EQ(out.count(expected), 2 - (expected == QString::fromUtf8(kLongUnit)))
             << qPrintable(expected) << "\n"
             << qPrintable(out);
+}
+
+namespace {
+
+void SavePicture(const QString& path, Qt::GlobalColor colour) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(path, "PNG")) << qPrintable(path);
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(content);
+}
+
+// The colours of the pictures a page shows, in the order drawn.
+QList<QColor> PicturesOn(const TPage& page) {
+    QList<QColor> colours;
+    for (const TDrawItem& item : page)
+        if (item.Type == TLayoutElement::Kind::Image) colours << item.Image.pixelColor(1, 1);
+    return colours;
+}
+
+// A data folder as the stations share it: PRINT, the picture store, and beside them a folder of the
+// user's own with a picture (green) that no layout may put into a print he sends out, and the main
+// program's private folder of the data files.
+struct TFirmFolders {
+    QTemporaryDir dir;
+    QString data = dir.path() + "/DATA/";
+    QString print = data + "PRINT/";
+    QString store = data + "DOKUMENTY/FIRMA/OBRAZKY/";
+    QString own = dir.path() + "/uzivatel/";
+    QString files = dir.path() + "/soukroma/";
+    TFirmFolders() {
+        for (const QString& folder : {print, store, own, files}) QDir().mkpath(folder);
+        SavePicture(own + "tajne.png", Qt::green);
+    }
+    TLayoutPlaces Places() const { return {data, store, files}; }
+};
+
+const char* const kPictureLayout =
+    R"(<report><title height="20"><image x="0" y="0" w="10" h="10" %1/></title></report>)";
+
+}  // namespace
+
+// A layout rewritten by another station may name any picture: only a plain name, found beside the
+// layout or in the picture store as a file of its own and of a sane size, is printed; anything else
+// prints nothing in its place, with a line in the log.
+TEST(ZelvornTest, ALayoutsPicturesComeOnlyByNameFromTheFirmsOwnFolders) {
+    TFirmFolders f;
+    SavePicture(f.print + "logo.png", Qt::red);
+    SavePicture(f.store + "zbozi.png", Qt::blue);
+    ASSERT_TRUE(QFile::link(f.own + "tajne.png", f.print + "odkaz.png"));
+    QByteArray header;
+    {
+        QImage small(4, 4, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QBuffer buffer(&header);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+    }
+    ASSERT_TRUE(MakeSparseFile(f.print + "velky.png", header));
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
+    const QString outside = f.own + "tajne.png";
+    struct Case {
+        QString src;
+        QList<QColor> shown;
+        QString logged;  // empty: nothing
+    };
+    const Case kCases[] = {
+        {"logo.png", {Qt::red}, {}},
+        {"LOGO.PNG", {Qt::red}, {}},
+        {"zbozi.png", {Qt::blue}, {}},
+        {outside, {}, QString::fromUtf8(kPictureNotPlain).arg(outside)},
+        {"../../uzivatel/tajne.png", {}, QString::fromUtf8(kPictureNotPlain).arg("../../uzivatel/tajne.png")},
+        {"..", {}, QString::fromUtf8(kPictureNotPlain).arg("..")},
+        {"odkaz.png", {}, QString::fromUtf8(kPictureNotThere).arg("odkaz.png")},
+        {"neni.png", {}, QString::fromUtf8(kPictureNotThere).arg("neni.png")},
+        {"velky.png", {}, QString::fromUtf8(kPictureTooLarge).arg("velky.png").arg(64)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.src.toStdString());
+        WriteFile(f.print + "OBR.FRX",
+                  QString::fromUtf8(kPictureLayout).arg("src=\"" + c.src + "\"").toUtf8());
+        TLogCapture log;
+        TLayout layout;
+        ASSERT_TRUE(layout.Load(f.print + "OBR.FRX", f.Places(), error)) << qPrintable(error);
+        const std::vector<TPage> pages = BuildPages(layout, data);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(PicturesOn(pages.front()), c.shown);
+        if (c.logged.isEmpty())
+            EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join('\n'));
+        else
+            EXPECT_EQ(log.Lines(), QStringList{c.logged});
+    }
+    // A store swapped for a link to the user's folder gives no picture of his either.
+    SavePicture(f.own + "zbozi.png", Qt::green);
+    ASSERT_TRUE(SwapFolderForLink(f.store, f.own));
+    WriteFile(f.print + "OBR.FRX", QString::fromUtf8(kPictureLayout).arg("src=\"zbozi.png\"").toUtf8());
+    TLayout layout;
+    ASSERT_TRUE(layout.Load(f.print + "OBR.FRX", f.Places(), error)) << qPrintable(error);
+    EXPECT_TRUE(PicturesOn(BuildPages(layout, data).front()).isEmpty());
+}
+
+// A text field names a picture by its path where the main program put a copy of the item's picture:
+// its own private folder. A path anywhere else, a step out of it or a link in it prints nothing.
+TEST(ZelvornTest, AFieldNamesAPictureOnlyInTheFolderOfTheDataFiles) {
+    TFirmFolders f;
+    SavePicture(f.files + "lampa.jpg", Qt::red);
+    ASSERT_TRUE(QFile::link(f.own + "tajne.png", f.files + "odkaz.png"));
+    const QString outside = f.own + "tajne.png";
+    const QString climbing = f.files + "../uzivatel/tajne.png";
+    struct Case {
+        QString value;
+        QList<QColor> shown;
+        QString logged;
+    };
+    const Case kCases[] = {
+        {f.files + "lampa.jpg", {Qt::red}, {}},
+        {outside, {}, QString::fromUtf8(kPictureNotData).arg(outside)},
+        {climbing, {}, QString::fromUtf8(kPictureNotData).arg(climbing)},
+        {"lampa.jpg", {}, QString::fromUtf8(kPictureNotData).arg("lampa.jpg")},
+        {f.files + "odkaz.png", {}, QString::fromUtf8(kPictureNotInData).arg(f.files + "odkaz.png")},
+    };
+    WriteFile(f.print + "OBR.FRX", QString::fromUtf8(kPictureLayout).arg("field=\"Obrazek\"").toUtf8());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value.toStdString());
+        TMemTable items;
+        items.FieldDefs().Add("Obrazek", ftString, 255);
+        items.CreateTable();
+        AddRow(items, {c.value});
+        TMemTable2DotNetBuilder builder("ReportDataset");
+        builder.AddTable("mtTiskZasoby", items);
+        TReportData data;
+        QString error;
+        ASSERT_TRUE(data.LoadText(builder.DocumentText().toUtf8(), error));
+        TLogCapture log;
+        TLayout layout;
+        ASSERT_TRUE(layout.Load(f.print + "OBR.FRX", f.Places(), error)) << qPrintable(error);
+        EXPECT_EQ(PicturesOn(BuildPages(layout, data).front()), c.shown);
+        if (c.logged.isEmpty())
+            EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join('\n'));
+        else
+            EXPECT_EQ(log.Lines(), QStringList{c.logged});
+    }
+}
+
+// The print dialog found the layout in PRINT; by the time the report program starts, another
+// station has swapped PRINT for a link to a folder of the user's holding a file of the layout's
+// name. The program walks from the data folder as the dialog did: the editor neither shows nor
+// saves that file, a PDF is not made from it, and a layout far larger than any is not read.
+TEST(ZelvornTest, TheReportProgramReachesPrintFromTheDataFolderAndNeverThroughALink) {
+    TFirmFolders f;
+    const TOutsideFolder own(f.dir.path() + "/dokumenty", {"CENIK.FRX"});
+    WriteFile(f.print + "CENIK.FRX", kGroupedLayout);
+    WriteFile(f.files + "R", PriceListDocument().toUtf8());
+    TReportData data;
+    QString error;
+    ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
+    {
+        // The control: reached so, the layout shows and saves as ever.
+        TEditorWindow editor(f.print + "CENIK.FRX", data, f.Places());
+        ASSERT_TRUE(editor.Reached());
+        EXPECT_EQ(editor.Editor()->toPlainText(), QString::fromUtf8(kGroupedLayout));
+        editor.Editor()->setPlainText("<report/>");
+        ASSERT_TRUE(editor.Save());
+        EXPECT_EQ(ReadLayoutFile(f.print + "CENIK.FRX", f.Places()).value_or("-"), QByteArray("<report/>"));
+    }
+    ASSERT_TRUE(MakeSparseFile(f.print + "VELKY.FRX", "<report>"));
+    EXPECT_FALSE(ReadLayoutFile(f.print + "VELKY.FRX", f.Places()));
+    TLayout layout;
+    EXPECT_FALSE(layout.Load(f.print + "VELKY.FRX", f.Places(), error));
+
+    ASSERT_TRUE(SwapFolderForLink(f.print, own.Path()));
+    {
+        TEditorWindow editor(f.print + "CENIK.FRX", data, f.Places());
+        EXPECT_FALSE(editor.Reached());
+        EXPECT_TRUE(editor.Editor()->toPlainText().isEmpty());
+        editor.Editor()->setPlainText("<report/>");
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kCannotSaveText).arg(f.print + "CENIK.FRX"));
+        EXPECT_FALSE(editor.Save());
+    }
+    const auto run = [&] {
+        return RunReportProgram(
+            {"?SYSTEMDATA=" + f.files + "S?SYSTEMDATA", "?REPORTDATA=" + f.files + "R?REPORTDATA"});
+    };
+    WriteJob(f.files + "S", "EDIT", f.print + "CENIK.FRX", "", f.data);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kEditorUnreachableText).arg(f.print + "CENIK.FRX"));
+        EXPECT_EQ(run(), kReportExitFailed);
+    }
+    WriteJob(f.files + "S", "PDFEXPORT", f.print + "CENIK.FRX", "", f.data, f.dir.path() + "/cenik.pdf");
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(QString::fromUtf8(kLayoutUnreadable).arg(f.print + "CENIK.FRX"));
+        EXPECT_EQ(run(), kReportExitFailed);
+    }
+    EXPECT_FALSE(QFile::exists(f.dir.path() + "/cenik.pdf"));
+    EXPECT_TRUE(own.Untouched());
 }

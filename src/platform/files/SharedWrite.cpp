@@ -307,7 +307,12 @@ int OpenFileUnder(const QString& path, const QString& root) {
 }
 
 std::optional<QByteArray> ReadOpenFile(int file, qint64 maxSize) {
+    // The size is asked of what was opened before anything is read: a file far over the limit (a
+    // sparse one of any size, say) costs no reading at all.
+    struct stat st {};
+    if (::fstat(file, &st) != 0 || st.st_size > maxSize) return std::nullopt;
     QByteArray content;
+    // The file may still grow while it is read: the limit holds for what is read, too.
     char buffer[64 * 1024];
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(file, buffer, sizeof buffer, at);

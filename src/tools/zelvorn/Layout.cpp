@@ -18,6 +18,7 @@
 #include <map>
 
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "platform/files/SharedWrite.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/RichText.h"
@@ -320,21 +321,31 @@ QFont FittingFont(QFont font, const QString& text, double width) {
     return font;
 }
 
+// A layout read from no file (the editor's text before its folder is known) takes pictures from no
+// folder; a picture the data carries itself is always drawn.
 QImage LoadPicture(const TLayout& layout, const TLayoutElement& e, const TContext& context) {
-    if (!e.Source.isEmpty()) {
-        if (QFileInfo(e.Source).isAbsolute()) return QImage(e.Source);
-        // Layouts and their pictures often come from Windows, where "LOGO.PNG" and "logo.png" are
-        // one file.
-        const QString beside = FindFileCaseInsensitive(layout.Folder, e.Source);
-        return QImage(beside.isEmpty() ? layout.Folder + e.Source : beside);
-    }
+    if (!e.Source.isEmpty()) return layout.Pictures ? layout.Pictures->Named(e.Source) : QImage();
     if (e.Field.isEmpty()) return {};
     QString type;
     bool found = false;
     const QString value = context.Value(e.Field, type, found);
     if (value.isEmpty()) return {};
     if (type == u"xs:base64Binary") return QImage::fromData(QByteArray::fromBase64(value.toLatin1()));
-    return QImage(value);
+    return layout.Pictures ? layout.Pictures->AtPath(value) : QImage();
+}
+
+// The walk starts at the root only for a folder inside it; any other is the caller's own and is
+// taken as named.
+QString RootOf(const QString& folder, const QString& root) {
+    if (root.isEmpty()) return QString();
+    const QString base = root.endsWith('/') ? root : root + '/';
+    return folder.startsWith(base) ? root : QString();
+}
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+
+bool OpenPlace(TSharedFolder& folder, const QString& path, const QString& root) {
+    return !path.isEmpty() && folder.Open(path, RootOf(path, root));
 }
 
 // The walk over the data in two steps. Prepare walks it once, as printing would, keeping for
@@ -585,28 +596,103 @@ QString CzechNumber(double value, int decimals) {
     return text;
 }
 
-std::optional<QByteArray> ReadLayoutFile(const QString& path) {
-    // A layout of a few hundred kilobytes at most; a larger file is no layout of ours.
-    constexpr qint64 kLayoutMaxSize = 64 * 1024 * 1024;
-    return ReadFileUnder(path, QString(), kLayoutMaxSize);
+TPictureFolders::TPictureFolders(TSharedFolder layoutFolder, const TLayoutPlaces& places)
+    : layout_(std::move(layoutFolder)) {
+    // A store or data folder that cannot be reached so gives no pictures; the layout still prints.
+    if (!OpenPlace(store_, places.PictureStore, places.Root)) store_.Close();
+    if (!OpenPlace(data_, places.DataFiles, QString())) data_.Close();
 }
 
-bool TLayout::Load(const QString& path, QString& error) {
+void TPictureFolders::Log(const QString& line, const QString& shown) const {
+    if (logged_.contains(shown)) return;
+    logged_.insert(shown);
+    qInfo().noquote() << line;
+}
+
+QImage TPictureFolders::Read(const TSharedFolder& folder, const QString& name, const QString& shown,
+                             const char* notThere) const {
+    const TFd file(folder.OpenFile(name));
+    const std::optional<qint64> size = OpenFileSize(file.Get());
+    if (!size) {
+        Log(QString::fromUtf8(notThere).arg(shown), shown);
+        return {};
+    }
+    if (*size > kPictureMaxSize) {
+        Log(QString::fromUtf8(kPictureTooLarge).arg(shown).arg(kPictureMaxSize / kMegabyte), shown);
+        return {};
+    }
+    // A file that grew past the limit since is not taken either.
+    const std::optional<QByteArray> content = ReadOpenFile(file.Get(), kPictureMaxSize);
+    if (!content) {
+        Log(QString::fromUtf8(kPictureTooLarge).arg(shown).arg(kPictureMaxSize / kMegabyte), shown);
+        return {};
+    }
+    return QImage::fromData(*content);
+}
+
+QImage TPictureFolders::Named(const QString& name) const {
+    if (!IsPlainName(name) || name.contains('\\')) {
+        Log(QString::fromUtf8(kPictureNotPlain).arg(name), name);
+        return {};
+    }
+    // Layouts and their pictures often come from Windows, where "LOGO.PNG" and "logo.png" are one
+    // file.
+    for (const TSharedFolder* folder : {&layout_, &store_}) {
+        const QString found = NameInFolder(*folder, name);
+        if (!found.isEmpty()) return Read(*folder, found, name, kPictureNotThere);
+    }
+    Log(QString::fromUtf8(kPictureNotThere).arg(name), name);
+    return {};
+}
+
+QImage TPictureFolders::AtPath(const QString& path) const {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString name = path.mid(slash + 1);
+    if (!data_.IsOpen() || slash < 0 || !IsPlainName(name) || path.left(slash + 1) != data_.Path()) {
+        Log(QString::fromUtf8(kPictureNotData).arg(path), path);
+        return {};
+    }
+    return Read(data_, name, path, kPictureNotInData);
+}
+
+bool OpenLayoutFile(const QString& path, const TLayoutPlaces& places, TSharedFolder& folder, QString& name,
+                    TFd& file) {
+    file.Reset();
+    if (!folder.OpenFolderOf(path, RootOf(path, places.Root), name)) return false;
+    file = TFd(folder.OpenFile(name));
+    return true;
+}
+
+std::optional<QByteArray> ReadLayoutFile(const QString& path, const TLayoutPlaces& places) {
+    TSharedFolder folder;
+    QString name;
+    TFd file;
+    if (!OpenLayoutFile(path, places, folder, name, file)) return std::nullopt;
+    return ReadOpenFile(file.Get(), kLayoutMaxSize);
+}
+
+bool TLayout::Load(const QString& path, const TLayoutPlaces& places, QString& error) {
     // The layouts lie in the shared print folder: a link another station planted at a layout's name
-    // would have a file of the user's printed, so only a file standing there itself is read.
-    const std::optional<QByteArray> text = ReadLayoutFile(path);
+    // or on the way to it would have a file of the user's printed, so only a file standing there
+    // itself is read, through the folder reached from the root.
+    TSharedFolder folder;
+    QString name;
+    TFd file;
+    std::optional<QByteArray> text;
+    if (OpenLayoutFile(path, places, folder, name, file)) text = ReadOpenFile(file.Get(), kLayoutMaxSize);
     if (!text) {
         error = QString::fromUtf8(kLayoutUnreadable).arg(path);
         return false;
     }
-    Folder = QFileInfo(path).absolutePath() + "/";
-    return LoadText(*text, error);
+    if (!LoadText(*text, error)) return false;
+    Pictures = std::make_shared<const TPictureFolders>(std::move(folder), places);
+    return true;
 }
 
 bool TLayout::LoadText(const QByteArray& text, QString& error) {
-    const QString folder = Folder;
+    std::shared_ptr<const TPictureFolders> pictures = std::move(Pictures);
     *this = TLayout();
-    Folder = folder;
+    Pictures = std::move(pictures);
     QXmlStreamReader xml(text);
     if (!xml.readNextStartElement() || xml.name() != u"report") {
         error =

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ReportData.h"
+#include "platform/files/SharedRead.h"
 
 class QPaintDevice;
 class QPainter;
@@ -55,6 +57,41 @@ struct TLayoutData {
     std::vector<TLayoutData> Details;
 };
 
+// The folders a report's pictures may come from, as the main program names them. The layout's own
+// folder and the picture store lie in the shared data folder, where another station may plant a
+// link or rewrite a layout to name any file of the user's: below the root every folder is reached
+// without following a link. The data files' folder is the main program's private one, where it puts
+// the copies of the item pictures that fields of the data name by path.
+struct TLayoutPlaces {
+    QString Root;          // the data folder; empty: each folder is taken as named
+    QString PictureStore;  // the firm's picture store; empty: none
+    QString DataFiles;     // the folder of the data files; empty: no field names a picture by path
+};
+
+// The folders of TLayoutPlaces reached once and held: a picture is read through what was reached, by
+// a plain name, only as a regular file and only up to a sane size. A picture not taken prints as
+// nothing, with a line in the log (once per picture).
+class TPictureFolders {
+public:
+    TPictureFolders(TSharedFolder layoutFolder, const TLayoutPlaces& places);
+    // A picture the layout names by file: beside the layout, else in the picture store.
+    QImage Named(const QString& name) const;
+    // A picture a field of the data names by its path: only in the data files' folder.
+    QImage AtPath(const QString& path) const;
+    // The layout's folder as it was reached: the editor saves into it.
+    const TSharedFolder& LayoutFolder() const { return layout_; }
+
+private:
+    // The picture at the name of the folder; `notThere` is the log's line when no file of its own
+    // stands there.
+    QImage Read(const TSharedFolder& folder, const QString& name, const QString& shown,
+                const char* notThere) const;
+    void Log(const QString& line, const QString& shown) const;
+
+    TSharedFolder layout_, store_, data_;
+    mutable QSet<QString> logged_;
+};
+
 struct TLayout {
     QPageSize PageSize = QPageSize(QPageSize::A4);
     bool Landscape = false;
@@ -63,18 +100,38 @@ struct TLayout {
     double FontSize = 9;
     std::vector<TLayoutBand> PageHeader, Title, Summary, PageFooter;
     std::vector<TLayoutData> Data;
-    QString Folder;  // of the layout file, for pictures named by file
+    // Where its pictures come from; none without it.
+    std::shared_ptr<const TPictureFolders> Pictures;
 
-    [[nodiscard]] bool Load(const QString& path, QString& error);
+    // Reads the layout at the path, its folder reached as the places say.
+    [[nodiscard]] bool Load(const QString& path, const TLayoutPlaces& places, QString& error);
+    [[nodiscard]] bool Load(const QString& path, QString& error) { return Load(path, {}, error); }
     [[nodiscard]] bool LoadText(const QByteArray& text, QString& error);
 };
 
-// The whole layout file when a file stands at its name itself, not a link (its folder is taken as
-// named); nothing otherwise.
-[[nodiscard]] std::optional<QByteArray> ReadLayoutFile(const QString& path);
+// Reaches the layout's folder as the places say and opens the layout in it: only a file standing at
+// its name itself, never a link, of a sane size. The descriptor (-1 when the folder was reached but
+// holds no such file) and the folder held open for a later save; false when the folder cannot be
+// reached so.
+[[nodiscard]] bool OpenLayoutFile(const QString& path, const TLayoutPlaces& places, TSharedFolder& folder,
+                                  QString& name, TFd& file);
+// The whole layout file reached so; nothing when it cannot be, or it is larger than a layout is.
+[[nodiscard]] std::optional<QByteArray> ReadLayoutFile(const QString& path, const TLayoutPlaces& places = {});
 
 inline constexpr const char* kLayoutUnreadable =
-    "Formulářový soubor %1 nelze přečíst: chybí, nebo to není soubor, ale odkaz jinam.";
+    "Formulářový soubor %1 nelze přečíst: chybí, je příliš velký, nebo to není soubor, ale odkaz jinam.";
+// The log's lines for a picture a layout names that is not printed.
+inline constexpr const char* kPictureNotPlain =
+    "Obrázek „%1“ se netiskne: sestava smí brát obrázky jen podle názvu souboru ze složky sestav nebo "
+    "z úložiště obrázků.";
+inline constexpr const char* kPictureNotThere =
+    "Obrázek „%1“ se netiskne: ve složce sestav ani v úložišti obrázků není jako soubor (odkaz se "
+    "nenásleduje).";
+inline constexpr const char* kPictureNotInData =
+    "Obrázek „%1“ se netiskne: ve složce s daty tisku není jako soubor (odkaz se nenásleduje).";
+inline constexpr const char* kPictureTooLarge = "Obrázek „%1“ se netiskne: soubor je větší než %2 MB.";
+inline constexpr const char* kPictureNotData =
+    "Obrázek „%1“ se netiskne: pole s cestou k obrázku smí ukazovat jen do složky s daty tisku.";
 
 // One thing drawn on a page, in decipoints from the page's top left corner.
 struct TDrawItem {

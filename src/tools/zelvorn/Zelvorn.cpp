@@ -145,7 +145,18 @@ bool ReadJob(const QString& systemData, TReportJob& job, QString& error) {
     job.PageCopies = std::max(1, row.value("PageCopies", "1").toInt());
     job.ExportFileName = row.value("ExportFileName");
     job.ReportName = row.value("ReportName").trimmed();
+    job.DataFolder = row.value("DataFolder");
+    job.PictureFolder = row.value("PictureFolder");
     return true;
+}
+
+TLayoutPlaces PlacesOf(const TReportJob& job, const QString& reportData) {
+    TLayoutPlaces places;
+    places.Root = job.DataFolder;
+    places.PictureStore = job.PictureFolder;
+    const qsizetype slash = reportData.lastIndexOf('/');
+    if (slash >= 0) places.DataFiles = reportData.left(slash + 1);
+    return places;
 }
 
 bool PrintReport(const TLayout& layout, const TPageSource& pages, const TReportJob& job, QString& error) {
@@ -388,7 +399,7 @@ void RememberPdfFolder(const QString& folder) {
 
 // --- editor
 
-TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data)
+TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data, const TLayoutPlaces& places)
     : path_(layoutPath), data_(data) {
     setObjectName("frmEditor");
     setWindowTitle(QString::fromUtf8("Editor sestavy - %1").arg(QFileInfo(layoutPath).fileName()));
@@ -419,17 +430,21 @@ TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data)
     status_ = new QLabel(this);
     status_->setObjectName("lblStav");
     statusBar()->addWidget(status_, 1);
-    const QFileInfo info(layoutPath);
-    name_ = info.fileName();
-    // A layout the editor cannot open stays empty, as a new one would; a link planted at its name is
-    // not read through.
-    if (folder_.Open(info.absolutePath(), QString())) {
-        const TFd file(folder_.OpenFile(name_));
-        if (file.Get() >= 0) {
-            constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+    // The layout's folder is reached from the data folder as every other route reaches it: a PRINT
+    // swapped for a link after the print dialog found the layout leads the editor nowhere. A layout
+    // the editor cannot open in the folder it reached (a link planted at its name, a file larger than
+    // any layout) stays empty, as a new one would, and is replaced by the save.
+    TSharedFolder folder;
+    TFd file;
+    if (OpenLayoutFile(layoutPath, places, folder, name_, file)) {
+        if (file.Get() >= 0)
             editor_->setPlainText(
-                QString::fromUtf8(ReadOpenFile(file.Get(), kAnySize).value_or(QByteArray())));
-        }
+                QString::fromUtf8(ReadOpenFile(file.Get(), kLayoutMaxSize).value_or(QByteArray())));
+        pictures_ = std::make_shared<const TPictureFolders>(std::move(folder), places);
+    } else {
+        editor_->setReadOnly(true);
+        save->setEnabled(false);
+        status_->setText(QString::fromUtf8(kEditorUnreachableText).arg(layoutPath));
     }
     // The preview follows the typing, but not every key stroke.
     auto* timer = new QTimer(this);
@@ -442,8 +457,9 @@ TEditorWindow::TEditorWindow(const QString& layoutPath, const TReportData& data)
 }
 
 void TEditorWindow::UpdatePreview() {
+    if (!pictures_) return;
     TLayout layout;
-    layout.Folder = QFileInfo(path_).absolutePath() + "/";
+    layout.Pictures = pictures_;
     QString error;
     if (!layout.LoadText(editor_->toPlainText().toUtf8(), error)) {
         status_->setText(error);
@@ -457,11 +473,16 @@ void TEditorWindow::UpdatePreview() {
 }
 
 bool TEditorWindow::Save() {
-    TPlacedFile file(folder_, name_);
+    if (!pictures_) {
+        ShowError(QString::fromUtf8(kCannotSaveText).arg(path_));
+        return false;
+    }
+    const TSharedFolder& folder = pictures_->LayoutFolder();
+    TPlacedFile file(folder, name_);
     // The saved layout keeps the access the old one had, so the other stations can still change it.
-    if (const std::optional<struct stat> old = folder_.StatAt(name_); old && S_ISREG(old->st_mode))
+    if (const std::optional<struct stat> old = folder.StatAt(name_); old && S_ISREG(old->st_mode))
         file.SetMode(old->st_mode & 07777);
-    if (folder_.IsOpen() && file.Open() && file.Write(editor_->toPlainText().toUtf8()) && file.Commit()) {
+    if (folder.IsOpen() && file.Open() && file.Write(editor_->toPlainText().toUtf8()) && file.Commit()) {
         status_->setText(QString::fromUtf8("Uloženo: %1").arg(path_));
         return true;
     }
@@ -482,8 +503,10 @@ int RunReportProgram(const QStringList& arguments) {
         return kReportExitNotTaken;
     }
     const TReportOperation operation = ReportOperation(job.OperationType);
+    const TLayoutPlaces places = PlacesOf(job, reportPath);
     if (operation == TReportOperation::Edit) {
-        TEditorWindow editor(job.ReportFileName, data);
+        TEditorWindow editor(job.ReportFileName, data, places);
+        if (!editor.Reached()) return Fail(QString::fromUtf8(kEditorUnreachableText).arg(job.ReportFileName));
         editor.show();
         return QApplication::exec() == 0 ? kReportExitDone : kReportExitFailed;
     }
@@ -492,7 +515,7 @@ int RunReportProgram(const QStringList& arguments) {
         return kReportExitNotTaken;
     }
     TLayout layout;
-    if (!layout.Load(job.ReportFileName, error)) return Fail(error);
+    if (!layout.Load(job.ReportFileName, places, error)) return Fail(error);
     if (operation == TReportOperation::Preview) {
         TPreviewWindow preview(layout, data, job);
         preview.show();

@@ -34,7 +34,16 @@ struct TReportJob {
     QString ExportFileName;
     // The report's name as the user knows it from the print dialog; empty from an older program.
     QString ReportName;
+    // The firm's folders the layout and its pictures are taken from (see TLayoutPlaces): the data
+    // folder every walk starts from and the picture store. Empty from an older program: the layout's
+    // folder is then taken as named and no store is searched.
+    QString DataFolder;
+    QString PictureFolder;
 };
+
+// Where the job's layout and pictures may come from: the job's firm folders and the folder of the
+// report data file, which the main program writes into its private folder.
+TLayoutPlaces PlacesOf(const TReportJob& job, const QString& reportData);
 
 // The two paths of the command line; the arguments may arrive split at blanks inside a path, so
 // they are joined again and the markers decide.
@@ -116,7 +125,10 @@ private:
 class TEditorWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TEditorWindow(const QString& layoutPath, const TReportData& data);
+    // The layout is reached as the places say; a layout whose folder cannot be reached so is neither
+    // shown nor saved (Reached() tells).
+    TEditorWindow(const QString& layoutPath, const TReportData& data, const TLayoutPlaces& places = {});
+    bool Reached() const { return pictures_ != nullptr; }
     QPlainTextEdit* Editor() const { return editor_; }
     QLabel* Status() const { return status_; }
     QLabel* Preview() const { return preview_; }
@@ -126,9 +138,10 @@ public:
 
 private:
     QString path_;
-    // The layout's folder as it was when the editor opened: the save lands there whatever stands on
-    // the way by then, and replaces a link at the layout's name instead of writing through it.
-    TSharedFolder folder_;
+    // The layout's folder as it was reached when the editor opened (with the other folders its
+    // pictures may come from): the save lands there whatever stands on the way by then, and replaces
+    // a link at the layout's name instead of writing through it.
+    std::shared_ptr<const TPictureFolders> pictures_;
     QString name_;
     const TReportData& data_;
     QPlainTextEdit* editor_ = nullptr;
@@ -161,5 +174,7 @@ inline constexpr const char* kUnknownOperationText = "Neznámá tisková operace
 inline constexpr const char* kNoPrinterText = "V systému není nastavena žádná tiskárna.";
 inline constexpr const char* kPrinterMissingText = "Tiskárna \"%1\" není k dispozici.";
 inline constexpr const char* kPrintFailedText = "Tisk na tiskárně \"%1\" se nezdařil.";
+inline constexpr const char* kEditorUnreachableText =
+    "Formulářový soubor %1 nelze otevřít: jeho složka není dosažitelná bez odkazu jinam.";
 inline constexpr const char* kCannotSaveText = "Soubor %1 nelze uložit: zápis do jeho složky se nezdařil.";
 inline constexpr const char* kPreparingPreviewText = "Připravuji náhled sestavy...\nstran: %1";

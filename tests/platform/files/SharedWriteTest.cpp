@@ -9,8 +9,10 @@
 
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
+#include "common/SparseFile.h"
 #include "common/TempDir.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "platform/files/SharedWrite.h"
 
 namespace {
@@ -253,4 +255,44 @@ TEST(PlainNameTest, OneNameInsideAFolder) {
         SCOPED_TRACE(c.name.left(40).toStdString());
         EXPECT_EQ(IsPlainName(c.name), c.plain);
     }
+}
+
+// A file another station left may claim any size: its size is asked of what was opened, and a file
+// over the limit is not read (one of 50 GB costs nothing); one of exactly the limit is read whole.
+TEST_F(SharedWriteTest, AFileOverItsLimitIsNotReadAndANameIsFoundWhateverItsCase) {
+    Write(Shared() + "PRINT/Logo.png", QByteArray(100, 'x'));
+    ASSERT_TRUE(MakeSparseFile(Shared() + "PRINT/obri.png", "\x89PNG"));
+    Plant(Own() + "id_rsa", "PRINT/odkaz.png");
+    struct Case {
+        const char* name;
+        qint64 limit;
+        bool read;
+    };
+    const Case kCases[] = {
+        {"PRINT/Logo.png", 100, true},
+        {"PRINT/Logo.png", 99, false},
+        {"PRINT/obri.png", kPictureMaxSize, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TFd file(OpenFileUnder(Shared() + c.name, Shared()));
+        ASSERT_GE(file.Get(), 0);
+        EXPECT_EQ(ReadOpenFile(file.Get(), c.limit).has_value(), c.read);
+    }
+    EXPECT_EQ(OpenFileSize(TFd(OpenFileUnder(Shared() + "PRINT/obri.png", Shared())).Get()), kSparseHugeSize);
+    EXPECT_FALSE(OpenFileSize(-1));
+
+    TSharedFolder print;
+    ASSERT_TRUE(print.Open(Shared() + "PRINT", Shared()));
+    struct Name {
+        const char* asked;
+        const char* found;
+    };
+    const Name kNames[] = {{"Logo.png", "Logo.png"}, {"LOGO.PNG", "Logo.png"}, {"odkaz.png", "odkaz.png"},
+                           {"chybi.png", ""},        {"../PRINT", ""},         {"", ""}};
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.asked);
+        EXPECT_EQ(NameInFolder(print, QString::fromUtf8(n.asked)), QString::fromUtf8(n.found));
+    }
+    ExpectOwnUntouched();
 }
