@@ -425,7 +425,7 @@ TEST_F(PoslatMailTest, TheDesktopMailHelperIsAskedAndItsFailuresAreToldApart) {
     const QString bin = Folder() + "bin/";
     QDir().mkpath(bin);
     qputenv("PATH", bin.toLocal8Bit());
-    const TMailMessage message{"nakup@firma.cz", {Folder() + "nabidka s mezerou.pdf"}};
+    const TMailMessage message{"nakup@firma.cz", {Folder() + "nabidka s mezerou.pdf"}, {}};
     EXPECT_EQ(MailSender(message, nullptr), TMailResult::NoMailProgram);
     struct Case {
         int exitCode;
@@ -511,7 +511,9 @@ TEST_F(PoslatMailTest, AMailProgramLeftOpenGivesTheProgramBackAndALateFailureNam
         EXPECT_EQ(dialogs.PendingCount(), 0u);
         // Handed over, the files stay for the mail program; refused, nothing of the mail is left.
         EXPECT_EQ(QFileInfo(attachment).isFile(), handedOver);
-        if (handedOver) EXPECT_EQ(ReadFileText(attachment).left(4), "%PDF");
+        if (handedOver) {
+            EXPECT_EQ(ReadFileText(attachment).left(4), "%PDF");
+        }
         EXPECT_EQ(State(id), handedOver ? 1 : 0);
     }
     qputenv("PATH", path);
