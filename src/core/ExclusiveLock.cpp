@@ -54,7 +54,7 @@ const char* const kFirmExtension = ".MDB";
 const char* const kRestoredLayoutExtensions[] = {".frx", ".xls"};
 // A note holds one path: a few hundred bytes, a few kilobytes with the longest path a system allows.
 constexpr qint64 kBackupNoteMaxSize = 16 * 1024;
-// Of a note that is refused, the log shows this much.
+// Of a note, or of a journal's target, that is refused, the log shows this much.
 constexpr qsizetype kLoggedNoteSize = 300;
 
 // A station probing for others holds the presence file exclusively for a moment; a start that
@@ -194,7 +194,7 @@ TRecovery RecoverInterruptedOperations() {
         case TSwapRecovery::Refused:
             // A target a restore writes is refused only when its folder cannot be reached.
             LogLine(QString::fromUtf8(IsRestoreTarget(refused) ? kLogJournalUnreached : kLogJournalRefused)
-                        .arg(RestoreJournalPath(), refused));
+                        .arg(RestoreJournalPath(), refused.left(kLoggedNoteSize)));
             break;
         case TSwapRecovery::Unreadable:
             LogLine(QString::fromUtf8(kLogJournalUnreadable).arg(RestoreJournalPath()));
