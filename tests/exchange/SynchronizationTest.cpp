@@ -1537,15 +1537,12 @@ TEST_F(SynchronizationTest, ADecoyTableOrAnUnknownCollationIsNoTransferFileOfThe
     ASSERT_TRUE(Import(dat, true, true, true)) << error_.toStdString();
     const QStringList before = Snapshot(local_);
 
-    QStringList numbers;
-    for (const TColumnDef& column : FindTableDef(FirmDbTables(), "Adresar")->Columns)
-        numbers << QString::fromLatin1(column.Name) +
-                       (qstrcmp(column.Name, "ID") == 0 ? " INTEGER PRIMARY KEY" : " INTEGER");
-    const QString decoy = EditedTransferFile(
-        dat, PathOf("decoy/"), PathOf("decoy.dat"),
-        QString::fromUtf8("ALTER TABLE Adresar RENAME TO Adreſar; CREATE TABLE Adresar (%1); "
-                          "INSERT INTO Adresar SELECT * FROM Adreſar")
-            .arg(numbers.join(", ")));
+    // The real table's name column declared a number, the decoy in the program's form beside it.
+    const QString redeclared = RedeclaredColumn(local_, "Adresar", "Nazev", "INTEGER").section("; ", 1, 1);
+    const QString decoy = EditedTransferFile(dat, PathOf("decoy/"), PathOf("decoy.dat"),
+                                             QString::fromUtf8("ALTER TABLE Adresar RENAME TO Adreſar; %1; "
+                                                               "INSERT INTO Adresar SELECT * FROM Adreſar")
+                                                 .arg(redeclared));
     ImportRefusedForm(decoy,
                       {QString::fromUtf8("tabulka „Adreſar“: program takovou tabulku nezapisuje."),
                        QString::fromUtf8("tabulka Adresar, sloupec Nazev: je deklarován jako „INTEGER“")},
