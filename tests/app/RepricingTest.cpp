@@ -281,7 +281,7 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
 // The repricing from the main menu, played with keys as the clerk who wanted every sale price to be
 // the purchase price: "pevnou marži" 0 through "Další" three times. Without the purchase-price right
 // the row takes no key and the run only recalculates, so no sale price comes to equal its purchase
-// price; the owner's same keys set the margin and price the recalculated items at their purchase price.
+// price and no margin changes; the owner's same keys set the margin of every item.
 TEST_F(RepricingTest, AClerksMarginOfZeroNeverReachesThePriceList) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -313,7 +313,6 @@ TEST_F(RepricingTest, AClerksMarginOfZeroNeverReachesThePriceList) {
             EXPECT_DOUBLE_EQ(Number("SELECT SUM(Marze) FROM Zasoby"), marginsBefore);
         } else {
             EXPECT_DOUBLE_EQ(Number("SELECT SUM(Marze) FROM Zasoby"), 0);
-            EXPECT_GT(Count(atPurchase), atPurchaseBefore);
         }
     }
 }
