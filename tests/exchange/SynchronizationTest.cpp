@@ -499,7 +499,7 @@ TEST_F(SynchronizationTest, PriceListImportMirrorsTheFileAndTranslatesForeignKey
 
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Sklady ORDER BY RepID"),
               (QStringList{G("S-BOTH"), G("S-NEW")}));
-    EXPECT_EQ(Column(local_, "SELECT RepID FROM Skupiny ORDER BY RepID"),
+    EXPECT_EQ(Column(local_, "SELECT RepID FROM Skupiny WHERE Nz(Zakladni, False) = False ORDER BY RepID"),
               (QStringList{G("G-BOTH"), G("G-NEW")}));
     EXPECT_EQ(Column(local_, "SELECT RepID FROM Zasoby ORDER BY RepID"),
               (QStringList{G("I-BOTH"), G("I-NEW")}));
@@ -889,7 +889,7 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
     const QString many = EditedTransferFile(dat, PathOf("many/"), PathOf("many.dat"),
                                             ("UPDATE Adresar SET RepID = NULL; UPDATE Kontakty SET CisloAdr "
                                              "= 9999; UPDATE Sklady SET RepID = NULL; "
-                                             "UPDATE Skupiny SET Sklad = 9999; " +
+                                             "UPDATE Skupiny SET Sklad = 9999 WHERE Zakladni IS NOT 1; " +
                                              zasoby.arg("NakCena = 'abc'")));
     EXPECT_FALSE(Import(many, true, true, true));
     EXPECT_TRUE(error_.contains(QString::fromUtf8(", sloupec NakCena, hodnota „abc“: ")))
