@@ -149,7 +149,9 @@ QString StorePicture(const QString& sourcePath, const QString& folder) {
     // at the name is never the stored picture, wherever it points.
     const bool exists = store.Taken(name);
     if (exists && SameFileAt(store, name, in.Get())) return name;
-    if (exists && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name))) return QString();
+    // A dangling link names no file: nothing to ask about, and nothing lost when it goes.
+    if (exists && QFileInfo::exists(target) && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name)))
+        return QString();
     // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and never
     // written through: another station may have planted it there. The copy is written beside the
     // stored picture and takes its place only when it is whole: other items and the price-list print
