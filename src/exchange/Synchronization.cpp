@@ -88,7 +88,6 @@ bool TransferredTable(const char* name, bool addresses, bool priceList) {
     return (addresses && among(kAddressTables)) || (priceList && among(kPriceListTables));
 }
 
-
 // ---- statements built from a rowset's columns ---------------------------------------------------
 
 // The columns of a transferred table as the program writes it, in its order, without `skip` (empty
@@ -1146,12 +1145,13 @@ bool TSynchronization::CheckFileTexts() {
                 const auto fault =
                     static_cast<TTextFault>(found->Value(f, static_cast<size_t>(c) + 1).toInt());
                 if (fault == TTextFault::None) continue;
-                faults.Add(TFileFault::Text,
-                           Text(kSyncValueFault)
-                               .arg(Text(checked.Caption), table, QString::number(r + 1),
-                                    RowName(*rows, r, checked.NameColumns), names[c],
-                                    ValueText(RowValue(*rows, r, names[c])),
-                                    Text(fault == TTextFault::NotUtf8 ? kSyncTextNotUtf8 : kSyncTextByteOrderMark)));
+                faults.Add(
+                    TFileFault::Text,
+                    Text(kSyncValueFault)
+                        .arg(Text(checked.Caption), table, QString::number(r + 1),
+                             RowName(*rows, r, checked.NameColumns), names[c],
+                             ValueText(RowValue(*rows, r, names[c])),
+                             Text(fault == TTextFault::NotUtf8 ? kSyncTextNotUtf8 : kSyncTextByteOrderMark)));
             }
         }
     };
