@@ -226,8 +226,10 @@ private:
         con.BeginTrans();
         con.Execute("INSERT INTO Sklady (Nazev, RepID) VALUES ('Sklad', :RepID)", {{"RepID", Guid()}});
         const qint64 sheet = con.LastInsertId();
-        con.Execute("INSERT INTO Skupiny (Sklad, Nazev, RepID) VALUES (:Sklad, 'Skupina', :RepID)",
-                    {{"Sklad", sheet}, {"RepID", Guid()}});
+        // A sheet keeps its one basic group, as the sheet card makes it; the import refuses a sheet without.
+        con.Execute(
+            "INSERT INTO Skupiny (Sklad, Nazev, Zakladni, RepID) VALUES (:Sklad, 'Skupina', True, :RepID)",
+            {{"Sklad", sheet}, {"RepID", Guid()}});
         const QString level =
             "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
             "VALUES (:Zkratka, :Popis, 10, 0, 1, 0, 0, 0)";
