@@ -926,12 +926,12 @@ void TSynchronization::OneRowPerCode() {
     // The rows whose code is one with an earlier row's, each with that earlier row.
     auto sameCodes = [&](const char* table) {
         std::vector<std::pair<TCoded, TCoded>> later;
-        QHash<QByteArray, TCoded> first;
+        QHash<QString, TCoded> first;
         const auto rows =
             file.OpenRowset(QString("SELECT ID, Zkratka, Popis FROM %1 ORDER BY ID").arg(table));
         for (size_t r = 0; r < rows->RowCount(); ++r) {
             const TCoded row{rows->Value(r, 0), rows->Value(r, 1).toString(), rows->Value(r, 2).toString()};
-            const QByteArray key = CodeKey(row.Code);
+            const QString key = KeyOf(row.Code);
             const auto found = first.constFind(key);
             if (found == first.constEnd())
                 first.insert(key, row);

@@ -136,10 +136,8 @@ QString BasicGroupsFault(int basicGroups);
 // Whether two codes of price levels or price groups are one code: as the database's collation
 // compares them, without regard to letter case and with an accented letter the same whether it is
 // one character or a letter and its combining accent. The cards refuse a second code that is one
-// with another, and the transfer matches and refuses codes by the same key.
+// with another, and the transfer matches and refuses codes by the collation's key.
 bool SameCode(const QString& a, const QString& b);
-// The key two codes share when they are one code.
-QByteArray CodeKey(const QString& code);
 
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.

@@ -534,5 +534,3 @@ QString BasicGroupsFault(int basicGroups) {
 }
 
 bool SameCode(const QString& a, const QString& b) { return CompareJetText(a, b) == 0; }
-
-QByteArray CodeKey(const QString& code) { return JetSortKey(code); }
