@@ -273,14 +273,6 @@ TParameters OneParameter(const QString& name, const QVariant& value) {
     return params;
 }
 
-// The ID of the first row of the table whose key column equals the value; an invalid value when
-// there is none. The key is bound, never spliced: codes are typed by users and may hold quotes.
-QVariant FindId(TADOConnection& connection, const QString& table, const QString& key, const QVariant& value) {
-    const auto rows = connection.OpenRowset(QString("SELECT ID FROM %1 WHERE %2 = :KeyValue").arg(table, key),
-                                            OneParameter("KeyValue", value));
-    return rows->RowCount() == 0 ? QVariant() : rows->Value(0, 0);
-}
-
 // The file's IDs of a table mapped to the local IDs of the rows with the same RepID; a file row
 // without a local twin maps to 0, and so does an ID the file does not hold.
 QHash<qint64, qint64> TranslateByRepID(TADOConnection& file, TADOConnection& firm, const QString& table) {
@@ -449,7 +441,8 @@ public:
 
     void Check(const TCheckedTable& checked) {
         const QString table = QString::fromLatin1(checked.Table);
-        const auto rows = file_.OpenRowset(SelectColumns(table));
+        std::unique_ptr<TRowset>& rows = read[table];
+        rows = file_.OpenRowset(SelectColumns(table));
         // The firm's structure says what each column may hold, whatever the file declares.
         std::vector<TColumnLimit> limits;
         for (const TRowsetColumn& column : rows->Columns)
@@ -576,6 +569,8 @@ public:
     }
 
     TFileFaults faults;
+    // The rows of each table checked, as they were judged: the merge writes these very rows.
+    std::map<QString, std::unique_ptr<TRowset>> read;
 
 private:
     void AddRowFault(const TCheckedTable& checked, const TRowset& rows, size_t r, int column,
@@ -712,7 +707,7 @@ private:
 // address cost more than the few rows each reads. An address has the contacts that the query "WHERE
 // CisloAdr = <its ID>" finds, in the order of their IDs.
 struct TFileContacts {
-    explicit TFileContacts(TADOConnection& file)
+    TFileContacts(TADOConnection& file, TADOConnection& firm)
         : rows(file.OpenRowset(
               SelectColumns("Kontakty", "WHERE CisloAdr IN (SELECT ID FROM Adresar) ORDER BY CisloAdr, ID"))),
           params(*rows, "Kontakty", "ID"),
@@ -720,7 +715,8 @@ struct TFileContacts {
           update(UpdateById("Kontakty", params.Names())),
           address(params.Find("CisloAdr")),
           repId(ColumnIndex(*rows, "RepID")),
-          keys(FileKeys(file, "Kontakty", "RepID")) {
+          keys(FileKeys(file, "Kontakty", "RepID")),
+          locals(firm, "Kontakty", "RepID") {
         const int column = ColumnIndex(*rows, "CisloAdr");
         for (size_t r = 0; r < rows->RowCount(); ++r)
             byAddress[ValueAt(*rows, r, column).toLongLong()].push_back(r);
@@ -737,6 +733,9 @@ struct TFileContacts {
     TParameter* const address;
     const int repId;
     const QSet<QString> keys;  // of every contact of the file, as KeyOf makes them
+    // The firm's contacts by their RepID. One the merge deletes stays here, harmlessly: its key is
+    // none of the file's, and only the file's keys are looked up.
+    TLocalKeys locals;
     std::unordered_map<qint64, std::vector<size_t>> byAddress;
 };
 
@@ -979,7 +978,10 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     ErrorText.clear();
     if (!MayImportTransfer(Session().CurrentUser, ImportAdresar, ImportFullSyncAdresar, ImportCenik))
         return Fail(QString::fromUtf8(kNoRightsText));
-    auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
+    auto disconnect = qScopeGuard([this] {
+        fileRows_.clear();
+        adoConnection_.Close();
+    });
     if (!PrepareWorkingFile()) return false;
     if (!UnpackTransferFile(fileName)) return false;
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
@@ -1250,15 +1252,25 @@ bool TSynchronization::CheckFileValues() {
     } catch (const EDatabaseError& e) {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
     }
-    if (gate.faults.Count == 0) return true;
-    return Fail(RefusalText(kSyncValuesRefused, gate.faults));
+    if (gate.faults.Count != 0) return Fail(RefusalText(kSyncValuesRefused, gate.faults));
+    fileRows_ = std::move(gate.read);
+    return true;
+}
+
+std::unique_ptr<TRowset> TSynchronization::FileRows(const QString& table) {
+    const auto checked = fileRows_.find(table);
+    if (checked == fileRows_.end()) return adoConnection_.OpenRowset(SelectColumns(table));
+    std::unique_ptr<TRowset> rows = std::move(checked->second);
+    fileRows_.erase(checked);
+    return rows;
 }
 
 bool TSynchronization::MergeAddresses() {
-    const auto file = adoConnection_.OpenRowset(SelectColumns("Adresar"));
+    const auto file = FileRows("Adresar");
     const int count = static_cast<int>(file->RowCount());
     SetProgressMax(count);
-    TFileContacts contacts(adoConnection_);
+    TFileContacts contacts(adoConnection_, *Firm);
+    TLocalKeys locals(*Firm, "Adresar", "RepID");
     TRowParameters params(*file, "Adresar", "ID");
     const QString insert = InsertStatement("Adresar", params.Names());
     const QString update = UpdateById("Adresar", params.Names());
@@ -1267,11 +1279,13 @@ bool TSynchronization::MergeAddresses() {
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         params.Of(row);
-        const QVariant local = FindId(*Firm, "Adresar", "RepID", WrittenIdentity(ValueAt(*file, row, repId)));
+        const QVariant key = WrittenIdentity(ValueAt(*file, row, repId));
+        const QVariant local = locals.Find(key);
         if (params.WriteOver(*Firm, local, update, insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg("Adresar"));
         const qint64 localId = local.isValid() ? local.toLongLong() : Firm->LastInsertId();
-        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId)) return false;
+        if (!local.isValid()) locals.Add(key, localId);
+        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId, !local.isValid())) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
@@ -1298,29 +1312,33 @@ bool TSynchronization::DeleteRowsNotInFile(const QString& table, const QString& 
     return true;
 }
 
-bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress) {
+bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress,
+                                     bool newAddress) {
     // Contacts the other side deleted go here too; a new address has none to lose.
-    const auto locals = Firm->OpenRowset("SELECT ID, RepID FROM Kontakty WHERE CisloAdr = :CisloAdr",
-                                         OneParameter("CisloAdr", localAddress));
-    for (size_t r = 0; r < locals->RowCount(); ++r)
-        if (!file.keys.contains(KeyOf(locals->Value(r, 1))))
-            Firm->Execute("DELETE FROM Kontakty WHERE ID = :ID", OneParameter("ID", locals->Value(r, 0)));
+    if (!newAddress) {
+        const auto locals = Firm->OpenRowset("SELECT ID, RepID FROM Kontakty WHERE CisloAdr = :CisloAdr",
+                                             OneParameter("CisloAdr", localAddress));
+        for (size_t r = 0; r < locals->RowCount(); ++r)
+            if (!file.keys.contains(KeyOf(locals->Value(r, 1))))
+                Firm->Execute("DELETE FROM Kontakty WHERE ID = :ID", OneParameter("ID", locals->Value(r, 0)));
+    }
 
     for (const size_t r : file.Of(fileAddress)) {
         file.params.Of(r);
         file.address->Value = localAddress;
         // A contact is found by its RepID wherever it stands: one moved to another firm on the other
         // computer moves here too instead of colliding with itself.
-        const QVariant local =
-            FindId(*Firm, "Kontakty", "RepID", WrittenIdentity(ValueAt(*file.rows, r, file.repId)));
+        const QVariant key = WrittenIdentity(ValueAt(*file.rows, r, file.repId));
+        const QVariant local = file.locals.Find(key);
         if (file.params.WriteOver(*Firm, local, file.update, file.insert) == 0)
             return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
+        if (!local.isValid()) file.locals.Add(key, Firm->LastInsertId());
     }
     return true;
 }
 
 bool TSynchronization::MergeTable(const QString& table, const QString& key) {
-    const auto file = adoConnection_.OpenRowset(SelectColumns(table));
+    const auto file = FileRows(table);
     const int count = static_cast<int>(file->RowCount());
     SetProgressMax(count);
     // The file's foreign keys name the file's own rows; the local rows of the same RepID stand for them.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/ui/VnDialog.h"
@@ -202,8 +204,11 @@ private:
     // program's own cards, lists and imports store (a name of blanks, a deleted price group's code)
     // travels as the firm keeps it.
     [[nodiscard]] bool CheckFileValues();
+    // The file's rows of a table, all its columns: those the gate judged, or read now. Taken once.
+    std::unique_ptr<TRowset> FileRows(const QString& table);
     [[nodiscard]] bool MergeAddresses();
-    [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress);
+    [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress,
+                                     bool newAddress);
     [[nodiscard]] bool MergeTable(const QString& table, const QString& key);
     // The other side deleted them: the local rows of the table whose key the file does not hold go,
     // each by deleteRow (given the row's ID, it answers the rows of the table it deleted) when one is
@@ -217,6 +222,7 @@ private:
 
     bool import_;
     TADOConnection adoConnection_;  // the working file
+    std::map<QString, std::unique_ptr<TRowset>> fileRows_;  // as the gate read them, until merged
     QProgressBar* progress_ = nullptr;
 };
 

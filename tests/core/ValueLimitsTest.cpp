@@ -117,6 +117,10 @@ TEST(ValueLimitsTest, TextsFitTheirColumnAtACharacterBoundary) {
         {QStringLiteral("a\r\nb\tc"), 0, TTextKind::Memo, "a\r\nb\tc", false, false},
         {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), 0, TTextKind::Line, "ab", false, true},
         {QStringLiteral("Žluťoučký"), 9, TTextKind::Line, QStringLiteral("Žluťoučký"), false, false},
+        // What is left out at either end, after a clean start as well as at once.
+        {QStringLiteral("\tab"), 0, TTextKind::Line, "ab", false, true},
+        {QStringLiteral("ab") + QChar(0xDC00), 0, TTextKind::Line, "ab", false, true},
+        {QStringLiteral("a\x7f") + emoji, 0, TTextKind::Memo, QStringLiteral("a") + emoji, false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -130,6 +134,8 @@ TEST(ValueLimitsTest, TextsFitTheirColumnAtACharacterBoundary) {
         // Nothing half of a character is ever left.
         EXPECT_EQ(QString::fromUtf8(fitted.Text.toUtf8()), fitted.Text);
     }
+    // No text is stored as an empty one, never as no value.
+    EXPECT_FALSE(FitText(QString(), 10, TTextKind::Line).Text.isNull());
     EXPECT_EQ(FittedTextNote(FitText(QString(60, 'x'), 50, TTextKind::Line), 50),
               QString::fromUtf8("zkrácen na 50 znaků"));
 }
