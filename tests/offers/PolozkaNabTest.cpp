@@ -1105,6 +1105,10 @@ TEST_F(PolozkaNabTest, AMarginOrRabatComputedFromPricesFarApartIsShownAndKept) {
         PickFromPriceList("ZAS1B");
         OnNextModal([&](QWidget* modal) {
             auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
+            // On a busy machine the card is not always the active window yet, and a field of a
+            // window in the background takes no focus from a click.
+            card->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(card));
             TCurrencyEdit* field = card->*c.field;
             EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
             field->setFocus();
