@@ -222,7 +222,8 @@ private:
 
     bool import_;
     TADOConnection adoConnection_;  // the working file
-    std::map<QString, std::unique_ptr<TRowset>> fileRows_;  // as the gate read them, until merged
+    // The working file's rows as the gate read them, until they are merged.
+    std::map<QString, std::unique_ptr<TRowset>> fileRows_;
     QProgressBar* progress_ = nullptr;
 };
 

@@ -8,7 +8,8 @@ bool IsLineBreakOrTab(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n
 qsizetype FirstToClean(const QString& text, TTextKind kind) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
             continue;
         }
