@@ -310,8 +310,6 @@ std::optional<QString> StoredDateFault(const QVariant& value) {
 
 }  // namespace
 
-bool IsStoredYesNo(double value) { return value == 0 || value == 1; }
-
 bool IsNumberValue(const QVariant& value) {
     return IsNumberVariant(value) || value.typeId() == QMetaType::Bool;
 }
@@ -346,7 +344,9 @@ std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVarian
         case TColumnContent::YesNo:
             if (!IsNumberValue(value))
                 return NumberFaultText(TNumberFault::NotANumber, TNumberRule{}, value.toString());
-            if (value.typeId() == QMetaType::Bool || IsStoredYesNo(value.toDouble())) return std::nullopt;
+            // A yes/no is stored as 1 or 0, and only so.
+            if (value.typeId() == QMetaType::Bool || value.toDouble() == 0 || value.toDouble() == 1)
+                return std::nullopt;
             return QString::fromUtf8(kNotYesNoText);
         case TColumnContent::Text:
             return TextFault(limit, value.toString());

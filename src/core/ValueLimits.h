@@ -108,9 +108,6 @@ struct TColumnLimit {
 // The limit of a column of the firm's structure; Other for a column it does not know.
 TColumnLimit FirmColumnLimit(const QString& table, const QString& column);
 
-// Whether a yes/no stored as this number is one the program writes: 1 or 0.
-bool IsStoredYesNo(double value);
-
 // Whether the value is a number as the data layer reads one (a yes/no too), not a text or bytes.
 bool IsNumberValue(const QVariant& value);
 

@@ -179,7 +179,10 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
         // PRINT lies in the shared folder: it is reached once, following no link planted there, and
         // the question, the look at the old layout and the copy all act in what was reached.
         TSharedFolder print;
-        const bool reached = print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder));
+        if (!print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) {
+            ShowError(QString::fromUtf8(kPrintFolderUnreachable).arg(Session().PrintFolder));
+            return -1;
+        }
         QString sourceFile = NameInFolder(print, sourceName + ext);
         if (sourceFile.isEmpty()) sourceFile = sourceName + ext;
         const QString source = Session().PrintFolder + sourceFile;
@@ -199,7 +202,7 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
         if (!existing.isEmpty() && !AskQuestion(QString::fromUtf8(kOverwriteLayout).arg(existing))) continue;
         // Asked, the user may have taken his time: a folder swapped meanwhile loses nothing of its
         // own and gains no copy.
-        if (reached && !print.StillReached()) {
+        if (!print.StillReached()) {
             ShowError(QString::fromUtf8(kPrintFolderReplaced).arg(Session().PrintFolder));
             return -1;
         }

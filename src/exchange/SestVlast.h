@@ -50,6 +50,9 @@ inline constexpr const char* kCopyLayoutFailed = "Při kopírování souboru %1 
 inline constexpr const char* kCopySourceUnreadable =
     "\rKopírovaný formulář chybí, je příliš velký, nebo to není soubor, ale odkaz jinam; žádný "
     "soubor se nezměnil.";
+// The folder of layouts itself cannot be reached (it is missing, or another station made it a link).
+inline constexpr const char* kPrintFolderUnreachable =
+    "Složku formulářů %1 nelze otevřít (chybí, nebo je to odkaz jinam), formulář proto nebyl zkopírován.";
 inline constexpr const char* kPrintFolderReplaced =
     "Složka formulářů %1 byla mezitím nahrazena jinou (třeba odkazem jinam), formulář proto nebyl "
     "zkopírován.";

@@ -249,12 +249,23 @@ public:
     }
     TParameter* Id() { return id_; }
     TParameter* Find(const QString& name) { return params_.ParamByName(name); }
-    // Writes the values over the local row of the ID given, or as a new row when it is no ID.
-    // → the rows written; 0 means the write failed.
-    int WriteOver(TADOConnection& firm, const QVariant& local, const QString& update, const QString& insert) {
-        if (!local.isValid()) return firm.Execute(insert, params_);
-        id_->Value = local;
-        return firm.Execute(update, params_);
+    // Writes the values over the firm's row of the key, or as a new row whose key `locals` then
+    // holds. → the local row's ID and whether it is new; an ID of 0 means the write failed.
+    struct TWritten {
+        qint64 Id = 0;
+        bool Inserted = false;
+    };
+    TWritten WriteByKey(TADOConnection& firm, TLocalKeys& locals, const QVariant& key, const QString& update,
+                        const QString& insert) {
+        const QVariant local = locals.Find(key);
+        if (local.isValid()) {
+            id_->Value = local;
+            return {firm.Execute(update, params_) == 0 ? 0 : local.toLongLong(), false};
+        }
+        if (firm.Execute(insert, params_) == 0) return {};
+        const qint64 id = firm.LastInsertId();
+        locals.Add(key, id);
+        return {id, true};
     }
 
 private:
@@ -441,8 +452,7 @@ public:
 
     void Check(const TCheckedTable& checked) {
         const QString table = QString::fromLatin1(checked.Table);
-        std::unique_ptr<TRowset>& rows = read[table];
-        rows = file_.OpenRowset(SelectColumns(table));
+        const TRowset* const rows = &Rows(table);
         // The firm's structure says what each column may hold, whatever the file declares.
         std::vector<TColumnLimit> limits;
         for (const TRowsetColumn& column : rows->Columns)
@@ -505,16 +515,19 @@ public:
     // would call inconsistent here stops every repricing of the merged firm. And one rule per group
     // and level, as the group card keeps them: of two, pricing would take either.
     void CheckLevelRules(const TCheckedTable& checked) {
-        const auto levelRows = file_.OpenRowset(SelectColumns("CenHlad"));
+        const TRowset& levelRows = Rows("CenHlad");
         std::vector<TLevelSettings> levels;
-        for (size_t r = 0; r < levelRows->RowCount(); ++r) levels.push_back(SettingsAt(*levelRows, r));
+        for (size_t r = 0; r < levelRows.RowCount(); ++r) levels.push_back(SettingsAt(levelRows, r));
         QHash<qint64, QString> groupCodes;
-        const auto groups = file_.OpenRowset("SELECT ID, Zkratka FROM CenSkup");
-        for (size_t r = 0; r < groups->RowCount(); ++r)
-            groupCodes.insert(groups->Value(r, 0).toLongLong(), groups->Value(r, 1).toString());
+        const TRowset& groups = Rows("CenSkup");
+        const int idColumn = ColumnIndex(groups, "ID");
+        const int codeColumn = ColumnIndex(groups, "Zkratka");
+        for (size_t r = 0; r < groups.RowCount(); ++r)
+            groupCodes.insert(ValueAt(groups, r, idColumn).toLongLong(),
+                              ValueAt(groups, r, codeColumn).toString());
 
         const QString table = QString::fromLatin1(checked.Table);
-        const auto rules = file_.OpenRowset(SelectColumns(table));
+        const TRowset* const rules = &Rows(table);
         const int code = ColumnIndex(*rules, "Zkratka");
         const int group = ColumnIndex(*rules, "IDCenSkup");
         QHash<QString, size_t> seen;    // a group's ID and a level's key, and the first rule of them
@@ -552,7 +565,7 @@ public:
     // One basic group in every sheet, as the sheet card makes it and the group card keeps it: a
     // sheet without one takes no new item, and of two the item card would take either.
     void CheckBasicGroups(const TCheckedTable& sheetTable, const TCheckedTable& groupTable) {
-        const auto groups = file_.OpenRowset(SelectColumns("Skupiny"));
+        const TRowset* const groups = &Rows("Skupiny");
         const int sheetColumn = ColumnIndex(*groups, "Sklad");
         const int basicColumn = ColumnIndex(*groups, "Zakladni");
         QHash<qint64, int> basic;  // of each sheet, as far as the rows go
@@ -561,7 +574,7 @@ public:
             const int count = ++basic[ValueAt(*groups, r, sheetColumn).toLongLong()];
             if (count > 1) AddRowFault(groupTable, *groups, r, basicColumn, BasicGroupsFault(count));
         }
-        const auto sheets = file_.OpenRowset(SelectColumns("Sklady"));
+        const TRowset* const sheets = &Rows("Sklady");
         const int idColumn = ColumnIndex(*sheets, "ID");
         for (size_t r = 0; r < sheets->RowCount(); ++r)
             if (basic.value(ValueAt(*sheets, r, idColumn).toLongLong()) == 0)
@@ -573,6 +586,13 @@ public:
     std::map<QString, std::unique_ptr<TRowset>> read;
 
 private:
+    // A table's rows, every column in the order of the IDs: read once, for every check of it.
+    const TRowset& Rows(const QString& table) {
+        std::unique_ptr<TRowset>& rows = read[table];
+        if (!rows) rows = file_.OpenRowset(SelectColumns(table, QStringLiteral("ORDER BY ID")));
+        return *rows;
+    }
+
     void AddRowFault(const TCheckedTable& checked, const TRowset& rows, size_t r, int column,
                      const QString& why) {
         faults.Add(TFileFault::Value, Text(kSyncValueFault)
@@ -956,13 +976,13 @@ void TSynchronization::OneRowPerCode() {
             "DELETE FROM CenSkupPol WHERE Zkratka = :Kept AND ID NOT IN "
             "(SELECT Min(ID) FROM CenSkupPol WHERE Zkratka = :Kept GROUP BY IDCenSkup)",
             code);
+        QStringList sameSettings;
+        for (const char* column : {"Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat", "SDPH"})
+            sameSettings << QString("Nz(l.%1, 0) = Nz(CenSkupPol.%1, 0)").arg(QString::fromLatin1(column));
         file.Execute(
-            "UPDATE CenSkupPol SET Prevzato = False WHERE Zkratka = :Kept AND Prevzato = True AND NOT EXISTS "
-            "(SELECT * FROM CenHlad l WHERE l.Zkratka = :Kept AND Nz(l.Hodnota, 0) = Nz(CenSkupPol.Hodnota, "
-            "0) "
-            "AND Nz(l.TypHodnoty, 0) = Nz(CenSkupPol.TypHodnoty, 0) AND Nz(l.VychCena, 0) = "
-            "Nz(CenSkupPol.VychCena, 0) AND Nz(l.Zaok, 0) = Nz(CenSkupPol.Zaok, 0) AND Nz(l.Prepocitat, 0) = "
-            "Nz(CenSkupPol.Prepocitat, 0) AND Nz(l.SDPH, 0) = Nz(CenSkupPol.SDPH, 0))",
+            "UPDATE CenSkupPol SET Prevzato = False WHERE Zkratka = :Kept AND Prevzato = True AND "
+            "NOT EXISTS (SELECT * FROM CenHlad l WHERE l.Zkratka = :Kept AND " +
+                sameSettings.join(" AND ") + ")",
             code);
     }
     for (const auto& [row, kept] : sameCodes("CenSkup")) {
@@ -1259,7 +1279,7 @@ bool TSynchronization::CheckFileValues() {
 
 std::unique_ptr<TRowset> TSynchronization::FileRows(const QString& table) {
     const auto checked = fileRows_.find(table);
-    if (checked == fileRows_.end()) return adoConnection_.OpenRowset(SelectColumns(table));
+    if (checked == fileRows_.end()) return adoConnection_.OpenRowset(SelectColumns(table, "ORDER BY ID"));
     std::unique_ptr<TRowset> rows = std::move(checked->second);
     fileRows_.erase(checked);
     return rows;
@@ -1279,13 +1299,10 @@ bool TSynchronization::MergeAddresses() {
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         params.Of(row);
-        const QVariant key = WrittenIdentity(ValueAt(*file, row, repId));
-        const QVariant local = locals.Find(key);
-        if (params.WriteOver(*Firm, local, update, insert) == 0)
-            return Fail(Text(kSyncWriteFailed).arg("Adresar"));
-        const qint64 localId = local.isValid() ? local.toLongLong() : Firm->LastInsertId();
-        if (!local.isValid()) locals.Add(key, localId);
-        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), localId, !local.isValid())) return false;
+        const auto written =
+            params.WriteByKey(*Firm, locals, WrittenIdentity(ValueAt(*file, row, repId)), update, insert);
+        if (written.Id == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
+        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), written.Id, written.Inserted)) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
@@ -1329,10 +1346,8 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
         // A contact is found by its RepID wherever it stands: one moved to another firm on the other
         // computer moves here too instead of colliding with itself.
         const QVariant key = WrittenIdentity(ValueAt(*file.rows, r, file.repId));
-        const QVariant local = file.locals.Find(key);
-        if (file.params.WriteOver(*Firm, local, file.update, file.insert) == 0)
+        if (file.params.WriteByKey(*Firm, file.locals, key, file.update, file.insert).Id == 0)
             return Fail(Text(kSyncWriteFailed).arg("Kontakty"));
-        if (!local.isValid()) file.locals.Add(key, Firm->LastInsertId());
     }
     return true;
 }
@@ -1356,10 +1371,8 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
         if (translated) Translate(values, "Sklad", sheets);
         if (table == "Zasoby") Translate(values, "Skupina", groups);
         const QVariant keyValue = LookupKey(key, RowValue(*file, row, key));
-        const QVariant local = locals.Find(keyValue);
-        if (params.WriteOver(*Firm, local, update, insert) == 0)
+        if (params.WriteByKey(*Firm, locals, keyValue, update, insert).Id == 0)
             return Fail(Text(kSyncWriteFailed).arg(table));
-        if (!local.isValid()) locals.Add(keyValue, Firm->LastInsertId());
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     return DeleteRowsNotInFile(table, key);
@@ -1367,8 +1380,8 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
 
 bool TSynchronization::RebuildLevelRules() {
     Firm->Execute("DELETE FROM CenSkupPol");
-    // The file's rules by their group, read once and each group's in the order of their IDs.
-    const auto rules = adoConnection_.OpenRowset(SelectColumns("CenSkupPol", "ORDER BY ID"));
+    // The file's rules by their group, each group's in the order of their IDs.
+    const auto rules = FileRows("CenSkupPol");
     const int ruleGroup = ColumnIndex(*rules, "IDCenSkup");
     std::unordered_map<qint64, std::vector<size_t>> rulesOf;
     for (size_t r = 0; r < rules->RowCount(); ++r)

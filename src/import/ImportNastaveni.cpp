@@ -288,7 +288,7 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     st->addWidget(cbxTypCeny, 4, 1);
     chckPrepocitat = CheckOption(settings, "chckPrepocitat", "cenu aut. přepočítat *)");
     cbxPrepocitat = Choice(settings, "cbxPrepocitat", {"ano", "ne"});
-    cbxPrepocPodle = Choice(settings, "cbxPrepocPodle", {"pevné marže", "pevného rabatu"});
+    cbxPrepocPodle = Choice(settings, "cbxPrepocPodle", ValueRuleTexts());
     st->addWidget(chckPrepocitat, 5, 0);
     st->addWidget(cbxPrepocitat, 5, 1);
     st->addWidget(new QLabel("podle", settings), 5, 2);

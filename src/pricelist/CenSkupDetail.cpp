@@ -72,15 +72,6 @@ const char* const kPricingRefused =
     "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní ceny jejích položek z "
     "nákupní ceny.";
 
-const QStringList& TypTexts() {
-    static const QStringList texts = {"sleva", QString::fromUtf8("marže"), "rabat"};
-    return texts;
-}
-const QStringList& VychTexts() {
-    static const QStringList texts = {QString::fromUtf8("zákl. prodejní"), QString::fromUtf8("nákupní")};
-    return texts;
-}
-
 const QStringList& SdphTexts() {
     static const QStringList texts = {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")};
     return texts;
@@ -105,8 +96,8 @@ protected:
         if (name == "Prevzato") return rules->FieldByName("Prevzato")->AsBoolean() ? "P" : QString();
         if (fixed && (name == "Hodnota" || name == "TypHodnoty" || name == "VychCena"))
             return QString::fromUtf8(kFixedMark);
-        if (name == "TypHodnoty") return TextAt(TypTexts(), rules->FieldByName(name)->AsInteger());
-        if (name == "VychCena") return TextAt(VychTexts(), rules->FieldByName(name)->AsInteger());
+        if (name == "TypHodnoty") return TextAt(LevelKindTexts(), rules->FieldByName(name)->AsInteger());
+        if (name == "VychCena") return TextAt(LevelStartTexts(), rules->FieldByName(name)->AsInteger());
         if (name == "Zaok") return TextAt(ZaokTexts(), rules->FieldByName(name)->AsInteger());
         if (name == "SDPH") return SdphTexts()[rules->FieldByName(name)->AsBoolean() ? 1 : 0];
         return TVnDBGrid::GetCellText(column);
@@ -176,8 +167,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     cmbSDPH = Choice(gbZakladni, "cmbSDPH", {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")});
     cmbZaok = Choice(gbZakladni, "cmbZaok", ZaokTexts());
     chckPrepocitat = CheckOption(gbZakladni, "chckPrepocitat", QString::fromUtf8(kPrepocitat));
-    cmbTypHodnoty = Choice(gbZakladni, "cmbTypHodnoty",
-                           {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
+    cmbTypHodnoty = Choice(gbZakladni, "cmbTypHodnoty", ValueRuleTexts());
     edtMarze = new TCurrencyEdit(gbZakladni);
     edtMarze->setObjectName("edtMarze");
     edtMarze->SetDisplayFormat(",0.00;-,0.00");
@@ -209,8 +199,8 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     // show for the stored numbers, and they size the columns so that each word shows whole, read
     // from its beginning like every other word.
     const QStringList fixedMark = {QString::fromUtf8(kFixedMark)};
-    const std::map<QString, QStringList> words = {{"TypHodnoty", TypTexts() + fixedMark},
-                                                  {"VychCena", VychTexts() + fixedMark},
+    const std::map<QString, QStringList> words = {{"TypHodnoty", LevelKindTexts() + fixedMark},
+                                                  {"VychCena", LevelStartTexts() + fixedMark},
                                                   {"Zaok", ZaokTexts()},
                                                   {"SDPH", SdphTexts()}};
     for (const auto& [field, title] : columns) {

@@ -24,12 +24,6 @@ const char* const kCaption = "Cenová hladina";
 const char* const kFixed = "fixní";
 const char* const kWithVat = "s daní";
 const char* const kWithoutVat = "bez daně";
-const char* const kKinds[] = {"sleva", "marže", "rabat"};
-const char* const kStarts[] = {"zákl. prodejní", "nákupní"};
-
-QString Text(const char* const* texts, int count, int index) {
-    return index >= 0 && index < count ? QString::fromUtf8(texts[index]) : QString();
-}
 
 }  // namespace
 
@@ -92,9 +86,9 @@ void TfrmCenaCenHlad::Fill(const TDataSet& level, long double vatRate) {
         lblHodnota->setText(QString::fromUtf8(kFixed));
         lblVychCena->setText(QString::fromUtf8(kFixed));
     } else {
-        lblTypHodnoty->setText(Text(kKinds, 3, level.FieldByName("TypHodnoty")->AsInteger()));
+        lblTypHodnoty->setText(LevelKindTexts().value(level.FieldByName("TypHodnoty")->AsInteger()));
         lblHodnota->setText(FormatFloat(",0.00", level.FieldByName("Hodnota")->AsFloat()) + " %");
-        lblVychCena->setText(Text(kStarts, 2, level.FieldByName("VychCena")->AsInteger()));
+        lblVychCena->setText(LevelStartTexts().value(level.FieldByName("VychCena")->AsInteger()));
     }
     const QStringList zaokTexts = ZaokTexts();
     lblZaok->setText(zaokTexts[int(ZaokOf(zaok))]);

@@ -201,8 +201,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     cbxZaokrouhleni = Choice(p, "cbxZaokrouhleni", ZaokTexts());
     chckPrepocitatCenu =
         CheckOption(p, "chckPrepocitatCenu", QString::fromUtf8("cenu automaticky přepočítat podle"));
-    cbxTypHodnoty =
-        Choice(p, "cbxTypHodnoty", {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
+    cbxTypHodnoty = Choice(p, "cbxTypHodnoty", ValueRuleTexts());
     lblPevnaMarze = TextLabel(p, QString::fromUtf8(kMarginCaption), "lblPevnaMarze");
     curMarze = NumberEntry(p, "curMarze", kItemPercentDecimals, kPercentFormat);
     lblPevnaMarzeProc = TextLabel(p, "%", "lblPevnaMarzeProc");

@@ -43,20 +43,6 @@ bool MakeStoreFolder(const QString& folder, const QString& root) {
     return QFileInfo(folder).isDir();
 }
 
-// Copies an open picture into a placed file already opened, reading no more than a picture may
-// hold (the file may have grown since its size was looked at); the copy keeps the picture's
-// modification time, as file copies on Windows do.
-bool CopyPicture(int in, TPlacedFile& out, TPlaceMode place) {
-    struct stat st {};
-    if (::fstat(in, &st) != 0) return false;
-    const std::optional<QByteArray> content = ReadOpenFile(in, kPictureMaxSize);
-    if (!content) return false;
-    constexpr qint64 kNanosecondsPerMs = 1000000;
-    out.SetModified(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
-                                                   st.st_mtim.tv_nsec / kNanosecondsPerMs));
-    return out.Write(*content) && out.Commit(place);
-}
-
 }  // namespace
 
 QByteArray TItemPicture::Read() const {
@@ -66,13 +52,8 @@ QByteArray TItemPicture::Read() const {
 std::optional<QString> TItemPicture::PrivateCopy(const QString& name) const {
     if (file_.Get() < 0 || !IsPlainName(name)) return std::nullopt;
     if (Session().PrivateTempFolder.isEmpty() && !PreparePrivateTempFolder()) return std::nullopt;
-    const QString target = IncludeTrailingPathDelimiter(Session().PrivateTempFolder) + name;
-    TPlacedFile out(target);
-    // The private folder is the user's own; the copy in it stays his alone, too.
-    constexpr mode_t kOwnerOnly = 0600;
-    out.SetMode(kOwnerOnly);
-    if (!out.Open() || !CopyPicture(file_.Get(), out, TPlaceMode::Replace)) return std::nullopt;
-    return target;
+    // Read no further than a picture may hold: the file may have grown since its size was looked at.
+    return PrivateCopyOf(file_.Get(), Session().PrivateTempFolder, name, kPictureMaxSize);
 }
 
 TItemPicture OpenItemPicture(const QString& name) {
@@ -152,12 +133,19 @@ QString StorePicture(const QString& sourcePath, const QString& folder) {
     // A dangling link names no file: nothing to ask about, and nothing lost when it goes.
     if (exists && QFileInfo::exists(target) && !AskQuestion(QString::fromUtf8(kPictureOverwrite).arg(name)))
         return QString();
+    // Asked, the user may have taken his time: a store swapped meanwhile gets no picture.
+    if (exists && !store.StillReached()) {
+        ShowError(QString::fromUtf8(kPictureFolderFailed) + folder);
+        return QString();
+    }
     // Whatever stands at the name, a link too (dangling or not), is replaced by the copy and never
     // written through: another station may have planted it there. The copy is written beside the
     // stored picture and takes its place only when it is whole: other items and the price-list print
     // show the stored one, so a failed copy must leave it.
     TPlacedFile out(store, name);
-    if (!out.Open() || !CopyPicture(in.Get(), out, TPlaceMode::Replace)) {
+    TCopyOptions options;
+    options.MaxSize = kPictureMaxSize;
+    if (!out.Open() || !CopyOpenFile(in.Get(), out, options)) {
         ShowError(QString::fromUtf8(kPictureCopyFailed).arg(sourcePath, target));
         return QString();
     }

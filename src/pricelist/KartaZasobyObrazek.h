@@ -9,9 +9,6 @@
 // The longest name the item can keep, extension included.
 inline constexpr int kPictureNameMaxLength = 30;
 
-// The store folder of the open firm, ending in "/".
-QString PictureStoreFolder();
-
 // The name a chosen file is stored under: the name itself, or, when it is too long, as much of
 // its stem as fits beside its extension.
 QString CutPictureName(const QString& fileName);

@@ -328,8 +328,7 @@ TfrmPreceneni::TfrmPreceneni(QWidget* parent) : TVnDialog(parent) {
         add(chckTypCeny, {cbxTypCeny});
         chckPrepocitat = CheckOption(frame, "chckPrepocitat", "Aut. přepočítat *)");
         cbxPrepocitat = Choice(frame, "cbxPrepocitat", {"ano", "ne"});
-        cbxTypHodnoty = Choice(frame, "cbxTypHodnoty",
-                               {QString::fromUtf8("pevné marže"), QString::fromUtf8("pevného rabatu")});
+        cbxTypHodnoty = Choice(frame, "cbxTypHodnoty", ValueRuleTexts());
         add(chckPrepocitat, {cbxPrepocitat, cbxTypHodnoty});
         l->addWidget(frame);
         l->addWidget(WrappedText(page, kGroupFirstNote));

@@ -124,6 +124,9 @@ std::vector<TStoredFault> PriceLevelFaults(const TStoredRow& row);
 std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row);
 std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row);
 std::vector<TStoredFault> ItemFaults(const TStoredRow& row);
+// The choice-box texts of the rule by which an item or a price group derives its base sale price
+// from the purchase price, indexed by their stored values.
+QStringList ValueRuleTexts();
 
 // The rules that tie rows together, each empty when kept. A price group holds at most three fixed
 // level rules, since an item has three slots for their prices.

@@ -59,6 +59,8 @@ QStringList LevelKindTexts() { return TextsOf(kLevelKindTexts); }
 
 QStringList LevelStartTexts() { return TextsOf(kLevelStartTexts); }
 
+QStringList ValueRuleTexts() { return TextsOf(kValueRuleTexts); }
+
 long double CalcVat(bool withVat, TVatKind kind, long double price, long double rate) {
     // The VAT share of a gross price is rounded to four decimals (21 % gives 0.1736), so a gross
     // price of 121 has a net price of 99.9944 and not 100; stored prices depend on it.
@@ -509,7 +511,7 @@ std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row) {
 }
 
 std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row) {
-    static const QStringList rules = TextsOf(kValueRuleTexts), roundings = ZaokTexts();
+    static const QStringList rules = ValueRuleTexts(), roundings = ZaokTexts();
     std::vector<TStoredFault> faults;
     CheckChoice(row, "TypHodnoty", rules, faults);
     CheckChoice(row, "Zaok", roundings, faults);

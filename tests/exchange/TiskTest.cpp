@@ -759,6 +759,37 @@ TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTa
     EXPECT_EQ(QDir(print).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
+// PRINT swapped for a link before a layout is copied: the user is told that the folder cannot be
+// opened, not that the layout is wrong, and nothing is written where the link points.
+TEST_F(TiskTest, ACopyIntoAPrintFolderThatIsALinkIsToldAsSuchAndWritesNothing) {
+    const QString print = Session().PrintFolder;
+    ProgramFixture::WriteText(print + "ZDROJ.FRX", "<report>zdroj</report>");
+    AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
+    const TOutsideFolder own(Folder() + "uzivatel", {"ZDROJ.FRX"});
+    ASSERT_TRUE(SwapFolderForLink(print, own.Path()));
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        Select(d, "ZDROJ");
+        d.chckUpravitSestavu->setChecked(true);
+        d.btnVytvoritKopii->click();
+    });
+    driver.On("frmSestVlast", [&](QWidget* w) {
+        auto& p = *static_cast<TfrmSestVlast*>(w);
+        p.edtNazevSouboru->clear();
+        QTest::keyClicks(p.edtNazevSouboru, "MOJE");
+        p.btnOK->click();
+    });
+    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectError(QString::fromUtf8(kPrintFolderUnreachable).arg(print));
+    ShowPrintDialog(TPrintModule::Offer);
+    dialogs.Verify();
+    EXPECT_TRUE(own.Untouched());
+    QFile::remove(QDir::cleanPath(print));
+    QDir().rename(QDir::cleanPath(print) + ".stranou", print);
+}
+
 // PRINT swapped for a link to a folder of the user's holding a file of the layout's name: the dialog
 // reaches PRINT from the data folder as every other route does, finds no layout there and starts
 // nothing.

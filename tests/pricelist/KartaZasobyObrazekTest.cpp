@@ -193,6 +193,17 @@ TEST_F(KartaZasobyObrazekTest, AStoreWithPlantedLinksNeverWritesIntoTheUsersFile
     EXPECT_EQ(StorePicture(own + "id_rsa", store), "id_rsa");
     EXPECT_FALSE(QFileInfo(store + "id_rsa").isSymLink());
 
+    // The store swapped for a link to the user's folder while the user is asked about a stored
+    // picture: the picture goes nowhere.
+    TExpectedDialog question =
+        TExpectedDialog::Question(QString::fromUtf8(kPictureOverwrite).arg("zasuvka.jpg"), true);
+    question.meanwhile = [&] { EXPECT_TRUE(SwapFolderForLink(store, own + ".config/autostart")); };
+    dialogs_.Expect(question);
+    dialogs_.ExpectError(QString::fromUtf8(kPictureFolderFailed) + store);
+    EXPECT_EQ(StorePicture(Picture("zasuvka.jpg", Qt::red), store), "");
+    ASSERT_TRUE(QFile::remove(QDir::cleanPath(store)));
+    ASSERT_TRUE(QDir().rename(QDir::cleanPath(store) + ".stranou", store));
+
     // The store folder swapped for a link to the user's folder.
     ASSERT_TRUE(DeleteTree(QDir::cleanPath(store)));
     ASSERT_TRUE(QFile::link(own + ".config/autostart", QDir::cleanPath(store)));

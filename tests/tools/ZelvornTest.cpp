@@ -828,7 +828,7 @@ TEST(ZelvornTest, ALayoutsPicturesComeOnlyByNameFromTheFirmsOwnFolders) {
         {"..", {}, QString::fromUtf8(kPictureNotPlain).arg("..")},
         {"odkaz.png", {}, QString::fromUtf8(kPictureNotThere).arg("odkaz.png")},
         {"neni.png", {}, QString::fromUtf8(kPictureNotThere).arg("neni.png")},
-        {"velky.png", {}, QString::fromUtf8(kPictureTooLarge).arg("velky.png").arg(64)},
+        {"velky.png", {}, QString::fromUtf8(kLayoutPictureTooLarge).arg("velky.png").arg(64)},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.src.toStdString());

@@ -302,35 +302,10 @@ const Function kFunctions[] = {
 // (a byte that is no UTF-8 becomes U+FFFD, a leading mark is dropped). Sound means what a
 // converter writes: no overlong form, no surrogate, nothing past U+10FFFF.
 TTextFault TextFaultOf(const unsigned char* p, int size) {
-    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};  // U+FEFF
-    bool mark = false;
-    for (int i = 0; i < size;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0, least = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2, code = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, code = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, code = c & 0x07, least = 0x10000;
-        } else {
-            return TTextFault::NotUtf8;
-        }
-        if (i + length > size) return TTextFault::NotUtf8;
-        for (int k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return TTextFault::NotUtf8;
-            code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return TTextFault::NotUtf8;
-        if (length == 3 && std::equal(kMark, kMark + 3, p + i)) mark = true;
-        i += length;
-    }
-    return mark ? TTextFault::ByteOrderMark : TTextFault::None;
+    const QByteArrayView bytes(p, size);
+    if (!bytes.isValidUtf8()) return TTextFault::NotUtf8;
+    // In sound UTF-8 these bytes stand for nothing but the mark.
+    return bytes.contains(QByteArrayView("\xEF\xBB\xBF")) ? TTextFault::ByteOrderMark : TTextFault::None;
 }
 
 // text_fault(x): for a text, the TTextFault of its bytes as stored; NULL for anything else.

@@ -102,18 +102,21 @@ std::optional<QStringList> PartsBelow(const QString& path, const QString& root) 
 }  // namespace
 
 bool CopyOpenFile(int in, TPlacedFile& out, const TCopyOptions& options) {
+    // Taken from the open file itself: the name may lead elsewhere by now.
+    struct stat st {};
+    const bool stated = ::fstat(in, &st) == 0;
+    if (options.MaxSize && (!stated || st.st_size > *options.MaxSize)) return false;
     char buffer[64 * 1024];
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
+        if (options.MaxSize && at + n > *options.MaxSize) return false;
         if (!out.Write(buffer, n)) return false;
         at += n;
     }
-    // Taken from the open file itself: the name may lead elsewhere by now.
-    struct stat st {};
-    if (::fstat(in, &st) == 0)
+    if (stated)
         out.SetModified(
             QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
     if (options.Mode) out.SetMode(*options.Mode);
@@ -121,13 +124,15 @@ bool CopyOpenFile(int in, TPlacedFile& out, const TCopyOptions& options) {
     return out.Commit(options.Place);
 }
 
-std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder, const QString& name) {
+std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder, const QString& name,
+                                     std::optional<qint64> maxSize) {
     if (file < 0 || privateFolder.isEmpty() || !IsPlainName(name)) return std::nullopt;
     const QString target = IncludeTrailingPathDelimiter(privateFolder) + name;
     TPlacedFile out(target);
     TCopyOptions options;
     constexpr mode_t kOwnerOnly = 0600;
     options.Mode = kOwnerOnly;
+    options.MaxSize = maxSize;
     if (!out.Open() || !CopyOpenFile(file, out, options)) return std::nullopt;
     return target;
 }

@@ -59,6 +59,8 @@ struct TCopyOptions {
     std::optional<mode_t> Mode;
     // Flushed to the disk before it takes its name.
     bool Durable = false;
+    // A source larger than this (or growing past it while it is read) is not copied.
+    std::optional<qint64> MaxSize;
 };
 // Copies a file keeping its modification time, as file copies on Windows do. The copy is written
 // beside the target and renamed over it, so it appears whole or not at all, and a link standing at
@@ -74,7 +76,8 @@ struct TCopyOptions {
 // where a path into the shared folder could be swapped before that program opens it. The copy's
 // path, or nothing when it cannot be made.
 [[nodiscard]] std::optional<QString> PrivateCopyOf(int file, const QString& privateFolder,
-                                                   const QString& name);
+                                                   const QString& name,
+                                                   std::optional<qint64> maxSize = std::nullopt);
 
 // The same with the defaults; with `failIfExists` anything standing at the target's name (a
 // dangling link too) is left alone and the copy fails.

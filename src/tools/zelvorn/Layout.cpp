@@ -612,26 +612,21 @@ void TPictureFolders::Log(const QString& line, const QString& shown) const {
 QImage TPictureFolders::Read(const TSharedFolder& folder, const QString& name, const QString& shown,
                              const char* notThere) const {
     const TFd file(folder.OpenFile(name));
-    const std::optional<qint64> size = OpenFileSize(file.Get());
-    if (!size) {
+    if (!OpenFileSize(file.Get())) {
         Log(QString::fromUtf8(notThere).arg(shown), shown);
         return {};
     }
-    if (*size > kPictureMaxSize) {
-        Log(QString::fromUtf8(kPictureTooLarge).arg(shown).arg(kPictureMaxSize / kMegabyte), shown);
-        return {};
-    }
-    // A file that grew past the limit since is not taken either.
+    // The limit holds for the size the file has and for what is read of it, should it grow.
     const std::optional<QByteArray> content = ReadOpenFile(file.Get(), kPictureMaxSize);
     if (!content) {
-        Log(QString::fromUtf8(kPictureTooLarge).arg(shown).arg(kPictureMaxSize / kMegabyte), shown);
+        Log(QString::fromUtf8(kLayoutPictureTooLarge).arg(shown).arg(kPictureMaxSize / kMegabyte), shown);
         return {};
     }
     return QImage::fromData(*content);
 }
 
 QImage TPictureFolders::Named(const QString& name) const {
-    if (!IsPlainName(name) || name.contains('\\')) {
+    if (!IsPlainName(name)) {
         Log(QString::fromUtf8(kPictureNotPlain).arg(name), name);
         return {};
     }

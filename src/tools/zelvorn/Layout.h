@@ -129,7 +129,7 @@ inline constexpr const char* kPictureNotThere =
     "nenásleduje).";
 inline constexpr const char* kPictureNotInData =
     "Obrázek „%1“ se netiskne: ve složce s daty tisku není jako soubor (odkaz se nenásleduje).";
-inline constexpr const char* kPictureTooLarge = "Obrázek „%1“ se netiskne: soubor je větší než %2 MB.";
+inline constexpr const char* kLayoutPictureTooLarge = "Obrázek „%1“ se netiskne: soubor je větší než %2 MB.";
 inline constexpr const char* kPictureNotData =
     "Obrázek „%1“ se netiskne: pole s cestou k obrázku smí ukazovat jen do složky s daty tisku.";
 
