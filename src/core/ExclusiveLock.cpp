@@ -50,8 +50,6 @@ const char* const kLogNoteRefused =
 
 const char* const kBackupDayFormat = "dd-mm-yyyy";
 const char* const kFirmExtension = ".MDB";
-// What a restore puts into the layouts' folder: the user's own layouts and workbook templates.
-const char* const kRestoredLayoutExtensions[] = {".frx", ".xls"};
 // A note holds one path: a few hundred bytes, a few kilobytes with the longest path a system allows.
 constexpr qint64 kBackupNoteMaxSize = 16 * 1024;
 // Of a note, or of a journal's target, that is refused, the log shows this much.
@@ -142,9 +140,9 @@ bool IsRestoreTarget(const QString& target) {
     const QString& print = Session().PrintFolder;
     if (levels.size() != 2 || !print.startsWith(data) || levels.first() + '/' != print.mid(data.size()))
         return false;
-    return std::any_of(
-        std::begin(kRestoredLayoutExtensions), std::end(kRestoredLayoutExtensions),
-        [&](const char* ext) { return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive); });
+    return std::any_of(std::begin(kUserLayoutMasks), std::end(kUserLayoutMasks), [&](const char* mask) {
+        return name.endsWith(QLatin1String(mask).mid(1), Qt::CaseInsensitive);
+    });
 }
 
 QString BackupArchiveName(const QString& firm, TDateTime day, int number) {

@@ -36,6 +36,10 @@ enum class TExclusiveAccess {
 // into `lock`, then looks for stations present on the main database's presence file.
 TExclusiveAccess TakeExclusiveAccess(TRecordLock& lock, const QString& presenceFile);
 
+// The user's own layouts and workbook templates in the layouts' folder, as file masks (matched
+// without regard to letter case): what a backup takes of that folder and a restore puts back.
+inline constexpr const char* kUserLayoutMasks[] = {"*.frx", "*.xls"};
+
 // The journal of a restore's file exchange, in the data folder.
 QString RestoreJournalPath();
 // Whether a restore of this data folder writes the target, named relative to the data folder as its

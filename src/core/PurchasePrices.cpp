@@ -104,7 +104,7 @@ QString PurchasePricingRefusal(const QString& reason) {
 }
 
 bool PurchasePricingRefused(const QString& reason) {
-    if (MayPriceFromPurchasePrices()) return false;
+    if (reason.isEmpty() || MayPriceFromPurchasePrices()) return false;
     ShowInformation(PurchasePricingRefusal(reason));
     return true;
 }

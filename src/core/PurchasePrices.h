@@ -43,10 +43,11 @@ bool PurchasePricesShown();
 // such sale price tells the purchase price to whoever sees the sale price (a margin of 0 copies it),
 // and each overwrites the firm's sale prices with figures the user may not know.
 bool MayPriceFromPurchasePrices();
-// The one gate of those ways: false when the user may; otherwise he is told, in the one text below
-// and after the route's own reason (what it would have set, when given), which right he lacks, and
-// the answer is true. Every route asks it before it writes anything, so a refusal changes nothing.
-[[nodiscard]] bool PurchasePricingRefused(const QString& reason = QString());
+// The one gate of those ways, given the route's reason: what it would set through the purchase
+// price, empty when it sets nothing so. False when there is nothing to refuse or the user may;
+// otherwise he is told, in the one text below and after that reason, which right he lacks, and the
+// answer is true. Every route asks it before it writes anything, so a refusal changes nothing.
+[[nodiscard]] bool PurchasePricingRefused(const QString& reason);
 // The text of that refusal, for a route that writes it elsewhere than in a message (a protocol).
 QString PurchasePricingRefusal(const QString& reason = QString());
 // Whether a grid field (any letter case) is one of the purchase-price figures the windows hide:

@@ -286,7 +286,7 @@ QString NextBackupFileName(const QString& folder, const QString& firm, TDateTime
 QStringList UserLayoutFiles(const QString& printFolder) {
     QStringList files;
     const QDir dir(printFolder);
-    for (const char* mask : {"*.frx", "*.xls"}) {
+    for (const char* mask : kUserLayoutMasks) {
         // Layouts copied from Windows keep whatever case their names had.
         const QStringList names = dir.entryList({QString::fromLatin1(mask)}, QDir::Files | QDir::NoSymLinks,
                                                 QDir::Name | QDir::IgnoreCase);
@@ -752,7 +752,9 @@ bool TfrmZalohovani::RestoreBackup() {
         ShowWorking(true, Text(kRestoringLayouts), true);
         const QString folder = staging.Path() + "PRINT/";
         TZipError error;
-        if (ZipExtract(archive, folder, {"*.frx", "*.xls"}, &error, progress) < 0) {
+        QStringList masks;
+        for (const char* mask : kUserLayoutMasks) masks << QString::fromLatin1(mask);
+        if (ZipExtract(archive, folder, masks, &error, progress) < 0) {
             success_ = false;
             RestoreFailed(error.message);
             return true;

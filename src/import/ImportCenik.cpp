@@ -711,9 +711,7 @@ QString ImportPurchasePricingReason(const TImportDefinition& def) {
     const bool recalculated = def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
     if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || recalculated)
         return QString::fromUtf8(kImportPurchaseValues);
-    if (def.CheckCenSkup && PriceGroupPricesFromPurchase(def.CenSkupina))
-        return QString::fromUtf8(kGroupPricesFromPurchase).arg(def.CenSkupina);
-    return QString();
+    return def.CheckCenSkup ? GroupPurchasePricingReason(def.CenSkupina) : QString();
 }
 
 int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol) {

@@ -314,10 +314,9 @@ void TfrmImportMain::btnDalsiClick() {
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
                 Editor->LoadImportDefinition(type, false);
                 lblPriprava->hide();
-                if (type == TImportType::Items) {
-                    const QString reason = ImportPurchasePricingReason(Editor->Definition());
-                    if (!reason.isEmpty() && PurchasePricingRefused(reason)) return;
-                }
+                if (type == TImportType::Items &&
+                    PurchasePricingRefused(ImportPurchasePricingReason(Editor->Definition())))
+                    return;
                 edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 ShowPage(tsImportBeforeStart);
             } else if (type == TImportType::Accounting) {

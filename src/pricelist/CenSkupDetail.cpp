@@ -142,6 +142,11 @@ bool PriceGroupPricesFromPurchase(const QString& code) {
     return false;
 }
 
+QString GroupPurchasePricingReason(const QString& code) {
+    return PriceGroupPricesFromPurchase(code) ? QString::fromUtf8(kGroupPricesFromPurchase).arg(code)
+                                              : QString();
+}
+
 TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenSkupDetail");
     setWindowTitle(QString::fromUtf8(kCaption));

@@ -691,9 +691,8 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         const QString code = id != 0 ? groups.FieldByName("Zkratka")->AsString() : QString();
         // A group that prices from the purchase price would show it in the sale price it sets.
-        const bool refused = PriceGroupPricesFromPurchase(code) &&
-                             PurchasePricingRefused(QString::fromUtf8(kGroupPricesFromPurchase).arg(code));
-        if (id != 0 && !refused) ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
+        if (id != 0 && !PurchasePricingRefused(GroupPurchasePricingReason(code)))
+            ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();
 }

@@ -474,9 +474,7 @@ QString TfrmPreceneni::PurchasePricingReason() const {
     const bool recalculated = chckPrepocitat->isChecked() && cbxPrepocitat->currentIndex() == 0;
     if (chckNakCena->isChecked() || chckMarze->isChecked() || chckRabat->isChecked() || recalculated)
         return QString::fromUtf8(kRepricePurchaseValues);
-    if (chckCenSkup->isChecked() && PriceGroupPricesFromPurchase(edtCenSkup->text()))
-        return QString::fromUtf8(kGroupPricesFromPurchase).arg(edtCenSkup->text());
-    return QString();
+    return chckCenSkup->isChecked() ? GroupPurchasePricingReason(edtCenSkup->text()) : QString();
 }
 
 void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
@@ -511,9 +509,7 @@ void TfrmPreceneni::btnDalsiClick() {
             ShowPage(chckNastavit->isChecked() ? pgValues : scope ? pgScope : pgBeforeStart);
             break;
         case pgValues:
-            if (const QString reason = PurchasePricingReason();
-                !reason.isEmpty() && PurchasePricingRefused(reason))
-                break;
+            if (PurchasePricingRefused(PurchasePricingReason())) break;
             ShowPage(scope ? pgScope : pgBeforeStart);
             break;
         case pgScope:
@@ -564,9 +560,7 @@ void TfrmPreceneni::btnCenSkupVyberClick() {
         TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty()) {
             const QString code = groups.FieldByName("Zkratka")->AsString();
-            if (!PriceGroupPricesFromPurchase(code) ||
-                !PurchasePricingRefused(QString::fromUtf8(kGroupPricesFromPurchase).arg(code)))
-                edtCenSkup->setText(code);
+            if (!PurchasePricingRefused(GroupPurchasePricingReason(code))) edtCenSkup->setText(code);
         }
     }
     MainData().adqCenSkup.Close();
@@ -649,9 +643,7 @@ void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params)
 
 int TfrmPreceneni::RepriceItems() {
     // Whatever ticked the values, a run on them asks the gate before it writes anything.
-    if (const QString reason = chckNastavit->isChecked() ? PurchasePricingReason() : QString();
-        !reason.isEmpty() && PurchasePricingRefused(reason))
-        return -1;
+    if (chckNastavit->isChecked() && PurchasePricingRefused(PurchasePricingReason())) return -1;
     lblFaze->setText(QString::fromUtf8(kRepriceCheckingGroups));
     QCoreApplication::processEvents();
     if (CheckPriceGroups()) return -1;
