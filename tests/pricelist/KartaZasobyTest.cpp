@@ -704,6 +704,24 @@ TEST_F(KartaZasobyCardTest, AMarginPastItsFieldIsRefusedWhenTheCardRecalculates)
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
 }
 
+// OK asks of the card's values the rule the transfer asks of an item read from a file: a stored sale
+// price whose price with VAT the card would derive past the range keeps the card open, naming what it
+// would derive, and nothing is stored.
+TEST_F(KartaZasobyCardTest, OkAsksTheItemsRuleOfThePricesTheCardWouldDerive) {
+    const int id = AddItem("NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH", "1, 0, 21, 90000000000, 0");
+    const std::string before = Row(id, "PrCenaBDPH, PrCenaSDPH");
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [&](QWidget* w) {
+        dialogs_.ExpectError(QString::fromUtf8("cenu s daní"));
+        TModalDriver::Click(w, "btnOK");
+        dialogs_.Verify();
+        EXPECT_TRUE(w->isVisible());
+        TModalDriver::Click(w, "btnZavrit");
+    });
+    EditPriceListItem(false, false, List(id), false);
+    EXPECT_EQ(Row(id, "PrCenaBDPH, PrCenaSDPH"), before);
+}
+
 TEST_F(KartaZasobyCardTest, EditingKeepsTheRowsKeyAndAForeignRateAndRecalculatesAnErrorRow) {
     const int id = AddItem(
         "NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaSDPH, PrCenaBDPH, RepID, Dostupnost, "
