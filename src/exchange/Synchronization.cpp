@@ -480,25 +480,30 @@ public:
                 if (texts != nullptr && c >= 0 && (*texts)[c].isValid()) return (*texts)[c];
                 return ValueAt(*rows, r, c);
             };
-            // The card's rule is asked first: where it refuses a number, its own sentence says why,
-            // and the general limit of the column is not told again. A value that is no number is
-            // left to the general limits by the card's rule.
-            std::set<int> faulted;
+            // Of two sentences on one value, the card's names what its field holds: a percentage or a
+            // price past it is told as the card tells it; a value that is no number, or a choice
+            // that is no whole number, as the general limits of the column tell it.
+            std::map<int, QString> cardFaults;
             if (cardRule != nullptr) {
                 auto storedRow = [&](const char* column) { return valueAt(ColumnIndex(*rows, column)); };
-                for (const TStoredFault& f : cardRule(storedRow)) {
-                    const int c = ColumnIndex(*rows, QString::fromLatin1(f.Column));
-                    if (faulted.insert(c).second) fault(TFileFault::Value, c, valueAt(c), f.Why);
-                }
+                for (const TStoredFault& f : cardRule(storedRow))
+                    cardFaults.emplace(ColumnIndex(*rows, QString::fromLatin1(f.Column)), f.Why);
             }
             for (size_t c = 0; c < rows->Columns.size(); ++c) {
-                if (faulted.count(static_cast<int>(c)) != 0) continue;
-                const QVariant value = valueAt(static_cast<int>(c));
-                if (const std::optional<QString> why = ColumnValueFault(limits[c], value))
+                const int column = static_cast<int>(c);
+                const QVariant value = valueAt(column);
+                const std::optional<QString> why = ColumnValueFault(limits[c], value);
+                const auto card = cardFaults.find(column);
+                if (card != cardFaults.end() && (!why || limits[c].Content == TColumnContent::Number))
+                    fault(TFileFault::Value, column, value, card->second);
+                else if (why)
                     fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
                                                                      : TFileFault::Value,
-                          static_cast<int>(c), value, *why);
+                          column, value, *why);
+                if (card != cardFaults.end()) cardFaults.erase(card);
             }
+            for (const auto& [column, why] : cardFaults)
+                fault(TFileFault::Value, column, valueAt(column), why);
             if (*checked.Key != 0) CheckKey(checked, keyColumn, valueAt(keyColumn), r, keys, fault);
             for (const TLink& link : checked.Links)
                 if (link.Column != nullptr) CheckLink(*rows, link, valueAt, fault);

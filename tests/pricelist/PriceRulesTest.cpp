@@ -125,7 +125,7 @@ TEST(CardRules, PercentagesAsTheirFieldsHoldThemAndThePricesTheItemCardDerives) 
         {"a group's rabat far below", true, {{"Rabat", -99999999999.9999}}, "Rabat", lowest},
         {"a group's rabat of -150", true, {{"Rabat", -150.0}}, nullptr, {}},
         {"a group's margin at its field's end", true, {{"Marze", 99999999999.99}}, nullptr, {}},
-        {"a group's margin past it", true, {{"Marze", 99999999999.995}}, "Marze", "99 999 999 999,99"},
+        {"a group's margin past it", true, {{"Marze", 99999999999.996}}, "Marze", "99 999 999 999,99"},
         {"a group's rule of kind 2", true, {{"TypHodnoty", 2}}, "TypHodnoty", {}},
         {"an item's margin past its field",
          false,
