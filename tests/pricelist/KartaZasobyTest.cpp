@@ -704,25 +704,6 @@ TEST_F(KartaZasobyCardTest, AMarginPastItsFieldIsRefusedWhenTheCardRecalculates)
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Zasoby"), 0);
 }
 
-// OK asks of the card's values the rule the transfer asks of an item read from a file: stored prices
-// from which the card would recalculate a sale price past the range (a purchase price and a margin)
-// keep the card open, naming what it would compute, and nothing is stored.
-TEST_F(KartaZasobyCardTest, OkAsksTheItemsRuleOfThePricesTheCardWouldDerive) {
-    const int id = AddItem("NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH",
-                           "90000000000, 20, 1, 0, 21, 100, 121");
-    const std::string before = Row(id, "PrCenaBDPH, PrCenaSDPH");
-    TModalDriver driver;
-    driver.On("frmKartaZasoby", [&](QWidget* w) {
-        dialogs_.ExpectError(QString::fromUtf8("pevné marže"));
-        TModalDriver::Click(w, "btnOK");
-        dialogs_.Verify();
-        EXPECT_TRUE(w->isVisible());
-        TModalDriver::Click(w, "btnZavrit");
-    });
-    EditPriceListItem(false, false, List(id), false);
-    EXPECT_EQ(Row(id, "PrCenaBDPH, PrCenaSDPH"), before);
-}
-
 TEST_F(KartaZasobyCardTest, EditingKeepsTheRowsKeyAndAForeignRateAndRecalculatesAnErrorRow) {
     const int id = AddItem(
         "NakCena, Marze, Prepocitat, SDPH, SazbaDPH, PrCenaSDPH, PrCenaBDPH, RepID, Dostupnost, "

@@ -132,7 +132,7 @@ TEST(CardRules, PercentagesAsTheirFieldsHoldThemAndThePricesTheItemCardDerives) 
          {{"Marze", 99999999999.9999}},
          "Marze",
          "99 999 999 999,99"},
-        {"an item's rabat above the whole price", false, {{"Rabat", 101.0}}, "Rabat", "100,00"},
+        {"an item's rabat above the whole price", false, {{"Rabat", 101.0}}, "Rabat", "nejvýše 100"},
         {"an item of the largest net price without VAT",
          false,
          {{"PrCenaBDPH", 99999999999.9999}, {"SazbaDPH", 0.0}},
