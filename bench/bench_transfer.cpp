@@ -6,8 +6,9 @@
 // processor time as the other benchmarks: both sides wait on the disk for one commit, and change
 // stamps written once per row, which only the wall clock would show, are kept out by a test.
 //
-// And the growth of a price-list import in its codes: a file of ten times the price levels, or ten
-// times the price groups, imported again into a firm that holds them, against one of a tenth.
+// And the growth of a price-list import in its codes: a file of ten times the price levels, ten times
+// the price groups, or ten times the level rules over ten times the levels, imported again into a
+// firm that holds them, against one of a tenth.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -174,10 +175,14 @@ constexpr double kGrowthLimit = 15.0;
 constexpr int kFewCodes = 1000;
 constexpr int kManyCodes = 10 * kFewCodes;
 
-enum class TCodes { Levels, Groups };
+enum class TCodes { Levels, Groups, Rules };
+
+// Rules of one group in the file of many rules: each on a level of its own.
+constexpr int kRulesPerGroup = 10;
 
 // A transfer file of one sheet with `count` price levels (or `count` price groups, each with its rule
-// for the one level), and a firm that took it once already: importing it again finds every code.
+// for the one level; or `count` levels and as many rules, kRulesPerGroup to a group, each rule on
+// its own level), and a firm that took it once already: importing it again finds every code.
 class CodeFirms {
 public:
     CodeFirms(TCodes codes, int count) {
@@ -234,10 +239,28 @@ private:
             "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
             "VALUES (:Zkratka, :Popis, 10, 0, 1, 0, 0, 0)";
         if (codes == TCodes::Groups) con.Execute(level, {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}});
+        qint64 group = 0;
         for (int i = 0; i < count; ++i) {
             const QString code = QStringLiteral("Č%1").arg(i, 6, 10, QChar(u'0'));
             if (codes == TCodes::Levels) {
                 con.Execute(level, {{"Zkratka", code}, {"Popis", QStringLiteral("Hladina %1").arg(i)}});
+                continue;
+            }
+            if (codes == TCodes::Rules) {
+                con.Execute(level, {{"Zkratka", code}, {"Popis", QStringLiteral("Hladina %1").arg(i)}});
+                if (i % kRulesPerGroup == 0) {
+                    con.Execute(
+                        "INSERT INTO CenSkup (Zkratka, Popis, Marze, Rabat, SDPH, Prepocitat, Zaok, Vlastni, "
+                        "TypHodnoty) VALUES (:Zkratka, :Popis, 0, 0, 0, 0, 0, 1, 0)",
+                        {{"Zkratka", QStringLiteral("S%1").arg(i, 6, 10, QChar(u'0'))},
+                         {"Popis", QStringLiteral("Skupina %1").arg(i)}});
+                    group = con.LastInsertId();
+                }
+                con.Execute(
+                    "INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, SDPH, Prepocitat, Zaok, "
+                    "TypHodnoty, "
+                    "VychCena, Prevzato) VALUES (:IDCenSkup, :Zkratka, 10, 0, 1, 0, 0, 0, 1)",
+                    {{"IDCenSkup", group}, {"Zkratka", code}});
                 continue;
             }
             con.Execute(
@@ -273,6 +296,7 @@ void BM_ImportCodes(benchmark::State& state, TCodes codes) {
 }
 void BM_ImportLevels(benchmark::State& state) { BM_ImportCodes(state, TCodes::Levels); }
 void BM_ImportGroups(benchmark::State& state) { BM_ImportCodes(state, TCodes::Groups); }
+void BM_ImportRules(benchmark::State& state) { BM_ImportCodes(state, TCodes::Rules); }
 
 // ---- the plain engine ---------------------------------------------------------------------------
 
@@ -364,6 +388,7 @@ BENCHMARK(BM_RawCopy)->Apply(FastestOfFive);
 BENCHMARK(BM_ImportTransferFile)->Apply(FastestOfFive);
 BENCHMARK(BM_ImportLevels)->Arg(kFewCodes)->Arg(kManyCodes)->Apply(FastestOfFive);
 BENCHMARK(BM_ImportGroups)->Arg(kFewCodes)->Arg(kManyCodes)->Apply(FastestOfFive);
+BENCHMARK(BM_ImportRules)->Arg(kFewCodes)->Arg(kManyCodes)->Apply(FastestOfFive);
 
 }  // namespace
 
@@ -377,7 +402,9 @@ int main(int argc, char** argv) {
          {"transfer_import_levels_10x_vs_1x", "BM_ImportLevels/" + std::to_string(kManyCodes),
           "BM_ImportLevels/" + std::to_string(kFewCodes), kGrowthLimit},
          {"transfer_import_groups_10x_vs_1x", "BM_ImportGroups/" + std::to_string(kManyCodes),
-          "BM_ImportGroups/" + std::to_string(kFewCodes), kGrowthLimit}});
+          "BM_ImportGroups/" + std::to_string(kFewCodes), kGrowthLimit},
+         {"transfer_import_rules_over_levels_10x_vs_1x", "BM_ImportRules/" + std::to_string(kManyCodes),
+          "BM_ImportRules/" + std::to_string(kFewCodes), kGrowthLimit}});
     g_firms.reset();
     return rc;
 }

@@ -280,9 +280,15 @@ TColumnLimit LimitOfDeclared(const QString& declared, const QString& table, cons
 }
 
 std::optional<QString> TextFault(const TColumnLimit& limit, const QString& text) {
-    const TFittedText fitted = FitText(text, limit.MaxLength, limit.TextKind);
+    // A mark U+FEFF inside a text is what cards of earlier versions stored of a name pasted from
+    // another program; it reads back as it was stored, so a text the firm holds keeps it and travels
+    // with it. Only what is typed, pasted or read anew leaves it out (CleanText).
+    const bool marked = text.contains(kByteOrderMark);
+    const TFittedText fitted =
+        FitText(marked ? QString(text).remove(kByteOrderMark) : text, limit.MaxLength, limit.TextKind);
     if (fitted.Cleaned) return QString::fromUtf8(kTextControlText);
-    if (fitted.Cut) return QString::fromUtf8(kTextTooLongText).arg(text.size()).arg(limit.MaxLength);
+    if (fitted.Cut || (limit.MaxLength > 0 && text.size() > limit.MaxLength))
+        return QString::fromUtf8(kTextTooLongText).arg(text.size()).arg(limit.MaxLength);
     return std::nullopt;
 }
 
@@ -371,7 +377,3 @@ QString ValueText(const QVariant& value, TColumnContent content) {
 }
 
 bool NameGiven(const QString& name) { return !name.trimmed().isEmpty(); }
-
-TValueKind StoredGroupRabatKind(bool ownItemSettings) {
-    return ownItemSettings ? TValueKind::Percent : TValueKind::Rabat;
-}

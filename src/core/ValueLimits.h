@@ -114,20 +114,14 @@ bool IsNumberValue(const QVariant& value);
 // Why the value cannot be stored in the column, in a Czech sentence, or nothing when it can. NULL
 // can: every column of the firm may be empty. A text is refused, never cut: longer than its column,
 // or holding control characters a one-line column never holds (a memo keeps tabs and line breaks),
-// or a broken character. A text or binary value in a column of numbers is refused as no number.
+// or a broken character; a mark U+FEFF inside it is kept, as the firm's own texts may hold one. A text or
+// binary value in a column of numbers is refused as no number.
 std::optional<QString> ColumnValueFault(const TColumnLimit& limit, const QVariant& value);
 
 // Whether a card's name (of an address, a contact, a sheet, a group, an item) is given: blanks
 // alone name nothing, so they are refused as an empty name is. Only what a card is about to save is
 // asked; a name the firm already holds, however it came there, is kept and carried as it stands.
 bool NameGiven(const QString& name);
-
-// The kind a price group's stored rabat is held to. While the group imposes its settings on its
-// items ("Vlastní" not ticked) the rabat prices them and may not pass the whole price; while each
-// item keeps its own settings it prices nothing, and a firm may hold any percentage there, since
-// the card once saved whatever its disabled field held. The card itself holds what it saves to the
-// rabat's limit whatever the box says: unticking the box would impose it.
-TValueKind StoredGroupRabatKind(bool ownItemSettings);
 
 // A value as a refusal names it: a number as the program writes it ("1E20", "1E308", "nekonečno"),
 // a text in quotes, its start only when it is long ("„AAAA…“ (304 znaků)"), a date as a date.

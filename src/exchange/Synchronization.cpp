@@ -460,10 +460,6 @@ public:
         const auto stored = StoredNonNumbers(table, *rows, limits);
         const int idColumn = ColumnIndex(*rows, "ID");
         const int keyColumn = *checked.Key != 0 ? ColumnIndex(*rows, QString::fromLatin1(checked.Key)) : -1;
-        // A price group's rabat is held to what the group's box of own item settings makes of it.
-        const bool priceGroups = table == QLatin1String("CenSkup");
-        const int rabatColumn = priceGroups ? ColumnIndex(*rows, "Rabat") : -1;
-        const int ownColumn = priceGroups ? ColumnIndex(*rows, "Vlastni") : -1;
         const TCardRule cardRule = CardRuleOf(table);
         QHash<QString, size_t> keys;
         for (size_t r = 0; r < rows->RowCount(); ++r) {
@@ -484,26 +480,30 @@ public:
                 if (texts != nullptr && c >= 0 && (*texts)[c].isValid()) return (*texts)[c];
                 return ValueAt(*rows, r, c);
             };
-            std::set<int> faulted;  // a value refused once is not refused again by the card's rule
-            for (size_t c = 0; c < rows->Columns.size(); ++c) {
-                const QVariant value = valueAt(static_cast<int>(c));
-                TColumnLimit limit = limits[c];
-                if (static_cast<int>(c) == rabatColumn)
-                    limit.Kind = StoredGroupRabatKind(valueAt(ownColumn).toBool());
-                if (const std::optional<QString> why = ColumnValueFault(limit, value)) {
-                    fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
-                                                                     : TFileFault::Value,
-                          static_cast<int>(c), value, *why);
-                    faulted.insert(static_cast<int>(c));
-                }
-            }
+            // Of two sentences on one value, the card's names what its field holds: a percentage or a
+            // price past it is told as the card tells it; a value that is no number, or a choice
+            // that is no whole number, as the general limits of the column tell it.
+            std::map<int, QString> cardFaults;
             if (cardRule != nullptr) {
                 auto storedRow = [&](const char* column) { return valueAt(ColumnIndex(*rows, column)); };
-                for (const TStoredFault& f : cardRule(storedRow)) {
-                    const int c = ColumnIndex(*rows, QString::fromLatin1(f.Column));
-                    if (faulted.count(c) == 0) fault(TFileFault::Value, c, valueAt(c), f.Why);
-                }
+                for (const TStoredFault& f : cardRule(storedRow))
+                    cardFaults.emplace(ColumnIndex(*rows, QString::fromLatin1(f.Column)), f.Why);
             }
+            for (size_t c = 0; c < rows->Columns.size(); ++c) {
+                const int column = static_cast<int>(c);
+                const QVariant value = valueAt(column);
+                const std::optional<QString> why = ColumnValueFault(limits[c], value);
+                const auto card = cardFaults.find(column);
+                if (card != cardFaults.end() && (!why || limits[c].Content == TColumnContent::Number))
+                    fault(TFileFault::Value, column, value, card->second);
+                else if (why)
+                    fault(limits[c].Numeric && !IsNumberValue(value) ? TFileFault::NotANumber
+                                                                     : TFileFault::Value,
+                          column, value, *why);
+                if (card != cardFaults.end()) cardFaults.erase(card);
+            }
+            for (const auto& [column, why] : cardFaults)
+                fault(TFileFault::Value, column, valueAt(column), why);
             if (*checked.Key != 0) CheckKey(checked, keyColumn, valueAt(keyColumn), r, keys, fault);
             for (const TLink& link : checked.Links)
                 if (link.Column != nullptr) CheckLink(*rows, link, valueAt, fault);
@@ -516,8 +516,9 @@ public:
     // and level, as the group card keeps them: of two, pricing would take either.
     void CheckLevelRules(const TCheckedTable& checked) {
         const TRowset& levelRows = Rows("CenHlad");
-        std::vector<TLevelSettings> levels;
-        for (size_t r = 0; r < levelRows.RowCount(); ++r) levels.push_back(SettingsAt(levelRows, r));
+        std::vector<TLevelSettings> levelSettings;
+        for (size_t r = 0; r < levelRows.RowCount(); ++r) levelSettings.push_back(SettingsAt(levelRows, r));
+        const TPriceLevelMap levels(levelSettings);
         QHash<qint64, QString> groupCodes;
         const TRowset& groups = Rows("CenSkup");
         const int idColumn = ColumnIndex(groups, "ID");
@@ -582,13 +583,14 @@ public:
     }
 
     TFileFaults faults;
+
     // The rows of each table checked, as they were judged: the merge writes these very rows.
-    std::map<QString, std::unique_ptr<TRowset>> read;
+    std::map<QString, std::unique_ptr<TRowset>> TakeRows() { return std::move(read_); }
 
 private:
     // A table's rows, every column in the order of the IDs: read once, for every check of it.
     const TRowset& Rows(const QString& table) {
-        std::unique_ptr<TRowset>& rows = read[table];
+        std::unique_ptr<TRowset>& rows = read_[table];
         if (!rows) rows = file_.OpenRowset(SelectColumns(table, QStringLiteral("ORDER BY ID")));
         return *rows;
     }
@@ -718,6 +720,7 @@ private:
     }
 
     TADOConnection& file_;
+    std::map<QString, std::unique_ptr<TRowset>> read_;
     std::map<QString, TLinkTargets> targets_;
 };
 
@@ -867,9 +870,9 @@ bool TSynchronization::PrepareWorkingFile() {
     return true;
 }
 
-bool TSynchronization::ConnectWorkingFile() {
+bool TSynchronization::ConnectWorkingFile(TADOConnection& working) {
     try {
-        adoConnection_.Open(WorkingFileName(), Session().FirmDbPassword);
+        working.Open(WorkingFileName(), Session().FirmDbPassword);
     } catch (const EDatabaseError& e) {
         // The cause in Czech: the engine's English ("file is not a database") tells the user nothing.
         return Fail(Text(kSyncConnectError) + DatabaseFailureText(e));
@@ -883,41 +886,41 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     Notes.clear();
     if (!MayExportTransfer(Session().CurrentUser)) return Fail(QString::fromUtf8(kNoRightsText));
     if (DirectoryExists(fileName)) return Fail(Text(kSyncTargetIsFolder).arg(fileName));
-    // The working file is ours only for the run; whatever ends it, the connection goes.
-    auto disconnect = qScopeGuard([this] { adoConnection_.Close(); });
     if (!PrepareWorkingFile()) return false;
     const QString source = Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
     const QString working = WorkingFileName();
     if (!CopyFileKeepDate(source, working)) return Fail(Text(kSyncCopyFailed).arg(source, working));
-    if (!ConnectWorkingFile()) return false;
     {
+        // The working file is ours only for the run; whatever ends it, the connection goes before
+        // the file is packed.
+        TADOConnection file;
+        if (!ConnectWorkingFile(file)) return false;
         // One transaction on the working file only: every row on its own would be synced to disk.
-        TTransaction transaction(adoConnection_);
+        TTransaction transaction(file);
         if (ExportAdresar)
             for (const char* table : kAddressTables)
-                if (!CopyTable(QString::fromLatin1(table))) return false;
+                if (!CopyTable(file, QString::fromLatin1(table))) return false;
         if (ExportCenik) {
             for (const char* table : kPriceListTables)
-                if (!CopyTable(QString::fromLatin1(table))) return false;
-            OneRowPerCode();
+                if (!CopyTable(file, QString::fromLatin1(table))) return false;
+            OneRowPerCode(file);
         }
         transaction.Commit();
     }
-    adoConnection_.Close();
     TZipError error;
     if (!ZipCreate(fileName, {{QString::fromLatin1(kSyncDataFileName), working}}, &error))
         return Fail(Text(kSyncZipFailed).arg(fileName, error.message));
     return true;
 }
 
-bool TSynchronization::CopyTable(const QString& table) {
+bool TSynchronization::CopyTable(TADOConnection& working, const QString& table) {
     const auto rows = Firm->OpenRowset(SelectColumns(table));
     const int count = static_cast<int>(rows->RowCount());
     SetProgressMax(count);
     const QStringList names = SchemaColumns(table);
     const QString sql = InsertStatement(table, names);
     for (int r = 0; r < count; ++r) {
-        if (adoConnection_.Execute(sql, RowParameters(*rows, static_cast<size_t>(r), names)) == 0)
+        if (working.Execute(sql, RowParameters(*rows, static_cast<size_t>(r), names)) == 0)
             return Fail(Text(kSyncExportWriteFailed));
         if ((r + 1) % kRowsPerStep == 0) {
             StepProgress(r + 1);
@@ -927,6 +930,70 @@ bool TSynchronization::CopyTable(const QString& table) {
     return true;
 }
 
+namespace {
+
+// A price level or a price group as the export sees it when it keeps one row per code.
+struct TCoded {
+    QVariant Id;
+    QString Code, Name;
+};
+
+// The rows of a table whose code is one with an earlier row's, each with that earlier row, and the
+// codes of the earlier rows that have such a twin, by their key: read once, found by the key.
+struct TSameCodes {
+    std::vector<std::pair<TCoded, TCoded>> Later;
+    QHash<QString, QString> Kept;  // a key and the spelling of its first row
+
+    TSameCodes(TADOConnection& file, const char* table) {
+        QHash<QString, TCoded> first;
+        const auto rows =
+            file.OpenRowset(QString("SELECT ID, Zkratka, Popis FROM %1 ORDER BY ID").arg(table));
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            const TCoded row{rows->Value(r, 0), rows->Value(r, 1).toString(), rows->Value(r, 2).toString()};
+            const QString key = KeyOf(row.Code);
+            const auto found = first.constFind(key);
+            if (found == first.constEnd()) {
+                first.insert(key, row);
+                continue;
+            }
+            Later.emplace_back(row, found.value());
+            Kept.insert(key, found.value().Code);
+        }
+    }
+    // The spelling a code is written in: the first row's when the code has a twin, else its own.
+    QVariant Spelled(const QVariant& code) const {
+        if (code.isNull() || !code.isValid() || Kept.isEmpty()) return code;
+        const auto kept = Kept.constFind(KeyOf(code));
+        return kept == Kept.constEnd() ? code : QVariant(kept.value());
+    }
+};
+
+// Writes the codes of `columns` of every row of the table in the spelling `spell` gives, each row
+// read once and written only when one of its codes changes.
+void RespellCodes(TADOConnection& file, const char* table, const QStringList& columns,
+                  const std::function<QVariant(const QString& column, const QVariant& code)>& spell) {
+    const auto rows = file.OpenRowset(QString("SELECT ID, %1 FROM %2").arg(columns.join(", "), table));
+    QStringList sets;
+    for (const QString& column : columns) sets << column + " = :" + column;
+    const QString update = QString("UPDATE %1 SET %2 WHERE ID = :ID").arg(table, sets.join(", "));
+    for (size_t r = 0; r < rows->RowCount(); ++r) {
+        TParameters params;
+        bool changed = false;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QVariant& code = rows->Value(r, static_cast<size_t>(c) + 1);
+            const QVariant spelled = spell(columns[c], code);
+            // Compared exactly: a spelling that the collation takes as the same is still another.
+            changed = changed || spelled.toString() != code.toString();
+            params.AddParameter(columns[c])->Value = spelled;
+        }
+        if (!changed) continue;
+        params.AddParameter("ID")->Value = rows->Value(r, 0);
+        file.Execute(update, params);
+    }
+}
+
+}  // namespace
+
 // Earlier cards saved a second price level or price group whose code the database takes as the
 // same as another's (the same letters in another case, an accented letter once as one character and
 // once as a letter and its accent). Every lookup by code finds the first of them written, the lowest
@@ -935,62 +1002,77 @@ bool TSynchronization::CopyTable(const QString& table) {
 // in its exact spelling, so that the exact comparisons of the fixed slots and of the consistency check
 // find it too. A rule of the kept group for the level that the group already has is left out, as the
 // pricing never reached it; a rule taken over from the level left out keeps its own values as its
-// own, so that it prices as it did. The firm itself stays as it is, and the user is told.
-void TSynchronization::OneRowPerCode() {
-    TADOConnection& file = adoConnection_;
-    struct TCoded {
-        QVariant Id;
-        QString Code, Name;
-    };
-    // The rows whose code is one with an earlier row's, each with that earlier row.
-    auto sameCodes = [&](const char* table) {
-        std::vector<std::pair<TCoded, TCoded>> later;
-        QHash<QString, TCoded> first;
-        const auto rows =
-            file.OpenRowset(QString("SELECT ID, Zkratka, Popis FROM %1 ORDER BY ID").arg(table));
-        for (size_t r = 0; r < rows->RowCount(); ++r) {
-            const TCoded row{rows->Value(r, 0), rows->Value(r, 1).toString(), rows->Value(r, 2).toString()};
-            const QString key = KeyOf(row.Code);
-            const auto found = first.constFind(key);
-            if (found == first.constEnd())
-                first.insert(key, row);
-            else
-                later.emplace_back(row, found.value());
-        }
-        return later;
-    };
-    // The text columns compare by the collation, so "= :Kept" finds every spelling of the code.
-    auto spellAsKept = [&](const char* table, const QString& column, const QString& kept) {
-        file.Execute(
-            QString("UPDATE %1 SET %2 = :Kept WHERE %2 = :Kept").arg(QString::fromLatin1(table), column),
-            OneParameter("Kept", kept));
-    };
-    for (const auto& [row, kept] : sameCodes("CenHlad")) {
+// own, so that it prices as it did. The firm itself stays as it is, and the user is told. Each table
+// is read once whatever the number of such codes: a firm of many of them exports as fast as another.
+void TSynchronization::OneRowPerCode(TADOConnection& working) {
+    const TSameCodes levels(working, "CenHlad");
+    const TSameCodes groups(working, "CenSkup");
+    if (levels.Later.empty() && groups.Later.empty()) return;
+    for (const auto& [row, kept] : levels.Later) {
         Notes << Text(kSyncSameCodeLevel).arg(row.Code, row.Name, kept.Code, kept.Name);
-        file.Execute("DELETE FROM CenHlad WHERE ID = :ID", OneParameter("ID", row.Id));
-        spellAsKept("CenSkupPol", "Zkratka", kept.Code);
-        for (int n = 1; n <= 3; ++n) spellAsKept("Zasoby", "CenHlad" + QString::number(n), kept.Code);
-        spellAsKept("Adresar", "CenHladina", kept.Code);
-        const TParameters code = OneParameter("Kept", kept.Code);
-        file.Execute(
-            "DELETE FROM CenSkupPol WHERE Zkratka = :Kept AND ID NOT IN "
-            "(SELECT Min(ID) FROM CenSkupPol WHERE Zkratka = :Kept GROUP BY IDCenSkup)",
-            code);
-        QStringList sameSettings;
-        for (const char* column : {"Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat", "SDPH"})
-            sameSettings << QString("Nz(l.%1, 0) = Nz(CenSkupPol.%1, 0)").arg(QString::fromLatin1(column));
-        file.Execute(
-            "UPDATE CenSkupPol SET Prevzato = False WHERE Zkratka = :Kept AND Prevzato = True AND "
-            "NOT EXISTS (SELECT * FROM CenHlad l WHERE l.Zkratka = :Kept AND " +
-                sameSettings.join(" AND ") + ")",
-            code);
+        working.Execute("DELETE FROM CenHlad WHERE ID = :ID", OneParameter("ID", row.Id));
     }
-    for (const auto& [row, kept] : sameCodes("CenSkup")) {
+    std::set<qint64> goneGroups;
+    for (const auto& [row, kept] : groups.Later) {
         Notes << Text(kSyncSameCodeGroup).arg(row.Code, row.Name, kept.Code, kept.Name);
-        file.Execute("DELETE FROM CenSkupPol WHERE IDCenSkup = :ID", OneParameter("ID", row.Id));
-        file.Execute("DELETE FROM CenSkup WHERE ID = :ID", OneParameter("ID", row.Id));
-        spellAsKept("Zasoby", "CenSkupina", kept.Code);
+        working.Execute("DELETE FROM CenSkup WHERE ID = :ID", OneParameter("ID", row.Id));
+        goneGroups.insert(row.Id.toLongLong());
     }
+
+    // The rules: those of a group left out go; the others name their level as the kept level is
+    // spelled, a group keeps its first rule of such a level, and a rule taken over from a level whose
+    // values are not the kept level's holds them as its own from now on.
+    std::map<QString, TLevelSettings> keptLevels;
+    {
+        const auto rows = working.OpenRowset(
+            "SELECT Zkratka, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH FROM CenHlad");
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            const QString key = KeyOf(rows->Value(r, 0));
+            if (!levels.Kept.contains(key)) continue;
+            keptLevels[key] = LevelSettingsOf([&](const char* column) { return RowValue(*rows, r, column); });
+        }
+    }
+    const auto rules = working.OpenRowset(
+        "SELECT ID, IDCenSkup, Zkratka, Prevzato, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH "
+        "FROM CenSkupPol ORDER BY ID");
+    std::set<std::pair<qint64, QString>> ruled;  // a group and the key of a level it has a rule for
+    for (size_t r = 0; r < rules->RowCount(); ++r) {
+        const QVariant& id = rules->Value(r, 0);
+        const qint64 group = rules->Value(r, 1).toLongLong();
+        if (goneGroups.count(group) != 0) {
+            working.Execute("DELETE FROM CenSkupPol WHERE ID = :ID", OneParameter("ID", id));
+            continue;
+        }
+        const QVariant& code = rules->Value(r, 2);
+        const QString key = KeyOf(code);
+        const auto level = keptLevels.find(key);
+        if (code.isNull() || level == keptLevels.end()) continue;
+        if (!ruled.emplace(group, key).second) {
+            working.Execute("DELETE FROM CenSkupPol WHERE ID = :ID", OneParameter("ID", id));
+            continue;
+        }
+        const TLevelSettings rule =
+            LevelSettingsOf([&](const char* column) { return RowValue(*rules, r, column); });
+        const TLevelSettings& kept = level->second;
+        const bool sameSettings = rule.Hodnota == kept.Hodnota && rule.TypHodnoty == kept.TypHodnoty &&
+                                  rule.VychCena == kept.VychCena && rule.Zaok == kept.Zaok &&
+                                  rule.Prepocitat == kept.Prepocitat && rule.SDPH == kept.SDPH;
+        const bool takenOver = rules->Value(r, 3).toBool() && sameSettings;
+        TParameters params;
+        params.AddParameter("Zkratka")->Value = levels.Spelled(code);
+        params.AddParameter("Prevzato")->Value = takenOver;
+        params.AddParameter("ID")->Value = id;
+        working.Execute("UPDATE CenSkupPol SET Zkratka = :Zkratka, Prevzato = :Prevzato WHERE ID = :ID",
+                        params);
+    }
+
+    // What names a level or a group elsewhere names it as it is spelled now.
+    RespellCodes(working, "Zasoby", {"CenHlad1", "CenHlad2", "CenHlad3", "CenSkupina"},
+                 [&](const QString& column, const QVariant& code) {
+                     return column == u"CenSkupina" ? groups.Spelled(code) : levels.Spelled(code);
+                 });
+    RespellCodes(working, "Adresar", {"CenHladina"},
+                 [&](const QString&, const QVariant& code) { return levels.Spelled(code); });
 }
 
 bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* progress) {
@@ -998,37 +1080,49 @@ bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* pro
     ErrorText.clear();
     if (!MayImportTransfer(Session().CurrentUser, ImportAdresar, ImportFullSyncAdresar, ImportCenik))
         return Fail(QString::fromUtf8(kNoRightsText));
-    auto disconnect = qScopeGuard([this] {
-        fileRows_.clear();
-        adoConnection_.Close();
-    });
+    // Unpack.
     if (!PrepareWorkingFile()) return false;
     if (!UnpackTransferFile(fileName)) return false;
     if (!FileExists(WorkingFileName())) return Fail(Text(kSyncNotTransferFile).arg(fileName));
-    if (!ConnectWorkingFile()) return false;
-    if (!ReadFileIntoCopy(fileName)) return false;
-    if (!CheckFileValues()) return false;
+    // Check the database as it was unpacked.
+    {
+        TADOConnection unpacked;
+        if (!ConnectWorkingFile(unpacked)) return false;
+        if (!CheckUnpackedFile(unpacked, fileName)) return false;
+    }
+    // Copy its rows into the program's own tables, and judge them there.
+    TADOConnection copy;
+    if (!CopyFileRows(copy, fileName)) return false;
+    TFileRows rows;
+    if (!CheckFileValues(copy, rows)) return false;
     try {
         // The copy's indexes, the program's own, come once its rows have passed the gate: a key the
         // gate lets through twice would otherwise stop the import with the engine's words.
         for (const TTableDef& def : FirmDbTables())
             if (TransferredTable(def.Name, ImportAdresar, ImportCenik))
-                for (const QString& statement : CreateTableStatements(def).mid(1))
-                    adoConnection_.Execute(statement);
+                for (const QString& statement : CreateTableStatements(def).mid(1)) copy.Execute(statement);
     } catch (const EDatabaseError&) {
         return Fail(Text(kSyncNotOfForm).arg(fileName) + "\r\r" + Text(kSyncNothingChanged));
     }
+    // Merge the copy into the firm.
+    return Merge(copy, rows);
+}
 
+bool TSynchronization::Merge(TADOConnection& copy, const TFileRows& rows) {
+    auto file = [&rows](const char* table) -> const TRowset& { return *rows.at(QString::fromLatin1(table)); };
     // A merge stopped halfway would leave addresses without their contacts or items pointing at
     // groups that are gone; so the firm takes the whole file or nothing of it.
     TTransaction transaction(*Firm);
     bool merged = false;
     try {
         if (ImportAdresar) Firm->Execute(kIndexContactsByAddress);
-        merged = (!ImportAdresar || MergeAddresses()) &&
-                 (!ImportCenik || (MergeTable("Sklady", "RepID") && MergeTable("Skupiny", "RepID") &&
-                                   MergeTable("Zasoby", "RepID") && MergeTable("CenHlad", "Zkratka") &&
-                                   MergeTable("CenSkup", "Zkratka") && RebuildLevelRules()));
+        merged = (!ImportAdresar || MergeAddresses(copy, file("Adresar"))) &&
+                 (!ImportCenik || (MergeTable(copy, file("Sklady"), "Sklady", "RepID") &&
+                                   MergeTable(copy, file("Skupiny"), "Skupiny", "RepID") &&
+                                   MergeTable(copy, file("Zasoby"), "Zasoby", "RepID") &&
+                                   MergeTable(copy, file("CenHlad"), "CenHlad", "Zkratka") &&
+                                   MergeTable(copy, file("CenSkup"), "CenSkup", "Zkratka") &&
+                                   RebuildLevelRules(copy, file("CenSkupPol"))));
         if (merged && ImportAdresar) Firm->Execute(kDropContactsByAddress);
     } catch (const EDatabaseError& e) {
         ErrorText = DatabaseFailureText(e);
@@ -1074,55 +1168,95 @@ bool TSynchronization::UnpackTransferFile(const QString& fileName) {
     return true;
 }
 
-bool TSynchronization::ReadFileIntoCopy(const QString& fileName) {
+bool TSynchronization::CheckUnpackedFile(TADOConnection& unpacked, const QString& fileName) {
     const QString refused = "\r\r" + Text(kSyncNothingChanged);
-    QString encoding;
     try {
         // The engine's full check reads every page and every index against its table: an index that
         // was given another definition, or pages overwritten, show here and nowhere else.
-        const auto check = adoConnection_.OpenRowset("PRAGMA integrity_check");
+        const auto check = unpacked.OpenRowset("PRAGMA integrity_check");
         if (check->RowCount() != 1 || check->Value(0, 0).toString() != u"ok")
             return Fail(Text(kSyncFileDamaged).arg(fileName) + refused);
-        if (!CheckImportFile()) return false;
-        encoding = adoConnection_.OpenRowset("PRAGMA encoding")->Value(0, 0).toString();
+        return CheckImportFile(unpacked) && CheckTextEncoding(unpacked);
     } catch (const EDatabaseError& e) {
         return Fail(
             Text(e.Failure() == TDatabaseFailure::Damaged ? kSyncFileDamaged : kSyncNotOfForm).arg(fileName) +
             refused);
     }
-    adoConnection_.Close();
+}
 
-    const QString copy = CopyFileName();
+bool TSynchronization::CheckTextEncoding(TADOConnection& unpacked) {
+    const QString encoding = unpacked.OpenRowset("PRAGMA encoding")->Value(0, 0).toString();
+    if (encoding == u"UTF-8") return true;
+    const QString why = Text(kSyncTextEncoding).arg(encoding);
+    TFileFaults faults;
+    auto check = [&](const TCheckedTable& checked) {
+        const QString table = QString::fromLatin1(checked.Table);
+        QStringList texts, anyText;
+        for (const QString& name : SchemaColumns(table)) {
+            if (FirmColumnLimit(table, name).Content != TColumnContent::Text) continue;
+            texts << name;
+            anyText << QString("typeof([%1]) = 'text'").arg(name);
+        }
+        // The table's own b-tree, as the copy reads it: the first row that holds a text.
+        const auto rows = unpacked.OpenRowset(SelectColumns(
+            table, QString("NOT INDEXED WHERE %1 ORDER BY ID LIMIT 1").arg(anyText.join(" OR "))));
+        if (rows->RowCount() == 0) return;
+        const QVariant id = RowValue(*rows, 0, "ID");
+        const qint64 before =
+            unpacked
+                .OpenRowset(QString("SELECT Count(*) FROM %1 NOT INDEXED WHERE ID < :ID").arg(table),
+                            OneParameter("ID", id))
+                ->Value(0, 0)
+                .toLongLong();
+        for (const QString& name : texts) {
+            const QVariant& value = RowValue(*rows, 0, name);
+            if (value.isNull() || !value.isValid()) continue;
+            faults.Add(TFileFault::Text,
+                       Text(kSyncValueFault)
+                           .arg(Text(checked.Caption), table, QString::number(before + 1),
+                                RowName(*rows, 0, checked.NameColumns), name, ValueText(value), why));
+            return;
+        }
+    };
+    if (ImportAdresar)
+        for (const TCheckedTable& checked : kAddressChecks) check(checked);
+    if (ImportCenik)
+        for (const TCheckedTable& checked : kPriceListChecks) check(checked);
+    // A file without a single text still says why it is refused.
+    if (faults.Count == 0) faults.Add(TFileFault::Text, QStringLiteral("• ") + why);
+    return Fail(RefusalText(kSyncValuesRefused, faults));
+}
+
+bool TSynchronization::CopyFileRows(TADOConnection& copy, const QString& fileName) {
+    const QString refused = "\r\r" + Text(kSyncNothingChanged);
+    const QString path = CopyFileName();
     try {
-        // An empty file takes the encoding it is given: the engine attaches only a database of its own.
-        QFile empty(copy);
+        // A file of our own making: the engine would follow a link left under the name.
+        QFile empty(path);
         if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return Fail(Text(kSyncCannotReplaceWorkingFile) + copy);
+            return Fail(Text(kSyncCannotReplaceWorkingFile) + path);
         empty.close();
-        adoConnection_.Open(copy, Session().FirmDbPassword);
-        const bool utf16 = encoding == u"UTF-16le" || encoding == u"UTF-16be";
-        adoConnection_.Execute(
-            QString("PRAGMA encoding = '%1'").arg(utf16 ? encoding : QStringLiteral("UTF-8")));
+        copy.Open(path, Session().FirmDbPassword);
         TParameters attach;
         attach.AddParameter("Path")->Value = WorkingFileName();
-        adoConnection_.Execute("ATTACH DATABASE :Path AS Prijaty", attach);
+        copy.Execute("ATTACH DATABASE :Path AS Prijaty", attach);
         {
-            TTransaction transaction(adoConnection_);
+            TTransaction transaction(copy);
             for (const TTableDef& def : FirmDbTables()) {
                 if (!TransferredTable(def.Name, ImportAdresar, ImportCenik)) continue;
-                adoConnection_.Execute(CreateTableStatements(def).first());
+                copy.Execute(CreateTableStatements(def).first());
                 // The table's own b-tree, row by row: an index of the file may hold other rows than
                 // its table, and the engine would read a covering one even for a plain SELECT.
                 QStringList columns;
                 for (const TColumnDef& column : def.Columns)
                     columns << u'[' + QString::fromLatin1(column.Name) + u']';
-                adoConnection_.Execute(
+                copy.Execute(
                     QString("INSERT INTO main.%1 (%2) SELECT %2 FROM Prijaty.%1 NOT INDEXED ORDER BY rowid")
                         .arg(QString::fromLatin1(def.Name), columns.join(", ")));
             }
             transaction.Commit();
         }
-        adoConnection_.Execute("DETACH DATABASE Prijaty");
+        copy.Execute("DETACH DATABASE Prijaty");
     } catch (const EDatabaseError& e) {
         // The copy's own failures (a full disk) are told as they are; anything else is the file's.
         const bool ours = e.Failure() == TDatabaseFailure::DiskFull ||
@@ -1130,50 +1264,82 @@ bool TSynchronization::ReadFileIntoCopy(const QString& fileName) {
                           e.Failure() == TDatabaseFailure::Unreachable;
         return Fail((ours ? DatabaseFailureText(e) : Text(kSyncNotOfForm).arg(fileName)) + refused);
     }
-    auto count = [this](const char* table) {
-        return adoConnection_
+    auto count = [&copy](const char* table) {
+        return copy
             .OpenRowset(QString("SELECT Count(*) AS [CountAll] FROM %1").arg(QString::fromLatin1(table)))
             ->Value(0, 0)
             .toLongLong();
     };
     if (ImportAdresar && count("Adresar") < 1) return Fail(Text(kSyncNoAddresses));
     if (ImportCenik && count("Sklady") < 1) return Fail(Text(kSyncNoPriceList));
-    return CheckFileTexts();
+    return CheckFileTexts(copy);
 }
 
-bool TSynchronization::CheckFileTexts() {
+namespace {
+
+// What text_fault answers, and beyond it a value of another storage type in a column of texts.
+constexpr int kNotText = 100;
+
+// The storage type of a value as a refusal names it.
+QString StoredAsText(const QString& type) {
+    if (type == u"integer") return Text(kSyncStoredAsInteger);
+    if (type == u"real") return Text(kSyncStoredAsReal);
+    return Text(kSyncStoredAsBlob);
+}
+
+}  // namespace
+
+bool TSynchronization::CheckFileTexts(TADOConnection& copy) {
     TFileFaults faults;
     auto check = [&](const TCheckedTable& checked) {
         const QString table = QString::fromLatin1(checked.Table);
         const QStringList names = SchemaColumns(table, QStringLiteral("ID"));
         QStringList tests, any;
         for (int c = 0; c < names.size(); ++c) {
-            tests << QString("text_fault([%1]) AS F%2").arg(names[c]).arg(c);
+            // A column of texts holds texts alone: the engine keeps bytes given to it as bytes, and a
+            // reader makes a text of its own of them.
+            const QString test = FirmColumnLimit(table, names[c]).Content == TColumnContent::Text
+                                     ? QString(
+                                           "CASE WHEN typeof([%1]) IN ('blob', 'integer', 'real') THEN %2 "
+                                           "ELSE text_fault([%1]) END")
+                                           .arg(names[c])
+                                           .arg(kNotText)
+                                     : QString("text_fault([%1])").arg(names[c]);
+            tests << QString("%1 AS F%2").arg(test).arg(c);
             any << QString("F%1 > 0").arg(c);
         }
         const auto found =
-            adoConnection_.OpenRowset(QString("SELECT * FROM (SELECT ID, %1 FROM %2) WHERE %3 ORDER BY ID")
-                                          .arg(tests.join(", "), table, any.join(" OR ")));
+            copy.OpenRowset(QString("SELECT * FROM (SELECT ID, %1 FROM %2) WHERE %3 ORDER BY ID")
+                                .arg(tests.join(", "), table, any.join(" OR ")));
         if (found->RowCount() == 0) return;
         // Rare: the rows are read once more to name the faulty ones as the gate names rows.
-        const auto rows = adoConnection_.OpenRowset(SelectColumns(table, QStringLiteral("ORDER BY ID")));
+        const auto rows = copy.OpenRowset(SelectColumns(table, QStringLiteral("ORDER BY ID")));
         const int idColumn = ColumnIndex(*rows, "ID");
         std::unordered_map<qint64, size_t> position;
         for (size_t r = 0; r < rows->RowCount(); ++r)
             position.emplace(ValueAt(*rows, r, idColumn).toLongLong(), r);
         for (size_t f = 0; f < found->RowCount(); ++f) {
-            const size_t r = position.at(found->Value(f, 0).toLongLong());
+            const QVariant& id = found->Value(f, 0);
+            const size_t r = position.at(id.toLongLong());
             for (int c = 0; c < names.size(); ++c) {
-                const auto fault =
-                    static_cast<TTextFault>(found->Value(f, static_cast<size_t>(c) + 1).toInt());
-                if (fault == TTextFault::None) continue;
-                faults.Add(
-                    TFileFault::Text,
-                    Text(kSyncValueFault)
-                        .arg(Text(checked.Caption), table, QString::number(r + 1),
-                             RowName(*rows, r, checked.NameColumns), names[c],
-                             ValueText(RowValue(*rows, r, names[c])),
-                             Text(fault == TTextFault::NotUtf8 ? kSyncTextNotUtf8 : kSyncTextByteOrderMark)));
+                const int fault = found->Value(f, static_cast<size_t>(c) + 1).toInt();
+                if (fault == int(TTextFault::None)) continue;
+                QString value = ValueText(RowValue(*rows, r, names[c]));
+                QString why =
+                    Text(fault == int(TTextFault::NotUtf8) ? kSyncTextNotUtf8 : kSyncTextByteOrderMark);
+                if (fault == kNotText) {
+                    // Named as the engine writes it: bytes as X'…', which no text shows.
+                    const auto stored =
+                        copy.OpenRowset(QString("SELECT quote([%1]), typeof([%1]) FROM %2 WHERE ID = :ID")
+                                            .arg(names[c], table),
+                                        OneParameter("ID", id));
+                    value = stored->Value(0, 0).toString();
+                    why = Text(kSyncNotText).arg(StoredAsText(stored->Value(0, 1).toString()));
+                }
+                faults.Add(TFileFault::Text,
+                           Text(kSyncValueFault)
+                               .arg(Text(checked.Caption), table, QString::number(r + 1),
+                                    RowName(*rows, r, checked.NameColumns), names[c], value, why));
             }
         }
     };
@@ -1189,10 +1355,10 @@ bool TSynchronization::CheckFileTexts() {
     return Fail(RefusalText(kSyncValuesRefused, faults));
 }
 
-bool TSynchronization::CheckFileForm(const QString& only) {
+bool TSynchronization::CheckFileForm(TADOConnection& unpacked, const QString& only) {
     std::vector<TStoredColumnForm> columns;
     try {
-        columns = StoredColumnForms(adoConnection_);
+        columns = StoredColumnForms(unpacked);
     } catch (const EDatabaseError& e) {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
     }
@@ -1247,18 +1413,18 @@ bool TSynchronization::CheckFileForm(const QString& only) {
     return Fail(RefusalText(kSyncFormRefused, faults));
 }
 
-bool TSynchronization::CheckImportFile() {
+bool TSynchronization::CheckImportFile(TADOConnection& unpacked) {
     // The version is read only from a table in the form the program writes: a file of another version
     // is told as such, whatever else differs in it.
-    if (!CheckFileForm(QStringLiteral("Verze"))) return false;
-    const auto version = adoConnection_.OpenRowset("SELECT * FROM Verze");
+    if (!CheckFileForm(unpacked, QStringLiteral("Verze"))) return false;
+    const auto version = unpacked.OpenRowset("SELECT * FROM Verze");
     const int verId = version->RowCount() == 0 ? 0 : RowValue(*version, 0, "VerID").toInt();
     if (verId != ExpectedFirmDbVersion) return Fail(Text(kSyncWrongVersion));
-    return CheckFileForm(QString());
+    return CheckFileForm(unpacked, QString());
 }
 
-bool TSynchronization::CheckFileValues() {
-    TFileGate gate(adoConnection_);
+bool TSynchronization::CheckFileValues(TADOConnection& copy, TFileRows& rows) {
+    TFileGate gate(copy);
     try {
         if (ImportAdresar)
             for (const TCheckedTable& checked : kAddressChecks) gate.Check(checked);
@@ -1273,48 +1439,39 @@ bool TSynchronization::CheckFileValues() {
         return Fail(DatabaseFailureText(e) + "\r\r" + Text(kSyncNothingChanged));
     }
     if (gate.faults.Count != 0) return Fail(RefusalText(kSyncValuesRefused, gate.faults));
-    fileRows_ = std::move(gate.read);
+    rows = gate.TakeRows();
     return true;
 }
 
-std::unique_ptr<TRowset> TSynchronization::FileRows(const QString& table) {
-    const auto checked = fileRows_.find(table);
-    if (checked == fileRows_.end()) return adoConnection_.OpenRowset(SelectColumns(table, "ORDER BY ID"));
-    std::unique_ptr<TRowset> rows = std::move(checked->second);
-    fileRows_.erase(checked);
-    return rows;
-}
-
-bool TSynchronization::MergeAddresses() {
-    const auto file = FileRows("Adresar");
-    const int count = static_cast<int>(file->RowCount());
+bool TSynchronization::MergeAddresses(TADOConnection& copy, const TRowset& file) {
+    const int count = static_cast<int>(file.RowCount());
     SetProgressMax(count);
-    TFileContacts contacts(adoConnection_, *Firm);
+    TFileContacts contacts(copy, *Firm);
     TLocalKeys locals(*Firm, "Adresar", "RepID");
-    TRowParameters params(*file, "Adresar", "ID");
+    TRowParameters params(file, "Adresar", "ID");
     const QString insert = InsertStatement("Adresar", params.Names());
     const QString update = UpdateById("Adresar", params.Names());
-    const int fileId = ColumnIndex(*file, "ID");
-    const int repId = ColumnIndex(*file, "RepID");
+    const int fileId = ColumnIndex(file, "ID");
+    const int repId = ColumnIndex(file, "RepID");
     for (int r = 0; r < count; ++r) {
         const size_t row = static_cast<size_t>(r);
         params.Of(row);
         const auto written =
-            params.WriteByKey(*Firm, locals, WrittenIdentity(ValueAt(*file, row, repId)), update, insert);
+            params.WriteByKey(*Firm, locals, WrittenIdentity(ValueAt(file, row, repId)), update, insert);
         if (written.Id == 0) return Fail(Text(kSyncWriteFailed).arg("Adresar"));
-        if (!MergeContacts(contacts, ValueAt(*file, row, fileId), written.Id, written.Inserted)) return false;
+        if (!MergeContacts(contacts, ValueAt(file, row, fileId), written.Id, written.Inserted)) return false;
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
     if (!ImportFullSyncAdresar) return true;
     // An address goes as the address list deletes one: with its contacts and its linked documents.
-    return DeleteRowsNotInFile("Adresar", "RepID",
+    return DeleteRowsNotInFile(copy, "Adresar", "RepID",
                                [this](const QVariant& id) { return DeleteAddressRows(*Firm, id.toInt()); });
 }
 
-bool TSynchronization::DeleteRowsNotInFile(const QString& table, const QString& key,
+bool TSynchronization::DeleteRowsNotInFile(TADOConnection& copy, const QString& table, const QString& key,
                                            const std::function<int(const QVariant& id)>& deleteRow) {
     const auto locals = Firm->OpenRowset(QString("SELECT ID, %1 FROM %2").arg(key, table));
-    const QSet<QString> fileKeys = FileKeys(adoConnection_, table, key);
+    const QSet<QString> fileKeys = FileKeys(copy, table, key);
     SetProgressMax(static_cast<int>(locals->RowCount()));
     for (size_t r = 0; r < locals->RowCount(); ++r) {
         if (!fileKeys.contains(KeyOf(locals->Value(r, 1)))) {
@@ -1352,16 +1509,16 @@ bool TSynchronization::MergeContacts(TFileContacts& file, const QVariant& fileAd
     return true;
 }
 
-bool TSynchronization::MergeTable(const QString& table, const QString& key) {
-    const auto file = FileRows(table);
-    const int count = static_cast<int>(file->RowCount());
+bool TSynchronization::MergeTable(TADOConnection& copy, const TRowset& file, const QString& table,
+                                  const QString& key) {
+    const int count = static_cast<int>(file.RowCount());
     SetProgressMax(count);
     // The file's foreign keys name the file's own rows; the local rows of the same RepID stand for them.
     QHash<qint64, qint64> sheets, groups;
     const bool translated = table == "Skupiny" || table == "Zasoby";
-    if (translated) sheets = TranslateByRepID(adoConnection_, *Firm, "Sklady");
-    if (table == "Zasoby") groups = TranslateByRepID(adoConnection_, *Firm, "Skupiny");
-    TRowParameters params(*file, table, "ID");
+    if (translated) sheets = TranslateByRepID(copy, *Firm, "Sklady");
+    if (table == "Zasoby") groups = TranslateByRepID(copy, *Firm, "Skupiny");
+    TRowParameters params(file, table, "ID");
     const QString insert = InsertStatement(table, params.Names());
     const QString update = UpdateById(table, params.Names());
     TLocalKeys locals(*Firm, table, key);
@@ -1370,26 +1527,25 @@ bool TSynchronization::MergeTable(const QString& table, const QString& key) {
         TParameters& values = params.Of(row);
         if (translated) Translate(values, "Sklad", sheets);
         if (table == "Zasoby") Translate(values, "Skupina", groups);
-        const QVariant keyValue = LookupKey(key, RowValue(*file, row, key));
+        const QVariant keyValue = LookupKey(key, RowValue(file, row, key));
         if (params.WriteByKey(*Firm, locals, keyValue, update, insert).Id == 0)
             return Fail(Text(kSyncWriteFailed).arg(table));
         if ((r + 1) % kRowsPerStep == 0) StepProgress(r + 1);
     }
-    return DeleteRowsNotInFile(table, key);
+    return DeleteRowsNotInFile(copy, table, key);
 }
 
-bool TSynchronization::RebuildLevelRules() {
+bool TSynchronization::RebuildLevelRules(TADOConnection& copy, const TRowset& rules) {
     Firm->Execute("DELETE FROM CenSkupPol");
     // The file's rules by their group, each group's in the order of their IDs.
-    const auto rules = FileRows("CenSkupPol");
-    const int ruleGroup = ColumnIndex(*rules, "IDCenSkup");
+    const int ruleGroup = ColumnIndex(rules, "IDCenSkup");
     std::unordered_map<qint64, std::vector<size_t>> rulesOf;
-    for (size_t r = 0; r < rules->RowCount(); ++r)
-        rulesOf[ValueAt(*rules, r, ruleGroup).toLongLong()].push_back(r);
+    for (size_t r = 0; r < rules.RowCount(); ++r)
+        rulesOf[ValueAt(rules, r, ruleGroup).toLongLong()].push_back(r);
     const TLocalKeys locals(*Firm, "CenSkup", "Zkratka");
     const QStringList names = SchemaColumns("CenSkupPol", "ID");
     const QString insert = InsertStatement("CenSkupPol", names);
-    const auto groups = adoConnection_.OpenRowset("SELECT ID, Zkratka FROM CenSkup ORDER BY ID");
+    const auto groups = copy.OpenRowset("SELECT ID, Zkratka FROM CenSkup ORDER BY ID");
     for (size_t g = 0; g < groups->RowCount(); ++g) {
         const QVariant local = locals.Find(groups->Value(g, 1));
         // After the group merge every group of the file has its local twin.
@@ -1397,7 +1553,7 @@ bool TSynchronization::RebuildLevelRules() {
         const auto found = rulesOf.find(groups->Value(g, 0).toLongLong());
         if (found == rulesOf.end()) continue;
         for (const size_t r : found->second) {
-            TParameters params = RowParameters(*rules, r, names);
+            TParameters params = RowParameters(rules, r, names);
             params.ParamByName("IDCenSkup")->Value = local;
             if (Firm->Execute(insert, params) == 0) return Fail(Text(kSyncWriteFailed).arg("CenSkupPol"));
         }

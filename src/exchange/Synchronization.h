@@ -66,12 +66,25 @@ inline constexpr const char* kSyncValuesRefused =
 inline constexpr const char* kSyncValueFault = "• %1 (tabulka %2), řádek %3%4, sloupec %5, hodnota %6: %7";
 inline constexpr const char* kSyncMoreValueFaults = "• … a dalších chybných hodnot: %1";
 // Why a text of the file is refused (the reason of a kSyncValueFault line): the program writes every
-// text as UTF-8 and never the mark U+FEFF, which readers drop at a text's start, so either would be
-// changed on the way in.
+// text as UTF-8 and never begins one with the mark U+FEFF, which readers drop there, so either would
+// be changed on the way in. A mark further in reads back as it is stored and travels.
 inline constexpr const char* kSyncTextNotUtf8 =
     "Text obsahuje bajty, které nejsou platným textem v kódování UTF-8; program takový text nezapisuje.";
 inline constexpr const char* kSyncTextByteOrderMark =
-    "Text obsahuje neviditelný znak U+FEFF (značku pořadí bajtů), který program do textů nezapisuje.";
+    "Text začíná neviditelným znakem U+FEFF (značkou pořadí bajtů), který by se při čtení ztratil; program "
+    "takový text nezapisuje.";
+// A column of texts holding a value of another storage type (bytes, a number), which a reader would
+// turn into a text of its own making; %1 what it is stored as.
+inline constexpr const char* kSyncNotText =
+    "Hodnota je v souboru uložena jako %1, ne jako text; program do tohoto sloupce zapisuje jen text.";
+inline constexpr const char* kSyncStoredAsBlob = "bajty (BLOB)";
+inline constexpr const char* kSyncStoredAsInteger = "celé číslo";
+inline constexpr const char* kSyncStoredAsReal = "desetinné číslo";
+// A file whose database keeps its texts in another encoding than UTF-8, the program's: the engine
+// converts them on reading, and a broken character would come out as another one. %1 the encoding.
+inline constexpr const char* kSyncTextEncoding =
+    "Soubor ukládá texty v kódování %1, program je zapisuje jen v kódování UTF-8; text by se při převodu "
+    "mohl změnit.";
 // A file whose tables or columns are not those the program writes (a table or a column dropped,
 // renamed, added or declared another type by a database tool) is refused whole before anything is
 // read from it for the merge; the differences are named, each as a line.
@@ -181,49 +194,58 @@ public:
     TADOConnection* Firm = nullptr;
 
 private:
+    // The file's rows of each table the gate judged, handed on to the merge that writes them.
+    using TFileRows = std::map<QString, std::unique_ptr<TRowset>>;
+
     [[nodiscard]] bool PrepareWorkingFile();
-    [[nodiscard]] bool ConnectWorkingFile();
-    [[nodiscard]] bool CopyTable(const QString& table);
-    [[nodiscard]] bool UnpackTransferFile(const QString& fileName);
-    // The file's rows, read table by table whole and never through an index of the file, go into a
-    // copy that the program makes with its own tables; the working connection is that copy afterwards,
-    // and everything the merge reads it reads there. Answers false with the refusal when the file is
-    // damaged, not in the program's form, or holds texts the program never writes.
-    [[nodiscard]] bool ReadFileIntoCopy(const QString& fileName);
-    [[nodiscard]] bool CheckFileTexts();
+    [[nodiscard]] bool ConnectWorkingFile(TADOConnection& working);
+    [[nodiscard]] bool CopyTable(TADOConnection& working, const QString& table);
     // The working file keeps one price level and one price group per code, and notes each one left
     // out (see the definition).
-    void OneRowPerCode();
-    [[nodiscard]] bool CheckImportFile();
+    void OneRowPerCode(TADOConnection& working);
+
+    // The import's steps, each on a connection of its own: the file is unpacked, its database checked
+    // as it stands (the engine's own check, the tables' form, the version and the text encoding), its
+    // rows copied table by table into a database the program makes with its own tables, and every
+    // value of that copy judged; only then does the merge read the copy and write the firm.
+    [[nodiscard]] bool UnpackTransferFile(const QString& fileName);
+    [[nodiscard]] bool CheckUnpackedFile(TADOConnection& unpacked, const QString& fileName);
+    [[nodiscard]] bool CheckImportFile(TADOConnection& unpacked);
     // The file's table of that name, or every table when the name is empty, has the columns and the
     // declared types the program writes, and the file no table or column beyond them; or the file is
     // refused.
-    [[nodiscard]] bool CheckFileForm(const QString& table);
+    [[nodiscard]] bool CheckFileForm(TADOConnection& unpacked, const QString& table);
+    // A file keeping its texts in UTF-16 is refused, naming in each table the first value it holds as
+    // text.
+    [[nodiscard]] bool CheckTextEncoding(TADOConnection& unpacked);
+    // The file's rows, read table by table whole and never through an index of the file, go into a
+    // copy that the program makes with its own tables, opened on `copy`. Answers false with the
+    // refusal when the file cannot be read so, lacks the chosen parts, or holds texts the program
+    // never writes.
+    [[nodiscard]] bool CopyFileRows(TADOConnection& copy, const QString& fileName);
+    [[nodiscard]] bool CheckFileTexts(TADOConnection& copy);
     // Every value the merge would write passes the gate of stored values, as the file stores it, and
     // every row has its identity and links to rows of the file; or the file is refused. What the
     // program's own cards, lists and imports store (a name of blanks, a deleted price group's code)
-    // travels as the firm keeps it.
-    [[nodiscard]] bool CheckFileValues();
-    // The file's rows of a table, all its columns: those the gate judged, or read now. Taken once.
-    std::unique_ptr<TRowset> FileRows(const QString& table);
-    [[nodiscard]] bool MergeAddresses();
+    // travels as the firm keeps it. The rows judged are left in `rows`.
+    [[nodiscard]] bool CheckFileValues(TADOConnection& copy, TFileRows& rows);
+    [[nodiscard]] bool Merge(TADOConnection& copy, const TFileRows& rows);
+    [[nodiscard]] bool MergeAddresses(TADOConnection& copy, const TRowset& addresses);
     [[nodiscard]] bool MergeContacts(TFileContacts& file, const QVariant& fileAddress, qint64 localAddress,
                                      bool newAddress);
-    [[nodiscard]] bool MergeTable(const QString& table, const QString& key);
+    [[nodiscard]] bool MergeTable(TADOConnection& copy, const TRowset& file, const QString& table,
+                                  const QString& key);
     // The other side deleted them: the local rows of the table whose key the file does not hold go,
     // each by deleteRow (given the row's ID, it answers the rows of the table it deleted) when one is
     // given, so that a row takes with it what the program's own delete takes.
-    [[nodiscard]] bool DeleteRowsNotInFile(const QString& table, const QString& key,
+    [[nodiscard]] bool DeleteRowsNotInFile(TADOConnection& copy, const QString& table, const QString& key,
                                            const std::function<int(const QVariant& id)>& deleteRow = {});
-    [[nodiscard]] bool RebuildLevelRules();
+    [[nodiscard]] bool RebuildLevelRules(TADOConnection& copy, const TRowset& rules);
     [[nodiscard]] bool Fail(const QString& text);
     void SetProgressMax(int maximum);
     void StepProgress(int position);
 
     bool import_;
-    TADOConnection adoConnection_;  // the working file
-    // The working file's rows as the gate read them, until they are merged.
-    std::map<QString, std::unique_ptr<TRowset>> fileRows_;
     QProgressBar* progress_ = nullptr;
 };
 

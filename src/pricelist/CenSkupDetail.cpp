@@ -390,14 +390,23 @@ void TfrmCenSkupDetail::btnOKClick() {
     if (GroupNeedsPurchasePriceRight(stored_, Pricing()) &&
         PurchasePricingRefused(QString::fromUtf8(kPricingRefused)))
         return;
-    // The group's rabat is imposed on its items unless each keeps its own settings; above the
-    // whole price it would price them below 0. It is saved with the box ticked too, and unticking
-    // the box imposes it, so it is held to its limit either way. The field is opened for the
-    // mending, since with the box ticked it would stand disabled.
-    if (NumberFault(TValueKind::Rabat, edtRabat->Value())) {
-        ShowInformation(QString::fromUtf8(kGroupRabatTooHigh));
-        edtRabat->setEnabled(true);
-        edtRabat->setFocus();
+    // The card's values pass the rule the transfer asks of a group read from a file. The margin and
+    // the rabat are saved with "vlastní nastavení" ticked too, and unticking it imposes them, so they
+    // are held to their limits either way: the field refused is opened for the mending, since with
+    // the box ticked it would stand disabled.
+    const std::vector<TStoredFault> faults = PriceGroupFaults([this](const char* column) -> QVariant {
+        const QLatin1String name(column);
+        if (name == QLatin1String("Marze")) return static_cast<double>(edtMarze->Value());
+        if (name == QLatin1String("Rabat")) return static_cast<double>(edtRabat->Value());
+        if (name == QLatin1String("TypHodnoty")) return cmbTypHodnoty->currentIndex();
+        if (name == QLatin1String("Zaok")) return cmbZaok->currentIndex();
+        return QVariant();
+    });
+    if (!faults.empty()) {
+        ShowInformation(faults.front().Why);
+        TCurrencyEdit* field = qstrcmp(faults.front().Column, "Marze") == 0 ? edtMarze : edtRabat;
+        field->setEnabled(true);
+        field->setFocus();
         return;
     }
     if (mtCenHladAdd.IsEmpty()) {

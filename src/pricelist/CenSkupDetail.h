@@ -94,5 +94,3 @@ private:
 // The card of the current row of the main window's adqCenSkup (add: a new group). 0 once the card
 // was closed, saved or not; -1 when refused or when a step failed.
 int EditPriceGroup(bool add);
-
-inline constexpr const char* kGroupRabatTooHigh = "Pevný rabat nemůže být vyšší než 100 %.";

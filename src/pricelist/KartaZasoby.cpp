@@ -742,9 +742,28 @@ void TfrmKartaZasoby::btnOKClick() {
     // Every value is judged before anything is written: a text the card cannot take, or a price the
     // recalculation put past the largest amount, leaves the stored item as it was.
     if (!TNumericEntry::TakeTexts(this)) return;
-    for (const auto& [name, value] : Calc.PriceParams()) {
+    const TParamValues prices = Calc.PriceParams();
+    for (const auto& [name, value] : prices) {
         if (!AmountPastRange(value)) continue;
         ShowError(AmountRangeText(value.toDouble()));
+        return;
+    }
+    // The card's values pass the rule the transfer asks of an item read from a file: the prices it
+    // would derive from them again must be storable too.
+    const std::vector<TStoredFault> faults = ItemFaults([&](const char* column) -> QVariant {
+        const QLatin1String name(column);
+        if (name == QLatin1String("Dostupnost")) return Dostupnost();
+        for (const auto& [param, value] : prices)
+            if (param == name) return value;
+        return QVariant();
+    });
+    if (!faults.empty()) {
+        ShowError(faults.front().Why);
+        const QLatin1String column(faults.front().Column);
+        (column == QLatin1String("Marze")   ? curMarze
+         : column == QLatin1String("Rabat") ? curRabat
+                                            : curProdCena)
+            ->setFocus();
         return;
     }
     if (!RunCardSave(this, OnSave)) return;

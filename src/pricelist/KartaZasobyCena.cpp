@@ -74,18 +74,33 @@ int TItemPriceCalc::Decimals() const { return ZaokDecimals(ZaokOf(Zaok)); }
 
 long double TItemPriceCalc::NetBasePrice() const { return SDPH ? PrCenaDruha : ProdCena; }
 
+TBasePrices BasePricesOfNet(long double net, bool sdph, long double rate, int zaok) {
+    const auto d = static_cast<uint8_t>(ZaokDecimals(ZaokOf(zaok)));
+    const long double gross = RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, rate));
+    return {FieldValue(sdph ? gross : net, kItemPriceDecimals),
+            FieldValue(sdph ? net : gross, kItemPriceDecimals)};
+}
+
+long double SaleNetFromPurchase(TItemValueRule rule, long double purchase, long double marze,
+                                long double rabat, int zaok) {
+    const auto d = static_cast<uint8_t>(ZaokDecimals(ZaokOf(zaok)));
+    if (rule == TItemValueRule::FixedRabat) {
+        // A rabat of the whole price leaves nothing to scale the purchase price up to.
+        const long double net = rabat == 100 ? 0 : purchase * 100 / (100 - rabat);
+        return RoundPrice(TRoundMode::Nearest, d, net);
+    }
+    return RoundPrice(TRoundMode::Nearest, d, (marze + 100) * purchase / 100);
+}
+
 void TItemPriceCalc::ApplySaleNet(long double net) {
-    const auto d = static_cast<uint8_t>(Decimals());
-    const long double gross =
-        RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, SazbaDPH));
-    ProdCena = FieldValue(SDPH ? gross : net, kItemPriceDecimals);
-    PrCenaDruha = FieldValue(SDPH ? net : gross, kItemPriceDecimals);
+    const TBasePrices prices = BasePricesOfNet(net, SDPH, SazbaDPH, Zaok);
+    ProdCena = prices.Entered;
+    PrCenaDruha = prices.Second;
 }
 
 void TItemPriceCalc::RecalcFromFixedMargin(bool apply) {
     if (apply) {
-        ApplySaleNet(
-            RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(Decimals()), (Marze + 100) * NakCena / 100));
+        ApplySaleNet(SaleNetFromPurchase(TItemValueRule::FixedMargin, NakCena, Marze, Rabat, Zaok));
         return;
     }
     MarzeSkut = NakCena == 0 ? 0 : NetBasePrice() / NakCena * 100 - 100;
@@ -93,9 +108,7 @@ void TItemPriceCalc::RecalcFromFixedMargin(bool apply) {
 
 void TItemPriceCalc::RecalcFromFixedRabat(bool apply) {
     if (apply) {
-        // A rabat of the whole price leaves nothing to scale the purchase price up to.
-        const long double net = Rabat == 100 ? 0 : NakCena * 100 / (100 - Rabat);
-        ApplySaleNet(RoundPrice(TRoundMode::Nearest, static_cast<uint8_t>(Decimals()), net));
+        ApplySaleNet(SaleNetFromPurchase(TItemValueRule::FixedRabat, NakCena, Marze, Rabat, Zaok));
         return;
     }
     const long double net = NetBasePrice();

@@ -31,6 +31,19 @@ inline constexpr int kItemPercentDecimals = 2;
 
 TItemPriceRow ReadItemPriceRow(const TDataSet& item);
 
+// The two base sale prices of an item whose price without VAT is `net`, as the card holds them: the
+// one of the entered kind (sdph) and the other, the price with VAT derived at the rate and rounded as
+// the rounding setting says, both kept to the card's decimals.
+struct TBasePrices {
+    long double Entered = 0;
+    long double Second = 0;
+};
+TBasePrices BasePricesOfNet(long double net, bool sdph, long double rate, int zaok);
+// The base sale price without VAT that the item's fixed rule derives from the purchase price, before
+// the VAT kinds are made of it (BasePricesOfNet). The percentages as the card's fields hold them.
+long double SaleNetFromPurchase(TItemValueRule rule, long double purchase, long double marze,
+                                long double rabat, int zaok);
+
 // The settings of a price group that its items may have to take over.
 struct TPriceGroupRow {
     int ID = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,11 +94,24 @@ struct TGroupRule {
     bool Prevzato = false;
     TLevelSettings Settings;
 };
+// The price levels by their code, compared exactly (letter case counting), made once for all the
+// rules looked up in them: a search through the levels for every rule made a price list of many
+// rules over many levels quadratic. Of two levels of one code the first is found, as a search in
+// their order finds it.
+class TPriceLevelMap {
+public:
+    explicit TPriceLevelMap(const std::vector<TLevelSettings>& levels);
+    // The level of the code; null when there is none.
+    const TLevelSettings* Find(const QString& code) const;
+
+private:
+    QHash<QString, TLevelSettings> levels_;
+};
 // What the repricing finds wrong with a rule before it changes anything: its level is not among the
-// price levels (the code compared exactly, letter case counting), or it takes its values over from
-// the level and one of them differs. A rule of no group prices nothing and is never at fault.
+// price levels, or it takes its values over from the level and one of them differs. A rule of no
+// group prices nothing and is never at fault.
 enum class TRuleFault { None, MissingLevel, TakenOverDiffers };
-TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& levels);
+TRuleFault RuleFault(const TGroupRule& rule, const TPriceLevelMap& levels);
 // The lines that name the fault, as the repricing shows them: the group, then the level and what is
 // wrong with it; none for no fault.
 QStringList RuleFaultLines(const TGroupRule& rule, TRuleFault fault);
@@ -117,9 +131,12 @@ struct TStoredFault {
 // One rule per card, called by the card before it saves and by the transfer for every row of a
 // file, so that the two cannot take different rows: a price level (the level card), a price
 // group's level rule (the same card in its rule mode), a price group (the group card) and a
-// price-list item (the item card). A number outside the card's choice box, or a level's value the
-// card refuses, is a fault. An empty value reads as the first choice everywhere and is taken as
-// it; the limits of numbers, texts and yes/no values in general are the stored-value gate's.
+// price-list item (the item card). A number outside the card's choice box, a percentage the card's
+// field cannot hold as it holds it (rounded to its two decimals) or the card refuses, and for an
+// item a price the card would derive from the stored ones and could not store, is a fault. An empty
+// value reads as the first choice, or as 0, everywhere and is taken as it; the limits of numbers,
+// texts and yes/no values in general are the stored-value gate's, and a value that is no number
+// is left to it.
 std::vector<TStoredFault> PriceLevelFaults(const TStoredRow& row);
 std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row);
 std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row);

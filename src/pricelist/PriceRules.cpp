@@ -1,7 +1,7 @@
 #include "pricelist/PriceRules.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "core/Informace.h"
@@ -10,8 +10,11 @@
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/text/Currency.h"
 #include "platform/text/JetText.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Rounding.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceListUi.h"
 
 namespace {
@@ -364,14 +367,23 @@ TLevelSettings LevelSettingsOf(const std::function<QVariant(const char* column)>
     return s;
 }
 
-TRuleFault RuleFault(const TGroupRule& rule, const std::vector<TLevelSettings>& levels) {
+TPriceLevelMap::TPriceLevelMap(const std::vector<TLevelSettings>& levels) {
+    levels_.reserve(static_cast<qsizetype>(levels.size()));
+    for (const TLevelSettings& level : levels)
+        if (!levels_.contains(level.Zkratka)) levels_.insert(level.Zkratka, level);
+}
+
+const TLevelSettings* TPriceLevelMap::Find(const QString& code) const {
+    const auto found = levels_.constFind(code);
+    return found == levels_.constEnd() ? nullptr : &found.value();
+}
+
+TRuleFault RuleFault(const TGroupRule& rule, const TPriceLevelMap& levels) {
     if (rule.GroupCode.isEmpty()) return TRuleFault::None;  // the rule of a deleted group prices nothing
     // Codes are stored upper-cased by the cards, so a rule that differs from its level in letter case
     // has been written around them: it counts as a missing level here.
-    const auto level = std::find_if(levels.begin(), levels.end(), [&](const TLevelSettings& l) {
-        return l.Zkratka == rule.Settings.Zkratka;
-    });
-    if (level == levels.end()) return TRuleFault::MissingLevel;
+    const TLevelSettings* level = levels.Find(rule.Settings.Zkratka);
+    if (level == nullptr) return TRuleFault::MissingLevel;
     if (!rule.Prevzato) return TRuleFault::None;
     const TLevelSettings& r = rule.Settings;
     const bool same = r.Hodnota == level->Hodnota && r.TypHodnoty == level->TypHodnoty &&
@@ -419,6 +431,7 @@ bool CheckPriceGroups() {
     };
     std::vector<TLevelSettings> levelSettings;
     for (levels.First(); !levels.Eof(); levels.Next()) levelSettings.push_back(settingsOf(levels));
+    const TPriceLevelMap levelMap(levelSettings);
 
     QStringList fault;
     for (rules.First(); !rules.Eof() && fault.isEmpty(); rules.Next()) {
@@ -426,7 +439,7 @@ bool CheckPriceGroups() {
         GetPriceGroupAbbrev(rules.FieldByName("IDCenSkup")->AsInteger(), groups.Active(), rule.GroupCode);
         rule.Prevzato = rules.FieldByName("Prevzato")->AsBoolean();
         rule.Settings = settingsOf(rules);
-        fault = RuleFaultLines(rule, RuleFault(rule, levelSettings));
+        fault = RuleFaultLines(rule, RuleFault(rule, levelMap));
     }
     levels.Close();
     rules.Close();
@@ -448,6 +461,108 @@ const char* const kLetterChoice = "„%1“ = %2";
 const char* const kEmptyChoice = "prázdná = %1";
 const char* const kNoBasicGroup = "List nemá základní skupinu, do které program dává nové položky.";
 const char* const kBasicGroups = "List má %1 základní skupiny, smí mít jen jednu.";
+// Why an item's stored prices are refused: the item card would derive from them a price it cannot
+// store. %1 the price derived, %2 why it cannot be stored.
+const char* const kDerivedWithVat = "Karta položky z ní dopočítá cenu s daní: %1";
+const char* const kDerivedWithoutVat = "Karta položky z ní dopočítá cenu bez daně: %1";
+const char* const kDerivedFromMargin =
+    "Karta položky z nákupní ceny a pevné marže vypočte základní prodejní cenu: %1";
+const char* const kDerivedFromRabat =
+    "Karta položky z nákupní ceny a pevného rabatu vypočte základní prodejní cenu: %1";
+
+// The decimals of the percentage fields of the group card and the item card.
+constexpr int kCardPercentDecimals = 2;
+
+// A stored value as a card reads it into a number: empty as 0. Nothing when it is no number at
+// all, which is the stored-value gate's to refuse.
+std::optional<long double> CardNumber(const TStoredRow& row, const char* column) {
+    const QVariant value = row(column);
+    if (!value.isValid() || value.isNull()) return 0.0L;
+    if (!IsNumberValue(value)) return std::nullopt;
+    return static_cast<long double>(value.toDouble());
+}
+
+// How a card's percentage field holds the stored value (rounded to its decimals, half away from zero)
+// against what the field may hold: the field refuses a value past its limits when it is to take it.
+TNumberFault CardPercentFault(TValueKind kind, long double stored) {
+    const TNumberRule rule = NumberRuleOf(kind, kCardPercentDecimals);
+    if (!std::isfinite(stored)) return TNumberFault::NotANumber;
+    const long double held = FieldValue(stored, kCardPercentDecimals);
+    if (held > *rule.Maximum) return TNumberFault::AboveMaximum;
+    if (held < *rule.Minimum) return TNumberFault::BelowMinimum;
+    return TNumberFault::None;
+}
+
+// The card's own sentence for a percentage its field cannot hold; a number past every amount the
+// program holds, or none at all, is told as such.
+QString CardPercentText(TValueKind kind, TNumberFault fault, long double stored) {
+    if (fault == TNumberFault::NotANumber || !Currency::InRange(stored)) {
+        if (const std::optional<QString> general = NumberFault(kind, stored)) return *general;
+    }
+    return NumberFaultText(fault, NumberRuleOf(kind, kCardPercentDecimals), QString());
+}
+
+// A margin and a rabat as the group card's or the item card's fields hold them. The group's rabat
+// has its own sentences: the card has always told it so.
+void CheckCardPercents(const TStoredRow& row, bool groupCard, std::vector<TStoredFault>& faults) {
+    if (const std::optional<long double> marze = CardNumber(row, "Marze")) {
+        const TNumberFault fault = CardPercentFault(TValueKind::Percent, *marze);
+        if (fault != TNumberFault::None)
+            faults.push_back({"Marze", CardPercentText(TValueKind::Percent, fault, *marze)});
+    }
+    if (const std::optional<long double> rabat = CardNumber(row, "Rabat")) {
+        const TNumberFault fault = CardPercentFault(TValueKind::Rabat, *rabat);
+        if (fault == TNumberFault::None) return;
+        const TNumberRule rule = NumberRuleOf(TValueKind::Rabat, kCardPercentDecimals);
+        QString why = CardPercentText(TValueKind::Rabat, fault, *rabat);
+        if (groupCard && fault == TNumberFault::AboveMaximum) why = QString::fromUtf8(kGroupRabatTooHigh);
+        if (groupCard && fault == TNumberFault::BelowMinimum)
+            why = QString::fromUtf8(kGroupRabatTooLow).arg(FormatFloat(",0.00", *rule.Minimum));
+        faults.push_back({"Rabat", why});
+    }
+}
+
+// The prices the item card derives from an item's stored ones, each of which it must be able to
+// store: the other VAT kind of the entered base sale price, and, while the card recalculates the
+// sale price from the purchase price, both kinds of the price its fixed rule makes. Asked only of
+// prices, a rate and percentages that the card can hold at all; the rest is refused before.
+void CheckDerivedPrices(const TStoredRow& row, std::vector<TStoredFault>& faults) {
+    const auto nakCena = CardNumber(row, "NakCena"), gross = CardNumber(row, "PrCenaSDPH"),
+               net = CardNumber(row, "PrCenaBDPH"), rate = CardNumber(row, "SazbaDPH"),
+               marze = CardNumber(row, "Marze"), rabat = CardNumber(row, "Rabat"),
+               zaok = CardNumber(row, "Zaok"), rule = CardNumber(row, "TypHodnoty");
+    if (!nakCena || !gross || !net || !rate || !marze || !rabat || !zaok || !rule) return;
+    for (const long double price : {*nakCena, *gross, *net})
+        if (!Currency::InRange(price)) return;
+    if (NumberFault(TValueKind::VatRate, *rate) || *zaok != std::trunc(*zaok) || *rule != std::trunc(*rule))
+        return;
+    const bool sdph = row("SDPH").toBool();
+    const int zaokValue = static_cast<int>(*zaok);
+    const long double entered = FieldValue(sdph ? *gross : *net, kItemPriceDecimals);
+    const long double second = SecondBasePrice(entered, sdph, *rate, zaokValue);
+    if (!Currency::InRange(second))
+        faults.push_back(
+            {sdph ? "PrCenaSDPH" : "PrCenaBDPH",
+             QString::fromUtf8(sdph ? kDerivedWithoutVat : kDerivedWithVat).arg(AmountRangeText(second))});
+    if (!row("Prepocitat").toBool()) return;
+    const bool byRabat = static_cast<int>(*rule) == static_cast<int>(TItemValueRule::FixedRabat);
+    const long double marzeHeld = FieldValue(*marze, kCardPercentDecimals);
+    const long double rabatHeld = FieldValue(*rabat, kCardPercentDecimals);
+    if (CardPercentFault(byRabat ? TValueKind::Rabat : TValueKind::Percent, byRabat ? *rabat : *marze) !=
+        TNumberFault::None)
+        return;
+    const long double saleNet =
+        SaleNetFromPurchase(byRabat ? TItemValueRule::FixedRabat : TItemValueRule::FixedMargin,
+                            FieldValue(*nakCena, kItemPriceDecimals), marzeHeld, rabatHeld, zaokValue);
+    const TBasePrices sale = BasePricesOfNet(saleNet, sdph, *rate, zaokValue);
+    for (const long double price : {sale.Entered, sale.Second}) {
+        if (Currency::InRange(price)) continue;
+        faults.push_back(
+            {byRabat ? "Rabat" : "Marze", QString::fromUtf8(byRabat ? kDerivedFromRabat : kDerivedFromMargin)
+                                              .arg(AmountRangeText(price))});
+        return;
+    }
+}
 
 // A number stored for a choice box is the choice's place in it. An empty value reads as the first
 // choice, as every reader takes it; a value that is no number at all is the stored-value gate's to
@@ -492,12 +607,18 @@ std::vector<TStoredFault> PriceLevelFaults(const TStoredRow& row) {
     const QVariant hodnota = row("Hodnota");
     if (!IsNumberValue(hodnota)) return faults;
     const auto value = static_cast<long double>(hodnota.toDouble());
+    // Only a value above the whole price has the card's own sentence; one below what a field holds
+    // is told as any number past its limit.
+    auto percentFault = [&](TValueKind kind, const char* tooHigh) {
+        const std::optional<QString> fault = NumberFault(kind, value);
+        if (fault) faults.push_back({"Hodnota", value > 100 ? QString::fromUtf8(tooHigh) : *fault});
+    };
     switch (TLevelValueKind(row("TypHodnoty").toInt())) {
         case TLevelValueKind::Discount:
-            if (NumberFault(TValueKind::Discount, value)) faults.push_back({"Hodnota", kSlevaTooHigh});
+            percentFault(TValueKind::Discount, kSlevaTooHigh);
             break;
         case TLevelValueKind::Rabat:
-            if (NumberFault(TValueKind::Rabat, value)) faults.push_back({"Hodnota", kRabatTooHigh});
+            percentFault(TValueKind::Rabat, kRabatTooHigh);
             break;
         case TLevelValueKind::Margin:
             break;
@@ -510,18 +631,34 @@ std::vector<TStoredFault> LevelRuleFaults(const TStoredRow& row) {
     return PriceLevelFaults(row);
 }
 
-std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row) {
+namespace {
+
+// The choices a price group and an item share: an item derives its base sale price by the same two
+// rules a price group imposes.
+void CheckValueRuleChoices(const TStoredRow& row, std::vector<TStoredFault>& faults) {
     static const QStringList rules = ValueRuleTexts(), roundings = ZaokTexts();
-    std::vector<TStoredFault> faults;
     CheckChoice(row, "TypHodnoty", rules, faults);
     CheckChoice(row, "Zaok", roundings, faults);
+}
+
+}  // namespace
+
+std::vector<TStoredFault> PriceGroupFaults(const TStoredRow& row) {
+    std::vector<TStoredFault> faults;
+    CheckValueRuleChoices(row, faults);
+    // The margin and the rabat are held to their fields whatever "vlastní nastavení" says: unticking
+    // it imposes them on every item of the group.
+    CheckCardPercents(row, true, faults);
     return faults;
 }
 
 std::vector<TStoredFault> ItemFaults(const TStoredRow& row) {
-    // An item derives its base sale price by the same two rules a price group imposes.
-    std::vector<TStoredFault> faults = PriceGroupFaults(row);
+    std::vector<TStoredFault> faults;
+    CheckValueRuleChoices(row, faults);
+    CheckCardPercents(row, false, faults);
     CheckAvailability(row, faults);
+    // A price derived from values already refused says nothing new.
+    if (faults.empty()) CheckDerivedPrices(row, faults);
     return faults;
 }
 

@@ -25,6 +25,10 @@ QStringList LevelStartTexts();
 inline constexpr const char* kSlevaTooHigh = "Sleva nemůže být vyšší než 100 %.";
 inline constexpr const char* kRabatTooHigh = "Rabat nemůže být vyšší než 100 %.";
 inline constexpr const char* kTooManyFixedLevels = "Skupina může obsahovat maximálně 3 fixní hladiny.";
+// Why the group card refuses its fixed rabat, as the card and the transfer tell it: above the whole
+// price, or below what its field holds (%1 that least value, as the field shows it).
+inline constexpr const char* kGroupRabatTooHigh = "Pevný rabat nemůže být vyšší než 100 %.";
+inline constexpr const char* kGroupRabatTooLow = "Pevný rabat nemůže být nižší než %1 %.";
 
 // The two prices of a recalculated level: the raw price is computed from the start price s by the
 // rule's kind and value h, the price of the start's own VAT kind is rounded to decimals first, and the

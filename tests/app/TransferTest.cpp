@@ -30,6 +30,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/files/ZipArchive.h"
 #include "pricelist/PriceListFixture.h"
+#include "pricelist/PriceRules.h"
 #include "widgets/SchemeButton.h"
 
 namespace {
@@ -176,9 +177,11 @@ TEST_F(TransferTest, TheDemoFirmExportedAndImportedBackUndoesTheChangesMadeMeanw
 }
 
 // The demonstration firm's transfer file edited outside the program, each way alone in its file: a
-// text where the file keeps numbers, an item without its identity, a column declared another type
-// and a column named with SQL are refused whole through the program's own import and the firm stays
-// as it was; an ordinary edit goes in, and so do identities written in lower case, adding no row.
+// text where the file keeps numbers, an item without its identity, a column declared another type,
+// a column named with SQL, a name given as bytes, a group's rabat past the whole price under its own
+// item settings and an item's margin past its field are refused whole through the program's own
+// import and the firm stays as it was; an ordinary edit goes in, and so do identities written in lower
+// case, adding no row. A firm whose address name holds the mark U+FEFF sends it and takes it back.
 TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     const QString file = PathOf("demo.dat");
     ExportThroughTheMenu(file);
@@ -205,6 +208,12 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
         {"a column named with SQL",
          "ALTER TABLE Zasoby RENAME COLUMN Marze TO [Popis = Popis, Marze = 'abc', Katalog = Katalog]",
          U("tabulka Zasoby, sloupec Marze: v přenosovém souboru chybí.")},
+        {"a name given as bytes", "UPDATE Adresar SET Nazev = X'4BFFFE4C'",
+         U(", sloupec Nazev, hodnota X'4BFFFE4C': ")},
+        {"a group's rabat past the whole price", "UPDATE CenSkup SET Vlastni = True, Rabat = 101",
+         U(kGroupRabatTooHigh)},
+        {"an item's margin past its field", zasoby.arg("Marze = 99999999999.9999"),
+         U(", sloupec Marze, hodnota ")},
     };
     int n = 0;
     for (const Case& c : kCases) {
@@ -236,6 +245,14 @@ TEST_F(TransferTest, AnEditedTransferFileIsRefusedWholeOrMergedAsItShould) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Adresar").toInt(), addresses);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Kontakty").toInt(), contacts);
     EXPECT_EQ(Value("SELECT ID FROM Zasoby WHERE Katalog = 'CYKY325'").toString(), item);
+
+    const QString marked = U("Ko") + QChar(0xFEFF) + U("vář a syn");
+    Firm().Execute("UPDATE Adresar SET Nazev = '" + marked + "' WHERE ID = (SELECT Min(ID) FROM Adresar)");
+    const QString own = PathOf("vlastni.dat");
+    ExportThroughTheMenu(own);
+    Firm().Execute("UPDATE Adresar SET Nazev = 'Změněno' WHERE ID = (SELECT Min(ID) FROM Adresar)");
+    ImportThroughTheMenu(own, TExpectedDialog::Information(U(kSyncImportDone)), false);
+    EXPECT_EQ(Value("SELECT Nazev FROM Adresar WHERE ID = (SELECT Min(ID) FROM Adresar)").toString(), marked);
 }
 
 // The merge takes a file's rows from its tables: a file whose indexes do not hold what their

@@ -121,6 +121,10 @@ TEST(ValueLimitsTest, TextsFitTheirColumnAtACharacterBoundary) {
         {QStringLiteral("\tab"), 0, TTextKind::Line, "ab", false, true},
         {QStringLiteral("ab") + QChar(0xDC00), 0, TTextKind::Line, "ab", false, true},
         {QStringLiteral("a\x7f") + emoji, 0, TTextKind::Memo, QStringLiteral("a") + emoji, false, true},
+        // The byte-order mark another program's text carries along goes wherever it stands.
+        {QChar(0xFEFF) + QStringLiteral("Kovář"), 0, TTextKind::Line, QStringLiteral("Kovář"), false, true},
+        {QStringLiteral("Ko") + QChar(0xFEFF) + QStringLiteral("vář"), 10, TTextKind::Memo,
+         QStringLiteral("Kovář"), false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -158,6 +162,12 @@ TEST(ValueLimitsTest, FirmColumnsJudgeTheirValuesByTheirDeclaredTypeAndKind) {
         {"Adresar", "Nazev", QStringLiteral("Nov") + QChar(0) + QStringLiteral("ák"), false},
         {"Adresar", "Poznamka", QString(100000, 'p') + QStringLiteral("\r\n\t"), true},  // a memo
         {"Adresar", "Poznamka", QStringLiteral("a") + QChar(7), false},
+        // A mark inside a text the firm holds (an earlier card stored it) is kept as it reads back;
+        // the text's length still counts it.
+        {"Adresar", "Nazev", QStringLiteral("Ko") + QChar(0xFEFF) + QStringLiteral("vář"), true},
+        {"Zasoby", "Katalog", QString(19, 'K') + QChar(0xFEFF), true},
+        {"Zasoby", "Katalog", QString(20, 'K') + QChar(0xFEFF), false},
+        {"Zasoby", "Katalog", QString(19, 'K') + QChar(0xFEFF) + QChar(7), false},
         {"Adresar", "RepID", QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), true},
         {"Adresar", "RepID", QString(39, 'G'), false},
         {"Adresar", "Znacka", DateTimeToOle(QDate(2026, 12, 13)), true},

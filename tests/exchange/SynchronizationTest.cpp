@@ -720,7 +720,7 @@ TEST_F(SynchronizationTest, AFileWithValuesPastTheLimitsIsRefusedWholeNamingThem
         {"VAT -50", zasoby.arg("SazbaDPH = -50"), "Zasoby", "SazbaDPH", "„Jistič B16“", "nejméně 0"},
         {"margin 1E12", zasoby.arg("Marze = 1e12"), "Zasoby", "Marze", "„Jistič B16“", "je větší"},
         {"rabat of a price group 1E12", "UPDATE CenSkup SET Rabat = 1e12", "CenSkup", "Rabat", "„A“",
-         "je větší"},
+         kGroupRabatTooHigh},
         {"catalogue code of 304", zasoby.arg("Katalog = replace(hex(zeroblob(152)), '0', 'K')"), "Zasoby",
          "Katalog", "„Jistič B16“", "Text má 304 znaků, sloupec jich pojme nejvýše 20."},
         {"name of 100 002", zasoby.arg("Popis = replace(hex(zeroblob(50001)), '0', 'P')"), "Zasoby", "Popis",
@@ -916,19 +916,22 @@ TEST_F(SynchronizationTest, RowsTheMergeCannotPlaceAndTextsAmongNumbersRefuseThe
 
 // A firm holds what the program's own windows and imports store: an item keeping the code of a price
 // group the group list deleted, names of a blank or of nothing (typed into cards that tested for an
-// empty text only, or left by an import's empty cell), a group's rabat past the whole price while
-// its items keep their own settings. Such a firm travels: its file goes back into a copy of the firm
-// changing nothing, an ordinary edit of it goes in, and another firm takes it as it stands.
+// empty text only, or left by an import's empty cell), a name holding the mark U+FEFF (pasted into a
+// card of an earlier version), a group's fixed rabat its card takes while its items keep their own
+// settings. Such a firm travels: its file goes back into a copy of the firm changing nothing, an
+// ordinary edit of it goes in, and another firm takes it as it stands.
 TEST_F(SynchronizationTest, AFirmAsTheProgramStoresItTravelsAsItStands) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", " "}, {"RepID", G("A1")}});
     Insert(remote_, "Adresar", {{"Nazev", ""}, {"RepID", G("A2")}});
+    const QString marked = QString::fromUtf8("Elektro Ko") + QChar(0xFEFF) + QString::fromUtf8("vář");
+    Insert(remote_, "Adresar", {{"Nazev", marked}, {"RepID", G("A3")}});
     Insert(remote_, "Kontakty", {{"Prijmeni", " "}, {"CisloAdr", firm}, {"RepID", G("K1")}});
     const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", " "}, {"RepID", G("S1")}});
     const qint64 group = Insert(remote_, "Skupiny", {{"Sklad", sheet}, {"Nazev", ""}, {"RepID", G("G1")}});
     Insert(remote_, "CenHlad", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}, {"Hodnota", 5.0}});
     const qint64 own =
         Insert(remote_, "CenSkup",
-               {{"Zkratka", "VLASTNI"}, {"Popis", "Vlastní"}, {"Vlastni", true}, {"Rabat", 150.0}});
+               {{"Zkratka", "VLASTNI"}, {"Popis", "Vlastní"}, {"Vlastni", true}, {"Rabat", -250.0}});
     Insert(remote_, "CenSkupPol", {{"IDCenSkup", own}, {"Zkratka", "VO"}, {"Hodnota", 5.0}});
     const qint64 item = Insert(remote_, "Zasoby",
                                {{"Sklad", sheet},
@@ -983,12 +986,7 @@ TEST_F(SynchronizationTest, AFirmAsTheProgramStoresItTravelsAsItStands) {
               QStringList{"[ ]"});
     EXPECT_EQ(Column(local_, "SELECT CenSkupina FROM Zasoby WHERE RepID = '" + G("I1") + "'"),
               QStringList{"SMAZANA"});
-
-    // The same rabat imposed on the group's items would price them below nothing: refused, naming it.
-    const QString imposed =
-        EditedTransferFile(dat, PathOf("imposed/"), PathOf("imposed.dat"), "UPDATE CenSkup SET Vlastni = 0");
-    ImportRefused(imposed, {"(tabulka CenSkup), řádek 1", ", sloupec Rabat, hodnota 150: "},
-                  Snapshot(local_));
+    EXPECT_EQ(Value(local_, "SELECT Nazev FROM Adresar WHERE RepID = '" + G("A3") + "'").toString(), marked);
 }
 
 // The firm's own export edited with a database tool. A table or a column of another form is refused
@@ -1256,9 +1254,11 @@ TEST_F(SynchronizationTest, LevelRulesTheRepricingRefusesAndNumbersNoWholeColumn
 }
 
 // Every value of the price list is held to what its card takes: a number outside the card's choice
-// box, a level's percentage the card refuses, a yes/no other than 1 or 0, more fixed levels in a
-// group than an item has slots for, and a sheet without its one basic group. Each refuses the file
-// whole, naming the table, the row and the column, and the firm stays as it was.
+// box, a level's percentage the card refuses, a group's or an item's margin and rabat past what the
+// card's field holds (whatever "vlastní nastavení" says), an item's prices from which the item card
+// would derive one it cannot store, a yes/no other than 1 or 0, more fixed levels in a group than an
+// item has slots for, and a sheet without its one basic group. Each refuses the file whole, naming
+// the table, the row and the column, and the firm stays as it was.
 TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole) {
     Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
     const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektro"}, {"Poradi", 1}, {"RepID", G("S1")}});
@@ -1296,6 +1296,9 @@ TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole)
     const QStringList before = Snapshot(local_);
 
     const QString notAChoice = QString::fromUtf8("Hodnota není mezi volbami karty");
+    const QString rabatTooHigh = QString::fromUtf8(kGroupRabatTooHigh);
+    const QString rabatTooLow =
+        QString::fromUtf8(kGroupRabatTooLow).arg(QString::fromUtf8("-99 999 999 999,99"));
     const QString yesNo = QString::fromUtf8("Hodnota ano/ne se ukládá jen jako 1 (ano) nebo 0 (ne).");
     struct Case {
         const char* name;
@@ -1337,6 +1340,37 @@ TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole)
         {"a price group rounding to -1",
          "UPDATE CenSkup SET Zaok = -1",
          {"(tabulka CenSkup)", "sloupec Zaok"}},
+        // The group keeps its own item settings: its rabat is held to its field all the same.
+        {"a group's rabat of 101 %",
+         "UPDATE CenSkup SET Rabat = 101",
+         {"(tabulka CenSkup), řádek 1", "sloupec Rabat, hodnota 101", rabatTooHigh}},
+        {"a group's rabat past what its field holds",
+         "UPDATE CenSkup SET Rabat = 99999999999.9999",
+         {"(tabulka CenSkup), řádek 1", "sloupec Rabat", rabatTooHigh}},
+        {"a group's rabat below what its field holds",
+         "UPDATE CenSkup SET Rabat = -99999999999.9999",
+         {"(tabulka CenSkup), řádek 1", "sloupec Rabat", rabatTooLow}},
+        {"a group's rabat written as a text",
+         "UPDATE CenSkup SET Rabat = '1e3'",
+         {"(tabulka CenSkup), řádek 1", "sloupec Rabat", rabatTooHigh}},
+        {"a group's margin past what its field holds",
+         "UPDATE CenSkup SET Marze = 99999999999.9999",
+         {"(tabulka CenSkup), řádek 1", "sloupec Marze", "99 999 999 999,99"}},
+        {"an item's margin past what its field holds",
+         "UPDATE Zasoby SET Marze = 99999999999.9999",
+         {"(tabulka Zasoby), řádek 1", "sloupec Marze", "99 999 999 999,99"}},
+        {"an item's rabat below what its field holds",
+         "UPDATE Zasoby SET Rabat = -99999999999.9999",
+         {"(tabulka Zasoby), řádek 1", "sloupec Rabat", "-99 999 999 999,99"}},
+        {"a sale price whose price with VAT cannot be stored",
+         "UPDATE Zasoby SET SDPH = False, PrCenaBDPH = 90000000000, PrCenaSDPH = 0, SazbaDPH = 21",
+         {"(tabulka Zasoby), řádek 1", "sloupec PrCenaBDPH", "cenu s daní"}},
+        {"a purchase price and margin whose sale price cannot be stored",
+         "UPDATE Zasoby SET Prepocitat = True, TypHodnoty = 0, NakCena = 90000000000, Marze = 50",
+         {"(tabulka Zasoby), řádek 1", "sloupec Marze", "pevné marže"}},
+        {"a purchase price and rabat whose sale price cannot be stored",
+         "UPDATE Zasoby SET Prepocitat = True, NakCena = 90000000000, Rabat = 50",
+         {"(tabulka Zasoby), řádek 1", "sloupec Rabat", "pevného rabatu"}},
         {"an item's rule of kind 2",
          "UPDATE Zasoby SET TypHodnoty = 2",
          {"(tabulka Zasoby), řádek 1", "sloupec TypHodnoty", notAChoice}},
@@ -1378,9 +1412,15 @@ TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole)
         EXPECT_EQ(Snapshot(local_), before);
     }
 
-    // As the cards wrote it, the file goes in: three fixed levels, the whole price as a discount.
+    // As the cards wrote it, the file goes in: three fixed levels, the whole price as a discount,
+    // percentages at the ends of their fields, a rabat of the whole price recalculated to a price of
+    // 0, and the largest sale price whose price with VAT is stored.
     ASSERT_TRUE(Import(EditedTransferFile(dat, PathOf("whole/"), PathOf("whole.dat"),
-                                          "UPDATE CenHlad SET Hodnota = 100 WHERE Zkratka = 'VO'"),
+                                          "UPDATE CenHlad SET Hodnota = 100 WHERE Zkratka = 'VO'; "
+                                          "UPDATE CenSkup SET Rabat = 100, Marze = -99999999999.99; "
+                                          "UPDATE Zasoby SET Marze = 99999999999.99, Rabat = 100, "
+                                          "Prepocitat = True, NakCena = 90000000000, SazbaDPH = 21, "
+                                          "PrCenaSDPH = 99999999999.9999, PrCenaBDPH = 0"),
                        true, true))
         << error_.toStdString();
     EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenSkupPol ORDER BY Zkratka"),
@@ -1525,9 +1565,9 @@ void StateMemberSize(const QString& archive, quint32 size) {
 }  // namespace
 
 // A table that Unicode folding takes for another ("Adreſar" with a long s beside the real Adresar,
-// whose columns were declared numbers) is another table to the engine and to the form check; and a
-// file whose index names a collation the program does not know is told to be no file of the
-// program's form, in Czech, never with the engine's words.
+// whose columns were declared numbers) is another table to the engine and to the form check; a file
+// whose index names a collation the program does not know is told to be no file of the program's
+// form, in Czech, never with the engine's words; and a file keeping its texts in UTF-16 is refused.
 TEST_F(SynchronizationTest, ADecoyTableOrAnUnknownCollationIsNoTransferFileOfTheProgramsForm) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
     Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
@@ -1557,21 +1597,52 @@ TEST_F(SynchronizationTest, ADecoyTableOrAnUnknownCollationIsNoTransferFileOfThe
                           QString::fromUtf8(kSyncNothingChanged));
     EXPECT_EQ(Snapshot(local_), before);
 
-    // The same file kept in UTF-16 is the program's form still: it merges.
-    const QString folder = PathOf("utf16/");
-    TZipError error;
-    ASSERT_EQ(ZipExtract(dat, folder, {}, &error), 1);
-    RewriteAsUtf16(folder + kSyncDataFileName);
-    const QString utf16 = PathOf("utf16.dat");
-    ASSERT_TRUE(ZipCreate(utf16, {{kSyncDataFileName, folder + kSyncDataFileName}}, &error));
-    ASSERT_TRUE(Import(utf16, true, true, true)) << error_.toStdString();
-    EXPECT_EQ(Snapshot(local_), before);
+    // The same file kept in UTF-16, which the program never writes: the engine would convert its
+    // texts on the way, and a broken character ("K", half of a pair, "B") would come out as another
+    // character with the "B" lost. Refused whole, naming the first text of each table.
+    const QString why = QString::fromUtf8(kSyncTextEncoding).arg("UTF-16le");
+    struct Case {
+        const char* name;
+        const char* sql;  // run on the UTF-16 database
+        QStringList named;
+    };
+    const Case kCases[] = {
+        {"as the tool wrote it", "", {"(tabulka Adresar), řádek 1", "sloupec Nazev", why}},
+        {"with a broken character",
+         "UPDATE Adresar SET Nazev = CAST(X'4B0000DC4200' AS TEXT)",
+         {"(tabulka Adresar), řádek 1", "sloupec Nazev", why}},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.name);
+        const QString folder = PathOf(QString("utf16-%1/").arg(i));
+        TZipError error;
+        ASSERT_EQ(ZipExtract(dat, folder, {}, &error), 1);
+        RewriteAsUtf16(folder + kSyncDataFileName);
+        if (*c.sql != 0) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((folder + kSyncDataFileName).toUtf8().constData(), &db), SQLITE_OK);
+            RegisterJetFunctions(db);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QString utf16 = PathOf(QString("utf16-%1.dat").arg(i));
+        ASSERT_TRUE(ZipCreate(utf16, {{kSyncDataFileName, folder + kSyncDataFileName}}, &error));
+        const QString line = ImportRefused(utf16, {}, before);
+        for (const QString& part : c.named)
+            EXPECT_TRUE(line.contains(part)) << line.toStdString() << "\n  lacks: " << part.toStdString();
+        // Every table chosen is named by its first text.
+        EXPECT_TRUE(error_.contains("(tabulka Kontakty), řádek 1")) << error_.toStdString();
+    }
 }
 
-// The program writes every text as UTF-8 and never the mark U+FEFF: a text of the file that holds
-// either is refused, naming its table, row and column, instead of being mended on the way in.
+// The program writes every text as UTF-8, as text, and never begins one with the mark U+FEFF: a value
+// of the file that is no such text (other bytes, bytes stored as bytes, a leading mark that readers
+// drop) is refused, naming its table, row and column, instead of being mended on the way in. A mark
+// inside a text reads back as it is stored: the firm that holds one sends it and takes it back.
 TEST_F(SynchronizationTest, TextsTheProgramNeverWritesRefuseTheFileNamingTableRowAndColumn) {
     const qint64 firm = Insert(remote_, "Adresar", {{"Nazev", "Elektro Kovář"}, {"RepID", G("A1")}});
+    Insert(remote_, "CenSkup", {{"Zkratka", "VO"}, {"Popis", "Velkoobchod"}});
     Insert(remote_, "Kontakty", {{"Prijmeni", "Kovář"}, {"CisloAdr", firm}, {"RepID", G("K1")}});
     const qint64 sheet = Insert(remote_, "Sklady", {{"Nazev", "Elektroinstalace"}, {"RepID", G("S1")}});
     const qint64 group =
@@ -1595,6 +1666,7 @@ TEST_F(SynchronizationTest, TextsTheProgramNeverWritesRefuseTheFileNamingTableRo
 
     const QString notUtf8 = QString::fromUtf8(kSyncTextNotUtf8);
     const QString mark = QString::fromUtf8(kSyncTextByteOrderMark);
+    const QString blob = QString::fromUtf8(kSyncNotText).arg(QString::fromUtf8(kSyncStoredAsBlob));
     struct Case {
         const char* name;
         QString sql;
@@ -1607,9 +1679,25 @@ TEST_F(SynchronizationTest, TextsTheProgramNeverWritesRefuseTheFileNamingTableRo
         {"a description beginning with the mark",
          "UPDATE Zasoby SET Popis = char(65279) || Popis WHERE Katalog = 'CYKY315'",
          {"(tabulka Zasoby), řádek 2", "sloupec Popis", mark}},
-        {"a surname holding the mark",
-         "UPDATE Kontakty SET Prijmeni = 'Ko' || char(65279) || 'vář'",
+        {"a surname beginning with the mark",
+         "UPDATE Kontakty SET Prijmeni = char(65279) || 'Kovář'",
          {"(tabulka Kontakty), řádek 1", "sloupec Prijmeni", mark}},
+        // Bytes stored as bytes: a reader would make "K", two U+FFFD and "L" of them.
+        {"a name given as bytes",
+         "UPDATE Adresar SET Nazev = X'4BFFFE4C'",
+         {"(tabulka Adresar), řádek 1", "sloupec Nazev, hodnota X'4BFFFE4C'", blob}},
+        {"a price group's code given as bytes",
+         "UPDATE CenSkup SET Zkratka = X'564F'",
+         {"(tabulka CenSkup), řádek 1", "sloupec Zkratka, hodnota X'564F'", blob}},
+        {"a sheet's name given as bytes in UTF-8",
+         "UPDATE Sklady SET Nazev = CAST('Elektro' AS BLOB)",
+         {"(tabulka Sklady), řádek 1", "sloupec Nazev", blob}},
+        {"a note given as bytes",
+         "UPDATE Zasoby SET Poznamka = X'00' WHERE Katalog = 'CYKY315'",
+         {"(tabulka Zasoby), řádek 2", "sloupec Poznamka, hodnota X'00'", blob}},
+        {"an identity given as bytes",
+         "UPDATE Kontakty SET RepID = CAST(RepID AS BLOB)",
+         {"(tabulka Kontakty), řádek 1", "sloupec RepID", blob}},
         {"a catalogue number with an overlong slash",
          "UPDATE Zasoby SET Katalog = CAST(X'4359C0AF' AS TEXT) WHERE Katalog = 'CYKY325'",
          {"(tabulka Zasoby), řádek 1", "sloupec Katalog", notUtf8}},
@@ -1626,6 +1714,14 @@ TEST_F(SynchronizationTest, TextsTheProgramNeverWritesRefuseTheFileNamingTableRo
         ImportRefused(EditedTransferFile(dat, PathOf(QString("text%1/").arg(i)), PathOf("edited.dat"), c.sql),
                       c.named, before);
     }
+
+    // A mark inside a text goes in as it stands.
+    const QString marked = QString::fromUtf8("Ko") + QChar(0xFEFF) + QString::fromUtf8("vář");
+    ASSERT_TRUE(Import(EditedTransferFile(dat, PathOf("marked/"), PathOf("marked.dat"),
+                                          "UPDATE Kontakty SET Prijmeni = '" + marked + "'"),
+                       true, true, true))
+        << error_.toStdString();
+    EXPECT_EQ(Value(local_, "SELECT Prijmeni FROM Kontakty").toString(), marked);
 
     // Czech letters, quotes and signs as the program writes them go in.
     const QString plain = QString::fromUtf8("Žluťoučký kůň „úpěl“ ďábelské ódy – 3×2,5 mm² €");

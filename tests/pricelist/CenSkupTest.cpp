@@ -21,6 +21,7 @@
 #include "pricelist/CenSkup.h"
 #include "pricelist/CenSkupDetail.h"
 #include "pricelist/PriceListApi.h"
+#include "pricelist/PriceRules.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -258,13 +259,14 @@ TEST_F(CenSkupTest, ARuleThatCannotBeWrittenLeavesTheGroupAsItWas) {
 }
 
 // The group's rabat is saved whatever the box of own item settings says, and unticking the box
-// imposes it on the items: past the whole price it is refused with the box ticked too, whether the
-// firm holds it from before or it was typed before the box was ticked, and the field the box
-// disables opens for the mending.
+// imposes it on the items: past the whole price, or below what its field holds (told as lower), it is
+// refused with the box ticked too, whether the firm holds it from before or it was typed before the
+// box was ticked, and the field the box disables opens for the mending.
 TEST_F(CenSkupTest, ARabatPastTheWholePriceIsRefusedUnderOwnItemSettingsTooAndItsFieldOpens) {
     Exec(QString("UPDATE CenSkup SET Rabat = 150 WHERE ID = %1").arg(group_));
     dialogs_.ExpectInformation(QString::fromUtf8(kGroupRabatTooHigh))
         .ExpectInformation(QString::fromUtf8(kGroupRabatTooHigh))
+        .ExpectInformation(QString::fromUtf8(kGroupRabatTooLow).arg(QString::fromUtf8("-99 999 999 999,99")))
         .ExpectInformation(QString::fromUtf8("přepočtu cen"));
     TModalDriver driver;
     driver.On("frmCenSkupDetail", [](QWidget* w) {
@@ -280,6 +282,9 @@ TEST_F(CenSkupTest, ARabatPastTheWholePriceIsRefusedUnderOwnItemSettingsTooAndIt
         card->edtRabat->SetValue(120);
         card->chckVlastni->setChecked(true);
         EXPECT_FALSE(card->edtRabat->isEnabled());
+        TModalDriver::Click(w, "btnOK");
+        EXPECT_TRUE(w->isVisible());
+        card->edtRabat->SetValue(-99999999999.9999L);
         TModalDriver::Click(w, "btnOK");
         EXPECT_TRUE(w->isVisible());
         card->edtRabat->SetValue(80);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,102 @@ TEST(RoundPrice, OtherModes) {
     EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, -2.01L), -3);
     EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 1, 2.01L), 2.1L);
     EXPECT_EQ(RoundPrice(TRoundMode::AwayFromZero, 0, 2), 2);
+}
+
+// The group card's and the item card's one rule, asked by the cards and by the transfer: percentages
+// as their two-decimal fields hold them, the group's rabat told as the card tells it, and an item's
+// prices from which the item card would derive one it cannot store. Values at the very ends pass.
+TEST(CardRules, PercentagesAsTheirFieldsHoldThemAndThePricesTheItemCardDerives) {
+    using TValues = std::map<std::string, QVariant>;
+    struct Case {
+        const char* name;
+        bool group;  // the group card's rule, else the item card's
+        TValues values;
+        const char* column;  // the first fault's column; null for none
+        QString why;         // a part of its sentence
+    };
+    const QString lowest = QString::fromUtf8(kGroupRabatTooLow).arg(QString::fromUtf8("-99 999 999 999,99"));
+    const Case kCases[] = {
+        {"a group as a new card saves it", true, {}, nullptr, {}},
+        {"a group's rabat of the whole price", true, {{"Rabat", 100.0}}, nullptr, {}},
+        {"a group's rabat above it", true, {{"Rabat", 100.004}}, nullptr, {}},  // the field shows 100,00
+        {"a group's rabat of 100,01",
+         true,
+         {{"Rabat", 100.01}},
+         "Rabat",
+         QString::fromUtf8(kGroupRabatTooHigh)},
+        {"a group's rabat far below", true, {{"Rabat", -99999999999.9999}}, "Rabat", lowest},
+        {"a group's rabat of -150", true, {{"Rabat", -150.0}}, nullptr, {}},
+        {"a group's margin at its field's end", true, {{"Marze", 99999999999.99}}, nullptr, {}},
+        {"a group's margin past it", true, {{"Marze", 99999999999.996}}, "Marze", "99 999 999 999,99"},
+        {"a group's rule of kind 2", true, {{"TypHodnoty", 2}}, "TypHodnoty", {}},
+        {"an item's margin past its field",
+         false,
+         {{"Marze", 99999999999.9999}},
+         "Marze",
+         "99 999 999 999,99"},
+        {"an item's rabat above the whole price", false, {{"Rabat", 101.0}}, "Rabat", "nejvýše 100"},
+        {"an item of the largest net price without VAT",
+         false,
+         {{"PrCenaBDPH", 99999999999.9999}, {"SazbaDPH", 0.0}},
+         nullptr,
+         {}},
+        {"an item whose price with VAT is the largest",
+         false,
+         {{"PrCenaBDPH", 82644628099.17}, {"SazbaDPH", 21.0}},
+         nullptr,
+         {}},
+        {"an item whose price with VAT is past it",
+         false,
+         {{"PrCenaBDPH", 82644628100.0}, {"SazbaDPH", 21.0}},
+         "PrCenaBDPH",
+         QString::fromUtf8("cenu s daní")},
+        {"an item entered with VAT derives less",
+         false,
+         {{"SDPH", true}, {"PrCenaSDPH", 99999999999.9999}, {"SazbaDPH", 21.0}},
+         nullptr,
+         {}},
+        {"an item recalculated by its margin past the range",
+         false,
+         {{"Prepocitat", true}, {"NakCena", 90000000000.0}, {"Marze", 20.0}},
+         "Marze",
+         QString::fromUtf8("pevné marže")},
+        {"the same margin not recalculated",
+         false,
+         {{"NakCena", 90000000000.0}, {"Marze", 20.0}},
+         nullptr,
+         {}},
+        {"an item recalculated by a rabat of the whole price",
+         false,
+         {{"Prepocitat", true}, {"TypHodnoty", 1}, {"NakCena", 90000000000.0}, {"Rabat", 100.0}},
+         nullptr,
+         {}},
+        {"an item recalculated by its rabat past the range",
+         false,
+         {{"Prepocitat", true}, {"TypHodnoty", 1}, {"NakCena", 90000000000.0}, {"Rabat", 50.0}},
+         "Rabat",
+         QString::fromUtf8("pevného rabatu")},
+        {"a price that is no number is the gate's",
+         false,
+         {{"PrCenaBDPH", QString("abc")}, {"SazbaDPH", 21.0}},
+         nullptr,
+         {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TStoredRow row = [&](const char* column) {
+            const auto found = c.values.find(column);
+            return found == c.values.end() ? QVariant() : found->second;
+        };
+        const std::vector<TStoredFault> faults = c.group ? PriceGroupFaults(row) : ItemFaults(row);
+        if (c.column == nullptr) {
+            EXPECT_TRUE(faults.empty()) << faults.front().Column << ": " << faults.front().Why.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(faults.empty());
+        EXPECT_STREQ(faults.front().Column, c.column);
+        EXPECT_TRUE(faults.front().Why.contains(c.why)) << faults.front().Why.toStdString();
+    }
 }
 
 TEST(CalcVat, BothDirectionsAtEveryRate) {

@@ -297,15 +297,16 @@ const Function kFunctions[] = {
 
 // ---- what a text truly holds
 
-// The first byte-order mark or unsound byte sequence of a text as the file stores it: the engine
-// hands its bytes over untouched, where every other way of reading a text mends them on the way
-// (a byte that is no UTF-8 becomes U+FFFD, a leading mark is dropped). Sound means what a
-// converter writes: no overlong form, no surrogate, nothing past U+10FFFF.
+// An unsound byte sequence of a text as the file stores it, or a byte-order mark at its start: the
+// engine hands its bytes over untouched, where every other way of reading a text mends them on the
+// way (a byte that is no UTF-8 becomes U+FFFD, a leading mark is dropped). A mark further in reads
+// back as it is stored. Sound means what a converter writes: no overlong form, no surrogate, nothing
+// past U+10FFFF.
 TTextFault TextFaultOf(const unsigned char* p, int size) {
     const QByteArrayView bytes(p, size);
     if (!bytes.isValidUtf8()) return TTextFault::NotUtf8;
     // In sound UTF-8 these bytes stand for nothing but the mark.
-    return bytes.contains(QByteArrayView("\xEF\xBB\xBF")) ? TTextFault::ByteOrderMark : TTextFault::None;
+    return bytes.startsWith(QByteArrayView("\xEF\xBB\xBF")) ? TTextFault::ByteOrderMark : TTextFault::None;
 }
 
 // text_fault(x): for a text, the TTextFault of its bytes as stored; NULL for anything else.

@@ -9,5 +9,5 @@ int RegisterJetFunctions(sqlite3* db);
 
 // What the SQL function text_fault(x) answers for a text, by its bytes as the file stores them
 // (NULL for a value that is no text): whether they are UTF-8 as a converter writes it, and whether
-// they hold the invisible mark U+FEFF, which readers drop at a text's start.
+// they begin with the invisible mark U+FEFF, which readers drop there.
 enum class TTextFault { None = 0, NotUtf8 = 1, ByteOrderMark = 2 };

@@ -13,7 +13,7 @@ qsizetype FirstToClean(const QString& text, TTextKind kind) {
             ++i;
             continue;
         }
-        if (QChar::isSurrogate(c)) return i;
+        if (QChar::isSurrogate(c) || c == kByteOrderMark) return i;
         if (IsControlChar(c) && !(kind == TTextKind::Memo && IsLineBreakOrTab(c))) return i;
     }
     return text.size();
@@ -42,7 +42,7 @@ QString CleanText(const QString& text, TTextKind kind, bool* cleaned) {
             out += text[++i];
             continue;
         }
-        if (QChar::isSurrogate(c)) {
+        if (QChar::isSurrogate(c) || c == kByteOrderMark) {
             left = true;
             continue;
         }

@@ -44,9 +44,11 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
          }},
         {"inserted", [](QLineEdit* edit, const QString& text) { edit->insert(text); }},
     };
+    // With the byte-order mark that a text copied from another program may carry, invisible too.
     const QString copied = QString::fromUtf8(
-        "Firma\tA\r\nB\x01"
-        "C\x7F");
+                               "Firma\tA\r\nB\x01"
+                               "C\x7F") +
+                           QChar(0xFEFF);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.how);
         entries.line->clear();
