@@ -167,9 +167,12 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
         bool ran = true;
         ASSERT_TRUE(RunKilledAt(stop, ran));
         if (stop == kRefusedAt + 1) {
-            // Killed before the journal was turned round: the next start tries to finish, meets the
-            // same refusal and keeps the journal; once the cause is gone, a start finishes it.
-            EXPECT_EQ(RecoverFileSwap(Journal()), TSwapRecovery::Failed);
+            // Killed before the journal was turned round: the next start finds the folder where the
+            // old file is to go aside, touches nothing and keeps the journal; once the folder is gone,
+            // a start finishes it.
+            QString refused;
+            EXPECT_EQ(RecoverFileSwap(Journal(), nullptr, &refused), TSwapRecovery::Obstructed);
+            EXPECT_EQ(refused, "PRINT/moje.frx");
             EXPECT_TRUE(QFile::exists(Journal()));
             QDir(blocker).removeRecursively();
             RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
@@ -275,7 +278,7 @@ TEST_F(FileSwapTest, TwoFilesForOneTargetAreRefusedBeforeAnythingIsTouched) {
     }
 }
 
-TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
+TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBackOrKept) {
     Write(Data("firma.mdb"), "A1");
     Write(Data("firma.mdb") + kSwapFreshSuffix, "A2");
     Write(Data("firma.mdb") + kSwapFreshSuffix + ".Xy12Ab", "A2 half");  // a copy still being written
@@ -293,6 +296,14 @@ TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
     EXPECT_EQ(Read(Data("firma.mdb")), "A1");
     EXPECT_EQ(Read(Data("PRINT/moje.frx")), "B2");
     EXPECT_EQ(Read(Data("PRINT/nova.xls")), "C1");
+
+    // An old file set aside whose target is taken by a folder may be the only copy: it stays, and so
+    // does the folder.
+    QDir().mkpath(Data("zz.mdb/x"));
+    Write(Data("zz.mdb") + kSwapKeptSuffix, "E1");
+    EXPECT_TRUE(RemoveFileSwapLeftovers(Data("")).isEmpty());
+    EXPECT_EQ(Read(Data("zz.mdb") + kSwapKeptSuffix), "E1");
+    EXPECT_TRUE(QFileInfo(Data("zz.mdb/x")).isDir());
 
     // Reached from the data folder, a layouts' folder swapped for a link is not cleaned through it.
     ASSERT_TRUE(QDir(Data("PRINT")).removeRecursively());
