@@ -725,10 +725,8 @@ void TfrmTisk::EditWorkbookTemplate() {
     struct stat st {};
     TPlacedFile out(workbook.Print, workbook.Name);
     if (::fstat(workbook.File.Get(), &st) == 0) out.SetMode(st.st_mode & 07777);
-    if (!workbook.Print.StillReached() || !out.Open() || !out.Write(*edited) || !out.Commit()) {
+    if (!workbook.Print.StillReached() || !out.Open() || !out.Write(*edited) || !out.Commit())
         ShowError(QString::fromUtf8(kEditedTemplateNotSaved).arg(workbook.Path()));
-        return;
-    }
 }
 
 void TfrmTisk::btnVyjmoutSestavuClick() {
