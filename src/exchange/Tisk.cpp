@@ -587,6 +587,13 @@ struct TWorkbookTemplate {
         File = TFd(Print.OpenFile(Name));
         return File.Get() >= 0;
     }
+    // The same, telling the user when it is not there; a shipped template asks for a reinstall.
+    [[nodiscard]] bool OpenOrTell(const QString& name, bool original) {
+        if (Open(name)) return true;
+        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
+                    (original ? QString::fromUtf8(kReinstall) : QString()));
+        return false;
+    }
     QString Path() const { return Session().PrintFolder + Name; }
     std::optional<QByteArray> Read() const { return ReadOpenFile(File.Get(), kWorkbookTemplateMaxSize); }
 };
@@ -609,11 +616,7 @@ void TfrmTisk::btnExportClick() {
     if (!EnsureExportFolder(file)) return;
     const QString name = CurrentSoubor() + ReportFileExtension(module_);
     TWorkbookTemplate workbook;
-    if (!workbook.Open(name)) {
-        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
-                    (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
-        return;
-    }
+    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
     // Read whole before anything is asked or written: the engine makes the workbook from these bytes
     // and never opens the template by its name.
     const std::optional<QByteArray> workbookTemplate = workbook.Read();
@@ -687,11 +690,7 @@ void TfrmTisk::EditWorkbookTemplate() {
     // A copy is written as ".XLS" and the shipped templates as ".xls": either is the template.
     const QString name = CurrentSoubor() + ".xls";
     TWorkbookTemplate workbook;
-    if (!workbook.Open(name)) {
-        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
-                    (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
-        return;
-    }
+    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
     // The spreadsheet program opens what it is given by its name, later, and saves back there: a name
     // in PRINT could lead to a workbook of the user's own by then. It gets a copy of the template as
     // it was opened here, in this program's private folder, which nobody else can write.
