@@ -166,23 +166,18 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
         ArrangeOld();
         bool ran = true;
         ASSERT_TRUE(RunKilledAt(stop, ran));
-        if (stop == kRefusedAt + 1) {
-            // Killed before the journal was turned round: the next start finds the folder where the
-            // old file is to go aside, touches nothing and keeps the journal; once the folder is gone,
-            // a start finishes it.
-            QString refused;
-            EXPECT_EQ(RecoverFileSwap(Journal(), nullptr, &refused), TSwapRecovery::Obstructed);
-            EXPECT_EQ(refused, "PRINT/moje.frx");
-            EXPECT_TRUE(QFile::exists(Journal()));
-            QDir(blocker).removeRecursively();
-            RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
-            EXPECT_EQ(State(), "new");
-            QDir().mkpath(blocker + "/x");
-        } else {
-            // Turned round before its first step back, the journal leads the recovery back too.
-            RecoverAsTheNextStartDoes(TSwapRecovery::Undone);
-            EXPECT_EQ(State(), "old");
-        }
+        // The folder where the old file goes aside is nothing a swap leaves: while it stands, the next
+        // start touches nothing and keeps the journal. Once it is gone, a start finishes the swap when
+        // it was killed before the journal was turned round, and undoes it afterwards.
+        QString refused;
+        EXPECT_EQ(RecoverFileSwap(Journal(), nullptr, &refused), TSwapRecovery::Obstructed);
+        EXPECT_EQ(refused, "PRINT/moje.frx");
+        EXPECT_TRUE(QFile::exists(Journal()));
+        QDir(blocker).removeRecursively();
+        const bool finished = stop == kRefusedAt + 1;
+        RecoverAsTheNextStartDoes(finished ? TSwapRecovery::Finished : TSwapRecovery::Undone);
+        EXPECT_EQ(State(), finished ? "new" : "old");
+        QDir().mkpath(blocker + "/x");
         EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(Journal()));
     }
