@@ -631,7 +631,7 @@ TEST_F(TiskExportTest, AUsersTemplateIsFoundWhateverTheCaseOfItsName) {
     EXPECT_EQ(proposed, "CEN[3]");
     ASSERT_TRUE(QFile::exists(Session().PrintFolder + "CEN[3].XLS"));
     EXPECT_TRUE(opened.startsWith(Session().PrivateTempFolder)) << opened.toStdString();
-    EXPECT_EQ(ReadFileText(opened), "x");
+    EXPECT_EQ(ReadFileText(opened), ReadFileText(Session().PrintFolder + "CEN[3].XLS"));
 
     // A template that has gone is said so, not passed over.
     QFile::remove(Session().PrintFolder + "CEN[3].XLS");
