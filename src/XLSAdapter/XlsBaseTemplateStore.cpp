@@ -65,6 +65,16 @@ void TXlsStorage::SaveToStorage(TOle2Storage& storage) const {
     }
 }
 
+TXlsStorageList* TXlsDataTemplateStore::GetStorages(const QString& fileName) {
+    if (fileName != name_) XlsError(XlsMessages::ErrCantFindFile, fileName);
+    if (!storages_) {
+        auto storages = std::make_unique<TXlsStorageList>();
+        storages->LoadFromData(bytes_, name_);
+        storages_ = std::move(storages);
+    }
+    return storages_.get();
+}
+
 QString FindWorkbookOnPath(const QString& name) {
     QString file = name;
     if (QFileInfo(file).suffix().isEmpty() && !file.endsWith('.')) file += QStringLiteral(".xls");

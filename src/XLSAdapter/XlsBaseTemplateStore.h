@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TOle2Storage;
@@ -46,6 +47,22 @@ class TXlsBaseTemplateStore {
 public:
     virtual ~TXlsBaseTemplateStore() = default;
     virtual TXlsStorageList* GetStorages(const QString& fileName) = 0;
+};
+
+// One template whose bytes the caller has already read (from a file it opened itself, in the way
+// and up to the size it trusts): the workbook is made from these bytes, and nothing is looked up
+// or opened by a name. `name` is the name the report asks for and the messages show.
+class TXlsDataTemplateStore final : public TXlsBaseTemplateStore {
+public:
+    TXlsDataTemplateStore(QByteArray bytes, QString name)
+        : bytes_(std::move(bytes)), name_(std::move(name)) {}
+    // Another name is no template of this store: it is not found, rather than read from elsewhere.
+    TXlsStorageList* GetStorages(const QString& fileName) override;
+
+private:
+    QByteArray bytes_;
+    QString name_;
+    std::unique_ptr<TXlsStorageList> storages_;
 };
 
 // The full path of a template found the way the system searches for programs' files: the

@@ -41,6 +41,9 @@ const char* const kLogJournalRefused =
 const char* const kLogJournalUnreached =
     "Záznam přerušené obnovy %1 nebyl použit, protože ke složce souboru %2, který uvádí, nevede z datové "
     "složky cesta bez symbolického odkazu nebo tato složka chybí; data zůstala beze změny.";
+const char* const kLogJournalObstructed =
+    "Záznam přerušené obnovy %1 nebyl použit a zůstává v datové složce, protože u souboru %2, který uvádí, "
+    "stojí složka, odkaz nebo jiný zvláštní soubor místo běžného souboru; data zůstala beze změny.";
 const char* const kLogJournalUnreadable =
     "Záznam přerušené obnovy %1 nebyl použit, protože to není čitelný záznam obnovy; data zůstala beze "
     "změny.";
@@ -197,6 +200,13 @@ TRecovery RecoverInterruptedOperations() {
         case TSwapRecovery::Unreadable:
             LogLine(QString::fromUtf8(kLogJournalUnreadable).arg(RestoreJournalPath()));
             break;
+        case TSwapRecovery::Obstructed:
+            LogLine(QString::fromUtf8(kLogJournalObstructed)
+                        .arg(RestoreJournalPath(), refused.left(kLoggedNoteSize)));
+            // What the exchange left beside its targets is the journal's to put right once the way
+            // is clear; cleaned now, an old file set aside could be taken for a leftover.
+            CleanBackupNote();
+            return TRecovery::Ready;
         case TSwapRecovery::Finished:
             LogLine(QString::fromUtf8(kLogFinished).arg(files.join(", ")));
             break;

@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <optional>
+#include <vector>
 
 #include "addressbook/AddressBookApi.h"
 #include "core/DataFolder.h"
@@ -26,6 +28,8 @@
 #include "platform/data/Field.h"
 #include "platform/files/FileUtils.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/files/SharedRead.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/shell/OpenUrl.h"
 #include "platform/ui/Dialogs.h"
@@ -56,18 +60,23 @@ void OfferPdfInstead(TMailResult result, const QString& pdf, const QString& name
     ShowInformation(QString::fromUtf8(kPdfSaved).arg(target));
 }
 
-// The attachment's copy in the outbox, under its own name in a folder of its own (two documents
-// may share a name); empty when it cannot be made. Nothing is read through a link: not at the
-// file's own name, and inside the data folder not at any folder on the way either.
-QString AttachmentCopy(const QString& path, const QString& outbox, int number) {
-    const QString target = outbox + QString::number(number) + "/" + ExtractFileName(path);
+// An attachment opened for its copy: nothing is read through a link, not at the file's own name,
+// and inside the data folder not at any folder on the way either. -1 when it cannot be opened so.
+int OpenAttachment(const QString& path) {
     const QString clean = QDir::cleanPath(path);
+    const QString root = SharedRootOf(clean);
+    return OpenFileUnder(root.isEmpty() ? path : clean, root);
+}
+
+// The attachment's copy in the outbox, under its own name in a folder of its own (two documents
+// may share a name), copied from what was opened; empty when it cannot be made.
+QString AttachmentCopy(int file, const QString& path, const QString& outbox, int number,
+                       std::optional<qint64> maxSize) {
+    const QString target = outbox + QString::number(number) + "/" + ExtractFileName(path);
     TCopyOptions options;
-    options.FollowSourceLink = false;
-    options.SourceRoot = SharedRootOf(clean);
-    options.TargetRoot = outbox;
-    options.MakeFolders = true;
-    return CopyFileSafely(options.SourceRoot.isEmpty() ? path : clean, target, options) ? target : QString();
+    options.MaxSize = maxSize;
+    TPlacedFile out(target, outbox);
+    return out.Open(true) && CopyOpenFile(file, out, options) ? target : QString();
 }
 
 // The mail program says at once when it refuses the message; meanwhile the windows are painted and
@@ -218,6 +227,34 @@ int SendOfferByEmail(TfrmTisk& dialog) {
             window.mtAttach.Post();
         }
     }
+    // Every attachment is opened and judged before anything is copied, so the user is asked about
+    // all of them at once and a file refused for its size is never read. The offer's PDF is this
+    // program's own and always goes; a document larger than a mail may carry is left out.
+    struct TAttachment {
+        QString path;
+        TFd file;
+        std::optional<qint64> maxSize;
+    };
+    std::vector<TAttachment> attachments;
+    for (window.mtAttach.First(); !window.mtAttach.Eof(); window.mtAttach.Next()) {
+        const QString path = window.mtAttach.FieldByName("File")->AsString();
+        const std::optional<qint64> maxSize =
+            path == pdf ? std::nullopt : std::optional<qint64>(kMailAttachmentMaxSize);
+        QString refusal = QString::fromUtf8(kMissingAttachment).arg(path);
+        if (FileExists(path)) {
+            TFd file(OpenAttachment(path));
+            const std::optional<qint64> size = OpenFileSize(file.Get());
+            if (size && (!maxSize || *size <= *maxSize)) {
+                attachments.push_back({path, std::move(file), maxSize});
+                continue;
+            }
+            refusal = size ? QString::fromUtf8(kAttachmentTooLarge)
+                                 .arg(path, QString::number(kMailAttachmentMaxSize / kMegabyte))
+                           : QString::fromUtf8(kAttachmentNotCopied).arg(path);
+        }
+        working.Hide();
+        if (!AskQuestion(refusal)) return -1;
+    }
     TMailMessage message;
     message.To = window.edtEmailAdresa->text().trimmed();
     // The mail program reads the files later, by their paths: each goes as it is now, copied into a
@@ -234,19 +271,17 @@ int SendOfferByEmail(TfrmTisk& dialog) {
     auto removeOutbox = qScopeGuard([&outbox] { DeleteTree(outbox); });
     message.Outbox = outbox;
     int number = 0;
-    for (window.mtAttach.First(); !window.mtAttach.Eof(); window.mtAttach.Next()) {
-        const QString path = window.mtAttach.FieldByName("File")->AsString();
-        const char* refusal = kMissingAttachment;
-        if (FileExists(path)) {
-            const QString copy = AttachmentCopy(path, outbox, ++number);
-            if (!copy.isEmpty()) {
-                message.Attachments << copy;
-                continue;
-            }
-            refusal = kAttachmentNotCopied;
+    for (const TAttachment& attachment : attachments) {
+        // The bound holds to the last byte: a document another station keeps writing is not copied
+        // without end.
+        const QString copy =
+            AttachmentCopy(attachment.file.Get(), attachment.path, outbox, ++number, attachment.maxSize);
+        if (!copy.isEmpty()) {
+            message.Attachments << copy;
+            continue;
         }
         working.Hide();
-        if (!AskQuestion(QString::fromUtf8(refusal).arg(path))) return -1;
+        if (!AskQuestion(QString::fromUtf8(kAttachmentNotCopied).arg(attachment.path))) return -1;
     }
     working.Hide();
     const QString offer = draft->Name.trimmed();

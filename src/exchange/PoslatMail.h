@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/data/MemTable.h"
+#include "platform/files/SharedRead.h"
 #include "platform/shell/DesktopHelper.h"
 #include "platform/ui/VnDialog.h"
 
@@ -93,6 +94,14 @@ inline constexpr const char* kMissingAttachment =
 inline constexpr const char* kAttachmentNotCopied =
     "Soubor %1 nelze připojit k e-mailu: není to samostatný soubor (například jde o symbolický odkaz "
     "nebo vede přes něj), nebo ho nelze přečíst. Chcete pokračovat ?";
+// A document larger than this is not attached. Mail servers take messages of some tens of MB at most,
+// and a file grows by a third when it is encoded for mail: a larger one would come back undelivered,
+// while its copy filled the outbox for days. A document that claims any size (a sparse file of 50 GB
+// costs another station nothing) is refused before a byte of it is read.
+inline constexpr qint64 kMailAttachmentMaxSize = 25 * kMegabyte;
+inline constexpr const char* kAttachmentTooLarge =
+    "Soubor %1 je větší než %2 MB, a proto nebude k e-mailu připojen (tak velkou přílohu poštovní servery "
+    "nepřijmou). Chcete pokračovat ?";
 // The folders in the outbox that hold a mail's attachments as they were handed over.
 inline constexpr const char* kOutboxName = "POSTA";
 inline constexpr const char* kOutboxPrefix = "e-mail";

@@ -212,11 +212,18 @@ int TfrmTisk::EditReportProperties(TReportEdit how) {
         // that fails leaves the old layout as it was. Where nothing stood when the user was asked,
         // whatever stands there by now (a link planted meanwhile) fails the copy instead of being
         // replaced.
+        // The bound holds to the last byte copied, not only when the layout was opened: a file another
+        // station keeps writing meanwhile is not copied without end.
         TCopyOptions options;
         options.Place = existing.isEmpty() ? TPlaceMode::NoReplace : TPlaceMode::Replace;
+        options.MaxSize = kLayoutMaxSize;
         TPlacedFile out(print, existing.isEmpty() ? ExtractFileName(target) : existingName);
         if (!out.Open() || !CopyOpenFile(in.Get(), out, options)) {
-            ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target));
+            const std::optional<qint64> grown = OpenFileSize(in.Get());
+            ShowError(QString::fromUtf8(kCopyLayoutFailed).arg(source, target) +
+                      (grown && *grown > kLayoutMaxSize
+                           ? QString::fromUtf8(kCopySourceGrown).arg(kLayoutMaxSize / kMegabyte)
+                           : QString()));
             return -1;
         }
         break;

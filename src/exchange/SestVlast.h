@@ -50,6 +50,11 @@ inline constexpr const char* kCopyLayoutFailed = "Při kopírování souboru %1 
 inline constexpr const char* kCopySourceUnreadable =
     "\rKopírovaný formulář chybí, je příliš velký, nebo to není soubor, ale odkaz jinam; žádný "
     "soubor se nezměnil.";
+// Added to kCopyLayoutFailed when the layout grew past the size any layout may have while it was
+// being copied (another station kept writing it): the copy stopped there.
+inline constexpr const char* kCopySourceGrown =
+    "\rKopírovaný formulář se během kopírování zvětšil přes %1 MB, kopírování bylo proto zastaveno; "
+    "žádný soubor se nezměnil.";
 // The folder of layouts itself cannot be reached (it is missing, or another station made it a link).
 inline constexpr const char* kPrintFolderUnreachable =
     "Složku formulářů %1 nelze otevřít (chybí, nebo je to odkaz jinam), formulář proto nebyl zkopírován.";

@@ -1,7 +1,10 @@
 #include "exchange/SheetExport.h"
 
+#include <QScopeGuard>
+
 #include "XLSAdapter/USheetReport.h"
 #include "XLSAdapter/XLSAdapter.h"
+#include "XLSAdapter/XlsBaseTemplateStore.h"
 
 TSheetReport* CreateSheetReport(QObject* owner) {
     auto* adapter = new TXLSAdapter(owner);
@@ -14,8 +17,14 @@ TSheetReport* CreateSheetReport(QObject* owner) {
 
 void SetSheetReportDataModule(TSheetReport& report, QObject* dataModule) { report.SetDataModule(dataModule); }
 
-void GenerateSheetReport(TSheetReport& report, const QString& templateFile, const QString& outputFile) {
-    report.Template = templateFile;
+void GenerateSheetReport(TSheetReport& report, const QByteArray& workbookTemplate,
+                         const QString& templateName, const QString& outputFile) {
+    auto* adapter = qobject_cast<TXLSAdapter*>(report.Adapter.data());
+    Q_ASSERT(adapter);
+    TXlsDataTemplateStore store(workbookTemplate, templateName);
+    adapter->TemplateStore = &store;
+    const auto forget = qScopeGuard([adapter] { adapter->TemplateStore = nullptr; });
+    report.Template = templateName;
     report.FileName = outputFile;
     report.GenerateReport();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QObject;
@@ -13,7 +14,10 @@ class TSheetReport;
 TSheetReport* CreateSheetReport(QObject* owner);
 // The object whose named datasets the templates read; null means the report's owner.
 void SetSheetReportDataModule(TSheetReport& report, QObject* dataModule);
-// Fills the template into a new file. Failures raise the engine's exceptions.
-void GenerateSheetReport(TSheetReport& report, const QString& templateFile, const QString& outputFile);
+// Fills the template, whose bytes the caller has read from the file it opened, into a new file; the
+// engine opens nothing by the template's name, which only appears in messages. Failures raise the
+// engine's exceptions.
+void GenerateSheetReport(TSheetReport& report, const QByteArray& workbookTemplate,
+                         const QString& templateName, const QString& outputFile);
 // Names a dataset among the owner's children, as a template names it.
 void NameReportDataSet(QObject* owner, const QString& name, TDataSet* dataSet);

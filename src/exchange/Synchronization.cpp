@@ -43,6 +43,7 @@
 #include "platform/db/StoredForm.h"
 #include "platform/db/Transaction.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
 #include "platform/files/ZipArchive.h"
 #include "platform/text/Guid.h"
 #include "platform/text/JetText.h"
@@ -1150,7 +1151,6 @@ bool TSynchronization::UnpackTransferFile(const QString& fileName) {
         data = &member;
     }
     if (data == nullptr) return Fail(Text(kSyncNotTransferFile).arg(fileName));
-    constexpr qint64 kMegabyte = qint64(1) << 20;
     auto megabytes = [](qint64 bytes) { return QString::number((bytes + kMegabyte - 1) / kMegabyte); };
     if (data->size > kSyncMaxDataSize)
         return Fail(Text(kSyncDataTooLarge)

@@ -5,6 +5,8 @@
 
 #include "exchange/Tisk.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/CommonUtils.h"
@@ -37,6 +40,8 @@
 #include "platform/data/Field.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/SharedRead.h"
+#include "platform/files/SharedWrite.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/RxSpinEdit.h"
@@ -559,6 +564,47 @@ void TfrmTisk::acNahledExecute() {
     RunJob("PREVIEW");
 }
 
+namespace {
+
+// A workbook template is an export report's layout: no template needs more than a layout may take.
+constexpr qint64 kWorkbookTemplateMaxSize = kLayoutMaxSize;
+
+// An export report's workbook template, taken as the layouts are: from PRINT reached from the data
+// folder without following a link, by a plain name, and only a regular file of its own, opened once.
+// Whatever is then read, copied or replaced goes through what was opened here, so another station
+// that swaps the name (or PRINT) for a link to a workbook of the user's own afterwards changes
+// nothing that leaves this program.
+struct TWorkbookTemplate {
+    TSharedFolder Print;
+    QString Name;  // as it stands in PRINT
+    TFd File;
+
+    // False when no such file is there (missing, a link, a folder, PRINT unreachable).
+    [[nodiscard]] bool Open(const QString& name) {
+        if (!Print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) return false;
+        Name = NameInFolder(Print, name);
+        if (Name.isEmpty()) return false;
+        File = TFd(Print.OpenFile(Name));
+        return File.Get() >= 0;
+    }
+    // The same, telling the user when it is not there; a shipped template asks for a reinstall.
+    [[nodiscard]] bool OpenOrTell(const QString& name, bool original) {
+        if (Open(name)) return true;
+        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
+                    (original ? QString::fromUtf8(kReinstall) : QString()));
+        return false;
+    }
+    QString Path() const { return Session().PrintFolder + Name; }
+    std::optional<QByteArray> Read() const { return ReadOpenFile(File.Get(), kWorkbookTemplateMaxSize); }
+};
+
+QString TemplateUnreadableText(const QString& path) {
+    return QString::fromUtf8(kExportTemplateUnreadable)
+        .arg(path, QString::number(kWorkbookTemplateMaxSize / kMegabyte));
+}
+
+}  // namespace
+
 void TfrmTisk::btnExportClick() {
     const QString file = edtExportSoubor->text().trimmed();
     if (file.isEmpty()) {
@@ -569,10 +615,13 @@ void TfrmTisk::btnExportClick() {
         SetSheetReportDataModule(*FCReport, TfrmTiskExpCeniku::Existing());
     if (!EnsureExportFolder(file)) return;
     const QString name = CurrentSoubor() + ReportFileExtension(module_);
-    QString workbookTemplate = FindFileCaseInsensitive(Session().PrintFolder, name);
-    if (workbookTemplate.isEmpty()) {
-        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
-                    (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
+    TWorkbookTemplate workbook;
+    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
+    // Read whole before anything is asked or written: the engine makes the workbook from these bytes
+    // and never opens the template by its name.
+    const std::optional<QByteArray> workbookTemplate = workbook.Read();
+    if (!workbookTemplate) {
+        ShowWarning(TemplateUnreadableText(workbook.Path()));
         return;
     }
     if (QFileInfo::exists(file)) {
@@ -587,7 +636,7 @@ void TfrmTisk::btnExportClick() {
     {
         TWorkingShown working(QString::fromUtf8(kExportRunning));
         try {
-            GenerateSheetReport(*FCReport, workbookTemplate, file);
+            GenerateSheetReport(*FCReport, *workbookTemplate, workbook.Path(), file);
         } catch (const std::exception& e) {
             working.Hide();
             // The cause is a sentence with its own full stop, which the quotes close over.
@@ -631,18 +680,52 @@ void TfrmTisk::btnOpravitSestavuClick() {
         return;
     }
     if (IsExportModule(module_)) {
-        // A copy is written as ".XLS" and the shipped templates as ".xls": either is the template.
-        const QString name = CurrentSoubor() + ".xls";
-        const QString workbookTemplate = FindFileCaseInsensitive(Session().PrintFolder, name);
-        if (workbookTemplate.isEmpty()) {
-            ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
-                        (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
-            return;
-        }
-        if (ShellOpen(workbookTemplate) == 31) ShowWarning(QString::fromUtf8(kNoXlsAssociation));
+        EditWorkbookTemplate();
         return;
     }
     if (PrepareReportData("EDIT", QString()) == 0) RunReportPrinter();
+}
+
+void TfrmTisk::EditWorkbookTemplate() {
+    // A copy is written as ".XLS" and the shipped templates as ".xls": either is the template.
+    const QString name = CurrentSoubor() + ".xls";
+    TWorkbookTemplate workbook;
+    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
+    // The spreadsheet program opens what it is given by its name, later, and saves back there: a name
+    // in PRINT could lead to a workbook of the user's own by then. It gets a copy of the template as
+    // it was opened here, in this program's private folder, which nobody else can write.
+    const std::optional<QByteArray> original = workbook.Read();
+    QDir().mkpath(Session().PrivateTempFolder);
+    const std::optional<QString> copy = original
+                                            ? PrivateCopyOf(workbook.File.Get(), Session().PrivateTempFolder,
+                                                            workbook.Name, kWorkbookTemplateMaxSize)
+                                            : std::nullopt;
+    if (!copy) {
+        ShowWarning(TemplateUnreadableText(workbook.Path()));
+        return;
+    }
+    RegisterTempFile(*copy);
+    if (ShellOpen(*copy) == 31) {
+        ShowWarning(QString::fromUtf8(kNoXlsAssociation));
+        return;
+    }
+    if (!AskQuestion(QString::fromUtf8(kTemplateBeingEdited).arg(workbook.Path(), *copy))) return;
+    // The copy is the user's own work in his own folder; its size is bounded as the template's is, so
+    // that the export can still read what is put in place.
+    const std::optional<QByteArray> edited = ReadFileUnder(*copy, QString(), kWorkbookTemplateMaxSize);
+    if (!edited) {
+        ShowError(QString::fromUtf8(kEditedTemplateUnreadable)
+                      .arg(*copy, QString::number(kWorkbookTemplateMaxSize / kMegabyte), workbook.Path()));
+        return;
+    }
+    if (*edited == *original) return;
+    // The user may have taken his time: a PRINT swapped meanwhile gains nothing. The template is
+    // replaced in one rename in the folder reached at the start, keeping its access bits.
+    struct stat st {};
+    TPlacedFile out(workbook.Print, workbook.Name);
+    if (::fstat(workbook.File.Get(), &st) == 0) out.SetMode(st.st_mode & 07777);
+    if (!workbook.Print.StillReached() || !out.Open() || !out.Write(*edited) || !out.Commit())
+        ShowError(QString::fromUtf8(kEditedTemplateNotSaved).arg(workbook.Path()));
 }
 
 void TfrmTisk::btnVyjmoutSestavuClick() {

@@ -198,6 +198,9 @@ private:
     void DeleteTempFiles();
     void WriteDefinitions();
     void FillReportData(TMemTable2DotNetBuilder& builder);
+    // "Opravit" on an export report: the template goes to the spreadsheet program as a private copy,
+    // which takes the template's place once the user says he has saved it.
+    void EditWorkbookTemplate();
 
     TPrintSource source_;
     TPrintModule module_;
@@ -249,6 +252,20 @@ inline constexpr const char* kExportFolderMissing =
 inline constexpr const char* kExportFolderCreate = "Složka pro export \"%1\" neexistuje. Chcete ji vytvořit?";
 inline constexpr const char* kExportFolderFailed = "Chyba : nelze vytvořit adresář %1";
 inline constexpr const char* kExportTemplateMissing = "Převodní šablona - soubor \"%1\" neexistuje.";
+// The template stands in PRINT as a file of its own, but it is far larger than any template, or it
+// cannot be read.
+inline constexpr const char* kExportTemplateUnreadable =
+    "Převodní šablonu - soubor \"%1\" nelze přečíst: je větší než %2 MB, nebo ji nelze otevřít.";
+// The spreadsheet program works on a copy of the template, which is put in its place when the user
+// has saved it there.
+inline constexpr const char* kTemplateBeingEdited =
+    "Převodní šablona \"%1\" je otevřena v tabulkovém programu jako pracovní kopie \"%2\". Úpravy v ní "
+    "uložte a potom klepněte na Ano: šablona se nahradí upravenou kopií. Ne ponechá šablonu beze změny.";
+inline constexpr const char* kEditedTemplateUnreadable =
+    "Upravenou kopii \"%1\" nelze přečíst, nebo je větší než %2 MB; šablona \"%3\" zůstala beze změny.";
+inline constexpr const char* kEditedTemplateNotSaved =
+    "Upravenou kopii se nepodařilo uložit jako šablonu \"%1\" (složka formulářů chybí, byla mezitím "
+    "nahrazena odkazem jinam, nebo do ní nelze zapisovat); šablona zůstala beze změny.";
 inline constexpr const char* kExportOverwrite = "Soubor \"%1\" již existuje, chcete ho přepsat ?";
 inline constexpr const char* kExportInUse =
     "Chyba: nelze přepsat výstupní soubor \"%1\". Zkontrolujte, zda není používán jiným programem (např. "

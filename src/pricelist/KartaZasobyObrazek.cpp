@@ -33,8 +33,6 @@ QString CutPictureName(const QString& fileName) {
 
 namespace {
 
-constexpr qint64 kMegabyte = 1024 * 1024;
-
 // The store folder, made with its missing levels; inside the data folder through no link planted
 // there, so a store swapped for a link never receives a picture.
 bool MakeStoreFolder(const QString& folder, const QString& root) {

@@ -140,6 +140,23 @@ TEST_F(TemplateStoreTest, RefusedTemplatesAndTargets) {
     EXPECT_FALSE(QFile::exists(abandoned));
 }
 
+// A template whose bytes the caller read from a file it opened itself: the workbook comes from those
+// bytes alone, whatever stands at its name on disk, and a name it was not given is not looked up.
+TEST_F(TemplateStoreTest, ATemplateInMemoryComesFromItsBytesAlone) {
+    const QString name = PathOf("sablona.xls");
+    CreateCompoundFile(name, Template("Book"));
+    TXlsDataTemplateStore store(WriteCompoundFile(Template()), name);
+    TXlsStorageList* list = store.GetStorages(name);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->FindStream("Workbook"), QByteArray(5000, 'w'));
+    EXPECT_EQ(store.GetStorages(name), list);
+    EXPECT_EQ(MessageOf([&] { store.GetStorages(PathOf("jina.xls")); }),
+              QString::fromUtf8(XlsMessages::ErrCantFindFile).arg(PathOf("jina.xls")));
+    TXlsDataTemplateStore text(QByteArray(2000, 'x'), "x.xls");
+    EXPECT_EQ(MessageOf([&] { text.GetStorages("x.xls"); }),
+              QString::fromUtf8(XlsMessages::ErrInvalidFile).arg("x.xls"));
+}
+
 TEST_F(TemplateStoreTest, FindWorkbookOnPathAddsTheExtension) {
     CreateCompoundFile(PathOf("Sablona.xls"), Template());
     QString saved = QDir::currentPath();

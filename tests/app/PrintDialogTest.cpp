@@ -342,7 +342,8 @@ TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
             const TReportData& source = report.Kind == TReportKind::List ? offerList : data[module];
             TLayout layout;
             QString error;
-            ASSERT_TRUE(layout.Load(Session().PrintFolder + report.Soubor + ".FRX", error))
+            ASSERT_TRUE(layout.Load(Session().PrintFolder + report.Soubor + ".FRX",
+                                    {Session().DataFolder, {}, {}}, error))
                 << qPrintable(error);
             const std::vector<TPage> pages = BuildPages(layout, source);
             ASSERT_FALSE(pages.empty());

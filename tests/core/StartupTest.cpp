@@ -114,20 +114,14 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
         {"a killed restore that cannot be finished",
          [](StartupTest& t) {
              t.CopyMainDatabase();
-             QFile::copy(Session().ProgramFolder + "Res/0003.res", Session().DataFolder + "DEMO.MDB");
-             QFile::copy(Session().ProgramFolder + "Res/0001.res", Session().DataFolder + "nova");
-             // Killed once its journal was written, before the firm was set aside; a folder now
-             // stands where the firm would go aside, so the start cannot finish the exchange.
-             TFileSwap swap(RestoreJournalPath());
-             swap.Add(Session().DataFolder + "nova", Session().DataFolder + "DEMO.MDB");
-             int steps = 0;
-             TFileSwap::BeforeStep = [&] {
-                 if (++steps == 2) throw std::runtime_error("killed");
-             };
-             QString failed;
-             EXPECT_THROW(static_cast<void>(swap.Run(failed)), std::runtime_error);
-             TFileSwap::BeforeStep = nullptr;
-             QDir().mkpath(Session().DataFolder + "DEMO.MDB" + kSwapKeptSuffix + "/x");
+             // Killed once its journal was written, before the layout was set aside; the layouts'
+             // folder can no longer be written, so the start cannot finish the exchange.
+             QDir().mkpath(Session().PrintFolder);
+             WriteText(Session().PrintFolder + "moje.frx", "STARY");
+             WriteText(Session().PrintFolder + "moje.frx" + kSwapFreshSuffix, "NOVY");
+             WriteText(RestoreJournalPath(),
+                       R"({"direction":"finish","files":[{"target":"PRINT/moje.frx","existed":true}]})");
+             QFile::setPermissions(Session().PrintFolder, QFile::ReadOwner | QFile::ExeOwner);
          },
          TExpectedDialog::Error(QString::fromUtf8("Obnovu dat ze záložní kopie, která byla přerušena, nelze "
                                                   "dokončit"))},
@@ -139,11 +133,14 @@ TEST_F(StartupTest, StartEndsWithItsMessage) {
         TExpectedDialog expected = c.expected;
         expected.fragment.replace("%prog%", Session().ProgramFolder);
         {
+            // Held to the files' modes as any user is, even when the tests run as root.
+            const TFilePermissionsApply modes;
             TScriptedDialogs dialogs;
             dialogs.Expect(expected);
             EXPECT_TRUE(RunStartup());
         }
         EXPECT_FALSE(MainData().ADOConAgenda.Connected());
+        QFile::setPermissions(Session().PrintFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 
@@ -310,6 +307,82 @@ TEST_F(StartupTest, AJournalNamingWhatNoRestoreWritesIsRefusedAndTheStartGoesOn)
     EXPECT_TRUE(layout.open(QIODevice::ReadOnly) && layout.readAll() == "NOVY");
     EXPECT_TRUE(log.Mentions(Session().PrintFolder + "moje.frx")) << log.Lines().join('\n').toStdString();
     EXPECT_FALSE(log.Mentions(QString::fromUtf8("nebyl použit")));
+}
+
+// A journal that names a database where a folder stands, or whose old file is to be set aside (or
+// back) where a folder stands: nothing a restore leaves, so another station put it there. The journal
+// is refused and logged, and it stays; every start goes on, and the folders stay as they are. Played
+// as it stood, it renamed a folder of someone's into the firm's place, or failed on the folder and
+// stopped every station's start with an access-rights error. The control: the same journal with
+// ordinary files is still played.
+TEST_F(StartupTest, AJournalNamingAFolderStopsNoStartAndTheFolderStays) {
+    const QString journal = R"({"direction":"%1","files":[{"target":"ZZ.MDB","existed":true}]})";
+    const QString target = "ZZ.MDB";
+    const QString kept = target + kSwapKeptSuffix;
+    const QString fresh = target + kSwapFreshSuffix;
+    struct Case {
+        const char* name;
+        const char* direction;
+        QStringList folders;  // names in the data folder where a folder with a file in it stands
+    };
+    const Case kCases[] = {
+        {"undo, a folder at the target and at the name set aside", "undo", {target, kept}},
+        {"undo, a folder at the name set aside", "undo", {kept}},
+        {"finish, a folder at the target", "finish", {target}},
+        {"finish, a folder at the name set aside", "finish", {kept}},
+        {"finish, a folder at the new file's name", "finish", {fresh}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        const QString data = Session().DataFolder;
+        for (const QString& name : c.folders) {
+            QDir().mkpath(data + name);
+            WriteText(data + name + "/cizi.txt", "CIZI");
+        }
+        for (const QString& name : {target, kept, fresh})
+            if (!c.folders.contains(name)) WriteText(data + name, name.toUtf8());
+        const QByteArray text = journal.arg(c.direction).toUtf8();
+        WriteText(RestoreJournalPath(), text);
+        TLogCapture log;
+        {
+            TScriptedDialogs dialogs;
+            EXPECT_FALSE(RunStartup());
+            // The next start meets the journal again and goes on again.
+            EXPECT_EQ(RecoverInterruptedOperations(), TRecovery::Ready);
+        }
+        EXPECT_TRUE(MainData().ADOConAgenda.Connected());
+        EXPECT_EQ(log.Lines().filter(QString::fromUtf8("nebyl použit a zůstává")).size(), 2)
+            << log.Lines().join('\n').toStdString();
+        for (const QString& name : c.folders) {
+            QFile file(data + name + "/cizi.txt");
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "CIZI") << name.toStdString();
+        }
+        for (const QString& name : {target, kept, fresh}) {
+            if (c.folders.contains(name)) continue;
+            QFile file(data + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == name.toUtf8())
+                << name.toStdString();
+        }
+        QFile left(RestoreJournalPath());
+        EXPECT_TRUE(left.open(QIODevice::ReadOnly) && left.readAll() == text);
+    }
+
+    // The control: with files at every name the journal is played back, and goes.
+    Arrange();
+    for (const QString& name : {target, kept, fresh}) WriteText(Session().DataFolder + name, name.toUtf8());
+    WriteText(RestoreJournalPath(), journal.arg("undo").toUtf8());
+    TLogCapture log;
+    {
+        TScriptedDialogs dialogs;
+        EXPECT_FALSE(RunStartup());
+    }
+    QFile back(Session().DataFolder + target);
+    EXPECT_TRUE(back.open(QIODevice::ReadOnly) && back.readAll() == kept.toUtf8());
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + kept));
+    EXPECT_FALSE(QFile::exists(Session().DataFolder + fresh));
+    EXPECT_FALSE(QFile::exists(RestoreJournalPath()));
+    EXPECT_TRUE(log.Mentions(Session().DataFolder + target)) << log.Lines().join('\n').toStdString();
 }
 
 // The note of a backup killed while the archive library wrote the archive: the library's own

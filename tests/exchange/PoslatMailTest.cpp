@@ -14,10 +14,12 @@
 #include <ctime>
 
 #include "addressbook/AddressBookApi.h"
+#include "common/FileSizeLimit.h"
 #include "common/FileText.h"
 #include "common/LockHolder.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedFileDialogs.h"
+#include "common/SparseFile.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
@@ -318,6 +320,41 @@ TEST_F(PoslatMailTest, ADocumentSwappedForALinkBeforeTheHandOverIsNotSent) {
     QFile::remove(folder + "y.doc");
     ASSERT_TRUE(QFile::link(Folder() + "id_rsa", folder + "y.doc"));
     EXPECT_EQ(Handed(mailer.messages[0])[1], "y.doc=y");
+}
+
+// A document of the offer that claims 50 GB (a sparse file costs another station nothing) would fill
+// the user's disk in the mail's folder, and no mail server takes such a mail. It is refused by its name
+// before anything is copied; the mail goes with the PDF and the other documents, or not at all when
+// the user says so.
+TEST_F(PoslatMailTest, ADocumentTooLargeForAMailIsLeftOutByNameAndTheRestGoes) {
+    const int id = OpenOffer(0, false, FirmWithEmail("nakup@adresat.cz"));
+    const QString folder = OfferDocumentFolder(id);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(MakeSparseFile(folder + "velky.pdf", "%PDF-1.4\n"));
+    ProgramFixture::WriteText(folder + "x.doc", "doc");
+    for (const char* link : {"%SDILENA_SLOZKA%velky.pdf", "%SDILENA_SLOZKA%x.doc"})
+        MainData().ADOConAgenda.Execute("INSERT INTO DokumentyNab (CisloNab, Soubor) VALUES (:ID, :S)",
+                                        {{"ID", id}, {"S", QString::fromLatin1(link)}});
+    const QString tooLarge =
+        QString::fromUtf8(kAttachmentTooLarge)
+            .arg(folder + "velky.pdf", QString::number(kMailAttachmentMaxSize / kMegabyte));
+    // Were the bound not kept, the copy would fail at twice the bound rather than fill the disk.
+    const TFileSizeLimit disk(rlim_t(2 * kMailAttachmentMaxSize));
+    TFakeReportProgram program;
+    TFakeMailer mailer;
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(tooLarge, goOn);
+        if (goOn) dialogs.ExpectQuestion(QString::fromUtf8(kMarkSentQuestion).arg("NB00042"), false);
+        Send([&](TfrmPoslatMail& m) {
+            m.chckPripojDoc->setChecked(true);
+            m.btnOk->click();
+        });
+        EXPECT_EQ(result_, goOn ? 0 : -1);
+    }
+    ASSERT_EQ(mailer.messages.size(), 1u);
+    EXPECT_EQ(Handed(mailer.messages[0]), AsHanded({OfferPdfPath(), folder + "x.doc"}));
 }
 
 TEST_F(PoslatMailTest, ALinkPlantedAsTheOffersPdfIsReplacedAndWhatItPointsToStays) {

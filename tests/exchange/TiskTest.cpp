@@ -14,10 +14,13 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <optional>
 
+#include "common/FileSizeLimit.h"
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
 #include "common/LogCapture.h"
+#include "common/SparseFile.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -27,6 +30,8 @@
 #include "exchange/TiskExpCeniku.h"
 #include "platform/data/Field.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/SharedRead.h"
+#include "platform/storage/CompoundFile.h"
 #include "pricelist/PriceListFixture.h"
 
 namespace {
@@ -533,6 +538,10 @@ protected:
         dialog_->edtExportSoubor->setText(path);
         dialog_->btnExportClick();
     }
+    // The question shown while the spreadsheet program has the template's copy, up to the copy's name.
+    static QString EditQuestion(const QString& workbookTemplate) {
+        return QString::fromUtf8(kTemplateBeingEdited).section("%2", 0, 0).arg(workbookTemplate);
+    }
     std::unique_ptr<TfrmTiskExpCeniku> options_;
     std::unique_ptr<TfrmTisk> dialog_;
     int (*savedShell_)(const QString&) = nullptr;
@@ -613,14 +622,16 @@ TEST_F(TiskExportTest, AUsersTemplateIsFoundWhateverTheCaseOfItsName) {
         p.btnOK->click();
     });
     {
-        // The copy is edited at once, in the file as it was written.
+        // The copy is edited at once, as it was written.
         TScriptedDialogs dialogs;
         dialogs.ExpectQuestion(QString::fromUtf8(kEditCopiedReport), true);
+        dialogs.ExpectQuestion(EditQuestion(Session().PrintFolder + "CEN[3].XLS"), false);
         dialog_->btnVytvoritKopii->click();
     }
     EXPECT_EQ(proposed, "CEN[3]");
     ASSERT_TRUE(QFile::exists(Session().PrintFolder + "CEN[3].XLS"));
-    EXPECT_EQ(opened, Session().PrintFolder + "CEN[3].XLS");
+    EXPECT_TRUE(opened.startsWith(Session().PrivateTempFolder)) << opened.toStdString();
+    EXPECT_EQ(ReadFileText(opened), ReadFileText(Session().PrintFolder + "CEN[3].XLS"));
 
     // A template that has gone is said so, not passed over.
     QFile::remove(Session().PrintFolder + "CEN[3].XLS");
@@ -657,6 +668,121 @@ TEST_F(TiskExportTest, AMissingTemplateOrAFailingRunIsTold) {
             << shown.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Another station may replace a template in PRINT by a link to a workbook of the user's own, or PRINT
+// itself by a link to his folder. Followed, every part of his workbook but its sheets went into the
+// export for the customer. A template counts only as a file of its own in PRINT, reached from the data
+// folder without a link, and of a size a template has; anything else is not read. The control: the
+// same workbook standing in PRINT as a file of its own is the template, and what it carries reaches the
+// export, so this check would see it.
+TEST_F(TiskExportTest, ATemplateThatIsALinkNeverBringsTheWorkbookItLeadsToIntoTheExport) {
+    const QString print = Session().PrintFolder;
+    const QString own = Folder() + "uzivatel/";
+    QDir().mkpath(own);
+    const QByteArray kSecret = "MZDY-TAJNE-1234";
+    TCompoundEntry book = ReadCompoundFileFromPath(print + "_CEN.xls");
+    TCompoundEntry payroll;
+    payroll.Name = "Mzdy";
+    payroll.Type = TCompoundEntryType::Stream;
+    payroll.Data = kSecret;
+    book.Children.push_back(payroll);
+    CreateCompoundFile(own + "mzdy.xls", book);
+    const QByteArray shipped = ReadFileText(print + "_CEN.xls");
+    const QString file = Folder() + "cenik.xls";
+    const TExpectedDialog missing = TExpectedDialog::Warning(
+        QString::fromUtf8(kExportTemplateMissing).arg(print + "_CEN.xls") + QString::fromUtf8(kReinstall));
+
+    QFile::remove(print + "_CEN.xls");
+    ASSERT_TRUE(QFile::link(own + "mzdy.xls", print + "_CEN.xls"));
+    Export(file, {missing});
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // PRINT a link to his folder, which holds the workbook under the template's name.
+    QFile::remove(print + "_CEN.xls");
+    WriteFileText(print + "_CEN.xls", shipped);
+    ASSERT_TRUE(QFile::copy(own + "mzdy.xls", own + "_CEN.xls"));
+    ASSERT_TRUE(SwapFolderForLink(print, own));
+    Export(file, {missing});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QFile::remove(QDir::cleanPath(print));
+    ASSERT_TRUE(QDir().rename(QDir::cleanPath(print) + ".stranou", QDir::cleanPath(print)));
+
+    // A template that claims 50 GB (a sparse file costs its maker nothing) is not read at all.
+    ASSERT_TRUE(MakeSparseFile(print + "_CEN.xls", shipped.left(512)));
+    Export(file, {TExpectedDialog::Warning(
+                     QString::fromUtf8(kExportTemplateUnreadable)
+                         .arg(print + "_CEN.xls", QString::number(kLayoutMaxSize / kMegabyte)))});
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    ASSERT_TRUE(QFile::remove(print + "_CEN.xls"));
+    ASSERT_TRUE(QFile::copy(own + "mzdy.xls", print + "_CEN.xls"));
+    Export(file, {});
+    EXPECT_TRUE(ReadFileText(file).contains(kSecret));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::remove(print + "_CEN.xls"));
+    WriteFileText(print + "_CEN.xls", shipped);
+    Export(file, {});
+    const QByteArray exported = ReadFileText(file);
+    EXPECT_TRUE(exported.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    EXPECT_FALSE(exported.contains(kSecret));
+}
+
+// "Opravit" on an export report: the spreadsheet program opens what it is given by name, later, and
+// saves back there, so it gets a copy of the template in the program's private folder, never a name in
+// PRINT that another station could swap for a link meanwhile. Once the user says he has saved it, his
+// copy takes the template's place in the folder the template was found in, replacing whatever stands
+// at its name by then rather than writing through it. Answered No, the template stays as it was.
+TEST_F(TiskExportTest, AnExportTemplateIsEditedInAPrivateCopyThatTakesItsPlaceWhenSaved) {
+    static QString opened;
+    static QByteArray handed;
+    ShellOpenLauncher = [](const QString& path) {
+        opened = path;
+        handed = ReadFileText(path);
+        return 42;
+    };
+    const QString print = Session().PrintFolder;
+    const TOutsideFolder own(Folder() + "uzivatel", {"mzdy.xls"});
+    WriteFileText(print + "moje.xls", "sablona");
+    AddStored("Moje", "MOJE", TPrintModule::PriceListExport, 1);
+    dialog_->Prepare();
+    Select(*dialog_, "MOJE");
+    const auto edit = [&](bool save, const std::function<void()>& meanwhile) {
+        opened.clear();
+        TScriptedDialogs dialogs;
+        TExpectedDialog question = TExpectedDialog::Question(EditQuestion(print + "moje.xls"), save);
+        question.meanwhile = meanwhile;
+        dialogs.Expect(question);
+        dialog_->btnOpravitSestavuClick();
+    };
+
+    edit(false, [] { WriteFileText(opened, "zahozeno"); });
+    EXPECT_TRUE(opened.startsWith(Session().PrivateTempFolder)) << opened.toStdString();
+    EXPECT_EQ(handed, "sablona");
+    EXPECT_EQ(ReadFileText(print + "moje.xls"), "sablona");
+
+    edit(true, [&] {
+        WriteFileText(opened, "upraveno");
+        // Meanwhile another station makes the template's name a link to the user's workbook.
+        QFile::remove(print + "moje.xls");
+        QFile::link(own.Path() + "/mzdy.xls", print + "moje.xls");
+    });
+    EXPECT_EQ(handed, "sablona");
+    EXPECT_FALSE(QFileInfo(print + "moje.xls").isSymLink());
+    EXPECT_EQ(ReadFileText(print + "moje.xls"), "upraveno");
+    EXPECT_TRUE(own.Untouched());
+
+    // A template that is a link is not there: nothing goes to the spreadsheet program.
+    QFile::remove(print + "moje.xls");
+    ASSERT_TRUE(QFile::link(own.Path() + "/mzdy.xls", print + "moje.xls"));
+    opened.clear();
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(QString::fromUtf8(kExportTemplateMissing).arg(print + "MOJE.xls"));
+        dialog_->btnOpravitSestavuClick();
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(own.Untouched());
 }
 
 // Every shipped template, filled from the demonstration price list with and without groups, gives a
@@ -757,6 +883,48 @@ TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTa
     dialogs.Verify();
     EXPECT_EQ(ReadFileText(print + "moje.frx"), "<report>zdroj</report>");
     EXPECT_EQ(QDir(print).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// A layout that another station keeps writing while the user is asked whether to replace his own: the
+// copy holds to the size no layout reaches, stops there and says so, and the layout it was to replace
+// stays as it was.
+TEST_F(TiskTest, ALayoutThatGrowsPastTheLimitMeanwhileIsNotCopied) {
+    const QString print = Session().PrintFolder;
+    WriteFileText(print + "ZDROJ.FRX", "<report>zdroj</report>");
+    WriteFileText(print + "MOJE.FRX", "<report>moje</report>");
+    AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        Select(d, "ZDROJ");
+        d.chckUpravitSestavu->setChecked(true);
+        d.btnVytvoritKopii->click();
+    });
+    driver.On("frmSestVlast", [&](QWidget* w) {
+        auto& p = *static_cast<TfrmSestVlast*>(w);
+        p.edtNazevSouboru->clear();
+        QTest::keyClicks(p.edtNazevSouboru, "MOJE");
+        p.btnOK->click();
+    });
+    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
+    // Were the bound not kept, the copy would fail at twice the bound rather than fill the disk.
+    std::optional<TFileSizeLimit> disk;
+    TScriptedDialogs dialogs;
+    TExpectedDialog overwrite =
+        TExpectedDialog::Question(QString::fromUtf8(kOverwriteLayout).arg(print + "MOJE.FRX"), true);
+    overwrite.meanwhile = [&] {
+        ASSERT_TRUE(MakeSparseFile(print + "ZDROJ.FRX", "<report>"));
+        disk.emplace(rlim_t(2 * kLayoutMaxSize));
+    };
+    dialogs.Expect(overwrite);
+    dialogs.ExpectError(QString::fromUtf8(kCopyLayoutFailed).arg(print + "ZDROJ.FRX", print + "MOJE.FRX") +
+                        QString::fromUtf8(kCopySourceGrown).arg(kLayoutMaxSize / kMegabyte));
+    ShowPrintDialog(TPrintModule::Offer);
+    disk.reset();
+    dialogs.Verify();
+    EXPECT_EQ(ReadFileText(print + "MOJE.FRX"), "<report>moje</report>");
+    EXPECT_TRUE(QDir(print).entryList({"*MOJE*"}, QDir::AllEntries | QDir::Hidden) ==
+                QStringList{"MOJE.FRX"});
 }
 
 // PRINT swapped for a link before a layout is copied: the user is told that the folder cannot be

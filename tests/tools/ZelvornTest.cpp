@@ -246,7 +246,7 @@ TEST(ZelvornTest, APictureBesideTheLayoutIsFoundWhateverTheCaseOfItsName) {
     file.close();
     TLayout layout;
     QString error;
-    ASSERT_TRUE(layout.Load(dir.path() + "/FIRMA.FRX", error)) << qPrintable(error);
+    ASSERT_TRUE(layout.Load(dir.path() + "/FIRMA.FRX", {dir.path(), {}, {}}, error)) << qPrintable(error);
     TReportData data;
     ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
     const std::vector<TPage> pages = BuildPages(layout, data);
@@ -267,7 +267,7 @@ TEST(ZelvornTest, TheEditorShowsTheLayoutBesideItsFirstPageAndSavesTheText) {
     TReportData data;
     QString error;
     ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
-    TEditorWindow editor(path, data);
+    TEditorWindow editor(path, data, {dir.path(), {}, {}});
     EXPECT_EQ(editor.Editor()->toPlainText(), QString::fromUtf8(kGroupedLayout));
     EXPECT_EQ(editor.Status()->text(), "Stran: 1");
     ASSERT_FALSE(editor.Preview()->pixmap().isNull());
@@ -301,11 +301,11 @@ TEST(ZelvornTest, ALayoutReachedThroughALinkIsNeitherReadNorWrittenThrough) {
     ASSERT_TRUE(data.LoadText(PriceListDocument().toUtf8(), error));
 
     TLayout layout;
-    EXPECT_FALSE(layout.Load(linked, error));
+    EXPECT_FALSE(layout.Load(linked, {dir.path(), {}, {}}, error));
     EXPECT_TRUE(error.startsWith(QString::fromUtf8("Formulářový soubor %1 nelze přečíst").arg(linked)))
         << qPrintable(error);
     {
-        TEditorWindow editor(linked, data);
+        TEditorWindow editor(linked, data, {dir.path(), {}, {}});
         EXPECT_TRUE(editor.Editor()->toPlainText().isEmpty());
         editor.Editor()->setPlainText("<report/>");
         ASSERT_TRUE(editor.Save());
@@ -320,7 +320,7 @@ TEST(ZelvornTest, ALayoutReachedThroughALinkIsNeitherReadNorWrittenThrough) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kGroupedLayout);
     file.close();
-    TEditorWindow editor(path, data);
+    TEditorWindow editor(path, data, {dir.path(), {}, {}});
     ASSERT_TRUE(SwapFolderForLink(print, own.Path()));
     editor.Editor()->setPlainText("<report/>");
     ASSERT_TRUE(editor.Save());
@@ -706,7 +706,7 @@ TEST(ZelvornTest, TheShippedLayoutsShowFullLengthValuesWhole) {
     for (const QString& name : layouts) {
         SCOPED_TRACE(name.toStdString());
         TLayout layout;
-        ASSERT_TRUE(layout.Load(folder + name, error)) << qPrintable(error);
+        ASSERT_TRUE(layout.Load(folder + name, {folder, {}, {}}, error)) << qPrintable(error);
         const std::vector<TPage> pages = BuildPages(layout, data);
         ASSERT_FALSE(pages.empty());
         int shown = 0;
@@ -730,7 +730,7 @@ TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
     QString error;
     ASSERT_TRUE(data.LoadText(FullLengthDocument().toUtf8(), error)) << qPrintable(error);
     TLayout layout;
-    ASSERT_TRUE(layout.Load(folder + "_NABK.FRX", error)) << qPrintable(error);
+    ASSERT_TRUE(layout.Load(folder + "_NABK.FRX", {folder, {}, {}}, error)) << qPrintable(error);
     QTemporaryDir dir;
     const QString pdf = dir.path() + "/nabidka.pdf";
     const std::vector<TPage> pages = BuildPages(layout, data);

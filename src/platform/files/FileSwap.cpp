@@ -106,6 +106,12 @@ struct TReached {
         const std::optional<struct stat> st = folder->StatAt(at);
         return st && S_ISREG(st->st_mode);
     }
+    // A swap leaves only files at the names it moves.
+    bool FilesOrNothing() const {
+        for (const QString& at : {name, Fresh(), Kept()})
+            if (Stands(at) && !IsFile(at)) return false;
+        return true;
+    }
 };
 
 // The levels of a target below the journal's folder, as the journal names it. Nothing when it is
@@ -351,6 +357,12 @@ TSwapRecovery RecoverFileSwap(const QString& journalPath, QStringList* done, QSt
             folders.RemoveJournal();
             return TSwapRecovery::Refused;
     }
+    // Looked at for every entry before any is played, so that the exchange is not left half done.
+    for (const TReached& entry : journal.entries) {
+        if (entry.FilesOrNothing()) continue;
+        if (refused) *refused = entry.target.mid(folders.Root().size());
+        return TSwapRecovery::Obstructed;
+    }
     for (const TReached& entry : journal.entries) {
         if (!(journal.finish ? FinishEntry(entry) : UndoEntry(entry))) return TSwapRecovery::Failed;
         if (done) done->append(QDir::toNativeSeparators(entry.target));
@@ -389,7 +401,7 @@ QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root) 
     for (const QString& name : names) {
         if (!name.endsWith(kept) || !isFile(name)) continue;
         const QString target = name.left(name.size() - kept.size());
-        const bool done = in.Taken(target) ? in.Remove(name) : in.Rename(name, target);
+        const bool done = !in.Taken(target) ? in.Rename(name, target) : isFile(target) && in.Remove(name);
         if (done) handled.append(name);
     }
     return handled;

@@ -81,20 +81,27 @@ enum class TSwapRecovery {
     Failed,      // a rename was refused; the journal stays for the next attempt
     Refused,     // the journal names a target no swap names; it is removed and no file was touched
     Unreadable,  // the journal is no journal a swap writes; it is removed and no file was touched
+    Obstructed,  // something other than a file (a folder, a link) stands at a name the journal's
+                 // exchange moves; no file was touched and the journal stays
 };
 
 // Brings the swap of a journal left behind to its end (or back to its start, when it was being
 // undone) and removes the journal. `done` receives one line per file put in place or back; with
-// Refused, `refused` receives the target as the journal names it. A journal is played only when
-// every target it names fits the rule, as the swap that wrote it checked them.
+// Refused or Obstructed, `refused` receives the target as the journal names it. A journal is played
+// only when every target it names fits the rule, as the swap that wrote it checked them, and when
+// at each target, and at the names its new and old files take beside it, a file or nothing stands:
+// a swap only ever leaves files there. Anything else was put there by someone else; renamed or
+// removed, it would be lost, and refused on every start it would stop every start. So it stays as it
+// is, and so does the journal, which may still be needed to put an old file back once it is gone.
 TSwapRecovery RecoverFileSwap(const QString& journal, QStringList* done = nullptr, QString* refused = nullptr,
                               const TSwapTargetRule& accepts = {});
 
 // True when an interrupted swap left something in the folder that `RemoveFileSwapLeftovers` cleans.
 [[nodiscard]] bool HasFileSwapLeftovers(const QString& folder);
 // Cleans what an interrupted swap left in the folder without a journal: new files not yet in
-// place are removed; an old file set aside is removed when its target stands, and put back when
-// the target is missing (then it is the only copy). Only plain files are touched, in the folder
+// place are removed; an old file set aside is removed when a file stands at its target, and put back
+// when the target is missing (then it is the only copy). One whose target is taken by anything else
+// (a folder, a link) stays: it may be the only copy. Only plain files are touched, in the folder
 // reached from `root` as a swap's targets are (no link followed below it); empty: the folder as
 // named. Answers the names it removed or put back.
 QStringList RemoveFileSwapLeftovers(const QString& folder, const QString& root = QString());

@@ -11,11 +11,13 @@
 // opened, never of a name, and before anything is read (ReadOpenFile does the same), so a file that
 // claims any size (a sparse one of 50 GB costs its maker nothing) is left unread.
 
+inline constexpr qint64 kMegabyte = qint64(1024) * 1024;
+
 // What the program takes from such a file at most. A picture larger than any photograph a firm puts
 // into its price list, or a layout larger than any report needs, is no file of ours: it is left
 // unread, instead of holding the program up while it is read or filling the disk with a copy.
-inline constexpr qint64 kPictureMaxSize = qint64(64) * 1024 * 1024;
-inline constexpr qint64 kLayoutMaxSize = qint64(16) * 1024 * 1024;
+inline constexpr qint64 kPictureMaxSize = 64 * kMegabyte;
+inline constexpr qint64 kLayoutMaxSize = 16 * kMegabyte;
 
 // The size of a file already open, as what was opened tells it; nothing when it cannot be told.
 [[nodiscard]] std::optional<qint64> OpenFileSize(int file);

@@ -342,8 +342,6 @@ QString RootOf(const QString& folder, const QString& root) {
     return folder.startsWith(base) ? root : QString();
 }
 
-constexpr qint64 kMegabyte = 1024 * 1024;
-
 bool OpenPlace(TSharedFolder& folder, const QString& path, const QString& root) {
     return !path.isEmpty() && folder.Open(path, RootOf(path, root));
 }

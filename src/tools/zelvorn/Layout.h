@@ -105,7 +105,6 @@ struct TLayout {
 
     // Reads the layout at the path, its folder reached as the places say.
     [[nodiscard]] bool Load(const QString& path, const TLayoutPlaces& places, QString& error);
-    [[nodiscard]] bool Load(const QString& path, QString& error) { return Load(path, {}, error); }
     [[nodiscard]] bool LoadText(const QByteArray& text, QString& error);
 };
 
@@ -116,7 +115,7 @@ struct TLayout {
 [[nodiscard]] bool OpenLayoutFile(const QString& path, const TLayoutPlaces& places, TSharedFolder& folder,
                                   QString& name, TFd& file);
 // The whole layout file reached so; nothing when it cannot be, or it is larger than a layout is.
-[[nodiscard]] std::optional<QByteArray> ReadLayoutFile(const QString& path, const TLayoutPlaces& places = {});
+[[nodiscard]] std::optional<QByteArray> ReadLayoutFile(const QString& path, const TLayoutPlaces& places);
 
 inline constexpr const char* kLayoutUnreadable =
     "Formulářový soubor %1 nelze přečíst: chybí, je příliš velký, nebo to není soubor, ale odkaz jinam.";

@@ -127,7 +127,7 @@ class TEditorWindow : public QMainWindow {
 public:
     // The layout is reached as the places say; a layout whose folder cannot be reached so is neither
     // shown nor saved (Reached() tells).
-    TEditorWindow(const QString& layoutPath, const TReportData& data, const TLayoutPlaces& places = {});
+    TEditorWindow(const QString& layoutPath, const TReportData& data, const TLayoutPlaces& places);
     bool Reached() const { return pictures_ != nullptr; }
     QPlainTextEdit* Editor() const { return editor_; }
     QLabel* Status() const { return status_; }

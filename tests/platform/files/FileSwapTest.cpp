@@ -166,20 +166,18 @@ TEST_F(FileSwapTest, RefusedRenameIsUndoneAndSoIsAKillDuringTheUndo) {
         ArrangeOld();
         bool ran = true;
         ASSERT_TRUE(RunKilledAt(stop, ran));
-        if (stop == kRefusedAt + 1) {
-            // Killed before the journal was turned round: the next start tries to finish, meets the
-            // same refusal and keeps the journal; once the cause is gone, a start finishes it.
-            EXPECT_EQ(RecoverFileSwap(Journal()), TSwapRecovery::Failed);
-            EXPECT_TRUE(QFile::exists(Journal()));
-            QDir(blocker).removeRecursively();
-            RecoverAsTheNextStartDoes(TSwapRecovery::Finished);
-            EXPECT_EQ(State(), "new");
-            QDir().mkpath(blocker + "/x");
-        } else {
-            // Turned round before its first step back, the journal leads the recovery back too.
-            RecoverAsTheNextStartDoes(TSwapRecovery::Undone);
-            EXPECT_EQ(State(), "old");
-        }
+        // The folder where the old file goes aside is nothing a swap leaves: while it stands, the next
+        // start touches nothing and keeps the journal. Once it is gone, a start finishes the swap when
+        // it was killed before the journal was turned round, and undoes it afterwards.
+        QString refused;
+        EXPECT_EQ(RecoverFileSwap(Journal(), nullptr, &refused), TSwapRecovery::Obstructed);
+        EXPECT_EQ(refused, "PRINT/moje.frx");
+        EXPECT_TRUE(QFile::exists(Journal()));
+        QDir(blocker).removeRecursively();
+        const bool finished = stop == kRefusedAt + 1;
+        RecoverAsTheNextStartDoes(finished ? TSwapRecovery::Finished : TSwapRecovery::Undone);
+        EXPECT_EQ(State(), finished ? "new" : "old");
+        QDir().mkpath(blocker + "/x");
         EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(Journal()));
     }
@@ -275,7 +273,7 @@ TEST_F(FileSwapTest, TwoFilesForOneTargetAreRefusedBeforeAnythingIsTouched) {
     }
 }
 
-TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
+TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBackOrKept) {
     Write(Data("firma.mdb"), "A1");
     Write(Data("firma.mdb") + kSwapFreshSuffix, "A2");
     Write(Data("firma.mdb") + kSwapFreshSuffix + ".Xy12Ab", "A2 half");  // a copy still being written
@@ -293,6 +291,14 @@ TEST_F(FileSwapTest, LeftoversWithoutAJournalAreRemovedAndAnOnlyCopyIsPutBack) {
     EXPECT_EQ(Read(Data("firma.mdb")), "A1");
     EXPECT_EQ(Read(Data("PRINT/moje.frx")), "B2");
     EXPECT_EQ(Read(Data("PRINT/nova.xls")), "C1");
+
+    // An old file set aside whose target is taken by a folder may be the only copy: it stays, and so
+    // does the folder.
+    QDir().mkpath(Data("zz.mdb/x"));
+    Write(Data("zz.mdb") + kSwapKeptSuffix, "E1");
+    EXPECT_TRUE(RemoveFileSwapLeftovers(Data("")).isEmpty());
+    EXPECT_EQ(Read(Data("zz.mdb") + kSwapKeptSuffix), "E1");
+    EXPECT_TRUE(QFileInfo(Data("zz.mdb/x")).isDir());
 
     // Reached from the data folder, a layouts' folder swapped for a link is not cleaned through it.
     ASSERT_TRUE(QDir(Data("PRINT")).removeRecursively());
