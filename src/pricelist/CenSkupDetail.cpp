@@ -257,12 +257,12 @@ TGroupPricing TfrmCenSkupDetail::Pricing() const {
             edtMarze->Value(), edtRabat->Value()};
 }
 
-TGroupState TfrmCenSkupDetail::State() const {
+TGroupState TfrmCenSkupDetail::State() {
     TGroupState state;
     state.Exists = true;
     state.Pricing = Pricing();
-    // The rules as they stand on the card; the table is walked on a copy of its cursor's place.
-    auto& rules = const_cast<TMemTable&>(mtCenHladAdd);
+    // The rules as they stand on the card, the grid left on the rule it stood on.
+    TMemTable& rules = mtCenHladAdd;
     const TBookmark here = rules.IsEmpty() ? TBookmark() : rules.GetBookmark();
     rules.DisableControls();
     for (rules.First(); !rules.Eof(); rules.Next()) {

@@ -62,7 +62,7 @@ public:
     // The card's pricing as it stands now.
     TGroupPricing Pricing() const;
     // The group as the card would store it, for the purchase-pricing decision.
-    TGroupState State() const;
+    TGroupState State();
     // Takes the card's pricing as the stored one, which a user without the purchase-price right
     // keeps: its margin and rabat are hidden from him and what would change it is disabled. id and
     // code are the group's as stored (0 and empty for a new one), for what saving would change.
