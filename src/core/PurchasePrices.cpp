@@ -103,9 +103,22 @@ QString PurchasePricingRefusal(const QString& reason) {
     return reason.isEmpty() ? right : reason + "\r" + right;
 }
 
-bool PurchasePricingRefused(const QString& reason) {
-    if (reason.isEmpty() || MayPriceFromPurchasePrices()) return false;
-    ShowInformation(PurchasePricingRefusal(reason));
+TPurchasePricing TPurchasePricing::Nothing() {
+    TPurchasePricing pricing;
+    pricing.answer_ = TAnswer::Nothing;
+    return pricing;
+}
+
+TPurchasePricing TPurchasePricing::Through(const QString& reason) {
+    TPurchasePricing pricing;
+    pricing.answer_ = TAnswer::Through;
+    pricing.reason_ = reason;
+    return pricing;
+}
+
+bool PurchasePricingRefused(const TPurchasePricing& pricing) {
+    if (!pricing.NeedsRight() || MayPriceFromPurchasePrices()) return false;
+    ShowInformation(PurchasePricingRefusal(pricing.Reason()));
     return true;
 }
 

@@ -43,11 +43,30 @@ bool PurchasePricesShown();
 // such sale price tells the purchase price to whoever sees the sale price (a margin of 0 copies it),
 // and each overwrites the firm's sale prices with figures the user may not know.
 bool MayPriceFromPurchasePrices();
-// The one gate of those ways, given the route's reason: what it would set through the purchase
-// price, empty when it sets nothing so. False when there is nothing to refuse or the user may;
-// otherwise he is told, in the one text below and after that reason, which right he lacks, and the
-// answer is true. Every route asks it before it writes anything, so a refusal changes nothing.
-[[nodiscard]] bool PurchasePricingRefused(const QString& reason);
+// A route's answer to whether a change sets anything through the purchase price, and why it does.
+// One that no route made (the default) is no answer: the gate refuses it like a change that does,
+// so a route that forgot to look, or could not, lets nothing through.
+class TPurchasePricing {
+public:
+    TPurchasePricing() = default;
+    // The route looked: the change sets nothing through the purchase price.
+    static TPurchasePricing Nothing();
+    // The route looked: the change sets prices or margins through it, for the reason given.
+    static TPurchasePricing Through(const QString& reason);
+    // Whether the change needs the right: it does, or nobody said it does not.
+    bool NeedsRight() const { return answer_ != TAnswer::Nothing; }
+    const QString& Reason() const { return reason_; }
+
+private:
+    enum class TAnswer { None, Nothing, Through };
+    TAnswer answer_ = TAnswer::None;
+    QString reason_;
+};
+// The one gate of those ways, given the route's answer. False when it needs no right or the user
+// may; otherwise he is told, in the one text below and after the route's reason, which right he
+// lacks, and the answer is true. Every route asks it before it writes anything, so a refusal
+// changes nothing.
+[[nodiscard]] bool PurchasePricingRefused(const TPurchasePricing& pricing);
 // The text of that refusal, for a route that writes it elsewhere than in a message (a protocol).
 QString PurchasePricingRefusal(const QString& reason = QString());
 // Whether a grid field (any letter case) is one of the purchase-price figures the windows hide:

@@ -251,9 +251,9 @@ private:
 
 bool TItemImportRun::CheckTargets() {
     // Refused before anything is read or written, the reason and the right needed in the protocol.
-    if (const QString reason = ImportPurchasePricingReason(def_);
-        !reason.isEmpty() && !MayPriceFromPurchasePrices()) {
-        for (const QString& line : PurchasePricingRefusal(reason).split('\r'))
+    if (const TPurchasePricing pricing = ImportPurchasePricing(def_);
+        pricing.NeedsRight() && !MayPriceFromPurchasePrices()) {
+        for (const QString& line : PurchasePricingRefusal(pricing.Reason()).split('\r'))
             Line(QString::fromUtf8(kItemRunPurchaseRefused) + line, TProtocolKind::Red);
         return false;
     }
@@ -707,11 +707,11 @@ int TItemImportRun::Run() {
 
 }  // namespace
 
-QString ImportPurchasePricingReason(const TImportDefinition& def) {
+TPurchasePricing ImportPurchasePricing(const TImportDefinition& def) {
     const bool recalculated = def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
     if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || recalculated)
-        return QString::fromUtf8(kImportPurchaseValues);
-    return def.CheckCenSkup ? GroupPurchasePricingReason(def.CenSkupina) : QString();
+        return TPurchasePricing::Through(QString::fromUtf8(kImportPurchaseValues));
+    return def.CheckCenSkup ? GroupPurchasePricing(def.CenSkupina) : TPurchasePricing::Nothing();
 }
 
 int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol) {

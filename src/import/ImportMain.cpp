@@ -315,7 +315,7 @@ void TfrmImportMain::btnDalsiClick() {
                 Editor->LoadImportDefinition(type, false);
                 lblPriprava->hide();
                 if (type == TImportType::Items &&
-                    PurchasePricingRefused(ImportPurchasePricingReason(Editor->Definition())))
+                    PurchasePricingRefused(ImportPurchasePricing(Editor->Definition())))
                     return;
                 edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 ShowPage(tsImportBeforeStart);

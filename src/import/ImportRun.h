@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/PurchasePrices.h"
 #include "core/ValueLimits.h"
 #include "import/ImportDefinition.h"
 #include "import/ImportSources.h"
@@ -137,9 +138,9 @@ inline constexpr const char* kItemRunExecuteFailed =
 // Why an item definition would set sale prices through the purchase price, which needs the right
 // to see it: it imports purchase prices or the margin or rabat value (from a column or as a fixed
 // value), switches the recalculation by them on, or gives the items a price group that imposes one.
-// Empty when it would not. Items whose recalculation is already on follow their own settings, as
-// the item card and the repricing keep them.
-QString ImportPurchasePricingReason(const TImportDefinition& def);
+// Items whose recalculation is already on follow their own settings, as the item card and the
+// repricing keep them.
+TPurchasePricing ImportPurchasePricing(const TImportDefinition& def);
 inline constexpr const char* kImportPurchaseValues =
     "Definice importu nastavuje položkám nákupní cenu, pevnou marži nebo pevný rabat, nebo automatický "
     "přepočet prodejní ceny podle nich.";

@@ -64,7 +64,7 @@ void TPriceCodeList::DeleteCurrent() {
     int standOn = -1;
     if (!PrepareRecordDelete(list, RecordLockPath(table_, id), standOn)) return;
     const QString code = list.FieldByName("Zkratka")->AsString();
-    if (!AskQuestion(DeleteQuestion(code))) return;
+    if (DeleteRefused(id, code) || !AskQuestion(DeleteQuestion(code))) return;
     {
         // The record goes with every rule that names it, or not at all.
         TTransaction transaction(MainData().ADOConAgenda);

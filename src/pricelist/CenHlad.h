@@ -32,6 +32,8 @@ protected:
     virtual QString DeleteQuestion(const QString& code) const = 0;
     // Deletes the rules of the groups that name the record; it goes in the same unit as the record.
     virtual void DeleteRules(int id, const QString& code) = 0;
+    // Whether deleting the record is refused (the user has been told) before anything is asked.
+    virtual bool DeleteRefused(int, const QString&) { return false; }
 
 private:
     QString table_;

@@ -21,6 +21,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 
@@ -326,6 +327,8 @@ int EditPriceLevel(bool add) {
         }
         // The code must be new among the levels, compared exactly as it was typed.
         if (RefuseTakenCode(levels, add, id, code)) continue;
+        // The rules taken over from the level follow it, and a rule of its new code starts to.
+        if (!add && PurchasePricingRefused(PriceLevelSavePricing(oldCode, code, window.Values()))) continue;
         // The address book is asked about before anything is written, so that its change joins
         // the save: no question waits for an answer while this station holds the database, and a
         // failed save leaves the customers as they were together with everything else.

@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenSkupDetail.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/PriceListUi.h"
 
 namespace {
@@ -31,6 +32,10 @@ void TfrmCenSkup::Edit(bool add) { EditPriceGroup(add); }
 
 QString TfrmCenSkup::DeleteQuestion(const QString& code) const {
     return QString::fromUtf8(kConfirmGroupDelete).arg(code);
+}
+
+bool TfrmCenSkup::DeleteRefused(int id, const QString& code) {
+    return PurchasePricingRefused(PriceGroupDeletePricing(id, code));
 }
 
 void TfrmCenSkup::DeleteRules(int id, const QString&) {

@@ -68,9 +68,6 @@ const char* const kRecalculateLater =
     "provedení přepočtu cen (funkci můžete spustit z hlavní plochy volbou Ostatní >> Operace s ceníkem >> "
     "Přecenění nákupních a prodejních cen nebo přímo ze seznamu ceníku).";
 const char* const kFixedMark = "[fixní]";
-const char* const kPricingRefused =
-    "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní ceny jejích položek z "
-    "nákupní ceny.";
 
 const QStringList& SdphTexts() {
     static const QStringList texts = {QString::fromUtf8("bez daně"), QString::fromUtf8("s daní")};
@@ -114,38 +111,6 @@ void SetRuleValues(TDataSet& rule, const TLevelValues& v) {
 }
 
 }  // namespace
-
-bool PricesFromPurchase(const TGroupPricing& pricing) { return !pricing.Vlastni && pricing.Prepocitat; }
-
-bool GroupNeedsPurchasePriceRight(const TGroupPricing& before, const TGroupPricing& after) {
-    if (before.Marze != after.Marze || before.Rabat != after.Rabat || before.Prepocitat != after.Prepocitat ||
-        before.TypHodnoty != after.TypHodnoty)
-        return true;
-    return before.Vlastni != after.Vlastni && after.Prepocitat;
-}
-
-bool PriceGroupPricesFromPurchase(const QString& code) {
-    if (code.isEmpty()) return false;
-    TParameters params;
-    params.AddParameter("Zkratka")->Value = code;
-    // A rule of the group recalculated from the purchase price prices the items' level by it too.
-    const auto rows = MainData().ADOConAgenda.OpenRowset(
-        "SELECT g.Vlastni, g.Prepocitat, (SELECT COUNT(*) FROM CenSkupPol r WHERE r.IDCenSkup = g.ID AND "
-        "r.Prepocitat = True AND r.VychCena = 1) FROM CenSkup g WHERE g.Zkratka = :Zkratka",
-        params);
-    for (size_t i = 0; i < rows->RowCount(); ++i) {
-        TGroupPricing pricing;
-        pricing.Vlastni = rows->Value(i, 0).toBool();
-        pricing.Prepocitat = rows->Value(i, 1).toBool();
-        if (PricesFromPurchase(pricing) || rows->Value(i, 2).toInt() > 0) return true;
-    }
-    return false;
-}
-
-QString GroupPurchasePricingReason(const QString& code) {
-    return PriceGroupPricesFromPurchase(code) ? QString::fromUtf8(kGroupPricesFromPurchase).arg(code)
-                                              : QString();
-}
 
 TfrmCenSkupDetail::TfrmCenSkupDetail(QWidget* parent) : TFormDialog(parent) {
     setObjectName("frmCenSkupDetail");
@@ -292,8 +257,28 @@ TGroupPricing TfrmCenSkupDetail::Pricing() const {
             edtMarze->Value(), edtRabat->Value()};
 }
 
-void TfrmCenSkupDetail::KeepStoredPricing() {
+TGroupState TfrmCenSkupDetail::State() {
+    TGroupState state;
+    state.Exists = true;
+    state.Pricing = Pricing();
+    // The rules as they stand on the card, the grid left on the rule it stood on.
+    TMemTable& rules = mtCenHladAdd;
+    const TBookmark here = rules.IsEmpty() ? TBookmark() : rules.GetBookmark();
+    rules.DisableControls();
+    for (rules.First(); !rules.Eof(); rules.Next()) {
+        const TLevelValues values = TLevelValues::Of(rules);
+        if (StartsFromPurchasePrice(values))
+            state.PurchaseRules.push_back({rules.FieldByName("Zkratka")->AsString(), values});
+    }
+    if (!here.isEmpty()) rules.GotoBookmark(here);
+    rules.EnableControls();
+    return state;
+}
+
+void TfrmCenSkupDetail::KeepStoredPricing(int id, const QString& code) {
     stored_ = Pricing();
+    storedId_ = id;
+    storedCode_ = code;
     UpdateControls();
 }
 
@@ -385,11 +370,11 @@ void TfrmCenSkupDetail::btnUpravitPuvodniClick() {
 }
 
 void TfrmCenSkupDetail::btnOKClick() {
-    if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
-    // The controls already keep to what the user may set; this holds whatever set them.
-    if (GroupNeedsPurchasePriceRight(stored_, Pricing()) &&
-        PurchasePricingRefused(QString::fromUtf8(kPricingRefused)))
-        return;
+    const QString code = CheckedCode(btnOK, edtZkratka);
+    if (code.isEmpty()) return;
+    // The controls already keep to what the user may set; this holds whatever set them, and what the
+    // group does to the items it has and the items its code brings under it.
+    if (PurchasePricingRefused(PriceGroupChangePricing(storedId_, storedCode_, code, State()))) return;
     // The card's values pass the rule the transfer asks of a group read from a file. The margin and
     // the rabat are saved with "vlastní nastavení" ticked too, and unticking it imposes them, so they
     // are held to their limits either way: the field refused is opened for the mending, since with
@@ -569,7 +554,7 @@ int EditPriceGroup(bool add) {
         stored.Close();
         window.mtCenHladAdd.First();
     }
-    window.KeepStoredPricing();
+    window.KeepStoredPricing(id, oldCode);
 
     QString code;
     int saved = 0;

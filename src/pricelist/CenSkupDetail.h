@@ -4,6 +4,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "widgets/FormKit.h"
 
 class QCheckBox;
@@ -15,23 +16,6 @@ class QPushButton;
 class TCurrencyEdit;
 class TVnDBGrid;
 struct TLevelValues;
-
-// What a price group sets of its items' base sale price: with "vlastní" unticked it imposes its
-// recalculation from the purchase price by the fixed margin or rabat on every item of the group.
-struct TGroupPricing {
-    bool Vlastni = true;
-    bool Prepocitat = false;
-    int TypHodnoty = 0;
-    long double Marze = 0;
-    long double Rabat = 0;
-    bool operator==(const TGroupPricing&) const = default;
-};
-// Whether the group prices its items from the purchase price.
-bool PricesFromPurchase(const TGroupPricing& pricing);
-// Whether changing a group from before to after sets a price through the purchase price: the fixed
-// margin, the fixed rabat and the recalculation by them, stored now and imposed whenever "vlastní"
-// is unticked, and "vlastní" itself while the recalculation is on.
-bool GroupNeedsPurchasePriceRight(const TGroupPricing& before, const TGroupPricing& after);
 
 // The card of a price group with its level rules. The rules are edited in the memory table
 // mtCenHladAdd and written by difference when the group is saved; a group never holds more than
@@ -77,9 +61,12 @@ public:
     void UpdateControls();
     // The card's pricing as it stands now.
     TGroupPricing Pricing() const;
+    // The group as the card would store it, for the purchase-pricing decision.
+    TGroupState State();
     // Takes the card's pricing as the stored one, which a user without the purchase-price right
-    // keeps: its margin and rabat are hidden from him and what would change it is disabled.
-    void KeepStoredPricing();
+    // keeps: its margin and rabat are hidden from him and what would change it is disabled. id and
+    // code are the group's as stored (0 and empty for a new one), for what saving would change.
+    void KeepStoredPricing(int id, const QString& code);
 
     static constexpr const char* kHelpPage = "pgCenSkup.htm";
 
@@ -89,6 +76,8 @@ private:
     bool CopyLevelIntoRule();
     void WriteRule(const TLevelValues& values);
     TGroupPricing stored_;
+    int storedId_ = 0;
+    QString storedCode_;
 };
 
 // The card of the current row of the main window's adqCenSkup (add: a new group). 0 once the card

@@ -691,7 +691,7 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         const QString code = id != 0 ? groups.FieldByName("Zkratka")->AsString() : QString();
         // A group that prices from the purchase price would show it in the sale price it sets.
-        if (id != 0 && !PurchasePricingRefused(GroupPurchasePricingReason(code)))
+        if (id != 0 && !PurchasePricingRefused(GroupPurchasePricing(code)))
             ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();

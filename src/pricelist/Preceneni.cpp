@@ -470,11 +470,11 @@ void TfrmPreceneni::UpdateControls() {
     cbxTypHodnoty->setEnabled(false);
 }
 
-QString TfrmPreceneni::PurchasePricingReason() const {
+TPurchasePricing TfrmPreceneni::PurchasePricing() const {
     const bool recalculated = chckPrepocitat->isChecked() && cbxPrepocitat->currentIndex() == 0;
     if (chckNakCena->isChecked() || chckMarze->isChecked() || chckRabat->isChecked() || recalculated)
-        return QString::fromUtf8(kRepricePurchaseValues);
-    return chckCenSkup->isChecked() ? GroupPurchasePricingReason(edtCenSkup->text()) : QString();
+        return TPurchasePricing::Through(QString::fromUtf8(kRepricePurchaseValues));
+    return chckCenSkup->isChecked() ? GroupPurchasePricing(edtCenSkup->text()) : TPurchasePricing::Nothing();
 }
 
 void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
@@ -509,7 +509,7 @@ void TfrmPreceneni::btnDalsiClick() {
             ShowPage(chckNastavit->isChecked() ? pgValues : scope ? pgScope : pgBeforeStart);
             break;
         case pgValues:
-            if (PurchasePricingRefused(PurchasePricingReason())) break;
+            if (PurchasePricingRefused(PurchasePricing())) break;
             ShowPage(scope ? pgScope : pgBeforeStart);
             break;
         case pgScope:
@@ -560,7 +560,7 @@ void TfrmPreceneni::btnCenSkupVyberClick() {
         TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty()) {
             const QString code = groups.FieldByName("Zkratka")->AsString();
-            if (!PurchasePricingRefused(GroupPurchasePricingReason(code))) edtCenSkup->setText(code);
+            if (!PurchasePricingRefused(GroupPurchasePricing(code))) edtCenSkup->setText(code);
         }
     }
     MainData().adqCenSkup.Close();
@@ -643,7 +643,7 @@ void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params)
 
 int TfrmPreceneni::RepriceItems() {
     // Whatever ticked the values, a run on them asks the gate before it writes anything.
-    if (chckNastavit->isChecked() && PurchasePricingRefused(PurchasePricingReason())) return -1;
+    if (chckNastavit->isChecked() && PurchasePricingRefused(PurchasePricing())) return -1;
     lblFaze->setText(QString::fromUtf8(kRepriceCheckingGroups));
     QCoreApplication::processEvents();
     if (CheckPriceGroups()) return -1;

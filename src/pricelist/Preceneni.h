@@ -107,10 +107,9 @@ public:
     // The enabling of the value rows and the scope filters after any change of their boxes.
     void UpdateControls();
 
-    // Why the ticked values would set sale prices through the purchase price (the purchase price,
-    // the margin, the rabat, the recalculation by them, a price group that imposes one); empty when
-    // they would not.
-    QString PurchasePricingReason() const;
+    // Whether the ticked values would set sale prices through the purchase price (the purchase
+    // price, the margin, the rabat, the recalculation by them, a price group that imposes one), and why.
+    TPurchasePricing PurchasePricing() const;
 
     // The statement that selects the items of the scope page, all their columns or the given ones.
     QString ScopeSql(const QString& columns = QStringLiteral("*")) const;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/PurchasePrices.h"
 #include "platform/files/SharedWrite.h"
 #include "platform/ui/ModalResult.h"
 #include "widgets/ListDialog.h"
@@ -198,9 +199,9 @@ void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
 // Why such a group is refused to a user without the right, the group's code for %1.
 inline constexpr const char* kGroupPricesFromPurchase =
     "Cenová skupina \"%1\" počítá prodejní ceny svých položek z nákupní ceny.";
-// That reason for the group of the code, for the purchase-pricing gate; empty when the group does
-// not price from the purchase price.
-[[nodiscard]] QString GroupPurchasePricingReason(const QString& code);
+// What putting items into the group of the code sets through the purchase price, for the gate:
+// that reason when the group prices from it, nothing otherwise.
+[[nodiscard]] TPurchasePricing GroupPurchasePricing(const QString& code);
 
 // ---- pickers
 

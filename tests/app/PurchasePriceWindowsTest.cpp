@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "common/Artifacts.h"
@@ -35,7 +37,10 @@
 #include "offers/SoucetCen.h"
 #include "offers/SummaryReportNabidky.h"
 #include "platform/data/Field.h"
+#include "pricelist/CenSkupDetail.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/KartaZasoby.h"
+#include "pricelist/Preceneni.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -291,6 +296,136 @@ TEST_F(PurchasePriceWindowsTest, CtrlQReachesTheWindowsOpenedAfterIt) {
     });
     main_->btnCenik->click();
     driver.Verify();
+}
+
+// The price-group list from the main menu and the card of the group of the code, opened with
+// "Opravit" as the user opens it; act plays the user at the card, and the list is closed after it.
+void EditGroupFromTheMenu(TfrmMain& main, const char* code,
+                          const std::function<void(TfrmCenSkupDetail&)>& act) {
+    TModalDriver driver;
+    driver
+        .On("frmCenSkup",
+            [code](QWidget* list) {
+                ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", code));
+                TModalDriver::Click(list, "btnOpravit");
+            })
+        .On<TfrmCenSkupDetail>([&](TfrmCenSkupDetail& card) { act(card); })
+        .Press("frmCenSkup", "btnStorno");
+    main.Seznamcenovychskupin1->trigger();
+    driver.Verify();
+}
+
+// A plain repricing of the whole price list from the main menu, nothing set on the items.
+void RepriceEverything(TfrmMain& main, TScriptedDialogs& dialogs) {
+    dialogs.ExpectInformation(U(kRepriceDone));
+    TModalDriver driver;
+    driver.On<TfrmPreceneni>([](TfrmPreceneni& w) {
+        w.btnDalsi->click();
+        ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+        w.btnDalsi->click();
+        w.btnDalsi->click();
+    });
+    main.Preceneni1->trigger();
+    driver.Verify();
+    dialogs.Verify();
+}
+
+QString Margins(const char* group) {
+    const auto rows = MainData().ADOConAgenda.OpenRowset(
+        QString("SELECT Marze FROM Zasoby WHERE CenSkupina = '%1' ORDER BY ID").arg(group));
+    QStringList margins;
+    for (size_t i = 0; i < rows->RowCount(); ++i)
+        margins << QString::number(rows->Value(i, 0).toDouble(), 'f', 2);
+    return margins.join('|');
+}
+
+QString GroupRow(const char* where) {
+    const auto rows = MainData().ADOConAgenda.OpenRowset(
+        QString("SELECT Zkratka || ':' || Vlastni || Prepocitat || ':' || Marze FROM CenSkup WHERE %1")
+            .arg(where));
+    return rows->RowCount() > 0 ? rows->Value(0, 0).toString() : QString();
+}
+
+// The demonstration group MAT lets each item keep its own margin (50 to 94 %) under a fixed margin
+// of 0 and no recalculation. Unticking "vlastní nastavení" would have the next repricing write that 0
+// over every item's margin: the clerk is refused at OK, told which right it takes, and the group
+// and the margins stay through a repricing of his; the user with the right does it as before.
+TEST_F(PurchasePriceWindowsTest, TheOwnSettingsOfAGroupAreTakenFromItsItemsOnlyWithTheRight) {
+    for (const char* user : {"obchod", "sef"}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        const bool right = Session().CurrentUser.SeesPurchasePrices();
+        const QString margins = Margins("MAT");
+        const QString wiped = QStringList(margins.count('|') + 1, "0.00").join('|');
+        ASSERT_NE(margins, wiped);
+        const QString group = GroupRow("Zkratka = 'MAT'");
+        TScriptedDialogs dialogs;
+        if (right)
+            dialogs.ExpectInformation(U("přepočtu cen"));
+        else
+            dialogs.ExpectInformation(QString::fromUtf8(kGroupWouldOverwriteFigures).arg("MAT") + "\r" +
+                                      U(kPurchasePricingRight));
+        EditGroupFromTheMenu(*main_, "MAT", [&](TfrmCenSkupDetail& card) {
+            ASSERT_TRUE(card.chckVlastni->isChecked());
+            ASSERT_TRUE(card.chckVlastni->isEnabled());
+            card.chckVlastni->click();
+            card.btnOK->click();
+            if (right) return;
+            // Refused: the card stays as he left it, for Storno.
+            EXPECT_TRUE(card.isVisible());
+            card.btnStorno->click();
+        });
+        dialogs.Verify();
+        EXPECT_EQ(GroupRow("Zkratka = 'MAT'"), right ? QString("MAT:00:0") : group);
+        RepriceEverything(*main_, dialogs);
+        EXPECT_EQ(Margins("MAT"), right ? wiped : margins);
+    }
+}
+
+// Items may carry a code no group has. A group that prices from the purchase price (no own settings,
+// recalculated by a fixed margin of 0) renamed to that code would bring them under it, and a
+// repricing would set their sale prices to their purchase prices: refused to the clerk with the
+// right named, the group keeping its code and the items their prices; done for the user with it.
+TEST_F(PurchasePriceWindowsTest, AGroupRenamedOntoItemsOfACodeNoGroupHasTakesThemInOnlyWithTheRight) {
+    for (const char* user : {"obchod", "sef"}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        const bool right = Session().CurrentUser.SeesPurchasePrices();
+        // What the owner set up earlier, and an item an import gave a code of its own.
+        MainData().ADOConAgenda.Execute(
+            "UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, Marze = 0 WHERE Zkratka = 'STD'");
+        MainData().ADOConAgenda.Execute(
+            "UPDATE Zasoby SET CenSkupina = 'STARA', NakCena = 78, PrCenaBDPH = 100, PrCenaSDPH = 121, SDPH "
+            "= 0, "
+            "Prepocitat = 0 WHERE Katalog = 'IP-19'");
+        const auto price = [] {
+            return MainData()
+                .ADOConAgenda.OpenRowset("SELECT PrCenaBDPH FROM Zasoby WHERE Katalog = 'IP-19'")
+                ->Value(0, 0)
+                .toDouble();
+        };
+        TScriptedDialogs dialogs;
+        if (right)
+            dialogs.ExpectQuestion(U("Opravdu chcete změnit zkratku této cenové skupiny ?"), true)
+                .ExpectInformation(U("přepočtu cen"));
+        else
+            dialogs.ExpectInformation(QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("STARA") + "\r" +
+                                      U(kPurchasePricingRight));
+        EditGroupFromTheMenu(*main_, "STD", [&](TfrmCenSkupDetail& card) {
+            card.edtZkratka->selectAll();
+            QTest::keyClicks(card.edtZkratka, "STARA");
+            card.btnOK->click();
+            if (right) return;
+            EXPECT_TRUE(card.isVisible());
+            EXPECT_EQ(card.edtZkratka->text(), "STARA");
+            card.btnStorno->click();
+        });
+        dialogs.Verify();
+        EXPECT_EQ(GroupRow("Zkratka = 'STARA'"), right ? QString("STARA:01:0") : QString());
+        EXPECT_EQ(GroupRow("Zkratka = 'STD'"), right ? QString() : QString("STD:01:0"));
+        RepriceEverything(*main_, dialogs);
+        EXPECT_DOUBLE_EQ(price(), right ? 78 : 100);
+    }
 }
 
 }  // namespace

@@ -54,6 +54,35 @@ TEST_F(PurchasePricesTest, SwitchFollowsTheRightAndTheAnswer) {
     }
 }
 
+// The gate lets through what its route answered needs no right, and everything for the user with
+// the right; without it, a change through the purchase price is refused with the route's reason and
+// the right, and so is a change no route answered for.
+TEST_F(PurchasePricesTest, TheGateRefusesWhatNeedsTheRightAndWhatNoRouteAnsweredFor) {
+    const bool kept = Session().CurrentUser.NakupniCeny_AR;
+    const QString right = QString::fromUtf8(kPurchasePricingRight);
+    const struct {
+        const char* name;
+        TPurchasePricing pricing;
+        bool withRight;
+        QString message;  // empty: let through
+    } kCases[] = {
+        {"nothing through it", TPurchasePricing::Nothing(), false, {}},
+        {"through it", TPurchasePricing::Through("Proto."), false, "Proto.\r" + right},
+        {"no answer", TPurchasePricing(), false, right},
+        {"through it, with the right", TPurchasePricing::Through("Proto."), true, {}},
+        {"no answer, with the right", TPurchasePricing(), true, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Session().CurrentUser.NakupniCeny_AR = c.withRight;
+        TScriptedDialogs dialogs;
+        if (!c.message.isEmpty()) dialogs.ExpectInformation(c.message);
+        EXPECT_EQ(PurchasePricingRefused(c.pricing), !c.message.isEmpty());
+        dialogs.Verify();
+    }
+    Session().CurrentUser.NakupniCeny_AR = kept;
+}
+
 // A stand-in of the offer list and of the offer card as far as the switch is concerned: their
 // object names, their grids with the columns named as the real ones, and a total label.
 struct TFakeWindows {

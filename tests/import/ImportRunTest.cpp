@@ -783,7 +783,9 @@ TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPric
             Session().CurrentUser.NakupniCeny_AR = right;
             TImportDefinition d = ItemDefinition(WriteCsv("c.csv", QString::fromUtf8(kCsv)));
             c.change(d);
-            EXPECT_EQ(ImportPurchasePricingReason(d), c.reason);
+            const TPurchasePricing pricing = ImportPurchasePricing(d);
+            EXPECT_EQ(pricing.NeedsRight(), !c.reason.isEmpty());
+            EXPECT_EQ(pricing.Reason(), c.reason);
             const QStringList before = DumpFirm();
             TRecordedProtocol protocol;
             TScriptedDialogs dialogs;

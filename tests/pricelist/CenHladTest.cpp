@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "PriceListFixture.h"
@@ -13,12 +14,14 @@
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
 #include "core/Login.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "platform/data/Field.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/PriceRules.h"
 #include "pricelist/Sklady.h"
 
@@ -480,7 +483,9 @@ TEST(PurchaseStartTest, ALevelThatPricesFromThePurchasePriceStaysAsItStandsAndNo
 // Level A becomes a margin of 10 % on the purchase price. A user with the right changes it as ever;
 // a clerk without it sees its values and may rename it, but its values stay as they stand.
 TEST_F(CenHladTest, WithoutThePurchasePriceRightALevelOnThePurchasePriceKeepsItsValues) {
+    // Set up by the owner, whose save took the rules taken over from the level along.
     Exec(QString("UPDATE CenHlad SET VychCena = 1, TypHodnoty = 1 WHERE ID = %1").arg(level_));
+    Exec("UPDATE CenSkupPol SET VychCena = 1, TypHodnoty = 1 WHERE Zkratka = 'A' AND Prevzato = True");
     MainData().adqCenHlad.Requery();
     ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     const auto stored = [this] {
@@ -535,5 +540,56 @@ TEST_F(CenHladTest, WithoutThePurchasePriceRightALevelOnThePurchasePriceKeepsIts
         });
         EXPECT_EQ(EditPriceLevel(false), kResultOk);
         EXPECT_EQ(stored(), "Dealer:1:10:0");
+    }
+}
+
+// A rule taken over from a level of a code no level has any more (left behind, or brought by a
+// transfer) is rewritten with the values of the level renamed to that code. For a level on the
+// purchase price that makes the rule price from it: the clerk's rename is refused with the group and
+// the right named, the card comes back and nothing is stored; the user with the right renames it.
+TEST_F(CenHladTest, ALevelOnThePurchasePriceRenamedOntoARuleLeftBehindNeedsTheRight) {
+    Exec(QString("UPDATE CenHlad SET VychCena = 1, TypHodnoty = 1 WHERE ID = %1").arg(level_));
+    Exec("UPDATE CenSkupPol SET VychCena = 1, TypHodnoty = 1 WHERE Zkratka = 'A' AND Prevzato = True");
+    AddRule(g2_, "B", true, 7, true);
+    MainData().adqCenHlad.Requery();
+    const QString rules = Rules();
+    const QString asked = QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?");
+    const auto rename = [](QWidget* w) {
+        auto* card = static_cast<TfrmCenHladDetail*>(w);
+        card->edtZkratka->selectAll();
+        QTest::keyClicks(card->edtZkratka, "B");
+        TModalDriver::Click(w, "btnOK");
+    };
+    const auto restore = qScopeGuard([] { Session().CurrentUser.NakupniCeny_AR = true; });
+    Session().CurrentUser.NakupniCeny_AR = false;
+    {
+        SCOPED_TRACE("without the right");
+        ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+        dialogs_.ExpectQuestion(asked, true)
+            .ExpectInformation(QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G2") + "\r" +
+                               QString::fromUtf8(kPurchasePricingRight));
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", rename).On("frmCenHladDetail", [](QWidget* w) {
+            EXPECT_EQ(static_cast<TfrmCenHladDetail*>(w)->edtZkratka->text(), "B");
+            TModalDriver::Click(w, "btnStorno");
+        });
+        EXPECT_EQ(EditPriceLevel(false), kResultCancel);
+        dialogs_.Verify();
+        EXPECT_EQ(Rules(), rules);
+        EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "A|ZKRATKA");
+    }
+    Session().CurrentUser.NakupniCeny_AR = true;
+    {
+        SCOPED_TRACE("with the right");
+        ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+        dialogs_.ExpectQuestion(asked, true).ExpectQuestion(QString::fromUtf8("v adesáři firem"), false);
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", rename);
+        EXPECT_EQ(EditPriceLevel(false), kResultOk);
+        // The rule left behind now prices from the purchase price by the level's margin of 10.
+        EXPECT_EQ(Rules(), QString("%1:B=10|%1:ZKRATKA=5|%2:B=3|%2:B=10").arg(g1_).arg(g2_));
+        EXPECT_EQ(
+            Int(QString("SELECT VychCena FROM CenSkupPol WHERE IDCenSkup = %1 AND Prevzato = True").arg(g2_)),
+            1);
     }
 }

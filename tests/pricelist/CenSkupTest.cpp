@@ -379,41 +379,6 @@ TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
     EXPECT_EQ(EditPriceGroup(false), 0);
 }
 
-// Which changes of a group set its items' sale prices through the purchase price.
-TEST(GroupPricingTest, AChangeNeedsThePurchasePriceRightWhenItSetsPricesThroughIt) {
-    const TGroupPricing own;  // each item its own settings, no recalculation
-    TGroupPricing imposed;
-    imposed.Vlastni = false;
-    imposed.Prepocitat = true;
-    imposed.Marze = 20;
-    auto with = [](TGroupPricing p, const std::function<void(TGroupPricing&)>& change) {
-        change(p);
-        return p;
-    };
-    const struct {
-        const char* name;
-        TGroupPricing before, after;
-        bool needs;
-    } kCases[] = {
-        {"nothing changed", imposed, imposed, false},
-        {"the margin", imposed, with(imposed, [](TGroupPricing& p) { p.Marze = 0; }), true},
-        {"the margin stored under own settings", own, with(own, [](TGroupPricing& p) { p.Marze = 5; }), true},
-        {"the rabat", own, with(own, [](TGroupPricing& p) { p.Rabat = 10; }), true},
-        {"margin to rabat", imposed, with(imposed, [](TGroupPricing& p) { p.TypHodnoty = 1; }), true},
-        {"the recalculation on", own, with(own, [](TGroupPricing& p) { p.Prepocitat = true; }), true},
-        {"own settings lifted from a recalculating group",
-         with(imposed, [](TGroupPricing& p) { p.Vlastni = true; }), imposed, true},
-        {"own settings given back to a recalculating group", imposed,
-         with(imposed, [](TGroupPricing& p) { p.Vlastni = true; }), true},
-        {"own settings lifted without a recalculation", own,
-         with(own, [](TGroupPricing& p) { p.Vlastni = false; }), false},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(GroupNeedsPurchasePriceRight(c.before, c.after), c.needs);
-    }
-}
-
 // Which groups price their items from the purchase price: one that imposes its recalculation, or
 // one with a level rule recalculated from the purchase price; looked up by code in any letter case.
 TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevelRule) {
@@ -446,12 +411,15 @@ TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevel
 
 // A clerk without the purchase-price right sees no margin or rabat on the group card and cannot switch
 // the recalculation by them, nor the group's own settings while it recalculates; whatever sets them
-// anyway is refused at OK with the right named, and the card stays with nothing saved. His other
-// changes are saved, and the owner's margin, typed key by key, is saved as he typed it.
+// anyway is refused at OK with the right named, and the card stays with nothing saved: the margin, and
+// the own settings given back to an item that would then be recalculated by its own margin of 30
+// instead of the group's 20. His other changes are saved, and the owner's margin, typed key by key,
+// is saved as he typed it.
 TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
     Exec("UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, Marze = 20");
+    Exec("UPDATE Zasoby SET Prepocitat = 1, Marze = 30");
     const auto stored = [this] {
         return Column(
             "SELECT Popis || ':' || Vlastni || Prepocitat || TypHodnoty || ':' || CLng(Marze) || ':' || "
@@ -463,8 +431,10 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
             "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní "
             "ceny jejích položek z nákupní ceny.\r") +
         QString::fromUtf8(kPurchasePricingRight);
+    const QString ownMargin = QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G") + "\r" +
+                              QString::fromUtf8(kPurchasePricingRight);
     {
-        dialogs_.ExpectInformation(refusal).ExpectInformation(refusal).ExpectInformation(
+        dialogs_.ExpectInformation(refusal).ExpectInformation(ownMargin).ExpectInformation(
             QString::fromUtf8("přepočtu cen"));
         TModalDriver driver;
         driver.On("frmCenSkupDetail", [](QWidget* w) {
@@ -513,4 +483,60 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
         dialogs_.Verify();
         EXPECT_EQ(stored(), "Prodejna:011:0:15");
     }
+}
+
+// Items may carry a code no group has. A new group of that code takes them in: the clerk's group that
+// takes their own settings away would write its fixed margin of 0 over theirs, and is refused with
+// the right named; with their own settings kept it is his to add. A group deleted gives its items
+// their own settings back: refused to him where an item would then be recalculated from the purchase
+// price by its own margin, and done where nothing changes for its items.
+TEST_F(CenSkupTest, AClerksNewOrDeletedGroupChangesNoItemsMarginOrPriceThroughThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Session().CurrentUser.NakupniCeny_AR = false;
+    Exec("INSERT INTO Zasoby (Popis, CenSkupina, Marze, Prepocitat) VALUES ('stará', 'NOVA', 40, 0)");
+    const auto typeCode = [](TfrmCenSkupDetail* card) {
+        card->edtZkratka->setFocus();
+        QTest::keyClicks(card->edtZkratka, "NOVA");
+    };
+    dialogs_.ExpectInformation(QString::fromUtf8(kGroupWouldOverwriteFigures).arg("NOVA") + "\r" +
+                               QString::fromUtf8(kPurchasePricingRight));
+    TModalDriver driver;
+    driver.On("frmCenSkupDetail", [&](QWidget* w) {
+        auto* card = static_cast<TfrmCenSkupDetail*>(w);
+        typeCode(card);
+        card->chckVlastni->click();
+        TModalDriver::Click(w, "btnOK");
+        ASSERT_TRUE(w->isVisible());
+        card->chckVlastni->click();
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceGroup(true), 0);
+    dialogs_.Verify();
+    EXPECT_EQ(Column("SELECT Zkratka || ':' || Vlastni FROM CenSkup ORDER BY ID"), "G:1|NOVA:1");
+
+    // G imposes the recalculation by a margin of 20; its item keeps its own recalculation by 30.
+    Exec("UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, Marze = 20 WHERE Zkratka = 'G'");
+    Exec("UPDATE Zasoby SET Prepocitat = 1, Marze = 30 WHERE CenSkupina = 'G'");
+    const QString ask = QString::fromUtf8("Opravdu chcete smazat cenovou skupinu G?");
+    const auto deleteG = [this] {
+        TModalDriver list;
+        list.On("frmCenSkup",
+                [](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "G"));
+                    TModalDriver::Click(w, "btnVyjmout");
+                })
+            .Press("frmCenSkup", "btnStorno");
+        ShowPriceGroupList(TListUse::Manage, group_, true);
+        dialogs_.Verify();
+    };
+    dialogs_.ExpectInformation(QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G") + "\r" +
+                               QString::fromUtf8(kPurchasePricingRight));
+    deleteG();
+    EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup ORDER BY ID"), "G|NOVA");
+    // Repriced under G, the item holds G's margin: nothing changes once it is its own again.
+    Exec("UPDATE Zasoby SET Marze = 20 WHERE CenSkupina = 'G'");
+    dialogs_.ExpectQuestion(ask, true);
+    deleteG();
+    EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup ORDER BY ID"), "NOVA");
 }

@@ -824,7 +824,8 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
             w.btnDalsi->click();
             ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
             c.set(w);
-            EXPECT_EQ(w.PurchasePricingReason(), c.reason);
+            EXPECT_TRUE(w.PurchasePricing().NeedsRight());
+            EXPECT_EQ(w.PurchasePricing().Reason(), c.reason);
             if (right) {
                 w.btnDalsi->click();
                 EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
@@ -879,7 +880,7 @@ TEST_F(PreceneniTest, AClerkStillRepricesBySalePrices) {
     // Raising a price keeps the item's group: the group row is left out by itself.
     EXPECT_FALSE(w.chckCenSkup->isChecked());
     w.chckPrepocitat->setChecked(true);
-    EXPECT_EQ(w.PurchasePricingReason(), "");
+    EXPECT_FALSE(w.PurchasePricing().NeedsRight());
     dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
     EXPECT_EQ(Run(w), 0);
     EXPECT_EQ(Row(id, "NakCena, Prepocitat, PrCenaBDPH, PrCenaSDPH, Chyba"),

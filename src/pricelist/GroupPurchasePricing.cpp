@@ -1,0 +1,224 @@
+#include "pricelist/GroupPurchasePricing.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/MainData.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/Parameters.h"
+#include "platform/db/Rowset.h"
+#include "pricelist/PriceListApi.h"
+
+namespace {
+
+// The settings an item is recalculated with under a group: the group's own where it takes the
+// item's away, else the item's.
+TItemPricing Applied(const TItemPricing& item, const TGroupState& group) {
+    if (!group.Exists || group.Pricing.Vlastni) return item;
+    const TGroupPricing& p = group.Pricing;
+    return {p.Prepocitat, p.TypHodnoty, static_cast<double>(p.Marze), static_cast<double>(p.Rabat)};
+}
+
+const std::vector<TPurchaseRule>& RulesOf(const TGroupState& group) {
+    static const std::vector<TPurchaseRule> none;
+    return group.Exists ? group.PurchaseRules : none;
+}
+
+// Whether `after` holds a rule on the purchase price that `before` does not hold as it stands: each
+// such rule prices a level of the items through the purchase price anew.
+bool AddsPurchaseRule(const std::vector<TPurchaseRule>& before, const std::vector<TPurchaseRule>& after) {
+    for (const TPurchaseRule& rule : after) {
+        bool kept = false;
+        for (const TPurchaseRule& was : before)
+            kept = kept || (SameCode(was.Zkratka, rule.Zkratka) && was.Values == rule.Values);
+        if (!kept) return true;
+    }
+    return false;
+}
+
+TParameters Parameter(const QString& name, const QVariant& value) {
+    TParameters params;
+    params.AddParameter(name)->Value = value;
+    return params;
+}
+
+// The values of a rule read in the order Hodnota, TypHodnoty, VychCena, SDPH, Zaok, Prepocitat from
+// the column first on.
+TLevelValues RuleValues(const TRowset& rows, size_t row, size_t first) {
+    TLevelValues v;
+    v.Hodnota = rows.Value(row, first).toDouble();
+    v.TypHodnoty = TLevelValueKind(rows.Value(row, first + 1).toInt());
+    v.VychCena = TLevelStartPrice(rows.Value(row, first + 2).toInt());
+    v.SDPH = rows.Value(row, first + 3).toBool();
+    v.Zaok = rows.Value(row, first + 4).toInt();
+    v.Prepocitat = rows.Value(row, first + 5).toBool();
+    return v;
+}
+
+// The answer of the gate for an effect of a change of the group of the code.
+TPurchasePricing Answer(TGroupChangeEffect effect, const QString& code) {
+    switch (effect) {
+        case TGroupChangeEffect::None:
+            return TPurchasePricing::Nothing();
+        case TGroupChangeEffect::GroupFigures:
+            return TPurchasePricing::Through(QString::fromUtf8(kGroupFiguresRefused));
+        case TGroupChangeEffect::PricesFromPurchase:
+            return TPurchasePricing::Through(QString::fromUtf8(kGroupWouldPriceFromPurchase).arg(code));
+        case TGroupChangeEffect::ItemFigures:
+            return TPurchasePricing::Through(QString::fromUtf8(kGroupWouldOverwriteFigures).arg(code));
+    }
+    return TPurchasePricing();
+}
+
+TGroupState ReadGroup(const QString& where, const TParameters& params) {
+    TADOConnection& con = MainData().ADOConAgenda;
+    const std::unique_ptr<TRowset> rows = con.OpenRowset(
+        "SELECT ID, Vlastni, Prepocitat, TypHodnoty, Marze, Rabat FROM CenSkup WHERE " + where, params);
+    TGroupState state;
+    if (rows->RowCount() == 0) return state;
+    state.Exists = true;
+    state.Pricing = {rows->Value(0, 1).toBool(), rows->Value(0, 2).toBool(), rows->Value(0, 3).toInt(),
+                     rows->Value(0, 4).toDouble(), rows->Value(0, 5).toDouble()};
+    const std::unique_ptr<TRowset> rules = con.OpenRowset(
+        "SELECT Zkratka, Hodnota, TypHodnoty, VychCena, SDPH, Zaok, Prepocitat FROM CenSkupPol WHERE "
+        "IDCenSkup "
+        "= :ID ORDER BY ID",
+        Parameter("ID", rows->Value(0, 0)));
+    for (size_t i = 0; i < rules->RowCount(); ++i) {
+        const TLevelValues v = RuleValues(*rules, i, 1);
+        if (StartsFromPurchasePrice(v)) state.PurchaseRules.push_back({rules->Value(i, 0).toString(), v});
+    }
+    return state;
+}
+
+// The own settings of every item that carries the code (any letter case, as pricing finds its group).
+std::vector<TItemPricing> ItemsOf(const QString& code) {
+    std::vector<TItemPricing> items;
+    if (code.isEmpty()) return items;
+    const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
+        "SELECT Prepocitat, TypHodnoty, Marze, Rabat FROM Zasoby WHERE CenSkupina = :Code",
+        Parameter("Code", code));
+    items.reserve(rows->RowCount());
+    for (size_t i = 0; i < rows->RowCount(); ++i)
+        items.push_back({rows->Value(i, 0).toBool(), rows->Value(i, 1).toInt(), rows->Value(i, 2).toDouble(),
+                         rows->Value(i, 3).toDouble()});
+    return items;
+}
+
+// The first effect in the order of TGroupChangeEffect; None when neither has one.
+TGroupChangeEffect First(TGroupChangeEffect a, TGroupChangeEffect b) {
+    if (a == TGroupChangeEffect::None) return b;
+    if (b == TGroupChangeEffect::None) return a;
+    return std::min(a, b);
+}
+
+}  // namespace
+
+bool PricesFromPurchase(const TGroupPricing& pricing) { return !pricing.Vlastni && pricing.Prepocitat; }
+
+TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupState& after) {
+    // These figures wait stored under "vlastní" too: unticking it, or an item put into the group by
+    // anyone later, applies them. Nobody who cannot see them sets them blind.
+    const TGroupPricing& b = before.Pricing;
+    const TGroupPricing& a = after.Pricing;
+    if (b.Marze != a.Marze || b.Rabat != a.Rabat || b.Prepocitat != a.Prepocitat ||
+        b.TypHodnoty != a.TypHodnoty)
+        return TGroupChangeEffect::GroupFigures;
+    return AddsPurchaseRule(before.PurchaseRules, after.PurchaseRules)
+               ? TGroupChangeEffect::PricesFromPurchase
+               : TGroupChangeEffect::None;
+}
+
+TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to) {
+    if (AddsPurchaseRule(RulesOf(from), RulesOf(to))) return TGroupChangeEffect::PricesFromPurchase;
+    const TItemPricing was = Applied(item, from);
+    const TItemPricing will = Applied(item, to);
+    // Switched off, the recalculation leaves the sale price the item has; switched on, to the other
+    // figure or to another value of its figure, it sets one from the purchase price.
+    const bool byMargin = will.TypHodnoty == 0;
+    if (will.Prepocitat && (!was.Prepocitat || was.TypHodnoty != will.TypHodnoty ||
+                            (byMargin ? was.Marze != will.Marze : was.Rabat != will.Rabat)))
+        return TGroupChangeEffect::PricesFromPurchase;
+    // A group that takes the item's own settings away writes its figures over the item's stored
+    // ones; one that gives them back writes nothing.
+    const bool figuresChange = was.Marze != will.Marze || was.Rabat != will.Rabat;
+    const bool overwrites = will.Marze != item.Marze || will.Rabat != item.Rabat;
+    return figuresChange && overwrites ? TGroupChangeEffect::ItemFigures : TGroupChangeEffect::None;
+}
+
+TGroupState StoredGroupState(int id) {
+    return id == 0 ? TGroupState() : ReadGroup("ID = :ID", Parameter("ID", id));
+}
+
+TGroupState StoredGroupStateOf(const QString& code) {
+    return code.isEmpty() ? TGroupState() : ReadGroup("Zkratka = :Zkratka", Parameter("Zkratka", code));
+}
+
+TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const QString& code,
+                                         const TGroupState& after) {
+    const TGroupState before = StoredGroupState(id);
+    TGroupState willBe = after;
+    willBe.Exists = true;
+    TGroupChangeEffect effect = GroupChangeEffect(before, willBe);
+    // The items of the group follow it to its new code.
+    if (id != 0)
+        for (const TItemPricing& item : ItemsOf(oldCode))
+            effect = First(effect, ItemMoveEffect(item, before, willBe));
+    // Items may carry a code no group has (an import gave it, their group was deleted): a group that
+    // takes that code takes them in, from under whatever group has the code now.
+    if (id == 0 || !SameCode(code, oldCode)) {
+        const TGroupState holder = StoredGroupStateOf(code);
+        for (const TItemPricing& item : ItemsOf(code))
+            effect = First(effect, ItemMoveEffect(item, holder, willBe));
+    }
+    return Answer(effect, code);
+}
+
+TPurchasePricing PriceGroupDeletePricing(int id, const QString& code) {
+    const TGroupState before = StoredGroupState(id);
+    TGroupChangeEffect effect = TGroupChangeEffect::None;
+    // Its items keep its code and fall under no group: their own settings come back.
+    for (const TItemPricing& item : ItemsOf(code))
+        effect = First(effect, ItemMoveEffect(item, before, TGroupState()));
+    return Answer(effect, code);
+}
+
+TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& code,
+                                       const TLevelValues& values) {
+    if (!StartsFromPurchasePrice(values)) return TPurchasePricing::Nothing();
+    // Every rule taken over from the level is rewritten with its values, those of its new code too:
+    // a rule that differs from them (left by a group of a deleted level of that code, or brought by a
+    // transfer) would start pricing from the purchase price.
+    TParameters params;
+    params.AddParameter("Code")->Value = code;
+    params.AddParameter("Old")->Value = oldCode;
+    const std::unique_ptr<TRowset> rules = MainData().ADOConAgenda.OpenRowset(
+        "SELECT g.Zkratka, r.Hodnota, r.TypHodnoty, r.VychCena, r.SDPH, r.Zaok, r.Prepocitat FROM CenSkupPol "
+        "r "
+        "INNER JOIN CenSkup g ON g.ID = r.IDCenSkup WHERE (r.Zkratka = :Code OR r.Zkratka = :Old) AND "
+        "r.Prevzato = True ORDER BY g.Zkratka",
+        params);
+    for (size_t i = 0; i < rules->RowCount(); ++i)
+        if (!(RuleValues(*rules, i, 1) == values))
+            return TPurchasePricing::Through(
+                QString::fromUtf8(kGroupWouldPriceFromPurchase).arg(rules->Value(i, 0).toString()));
+    return TPurchasePricing::Nothing();
+}
+
+bool PriceGroupPricesFromPurchase(const QString& code) {
+    if (code.isEmpty()) return false;
+    // Every group the database takes the code for: a firm may still hold two from before.
+    const std::unique_ptr<TRowset> ids = MainData().ADOConAgenda.OpenRowset(
+        "SELECT ID FROM CenSkup WHERE Zkratka = :Zkratka", Parameter("Zkratka", code));
+    for (size_t i = 0; i < ids->RowCount(); ++i) {
+        const TGroupState group = StoredGroupState(ids->Value(i, 0).toInt());
+        if (PricesFromPurchase(group.Pricing) || !group.PurchaseRules.empty()) return true;
+    }
+    return false;
+}
+
+TPurchasePricing GroupPurchasePricing(const QString& code) {
+    return PriceGroupPricesFromPurchase(code)
+               ? TPurchasePricing::Through(QString::fromUtf8(kGroupPricesFromPurchase).arg(code))
+               : TPurchasePricing::Nothing();
+}

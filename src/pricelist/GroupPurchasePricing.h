@@ -1,0 +1,94 @@
+#pragma once
+
+// Whether a change of a price group prices anything through the purchase price, decided once for
+// every route that changes a group, from what the change would do to the items under it. A user who
+// may not see purchase prices must neither set a sale price from them nor overwrite the margins and
+// rabats he cannot see. Nothing here writes; the routes ask the purchase-pricing gate with the answer.
+
+#include <QString>
+#include <vector>
+
+#include "core/PurchasePrices.h"
+#include "pricelist/CenHladDetail.h"
+
+// What a price group sets of its items' base sale price: with "vlastní" unticked it imposes its
+// recalculation from the purchase price by the fixed margin or rabat on every item of the group.
+struct TGroupPricing {
+    bool Vlastni = true;
+    bool Prepocitat = false;
+    int TypHodnoty = 0;
+    long double Marze = 0;
+    long double Rabat = 0;
+    bool operator==(const TGroupPricing&) const = default;
+};
+// Whether the group prices its items from the purchase price.
+bool PricesFromPurchase(const TGroupPricing& pricing);
+
+// A level rule of a group that recalculates its level from the purchase price.
+struct TPurchaseRule {
+    QString Zkratka;
+    TLevelValues Values;
+};
+
+// A price group as it prices the items that carry its code; Exists is false when no group has the
+// code, and such items keep their own settings and have no level prices.
+struct TGroupState {
+    bool Exists = false;
+    TGroupPricing Pricing;
+    std::vector<TPurchaseRule> PurchaseRules;
+};
+
+// The settings an item stores of its own and a group without "vlastní" replaces at the item's next
+// recalculation: the recalculation from the purchase price, its kind, the fixed margin and rabat.
+struct TItemPricing {
+    bool Prepocitat = false;
+    int TypHodnoty = 0;
+    double Marze = 0;
+    double Rabat = 0;
+};
+
+// What a change does through the purchase price, the first found in this order.
+enum class TGroupChangeEffect {
+    None,
+    // The group's own fixed margin, rabat or recalculation, which every item that joins it takes.
+    GroupFigures,
+    // An item's sale price would be set from the purchase price where it was not, or otherwise: the
+    // recalculation switched on or to the other kind, or a level rule on the purchase price added or
+    // changed.
+    PricesFromPurchase,
+    // An item's stored margin or rabat would be overwritten.
+    ItemFigures,
+};
+
+// What changing a group from before to after does by itself, whatever items carry its code.
+TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupState& after);
+// What it does to an item of the given own settings that falls under `from` now and under `to` after
+// the change: the next recalculation of the item applies the group it falls under.
+TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to);
+
+// The group as stored under its key, or under its code (any letter case); no group for 0 or an
+// empty code, or when none is stored so.
+TGroupState StoredGroupState(int id);
+TGroupState StoredGroupStateOf(const QString& code);
+
+// The answer for saving the group of key id (0: a new one) that was stored under oldCode as `after`
+// under code: the group's own change, its items that follow it to the new code, and the items that
+// already carry the new code and come under it. Every route that writes a group asks it.
+[[nodiscard]] TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const QString& code,
+                                                       const TGroupState& after);
+
+// The answer for deleting the group of key id and code: its items keep the code under no group.
+[[nodiscard]] TPurchasePricing PriceGroupDeletePricing(int id, const QString& code);
+// The answer for saving a price level of these values that was stored under oldCode under code: the
+// rules taken over from it follow it into every group.
+[[nodiscard]] TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& code,
+                                                     const TLevelValues& values);
+
+// Why a change is refused to a user without the right; %1 the group's code.
+inline constexpr const char* kGroupFiguresRefused =
+    "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní ceny jejích položek z "
+    "nákupní ceny.";
+inline constexpr const char* kGroupWouldPriceFromPurchase =
+    "Po této změně by cenová skupina \"%1\" počítala prodejní ceny svých položek z nákupní ceny.";
+inline constexpr const char* kGroupWouldOverwriteFigures =
+    "Po této změně by cenová skupina \"%1\" přepsala pevnou marži nebo pevný rabat svých položek.";

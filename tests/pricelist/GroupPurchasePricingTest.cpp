@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pricelist/GroupPurchasePricing.h"
+
+// What a change of a price group does through the purchase price: by itself, and to an item that
+// falls under the group before and after it. Marked by kinds: own (each item its own settings),
+// imposed (the group's settings replace the items'), with or without the recalculation, with or
+// without a level rule on the purchase price, and no group at all for a code no group has.
+
+namespace {
+
+TGroupState Group(const std::function<void(TGroupState&)>& change = {}) {
+    TGroupState g;
+    g.Exists = true;
+    if (change) change(g);
+    return g;
+}
+
+TPurchaseRule PurchaseRule(double value) {
+    TLevelValues v;
+    v.Hodnota = value;
+    v.TypHodnoty = TLevelValueKind::Margin;
+    v.VychCena = TLevelStartPrice::Purchase;
+    return {"VO", v};
+}
+
+// Imposes no recalculation and a fixed margin of 0, as the group of a firm that keeps its items'
+// margins on the items.
+const TGroupState kOwn = Group();
+const TGroupState kImposedMargin0 = Group([](TGroupState& g) { g.Pricing.Vlastni = false; });
+const TGroupState kImposedRecalc0 = Group([](TGroupState& g) {
+    g.Pricing.Vlastni = false;
+    g.Pricing.Prepocitat = true;
+});
+const TGroupState kImposedRecalc20 = Group([](TGroupState& g) {
+    g.Pricing.Vlastni = false;
+    g.Pricing.Prepocitat = true;
+    g.Pricing.Marze = 20;
+});
+const TGroupState kNone;
+
+}  // namespace
+
+// A group's own fixed margin, rabat, recalculation and its kind are the right's whatever its items,
+// as every item that joins the group takes them; a level rule on the purchase price added or
+// changed is too. Its own-settings box, and a rule that goes, are not by themselves.
+TEST(GroupPurchasePricingTest, AGroupsOwnPurchaseFiguresAndRulesNeedTheRight) {
+    const struct {
+        const char* name;
+        TGroupState before, after;
+        TGroupChangeEffect effect;
+    } kCases[] = {
+        {"nothing changed", kImposedRecalc20, kImposedRecalc20, TGroupChangeEffect::None},
+        {"the own-settings box alone", kOwn, kImposedMargin0, TGroupChangeEffect::None},
+        {"the margin under own settings", kOwn, Group([](TGroupState& g) { g.Pricing.Marze = 5; }),
+         TGroupChangeEffect::GroupFigures},
+        {"the rabat", kOwn, Group([](TGroupState& g) { g.Pricing.Rabat = 10; }),
+         TGroupChangeEffect::GroupFigures},
+        {"margin to rabat", kImposedRecalc20, Group([](TGroupState& g) {
+             g = kImposedRecalc20;
+             g.Pricing.TypHodnoty = 1;
+         }),
+         TGroupChangeEffect::GroupFigures},
+        {"the recalculation switched off", kImposedRecalc0, kImposedMargin0,
+         TGroupChangeEffect::GroupFigures},
+        {"a rule on the purchase price added", kOwn,
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"that rule's value changed", Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(12)}; }),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"that rule removed", Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), kOwn,
+         TGroupChangeEffect::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GroupChangeEffect(c.before, c.after), c.effect);
+    }
+}
+
+// What an item's next recalculation does differently after the change, from the item's own stored
+// settings and the group it falls under before and after: a group that takes its settings away
+// writes its own over them, one that gives them back writes nothing.
+TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrItsPriceComesFromThePurchase) {
+    const TItemPricing hidden{false, 0, 50.61, 0};    // its own margin, not recalculated
+    const TItemPricing recalculated{true, 0, 20, 0};  // repriced under kImposedRecalc20
+    const TItemPricing ownRecalc30{true, 0, 30, 0};   // recalculated by its own margin of 30
+    const TItemPricing withRabat{false, 0, 0, 10};    // its own rabat
+    const struct {
+        const char* name;
+        TItemPricing item;
+        TGroupState from, to;
+        TGroupChangeEffect effect;
+    } kCases[] = {
+        // The own-settings box unticked on a group of fixed margin 0: the hidden margins go.
+        {"own settings taken away, margin 0 over 50,61", hidden, kOwn, kImposedMargin0,
+         TGroupChangeEffect::ItemFigures},
+        {"own settings taken away, the same margin", TItemPricing{false, 0, 0, 0}, kOwn, kImposedMargin0,
+         TGroupChangeEffect::None},
+        {"a rabat overwritten", withRabat, kOwn, kImposedMargin0, TGroupChangeEffect::ItemFigures},
+        {"the same imposing group", hidden, kImposedMargin0, kImposedMargin0, TGroupChangeEffect::None},
+        // A renamed group takes in the items of a code no group had.
+        {"from no group under a recalculating one", hidden, kNone, kImposedRecalc0,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"from no group under one with own settings", hidden, kNone, kOwn, TGroupChangeEffect::None},
+        {"from no group under a rule on the purchase price", hidden, kNone,
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"already priced so by its own settings", TItemPricing{true, 0, 0, 0}, kNone, kImposedRecalc0,
+         TGroupChangeEffect::None},
+        {"the recalculation to the rabat", recalculated, kImposedRecalc20, Group([](TGroupState& g) {
+             g = kImposedRecalc20;
+             g.Pricing.TypHodnoty = 1;
+         }),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"another margin recalculated", recalculated, kImposedRecalc20, kImposedRecalc0,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"the recalculation switched off", recalculated, kImposedRecalc20, Group([](TGroupState& g) {
+             g = kImposedRecalc20;
+             g.Pricing.Prepocitat = false;
+         }),
+         TGroupChangeEffect::None},
+        // Own settings given back: nothing is written, unless the item's own recalculation then
+        // prices it from the purchase price otherwise than the group did.
+        {"own settings given back after a repricing", recalculated, kImposedRecalc20, kOwn,
+         TGroupChangeEffect::None},
+        {"own settings given back to another margin", ownRecalc30, kImposedRecalc20, kOwn,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"own settings given back, no recalculation", hidden, kImposedMargin0, kOwn,
+         TGroupChangeEffect::None},
+        {"the group deleted", hidden, kImposedMargin0, kNone, TGroupChangeEffect::None},
+        {"a rule on the purchase price kept", hidden,
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), TGroupChangeEffect::None},
+        {"a rule on the purchase price removed", hidden,
+         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), kOwn, TGroupChangeEffect::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ItemMoveEffect(c.item, c.from, c.to), c.effect);
+    }
+}
