@@ -341,7 +341,7 @@ QString Margins(const char* group) {
 
 QString GroupRow(const char* where) {
     const auto rows = MainData().ADOConAgenda.OpenRowset(
-        QString("SELECT Zkratka || ':' || Vlastni || Prepocitat || ':' || Marze FROM CenSkup WHERE %1")
+        QString("SELECT Zkratka || ':' || Vlastni || Prepocitat || ':' || CLng(Marze) FROM CenSkup WHERE %1")
             .arg(where));
     return rows->RowCount() > 0 ? rows->Value(0, 0).toString() : QString();
 }
