@@ -12,6 +12,7 @@
 #include "addressbook/Adresar.h"
 #include "addressbook/Ares.h"
 #include "addressbook/AresOvereni.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/LoopbackHttpServer.h"
 #include "core/Session.h"
@@ -69,7 +70,7 @@ TEST_F(AdresarTest, TypingInTheGridSearchesTheSortFieldFromItsStartIgnoringCase)
             // Inside a name is no match either.
             {"Arkáda", "ELMONT Ostrava a.s."},
         };
-        list.grAdresar->setFocus();
+        ASSERT_TRUE(FocusOn(list.grAdresar));
         QTest::keyClick(list.grAdresar, 'h');
         ASSERT_TRUE(list.panHledat->isVisible());
         EXPECT_EQ(list.edtHledat->text(), "h");

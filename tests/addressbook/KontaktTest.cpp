@@ -12,6 +12,7 @@
 #include "addressbook/AddressBookFixture.h"
 #include "addressbook/AdrKart.h"
 #include "addressbook/Kontakt.h"
+#include "common/ActiveWindow.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(KontaktTest, TheContactGridSortsBySurnameAndFindsTheNearestTypedSurname) 
     EXPECT_EQ(order, QStringList({"Adámek", "Černý", "Horák", "Novák"}));
 
     // The search works on the shown card.
-    card_->show();
+    ASSERT_TRUE(ShowActive(card_.get()));
     QTest::keyClick(grid, 'c');
     ASSERT_TRUE(card_->panHledatKont->isVisible());
     EXPECT_EQ(t.FieldByName("Prijmeni")->AsString(), QString::fromUtf8("Černý"));

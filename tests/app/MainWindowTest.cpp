@@ -14,6 +14,7 @@
 #include "app/About.h"
 #include "app/Main.h"
 #include "app/UpgradeNeedWarning.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
@@ -126,7 +127,7 @@ TEST_F(MainWindowTest, DesktopWithNotesIsPictured) {
     LoadDesktopNotes(kFirstProgramNoteID);
     main_->UpdateNoteButtons();
     main_->resize(900, 600);
-    main_->show();
+    ASSERT_TRUE(ShowActive(main_.get()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
     QApplication::processEvents();
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
@@ -256,7 +257,7 @@ TEST_F(PurchasePriceWindowsTest, TheUserWithTheRightReadsThemInEveryWindow) {
 void PressCtrlQ(QWidget* window, QWidget* focus, const char* question) {
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(question, true);
-    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(MakeActive(window));
     QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
     dialogs.Verify();
 }

@@ -38,14 +38,14 @@ public:
     void Stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) Kill();
+        if (!process_.waitForFinished(kTestChildLimitMs)) Kill();
     }
 
     // Ends the holder as a crash would, without any clean-up of its own.
     void Kill() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.kill();
-        process_.waitForFinished(10000);
+        process_.waitForFinished(kTestChildLimitMs);
     }
 
 private:
@@ -71,11 +71,11 @@ public:
     bool Finish() {
         if (process_.state() == QProcess::NotRunning) return finished_;
         process_.closeWriteChannel();
-        finished_ = process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit &&
-                    process_.exitCode() == 0;
+        finished_ = process_.waitForFinished(kTestChildLimitMs) &&
+                    process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(10000);
+            process_.waitForFinished(kTestChildLimitMs);
         }
         return finished_;
     }

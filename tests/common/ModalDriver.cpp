@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/ActiveWindow.h"
+
 namespace {
 
 // The drivers alive, oldest first; only the newest one acts.
@@ -114,6 +116,7 @@ bool TModalDriver::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow()) {
             if (type == QEvent::Show && !widget->isModal()) shown_.emplace_back(widget);
+            if (type == QEvent::Show) RememberUnder(widget);
             // The program has taken down the window it kept up; shown again, it is a new one.
             if (type == QEvent::Hide)
                 busy_.erase(std::remove(busy_.begin(), busy_.end(), widget), busy_.end());
@@ -136,6 +139,28 @@ void TModalDriver::Schedule() {
             settle_.start();
         },
         Qt::QueuedConnection);
+}
+
+void TModalDriver::RememberUnder(QWidget* window) {
+    under_.erase(std::remove_if(under_.begin(), under_.end(),
+                                [window](const auto& pair) { return !pair.first || pair.first == window; }),
+                 under_.end());
+    // The window is not active yet: the one that still is, is the one the user opened it from.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window) under_.emplace_back(window, active);
+}
+
+QWidget* TModalDriver::Under(const QWidget* window) const {
+    for (const auto& [shown, under] : under_)
+        if (shown == window) return under;
+    return nullptr;
+}
+
+QWidget* TModalDriver::BackIn(const QPointer<QWidget>& under) {
+    // A modal window still up is the only one that takes input.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front && front->isVisible()) return front;
+    return under && under->isVisible() ? under.data() : nullptr;
 }
 
 bool TModalDriver::Acting(const QWidget* window) const {
@@ -195,7 +220,15 @@ void TModalDriver::Run(QWidget* window) {
     // the action waits for that window to close.
     acting_.emplace_back(window);
     const QPointer<QWidget> acted = window;
+    const QPointer<QWidget> under = Under(window);
+    // The user acts on the window in front, which the platform has made active by then.
+    if (const auto active = MakeActive(window); !active) ADD_FAILURE() << active.message();
     act(window);
+    // The window gone, the user is back in the one he opened it from, as a desktop hands the
+    // activation back; the step waiting on that window goes on there.
+    if (!acted || !acted->isVisible())
+        if (QWidget* back = BackIn(under))
+            if (const auto active = MakeActive(back); !active) ADD_FAILURE() << active.message();
     acting_.pop_back();
     if (busy && acted && acted->isVisible()) busy_.emplace_back(acted);
     // The window may stay up for the next step, or the one below it is now in front.

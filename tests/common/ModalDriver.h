@@ -4,12 +4,16 @@
 // this kind comes up, do this". A step runs once its window is the modal one in front and the
 // program waits for the user there: the driver wakes on what happens to windows (one shown,
 // hidden or enabled), on a step queued or ended, and on the event loop going to wait, then lets
-// the work already queued run (the window's own start-up) before it looks. It never polls and
-// never waits on the clock, and no test hangs on it: a modal window that waits for input no step
-// gives fails the test and is closed, and a step whose window never came up fails the test when
-// the driver is verified or goes. The one exception is a window the test says the program keeps
-// up while it works (OnBusy): the driver leaves it to the program until it goes. Message boxes are
-// the scripted dialog service's, not its.
+// the work already queued run (the window's own start-up) before it looks. It does not poll for a
+// window to come up and never waits on the clock for one. Before a step acts, its window is made
+// active and awaited (common/ActiveWindow.h), so the step clicks, types and looks at the focus
+// where a user would; when the step's window goes, the window the user opened it from is made
+// active again before the step waiting on that one goes on. No test hangs on the driver: a modal
+// window that waits for input no step gives fails the test and is closed, a window that never
+// becomes active fails it at the wait's bound, and a step whose window never came up fails the
+// test when the driver is verified or goes. The one exception is a window the test says the
+// program keeps up while it works (OnBusy): the driver leaves it to the program until it goes.
+// Message boxes are the scripted dialog service's, not its.
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -103,6 +108,10 @@ private:
     void OnAboutToBlock();
     void OnAwake();
     void RunPumps();
+    // The window that was active when the window showed, which the user goes back to once it goes.
+    void RememberUnder(QWidget* window);
+    QWidget* Under(const QWidget* window) const;
+    static QWidget* BackIn(const QPointer<QWidget>& under);
     bool Acting(const QWidget* window) const;
     bool Busy(const QWidget* window) const;
 
@@ -114,6 +123,8 @@ private:
     // Windows left to the program by their OnBusy step, for as long as they stay up.
     std::vector<QPointer<QWidget>> busy_;
     std::vector<std::function<bool()>> pumps_;
+    // Each window shown with the window that was active then.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> under_;
     // Fires once what was queued before it has run.
     QTimer settle_;
     bool scheduled_ = false;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "common/ActiveWindow.h"
+
 inline QString PlainTextOf(QWidget* field) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->toPlainText();
     if (auto* rich = qobject_cast<QTextEdit*>(field)) return rich->toPlainText();
@@ -38,11 +40,6 @@ inline QTabWidget* ShowPageOf(QWidget* field) {
 
 inline void ExpectTabKeysOf(QWidget* field) {
     SCOPED_TRACE(field->objectName().toStdString());
-    // Keys go to the window in front: a card a step plays has not always been activated.
-    if (QApplication::activeWindow() != field->window()) {
-        field->window()->activateWindow();
-        QApplication::processEvents();
-    }
     QTabWidget* pages = ShowPageOf(field);
     const int page = pages ? pages->currentIndex() : -1;
     const QString before = PlainTextOf(field);
@@ -51,13 +48,13 @@ inline void ExpectTabKeysOf(QWidget* field) {
         Qt::KeyboardModifiers modifiers;
     } kLeaving[] = {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}};
     for (const auto& leaving : kLeaving) {
-        field->setFocus();
+        ASSERT_TRUE(FocusOn(field));
         ASSERT_EQ(QApplication::focusWidget(), field);
         QTest::keyClick(field, leaving.key, leaving.modifiers);
         EXPECT_NE(QApplication::focusWidget(), field) << leaving.key;
         EXPECT_EQ(PlainTextOf(field), before);
     }
-    field->setFocus();
+    ASSERT_TRUE(FocusOn(field));
     QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(PlainTextOf(field).count('\t'), before.count('\t') + 1);

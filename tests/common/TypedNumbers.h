@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/ui/CurrencyEdit.h"
 
@@ -25,7 +26,7 @@ struct TTypedNumber {
 
 inline void TypeAndLeave(TScriptedDialogs& dialogs, TCurrencyEdit* field, const TTypedNumber& number) {
     const long double held = field->Value();
-    field->setFocus();
+    ASSERT_TRUE(FocusOn(field));
     field->selectAll();
     QTest::keyClicks(field, QString::fromUtf8(number.typed));
     EXPECT_EQ(field->text(), QString::fromUtf8(number.shown));

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "common/TempDir.h"
+#include "common/TestChild.h"
 #include "core/DataFolder.h"
 #include "core/ExclusiveLock.h"
 #include "core/Locks.h"
@@ -124,7 +125,7 @@ protected:
     static QByteArray ReadLine(QProcess& side) {
         for (;;) {
             while (!side.canReadLine())
-                if (!side.waitForReadyRead(60000)) return {};
+                if (!side.waitForReadyRead(kTestChildLimitMs)) return {};
             const QByteArray line = side.readLine().trimmed();
             if (line.startsWith(kAnswer)) return line.mid(int(std::strlen(kAnswer)));
         }
@@ -134,7 +135,7 @@ protected:
         env.insert(kRaceEnv, QString("%1 %2").arg(role, Folder()));
         side.setProcessEnvironment(env);
         side.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExclusiveRaceSide.Run"});
-        ASSERT_TRUE(side.waitForStarted(10000));
+        ASSERT_TRUE(side.waitForStarted(kTestChildLimitMs));
         ASSERT_EQ(ReadLine(side), "ready") << side.readAllStandardError().toStdString();
     }
 };
@@ -171,8 +172,8 @@ TEST_F(ExclusiveLockTest, BackupAndAStartingStationNeverBothGoOn) {
     }
     backup.closeWriteChannel();
     station.closeWriteChannel();
-    ASSERT_TRUE(backup.waitForFinished(60000));
-    ASSERT_TRUE(station.waitForFinished(60000));
+    ASSERT_TRUE(backup.waitForFinished(kTestChildLimitMs));
+    ASSERT_TRUE(station.waitForFinished(kTestChildLimitMs));
     EXPECT_EQ(backup.exitCode(), 0) << backup.readAllStandardOutput().toStdString();
     EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardOutput().toStdString();
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
@@ -300,7 +301,7 @@ TEST_F(PoznamkyTest, PismoOnTheCardSetsTheColourOfTheSelection) {
 TEST_F(PoznamkyTest, TitleFieldOfTheCardShowsSettledNotesInGreen) {
     TfrmKartaPozn card;
     card.edtNazev->setText(QString::fromUtf8(TfrmKartaPozn::kUntitled));
-    card.show();
+    ASSERT_TRUE(ShowActive(&card));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_TRUE(card.reText->hasFocus());
     EXPECT_TRUE(card.acPismo->isEnabled());
@@ -308,7 +309,7 @@ TEST_F(PoznamkyTest, TitleFieldOfTheCardShowsSettledNotesInGreen) {
     EXPECT_EQ(card.edtNazev->palette().color(QPalette::Base), QColor(0, 128, 0));
     EXPECT_EQ(card.edtNazev->palette().color(QPalette::Text), QColor(Qt::white));
     // The placeholder title goes as the user comes to the field.
-    card.edtNazev->setFocus();
+    ASSERT_TRUE(FocusOn(card.edtNazev));
     QApplication::processEvents();
     EXPECT_TRUE(card.edtNazev->text().isEmpty());
     EXPECT_FALSE(card.acPismo->isEnabled());

@@ -196,8 +196,6 @@ TEST_F(PurchasePricesTest, CtrlQInTheInformationWindowAsks) {
     dialogs.ExpectQuestion(kHidePurchasePricesQuestion, true);
     TModalDriver driver;
     driver.On<TfrmInformace>([](TfrmInformace& shown) {
-        // Shortcuts reach the active window only.
-        QApplication::setActiveWindow(&shown);
         QTest::keyClick(shown.reInformace, Qt::Key_Q, Qt::ControlModifier);
         shown.acbtnStorno->trigger();
     });

@@ -9,6 +9,7 @@
 
 #include "app/Nastaveni.h"
 #include "app/SeznamFirem.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/ScriptedDialogs.h"
@@ -85,7 +86,7 @@ TEST_F(SeznamFiremTest, ListsTheFirmDatabasesByNameWhateverTheCaseOfTheirFiles) 
         // The open firm is the current row, and DEMO is there, so its button is not.
         EXPECT_EQ(window.mtSeznamFirem.FieldByName("Soubor")->AsString(), "DEMO.MDB");
         EXPECT_FALSE(window.btnPridatDemo->isVisible());
-        window.show();
+        EXPECT_TRUE(ShowActive(&window));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
         const QImage picture = window.grab().toImage();

@@ -5,15 +5,18 @@
 #include <functional>
 
 #include "common/Artifacts.h"
+#include "common/HeldTicks.h"
 #include "common/ModalDriver.h"
 #include "core/Splash.h"
 
 namespace {
 
-// Shows the prompt modally and acts on it once it is up; a prompt that the action leaves open fails
-// the test and is ended by the driver, so a broken binding does not hang it.
+// Shows the prompt modally and acts on it once it is up, before its first tick however long the
+// machine takes to get there; a prompt that the action leaves open fails the test and is ended by
+// the driver, so a broken binding does not hang it.
 int RunPrompt(TfrmSplash& splash, const std::function<void(TfrmSplash&)>& act) {
     splash.PasswordMode = true;
+    const THeldTicks<TfrmSplash> beforeTheFirstTick("Timer1");
     TModalDriver driver;
     driver.On<TfrmSplash>([&](TfrmSplash& shown) { act(shown); });
     return splash.exec();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "common/HeldTicks.h"
 #include "common/ModalDriver.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
@@ -112,6 +113,8 @@ private:
         QTest::keyClick(prompt.edtPassword, Qt::Key_Return);
     }
 
+    // The user answers before the prompt's first tick, however long the machine takes to show it.
+    const THeldTicks<TfrmSplash> beforeTheFirstTick_{"Timer1"};
     TModalDriver driver_;
     int shown_ = 0;
     bool layoutOk_ = true;

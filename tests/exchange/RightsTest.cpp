@@ -136,11 +136,7 @@ TEST_F(RightsTest, PurchaseFiguresAndTheBulkMarginAndRabatReachOnlyAUserWithTheR
             EXPECT_EQ(card->btnMarze->isVisible(), c.sees);
             EXPECT_EQ(card->btnRabat->isVisible(), c.sees);
             // Keys reach the window the user works in, active again after each bulk card.
-            for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F6}) {
-                card->activateWindow();
-                QApplication::processEvents();
-                QTest::keyClick(card->grPolozky, key);
-            }
+            for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F6}) QTest::keyClick(card->grPolozky, key);
             card->btnMarze->click();
             FirmSettings().AskOnLeavingOffer = false;
             card->btnStorno->click();

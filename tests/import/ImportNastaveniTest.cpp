@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
 #include "import/ImportNastaveni.h"
@@ -189,7 +190,7 @@ TEST_F(ImportNastaveniTest, ATypedSourcePathListsItsColumnsAndAMissingOneIsRepor
     const QString csv = WriteFile("dodavatel.csv", "Kod,Nazev,Nakupni cena\nA1,Kabel,12.5\n");
     editor_->PrepareForType(TImportType::Items);
     editor_->cbxTypSouboru->setCurrentIndex(int(TImportSourceKind::Text));
-    editor_->show();
+    ASSERT_TRUE(ShowActive(editor_.get()));
     TScriptedDialogs dialogs;
     editor_->edtNazevSouboru->setText(csv);
     emit editor_->edtNazevSouboru->editingFinished();
@@ -216,7 +217,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
     editor_->edtNazev->setText("Dodavatel");
     TScriptedDialogs dialogs;
     // Unchanged since it was shown: Esc closes at once.
-    editor_->show();
+    ASSERT_TRUE(ShowActive(editor_.get()));
     QTest::keyClick(editor_.get(), Qt::Key_Escape);
     EXPECT_FALSE(editor_->isVisible());
 
@@ -233,7 +234,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         editor_->PrepareForType(TImportType::Items);
-        editor_->show();
+        ASSERT_TRUE(ShowActive(editor_.get()));
         c.change();
         // Esc answered No keeps the window and what was changed; Storno answered Yes leaves it.
         dialogs.ExpectQuestion(QString::fromUtf8(kLeaveDefinitionQuestion), false);
@@ -247,7 +248,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
     // A definition opened for viewing cannot be saved, so nothing is asked.
     editor_->PrepareForType(TImportType::Items);
     editor_->DefinitionReadOnly = true;
-    editor_->show();
+    ASSERT_TRUE(ShowActive(editor_.get()));
     editor_->edtNazev->setText("Jen prohlížím");
     QTest::keyClick(editor_.get(), Qt::Key_Escape);
     EXPECT_FALSE(editor_->isVisible());
@@ -257,7 +258,7 @@ TEST_F(ImportNastaveniTest, LeavingAChangedDefinitionAsksFirst) {
 TEST_F(ImportNastaveniTest, ColumnNamesShowWholeAlsoInASmallWindow) {
     editor_->PrepareForType(TImportType::Items);
     editor_->resize(200, 150);
-    editor_->show();
+    ASSERT_TRUE(ShowActive(editor_.get()));
     const QString name = "Nakupni cena bez DPH";
     for (TMappingRow& row : editor_->ItemRows) {
         SCOPED_TRACE(row.chck->text().toStdString());

@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
@@ -418,9 +419,8 @@ TEST_F(NabidkaKartTest, TheKeyboardOkJudgesTheDateStillBeingTyped) {
             TScriptedDialogs dialogs;
             if (c.fault != TDateFault::None)
                 dialogs.ExpectError(DateFaultText(c.fault, QString::fromUtf8(c.typed)));
-            card.activateWindow();
             card.pgcHeader->setCurrentIndex(0);
-            card.edtDatPlatnost->setFocus();
+            ASSERT_TRUE(FocusOn(card.edtDatPlatnost));
             QApplication::processEvents();
             card.edtDatPlatnost->setText(QString::fromUtf8(c.typed));
             QTest::keyClick(card.edtDatPlatnost, Qt::Key_F12, Qt::ShiftModifier);
@@ -684,7 +684,7 @@ TEST_F(NabidkaKartTest, PismoSetsTheColourOfTheSelectionWithItsFont) {
             QAction* font = text == card.reTextPred ? card.acPismoPred : card.acPismoZa;
             card.pgcHeader->setCurrentWidget(text->parentWidget());
             SelectStart(*text, QString::fromUtf8("Vážený zákazníku"), 5);
-            text->setFocus();
+            ASSERT_TRUE(FocusOn(text));
             QApplication::processEvents();
             ASSERT_TRUE(font->isEnabled());
             font->trigger();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "common/ModalDriver.h"
 #include "common/MultiLineKeys.h"
 #include "common/TypedNumbers.h"
@@ -488,12 +489,12 @@ TEST_F(PolozkaNabTest, ThePercentCalculatorKeepsAPercentItComputed) {
     TScriptedDialogs dialogs;
     OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<TfrmUpravaCeny*>(modal);
-        dialog->curNova->setFocus();
+        ASSERT_TRUE(FocusOn(dialog->curNova));
         dialog->curNova->selectAll();
         QTest::keyClicks(dialog->curNova, "99999999999");
         QTest::keyClick(dialog->curNova, Qt::Key_Tab);
         EXPECT_EQ(dialog->curProcento->text(), QString::fromUtf8("-999 999 999 989 900,00"));
-        dialog->curProcento->setFocus();
+        ASSERT_TRUE(FocusOn(dialog->curProcento));
         QTest::keyClick(dialog->curProcento, Qt::Key_Tab);
         EXPECT_FALSE(dialog->curProcento->hasFocus());
         dialog->btnOK->click();
@@ -638,7 +639,7 @@ TEST_F(PolozkaNabTest, ACostItemIsLockedAndUnprintedAndArrowsStepTheValues) {
         EXPECT_FALSE(card->edtPoradi->isEnabled());
         EXPECT_TRUE(card->lblRedLabel->isVisible());
         // Up on the sale price adds one, and the prices follow as if typed.
-        card->curProdCena->setFocus();
+        ASSERT_TRUE(FocusOn(card->curProdCena));
         QTest::keyClick(card->curProdCena, Qt::Key_Up);
         QTest::keyClick(card->curProdCena, Qt::Key_Up);
         EXPECT_EQ(card->curProdCena->Value(), 2);
@@ -662,7 +663,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
         card->edtPopis->setText("Montáž");
-        card->curProdCena->setFocus();
+        ASSERT_TRUE(FocusOn(card->curProdCena));
         card->curProdCena->setText("1O0");
         dialogs.ExpectError("\"1O0\"");
         card->btnOK->click();
@@ -679,7 +680,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
         card->edtPopis->setText("Montáž");
-        card->curProdCena->setFocus();
+        ASSERT_TRUE(FocusOn(card->curProdCena));
         QGuiApplication::clipboard()->setText("1O0");
         card->curProdCena->selectAll();
         dialogs.ExpectError("\"1O0\"");
@@ -692,7 +693,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
         EXPECT_EQ(card->curPCBDPHPOL->Value(), 10);
 
         // A minus in the quantity is refused with the least quantity named.
-        card->curPocetMj->setFocus();
+        ASSERT_TRUE(FocusOn(card->curPocetMj));
         card->curPocetMj->selectAll();
         dialogs.ExpectError("0,0001");
         QTest::keyClicks(card->curPocetMj, "-2");
@@ -713,7 +714,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
         SCOPED_TRACE(quantity);
         OnNextModal([&](QWidget* modal) {
             auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
-            card->curPocetMj->setFocus();
+            ASSERT_TRUE(FocusOn(card->curPocetMj));
             card->curPocetMj->setText(QString::fromUtf8(quantity));
             dialogs.ExpectError(QString::fromUtf8(std::strcmp(quantity, "abc") == 0 ? "\"abc\"" : "0,0001"));
             card->btnOK->click();
@@ -731,7 +732,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
     // The arrow below the least quantity is refused too.
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
-        card->curPocetMj->setFocus();
+        ASSERT_TRUE(FocusOn(card->curPocetMj));
         card->curPocetMj->setText("0,5");
         dialogs.ExpectError("0,0001");
         QTest::keyClick(card->curPocetMj, Qt::Key_Down);
@@ -747,7 +748,7 @@ TEST_F(PolozkaNabTest, NumbersTheCardCannotTakeAreRefusedAndNeverStored) {
 namespace {
 
 void TypeInto(TCurrencyEdit* field, const char* text) {
-    field->setFocus();
+    ASSERT_TRUE(FocusOn(field));
     field->setText(QString::fromUtf8(text));
     // As typed by the user: the card leaves the text of the field being typed in as it is.
     field->setModified(true);
@@ -928,7 +929,7 @@ TEST_F(PolozkaNabTest, ARefusedNumberLeavesTheWholeCardAsItWas) {
             SCOPED_TRACE(c.name);
             TCurrencyEdit* field = card->*c.field;
             const QString typed = QString::fromUtf8(c.typed);
-            field->setFocus();
+            ASSERT_TRUE(FocusOn(field));
             field->selectAll();
             // The card recalculates as the digits go in.
             QTest::keyClicks(field, typed.left(1));
@@ -985,7 +986,7 @@ TEST_F(PolozkaNabTest, AValueComputedPastItsFieldRefusesTheInputThatComputesIt) 
             auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
             const std::vector<QString> before = ShownValues(card);
             TCurrencyEdit* field = card->*c.field;
-            field->setFocus();
+            ASSERT_TRUE(FocusOn(field));
             field->selectAll();
             QTest::keyClicks(field, QString::fromUtf8(c.typed));
             dialogs.ExpectError(QString::fromUtf8(c.refusal));
@@ -1105,16 +1106,12 @@ TEST_F(PolozkaNabTest, AMarginOrRabatComputedFromPricesFarApartIsShownAndKept) {
         PickFromPriceList("ZAS1B");
         OnNextModal([&](QWidget* modal) {
             auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
-            // On a busy machine the card is not always the active window yet, and a field of a
-            // window in the background takes no focus from a click.
-            card->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(card));
             TCurrencyEdit* field = card->*c.field;
             EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
-            field->setFocus();
+            ASSERT_TRUE(FocusOn(field));
             QTest::keyClick(field, Qt::Key_Tab);
             EXPECT_FALSE(field->hasFocus());
-            field->setFocus();
+            ASSERT_TRUE(FocusOn(field));
             QTest::mouseClick(card->edtPopis, Qt::LeftButton);
             EXPECT_TRUE(card->edtPopis->hasFocus());
             // A number typed past what the user may type is refused, and the computed one comes back.
@@ -1142,7 +1139,7 @@ TEST_F(PolozkaNabTest, TabWalksThePricesDownTheCardAsTheyAreShown) {
     std::vector<std::string> walked;
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
-        card->cbxTypCeny->setFocus();
+        ASSERT_TRUE(FocusOn(card->cbxTypCeny));
         for (size_t i = 0; i < shown.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.push_back(QApplication::focusWidget()->objectName().toStdString());
@@ -1166,7 +1163,7 @@ TEST_F(PolozkaNabTest, TabWalksOnPastTheNoteAndCtrlTabTypesATabIntoIt) {
     OnNextModal([&](QWidget* modal) {
         auto* card = qobject_cast<TfrmPolozkaNab*>(modal);
         caption = card->windowTitle();
-        card->edtPopis->setFocus();
+        ASSERT_TRUE(FocusOn(card->edtPopis));
         for (int i = 0; i < 30; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.push_back(QApplication::focusWidget()->objectName().toStdString());

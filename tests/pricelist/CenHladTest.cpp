@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "PriceListFixture.h"
+#include "common/ActiveWindow.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
 #include "core/Locks.h"
@@ -204,7 +205,7 @@ TEST_F(CenHladTest, ACodeTheDatabaseTakesAsAnExistingOneIsRefusedAsTaken) {
         TModalDriver driver;
         driver.On("frmCenHladDetail", [&](QWidget* w) {
             auto* card = static_cast<TfrmCenHladDetail*>(w);
-            card->edtZkratka->setFocus();
+            ASSERT_TRUE(FocusOn(card->edtZkratka));
             TypeKeys(card->edtZkratka, c.typed);
             EXPECT_EQ(card->edtZkratka->text(), typed);
             TModalDriver::Click(w, "btnOK");
@@ -268,7 +269,7 @@ TEST_F(CenHladTest, AMarginPastWhatTheProgramHoldsIsRefusedAndNothingStored) {
         auto* card = static_cast<TfrmCenHladDetail*>(w);
         card->edtZkratka->setText("OBROVSKA");
         card->cmbTypHodnoty->setCurrentIndex(int(TLevelValueKind::Margin));
-        card->edtHodnota->setFocus();
+        ASSERT_TRUE(FocusOn(card->edtHodnota));
         card->edtHodnota->setText("999999999999999");
         TModalDriver::Click(w, "btnOK");
         EXPECT_TRUE(w->isVisible());

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "PriceListFixture.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "core/Login.h"
 #include "core/PurchasePrices.h"
@@ -120,7 +121,7 @@ TEST_F(CenSkupTest, CodesTheDatabaseTakesAsOneAreOneCodeInTheGroupCard) {
     TModalDriver driver;
     driver.On("frmCenSkupDetail", [&](QWidget* w) {
         auto* card = static_cast<TfrmCenSkupDetail*>(w);
-        card->edtZkratka->setFocus();
+        ASSERT_TRUE(FocusOn(card->edtZkratka));
         for (const QChar c : decomposed)
             QTest::sendKeyEvent(QTest::Click, card->edtZkratka, Qt::Key_unknown, QString(c), Qt::NoModifier);
         EXPECT_EQ(card->edtZkratka->text(), decomposed);

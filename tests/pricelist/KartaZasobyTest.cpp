@@ -14,6 +14,7 @@
 #include <random>
 
 #include "PriceListFixture.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
 #include "common/TypedNumbers.h"
@@ -452,7 +453,7 @@ TEST_F(KartaZasobyCardTest, APriceThatIsNoNumberIsRefusedAndTheFieldKeepsTheFocu
         TfrmKartaZasoby* card = Card(w);
         QTest::keyClicks(card->edtPopis, "Kabel CYKY");
         TypeAndLeave(dialogs_, card->curProdCena, {"120", "120", TNumberFault::None});
-        card->curProdCena->setFocus();
+        ASSERT_TRUE(FocusOn(card->curProdCena));
         ASSERT_TRUE(card->curProdCena->hasFocus());
 
         // The text as it reached the field some other way than key by key.
@@ -535,7 +536,7 @@ TEST_F(KartaZasobyCardTest, ARefusedMarginLeavesThePricesAndLevelsAsTheyWere) {
         // Walking the levels moves the current one, whose profit the card shows: walked first.
         const QStringList levelsBefore = levels();
         const std::vector<QString> before = ShownValues(card);
-        card->curMarze->setFocus();
+        ASSERT_TRUE(FocusOn(card->curMarze));
         card->curMarze->selectAll();
         // While the digits go in, the card prices by them.
         QTest::keyClicks(card->curMarze, "1000");
@@ -587,7 +588,7 @@ TEST_F(KartaZasobyCardTest, ASalePriceComputedPastItsFieldRefusesTheInputThatCom
 
         // The margin typed.
         before = ShownValues(card);
-        card->curMarze->setFocus();
+        ASSERT_TRUE(FocusOn(card->curMarze));
         card->curMarze->selectAll();
         QTest::keyClicks(card->curMarze, "100");
         dialogs_.ExpectError(refusal);
@@ -606,7 +607,7 @@ TEST_F(KartaZasobyCardTest, ASalePriceComputedPastItsFieldRefusesTheInputThatCom
         // The purchase price typed.
         TypeAndLeave(dialogs_, card->curMarze, {"20", "20", TNumberFault::None});
         before = ShownValues(card);
-        card->curNakCena->setFocus();
+        ASSERT_TRUE(FocusOn(card->curNakCena));
         card->curNakCena->selectAll();
         QTest::keyClicks(card->curNakCena, "100000000000");
         dialogs_.ExpectError(
@@ -966,7 +967,7 @@ TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
                 auto* card = static_cast<TfrmCenHladDetail*>(w);
                 QTest::keyClicks(card->edtZkratka, "NC");
                 EXPECT_EQ(card->cmbVychCena->findText(QString::fromUtf8("nákupní")), -1);
-                card->cmbVychCena->setFocus();
+                ASSERT_TRUE(FocusOn(card->cmbVychCena));
                 QTest::keyClick(card->cmbVychCena, Qt::Key_Down);
                 QTest::keyClick(card->cmbVychCena, Qt::Key_N);
                 EXPECT_EQ(card->cmbVychCena->currentText(), QString::fromUtf8("zákl. prodejní"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "PriceListFixture.h"
+#include "common/ActiveWindow.h"
 #include "common/ErrorDuringWrite.h"
 #include "common/LockHolder.h"
 #include "core/CardProtocol.h"
@@ -520,7 +521,7 @@ TEST_F(SkupinyTest, ANameOfBlanksIsRefusedOnTheSheetAndGroupCardsAndTheFieldKeep
         driver.On(c.window, [](QWidget* w) {
             auto* name = w->findChild<QLineEdit*>("edtNazev");
             ASSERT_NE(name, nullptr);
-            name->setFocus();
+            ASSERT_TRUE(FocusOn(name));
             for (const QString& typed : {QString(" "), QString::fromUtf8("\u00a0 \u00a0")}) {
                 name->clear();
                 QTest::keyClicks(name, typed);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
+#include "common/ActiveWindow.h"
 #include "common/MultiLineKeys.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/OneLineEntry.h"
@@ -61,15 +62,13 @@ TEST(FormKitTest, TabLeavesAMultiLineFieldAndCtrlTabTypesATabIntoIt) {
     readOnly->setReadOnly(true);
     QLineEdit* after = TextEntry(&window, "edtZa");
     for (QWidget* w : std::initializer_list<QWidget*>{before, pages, readOnly, after}) layout->addWidget(w);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ShowActive(&window));
 
     EXPECT_EQ(memo->objectName(), "memPoznamka");
     EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("řádek 1\nřádek 2"));
     for (QWidget* field : std::initializer_list<QWidget*>{memo, rich}) ExpectTabKeysOf(field);
 
-    readOnly->setFocus();
+    ASSERT_TRUE(FocusOn(readOnly));
     QTest::keyClick(readOnly, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(readOnly->toPlainText(), "");
     QTest::keyClick(readOnly, Qt::Key_Tab);
@@ -115,8 +114,8 @@ TEST(FormKitTest, EnterOnASmallButtonPressesItOrGoesOnToTheWindowsDefaultButton)
         int accepted = 0;
         QObject::connect(pick, &QPushButton::clicked, [&] { ++picked; });
         QObject::connect(ok, &QPushButton::clicked, [&] { ++accepted; });
-        window.show();
-        pick->setFocus();
+        ASSERT_TRUE(ShowActive(&window));
+        ASSERT_TRUE(FocusOn(pick));
         QTest::keyClick(pick, Qt::Key_Return);
         EXPECT_EQ(picked, enter == TEnterOnButton::Presses ? 1 : 0);
         EXPECT_EQ(accepted, enter == TEnterOnButton::Presses ? 0 : 1);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "common/ActiveWindow.h"
 #include "widgets/VnDBGrids.h"
 
 // A data grid in a shown window, with a second control beside it where the focus can go.
@@ -27,10 +28,9 @@ struct GridWindow {
     }
 
     void ShowWindow() {
-        window.show();
+        ASSERT_TRUE(ShowActive(&window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        grid->setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(FocusOn(grid));
     }
 
     void DeleteGrid() {

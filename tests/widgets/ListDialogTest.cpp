@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TempDir.h"
 #include "platform/data/Field.h"
@@ -219,7 +220,7 @@ TEST_F(ListDialogTest, ADoubleClickAndEnterChooseOrOpenAsTheListIsUsed) {
         TTestList list(query, setup);
         list.SetUse(c.use);
         query.Locate("Zkratka", "B");
-        list.show();
+        ASSERT_TRUE(ShowActive(&list));
         if (c.key == 0) {
             list.OpenRow();
         } else {
@@ -234,7 +235,7 @@ TEST_F(ListDialogTest, ADoubleClickAndEnterChooseOrOpenAsTheListIsUsed) {
     // A list whose OK is hidden (browsing) chooses nothing by Enter.
     TTestList browse(query, CodeList());
     browse.btnOK->hide();
-    browse.show();
+    ASSERT_TRUE(ShowActive(&browse));
     QTest::keyClick(browse.grList, Qt::Key_Return);
     EXPECT_EQ(browse.kept, 0);
 }

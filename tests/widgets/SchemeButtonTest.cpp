@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "widgets/SchemeButton.h"
 
@@ -148,7 +149,7 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
         buttons[i]->setFixedSize(75, 25);
         layout->addWidget(buttons[i]);
     }
-    holder.show();
+    ASSERT_TRUE(ShowActive(&holder));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     TSchemeButton &normal = *buttons[0], &over = *buttons[1], &down = *buttons[2], &disabled = *buttons[3],
                   &focused = *buttons[4];
@@ -158,10 +159,7 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
     QTest::mousePress(&down, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(down.PaintState(), TSchemeButtonState::Down);
     disabled.setEnabled(false);
-    focused.setFocus();
-    holder.activateWindow();
-    focused.setFocus();
-    ASSERT_TRUE(focused.hasFocus());
+    ASSERT_TRUE(FocusOn(&focused));
 
     holder.grab().save(ArtifactPath("scheme-buttons.png"));
 
@@ -318,7 +316,7 @@ TEST(SchemeButtonTest, ModalResultClosesTheDialogAfterTheClick) {
     button->SetModalResult(TModalResult::mrCancel);
     bool openDuringClick = false;
     button->OnClick = [&] { openDuringClick = dialog.isVisible(); };
-    dialog.show();
+    ASSERT_TRUE(ShowActive(&dialog));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(openDuringClick);
@@ -340,9 +338,9 @@ TEST(SchemeButtonTest, DefaultTakesEnterAndCancelTakesEscapeFromTheWindow) {
     cancel->OnClick = [&] { ++cancelClicks; };
     ok->SetDefault(true);
     cancel->SetCancel(true);
-    dialog.show();
+    ASSERT_TRUE(ShowActive(&dialog));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    edit->setFocus();
+    ASSERT_TRUE(FocusOn(edit));
 
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(okClicks, 1);

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "VnDBGridFixture.h"
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "widgets/FormKit.h"
 
@@ -21,10 +22,7 @@ protected:
         other_ = new QLineEdit(&window);
         other_->show();
         AttachSearchPanel(grid, search_, 1);
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        grid->setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(FocusOn(grid));
     }
 
     void TypeIntoGrid(char key) {

@@ -8,6 +8,7 @@
 #include "../common/Artifacts.h"
 #include "DBGridUiFixture.h"
 #include "VnDBGridFixture.h"
+#include "common/ActiveWindow.h"
 #include "widgets/VnDBGridClip.h"
 
 namespace {
@@ -46,8 +47,7 @@ struct MarkerMenuTest : DBGridFixture {
         grid->OnClipButtonClick = [this](TVnAssistButton* item) {
             clipItems << (item ? item->Name() : QStringLiteral("?"));
         };
-        grid->setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(FocusOn(grid));
     }
 
     QWidget* vp() { return grid->viewport(); }
@@ -168,7 +168,7 @@ TEST_F(MarkerMenuTest, MenuClosesOnASecondClickAnOutsideClickEscAndFocusLoss) {
     EXPECT_FALSE(Open());
 
     // The grid losing the focus by the keyboard.
-    grid->setFocus();
+    ASSERT_TRUE(FocusOn(grid));
     ClickMarkerTitle();
     ASSERT_TRUE(Open());
     other->setFocus();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "platform/data/MemTable.h"
 #include "widgets/VnDBGrids.h"
 
@@ -42,7 +43,7 @@ struct DBGridFixture : ::testing::Test {
         grid->setObjectName("dbgGrid");
         grid->setGeometry(0, 0, width, height);
         window.resize(width + 20, height + 20);
-        window.show();
+        ASSERT_TRUE(ShowActive(&window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 

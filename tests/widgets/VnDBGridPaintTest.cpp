@@ -8,6 +8,7 @@
 
 #include "DBGridUiFixture.h"
 #include "TestGrid.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/TextRecorder.h"
 #include "widgets/VnEditTools.h"
@@ -149,10 +150,7 @@ TEST_F(PaintTest, SelectionColoursWithAndWithoutFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.focused)
-            grid->setFocus();
-        else
-            other.setFocus();
+        ASSERT_TRUE(FocusOn(c.focused ? grid : &other));
         QApplication::processEvents();
         ASSERT_EQ(grid->hasFocus(), c.focused);
         grid->InvalidateGrid();
@@ -162,7 +160,7 @@ TEST_F(PaintTest, SelectionColoursWithAndWithoutFocus) {
         EXPECT_EQ(Pixel(image, Background(otherRow).x(), Background(otherRow).y()), ColorToRGB(c.otherRows));
     }
     // The focused current cell writes in navy; unfocused, the text keeps its colour.
-    grid->setFocus();
+    ASSERT_TRUE(FocusOn(grid));
     grid->InvalidateGrid();
     EXPECT_TRUE(HasColor(Grab(), grid->CellRect(first + 1, row), 0x800000));
 }
@@ -607,7 +605,7 @@ TEST_F(PaintTest, PictureOfADataGrid) {
     grid->MarkedRows().SetCurrentRowMarked(true);
     table.MoveBy(1);
     grid->SetCol(grid->IndicatorOffset() + 1);
-    grid->setFocus();
+    ASSERT_TRUE(FocusOn(grid));
     QApplication::processEvents();
     const QImage picture = window.grab().toImage();
     EXPECT_TRUE(picture.save(ArtifactPath(QStringLiteral("dbgrid.png"))));

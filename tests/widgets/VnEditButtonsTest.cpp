@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "widgets/VnClipPopup.h"
 #include "widgets/VnEditButton.h"
@@ -23,8 +24,7 @@ protected:
         set = new TVnEditButtons(host.get());
         set->SetDefaultColor(clBtnFace);
         set->HookControl();
-        host->show();
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowActive(host.get()));
     }
 
     TVnEditButton* Add(int left, int top, int width, int height, const QString& caption) {

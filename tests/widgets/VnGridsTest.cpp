@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "TestGrid.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "widgets/VnGrids.h"
 
@@ -20,7 +21,7 @@ struct GridTest : ::testing::Test {
         grid->setGeometry(10, 20, 360, 200);
         for (int c = 1; c <= 5; ++c) grid->SetColWidths(c, 80);
         window.resize(380, 240);
-        window.show();
+        ASSERT_TRUE(ShowActive(&window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         textHeight = QFontMetrics(grid->font()).height();
     }
@@ -174,7 +175,7 @@ TEST_F(GridTest, TitleDragThatChangesNothingMovesNothing) {
 
 TEST_F(GridTest, EscapeCancelsAndFocusLossCommits) {
     const QStringList order = grid->captions;
-    grid->setFocus();
+    ASSERT_TRUE(FocusOn(grid));
     Press(vp(), TitleCenter(1));
     Drag(vp(), TitleCenter(3));
     QTest::keyClick(grid, Qt::Key_Escape);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "widgets/VnPopupWindow.h"
 
@@ -199,10 +200,8 @@ protected:
         edit = new QLineEdit(form.get());
         layout->addWidget(edit);
         form->setGeometry(100, 100, 240, 120);
-        form->show();
-        form->activateWindow();
-        edit->setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_TRUE(FocusOn(edit));
         popup = new TVnPopupWindow(edit);
         popup->SetHookParentForm(true);
         popup->SetPopupBounds(0, 0, 120, 60);

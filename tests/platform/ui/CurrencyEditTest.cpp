@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NumberCard.h"
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/ui/CurrencyEdit.h"
 
@@ -380,7 +381,7 @@ TEST_F(NumberCardTest, ARefusedNumberGivesBackTheValueHeldBeforeTheTyping) {
         EXPECT_TRUE(next_->hasFocus());
         EXPECT_EQ(field->Value(), 7);
         EXPECT_EQ(begun, 2);
-        field->setFocus();
+        ASSERT_TRUE(FocusOn(field));
         field->selectAll();
         QTest::keyClicks(field, QString::fromUtf8(c.typed));
         dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, field->Rule(), QString()));

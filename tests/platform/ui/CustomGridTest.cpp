@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 
+#include "common/ActiveWindow.h"
 #include "platform/ui/CustomGrid.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct GridFixture : ::testing::Test {
         for (int c = 1; c < 6; ++c) grid.SetColWidths(c, 50 + c * 10);  // 60, 70, 80, 90, 100
         grid.SetOptions(grid.Options() | goColSizing);
         grid.resize(260, 200);
-        grid.show();
+        ASSERT_TRUE(ShowActive(&grid));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
     void Move(QPoint p) {
@@ -110,7 +111,7 @@ TEST_F(GridFixture, MoveColumnCarriesWidthAndKeepsTheCurrentColumn) {
 }
 
 TEST_F(GridFixture, KeysMoveTheCurrentCellAndScrollItIntoView) {
-    grid.setFocus();
+    ASSERT_TRUE(FocusOn(&grid));
     grid.SetCol(1);
     grid.SetRow(1);
     for (int i = 0; i < 4; ++i) QTest::keyClick(&grid, Qt::Key_Right);
@@ -138,10 +139,9 @@ TEST(GridSelection, MovesKeepOrMoveTheAnchor) {
     grid.SetColCount(6);
     grid.SetRowCount(10);
     grid.resize(400, 240);
-    grid.show();
+    ASSERT_TRUE(ShowActive(&grid));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    grid.activateWindow();
-    grid.setFocus();
+    ASSERT_TRUE(FocusOn(&grid));
     auto sel = [&] {
         const TGridRect r = grid.Selection();
         return std::array<int, 4>{r.Left, r.Top, r.Right, r.Bottom};

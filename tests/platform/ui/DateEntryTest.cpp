@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/text/Clock.h"
 #include "platform/text/DateFormat.h"
@@ -86,10 +87,8 @@ protected:
         layout->addWidget(field_);
         layout->addWidget(next_);
         layout->addWidget(ok_);
-        card_.show();
+        ASSERT_TRUE(ShowActive(&card_));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card_));
-        card_.activateWindow();
-        QApplication::processEvents();
     }
     void TearDown() override { card_.hide(); }
 
@@ -97,8 +96,7 @@ protected:
     void Type(const DateCase& c) {
         field_->SetZeroIsDate(c.zeroIsDate);
         field_->SetDate(DateTimeToOle(kHeld));
-        field_->setFocus();
-        ASSERT_TRUE(field_->hasFocus());
+        ASSERT_TRUE(FocusOn(field_));
         field_->setText(QString::fromUtf8(c.typed));
     }
 
@@ -122,9 +120,7 @@ TEST_F(DateCardTest, EveryWayOfLeavingJudgesTheText) {
             SCOPED_TRACE(testing::Message() << "\"" << c.typed << "\" zero " << c.zeroIsDate << " leaving "
                                             << static_cast<int>(leaving));
             if (!card_.isVisible()) {
-                card_.show();
-                card_.activateWindow();
-                QApplication::processEvents();
+                ASSERT_TRUE(ShowActive(&card_));
             }
             card_.setResult(0);
             Type(c);

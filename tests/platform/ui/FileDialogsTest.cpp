@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/TempDir.h"
@@ -77,7 +80,12 @@ TEST_F(FileDialogsRealTest, TheRealSaveChooserAddsTheSuffixAndCancelAnswersNothi
         auto* dialog = qobject_cast<QFileDialog*>(window);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        dialog->selectFile(PathOf("protokol"));
+        // Typed where the user types it: the chooser never overwrites a name field being typed in
+        // with a selection, and on the screen that field has the focus.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(FocusOn(name));
+        QTest::keyClicks(name, "protokol");
         // Through the base, as the dialog's own OK button does: the file dialog hides its accept().
         static_cast<QDialog*>(dialog)->accept();
     });

@@ -7,12 +7,14 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/ActiveWindow.h"
 #include "common/CapturedFailures.h"
 #include "common/ModalDriver.h"
 
@@ -59,6 +61,20 @@ protected:
     }
 };
 
+// What a step meets as the user: whether its window is active, whether the field takes the focus
+// and where Tab takes it from there.
+QString Met(TWindow& window) {
+    window.edit->setFocus();
+    const bool focused = window.edit->hasFocus();
+    QTest::keyClick(window.edit, Qt::Key_Tab);
+    const QWidget* next = QApplication::focusWidget();
+    return QString("%1 active=%2 focused=%3 tab=%4")
+        .arg(window.objectName())
+        .arg(window.isActiveWindow())
+        .arg(focused)
+        .arg(next ? next->objectName() : "-");
+}
+
 }  // namespace
 
 TEST(ModalDriverTest, StepsPlayNestedWindowsInOrder) {
@@ -84,6 +100,35 @@ TEST(ModalDriverTest, StepsPlayNestedWindowsInOrder) {
     EXPECT_EQ(seen, (QStringList{"frmOuter", "frmInner", "1", "back"}));
     EXPECT_EQ(inner.edit->text(), "typed");
     EXPECT_EQ(driver.Pending(), 0u);
+}
+
+// Each step finds its window active, the outer one again once the window it opened has gone, and
+// the user is back in the window he started from when the last one goes.
+TEST(ModalDriverTest, EachStepActsInTheActiveWindowAndTheUserIsBackWhereHeOpenedIt) {
+    QWidget start;
+    start.setObjectName("frmStart");
+    ASSERT_TRUE(ShowActive(&start));
+    TWindow inner("frmInner");
+    TWindow outer("frmOuter", [&] { inner.exec(); });
+    QStringList met;
+    TModalDriver driver;
+    driver
+        .On("frmOuter",
+            [&](QWidget* w) {
+                met << Met(outer);
+                TModalDriver::Click(w, "btnNext");
+                met << Met(outer);
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmInner", [&](QWidget* w) {
+            met << Met(inner);
+            TModalDriver::Click(w, "btnOK");
+        });
+    EXPECT_EQ(outer.exec(), QDialog::Accepted);
+    EXPECT_EQ(met,
+              (QStringList{"frmOuter active=1 focused=1 tab=btnOK", "frmInner active=1 focused=1 tab=btnOK",
+                           "frmOuter active=1 focused=1 tab=btnOK"}));
+    EXPECT_EQ(QApplication::activeWindow(), &start);
 }
 
 TEST(ModalDriverTest, AStepLooksAtItsWindowOnceTheWindowsOwnStartUpHasRun) {

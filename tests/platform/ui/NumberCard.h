@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/VnDialog.h"
@@ -30,10 +31,8 @@ protected:
         layout_->addWidget(next_);
         layout_->addWidget(ok_);
         layout_->addWidget(storno_);
-        card_.show();
+        ASSERT_TRUE(ShowActive(&card_));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card_));
-        card_.activateWindow();
-        QApplication::processEvents();
     }
     void TearDown() override { card_.hide(); }
 
@@ -48,9 +47,8 @@ protected:
         layout_->insertWidget(0, field_);
         field_->show();
         QWidget::setTabOrder(field_, next_);
-        field_->setFocus();
+        EXPECT_TRUE(FocusOn(field_));
         field_->selectAll();
-        EXPECT_TRUE(field_->hasFocus());
         return field_;
     }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "NumberCard.h"
+#include "common/ActiveWindow.h"
 #include "platform/ui/NumericEntry.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(NumberCardTest, OKTakesNoTextAFieldCannotTakeAndStornoAsksNothing) {
     EXPECT_EQ(field->text(), "1");
 
     // A field the user left holds a text that came in otherwise: OK puts the focus back on it.
-    next_->setFocus();
+    ASSERT_TRUE(FocusOn(next_));
     field->setText("1O0");
     dialogs_.ExpectError(NumberFaultText(F::NotANumber, field->Rule(), "1O0"));
     ok_->click();
@@ -195,11 +196,11 @@ TEST_F(NumberCardTest, OKTakesNoTextAFieldCannotTakeAndStornoAsksNothing) {
     field->setEnabled(false);
     card_.accept();
     EXPECT_FALSE(card_.isVisible());
-    card_.show();
+    ASSERT_TRUE(ShowActive(&card_));
     field->setEnabled(true);
 
     // Storno closes without a word; shown again, the card shows the value the field holds.
-    field->setFocus();
+    ASSERT_TRUE(FocusOn(field));
     field->setText("-");
     card_.reject();
     QApplication::processEvents();

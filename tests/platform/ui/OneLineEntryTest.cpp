@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "common/ActiveWindow.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/OneLineEntry.h"
 
@@ -25,8 +26,7 @@ struct TEntries {
         memo->setGeometry(0, 30, 200, 80);
         number->setGeometry(0, 120, 200, 24);
         window.resize(220, 160);
-        window.show();
-        QApplication::processEvents();
+        EXPECT_TRUE(ShowActive(&window));
     }
 };
 
@@ -52,7 +52,7 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.how);
         entries.line->clear();
-        entries.line->setFocus();
+        ASSERT_TRUE(FocusOn(entries.line));
         c.put(entries.line, copied);
         // Words a tab or a line break kept apart stay apart; the rest of the controls go.
         EXPECT_EQ(entries.line->text(), "Firma A BC");
@@ -70,7 +70,7 @@ TEST(OneLineEntry, WhatComesIntoALineLosesItsControlCharactersAndAMemoKeepsItsLi
     EXPECT_EQ(entries.line->text(), "a x b");
     EXPECT_EQ(entries.line->cursorPosition(), 4);
 
-    entries.memo->setFocus();
+    ASSERT_TRUE(FocusOn(entries.memo));
     QApplication::clipboard()->setText(copied);
     QTest::keyClick(entries.memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(entries.memo->toPlainText().contains("Firma\tA"))
@@ -116,7 +116,7 @@ TEST(OneLineEntry, OnlyWhatTheUserPutsInIsCleanedAndTheStoredRestStays) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.how);
-        entries.line->setFocus();
+        ASSERT_TRUE(FocusOn(entries.line));
         entries.line->setText(stored);
         entries.line->setModified(false);
         if (c.from == c.to)

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "NumberCard.h"
+#include "common/ActiveWindow.h"
 #include "platform/ui/RxSpinEdit.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(NumberCardTest, ASpinEditRefusesWhatItCannotTakeAsEveryNumberFieldDoes) {
     const TNumberRule rule = spin->Rule();
     EXPECT_EQ(rule.Maximum, 999999999);
 
-    spin->setFocus();
+    ASSERT_TRUE(FocusOn(spin));
     spin->selectAll();
     QTest::keyClicks(spin, "1a,2");
     EXPECT_EQ(edit->text(), "12");
@@ -109,7 +110,7 @@ TEST_F(NumberCardTest, ASpinEditRefusedNumberGivesBackTheValueHeldBeforeTheTypin
         SCOPED_TRACE(std::string(c.text) + (c.entered == Entered::Pasted ? " pasted" : " typed") +
                      (c.left == Left::Ok ? ", OK" : ", Tab"));
         spin->SetValue(3);
-        spin->setFocus();
+        ASSERT_TRUE(FocusOn(spin));
         spin->selectAll();
         if (c.entered == Entered::Typed) {
             QTest::keyClicks(spin, c.text);
@@ -136,7 +137,7 @@ TEST_F(NumberCardTest, ASpinEditRefusedNumberGivesBackTheValueHeldBeforeTheTypin
     QTest::keyClicks(spin, "120");
     QTest::keyClick(spin, Qt::Key_Tab);
     EXPECT_EQ(spin->Value(), 120);
-    spin->setFocus();
+    ASSERT_TRUE(FocusOn(spin));
     spin->selectAll();
     QTest::keyClicks(spin, "12000");
     dialogs_.ExpectError(NumberFaultText(TNumberFault::AboveMaximum, spin->Rule(), "12000"));
