@@ -497,7 +497,7 @@ TEST_F(CenSkupTest, AClerksNewOrDeletedGroupChangesNoItemsMarginOrPriceThroughTh
     Session().CurrentUser.NakupniCeny_AR = false;
     Exec("INSERT INTO Zasoby (Popis, CenSkupina, Marze, Prepocitat) VALUES ('stará', 'NOVA', 40, 0)");
     const auto typeCode = [](TfrmCenSkupDetail* card) {
-        card->edtZkratka->setFocus();
+        ASSERT_TRUE(FocusOn(card->edtZkratka));
         QTest::keyClicks(card->edtZkratka, "NOVA");
     };
     dialogs_.ExpectInformation(QString::fromUtf8(kGroupWouldOverwriteFigures).arg("NOVA") + "\r" +
