@@ -14,6 +14,10 @@
 
 namespace {
 
+bool TakesActivation(const QWidget* window) {
+    return window->windowType() != Qt::Tool && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 // The drivers alive, oldest first; only the newest one acts.
 std::vector<TModalDriver*>& Drivers() {
     static std::vector<TModalDriver*> drivers;
@@ -221,8 +225,11 @@ void TModalDriver::Run(QWidget* window) {
     acting_.emplace_back(window);
     const QPointer<QWidget> acted = window;
     const QPointer<QWidget> under = Under(window);
-    // The user acts on the window in front, which the platform has made active by then.
-    if (const auto active = MakeActive(window); !active) ADD_FAILURE() << active.message();
+    // The user acts on the window in front, which the platform has made active by then. A tool
+    // window (the working window with its "<zrušit>") is clicked, never typed into, and the platform
+    // may never make it active: it is acted on as it stands.
+    if (TakesActivation(window))
+        if (const auto active = MakeActive(window); !active) ADD_FAILURE() << active.message();
     act(window);
     // The window gone, the user is back in the one he opened it from, as a desktop hands the
     // activation back; the step waiting on that window goes on there.
