@@ -62,6 +62,24 @@ protected:
         c.Parameters.ParamByName("T")->Value = kind;
         c.Execute();
     }
+    // The report of file `source` copied as a user copies it, the copy's file named `target` by keys.
+    void CopyLayoutAs(const char* source, const char* target) {
+        TModalDriver driver;
+        driver.On("frmTisk", [&](QWidget* w) {
+            TfrmTisk& d = Dialog(w);
+            Select(d, source);
+            d.chckUpravitSestavu->setChecked(true);
+            d.btnVytvoritKopii->click();
+        });
+        driver.On("frmSestVlast", [&](QWidget* w) {
+            auto& p = *static_cast<TfrmSestVlast*>(w);
+            p.edtNazevSouboru->clear();
+            QTest::keyClicks(p.edtNazevSouboru, target);
+            p.btnOK->click();
+        });
+        driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
+        ShowPrintDialog(TPrintModule::Offer);
+    }
     static QString Setting(int number) {
         QString value;
         UserSetting(kLoad, number, {}, value);
@@ -842,23 +860,6 @@ TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTa
     AddStored("Chybí", "CHYBI", TPrintModule::Offer, 1);
     AddStored("Odkaz", "ODKAZ", TPrintModule::Offer, 1);
     AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
-    const auto copyOver = [&](const char* source, const char* target) {
-        TModalDriver driver;
-        driver.On("frmTisk", [&](QWidget* w) {
-            TfrmTisk& d = Dialog(w);
-            Select(d, source);
-            d.chckUpravitSestavu->setChecked(true);
-            d.btnVytvoritKopii->click();
-        });
-        driver.On("frmSestVlast", [&](QWidget* w) {
-            auto& p = *static_cast<TfrmSestVlast*>(w);
-            p.edtNazevSouboru->clear();
-            QTest::keyClicks(p.edtNazevSouboru, target);
-            p.btnOK->click();
-        });
-        driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
-        ShowPrintDialog(TPrintModule::Offer);
-    };
     for (const char* source : {"CHYBI", "ODKAZ"}) {
         SCOPED_TRACE(source);
         ProgramFixture::WriteText(print + "MOJE.FRX", "<report>moje</report>");
@@ -866,7 +867,7 @@ TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTa
         dialogs.ExpectError(
             QString::fromUtf8(kCopyLayoutFailed).arg(print + source + ".FRX", print + "MOJE.FRX") +
             QString::fromUtf8(kCopySourceUnreadable));
-        copyOver(source, "MOJE");
+        CopyLayoutAs(source, "MOJE");
         dialogs.Verify();
         EXPECT_EQ(ReadFileText(print + "MOJE.FRX"), "<report>moje</report>");
     }
@@ -879,7 +880,7 @@ TEST_F(TiskTest, ACopyOverAnExistingLayoutLeavesItAsItWasWhenTheSourceCannotBeTa
     TScriptedDialogs dialogs;
     dialogs.ExpectQuestion(QString::fromUtf8(kOverwriteLayout).arg(print + "moje.frx"), true);
     dialogs.ExpectQuestion(QString::fromUtf8(kEditCopiedReport), false);
-    copyOver("ZDROJ", "MOJE");
+    CopyLayoutAs("ZDROJ", "MOJE");
     dialogs.Verify();
     EXPECT_EQ(ReadFileText(print + "moje.frx"), "<report>zdroj</report>");
     EXPECT_EQ(QDir(print).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -893,20 +894,6 @@ TEST_F(TiskTest, ALayoutThatGrowsPastTheLimitMeanwhileIsNotCopied) {
     WriteFileText(print + "ZDROJ.FRX", "<report>zdroj</report>");
     WriteFileText(print + "MOJE.FRX", "<report>moje</report>");
     AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
-    TModalDriver driver;
-    driver.On("frmTisk", [&](QWidget* w) {
-        TfrmTisk& d = Dialog(w);
-        Select(d, "ZDROJ");
-        d.chckUpravitSestavu->setChecked(true);
-        d.btnVytvoritKopii->click();
-    });
-    driver.On("frmSestVlast", [&](QWidget* w) {
-        auto& p = *static_cast<TfrmSestVlast*>(w);
-        p.edtNazevSouboru->clear();
-        QTest::keyClicks(p.edtNazevSouboru, "MOJE");
-        p.btnOK->click();
-    });
-    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
     // Were the bound not kept, the copy would fail at twice the bound rather than fill the disk.
     std::optional<TFileSizeLimit> disk;
     TScriptedDialogs dialogs;
@@ -919,7 +906,7 @@ TEST_F(TiskTest, ALayoutThatGrowsPastTheLimitMeanwhileIsNotCopied) {
     dialogs.Expect(overwrite);
     dialogs.ExpectError(QString::fromUtf8(kCopyLayoutFailed).arg(print + "ZDROJ.FRX", print + "MOJE.FRX") +
                         QString::fromUtf8(kCopySourceGrown).arg(kLayoutMaxSize / kMegabyte));
-    ShowPrintDialog(TPrintModule::Offer);
+    CopyLayoutAs("ZDROJ", "MOJE");
     disk.reset();
     dialogs.Verify();
     EXPECT_EQ(ReadFileText(print + "MOJE.FRX"), "<report>moje</report>");
@@ -935,23 +922,9 @@ TEST_F(TiskTest, ACopyIntoAPrintFolderThatIsALinkIsToldAsSuchAndWritesNothing) {
     AddStored("Zdroj", "ZDROJ", TPrintModule::Offer, 1);
     const TOutsideFolder own(Folder() + "uzivatel", {"ZDROJ.FRX"});
     ASSERT_TRUE(SwapFolderForLink(print, own.Path()));
-    TModalDriver driver;
-    driver.On("frmTisk", [&](QWidget* w) {
-        TfrmTisk& d = Dialog(w);
-        Select(d, "ZDROJ");
-        d.chckUpravitSestavu->setChecked(true);
-        d.btnVytvoritKopii->click();
-    });
-    driver.On("frmSestVlast", [&](QWidget* w) {
-        auto& p = *static_cast<TfrmSestVlast*>(w);
-        p.edtNazevSouboru->clear();
-        QTest::keyClicks(p.edtNazevSouboru, "MOJE");
-        p.btnOK->click();
-    });
-    driver.On("frmTisk", [&](QWidget* w) { Dialog(w).reject(); });
     TScriptedDialogs dialogs;
     dialogs.ExpectError(QString::fromUtf8(kPrintFolderUnreachable).arg(print));
-    ShowPrintDialog(TPrintModule::Offer);
+    CopyLayoutAs("ZDROJ", "MOJE");
     dialogs.Verify();
     EXPECT_TRUE(own.Untouched());
     QFile::remove(QDir::cleanPath(print));
