@@ -13,6 +13,7 @@
 #include "XLSAdapter/XlsBaseTemplateStore.h"
 #include "XlsDrawingBuilder.h"
 #include "common/LibreOffice.h"
+#include "common/OtherProgram.h"
 #include "common/TempDir.h"
 
 using namespace xlstest;
@@ -421,7 +422,7 @@ TEST_F(CommentFileTest, SavedCommentsAndPicturesOpenInLibreOffice) {
     ASSERT_TRUE(ConvertWithLibreOffice({path}, "ods", PathOf("ods"), {}, &error)) << error.toStdString();
     QProcess unzip;
     unzip.start("unzip", {"-p", PathOf("ods/poznamky.ods"), "content.xml"});
-    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_TRUE(unzip.waitForFinished(kOtherProgramLimitMs));
     const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_EQ(xml.count(QRegularExpression("<office:annotation[ >]")), 3);
     EXPECT_TRUE(xml.contains("Cena včetně dopravy"));

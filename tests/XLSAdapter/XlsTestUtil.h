@@ -11,6 +11,7 @@
 
 #include "XLSAdapter/UXlsBaseRecords.h"
 #include "XLSAdapter/XlsMessages.h"
+#include "common/OtherProgram.h"
 
 namespace xlstest {
 
@@ -83,7 +84,7 @@ inline QString Python(const QString& script, const QStringList& args) {
     QProcess p;
     p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
             QStringList{"-c", script} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/Artifacts.h"
+#include "common/OtherProgram.h"
 #include "platform/files/IniFile.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
         env.insert("XDG_RUNTIME_DIR", Runtime());
         process.setProcessEnvironment(env);
         process.start(program_ + "varnobis", {});
-        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
         exitCode = process.exitCode();
         return QString::fromUtf8(process.readAllStandardError());
     }

@@ -128,7 +128,6 @@ TEST_F(MainWindowTest, DesktopWithNotesIsPictured) {
     main_->UpdateNoteButtons();
     main_->resize(900, 600);
     ASSERT_TRUE(ShowActive(main_.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
     QApplication::processEvents();
 
     // The program note stands first, selected; the settled note below it is written in green.

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "common/OtherProgram.h"
 #include "common/ScriptedDialogs.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
@@ -198,7 +199,7 @@ TEST_F(OfferFiguresTest, TheCardThePdfAndTheXmlShowTheSameDiscountVatAndTotals) 
     ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils are not installed";
     QProcess text;
     text.start(pdftotext, {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(kOtherProgramLimitMs));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     for (double figure : {card.discountGross, card.vatBasic, card.vatReduced, card.total}) {
         const QString shown = FormatMoney(Currency::FromDouble(figure));

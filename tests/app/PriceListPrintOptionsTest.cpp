@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/OtherProgram.h"
 #include "core/CommonUtils.h"
 #include "core/FirmSettings.h"
 #include "core/Session.h"
@@ -36,7 +37,8 @@ QString SystemPython() { return QFile::exists("/usr/bin/python3") ? "/usr/bin/py
 bool HaveXlrd() {
     QProcess p;
     p.start(SystemPython(), {"-c", "import xlrd"});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(kOtherProgramLimitMs) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 // Every row of the workbook's first sheet as python3-xlrd reads it, cells joined by "|", numbers
@@ -52,7 +54,7 @@ QStringList ReadWithXlrd(const QString& path) {
                              "    print('|'.join(('%.2f' % c.value) if c.ctype == 2 else str(c.value) for c "
                              "in s.row(r)).rstrip('|'))\n",
                              path});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }

@@ -17,6 +17,7 @@
 #include "addressbook/Adresar.h"
 #include "app/Main.h"
 #include "common/Artifacts.h"
+#include "common/OtherProgram.h"
 #include "core/MainData.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -251,7 +252,7 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     if (pdftotext.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
     QProcess text;
     text.start(pdftotext, {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(kOtherProgramLimitMs));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     QString czechTotal = total;
     czechTotal.replace('.', ',');
@@ -268,7 +269,7 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     const QString base = ArtifactPath("offer-quotation");
     QProcess picture;
     picture.start(pdftoppm, {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, base});
-    ASSERT_TRUE(picture.waitForFinished(60000));
+    ASSERT_TRUE(picture.waitForFinished(kOtherProgramLimitMs));
     const QImage page(base + ".png");
     ASSERT_FALSE(page.isNull());
     // A4 at 72 dots per inch, with the blue band of the grand total somewhere on it.

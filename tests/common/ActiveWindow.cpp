@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <thread>
 
@@ -18,7 +19,12 @@ QString Describe(const QWidget* widget) {
     return QString("%1 (%2)").arg(widget->objectName(), widget->metaObject()->className());
 }
 
-bool IsActive(const QWidget* window) { return QApplication::activeWindow() == window; }
+// Shown on the screen as well: a window the platform has activated but not yet exposed paints
+// nothing, and a test that looks at its picture or clicks a place in it would meet an empty one.
+bool IsActive(const QWidget* window) {
+    return QApplication::activeWindow() == window && window->windowHandle() &&
+           window->windowHandle()->isExposed();
+}
 
 }  // namespace
 
@@ -42,10 +48,10 @@ bool WaitUntil(const std::function<bool()>& done) {
         return ::testing::AssertionFailure() << "the window " << Describe(window).toStdString()
                                              << " is not shown, so it cannot be made active";
     if (IsActive(window)) return ::testing::AssertionSuccess();
-    window->activateWindow();
+    if (QApplication::activeWindow() != window) window->activateWindow();
     if (!WaitUntil([window] { return IsActive(window); }))
         return ::testing::AssertionFailure()
-               << "the window " << Describe(window).toStdString() << " did not become active";
+               << "the window " << Describe(window).toStdString() << " did not become active on the screen";
     return ::testing::AssertionSuccess();
 }
 

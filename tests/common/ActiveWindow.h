@@ -18,7 +18,7 @@ class QWidget;
 bool WaitUntil(const std::function<bool()>& done);
 
 // Asks the platform to make the widget's window active, as a user's click on it does, and waits until
-// it is: the failure names the window.
+// it is, and shown on the screen: the failure names the window.
 ::testing::AssertionResult MakeActive(QWidget* widget);
 
 // Shows the window and makes it active.

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "common/OtherProgram.h"
+
 namespace {
 
 QString Soffice() { return QStandardPaths::findExecutable("soffice"); }
@@ -17,9 +19,6 @@ const QTemporaryDir& Profile() {
     static const QTemporaryDir profile;
     return profile;
 }
-
-// A conversion that takes longer than this has hung; the test fails instead of waiting forever.
-constexpr int kConversionLimitMs = 300000;
 
 }  // namespace
 
@@ -43,7 +42,7 @@ bool ConvertWithLibreOffice(const QStringList& files, const QString& filter, con
     process.start(Soffice(), QStringList{"-env:UserInstallation=file://" + Profile().path(), "--headless",
                                          "--norestore"} +
                                  extraArgs + QStringList{"--convert-to", filter, "--outdir", outDir} + files);
-    const bool finished = process.waitForFinished(kConversionLimitMs);
+    const bool finished = process.waitForFinished(kOtherProgramLimitMs);
     if (!finished) process.kill();
     const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (error) *error = QString::fromUtf8(process.readAll());

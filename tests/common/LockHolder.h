@@ -11,10 +11,10 @@
 inline bool StartStation(QProcess& process, const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!process.waitForStarted(kTestChildLimitMs)) return false;
+    if (!process.waitForStarted(kOtherProgramLimitMs)) return false;
     while (!process.canReadLine()) {
         if (process.state() == QProcess::NotRunning) return false;
-        if (!process.waitForReadyRead(kTestChildLimitMs)) return false;
+        if (!process.waitForReadyRead(kOtherProgramLimitMs)) return false;
     }
     return process.readLine().trimmed() == "held";
 }
@@ -38,14 +38,14 @@ public:
     void Stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(kTestChildLimitMs)) Kill();
+        if (!process_.waitForFinished(kOtherProgramLimitMs)) Kill();
     }
 
     // Ends the holder as a crash would, without any clean-up of its own.
     void Kill() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.kill();
-        process_.waitForFinished(kTestChildLimitMs);
+        process_.waitForFinished(kOtherProgramLimitMs);
     }
 
 private:
@@ -71,11 +71,11 @@ public:
     bool Finish() {
         if (process_.state() == QProcess::NotRunning) return finished_;
         process_.closeWriteChannel();
-        finished_ = process_.waitForFinished(kTestChildLimitMs) &&
+        finished_ = process_.waitForFinished(kOtherProgramLimitMs) &&
                     process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(kTestChildLimitMs);
+            process_.waitForFinished(kOtherProgramLimitMs);
         }
         return finished_;
     }

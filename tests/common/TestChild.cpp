@@ -23,13 +23,13 @@ int RunTestChild(const QString& name, const QStringList& arguments) {
 bool TTestChildProcess::Start(const QString& name, const QStringList& arguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QCoreApplication::applicationFilePath(), QStringList{"--vn-child", name} + arguments);
-    return process_.waitForStarted(kTestChildLimitMs);
+    return process_.waitForStarted(kOtherProgramLimitMs);
 }
 
 QString TTestChildProcess::ReadLine() {
     while (!process_.canReadLine()) {
         if (process_.state() == QProcess::NotRunning) return process_.readLine().trimmed();
-        if (!process_.waitForReadyRead(kTestChildLimitMs) && process_.state() != QProcess::NotRunning)
+        if (!process_.waitForReadyRead(kOtherProgramLimitMs) && process_.state() != QProcess::NotRunning)
             return QString();
     }
     return QString::fromUtf8(process_.readLine().trimmed());
@@ -37,11 +37,11 @@ QString TTestChildProcess::ReadLine() {
 
 void TTestChildProcess::WriteLine(const QString& line) {
     process_.write((line + "\n").toUtf8());
-    process_.waitForBytesWritten(kTestChildLimitMs);
+    process_.waitForBytesWritten(kOtherProgramLimitMs);
 }
 
 int TTestChildProcess::Finish() {
-    if (!process_.waitForFinished(kTestChildLimitMs)) {
+    if (!process_.waitForFinished(kOtherProgramLimitMs)) {
         Kill();
         return -1;
     }
@@ -51,5 +51,5 @@ int TTestChildProcess::Finish() {
 void TTestChildProcess::Kill() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
-    process_.waitForFinished(kTestChildLimitMs);
+    process_.waitForFinished(kOtherProgramLimitMs);
 }

@@ -5,14 +5,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/OtherProgram.h"
+
 // A second process for tests that must kill a program halfway or race two of them: this same test
 // program, started with "--vn-child <name> <arguments>", runs the function registered under that
 // name in place of the tests (inside the same offscreen application) and ends with its answer.
 using TTestChildMain = std::function<int(const QStringList& arguments)>;
-
-// No waiting on the clock: a second process is waited for this long only so that a lost one cannot
-// hang the suite; a loaded machine starting a sanitizer build takes many seconds.
-inline constexpr int kTestChildLimitMs = 120000;
 
 // Registers a child at program start: `static const TTestChild kChild("name", &Function);`.
 class TTestChild {

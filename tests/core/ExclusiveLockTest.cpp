@@ -125,7 +125,7 @@ protected:
     static QByteArray ReadLine(QProcess& side) {
         for (;;) {
             while (!side.canReadLine())
-                if (!side.waitForReadyRead(kTestChildLimitMs)) return {};
+                if (!side.waitForReadyRead(kOtherProgramLimitMs)) return {};
             const QByteArray line = side.readLine().trimmed();
             if (line.startsWith(kAnswer)) return line.mid(int(std::strlen(kAnswer)));
         }
@@ -135,7 +135,7 @@ protected:
         env.insert(kRaceEnv, QString("%1 %2").arg(role, Folder()));
         side.setProcessEnvironment(env);
         side.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExclusiveRaceSide.Run"});
-        ASSERT_TRUE(side.waitForStarted(kTestChildLimitMs));
+        ASSERT_TRUE(side.waitForStarted(kOtherProgramLimitMs));
         ASSERT_EQ(ReadLine(side), "ready") << side.readAllStandardError().toStdString();
     }
 };
@@ -159,7 +159,8 @@ TEST_F(ExclusiveLockTest, BackupAndAStartingStationNeverBothGoOn) {
         backup.write(QByteArray::number(delay(random)) + "\n");
         station.write(QByteArray::number(delay(random)) + "\n");
         // Sent now, not only when the first answer is awaited.
-        ASSERT_TRUE(backup.waitForBytesWritten(10000) && station.waitForBytesWritten(10000));
+        ASSERT_TRUE(backup.waitForBytesWritten(kOtherProgramLimitMs) &&
+                    station.waitForBytesWritten(kOtherProgramLimitMs));
         const QByteArray b = ReadLine(backup), s = ReadLine(station);
         ASSERT_TRUE((b == "in" || b == "out") && (s == "in" || s == "out")) << round;
         backupIn += b == "in";
@@ -172,8 +173,8 @@ TEST_F(ExclusiveLockTest, BackupAndAStartingStationNeverBothGoOn) {
     }
     backup.closeWriteChannel();
     station.closeWriteChannel();
-    ASSERT_TRUE(backup.waitForFinished(kTestChildLimitMs));
-    ASSERT_TRUE(station.waitForFinished(kTestChildLimitMs));
+    ASSERT_TRUE(backup.waitForFinished(kOtherProgramLimitMs));
+    ASSERT_TRUE(station.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(backup.exitCode(), 0) << backup.readAllStandardOutput().toStdString();
     EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardOutput().toStdString();
 

@@ -214,11 +214,11 @@ TEST_F(LocksTest, TwoStationsNeverHoldOneRecordAtOnce) {
     env.insert(kRaceEnv, path);
     other.setProcessEnvironment(env);
     other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LocksRaceStation.OtherStation"});
-    ASSERT_TRUE(other.waitForStarted(kTestChildLimitMs));
+    ASSERT_TRUE(other.waitForStarted(kOtherProgramLimitMs));
     // A card that finds the record busy opens read-only and says so; the race must never end in
     // "the lock file cannot be made" (the scripted dialogs fail the test on any message).
     const RaceTally mine = RunRaceStation(path, kRaceRounds);
-    ASSERT_TRUE(other.waitForFinished(kTestChildLimitMs));
+    ASSERT_TRUE(other.waitForFinished(kOtherProgramLimitMs));
     const QString output = QString::fromUtf8(other.readAllStandardOutput());
     EXPECT_EQ(other.exitCode(), 0) << output.toStdString();
     const qsizetype at = output.indexOf("tally ");

@@ -285,8 +285,7 @@ TEST_F(PoznamkyTest, RightsOnNotes) {
 
 TEST_F(PoznamkyTest, PismoOnTheCardSetsTheColourOfTheSelection) {
     TfrmKartaPozn card;
-    card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(ShowActive(&card));
     SelectStart(*card.reText, QString::fromUtf8("Zavolat panu Novákovi"), 7);
     ScriptedFontDialog user([](TFontChoice& choice) {
         choice.Color = QColor(255, 0, 0);
@@ -302,7 +301,6 @@ TEST_F(PoznamkyTest, TitleFieldOfTheCardShowsSettledNotesInGreen) {
     TfrmKartaPozn card;
     card.edtNazev->setText(QString::fromUtf8(TfrmKartaPozn::kUntitled));
     ASSERT_TRUE(ShowActive(&card));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_TRUE(card.reText->hasFocus());
     EXPECT_TRUE(card.acPismo->isEnabled());
     card.chckVyrizeno->setChecked(true);

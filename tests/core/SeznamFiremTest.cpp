@@ -87,7 +87,6 @@ TEST_F(SeznamFiremTest, ListsTheFirmDatabasesByNameWhateverTheCaseOfTheirFiles) 
         EXPECT_EQ(window.mtSeznamFirem.FieldByName("Soubor")->AsString(), "DEMO.MDB");
         EXPECT_FALSE(window.btnPridatDemo->isVisible());
         EXPECT_TRUE(ShowActive(&window));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
         const QImage picture = window.grab().toImage();
         picture.save(ArtifactPath("firm-list.png"));

@@ -22,6 +22,7 @@
 #include "common/FakeProgramLauncher.h"
 #include "common/FilePermissions.h"
 #include "common/ModalDriver.h"
+#include "common/OtherProgram.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
 #include "core/FirmSettings.h"
@@ -388,10 +389,10 @@ TEST_F(ExpXMLTest, AllDemoOffersMakeADocumentThatXmllintAccepts) {
     if (xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed";
     QProcess lint;
     lint.start(xmllint, {"--noout", path});
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    ASSERT_TRUE(lint.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     lint.start(xmllint, {"--xpath", "count(/VNData/SeznamNabidek/Nabidka)", path});
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    ASSERT_TRUE(lint.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(lint.readAllStandardOutput().trimmed(), QByteArray::number(offers));
 }
 
@@ -411,7 +412,7 @@ std::optional<QString> ReadBackWithPython(const QString& file, const QStringList
                                               file} +
                                   paths;
     reader.start(python, arguments);
-    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_TRUE(reader.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     return QString::fromUtf8(reader.readAllStandardOutput());
 }

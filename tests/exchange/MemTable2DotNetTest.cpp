@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "common/OtherProgram.h"
 #include "exchange/MemTable2DotNet.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
@@ -294,7 +295,7 @@ TEST(MemTable2DotNetTest, TheDocumentIsWellFormedForAnIndependentXmlReader) {
     ASSERT_TRUE(builder.SaveToFile(path));
     QProcess lint;
     lint.start(xmllint, {"--xpath", "string(//mtPolozkyNab/Popis)", path});
-    ASSERT_TRUE(lint.waitForFinished());
+    ASSERT_TRUE(lint.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
     EXPECT_EQ(QString::fromUtf8(lint.readAllStandardOutput()).trimmed(),
               QString::fromUtf8("Šroub <M8> & matka \"Ø\" 'x'"));

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "common/EditedTransferFile.h"
+#include "common/OtherProgram.h"
 #include "common/PlantedLink.h"
 #include "common/TempDir.h"
 #include "core/DataFolder.h"
@@ -233,7 +234,7 @@ TEST_F(SynchronizationTest, ExportWritesOneDatabaseMemberAtTheFirmVersionWithThe
     if (!unzip.isEmpty()) {
         QProcess p;
         p.start(unzip, {"-Z1", dat});
-        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_TRUE(p.waitForFinished(kOtherProgramLimitMs));
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString(kSyncDataFileName));
     }
     const QString out = PathOf("out/");

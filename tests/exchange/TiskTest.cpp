@@ -20,6 +20,7 @@
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
 #include "common/LogCapture.h"
+#include "common/OtherProgram.h"
 #include "common/SparseFile.h"
 #include "core/CommonUtils.h"
 #include "core/Session.h"
@@ -808,7 +809,7 @@ TEST_F(TiskExportTest, AnExportTemplateIsEditedInAPrivateCopyThatTakesItsPlaceWh
 TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
     QProcess probe;
     probe.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", "import xlrd"});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(kOtherProgramLimitMs) || probe.exitCode() != 0)
         GTEST_SKIP() << "python3-xlrd is not installed";
     for (const bool groups : {false, true}) {
         Session().PriceListGroupsShown = groups;
@@ -836,7 +837,7 @@ TEST_F(TiskExportTest, EveryShippedTemplateFillsAllItsFields) {
                  "cells = [str(c.value) for r in range(s.nrows) for c in s.row(r)]\n"
                  "print(s.nrows, len([c for c in cells if '##' in c]), 'Jistič B16 1pól 6 kA' in cells)\n",
                  file});
-            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_TRUE(p.waitForFinished(kOtherProgramLimitMs));
             const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(' ');
             ASSERT_EQ(out.size(), 3) << p.readAllStandardError().toStdString();
             EXPECT_GT(out[0].toInt(), 20);

@@ -21,6 +21,7 @@
 #include "common/FolderSwap.h"
 #include "common/LogCapture.h"
 #include "common/ModalDriver.h"
+#include "common/OtherProgram.h"
 #include "common/PlantedLink.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
@@ -225,7 +226,7 @@ TEST_F(ZalohovaniTest, BackupKilledHalfwayLeavesNoArchiveUnderItsNameAndTheNextS
                                          .join('|'));
         station.setProcessEnvironment(env);
         station.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledBackupStation.Run"});
-        EXPECT_TRUE(station.waitForFinished(120000));
+        EXPECT_TRUE(station.waitForFinished(kOtherProgramLimitMs));
         const QString output = QString::fromUtf8(station.readAllStandardOutput());
         const qsizetype at = output.indexOf(kReportsAnswer);
         reports =
@@ -306,7 +307,7 @@ TEST_F(ZalohovaniTest, ARestoreKilledOnAnotherStationIsFinishedByTheNextStartHer
     env.insert(kKilledRestoreEnv, QStringList{"3", theirs, PathOf("nova.mdb"), PathOf("nova.frx")}.join('|'));
     station.setProcessEnvironment(env);
     station.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledRestoreStation.Run"});
-    ASSERT_TRUE(station.waitForFinished(120000));
+    ASSERT_TRUE(station.waitForFinished(kOtherProgramLimitMs));
     ASSERT_EQ(station.exitStatus(), QProcess::CrashExit) << station.readAllStandardOutput().toStdString();
     ASSERT_FALSE(QFile::exists(Session().DataFolder + "DEMO.MDB"));
 

@@ -55,7 +55,7 @@ TEST_F(MeldranTest, ChecksAndCompactsWhatThePlainShellCannotCheck) {
     if (!shell.isEmpty()) {
         QProcess process;
         process.start(shell, {firm, "PRAGMA integrity_check;"});
-        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
         EXPECT_FALSE(process.readAllStandardOutput().trimmed() == "ok" && process.exitCode() == 0)
             << "the stock shell was expected to lack the JET collation";
     }
@@ -133,7 +133,7 @@ TEST_F(MeldranTest, TheShippedProgramReportsInBatchMode) {
 
     QProcess process;
     process.start(program, {"--batch", Folder()});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QString::fromUtf8("Global.MDB: v pořádku"))) << output.toStdString();
@@ -144,7 +144,7 @@ TEST_F(MeldranTest, TheShippedProgramReportsInBatchMode) {
     broken.write(QByteArray(4096, 'x'));
     broken.close();
     process.start(program, {"--batch", Folder()});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(process.exitCode(), 1);
 }
 

@@ -24,6 +24,7 @@
 #include "Zelvorn.h"
 #include "common/FolderSwap.h"
 #include "common/LogCapture.h"
+#include "common/OtherProgram.h"
 #include "common/ScriptedDialogs.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/SparseFile.h"
@@ -620,7 +621,7 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     QProcess run;
     run.start(program,
               {"?SYSTEMDATA=" + folder + "{S}?SYSTEMDATA", "?REPORTDATA=" + folder + "{R}?REPORTDATA"});
-    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_TRUE(run.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
     QFile pdf(folder + "cenik.pdf");
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -630,7 +631,7 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QProcess text;
     text.start(pdftotext, {"-layout", folder + "cenik.pdf", "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(kOtherProgramLimitMs));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     // The text reads back as it was written: a search for "firma" finds it.
     for (const char* expected : {"Ceník 1/1", "Skupina SVÍTIDLA", "Svítidlo LED", "1 234,50",
@@ -642,7 +643,7 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     ASSERT_FALSE(pdfinfo.isEmpty());
     QProcess infoRun;
     infoRun.start(pdfinfo, {folder + "cenik.pdf"});
-    ASSERT_TRUE(infoRun.waitForFinished(60000));
+    ASSERT_TRUE(infoRun.waitForFinished(kOtherProgramLimitMs));
     const QString properties = QString::fromUtf8(infoRun.readAllStandardOutput());
     EXPECT_TRUE(
         properties.contains(QRegularExpression(QString::fromUtf8("(^|\n)Title: +Standardní ceník\n"))))
@@ -652,7 +653,7 @@ TEST(ZelvornTest, TheProgramWritesThePdfOfAPdfExportJob) {
     QProcess bad;
     bad.start(program,
               {"?SYSTEMDATA=" + folder + "{nic}?SYSTEMDATA", "?REPORTDATA=" + folder + "{R}?REPORTDATA"});
-    ASSERT_TRUE(bad.waitForFinished(60000));
+    ASSERT_TRUE(bad.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(bad.exitCode(), 1);
 }
 
@@ -739,7 +740,7 @@ TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QProcess text;
     text.start(pdftotext, {pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(kOtherProgramLimitMs));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected :
          {QString::fromUtf8("IČ: ") + kLongIco, QString::fromUtf8("DIČ: ") + kLongDic,

@@ -29,7 +29,6 @@ struct GridWindow {
 
     void ShowWindow() {
         ASSERT_TRUE(ShowActive(&window));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(FocusOn(grid));
     }
 

@@ -150,7 +150,6 @@ TEST(SchemeButtonTest, PaintsFaceGradientBorderEdgesAndFocusOfEveryState) {
         layout->addWidget(buttons[i]);
     }
     ASSERT_TRUE(ShowActive(&holder));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     TSchemeButton &normal = *buttons[0], &over = *buttons[1], &down = *buttons[2], &disabled = *buttons[3],
                   &focused = *buttons[4];
     Enter(over);
@@ -317,7 +316,6 @@ TEST(SchemeButtonTest, ModalResultClosesTheDialogAfterTheClick) {
     bool openDuringClick = false;
     button->OnClick = [&] { openDuringClick = dialog.isVisible(); };
     ASSERT_TRUE(ShowActive(&dialog));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(openDuringClick);
     EXPECT_FALSE(dialog.isVisible());
@@ -339,7 +337,6 @@ TEST(SchemeButtonTest, DefaultTakesEnterAndCancelTakesEscapeFromTheWindow) {
     ok->SetDefault(true);
     cancel->SetCancel(true);
     ASSERT_TRUE(ShowActive(&dialog));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_TRUE(FocusOn(edit));
 
     QTest::keyClick(edit, Qt::Key_Return);

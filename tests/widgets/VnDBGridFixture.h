@@ -44,7 +44,6 @@ struct DBGridFixture : ::testing::Test {
         grid->setGeometry(0, 0, width, height);
         window.resize(width + 20, height + 20);
         ASSERT_TRUE(ShowActive(&window));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     // The grid goes before the table and the source it shows.

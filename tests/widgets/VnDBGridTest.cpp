@@ -6,6 +6,7 @@
 #include <set>
 
 #include "VnDBGridFixture.h"
+#include "common/ActiveWindow.h"
 #include "platform/text/OleDate.h"
 
 namespace {
@@ -454,8 +455,7 @@ TEST_F(DBGridTest, EditButtonWithoutHandlerOpensTheNestedTable) {
     nesting->nested = &items;
     grid->setObjectName("dbgGrid");
     grid->setGeometry(0, 0, 400, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ShowActive(&window));
     grid->SetDataSource(&source);
 
     grid->SelectColumn(grid->DataToRawColumn(0), 0);  // ID: no nested table
@@ -508,8 +508,7 @@ TEST_F(DBGridTest, ScrollBarOfADatasetWithoutRecordNumbers) {
     Build(100);
     grid = new UnnumberedGrid(&window);
     grid->setGeometry(0, 0, 500, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ShowActive(&window));
     grid->SetDataSource(&source);
     QScrollBar* bar = grid->verticalScrollBar();
     EXPECT_TRUE(bar->isEnabled());
@@ -561,8 +560,7 @@ TEST_F(DBGridTest, ScrollingByARowRepaintsOnlyTheRowsItMust) {
     grid = counting;
     grid->setGeometry(0, 0, 500, 240);
     window.resize(520, 260);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ShowActive(&window));
     grid->SetDataSource(&source);
     QApplication::processEvents();
     const int fit = grid->DataLink()->BufferCount();

@@ -22,7 +22,6 @@ struct GridTest : ::testing::Test {
         for (int c = 1; c <= 5; ++c) grid->SetColWidths(c, 80);
         window.resize(380, 240);
         ASSERT_TRUE(ShowActive(&window));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         textHeight = QFontMetrics(grid->font()).height();
     }
     QWidget* vp() { return grid->viewport(); }

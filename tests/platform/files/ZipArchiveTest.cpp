@@ -129,11 +129,11 @@ TEST_F(ZipArchiveTest, MembersKeepTheirOrderAndBareNamesAndComeBackWhole) {
     if (unzip.isEmpty()) GTEST_SKIP() << "unzip is not installed";
     QProcess process;
     process.start(unzip, {"-Z1", archive});
-    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
               QStringList({"info.ini", "DEMO.MDB"}));
     process.start(unzip, {"-tq", archive});
-    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(process.exitCode(), 0);
 }
 
@@ -315,7 +315,7 @@ TEST_F(ZipArchiveTest, AnArchiveOntoAFullDiskSaysThatTheDiskIsFull) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(unshare, {"--mount", "--map-root-user", "sh", "-c", script, "sh", PathOf("full"),
                             PathOf("sources"), QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_TRUE(process.waitForFinished(kOtherProgramLimitMs));
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
     if (process.exitCode() == kCannotMount || process.exitCode() == kCannotUnshare)
         GTEST_SKIP() << "no file system of its own can be mounted here";

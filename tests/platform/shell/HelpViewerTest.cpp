@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/FakeUrlLauncher.h"
 #include "common/TempDir.h"
@@ -128,7 +129,7 @@ TEST_F(HelpViewerTest, EngineOpensTheViewerWindowOnTheRequestedPage) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* v = qobject_cast<THelpViewer*>(w); v && v->isVisible()) viewer = v;
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    ASSERT_TRUE(MakeActive(viewer));
     EXPECT_EQ(viewer->windowTitle(), "Nápověda");
     EXPECT_EQ(viewer->CurrentPage(), "pgSitovyProvoz.htm");
     const QPixmap picture = viewer->grab();

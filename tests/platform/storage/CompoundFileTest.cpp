@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "common/OtherProgram.h"
 #include "common/TempDir.h"
 #include "platform/storage/CompoundFile.h"
 
@@ -43,7 +44,7 @@ QStringList OlefileListing(const QString& path) {
              "    d = o.openstream(e).read()\n"
              "    print('/'.join(e), len(d), hashlib.md5(d).hexdigest())\n",
              path});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(kOtherProgramLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     lines.sort();

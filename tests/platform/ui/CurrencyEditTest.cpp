@@ -162,8 +162,7 @@ TEST(CurrencyEditTest, AFieldIsNeverNarrowerThanTheNumberItShows) {
     row->addWidget(profit);
     row->addWidget(new QLineEdit(&window));
     window.resize(160, 40);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ShowActive(&window));
     const int usual = profit->sizeHint().width();
 
     struct Case {

@@ -23,7 +23,6 @@ struct GridFixture : ::testing::Test {
         grid.SetOptions(grid.Options() | goColSizing);
         grid.resize(260, 200);
         ASSERT_TRUE(ShowActive(&grid));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
     void Move(QPoint p) {
         QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(grid.viewport()->mapToGlobal(p)), Qt::NoButton,
@@ -140,7 +139,6 @@ TEST(GridSelection, MovesKeepOrMoveTheAnchor) {
     grid.SetRowCount(10);
     grid.resize(400, 240);
     ASSERT_TRUE(ShowActive(&grid));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     ASSERT_TRUE(FocusOn(&grid));
     auto sel = [&] {
         const TGridRect r = grid.Selection();

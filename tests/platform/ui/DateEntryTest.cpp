@@ -88,7 +88,6 @@ protected:
         layout->addWidget(next_);
         layout->addWidget(ok_);
         ASSERT_TRUE(ShowActive(&card_));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card_));
     }
     void TearDown() override { card_.hide(); }
 

@@ -32,7 +32,6 @@ protected:
         layout_->addWidget(ok_);
         layout_->addWidget(storno_);
         ASSERT_TRUE(ShowActive(&card_));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card_));
     }
     void TearDown() override { card_.hide(); }
 

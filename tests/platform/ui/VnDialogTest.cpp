@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include "common/ActiveWindow.h"
 #include "platform/ui/VnDialog.h"
 
 namespace {
@@ -13,8 +14,7 @@ protected:
     void SetUp() override {
         main_.show();
         main_.setEnabled(false);
-        dialog_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+        ASSERT_TRUE(ShowActive(&dialog_));
     }
     void TearDown() override {
         dialog_.hide();
