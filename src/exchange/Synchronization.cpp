@@ -1054,11 +1054,7 @@ void TSynchronization::OneRowPerCode(TADOConnection& working) {
         }
         const TLevelSettings rule =
             LevelSettingsOf([&](const char* column) { return RowValue(*rules, r, column); });
-        const TLevelSettings& kept = level->second;
-        const bool sameSettings = rule.Hodnota == kept.Hodnota && rule.TypHodnoty == kept.TypHodnoty &&
-                                  rule.VychCena == kept.VychCena && rule.Zaok == kept.Zaok &&
-                                  rule.Prepocitat == kept.Prepocitat && rule.SDPH == kept.SDPH;
-        const bool takenOver = rules->Value(r, 3).toBool() && sameSettings;
+        const bool takenOver = rules->Value(r, 3).toBool() && SameValues(rule, level->second);
         TParameters params;
         params.AddParameter("Zkratka")->Value = levels.Spelled(code);
         params.AddParameter("Prevzato")->Value = takenOver;

@@ -75,10 +75,9 @@ int TItemPriceCalc::Decimals() const { return ZaokDecimals(ZaokOf(Zaok)); }
 long double TItemPriceCalc::NetBasePrice() const { return SDPH ? PrCenaDruha : ProdCena; }
 
 TBasePrices BasePricesOfNet(long double net, bool sdph, long double rate, int zaok) {
-    const auto d = static_cast<uint8_t>(ZaokDecimals(ZaokOf(zaok)));
-    const long double gross = RoundPrice(TRoundMode::Nearest, d, CalcVat(false, TVatKind::Gross, net, rate));
-    return {FieldValue(sdph ? gross : net, kItemPriceDecimals),
-            FieldValue(sdph ? net : gross, kItemPriceDecimals)};
+    const long double held = FieldValue(net, kItemPriceDecimals);
+    const long double gross = SecondBasePrice(net, false, rate, zaok);
+    return {sdph ? gross : held, sdph ? held : gross};
 }
 
 long double SaleNetFromPurchase(TItemValueRule rule, long double purchase, long double marze,

@@ -87,6 +87,9 @@ struct TLevelSettings {
     bool Prepocitat = false;
     bool SDPH = false;
 };
+// Whether two hold the same values to price by, the code left aside: a rule taken over from its level
+// holds the level's.
+bool SameValues(const TLevelSettings& a, const TLevelSettings& b);
 // The settings as a level's or a rule's row holds them, each column's value asked of `valueOf`.
 TLevelSettings LevelSettingsOf(const std::function<QVariant(const char* column)>& valueOf);
 // A level rule with the code of its price group; the code is empty when the group is gone.

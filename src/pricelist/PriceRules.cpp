@@ -367,6 +367,11 @@ TLevelSettings LevelSettingsOf(const std::function<QVariant(const char* column)>
     return s;
 }
 
+bool SameValues(const TLevelSettings& a, const TLevelSettings& b) {
+    return a.Hodnota == b.Hodnota && a.TypHodnoty == b.TypHodnoty && a.VychCena == b.VychCena &&
+           a.Zaok == b.Zaok && a.Prepocitat == b.Prepocitat && a.SDPH == b.SDPH;
+}
+
 TPriceLevelMap::TPriceLevelMap(const std::vector<TLevelSettings>& levels) {
     levels_.reserve(static_cast<qsizetype>(levels.size()));
     for (const TLevelSettings& level : levels)
@@ -385,11 +390,7 @@ TRuleFault RuleFault(const TGroupRule& rule, const TPriceLevelMap& levels) {
     const TLevelSettings* level = levels.Find(rule.Settings.Zkratka);
     if (level == nullptr) return TRuleFault::MissingLevel;
     if (!rule.Prevzato) return TRuleFault::None;
-    const TLevelSettings& r = rule.Settings;
-    const bool same = r.Hodnota == level->Hodnota && r.TypHodnoty == level->TypHodnoty &&
-                      r.VychCena == level->VychCena && r.Zaok == level->Zaok &&
-                      r.Prepocitat == level->Prepocitat && r.SDPH == level->SDPH;
-    return same ? TRuleFault::None : TRuleFault::TakenOverDiffers;
+    return SameValues(rule.Settings, *level) ? TRuleFault::None : TRuleFault::TakenOverDiffers;
 }
 
 namespace {
