@@ -198,12 +198,25 @@ private:
     bool Matching() const { return def_.Porovnavat; }
     bool CreatesNew() const { return !def_.Porovnavat || def_.CheckNovaPolozka; }
     bool SettingsOnUpdate() const { return !def_.CheckNastavNaNove; }
+    // Whether a row writes the kind of the recalculation: a new item's always, a stored one's where
+    // the user may choose it. A user who may only switch the recalculation off leaves the kind as
+    // the item stores it.
+    bool WritesKind(bool isNew) const {
+        return def_.CheckPrepocitat && (isNew || (SettingsOnUpdate() && MayPriceFromPurchasePrices()));
+    }
+    // Tells in the protocol that the user lacks the purchase-price right for what `lead` names.
+    void RightRefused(const QString& lead, const TPurchasePricing& pricing);
     bool CheckTargets();
     void LoadSearchedItems();
     void WriteHeader(int count);
     QString UpdateSql() const;
     // One source row; false ends the run with the result in result_.
     bool ImportRow(int row);
+    struct TSearchedItem;
+    // Whether the row may bring its item (stored as `stored`, null for a new one, whose settings
+    // stand in params) under the definition's price group; false ends the run after the protocol
+    // names the row and the right.
+    bool GroupMoveTaken(int row, const TSearchedItem* stored, TParameter* const* params);
     void PriceNewItem(int slot);
     // Writes the rows of the batch filled in so far; false ends the run with the result in result_.
     bool WriteNewItems();
@@ -228,6 +241,7 @@ private:
         int zaok;
         bool sdph;
         QString group;  // CenSkupina
+        TItemPricing own;
     };
     std::vector<TSearchedItem> searchedItems_;
     // New items are written kBatchRows at a time, by one statement with a set of parameters per
@@ -245,16 +259,22 @@ private:
     // batch.
     std::vector<TParameter*> savedParams_;
     std::unique_ptr<TItemRecalcRun> recalc_;
+    // What bringing the run's items under the definition's price group does.
+    std::unique_ptr<TPriceGroupMove> groupMove_;
     // What every new item starts from.
     const std::vector<QVariant> newItem_ = NewItemDefaults();
 };
+
+void TItemImportRun::RightRefused(const QString& lead, const TPurchasePricing& pricing) {
+    for (const QString& line : PurchasePricingRefusal(pricing.Reason()).split('\r'))
+        Line(lead + line, TProtocolKind::Red);
+}
 
 bool TItemImportRun::CheckTargets() {
     // Refused before anything is read or written, the reason and the right needed in the protocol.
     if (const TPurchasePricing pricing = ImportPurchasePricing(def_);
         pricing.NeedsRight() && !MayPriceFromPurchasePrices()) {
-        for (const QString& line : PurchasePricingRefusal(pricing.Reason()).split('\r'))
-            Line(QString::fromUtf8(kItemRunPurchaseRefused) + line, TProtocolKind::Red);
+        RightRefused(QString::fromUtf8(kItemRunPurchaseRefused), pricing);
         return false;
     }
     resolved_ = def_;
@@ -296,6 +316,10 @@ void TItemImportRun::LoadSearchedItems() {
     TField* zaok = q.FieldByName("Zaok");
     TField* sdph = q.FieldByName("SDPH");
     TField* group = q.FieldByName("CenSkupina");
+    TField* prepocitat = q.FieldByName("Prepocitat");
+    TField* typHodnoty = q.FieldByName("TypHodnoty");
+    TField* marze = q.FieldByName("Marze");
+    TField* rabat = q.FieldByName("Rabat");
     searchedItems_.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next()) {
         if (!ref) break;
@@ -303,7 +327,12 @@ void TItemImportRun::LoadSearchedItems() {
         const QString key = ref->AsString().toCaseFolded();
         if (!searched_.contains(key)) searched_.insert(key, static_cast<int>(searchedItems_.size()));
         searchedItems_.push_back(
-            {id->AsInteger(), rate->AsFloat(), zaok->AsInteger(), sdph->AsBoolean(), group->AsString()});
+            {id->AsInteger(),
+             rate->AsFloat(),
+             zaok->AsInteger(),
+             sdph->AsBoolean(),
+             group->AsString(),
+             {prepocitat->AsBoolean(), typHodnoty->AsInteger(), marze->AsFloat(), rabat->AsFloat()}});
     }
     q.Close();
 }
@@ -337,7 +366,6 @@ QString TItemImportRun::UpdateSql() const {
         if (def_.Items[t.field].Check) sql += QString(", %1 = :%1").arg(QLatin1String(t.column));
     }
     if (def_.Items[ifNakCena].Check) sql += ", NakCena = :NakCena";
-    const bool prepocitat = def_.CheckPrepocitat && SettingsOnUpdate();
     if (def_.Items[ifHodnota].Check)
         sql += def_.TypHodnota == TImportValueKind::Rabat ? ", Rabat = :Rabat, TypHodnoty = :TypHodnoty"
                                                           : ", Marze = :Marze, TypHodnoty = :TypHodnoty";
@@ -349,7 +377,7 @@ QString TItemImportRun::UpdateSql() const {
         if (def_.CheckTypCeny) sql += ", SDPH = :SDPH";
         if (def_.CheckPrepocitat) sql += ", Prepocitat = :Prepocitat";
     }
-    if (prepocitat && !def_.Items[ifHodnota].Check) sql += ", TypHodnoty = :TypHodnoty";
+    if (WritesKind(false) && !def_.Items[ifHodnota].Check) sql += ", TypHodnoty = :TypHodnoty";
     return sql + " WHERE ID = :IDZaznamu";
 }
 
@@ -435,7 +463,6 @@ bool TItemImportRun::ImportRow(int row) {
         return false;
     }
 
-    const bool prepocitat = def_.CheckPrepocitat && (isNew || SettingsOnUpdate());
     if (isNew || SettingsOnUpdate()) {
         if (def_.CheckCenSkup)
             put(icCenSkupina, FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text);
@@ -444,10 +471,13 @@ bool TItemImportRun::ImportRow(int row) {
         if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
         if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != TImportRecalculate::No);
     }
-    if (prepocitat)
+    if (WritesKind(isNew))
         put(icTypHodnoty, int(def_.ValuePrepocPodle));
     else if (!isNew && def_.Items[ifHodnota].Check)
         put(icTypHodnoty, int(def_.TypHodnota));
+    if (def_.CheckCenSkup && (isNew || SettingsOnUpdate()) &&
+        !GroupMoveTaken(row, isNew ? nullptr : &searchedItems_[match], params))
+        return false;
     if (def_.Items[ifProdCena].Check) {
         // The recalculation takes the price of the item's own kind (its group's, when the group
         // imposes its settings) as the entered one. An imported price of the other kind is written
@@ -502,6 +532,21 @@ bool TItemImportRun::ImportRow(int row) {
     }
     ++updated_;
     return true;
+}
+
+bool TItemImportRun::GroupMoveTaken(int row, const TSearchedItem* stored, TParameter* const* params) {
+    // What the row leaves of the item's own settings: a stored item keeps those it does not write.
+    TItemPricing after = stored ? stored->own : TItemPricing();
+    if (params[icPrepocitat]) after.Prepocitat = params[icPrepocitat]->Value.toBool();
+    if (params[icTypHodnoty]) after.TypHodnoty = params[icTypHodnoty]->Value.toInt();
+    if (params[icMarze]) after.Marze = params[icMarze]->Value.toDouble();
+    if (params[icRabat]) after.Rabat = params[icRabat]->Value.toDouble();
+    const TPurchasePricing pricing =
+        stored ? groupMove_->Of(stored->group, stored->own, after) : groupMove_->OfNew(after);
+    if (!pricing.NeedsRight() || MayPriceFromPurchasePrices()) return true;
+    RightRefused(RowRefusedLine(row), pricing);
+    result_ = -1;
+    return false;
 }
 
 bool TItemImportRun::WriteNewItems() {
@@ -655,6 +700,9 @@ int TItemImportRun::Run() {
                 savedParams_.push_back(insert_->Param(InsertParamName(slot, c)));
         }
         recalc_ = std::make_unique<TItemRecalcRun>();
+        if (def_.CheckCenSkup)
+            groupMove_ = std::make_unique<TPriceGroupMove>(
+                FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text);
         if (Matching()) {
             update_ = std::make_unique<TRunStatement>(UpdateSql());
             for (const char* c : kInsertColumns)
@@ -711,7 +759,7 @@ TPurchasePricing ImportPurchasePricing(const TImportDefinition& def) {
     const bool recalculated = def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
     if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || recalculated)
         return TPurchasePricing::Through(QString::fromUtf8(kImportPurchaseValues));
-    return def.CheckCenSkup ? GroupPurchasePricing(def.CenSkupina) : TPurchasePricing::Nothing();
+    return TPurchasePricing::Nothing();
 }
 
 int ImportPriceListItems(const TImportDefinition& def, IImportProtocol& protocol) {

@@ -137,9 +137,9 @@ inline constexpr const char* kItemRunExecuteFailed =
     "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.";
 // Why an item definition would set sale prices through the purchase price, which needs the right
 // to see it: it imports purchase prices or the margin or rabat value (from a column or as a fixed
-// value), switches the recalculation by them on, or gives the items a price group that imposes one.
-// Items whose recalculation is already on follow their own settings, as the item card and the
-// repricing keep them.
+// value), or switches the recalculation by them on. Items whose recalculation is already on follow
+// their own settings, as the item card and the repricing keep them. What its price group does is
+// asked of each item the run brings under it, as the run meets the item.
 TPurchasePricing ImportPurchasePricing(const TImportDefinition& def);
 inline constexpr const char* kImportPurchaseValues =
     "Definice importu nastavuje položkám nákupní cenu, pevnou marži nebo pevný rabat, nebo automatický "

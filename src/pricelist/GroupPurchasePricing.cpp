@@ -1,5 +1,6 @@
 #include "pricelist/GroupPurchasePricing.h"
 
+#include <QHash>
 #include <algorithm>
 #include <memory>
 
@@ -7,7 +8,6 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Rowset.h"
-#include "pricelist/PriceListApi.h"
 
 namespace {
 
@@ -70,6 +70,21 @@ TPurchasePricing Answer(TGroupChangeEffect effect, const QString& code) {
     return TPurchasePricing();
 }
 
+// The answer of the gate for an effect of moving an item under the group of the code, or under none.
+TPurchasePricing MoveAnswer(TGroupChangeEffect effect, const QString& code, bool group) {
+    switch (effect) {
+        case TGroupChangeEffect::None:
+            return TPurchasePricing::Nothing();
+        case TGroupChangeEffect::GroupFigures:
+        case TGroupChangeEffect::PricesFromPurchase:
+            return TPurchasePricing::Through(group ? QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code)
+                                                   : QString::fromUtf8(kLeaveWouldPriceFromPurchase));
+        case TGroupChangeEffect::ItemFigures:
+            return TPurchasePricing::Through(QString::fromUtf8(kMoveWouldOverwriteFigures).arg(code));
+    }
+    return TPurchasePricing();
+}
+
 TGroupState ReadGroup(const QString& where, const TParameters& params) {
     TADOConnection& con = MainData().ADOConAgenda;
     const std::unique_ptr<TRowset> rows = con.OpenRowset(
@@ -121,7 +136,7 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
     // anyone later, applies them. Nobody who cannot see them sets them blind.
     const TGroupPricing& b = before.Pricing;
     const TGroupPricing& a = after.Pricing;
-    if (b.Marze != a.Marze || b.Rabat != a.Rabat || b.Prepocitat != a.Prepocitat ||
+    if (!SameFigure(b.Marze, a.Marze) || !SameFigure(b.Rabat, a.Rabat) || b.Prepocitat != a.Prepocitat ||
         b.TypHodnoty != a.TypHodnoty)
         return TGroupChangeEffect::GroupFigures;
     return AddsPurchaseRule(before.PurchaseRules, after.PurchaseRules)
@@ -129,21 +144,36 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
                : TGroupChangeEffect::None;
 }
 
-TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to) {
+TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to,
+                                  const TItemPricing& after) {
     if (AddsPurchaseRule(RulesOf(from), RulesOf(to))) return TGroupChangeEffect::PricesFromPurchase;
     const TItemPricing was = Applied(item, from);
-    const TItemPricing will = Applied(item, to);
+    const TItemPricing will = Applied(after, to);
     // Switched off, the recalculation leaves the sale price the item has; switched on, to the other
     // figure or to another value of its figure, it sets one from the purchase price.
     const bool byMargin = will.TypHodnoty == 0;
-    if (will.Prepocitat && (!was.Prepocitat || was.TypHodnoty != will.TypHodnoty ||
-                            (byMargin ? was.Marze != will.Marze : was.Rabat != will.Rabat)))
+    if (will.Prepocitat &&
+        (!was.Prepocitat || was.TypHodnoty != will.TypHodnoty ||
+         !(byMargin ? SameFigure(was.Marze, will.Marze) : SameFigure(was.Rabat, will.Rabat))))
         return TGroupChangeEffect::PricesFromPurchase;
     // A group that takes the item's own settings away writes its figures over the item's stored
     // ones; one that gives them back writes nothing.
-    const bool figuresChange = was.Marze != will.Marze || was.Rabat != will.Rabat;
-    const bool overwrites = will.Marze != item.Marze || will.Rabat != item.Rabat;
+    const bool figuresChange = !SameFigure(was.Marze, will.Marze) || !SameFigure(was.Rabat, will.Rabat);
+    const bool overwrites = !SameFigure(will.Marze, item.Marze) || !SameFigure(will.Rabat, item.Rabat);
     return figuresChange && overwrites ? TGroupChangeEffect::ItemFigures : TGroupChangeEffect::None;
+}
+
+TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to) {
+    return ItemMoveEffect(item, from, to, item);
+}
+
+TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to) {
+    return !RulesOf(to).empty() || Applied(item, to).Prepocitat ? TGroupChangeEffect::PricesFromPurchase
+                                                                : TGroupChangeEffect::None;
+}
+
+bool SameFigure(long double a, long double b) {
+    return FieldValue(a, kCardPercentDecimals) == FieldValue(b, kCardPercentDecimals);
 }
 
 TGroupState StoredGroupState(int id) {
@@ -205,20 +235,27 @@ TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& co
     return TPurchasePricing::Nothing();
 }
 
-bool PriceGroupPricesFromPurchase(const QString& code) {
-    if (code.isEmpty()) return false;
-    // Every group the database takes the code for: a firm may still hold two from before.
-    const std::unique_ptr<TRowset> ids = MainData().ADOConAgenda.OpenRowset(
-        "SELECT ID FROM CenSkup WHERE Zkratka = :Zkratka", Parameter("Zkratka", code));
-    for (size_t i = 0; i < ids->RowCount(); ++i) {
-        const TGroupState group = StoredGroupState(ids->Value(i, 0).toInt());
-        if (PricesFromPurchase(group.Pricing) || !group.PurchaseRules.empty()) return true;
-    }
-    return false;
+struct TPriceGroupMove::TState {
+    TGroupState to;
+    QString toCode;
+    // The groups of the codes the moved items carry, by the code as the items spell it.
+    QHash<QString, TGroupState> from;
+};
+
+TPriceGroupMove::TPriceGroupMove(const QString& to) : d_(std::make_unique<TState>()) {
+    d_->to = StoredGroupStateOf(to);
+    d_->toCode = to;
 }
 
-TPurchasePricing GroupPurchasePricing(const QString& code) {
-    return PriceGroupPricesFromPurchase(code)
-               ? TPurchasePricing::Through(QString::fromUtf8(kGroupPricesFromPurchase).arg(code))
-               : TPurchasePricing::Nothing();
+TPriceGroupMove::~TPriceGroupMove() = default;
+
+TPurchasePricing TPriceGroupMove::Of(const QString& from, const TItemPricing& item,
+                                     const TItemPricing& after) {
+    auto found = d_->from.constFind(from);
+    if (found == d_->from.constEnd()) found = d_->from.insert(from, StoredGroupStateOf(from));
+    return MoveAnswer(ItemMoveEffect(item, *found, d_->to, after), d_->toCode, d_->to.Exists);
+}
+
+TPurchasePricing TPriceGroupMove::OfNew(const TItemPricing& item) {
+    return MoveAnswer(NewItemEffect(item, d_->to), d_->toCode, d_->to.Exists);
 }

@@ -1,15 +1,18 @@
 #pragma once
 
-// Whether a change of a price group prices anything through the purchase price, decided once for
-// every route that changes a group, from what the change would do to the items under it. A user who
-// may not see purchase prices must neither set a sale price from them nor overwrite the margins and
-// rabats he cannot see. Nothing here writes; the routes ask the purchase-pricing gate with the answer.
+// Whether a change of a price group, or a move of items from one group to another, prices anything
+// through the purchase price, decided once for every route that changes a group (the group card,
+// its delete, the level card) and every route that moves items (TPriceGroupMove), from what the
+// change would do to each item it concerns. A user who may not see purchase prices must neither set
+// a sale price from them nor overwrite the margins and rabats he cannot see. Nothing here writes;
+// the routes ask the purchase-pricing gate with the answer.
 
 #include <QString>
 #include <vector>
 
 #include "core/PurchasePrices.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/PriceListApi.h"
 
 // What a price group sets of its items' base sale price: with "vlastní" unticked it imposes its
 // recalculation from the purchase price by the fixed margin or rabat on every item of the group.
@@ -38,15 +41,6 @@ struct TGroupState {
     std::vector<TPurchaseRule> PurchaseRules;
 };
 
-// The settings an item stores of its own and a group without "vlastní" replaces at the item's next
-// recalculation: the recalculation from the purchase price, its kind, the fixed margin and rabat.
-struct TItemPricing {
-    bool Prepocitat = false;
-    int TypHodnoty = 0;
-    double Marze = 0;
-    double Rabat = 0;
-};
-
 // What a change does through the purchase price, the first found in this order.
 enum class TGroupChangeEffect {
     None,
@@ -63,8 +57,18 @@ enum class TGroupChangeEffect {
 // What changing a group from before to after does by itself, whatever items carry its code.
 TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupState& after);
 // What it does to an item of the given own settings that falls under `from` now and under `to` after
-// the change: the next recalculation of the item applies the group it falls under.
+// the change: the next recalculation of the item applies the group it falls under. `after` is what
+// the change leaves of the item's own settings (a route that moves it may switch its recalculation
+// off as well); its stored figures are the ones a group could overwrite.
+TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to,
+                                  const TItemPricing& after);
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to);
+// What putting a new item of these settings under `to` does: nothing of it is stored yet, so only a
+// sale price set from the purchase price counts.
+TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to);
+// Whether two margins or rabats are one figure as the cards hold and store them: a figure read back
+// from the database and the same figure typed into a field are one.
+bool SameFigure(long double a, long double b);
 
 // The group as stored under its key, or under its code (any letter case); no group for 0 or an
 // empty code, or when none is stored so.

@@ -203,19 +203,19 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
         CheckOption(p, "chckPrepocitatCenu", QString::fromUtf8("cenu automaticky přepočítat podle"));
     cbxTypHodnoty = Choice(p, "cbxTypHodnoty", ValueRuleTexts());
     lblPevnaMarze = TextLabel(p, QString::fromUtf8(kMarginCaption), "lblPevnaMarze");
-    curMarze = NumberEntry(p, "curMarze", kItemPercentDecimals, kPercentFormat);
+    curMarze = NumberEntry(p, "curMarze", kCardPercentDecimals, kPercentFormat);
     lblPevnaMarzeProc = TextLabel(p, "%", "lblPevnaMarzeProc");
     lblSkutMarze = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutMarze");
-    curMarzeSkut = NumberEntry(p, "curMarzeSkut", kItemPercentDecimals, kPercentFormat);
+    curMarzeSkut = NumberEntry(p, "curMarzeSkut", kCardPercentDecimals, kPercentFormat);
     curMarzeSkut->setReadOnly(true);
     lblSkutMarzeProc = TextLabel(p, "%", "lblSkutMarzeProc");
     lblPevnyRabat = TextLabel(p, QString::fromUtf8(kRabatCaption), "lblPevnyRabat");
-    curRabat = NumberEntry(p, "curRabat", kItemPercentDecimals, kPercentFormat);
+    curRabat = NumberEntry(p, "curRabat", kCardPercentDecimals, kPercentFormat);
     // A rabat past the whole sale price would price the item below nothing.
     LimitField(*curRabat, TValueKind::Rabat);
     lblPevnyRabatProc = TextLabel(p, "%", "lblPevnyRabatProc");
     lblSkutRabat = TextLabel(p, QString::fromUtf8("Skutečnost"), "lblSkutRabat");
-    curRabatSkut = NumberEntry(p, "curRabatSkut", kItemPercentDecimals, kPercentFormat);
+    curRabatSkut = NumberEntry(p, "curRabatSkut", kCardPercentDecimals, kPercentFormat);
     curRabatSkut->setReadOnly(true);
     lblSkutRabatProc = TextLabel(p, "%", "lblSkutRabatProc");
     edtCenSkup = TextEntry(p, "edtCenSkup", 10);
@@ -684,21 +684,28 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     ShowPrices();
 }
 
+TPurchasePricing TfrmKartaZasoby::GroupMovePricing(const QString& code) const {
+    TPriceGroupMove move(code);
+    // The card's own settings are the stored ones, or those a group the user picked before gave it.
+    const TItemPricing own{Calc.Prepocitat, int(Calc.TypHodnoty), static_cast<double>(Calc.Marze),
+                           static_cast<double>(Calc.Rabat)};
+    return EditsStored ? move.Of(Calc.CenSkupina, own) : move.OfNew(own);
+}
+
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
         const QString code = id != 0 ? groups.FieldByName("Zkratka")->AsString() : QString();
-        // A group that prices from the purchase price would show it in the sale price it sets.
-        if (id != 0 && !PurchasePricingRefused(GroupPurchasePricing(code)))
+        if (id != 0 && !PurchasePricingRefused(GroupMovePricing(code)))
             ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
-    if (TakePricingTexts()) LoadItemPriceGroup(0);
+    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(QString()))) LoadItemPriceGroup(0);
 }
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {
@@ -1074,6 +1081,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         ShowStoredText(card.edtObrazek, items.FieldByName("Obrazek")->AsString());
         card.SetDostupnost(items.FieldByName("Dostupnost")->AsString());
         if (mode == TItemCardMode::Edit) card.RepID = items.FieldByName("RepID")->AsString();
+        card.EditsStored = mode == TItemCardMode::Edit;
 
         card.Calc.LoadPrices(items);
         if (!card.SelectVatRate(card.Calc.SazbaDPH)) ShowWarning(QString::fromUtf8(kItemVatRateChanged));

@@ -125,6 +125,9 @@ public:
 
     // The card's own key of the row (a new GUID at every opening, the row's when it is edited).
     QString RepID;
+    // Whether the card edits a stored item: a new item and a copy have no stored settings that a
+    // price group could overwrite.
+    bool EditsStored = false;
     // Writes the card's item when OK passes the card's checks; false keeps the card open (the
     // save met a database error and the user has been told). Set by whoever opened the card.
     std::function<bool()> OnSave;
@@ -151,6 +154,9 @@ public:
     void btnOKClick();
     void btnCenSkupVyberClick();
     void btnCenSkupZrusClick();
+    // What bringing the card's item under the group of the code (none for an empty one) sets
+    // through the purchase price.
+    TPurchasePricing GroupMovePricing(const QString& code) const;
     // The fields the card prices by, each taken or refused with its message: false at the first refused.
     bool TakePricingTexts();
     void btnPrepocitatClick();

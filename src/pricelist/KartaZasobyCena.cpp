@@ -166,8 +166,8 @@ void TItemPriceCalc::LoadPrices(const TDataSet& item) {
     SazbaDPH = Float(item, "SazbaDPH");
     SDPH = Bool(item, "SDPH");
     NakCena = FieldValue(Float(item, "NakCena"), kItemPriceDecimals);
-    Marze = FieldValue(Float(item, "Marze"), kItemPercentDecimals);
-    Rabat = FieldValue(Float(item, "Rabat"), kItemPercentDecimals);
+    Marze = FieldValue(Float(item, "Marze"), kCardPercentDecimals);
+    Rabat = FieldValue(Float(item, "Rabat"), kCardPercentDecimals);
     TypHodnoty = RuleChoice(Int(item, "TypHodnoty"));
     const long double gross = FieldValue(Float(item, "PrCenaSDPH"), kItemPriceDecimals);
     const long double net = FieldValue(Float(item, "PrCenaBDPH"), kItemPriceDecimals);
@@ -178,8 +178,8 @@ void TItemPriceCalc::LoadPrices(const TDataSet& item) {
 void TItemPriceCalc::TakeGroupSettings(const TDataSet& group) {
     Prepocitat = Bool(group, "Prepocitat");
     TypHodnoty = RuleChoice(Int(group, "TypHodnoty"));
-    Marze = FieldValue(Float(group, "Marze"), kItemPercentDecimals);
-    Rabat = FieldValue(Float(group, "Rabat"), kItemPercentDecimals);
+    Marze = FieldValue(Float(group, "Marze"), kCardPercentDecimals);
+    Rabat = FieldValue(Float(group, "Rabat"), kCardPercentDecimals);
     SDPH = Bool(group, "SDPH");
     Zaok = int(ZaokOf(Int(group, "Zaok")));
 }
@@ -396,8 +396,8 @@ void TItemPriceCalc::LoadPrices(const TItemPriceRow& item) {
     SazbaDPH = item.SazbaDPH;
     SDPH = item.SDPH;
     NakCena = FieldValue(item.NakCena, kItemPriceDecimals);
-    Marze = FieldValue(item.Marze, kItemPercentDecimals);
-    Rabat = FieldValue(item.Rabat, kItemPercentDecimals);
+    Marze = FieldValue(item.Marze, kCardPercentDecimals);
+    Rabat = FieldValue(item.Rabat, kCardPercentDecimals);
     TypHodnoty = RuleChoice(item.TypHodnoty);
     const long double gross = FieldValue(item.PrCenaSDPH, kItemPriceDecimals);
     const long double net = FieldValue(item.PrCenaBDPH, kItemPriceDecimals);
@@ -408,8 +408,8 @@ void TItemPriceCalc::LoadPrices(const TItemPriceRow& item) {
 void TItemPriceCalc::ImposeGroupSettings(const TPriceGroupRow& group, const TItemPriceRow& item) {
     Prepocitat = group.Prepocitat;
     TypHodnoty = RuleChoice(group.TypHodnoty);
-    Marze = FieldValue(group.Marze, kItemPercentDecimals);
-    Rabat = FieldValue(group.Rabat, kItemPercentDecimals);
+    Marze = FieldValue(group.Marze, kCardPercentDecimals);
+    Rabat = FieldValue(group.Rabat, kCardPercentDecimals);
     SDPH = group.SDPH;
     Zaok = int(ZaokOf(group.Zaok));
     const long double gross = FieldValue(item.PrCenaSDPH, kItemPriceDecimals);

@@ -26,9 +26,6 @@ enum class TItemValueRule : int { FixedMargin = 0, FixedRabat = 1 };
 // of the base sale price (with or without VAT) from the entered one.
 enum class TRecalcKind { FromPurchase, SecondVariant };
 
-// Decimals the card's number fields keep: prices four (kItemPriceDecimals), percentages two.
-inline constexpr int kItemPercentDecimals = 2;
-
 TItemPriceRow ReadItemPriceRow(const TDataSet& item);
 
 // The two base sale prices of an item whose price without VAT is `net`, as the card holds them: the

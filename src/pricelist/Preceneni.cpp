@@ -467,14 +467,93 @@ void TfrmPreceneni::UpdateControls() {
     if (right) return;
     for (QCheckBox* box : {chckNakCena, chckMarze, chckRabat}) box->setEnabled(false);
     cbxPrepocitat->setEnabled(false);
-    cbxTypHodnoty->setEnabled(false);
+    cbxTypHodnoty->setEnabled(WritesKind());
 }
 
-TPurchasePricing TfrmPreceneni::PurchasePricing() const {
+bool TfrmPreceneni::WritesKind() { return MayPriceFromPurchasePrices(); }
+
+TPurchasePricing TfrmPreceneni::ValuesPricing() const {
     const bool recalculated = chckPrepocitat->isChecked() && cbxPrepocitat->currentIndex() == 0;
     if (chckNakCena->isChecked() || chckMarze->isChecked() || chckRabat->isChecked() || recalculated)
         return TPurchasePricing::Through(QString::fromUtf8(kRepricePurchaseValues));
-    return chckCenSkup->isChecked() ? GroupPurchasePricing(edtCenSkup->text()) : TPurchasePricing::Nothing();
+    return TPurchasePricing::Nothing();
+}
+
+TPurchasePricing TfrmPreceneni::PurchasePricing() {
+    const TPurchasePricing values = ValuesPricing();
+    return values.NeedsRight() ? values : GroupMovePricing();
+}
+
+TPurchasePricing TfrmPreceneni::GroupMovePricing() {
+    if (!chckCenSkup->isChecked()) return TPurchasePricing::Nothing();
+    TPriceGroupMove move(edtCenSkup->text());
+    TPurchasePricing answer = TPurchasePricing::Nothing();
+    int refusedId = 0;
+    std::optional<TItemPriceRowReader> reader;
+    ForEachRunItem([&](const TDataSet& rows, bool opened) {
+        if (opened) reader.emplace(rows);
+        const TItemPriceRow row = reader->Read();
+        const TItemPricing own{row.Prepocitat, row.TypHodnoty, row.Marze, row.Rabat};
+        // What the run leaves of the item's own settings besides its group.
+        TItemPricing after = own;
+        if (chckPrepocitat->isChecked()) {
+            after.Prepocitat = cbxPrepocitat->currentIndex() == 0;
+            if (WritesKind()) after.TypHodnoty = cbxTypHodnoty->currentIndex();
+        }
+        answer = move.Of(row.CenSkupina, own, after);
+        if (!answer.NeedsRight()) return false;
+        refusedId = reader->Id();
+        return true;
+    });
+    if (refusedId == 0) return answer;
+    const auto name = MainData().ADOConAgenda.OpenRowset("SELECT Popis FROM Zasoby WHERE ID = " +
+                                                         QString::number(refusedId));
+    const QString popis = name->RowCount() > 0 ? name->Value(0, 0).toString() : QString::number(refusedId);
+    return TPurchasePricing::Through(QString::fromUtf8(kRepriceItemRefused).arg(popis, answer.Reason()));
+}
+
+void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TDataSet& rows, bool opened)>& visit) {
+    TfrmZasoby* list = TfrmZasoby::Existing();
+    switch (Kind) {
+        case TRepriceKind::MarkedItems: {
+            if (!list) return;
+            TADOQuery& items = MainData().adqZasoby;
+            bool opened = true;
+            ForEachMarkedRow(items, list->grZasoby->MarkedRows(), [&](int) {
+                const bool stop = visit(items, opened);
+                opened = false;
+                return stop;
+            });
+            return;
+        }
+        case TRepriceKind::MarkedGroups: {
+            if (!list) return;
+            TADOQuery& items = MainData().adqZasoby;
+            ForEachMarkedRow(MainData().adqSkupiny, list->grSkupiny->MarkedRows(), [&](int) {
+                // The group's move loaded its items anew.
+                bool opened = true;
+                for (items.First(); !items.Eof(); items.Next()) {
+                    if (visit(items, opened)) return true;
+                    opened = false;
+                }
+                return false;
+            });
+            return;
+        }
+        case TRepriceKind::Scope: {
+            TADOQuery& rows = MainData().adqAgendaFree2;
+            rows.Close();
+            rows.SetSQL(ScopeSql(TItemRecalcRun::Columns()));
+            rows.Open();
+            bool opened = true;
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                if (visit(rows, opened)) break;
+                opened = false;
+            }
+            rows.Close();
+            return;
+        }
+    }
 }
 
 void TfrmPreceneni::ResetWizard(TRepriceKind kind) {
@@ -509,7 +588,8 @@ void TfrmPreceneni::btnDalsiClick() {
             ShowPage(chckNastavit->isChecked() ? pgValues : scope ? pgScope : pgBeforeStart);
             break;
         case pgValues:
-            if (PurchasePricingRefused(PurchasePricing())) break;
+            // The items a price group moves are known here only for marks; the scope page comes after.
+            if (PurchasePricingRefused(scope ? ValuesPricing() : PurchasePricing())) break;
             ShowPage(scope ? pgScope : pgBeforeStart);
             break;
         case pgScope:
@@ -519,7 +599,7 @@ void TfrmPreceneni::btnDalsiClick() {
                 ShowInformation(QString::fromUtf8(kRepriceSheetMissing));
             } else if (chckSkupina->isChecked() && Filter.GroupId() == 0) {
                 ShowInformation(QString::fromUtf8(kRepriceGroupMissing));
-            } else {
+            } else if (!chckNastavit->isChecked() || !PurchasePricingRefused(PurchasePricing())) {
                 ShowPage(pgBeforeStart);
             }
             break;
@@ -559,8 +639,8 @@ void TfrmPreceneni::btnCenSkupVyberClick() {
     if (ShowPriceGroupList(TListUse::Pick, current > 0 ? current : 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         if (groups.Active() && !groups.IsEmpty()) {
-            const QString code = groups.FieldByName("Zkratka")->AsString();
-            if (!PurchasePricingRefused(GroupPurchasePricing(code))) edtCenSkup->setText(code);
+            // What the group does to the items is asked once the run's items are known.
+            edtCenSkup->setText(groups.FieldByName("Zkratka")->AsString());
         }
     }
     MainData().adqCenSkup.Close();
@@ -596,7 +676,10 @@ QString TfrmPreceneni::PhaseOneSql() const {
     if (chckCenSkup->isChecked()) sql += ", CenSkupina = :CenSkupina";
     if (chckZaokrouhleni->isChecked()) sql += ", Zaok = :Zaok";
     if (chckTypCeny->isChecked()) sql += ", SDPH = :SDPH";
-    if (chckPrepocitat->isChecked()) sql += ", Prepocitat = :Prepocitat, TypHodnoty = :TypHodnoty";
+    // A user who may only switch the recalculation off leaves its kind as each item stores it.
+    if (chckPrepocitat->isChecked())
+        sql += WritesKind() ? ", Prepocitat = :Prepocitat, TypHodnoty = :TypHodnoty"
+                            : ", Prepocitat = :Prepocitat";
     return sql + " WHERE ID = :ID";
 }
 
@@ -637,7 +720,7 @@ void TfrmPreceneni::BindRowValues(const TItemPriceRow& row, TParameters& params)
     if (chckTypCeny->isChecked()) params.ParamByName("SDPH")->Value = cbxTypCeny->currentIndex() == 1;
     if (chckPrepocitat->isChecked()) {
         params.ParamByName("Prepocitat")->Value = cbxPrepocitat->currentIndex() == 0;
-        params.ParamByName("TypHodnoty")->Value = cbxTypHodnoty->currentIndex();
+        if (WritesKind()) params.ParamByName("TypHodnoty")->Value = cbxTypHodnoty->currentIndex();
     }
 }
 

@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class TCurrencyEdit;
+class TDataSet;
 class TParameters;
 struct TItemPriceRow;
 
@@ -108,8 +109,9 @@ public:
     void UpdateControls();
 
     // Whether the ticked values would set sale prices through the purchase price (the purchase
-    // price, the margin, the rabat, the recalculation by them, a price group that imposes one), and why.
-    TPurchasePricing PurchasePricing() const;
+    // price, the margin, the rabat, the recalculation by them), or the ticked price group would
+    // for an item the run goes through, and why.
+    TPurchasePricing PurchasePricing();
 
     // The statement that selects the items of the scope page, all their columns or the given ones.
     QString ScopeSql(const QString& columns = QStringLiteral("*")) const;
@@ -123,6 +125,15 @@ public:
 
 private:
     void ShowPage(int page);
+    // The answer of the ticked values alone, whatever items they go to.
+    TPurchasePricing ValuesPricing() const;
+    // What bringing the run's items under the ticked price group (none for an empty one) does.
+    TPurchasePricing GroupMovePricing();
+    // Stands on every item the run goes through, in the run's order: visit gets the rows, told when
+    // they were opened anew since the last call, and stops the walk by answering true.
+    void ForEachRunItem(const std::function<bool(const TDataSet& rows, bool opened)>& visit);
+    // Whether the run writes the kind of the recalculation: only where the user may choose it.
+    static bool WritesKind();
     // The values of the ticked rows for one item row, as the phase-one statement binds them.
     void BindRowValues(const TItemPriceRow& row, TParameters& params) const;
     // Whether the run raises or multiplies a value of each item, so that running it again changes
@@ -151,6 +162,8 @@ long double ApplyRepriceAction(TRepriceAction action, long double itemValue, lon
 inline constexpr const char* kRepricePurchaseValues =
     "Přecenění by nastavilo nákupní cenu, pevnou marži, pevný rabat nebo automatický přepočet prodejní ceny "
     "podle nich.";
+// Names the first item the price group's move is refused for, %1 its description, %2 the reason.
+inline constexpr const char* kRepriceItemRefused = "Položka \"%1\": %2";
 inline constexpr const char* kRepriceCaption = "Hromadné operace - přecenění";
 inline constexpr const char* kRepriceScopeMissing =
     "Nastavte správně filtr nebo jej vypněte (zaškrtněte \"Provést změny na všech položkách...\").";

@@ -194,17 +194,55 @@ void LoadPriceGroups();
 // The code of a price group, empty when there is no such group. With queryOpen the list query is
 // searched as it stands, else it is reopened on every group first.
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);
-// Whether the price group of the code (any letter case) prices its items from the purchase price:
-// it imposes the recalculation by its fixed margin or rabat, or a rule of it recalculates a level
-// from the purchase price. Giving items such a group needs the purchase-price right. False for an
-// empty code or one no group has.
-[[nodiscard]] bool PriceGroupPricesFromPurchase(const QString& code);
-// Why such a group is refused to a user without the right, the group's code for %1.
-inline constexpr const char* kGroupPricesFromPurchase =
-    "Cenová skupina \"%1\" počítá prodejní ceny svých položek z nákupní ceny.";
-// What putting items into the group of the code sets through the purchase price, for the gate:
-// that reason when the group prices from it, nothing otherwise.
-[[nodiscard]] TPurchasePricing GroupPurchasePricing(const QString& code);
+// ---- bringing items under a price group
+
+// The settings an item stores of its own and a group without "vlastní" replaces at the item's next
+// recalculation: the recalculation from the purchase price, its kind, the fixed margin and rabat.
+struct TItemPricing {
+    bool Prepocitat = false;
+    int TypHodnoty = 0;
+    double Marze = 0;
+    double Rabat = 0;
+};
+
+// What bringing items under the price group of one code (any letter case), or under none (an empty
+// code, a code no group has), sets through the purchase price: for each item, what its next
+// recalculation does under the group it falls under now and under that one. Asked by every route
+// that moves items between groups: the item card's group picker and its "x", the repricing's price
+// group and its "x", the item import's price group. The group card, its delete and the level card
+// ask the same decision for the items their change moves (GroupPurchasePricing.h), so a move needs
+// the purchase-price right on one route exactly when it does on another. The groups are read once
+// for each code, as the moved items carry them; nothing here writes.
+class TPriceGroupMove {
+public:
+    explicit TPriceGroupMove(const QString& to);
+    ~TPriceGroupMove();
+    TPriceGroupMove(const TPriceGroupMove&) = delete;
+    TPriceGroupMove& operator=(const TPriceGroupMove&) = delete;
+
+    // An item stored with its own settings `item` under the code `from`, which the route leaves with
+    // the own settings `after` (its recalculation switched off, say).
+    [[nodiscard]] TPurchasePricing Of(const QString& from, const TItemPricing& item,
+                                      const TItemPricing& after);
+    [[nodiscard]] TPurchasePricing Of(const QString& from, const TItemPricing& item) {
+        return Of(from, item, item);
+    }
+    // A new item of these own settings: nothing of it is stored to overwrite, only a sale price set
+    // from the purchase price counts.
+    [[nodiscard]] TPurchasePricing OfNew(const TItemPricing& item);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> d_;
+};
+// Why moving items is refused to a user without the right; %1 the group's code.
+inline constexpr const char* kMoveWouldPriceFromPurchase =
+    "Po přesunu do cenové skupiny \"%1\" by se prodejní cena položky počítala z nákupní ceny jinak než "
+    "dosud.";
+inline constexpr const char* kLeaveWouldPriceFromPurchase =
+    "Bez cenové skupiny by se prodejní cena položky počítala z nákupní ceny jinak než dosud.";
+inline constexpr const char* kMoveWouldOverwriteFigures =
+    "Cenová skupina \"%1\" by přepsala pevnou marži nebo pevný rabat položky.";
 
 // ---- pickers
 
@@ -309,6 +347,8 @@ inline constexpr const char* kItemInError =
 // Decimals the item card's number fields keep for prices. A value that passes through a field
 // comes back rounded to them, so the models keep it that way from the start.
 inline constexpr int kItemPriceDecimals = 4;
+// Decimals the item card's and the group card's fields keep for a margin and a rabat.
+inline constexpr int kCardPercentDecimals = 2;
 
 // The stored price columns of an item that its recalculation reads, as the row's fields give them.
 struct TItemPriceRow {

@@ -471,9 +471,6 @@ const char* const kDerivedFromMargin =
 const char* const kDerivedFromRabat =
     "Karta položky z nákupní ceny a pevného rabatu vypočte základní prodejní cenu: %1";
 
-// The decimals of the percentage fields of the group card and the item card.
-constexpr int kCardPercentDecimals = 2;
-
 // A stored value as a card reads it into a number: empty as 0. Nothing when it is no number at
 // all, which is the stored-value gate's to refuse.
 std::optional<long double> CardNumber(const TStoredRow& row, const char* column) {

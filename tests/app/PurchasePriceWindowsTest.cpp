@@ -429,4 +429,126 @@ TEST_F(PurchasePriceWindowsTest, AGroupRenamedOntoItemsOfACodeNoGroupHasTakesThe
     }
 }
 
+// The owner's group PEV imposes a fixed margin of 25 and no recalculation. Bringing an item under it
+// writes that 25 over the item's own margin, which the clerk cannot see: from the item card of the
+// price list and from the repricing's "Cenovou skupinu" over the whole price list, he is refused
+// with the right named, and every item keeps its group and margin; the user with the right moves
+// them as before, and their margins become the group's.
+TEST_F(PurchasePriceWindowsTest, AClerkBringsNoItemUnderAGroupThatOverwritesItsHiddenMargin) {
+    for (const char* user : {"obchod", "sef"}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        const bool right = Session().CurrentUser.SeesPurchasePrices();
+        MainData().ADOConAgenda.Execute("DELETE FROM CenSkup WHERE Zkratka = 'PEV'");
+        MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = 'MAT'");
+        MainData().ADOConAgenda.Execute(
+            "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+            "VALUES ('PEV', 'pevná marže', 0, 0, 0, 25, 0, 0, 0)");
+        const QString margins = Margins("MAT");
+        ASSERT_FALSE(margins.isEmpty());
+        const QString refusal =
+            QString::fromUtf8(kMoveWouldOverwriteFigures).arg("PEV") + "\r" + U(kPurchasePricingRight);
+
+        // The item card of CYKY315, opened from the price list.
+        {
+            TScriptedDialogs dialogs;
+            if (!right) dialogs.ExpectInformation(refusal);
+            TModalDriver driver;
+            driver
+                .On<TfrmZasoby>([](TfrmZasoby& list) {
+                    ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", "CYKY315"));
+                    list.btnOpravit->click();
+                })
+                .Press("frmKartaZasoby", "btnCenSkupVyber")
+                .On("frmCenSkup",
+                    [](QWidget* groups) {
+                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
+                        TModalDriver::Click(groups, "btnOK");
+                    })
+                .Press("frmKartaZasoby", "btnOK")
+                .Press("frmZasoby", "btnStorno");
+            main_->btnCenik->click();
+            driver.Verify();
+            dialogs.Verify();
+        }
+        const auto item = MainData().ADOConAgenda.OpenRowset(
+            "SELECT CenSkupina, Marze FROM Zasoby WHERE Katalog = 'CYKY315'");
+        EXPECT_EQ(item->Value(0, 0).toString(), right ? "PEV" : "MAT");
+        if (right) {
+            EXPECT_DOUBLE_EQ(item->Value(0, 1).toDouble(), 25);
+        } else {
+            EXPECT_EQ(Margins("MAT"), margins);
+        }
+
+        // The repricing of the whole price list, the group ticked and picked in its picker.
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectInformation(right ? U(kRepriceDone) : refusal);
+            TModalDriver driver;
+            driver
+                .On<TfrmPreceneni>([](TfrmPreceneni& w) {
+                    w.chckNastavit->setChecked(true);
+                    w.btnDalsi->click();
+                    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+                    w.chckCenSkup->setChecked(true);
+                    w.btnCenSkupVyber->click();
+                })
+                .On("frmCenSkup",
+                    [](QWidget* groups) {
+                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
+                        TModalDriver::Click(groups, "btnOK");
+                    })
+                .On<TfrmPreceneni>([right](TfrmPreceneni& w) {
+                    ASSERT_EQ(w.edtCenSkup->text(), "PEV");
+                    w.btnDalsi->click();
+                    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+                    w.btnDalsi->click();
+                    if (!right) {
+                        // Refused where the scope was chosen: the wizard stays there, nothing run.
+                        EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+                        w.btnZavrit->click();
+                        return;
+                    }
+                    w.btnDalsi->click();
+                });
+            main_->Preceneni1->trigger();
+            driver.Verify();
+            dialogs.Verify();
+        }
+        if (right) {
+            EXPECT_EQ(Margins("MAT"), QString());
+            const QString all = Margins("PEV");
+            EXPECT_EQ(all, QStringList(all.count('|') + 1, "25.00").join('|'));
+        } else {
+            EXPECT_EQ(Margins("MAT"), margins);
+            EXPECT_EQ(Margins("PEV"), QString());
+        }
+    }
+}
+
+// A group whose fixed margin has decimals the stored number cannot hold exactly (12,35 %) is the
+// clerk's to describe anew: the margin he cannot see is compared as the card holds it, so it is no
+// change of his, and the description is saved.
+TEST_F(PurchasePriceWindowsTest, AClerkRenamesTheDescriptionOfAGroupWithAMarginOfCents) {
+    for (const char* user : {"obchod", "sef"}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        MainData().ADOConAgenda.Execute(
+            "UPDATE CenSkup SET Marze = 12.35, Rabat = 7.1, Popis = 'x' WHERE Zkratka = 'MAT'");
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(U("přepočtu cen"));
+        EditGroupFromTheMenu(*main_, "MAT", [&](TfrmCenSkupDetail& card) {
+            card.edtPopis->selectAll();
+            QTest::keyClicks(card.edtPopis, user);
+            card.btnOK->click();
+        });
+        dialogs.Verify();
+        const auto group = MainData().ADOConAgenda.OpenRowset(
+            "SELECT Popis, Marze, Rabat FROM CenSkup WHERE Zkratka = 'MAT'");
+        EXPECT_EQ(group->Value(0, 0).toString(), user);
+        EXPECT_DOUBLE_EQ(group->Value(0, 1).toDouble(), 12.35);
+        EXPECT_DOUBLE_EQ(group->Value(0, 2).toDouble(), 7.1);
+    }
+}
+
 }  // namespace

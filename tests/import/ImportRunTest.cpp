@@ -711,9 +711,9 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
 }
 
 // A clerk who may not see purchase prices runs no definition that would set a sale price through
-// them: the purchase price, the margin or rabat value, the recalculation by them, a price group that
-// imposes one. Refused before anything is read, the reason and the right needed in red; a user with
-// the right runs the same definitions, and the clerk still imports sale prices.
+// them: the purchase price, the margin or rabat value, the recalculation by them. Refused before anything is
+// read, the reason and the right needed in red; a user with the right runs the same definitions, and the
+// clerk still imports sale prices.
 TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPricesFromIt) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -753,13 +753,6 @@ TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPric
              d.ValuePrepocitat = TImportRecalculate::Yes;
          },
          values},
-        {"a price group that imposes the margin, named in lower case",
-         [&](TImportDefinition& d) {
-             salePricesOnly(d);
-             d.CheckCenSkup = true;
-             d.CenSkupina = "nakup";
-         },
-         QString::fromUtf8(kGroupPricesFromPurchase).arg("nakup")},
         {"sale prices only", salePricesOnly, {}},
         {"the recalculation switched off",
          [&](TImportDefinition& d) {
@@ -802,6 +795,107 @@ TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPric
             EXPECT_EQ(protocol.lines, expected);
             EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
         }
+    }
+}
+
+// The price group of a definition is asked of every item the run brings under it, as the item card
+// asks it of its item: a clerk's run that would overwrite a stored margin he cannot see, or set a
+// sale price from the purchase price, is refused at the row of the first such item, named with the
+// right he lacks, and leaves the firm as it was; a new item has no stored margin to lose. The owner
+// runs every one of them.
+TEST_F(ImportRunTest, AClerkBringsNoItemUnderAGroupThatOverwritesOrPricesThroughThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('NAKUP', 'z nákupní', 0, 0, 1, 0, 0, 0, 0)");
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('PEV', 'pevná marže', 0, 0, 0, 25, 0, 0, 0)");
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Zasoby SET Marze = 54.23, Prepocitat = 0, CenSkupina = '' WHERE Katalog = 'CYKY315'");
+    struct Case {
+        const char* name;
+        const char* group;
+        bool matched;    // the file's code matches CYKY315, else it makes a new item
+        QString reason;  // empty: the clerk runs it too
+    };
+    const Case kCases[] = {
+        {"a stored item under a group of another fixed margin", "PEV", true,
+         QString::fromUtf8(kMoveWouldOverwriteFigures).arg("PEV")},
+        {"a stored item under a group that recalculates", "NAKUP", true,
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("NAKUP")},
+        {"a new item under a group that recalculates", "NAKUP", false,
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("NAKUP")},
+        {"a new item under a group of a fixed margin", "PEV", false, {}},
+    };
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser = owner;
+            Session().CurrentUser.NakupniCeny_AR = right;
+            // Codes and names only.
+            TImportDefinition d = ItemDefinition(
+                WriteCsv("g.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\n") +
+                                      (c.matched ? "CYKY315" : "NOVYG") + QString::fromUtf8(";Kabel;1;2\n")));
+            d.Items[ifNakCena].Check = false;
+            d.Items[ifProdCena].Check = false;
+            Match(d, true);
+            d.CheckCenSkup = true;
+            d.CenSkupina = c.group;
+            EXPECT_FALSE(ImportPurchasePricing(d).NeedsRight());
+            const QStringList before = DumpFirm();
+            TRecordedProtocol protocol;
+            TScriptedDialogs dialogs;
+            if (right || c.reason.isEmpty()) {
+                EXPECT_EQ(ImportPriceListItems(d, protocol), 0);
+                EXPECT_EQ(
+                    Count(QString("SELECT COUNT(*) FROM Zasoby WHERE CenSkupina = '%1' AND Katalog = '%2'")
+                              .arg(c.group, c.matched ? "CYKY315" : "NOVYG")),
+                    1);
+                MainData().ADOConAgenda.Execute(
+                    "UPDATE Zasoby SET Marze = 54.23, Prepocitat = 0, CenSkupina = '' WHERE Katalog = "
+                    "'CYKY315'");
+                MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog = 'NOVYG'");
+                continue;
+            }
+            EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+            EXPECT_EQ(DumpFirm(), before);
+            EXPECT_TRUE(protocol.lines.contains(RowRefusedLine(0) + c.reason))
+                << protocol.lines.join('\n').toStdString();
+            EXPECT_TRUE(
+                protocol.lines.contains(RowRefusedLine(0) + QString::fromUtf8(kPurchasePricingRight)));
+        }
+    }
+}
+
+// "Přepočítat: ne" switches a clerk's items' recalculation off and leaves the kind each stores: the
+// kind box is the owner's, whose run writes it.
+TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser = owner;
+        Session().CurrentUser.NakupniCeny_AR = right;
+        MainData().ADOConAgenda.Execute(
+            "UPDATE Zasoby SET Rabat = 20, TypHodnoty = 1, Prepocitat = 0 WHERE Katalog = 'CYKY315'");
+        TImportDefinition d =
+            ItemDefinition(WriteCsv("k.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nCYKY315;Kabel;1;2\n")));
+        d.Items[ifNakCena].Check = false;
+        d.Items[ifProdCena].Check = false;
+        Match(d, false);
+        d.CheckPrepocitat = true;
+        d.ValuePrepocitat = TImportRecalculate::No;
+        d.ValuePrepocPodle = TImportValueKind::Margin;
+        TRecordedProtocol protocol;
+        TScriptedDialogs dialogs;
+        ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
+        EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'CYKY315' AND Prepocitat = 0 AND Rabat = 20 "
+                  "AND TypHodnoty = " +
+                  QString::number(right ? 0 : 1)),
+            1);
     }
 }
 

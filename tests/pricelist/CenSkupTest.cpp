@@ -380,7 +380,7 @@ TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
     EXPECT_EQ(EditPriceGroup(false), 0);
 }
 
-// Which groups price their items from the purchase price: one that imposes its recalculation, or
+// Which groups price a new item from the purchase price: one that imposes its recalculation, or
 // one with a level rule recalculated from the purchase price; looked up by code in any letter case.
 TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevelRule) {
     Exec(
@@ -406,7 +406,7 @@ TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevel
                   {"FIX", false}, {"G", false},  {"NONE", false}, {"", false}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(PriceGroupPricesFromPurchase(c.code), c.fromPurchase);
+        EXPECT_EQ(TPriceGroupMove(c.code).OfNew(TItemPricing()).NeedsRight(), c.fromPurchase);
     }
 }
 

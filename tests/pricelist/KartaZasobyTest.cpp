@@ -993,39 +993,85 @@ TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
     EXPECT_EQ(Int("SELECT VychCena FROM CenSkupPol WHERE Zkratka = 'NC'"), int(TLevelStartPrice::Sale));
 }
 
-// A price group that imposes its margin would set the item's sale price from the purchase price:
-// the clerk without the purchase-price right is refused it on the item card, and the card keeps its
-// group and prices; the owner's pick prices the item from its purchase price.
-TEST_F(KartaZasobyCardTest, AClerkGivesTheItemNoGroupThatPricesFromThePurchasePrice) {
+// Bringing the item under a price group, or taking it from one with "x", is the clerk's only where
+// it sets no sale price from the purchase price and overwrites no margin he cannot see: a group that
+// imposes its recalculation, or its fixed margin on an item of another margin, is refused him on the
+// card, which keeps its group and figures; one that keeps the item's own settings, or imposes the
+// margin the item has, is his. The owner takes every one of them.
+TEST_F(KartaZasobyCardTest, AClerkBringsTheItemUnderNoGroupThatPricesOrOverwritesThroughThePurchasePrice) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
     AddGroup("NAKUP", false, false, true, 0, TZaok::None);
-    const int id = AddItem("NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH", "78, 0, 21, 100, 121");
-    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
-    for (const bool right : {false, true}) {
-        SCOPED_TRACE(right ? "with the right" : "a clerk");
-        Session().CurrentUser.NakupniCeny_AR = right;
-        if (!right)
-            dialogs_.ExpectInformation(QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP") + "\r" +
-                                       QString::fromUtf8(kPurchasePricingRight));
-        QString group;
-        long double price = 0;
-        TModalDriver driver;
-        driver.Press("frmKartaZasoby", "btnCenSkupVyber")
-            .On("frmCenSkup",
-                [](QWidget* w) {
-                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "NAKUP"));
+    AddGroup("PEV", false, false, false, 25, TZaok::None);
+    AddGroup("VLASTNI", true, false, true, 10, TZaok::None);
+    const struct Case {
+        const char* name;
+        const char* stored;  // the item's group as stored
+        double marze;        // the item's own margin as stored
+        bool recalculated;   // the item's own recalculation
+        const char* picked;  // the group picked, or null for "x"
+        QString refusal;     // what the clerk is told, empty where the move is his
+    } kCases[] = {
+        {"a group that imposes its recalculation", "", 0, false, "NAKUP",
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("NAKUP")},
+        {"a group that imposes another fixed margin", "", 54.23, false, "PEV",
+         QString::fromUtf8(kMoveWouldOverwriteFigures).arg("PEV")},
+        {"a group that imposes the margin the item has", "", 25, false, "PEV", QString()},
+        {"a group that keeps the item's own settings", "PEV", 25, false, "VLASTNI", QString()},
+        {"no group, where the item's own recalculation takes over", "PEV", 40, true, nullptr,
+         QString::fromUtf8(kLeaveWouldPriceFromPurchase)},
+        {"no group, where the item's own settings price nothing anew", "PEV", 40, false, nullptr, QString()},
+    };
+    for (const Case& c : kCases) {
+        const int id =
+            AddItem("NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH, Marze, Prepocitat, CenSkupina",
+                    QString("78, 0, 21, 100, 121, %1, %2, '%3'")
+                        .arg(c.marze)
+                        .arg(c.recalculated ? 1 : 0)
+                        .arg(c.stored));
+        // Each item its own replication key, as every item the program stores has one.
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'r%1' WHERE ID = %1").arg(id));
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const bool refused = !right && !c.refusal.isEmpty();
+            if (refused)
+                dialogs_.ExpectInformation(c.refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+            QString group;
+            long double marze = 0;
+            TModalDriver driver;
+            if (c.picked) {
+                driver.Press("frmKartaZasoby", "btnCenSkupVyber").On("frmCenSkup", [&c](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", c.picked));
                     TModalDriver::Click(w, "btnOK");
-                })
-            .On("frmKartaZasoby", [&](QWidget* w) {
+                });
+            } else {
+                driver.Press("frmKartaZasoby", "btnCenSkupZrus");
+            }
+            driver.On("frmKartaZasoby", [&](QWidget* w) {
                 group = Card(w)->Calc.CenSkupina;
-                price = Card(w)->Calc.ProdCena;
-                TModalDriver::Click(w, "btnZavrit");
+                marze = Card(w)->Calc.Marze;
+                TModalDriver::Click(w, "btnOK");
             });
-        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
-        dialogs_.Verify();
-        EXPECT_EQ(group, right ? "NAKUP" : "");
-        EXPECT_EQ(price, right ? 78 : 100);
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            const QString moved = c.picked ? QString(c.picked) : QString();
+            EXPECT_EQ(group, refused ? QString(c.stored) : moved);
+            // Saved with OK, the refused card stores the group and the margin it had.
+            const QString where = QString(" FROM Zasoby WHERE ID = %1").arg(id);
+            EXPECT_EQ(Value("SELECT CenSkupina" + where).toString(), refused ? QString(c.stored) : moved);
+            if (refused) {
+                EXPECT_EQ(marze, FieldValue(c.marze, kCardPercentDecimals));
+                EXPECT_EQ(Value("SELECT Marze" + where).toDouble(), c.marze);
+            }
+            // Back as it was for the next user.
+            Exec(QString("UPDATE Zasoby SET CenSkupina = '%1', Marze = %2, Prepocitat = %3 WHERE ID = %4")
+                     .arg(c.stored)
+                     .arg(c.marze)
+                     .arg(c.recalculated ? 1 : 0)
+                     .arg(id));
+        }
     }
 }
 

@@ -750,8 +750,9 @@ TEST_F(PreceneniTest, ARabatIsSetOnlyUpToTheWholePrice) {
 
 // A clerk without the purchase-price right neither reads nor overwrites purchase prices through the
 // repricing: the purchase price, the margin, the rabat and the recalculation by them are not offered
-// to him, nor a price group that would impose one; whatever ticks them anyway is refused at "Další"
-// and by the run, with the right he lacks named and nothing written. The owner's wizard takes them all.
+// to him; whatever ticks them anyway is refused at "Další" and by the run, with the right he lacks
+// named and nothing written, and so is a price group that would price the items of the scope from the
+// purchase price, once the scope is chosen. The owner's wizard takes them all.
 TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -772,6 +773,10 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
         const char* name;
         std::function<void(TfrmPreceneni&)> set;
         QString reason;
+        bool ofScope = false;  // asked once the scope page is left
+    };
+    const auto moved = [](const char* code) {
+        return QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code);
     };
     const QString values = QString::fromUtf8(kRepricePurchaseValues);
     const Case kCases[] = {
@@ -794,13 +799,13 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
              w.chckCenSkup->setChecked(true);
              w.edtCenSkup->setText("NAKUP");
          },
-         QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP")},
+         moved("NAKUP"), true},
         {"a group with a level on the purchase price",
          [](TfrmPreceneni& w) {
              w.chckCenSkup->setChecked(true);
              w.edtCenSkup->setText("HLADINA");
          },
-         QString::fromUtf8(kGroupPricesFromPurchase).arg("HLADINA")},
+         moved("HLADINA"), true},
     };
     for (const bool right : {false, true}) {
         Session().CurrentUser.NakupniCeny_AR = right;
@@ -825,16 +830,20 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
             ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
             c.set(w);
             EXPECT_TRUE(w.PurchasePricing().NeedsRight());
-            EXPECT_EQ(w.PurchasePricing().Reason(), c.reason);
+            EXPECT_TRUE(w.PurchasePricing().Reason().endsWith(c.reason))
+                << w.PurchasePricing().Reason().toStdString();
             if (right) {
                 w.btnDalsi->click();
                 EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
                 continue;
             }
             const QString refusal = c.reason + "\r" + QString::fromUtf8(kPurchasePricingRight);
+            if (c.ofScope) w.btnDalsi->click();
+            const int page = c.ofScope ? TfrmPreceneni::pgScope : TfrmPreceneni::pgValues;
+            ASSERT_EQ(w.pgcMain->currentIndex(), page);
             dialogs_.ExpectInformation(refusal);
             w.btnDalsi->click();
-            EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+            EXPECT_EQ(w.pgcMain->currentIndex(), page);
             dialogs_.ExpectInformation(refusal);
             EXPECT_EQ(Run(w), -1);
             EXPECT_EQ(WholeRow(id), stored);
@@ -845,7 +854,7 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
 
 // What the clerk may do on sale prices stays his: a sale price raised by a percentage sticks once
 // he switches the item's recalculation off, and a group priced from the sale price is his to give.
-// The group picker refuses him one that prices from the purchase price and keeps the field as it was.
+// The group picker takes any group: what it does to the items is asked once they are known.
 TEST_F(PreceneniTest, AClerkStillRepricesBySalePrices) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -869,9 +878,8 @@ TEST_F(PreceneniTest, AClerkStillRepricesBySalePrices) {
         });
         w.btnCenSkupVyber->click();
     };
-    dialogs_.ExpectInformation(QString::fromUtf8(kGroupPricesFromPurchase).arg("NAKUP"));
     pick("NAKUP");
-    EXPECT_EQ(w.edtCenSkup->text(), "");
+    EXPECT_EQ(w.edtCenSkup->text(), "NAKUP");
     pick("PRODEJ");
     EXPECT_EQ(w.edtCenSkup->text(), "PRODEJ");
     w.chckProdCena->setChecked(true);
@@ -886,6 +894,95 @@ TEST_F(PreceneniTest, AClerkStillRepricesBySalePrices) {
     EXPECT_EQ(Row(id, "NakCena, Prepocitat, PrCenaBDPH, PrCenaSDPH, Chyba"),
               "100.0000|0|132.0000|159.7200|0");
     dialogs_.Verify();
+}
+
+// The repricing's price group and its "x" ask what the move does to each item of the scope, as the
+// group card asks it of the items its change moves: a clerk's run that would overwrite a margin he
+// cannot see, or set a sale price from the purchase price, is refused whole, naming the first such
+// item, with nothing written; a move that does neither is his, an item already under the group is
+// not moved at all. The owner runs every one of them.
+TEST_F(PreceneniTest, AClerkMovesNoItemUnderAGroupThatOverwritesOrPricesThroughThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('PEV', 'x', 0, 0, 0, 25, 0, 0, 0)");
+    Exec(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('NAKUP', 'x', 0, 0, 1, 30, 0, 0, 0)");
+    struct Case {
+        const char* name;
+        const char* stored;  // the item's group
+        const char* marze;   // its own margin
+        const char* target;  // the group ticked, empty for "x"
+        QString reason;      // empty: the clerk runs it too
+    };
+    const Case kCases[] = {
+        {"a group of another fixed margin", "", "57.97", "PEV",
+         QString::fromUtf8(kMoveWouldOverwriteFigures).arg("PEV")},
+        {"a group of the margin the item has", "", "25", "PEV", {}},
+        {"a group that recalculates", "", "25", "NAKUP",
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("NAKUP")},
+        {"the group the item is under already", "NAKUP", "30", "NAKUP", {}},
+        {"no group, where the item's own recalculation takes over", "PEV", "40", "",
+         QString::fromUtf8(kLeaveWouldPriceFromPurchase)},
+    };
+    for (const Case& c : kCases) {
+        const int id = AddItem("CenSkupina, Marze, Prepocitat, PrCenaBDPH, PrCenaSDPH",
+                               QString("'%1', %2, 1, 120, 145.2").arg(c.stored, c.marze));
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const std::string stored = WholeRow(id);
+            TfrmPreceneni w;
+            w.ResetWizard(TRepriceKind::Scope);
+            w.chckNastavit->setChecked(true);
+            w.chckCenSkup->setChecked(true);
+            w.edtCenSkup->setText(c.target);
+            if (right || c.reason.isEmpty()) {
+                dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+                EXPECT_EQ(Run(w), 0);
+                EXPECT_EQ(Value(QString("SELECT CenSkupina FROM Zasoby WHERE ID = %1").arg(id)).toString(),
+                          QString(c.target));
+            } else {
+                dialogs_.ExpectInformation(
+                    QString::fromUtf8(kRepriceItemRefused).arg(QString::fromUtf8("Položka"), c.reason) +
+                    "\r" + QString::fromUtf8(kPurchasePricingRight));
+                EXPECT_EQ(Run(w), -1);
+                EXPECT_EQ(WholeRow(id), stored);
+            }
+            dialogs_.Verify();
+            Exec(QString("UPDATE Zasoby SET CenSkupina = '%1', Marze = %2, Prepocitat = 1 WHERE ID = %3")
+                     .arg(c.stored, c.marze)
+                     .arg(id));
+        }
+        Exec(QString("DELETE FROM Zasoby WHERE ID = %1").arg(id));
+    }
+}
+
+// "Aut. přepočítat: ne" is all the clerk may set there: it switches the recalculation off and leaves
+// the kind (margin or rabat) each item stores, which the greyed kind box would otherwise overwrite.
+// The owner's run writes the kind he chose.
+TEST_F(PreceneniTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    const int id = AddItem("Rabat, TypHodnoty, Prepocitat, PrCenaBDPH, PrCenaSDPH", "20, 1, 0, 125, 151.25");
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        TfrmPreceneni w;
+        w.ResetWizard(TRepriceKind::Scope);
+        w.chckNastavit->setChecked(true);
+        w.chckPrepocitat->setChecked(true);
+        w.cbxPrepocitat->setCurrentIndex(1);
+        w.cbxTypHodnoty->setCurrentIndex(0);
+        dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+        EXPECT_EQ(Run(w), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(Row(id, "Prepocitat, TypHodnoty, Rabat, PrCenaBDPH"),
+                  right ? "0|0|20.0000|125.0000" : "0|1|20.0000|125.0000");
+        Exec(QString("UPDATE Zasoby SET TypHodnoty = 1 WHERE ID = %1").arg(id));
+    }
 }
 
 // The owner's margin of 0, typed key by key, prices every item at its purchase price, as he asks.
