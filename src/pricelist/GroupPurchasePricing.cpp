@@ -168,8 +168,10 @@ TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& f
 }
 
 TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to) {
-    return !RulesOf(to).empty() || Applied(item, to).Prepocitat ? TGroupChangeEffect::PricesFromPurchase
-                                                                : TGroupChangeEffect::None;
+    // Against the item as its own settings price it: a group changes its price only where it prices
+    // it from the purchase price otherwise. Its figures, stored nowhere yet, are nobody's loss.
+    const TGroupChangeEffect effect = ItemMoveEffect(item, TGroupState(), to);
+    return effect == TGroupChangeEffect::ItemFigures ? TGroupChangeEffect::None : effect;
 }
 
 bool SameFigure(long double a, long double b) {

@@ -64,7 +64,7 @@ TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& f
                                   const TItemPricing& after);
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to);
 // What putting a new item of these settings under `to` does: nothing of it is stored yet, so only a
-// sale price set from the purchase price counts.
+// sale price set from the purchase price otherwise than its own settings set it counts.
 TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to);
 // Whether two margins or rabats are one figure as the cards hold and store them: a figure read back
 // from the database and the same figure typed into a field are one.

@@ -142,3 +142,63 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
         EXPECT_EQ(ItemMoveEffect(c.item, c.from, c.to), c.effect);
     }
 }
+
+// A margin read back from the database as a double and the same margin typed into the card's field
+// are one figure: a clerk who changes nothing of it changes nothing through the purchase price.
+TEST(GroupPurchasePricingTest, AFigureTypedAsStoredIsNoChange) {
+    const TGroupState stored = Group([](TGroupState& g) {
+        g.Pricing.Marze = static_cast<long double>(12.35);
+        g.Pricing.Rabat = static_cast<long double>(7.1);
+    });
+    const TGroupState typed = Group([](TGroupState& g) {
+        g.Pricing.Marze = 12.35L;
+        g.Pricing.Rabat = 7.1L;
+    });
+    ASSERT_NE(stored.Pricing.Marze, typed.Pricing.Marze);
+    EXPECT_EQ(GroupChangeEffect(stored, typed), TGroupChangeEffect::None);
+    EXPECT_EQ(GroupChangeEffect(stored, Group([](TGroupState& g) {
+                                    g.Pricing.Marze = 12.36L;
+                                    g.Pricing.Rabat = 7.1L;
+                                })),
+              TGroupChangeEffect::GroupFigures);
+    // An item whose stored margin is the group's takes nothing new from it.
+    TGroupState imposing = typed;
+    imposing.Pricing.Vlastni = false;
+    EXPECT_EQ(ItemMoveEffect(TItemPricing{false, 0, 12.35, 7.1}, kNone, imposing), TGroupChangeEffect::None);
+}
+
+// What a route leaves of the item's own settings besides its group counts with the move: a
+// recalculation it switches off prices nothing, and a new item, which has no stored margin to lose,
+// needs the right only where its sale price would come from the purchase price otherwise than by its
+// own settings.
+TEST(GroupPurchasePricingTest, AMoveCountsWhatTheRouteLeavesOfTheItemAndANewItemLosesNothing) {
+    const TItemPricing ownRecalc30{true, 0, 30, 0};
+    const TItemPricing switchedOff{false, 0, 30, 0};
+    const TGroupState rule = Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; });
+    EXPECT_EQ(ItemMoveEffect(ownRecalc30, kImposedMargin0, kNone), TGroupChangeEffect::PricesFromPurchase);
+    EXPECT_EQ(ItemMoveEffect(ownRecalc30, kImposedMargin0, kNone, switchedOff), TGroupChangeEffect::None);
+    // Switched off under a group that imposes its own recalculation, the group's still prices it.
+    EXPECT_EQ(ItemMoveEffect(switchedOff, kNone, kImposedRecalc0, switchedOff),
+              TGroupChangeEffect::PricesFromPurchase);
+
+    const struct {
+        const char* name;
+        TItemPricing item;
+        TGroupState to;
+        TGroupChangeEffect effect;
+    } kCases[] = {
+        {"under a group of a fixed margin", TItemPricing{false, 0, 50, 0}, kImposedMargin0,
+         TGroupChangeEffect::None},
+        {"under a recalculating group", TItemPricing{}, kImposedRecalc20,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"under a rule on the purchase price", TItemPricing{}, rule, TGroupChangeEffect::PricesFromPurchase},
+        {"by its own recalculation under own settings", ownRecalc30, kOwn, TGroupChangeEffect::None},
+        {"by its own recalculation under a group of another margin", ownRecalc30, kImposedRecalc20,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"under no group", TItemPricing{}, kNone, TGroupChangeEffect::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NewItemEffect(c.item, c.to), c.effect);
+    }
+}
