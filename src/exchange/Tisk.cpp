@@ -569,6 +569,11 @@ namespace {
 // A workbook template is an export report's layout: no template needs more than a layout may take.
 constexpr qint64 kWorkbookTemplateMaxSize = kLayoutMaxSize;
 
+QString TemplateUnreadableText(const QString& path) {
+    return QString::fromUtf8(kExportTemplateUnreadable)
+        .arg(path, QString::number(kWorkbookTemplateMaxSize / kMegabyte));
+}
+
 // An export report's workbook template, taken as the layouts are: from PRINT reached from the data
 // folder without following a link, by a plain name, and only a regular file of its own, opened once.
 // Whatever is then read, copied or replaced goes through what was opened here, so another station
@@ -579,29 +584,51 @@ struct TWorkbookTemplate {
     QString Name;  // as it stands in PRINT
     TFd File;
 
-    // False when no such file is there (missing, a link, a folder, PRINT unreachable).
-    [[nodiscard]] bool Open(const QString& name) {
-        if (!Print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) return false;
+    enum class TFound {
+        Opened,
+        Missing,     // nothing at the name, or no PRINT at all
+        NotRegular,  // a link, a folder or anything but a file of its own there, or PRINT is a link
+        Unopenable,  // a file of its own that cannot be opened (its rights, or swapped meanwhile)
+    };
+
+    [[nodiscard]] TFound Open(const QString& name) {
+        if (!Print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) {
+            // PRINT lies right in the data folder, so a link in its place is the only link on the way.
+            return QFileInfo(QDir::cleanPath(Session().PrintFolder)).isSymLink() ? TFound::NotRegular
+                                                                                 : TFound::Missing;
+        }
         Name = NameInFolder(Print, name);
-        if (Name.isEmpty()) return false;
+        if (Name.isEmpty()) return TFound::Missing;
+        const std::optional<struct stat> st = Print.StatAt(Name);
+        if (!st) return TFound::Missing;
+        if (!S_ISREG(st->st_mode)) return TFound::NotRegular;
         File = TFd(Print.OpenFile(Name));
-        return File.Get() >= 0;
+        return File.Get() >= 0 ? TFound::Opened : TFound::Unopenable;
     }
-    // The same, telling the user when it is not there; a shipped template asks for a reinstall.
+    // The same, telling the user why it is not used. Only a template that is truly not there asks for
+    // a reinstall (of a shipped one): reinstalling cannot turn a link or a folder back into a file.
     [[nodiscard]] bool OpenOrTell(const QString& name, bool original) {
-        if (Open(name)) return true;
-        ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
-                    (original ? QString::fromUtf8(kReinstall) : QString()));
+        switch (Open(name)) {
+            case TFound::Opened:
+                return true;
+            case TFound::Missing:
+                ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
+                            (original ? QString::fromUtf8(kReinstall) : QString()));
+                return false;
+            case TFound::NotRegular:
+                // Named as it stands in PRINT when something stands there, so the user can find it.
+                ShowWarning(QString::fromUtf8(kExportTemplateNotRegular)
+                                .arg(Session().PrintFolder + (Name.isEmpty() ? name : Name)));
+                return false;
+            case TFound::Unopenable:
+                ShowWarning(TemplateUnreadableText(Path()));
+                return false;
+        }
         return false;
     }
     QString Path() const { return Session().PrintFolder + Name; }
     std::optional<QByteArray> Read() const { return ReadOpenFile(File.Get(), kWorkbookTemplateMaxSize); }
 };
-
-QString TemplateUnreadableText(const QString& path) {
-    return QString::fromUtf8(kExportTemplateUnreadable)
-        .arg(path, QString::number(kWorkbookTemplateMaxSize / kMegabyte));
-}
 
 }  // namespace
 

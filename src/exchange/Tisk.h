@@ -252,6 +252,11 @@ inline constexpr const char* kExportFolderMissing =
 inline constexpr const char* kExportFolderCreate = "Složka pro export \"%1\" neexistuje. Chcete ji vytvořit?";
 inline constexpr const char* kExportFolderFailed = "Chyba : nelze vytvořit adresář %1";
 inline constexpr const char* kExportTemplateMissing = "Převodní šablona - soubor \"%1\" neexistuje.";
+// Something stands at the template's name in PRINT, but not a file of its own, or PRINT itself is a
+// link: it is not read, and a reinstall would not change it.
+inline constexpr const char* kExportTemplateNotRegular =
+    "Převodní šablona \"%1\" ve složce formulářů není obyčejný soubor (je to například odkaz nebo "
+    "složka, případně je odkazem celá složka formulářů), a proto se nepoužije.";
 // The template stands in PRINT as a file of its own, but it is far larger than any template, or it
 // cannot be read.
 inline constexpr const char* kExportTemplateUnreadable =

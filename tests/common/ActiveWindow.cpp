@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -26,21 +28,47 @@ bool IsActive(const QWidget* window) {
            window->windowHandle()->isExposed();
 }
 
-}  // namespace
+enum class TWaitEnd { Done, Stopped, Bound };
 
-bool WaitUntil(const std::function<bool()>& done) {
+// Lets events through until done answers true, or stop does (checked first), or the bound is reached.
+TWaitEnd Wait(const std::function<bool()>& done, const std::function<bool()>& stop) {
     const QDeadlineTimer bound(kBound);
-    while (!done()) {
-        if (bound.hasExpired()) return false;
+    for (bool first = true;; first = false) {
+        if (stop && stop()) return TWaitEnd::Stopped;
+        if (done()) return TWaitEnd::Done;
+        if (bound.hasExpired()) return TWaitEnd::Bound;
+        if (!first) std::this_thread::sleep_for(kPause);
         // Never a loop that waits: the rounds let through what has come, the modal driver takes
         // none of them for a window waiting for the user, and no deferred deletion is forced out
         // of the loop that owns it.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (done()) return true;
-        std::this_thread::sleep_for(kPause);
     }
-    return true;
 }
+
+// Waits until done answers true for a widget. A widget hidden (its window with it) or destroyed
+// meanwhile will never get there: the wait ends at once, instead of holding the test until the
+// bound. The name is taken before the wait, as a destroyed widget can no longer tell it.
+::testing::AssertionResult WaitFor(QWidget* widget, const char* what, const char* goal,
+                                   const std::function<bool()>& done) {
+    const std::string name = Describe(widget).toStdString();
+    const QPointer<QWidget> held(widget);
+    const auto ended = [&held] { return !held || !held->isVisible(); };
+    switch (Wait(done, ended)) {
+        case TWaitEnd::Done:
+            return ::testing::AssertionSuccess();
+        case TWaitEnd::Stopped:
+            return ::testing::AssertionFailure()
+                   << what << " " << name << " was " << (held ? "hidden" : "destroyed") << " before it could "
+                   << goal;
+        case TWaitEnd::Bound:
+            break;
+    }
+    return ::testing::AssertionFailure() << what << " " << name << " did not " << goal;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done) { return Wait(done, {}) == TWaitEnd::Done; }
 
 ::testing::AssertionResult MakeActive(QWidget* widget) {
     QWidget* window = widget->window();
@@ -49,10 +77,8 @@ bool WaitUntil(const std::function<bool()>& done) {
                                              << " is not shown, so it cannot be made active";
     if (IsActive(window)) return ::testing::AssertionSuccess();
     if (QApplication::activeWindow() != window) window->activateWindow();
-    if (!WaitUntil([window] { return IsActive(window); }))
-        return ::testing::AssertionFailure()
-               << "the window " << Describe(window).toStdString() << " did not become active on the screen";
-    return ::testing::AssertionSuccess();
+    return WaitFor(window, "the window", "become active on the screen",
+                   [window] { return IsActive(window); });
 }
 
 ::testing::AssertionResult ShowActive(QWidget* window) {
@@ -63,8 +89,5 @@ bool WaitUntil(const std::function<bool()>& done) {
 ::testing::AssertionResult FocusOn(QWidget* field) {
     if (auto active = MakeActive(field); !active) return active;
     field->setFocus();
-    if (!WaitUntil([field] { return field->hasFocus(); }))
-        return ::testing::AssertionFailure()
-               << "the field " << Describe(field).toStdString() << " did not take the focus";
-    return ::testing::AssertionSuccess();
+    return WaitFor(field, "the field", "take the focus", [field] { return field->hasFocus(); });
 }

@@ -18,11 +18,13 @@ class QWidget;
 bool WaitUntil(const std::function<bool()>& done);
 
 // Asks the platform to make the widget's window active, as a user's click on it does, and waits until
-// it is, and shown on the screen: the failure names the window.
+// it is, and shown on the screen: the failure names the window. A window hidden or destroyed while it
+// is waited for can never get there, so that fails at once.
 ::testing::AssertionResult MakeActive(QWidget* widget);
 
 // Shows the window and makes it active.
 ::testing::AssertionResult ShowActive(QWidget* window);
 
-// Puts the focus into the field as a user's click does: its window made active first.
+// Puts the focus into the field as a user's click does: its window made active first. A field hidden
+// or destroyed meanwhile fails it at once, as a window does.
 ::testing::AssertionResult FocusOn(QWidget* field);

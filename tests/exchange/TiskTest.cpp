@@ -14,8 +14,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <functional>
 #include <optional>
 
+#include "common/FilePermissions.h"
 #include "common/FileSizeLimit.h"
 #include "common/FileText.h"
 #include "common/FolderSwap.h"
@@ -692,9 +694,10 @@ TEST_F(TiskExportTest, AMissingTemplateOrAFailingRunIsTold) {
 // Another station may replace a template in PRINT by a link to a workbook of the user's own, or PRINT
 // itself by a link to his folder. Followed, every part of his workbook but its sheets went into the
 // export for the customer. A template counts only as a file of its own in PRINT, reached from the data
-// folder without a link, and of a size a template has; anything else is not read. The control: the
-// same workbook standing in PRINT as a file of its own is the template, and what it carries reaches the
-// export, so this check would see it.
+// folder without a link, and of a size a template has; anything else is not read, and the user is told
+// it is no ordinary file rather than that it is missing. The control: the same workbook standing in
+// PRINT as a file of its own is the template, and what it carries reaches the export, so this check
+// would see it.
 TEST_F(TiskExportTest, ATemplateThatIsALinkNeverBringsTheWorkbookItLeadsToIntoTheExport) {
     const QString print = Session().PrintFolder;
     const QString own = Folder() + "uzivatel/";
@@ -709,29 +712,76 @@ TEST_F(TiskExportTest, ATemplateThatIsALinkNeverBringsTheWorkbookItLeadsToIntoTh
     CreateCompoundFile(own + "mzdy.xls", book);
     const QByteArray shipped = ReadFileText(print + "_CEN.xls");
     const QString file = Folder() + "cenik.xls";
-    const TExpectedDialog missing = TExpectedDialog::Warning(
-        QString::fromUtf8(kExportTemplateMissing).arg(print + "_CEN.xls") + QString::fromUtf8(kReinstall));
+    const QString notRegular = QString::fromUtf8(kExportTemplateNotRegular).arg(print + "_CEN.xls");
+    // Only a template that is not there at all is missing, and only that asks for a reinstall.
+    const QString missing =
+        QString::fromUtf8(kExportTemplateMissing).arg(print + "_CEN.xls") + QString::fromUtf8(kReinstall);
+    const auto removeTemplate = [&] { ASSERT_TRUE(QFile::remove(print + "_CEN.xls")); };
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        QString message;
+        std::function<void()> restore;
+    };
+    const Case kCases[] = {
+        {"a link to his workbook",
+         [&] {
+             removeTemplate();
+             ASSERT_TRUE(QFile::link(own + "mzdy.xls", print + "_CEN.xls"));
+         },
+         notRegular, removeTemplate},
+        {"a link leading nowhere",
+         [&] {
+             removeTemplate();
+             ASSERT_TRUE(QFile::link(own + "smazano.xls", print + "_CEN.xls"));
+         },
+         notRegular, removeTemplate},
+        {"a folder",
+         [&] {
+             removeTemplate();
+             ASSERT_TRUE(QDir().mkdir(print + "_CEN.xls"));
+         },
+         notRegular, [&] { ASSERT_TRUE(QDir().rmdir(print + "_CEN.xls")); }},
+        // PRINT a link to his folder, which holds the workbook under the template's name.
+        {"PRINT a link",
+         [&] {
+             ASSERT_TRUE(QFile::copy(own + "mzdy.xls", own + "_CEN.xls"));
+             ASSERT_TRUE(SwapFolderForLink(print, own));
+         },
+         notRegular,
+         [&] {
+             ASSERT_TRUE(QFile::remove(QDir::cleanPath(print)));
+             ASSERT_TRUE(QDir().rename(QDir::cleanPath(print) + ".stranou", QDir::cleanPath(print)));
+             ASSERT_TRUE(QFile::remove(own + "_CEN.xls"));
+         }},
+        {"missing", removeTemplate, missing, [] {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.place());
+        Export(file, {TExpectedDialog::Warning(c.message)});
+        EXPECT_FALSE(QFileInfo::exists(file));
+        ASSERT_NO_FATAL_FAILURE(c.restore());
+        if (!QFileInfo::exists(print + "_CEN.xls")) WriteFileText(print + "_CEN.xls", shipped);
+        ASSERT_EQ(ReadFileText(print + "_CEN.xls"), shipped);
+    }
 
-    QFile::remove(print + "_CEN.xls");
-    ASSERT_TRUE(QFile::link(own + "mzdy.xls", print + "_CEN.xls"));
-    Export(file, {missing});
+    // A file of its own that may not be read is not missing either: it cannot be opened.
+    const TExpectedDialog unreadable =
+        TExpectedDialog::Warning(QString::fromUtf8(kExportTemplateUnreadable)
+                                     .arg(print + "_CEN.xls", QString::number(kLayoutMaxSize / kMegabyte)));
+    const QFileDevice::Permissions modes = QFile::permissions(print + "_CEN.xls");
+    ASSERT_TRUE(QFile::setPermissions(print + "_CEN.xls", QFileDevice::WriteOwner));
+    {
+        TFilePermissionsApply held;
+        Export(file, {unreadable});
+    }
+    ASSERT_TRUE(QFile::setPermissions(print + "_CEN.xls", modes));
     EXPECT_FALSE(QFileInfo::exists(file));
-
-    // PRINT a link to his folder, which holds the workbook under the template's name.
-    QFile::remove(print + "_CEN.xls");
-    WriteFileText(print + "_CEN.xls", shipped);
-    ASSERT_TRUE(QFile::copy(own + "mzdy.xls", own + "_CEN.xls"));
-    ASSERT_TRUE(SwapFolderForLink(print, own));
-    Export(file, {missing});
-    EXPECT_FALSE(QFileInfo::exists(file));
-    QFile::remove(QDir::cleanPath(print));
-    ASSERT_TRUE(QDir().rename(QDir::cleanPath(print) + ".stranou", QDir::cleanPath(print)));
 
     // A template that claims 50 GB (a sparse file costs its maker nothing) is not read at all.
     ASSERT_TRUE(MakeSparseFile(print + "_CEN.xls", shipped.left(512)));
-    Export(file, {TExpectedDialog::Warning(
-                     QString::fromUtf8(kExportTemplateUnreadable)
-                         .arg(print + "_CEN.xls", QString::number(kLayoutMaxSize / kMegabyte)))});
+    Export(file, {unreadable});
     EXPECT_FALSE(QFileInfo::exists(file));
 
     ASSERT_TRUE(QFile::remove(print + "_CEN.xls"));
@@ -791,13 +841,14 @@ TEST_F(TiskExportTest, AnExportTemplateIsEditedInAPrivateCopyThatTakesItsPlaceWh
     EXPECT_EQ(ReadFileText(print + "moje.xls"), "upraveno");
     EXPECT_TRUE(own.Untouched());
 
-    // A template that is a link is not there: nothing goes to the spreadsheet program.
+    // A template that is a link is not used, and is named as it stands: nothing goes to the spreadsheet
+    // program.
     QFile::remove(print + "moje.xls");
     ASSERT_TRUE(QFile::link(own.Path() + "/mzdy.xls", print + "moje.xls"));
     opened.clear();
     {
         TScriptedDialogs dialogs;
-        dialogs.ExpectWarning(QString::fromUtf8(kExportTemplateMissing).arg(print + "MOJE.xls"));
+        dialogs.ExpectWarning(QString::fromUtf8(kExportTemplateNotRegular).arg(print + "moje.xls"));
         dialog_->btnOpravitSestavuClick();
     }
     EXPECT_TRUE(opened.isEmpty());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "TestGrid.h"
+#include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "widgets/VnClipPopup.h"
 
@@ -372,10 +373,9 @@ public:
         layout->addWidget(holder);
         layout->addWidget(other);
         form->setGeometry(100, 100, 320, 160);
-        form->show();
-        form->activateWindow();
-        holder->setFocus();
-        QApplication::processEvents();
+        // The popup's watch acts on clicks, keys and the focus, which reach only the active window.
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_TRUE(FocusOn(holder));
     }
     void TearDown() override {
         for (Holder* h : {holder, other})
@@ -464,7 +464,7 @@ TEST_F(SharedPopupTest, ClosesOnOutsideClicksEscapeAndAltKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        holder->setFocus();
+        ASSERT_TRUE(FocusOn(holder));
         const QString before = holder->text();
         ASSERT_NE(OpenSharedPopup(holder), nullptr);
         c.act(*this);
