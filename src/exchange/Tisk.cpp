@@ -564,6 +564,19 @@ void TfrmTisk::acNahledExecute() {
     RunJob("PREVIEW");
 }
 
+TPrintFile FindPrintFile(TSharedFolder& print, const QString& name, QString& found) {
+    found.clear();
+    if (!print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) {
+        // PRINT lies right in the data folder, so a link in its place is the only link on the way.
+        return QFileInfo(QDir::cleanPath(Session().PrintFolder)).isSymLink() ? TPrintFile::NotRegular
+                                                                             : TPrintFile::Missing;
+    }
+    found = NameInFolder(print, name);
+    const std::optional<struct stat> st = found.isEmpty() ? std::nullopt : print.StatAt(found);
+    if (!st) return TPrintFile::Missing;
+    return S_ISREG(st->st_mode) ? TPrintFile::Found : TPrintFile::NotRegular;
+}
+
 namespace {
 
 // A workbook template is an export report's layout: no template needs more than a layout may take.
@@ -584,43 +597,28 @@ struct TWorkbookTemplate {
     QString Name;  // as it stands in PRINT
     TFd File;
 
-    enum class TFound {
-        Opened,
-        Missing,     // nothing at the name, or no PRINT at all
-        NotRegular,  // a link, a folder or anything but a file of its own there, or PRINT is a link
-        Unopenable,  // a file of its own that cannot be opened (its rights, or swapped meanwhile)
-    };
-
-    [[nodiscard]] TFound Open(const QString& name) {
-        if (!Print.Open(Session().PrintFolder, SharedRootOf(Session().PrintFolder))) {
-            // PRINT lies right in the data folder, so a link in its place is the only link on the way.
-            return QFileInfo(QDir::cleanPath(Session().PrintFolder)).isSymLink() ? TFound::NotRegular
-                                                                                 : TFound::Missing;
-        }
-        Name = NameInFolder(Print, name);
-        if (Name.isEmpty()) return TFound::Missing;
-        const std::optional<struct stat> st = Print.StatAt(Name);
-        if (!st) return TFound::Missing;
-        if (!S_ISREG(st->st_mode)) return TFound::NotRegular;
+    [[nodiscard]] TPrintFile Open(const QString& name) {
+        const TPrintFile found = FindPrintFile(Print, name, Name);
+        if (found != TPrintFile::Found) return found;
         File = TFd(Print.OpenFile(Name));
-        return File.Get() >= 0 ? TFound::Opened : TFound::Unopenable;
+        return File.Get() >= 0 ? TPrintFile::Found : TPrintFile::Unopenable;
     }
     // The same, telling the user why it is not used. Only a template that is truly not there asks for
     // a reinstall (of a shipped one): reinstalling cannot turn a link or a folder back into a file.
     [[nodiscard]] bool OpenOrTell(const QString& name, bool original) {
         switch (Open(name)) {
-            case TFound::Opened:
+            case TPrintFile::Found:
                 return true;
-            case TFound::Missing:
+            case TPrintFile::Missing:
                 ShowWarning(QString::fromUtf8(kExportTemplateMissing).arg(Session().PrintFolder + name) +
                             (original ? QString::fromUtf8(kReinstall) : QString()));
                 return false;
-            case TFound::NotRegular:
+            case TPrintFile::NotRegular:
                 // Named as it stands in PRINT when something stands there, so the user can find it.
                 ShowWarning(QString::fromUtf8(kExportTemplateNotRegular)
                                 .arg(Session().PrintFolder + (Name.isEmpty() ? name : Name)));
                 return false;
-            case TFound::Unopenable:
+            case TPrintFile::Unopenable:
                 ShowWarning(TemplateUnreadableText(Path()));
                 return false;
         }

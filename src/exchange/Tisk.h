@@ -22,6 +22,7 @@ class QPushButton;
 class QSpinBox;
 class TMemTable2DotNetBuilder;
 class TSchemeButton;
+class TSharedFolder;
 class TSheetReport;
 class TVnDBGrid;
 
@@ -29,6 +30,13 @@ class TVnDBGrid;
 // previewed, edited or exported. It lists the built-in reports of a print module (defined here,
 // never stored) and the user's own ones (table `Sestavy` of the main database), and hands a job
 // to the report program through two data files. It never prints anything itself.
+
+// What stands at a layout's or a workbook template's name in PRINT, which `print` reaches from the
+// data folder as every route reaches it: a file of its own (its name as it stands there in `found`),
+// nothing, or something that is not a file of its own (a link, a folder) or a PRINT that is a link.
+// Unopenable is for a caller that then fails to open the file it found.
+enum class TPrintFile { Found, Missing, NotRegular, Unopenable };
+TPrintFile FindPrintFile(TSharedFolder& print, const QString& name, QString& found);
 
 // A built-in report definition. Its layout file is named by `Soubor`, which begins with "_".
 struct TBuiltInReport {
@@ -240,6 +248,11 @@ inline constexpr const char* kReportMadeDefault = "Sestava \"%1\" byla nastavena
 inline constexpr const char* kNoXlsAssociation =
     "Se soubory XLS není asociován žádný program - pravděpodobně nemáte nainstalovaný MS Excel.";
 inline constexpr const char* kLayoutNotFound = "Formulářový soubor %1 nebyl nalezen !";
+// Something stands at the layout's name in PRINT, but not a file of its own, or PRINT itself is a
+// link: it is not read, and a reinstall would not change it.
+inline constexpr const char* kLayoutNotRegular =
+    "Formulářový soubor %1 není obyčejný soubor (je to například odkaz nebo složka, případně je odkazem "
+    "celá složka formulářů), a proto se nepoužije.";
 inline constexpr const char* kReinstall = "\r\rProveďte reinstalaci programu.";
 inline constexpr const char* kPreparingReport = "Probíhá příprava tiskové sestavy\rprosím čekejte...";
 inline constexpr const char* kProgramStartFailed = "Při spouštění souboru %1 došlo k chybě.";

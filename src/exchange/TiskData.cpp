@@ -88,18 +88,20 @@ int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exp
     // PRINT is reached from the data folder as every other route reaches it, and only a layout
     // standing there as a file of its own counts: the report program walks the same way again, so a
     // folder swapped for a link in between leads it nowhere.
-    const QString root = SharedRootOf(Session().PrintFolder);
     TSharedFolder print;
     QString found;
-    if (print.Open(Session().PrintFolder, root)) {
-        found = NameInFolder(print, name);
-        const std::optional<struct stat> st = found.isEmpty() ? std::nullopt : print.StatAt(found);
-        if (!st || !S_ISREG(st->st_mode)) found.clear();
-    }
-    if (found.isEmpty()) {
-        ShowWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + name) +
-                    (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
-        return -1;
+    switch (FindPrintFile(print, name, found)) {
+        case TPrintFile::Found:
+            break;
+        case TPrintFile::NotRegular:
+            // A reinstall would not turn a link or a folder back into a file.
+            ShowWarning(QString::fromUtf8(kLayoutNotRegular)
+                            .arg(Session().PrintFolder + (found.isEmpty() ? name : found)));
+            return -1;
+        default:
+            ShowWarning(QString::fromUtf8(kLayoutNotFound).arg(Session().PrintFolder + name) +
+                        (CurrentOriginal() ? QString::fromUtf8(kReinstall) : QString()));
+            return -1;
     }
     const QString layout = Session().PrintFolder + found;
     TWorkingShown working(QString::fromUtf8(kPreparingReport));
@@ -134,7 +136,7 @@ int TfrmTisk::PrepareReportData(const QString& operationType, const QString& exp
     info.FieldByName("PageCopies")->SetAsInteger(edtPocetKopii->value());
     info.FieldByName("ExportFileName")->SetAsString(operationType == "PDFEXPORT" ? exportFile : QString());
     info.FieldByName("ReportName")->SetAsString(mtSestava.FieldByName("Nazev")->AsString());
-    info.FieldByName("DataFolder")->SetAsString(root);
+    info.FieldByName("DataFolder")->SetAsString(SharedRootOf(Session().PrintFolder));
     info.FieldByName("PictureFolder")->SetAsString(PictureStoreFolder());
     info.Post();
     TMemTable2DotNetBuilder system("SystemDataset");

@@ -984,8 +984,8 @@ TEST_F(TiskTest, ACopyIntoAPrintFolderThatIsALinkIsToldAsSuchAndWritesNothing) {
 }
 
 // PRINT swapped for a link to a folder of the user's holding a file of the layout's name: the dialog
-// reaches PRINT from the data folder as every other route does, finds no layout there and starts
-// nothing.
+// reaches PRINT from the data folder as every other route does, takes no layout through it, says the
+// layout is no ordinary file (a reinstall would not mend a link) and starts nothing.
 TEST_F(TiskTest, APrintFolderThatIsALinkHoldsNoLayoutForAJob) {
     const QString print = Session().PrintFolder;
     const TOutsideFolder own(Folder() + "uzivatel", {"_POZN.FRX"});
@@ -1000,12 +1000,10 @@ TEST_F(TiskTest, APrintFolderThatIsALinkHoldsNoLayoutForAJob) {
         d.reject();
     });
     TScriptedDialogs dialogs;
-    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(print + "_POZN.FRX") +
-                          QString::fromUtf8(kReinstall));
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotRegular).arg(print + "_POZN.FRX"));
     const bool builderMode = Session().BuilderMode;
     Session().BuilderMode = true;
-    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotFound).arg(print + "_POZN.FRX") +
-                          QString::fromUtf8(kReinstall));
+    dialogs.ExpectWarning(QString::fromUtf8(kLayoutNotRegular).arg(print + "_POZN.FRX"));
     ShowPrintDialog(TPrintModule::Note);
     Session().BuilderMode = builderMode;
     dialogs.Verify();
@@ -1013,6 +1011,27 @@ TEST_F(TiskTest, APrintFolderThatIsALinkHoldsNoLayoutForAJob) {
     EXPECT_TRUE(own.Untouched());
     QFile::remove(QDir::cleanPath(print));
     QDir().rename(QDir::cleanPath(print) + ".stranou", print);
+
+    // The layout itself a link to the user's file, or a folder at its name: no ordinary file either.
+    const QString layout = print + "_POZN.FRX";
+    ASSERT_TRUE(QFile::rename(layout, layout + ".stranou"));
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a folder");
+        ASSERT_TRUE(link ? QFile::link(own.Path() + "/_POZN.FRX", layout) : QDir().mkdir(layout));
+        TModalDriver job;
+        job.On("frmTisk", [&](QWidget* w) {
+            Dialog(w).btnTisk->click();
+            Dialog(w).reject();
+        });
+        TScriptedDialogs told;
+        told.ExpectWarning(QString::fromUtf8(kLayoutNotRegular).arg(layout));
+        ShowPrintDialog(TPrintModule::Note);
+        told.Verify();
+        EXPECT_TRUE(program.jobs.empty());
+        ASSERT_TRUE(link ? QFile::remove(layout) : QDir().rmdir(layout));
+    }
+    EXPECT_TRUE(own.Untouched());
+    ASSERT_TRUE(QFile::rename(layout + ".stranou", layout));
 }
 
 // What the report program leaves on its standard error while doing a job (a picture its layout
