@@ -140,6 +140,17 @@ protected:
         d.Items[ifTextMJ] = {true, TFieldSource::Fixed, {}, "ks", 0};
         return d;
     }
+    // A price group that leaves its items their own settings (`own`), or imposes on them its
+    // recalculation and its fixed margin.
+    static void AddPriceGroup(const char* code, bool own, bool recalculated, int marze) {
+        MainData().ADOConAgenda.Execute(
+            QString("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, "
+                    "TypHodnoty) VALUES ('%1', 'x', %2, 0, %3, %4, 0, 0, 0)")
+                .arg(code)
+                .arg(own ? 1 : 0)
+                .arg(recalculated ? 1 : 0)
+                .arg(marze));
+    }
     void Match(TImportDefinition& d, bool createNew) {
         d.Porovnavat = true;
         d.RefField = "KATALOG";
@@ -711,18 +722,13 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
 }
 
 // A clerk who may not see purchase prices runs no definition that would set a sale price through
-// them: the purchase price, the margin or rabat value, the recalculation by them. Refused before anything is
-// read, the reason and the right needed in red; a user with the right runs the same definitions, and the
-// clerk still imports sale prices.
+// them: the purchase price, the margin or rabat value, the recalculation by them. Refused before
+// anything is read, the reason and the right needed in red; a user with the right runs the same
+// definitions, and the clerk still imports sale prices.
 TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPricesFromIt) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
-    MainData().ADOConAgenda.Execute(
-        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
-        "VALUES ('NAKUP', 'z nákupní', 0, 0, 1, 0, 0, 0, 0)");
-    MainData().ADOConAgenda.Execute(
-        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
-        "VALUES ('VLASTNI', 'vlastní', 1, 0, 1, 0, 0, 0, 0)");
+    AddPriceGroup("VLASTNI", true, true, 0);
     const auto salePricesOnly = [](TImportDefinition& d) { d.Items[ifNakCena].Check = false; };
     struct Case {
         const char* name;
@@ -806,12 +812,8 @@ TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPric
 TEST_F(ImportRunTest, AClerkBringsNoItemUnderAGroupThatOverwritesOrPricesThroughThePurchasePrice) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
-    MainData().ADOConAgenda.Execute(
-        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
-        "VALUES ('NAKUP', 'z nákupní', 0, 0, 1, 0, 0, 0, 0)");
-    MainData().ADOConAgenda.Execute(
-        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
-        "VALUES ('PEV', 'pevná marže', 0, 0, 0, 25, 0, 0, 0)");
+    AddPriceGroup("NAKUP", false, true, 0);
+    AddPriceGroup("PEV", false, false, 25);
     MainData().ADOConAgenda.Execute(
         "UPDATE Zasoby SET Marze = 54.23, Prepocitat = 0, CenSkupina = '' WHERE Katalog = 'CYKY315'");
     struct Case {
