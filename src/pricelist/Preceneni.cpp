@@ -489,20 +489,16 @@ TPurchasePricing TfrmPreceneni::GroupMovePricing() {
     TPriceGroupMove move(edtCenSkup->text());
     TPurchasePricing answer = TPurchasePricing::Nothing();
     int refusedId = 0;
-    std::optional<TItemPriceRowReader> reader;
-    ForEachRunItem([&](const TDataSet& rows, bool opened) {
-        if (opened) reader.emplace(rows);
-        const TItemPriceRow row = reader->Read();
-        const TItemPricing own{row.Prepocitat, row.TypHodnoty, row.Marze, row.Rabat};
+    ForEachRunItem([&](const TRunItem& item) {
         // What the run leaves of the item's own settings besides its group.
-        TItemPricing after = own;
+        TItemPricing after = item.Own;
         if (chckPrepocitat->isChecked()) {
             after.Prepocitat = cbxPrepocitat->currentIndex() == 0;
             if (WritesKind()) after.TypHodnoty = cbxTypHodnoty->currentIndex();
         }
-        answer = move.Of(row.CenSkupina, own, after);
+        answer = move.Of(item.CenSkupina, item.Own, after);
         if (!answer.NeedsRight()) return false;
-        refusedId = reader->Id();
+        refusedId = item.Id;
         return true;
     });
     if (refusedId == 0) return answer;
@@ -512,18 +508,20 @@ TPurchasePricing TfrmPreceneni::GroupMovePricing() {
     return TPurchasePricing::Through(QString::fromUtf8(kRepriceItemRefused).arg(popis, answer.Reason()));
 }
 
-void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TDataSet& rows, bool opened)>& visit) {
+void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TRunItem& item)>& visit) {
+    // The columns a move is weighed by, read by name: a row of marks is read once.
+    auto read = [](const TDataSet& rows) {
+        auto field = [&rows](const char* name) { return rows.FieldByName(QString::fromLatin1(name)); };
+        return TRunItem{field("ID")->AsInteger(), field("CenSkupina")->AsString(),
+                        TItemPricing{field("Prepocitat")->AsBoolean(), field("TypHodnoty")->AsInteger(),
+                                     field("Marze")->AsFloat(), field("Rabat")->AsFloat()}};
+    };
     TfrmZasoby* list = TfrmZasoby::Existing();
     switch (Kind) {
         case TRepriceKind::MarkedItems: {
             if (!list) return;
             TADOQuery& items = MainData().adqZasoby;
-            bool opened = true;
-            ForEachMarkedRow(items, list->grZasoby->MarkedRows(), [&](int) {
-                const bool stop = visit(items, opened);
-                opened = false;
-                return stop;
-            });
+            ForEachMarkedRow(items, list->grZasoby->MarkedRows(), [&](int) { return visit(read(items)); });
             return;
         }
         case TRepriceKind::MarkedGroups: {
@@ -531,26 +529,22 @@ void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TDataSet& rows
             TADOQuery& items = MainData().adqZasoby;
             ForEachMarkedRow(MainData().adqSkupiny, list->grSkupiny->MarkedRows(), [&](int) {
                 // The group's move loaded its items anew.
-                bool opened = true;
-                for (items.First(); !items.Eof(); items.Next()) {
-                    if (visit(items, opened)) return true;
-                    opened = false;
-                }
+                for (items.First(); !items.Eof(); items.Next())
+                    if (visit(read(items))) return true;
                 return false;
             });
             return;
         }
         case TRepriceKind::Scope: {
-            TADOQuery& rows = MainData().adqAgendaFree2;
-            rows.Close();
-            rows.SetSQL(ScopeSql(TItemRecalcRun::Columns()));
-            rows.Open();
-            bool opened = true;
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                if (visit(rows, opened)) break;
-                opened = false;
+            const char* const settings = "CenSkupina, Prepocitat, TypHodnoty, Marze, Rabat";
+            const auto rows = MainData().ADOConAgenda.OpenRowset(
+                ScopeSql(QString("MIN(ID), %1").arg(settings)) + " GROUP BY " + settings);
+            for (size_t i = 0; i < rows->RowCount(); ++i) {
+                const TRunItem item{rows->Value(i, 0).toInt(), rows->Value(i, 1).toString(),
+                                    TItemPricing{rows->Value(i, 2).toBool(), rows->Value(i, 3).toInt(),
+                                                 rows->Value(i, 4).toDouble(), rows->Value(i, 5).toDouble()}};
+                if (visit(item)) return;
             }
-            rows.Close();
             return;
         }
     }

@@ -129,9 +129,17 @@ private:
     TPurchasePricing ValuesPricing() const;
     // What bringing the run's items under the ticked price group (none for an empty one) does.
     TPurchasePricing GroupMovePricing();
-    // Stands on every item the run goes through, in the run's order: visit gets the rows, told when
-    // they were opened anew since the last call, and stops the walk by answering true.
-    void ForEachRunItem(const std::function<bool(const TDataSet& rows, bool opened)>& visit);
+    // An item the run goes through as a move under a price group weighs it: its key, the code of
+    // its group and its own settings.
+    struct TRunItem {
+        int Id = 0;
+        QString CenSkupina;
+        TItemPricing Own;
+    };
+    // Gives visit the items the run goes through, until it answers true. Of the scope page's items
+    // one of each group code and own settings is given: the rest are moved alike, and a whole price
+    // list is then weighed by the database in one pass.
+    void ForEachRunItem(const std::function<bool(const TRunItem& item)>& visit);
     // Whether the run writes the kind of the recalculation: only where the user may choose it.
     static bool WritesKind();
     // The values of the ticked rows for one item row, as the phase-one statement binds them.

@@ -480,6 +480,53 @@ TEST_F(PurchasePriceWindowsTest, AClerkBringsNoItemUnderAGroupThatOverwritesItsH
             EXPECT_EQ(Margins("MAT"), margins);
         }
 
+        // The repricing of two items marked in the price list, started from its bulk operations.
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectInformation(right ? U(kRepriceDone) : refusal);
+            TModalDriver driver;
+            driver
+                .On<TfrmZasoby>([](TfrmZasoby& list) {
+                    for (const char* code : {"CYKY325", "CYKY525"}) {
+                        ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", code));
+                        list.grZasoby->MarkedRows().SetCurrentRowMarked(true);
+                    }
+                    list.Preceneni1->trigger();
+                })
+                .On<TfrmPreceneni>([](TfrmPreceneni& w) {
+                    w.chckNastavit->setChecked(true);
+                    w.btnDalsi->click();
+                    w.chckCenSkup->setChecked(true);
+                    w.btnCenSkupVyber->click();
+                })
+                .On("frmCenSkup",
+                    [](QWidget* groups) {
+                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
+                        TModalDriver::Click(groups, "btnOK");
+                    })
+                .On<TfrmPreceneni>([right](TfrmPreceneni& w) {
+                    // The marked items are known here already: refused on the values' page.
+                    w.btnDalsi->click();
+                    if (!right) {
+                        EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+                        w.btnZavrit->click();
+                        return;
+                    }
+                    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgBeforeStart);
+                    w.btnDalsi->click();
+                })
+                .Press("frmZasoby", "btnStorno");
+            main_->btnCenik->click();
+            driver.Verify();
+            dialogs.Verify();
+        }
+        const auto marked = MainData().ADOConAgenda.OpenRowset(
+            "SELECT COUNT(*) FROM Zasoby WHERE CenSkupina = 'PEV' AND Katalog IN ('CYKY325', 'CYKY525')");
+        EXPECT_EQ(marked->Value(0, 0).toInt(), right ? 2 : 0);
+        if (!right) {
+            EXPECT_EQ(Margins("MAT"), margins);
+        }
+
         // The repricing of the whole price list, the group ticked and picked in its picker.
         {
             TScriptedDialogs dialogs;
