@@ -259,7 +259,8 @@ private:
     // batch.
     std::vector<TParameter*> savedParams_;
     std::unique_ptr<TItemRecalcRun> recalc_;
-    // What bringing the run's items under the definition's price group does.
+    // The definition's price group as the items store it, and what bringing them under it does.
+    QString groupCode_;
     std::unique_ptr<TPriceGroupMove> groupMove_;
     // What every new item starts from.
     const std::vector<QVariant> newItem_ = NewItemDefaults();
@@ -464,8 +465,7 @@ bool TItemImportRun::ImportRow(int row) {
     }
 
     if (isNew || SettingsOnUpdate()) {
-        if (def_.CheckCenSkup)
-            put(icCenSkupina, FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text);
+        if (def_.CheckCenSkup) put(icCenSkupina, groupCode_);
         if (def_.CheckIdentif) put(icIdentif, FitText(def_.Identif, kIdentifWidth, TTextKind::Line).Text);
         if (def_.CheckZaokrouhleni) put(icZaok, int(def_.ValueZaokrouhleni));
         if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
@@ -700,9 +700,10 @@ int TItemImportRun::Run() {
                 savedParams_.push_back(insert_->Param(InsertParamName(slot, c)));
         }
         recalc_ = std::make_unique<TItemRecalcRun>();
-        if (def_.CheckCenSkup)
-            groupMove_ = std::make_unique<TPriceGroupMove>(
-                FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text);
+        if (def_.CheckCenSkup) {
+            groupCode_ = FitText(def_.CenSkupina, kCenSkupinaWidth, TTextKind::Line).Text;
+            groupMove_ = std::make_unique<TPriceGroupMove>(groupCode_);
+        }
         if (Matching()) {
             update_ = std::make_unique<TRunStatement>(UpdateSql());
             for (const char* c : kInsertColumns)

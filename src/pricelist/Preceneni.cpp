@@ -467,7 +467,8 @@ void TfrmPreceneni::UpdateControls() {
     if (right) return;
     for (QCheckBox* box : {chckNakCena, chckMarze, chckRabat}) box->setEnabled(false);
     cbxPrepocitat->setEnabled(false);
-    cbxTypHodnoty->setEnabled(WritesKind());
+    // Greyed, the kind is never written either (WritesKind).
+    cbxTypHodnoty->setEnabled(false);
 }
 
 bool TfrmPreceneni::WritesKind() { return MayPriceFromPurchasePrices(); }
@@ -509,7 +510,8 @@ TPurchasePricing TfrmPreceneni::GroupMovePricing() {
 }
 
 void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TRunItem& item)>& visit) {
-    // The columns a move is weighed by, read by name: a row of marks is read once.
+    // The columns a move is weighed by, looked up by name for each row: marked rows are few, and the
+    // scope's come from the database already weighed together.
     auto read = [](const TDataSet& rows) {
         auto field = [&rows](const char* name) { return rows.FieldByName(QString::fromLatin1(name)); };
         return TRunItem{field("ID")->AsInteger(), field("CenSkupina")->AsString(),
