@@ -316,6 +316,27 @@ void EditGroupFromTheMenu(TfrmMain& main, const char* code,
     driver.Verify();
 }
 
+// The group list a picker opened, left with the group of the code.
+void PickGroup(TModalDriver& driver, const char* code) {
+    driver.On("frmCenSkup", [code](QWidget* groups) {
+        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", code));
+        TModalDriver::Click(groups, "btnOK");
+    });
+}
+
+// The repricing wizard's values page, the price group ticked and the group of the code picked in its
+// picker.
+void TickGroupInTheWizard(TModalDriver& driver, const char* code) {
+    driver.On<TfrmPreceneni>([](TfrmPreceneni& w) {
+        w.chckNastavit->setChecked(true);
+        w.btnDalsi->click();
+        ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+        w.chckCenSkup->setChecked(true);
+        w.btnCenSkupVyber->click();
+    });
+    PickGroup(driver, code);
+}
+
 // A plain repricing of the whole price list from the main menu, nothing set on the items.
 void RepriceEverything(TfrmMain& main, TScriptedDialogs& dialogs) {
     dialogs.ExpectInformation(U(kRepriceDone));
@@ -459,14 +480,9 @@ TEST_F(PurchasePriceWindowsTest, AClerkBringsNoItemUnderAGroupThatOverwritesItsH
                     ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", "CYKY315"));
                     list.btnOpravit->click();
                 })
-                .Press("frmKartaZasoby", "btnCenSkupVyber")
-                .On("frmCenSkup",
-                    [](QWidget* groups) {
-                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
-                        TModalDriver::Click(groups, "btnOK");
-                    })
-                .Press("frmKartaZasoby", "btnOK")
-                .Press("frmZasoby", "btnStorno");
+                .Press("frmKartaZasoby", "btnCenSkupVyber");
+            PickGroup(driver, "PEV");
+            driver.Press("frmKartaZasoby", "btnOK").Press("frmZasoby", "btnStorno");
             main_->btnCenik->click();
             driver.Verify();
             dialogs.Verify();
@@ -485,25 +501,15 @@ TEST_F(PurchasePriceWindowsTest, AClerkBringsNoItemUnderAGroupThatOverwritesItsH
             TScriptedDialogs dialogs;
             dialogs.ExpectInformation(right ? U(kRepriceDone) : refusal);
             TModalDriver driver;
+            driver.On<TfrmZasoby>([](TfrmZasoby& list) {
+                for (const char* code : {"CYKY325", "CYKY525"}) {
+                    ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", code));
+                    list.grZasoby->MarkedRows().SetCurrentRowMarked(true);
+                }
+                list.Preceneni1->trigger();
+            });
+            TickGroupInTheWizard(driver, "PEV");
             driver
-                .On<TfrmZasoby>([](TfrmZasoby& list) {
-                    for (const char* code : {"CYKY325", "CYKY525"}) {
-                        ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", code));
-                        list.grZasoby->MarkedRows().SetCurrentRowMarked(true);
-                    }
-                    list.Preceneni1->trigger();
-                })
-                .On<TfrmPreceneni>([](TfrmPreceneni& w) {
-                    w.chckNastavit->setChecked(true);
-                    w.btnDalsi->click();
-                    w.chckCenSkup->setChecked(true);
-                    w.btnCenSkupVyber->click();
-                })
-                .On("frmCenSkup",
-                    [](QWidget* groups) {
-                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
-                        TModalDriver::Click(groups, "btnOK");
-                    })
                 .On<TfrmPreceneni>([right](TfrmPreceneni& w) {
                     // The marked items are known here already: refused on the values' page.
                     w.btnDalsi->click();
@@ -532,32 +538,20 @@ TEST_F(PurchasePriceWindowsTest, AClerkBringsNoItemUnderAGroupThatOverwritesItsH
             TScriptedDialogs dialogs;
             dialogs.ExpectInformation(right ? U(kRepriceDone) : refusal);
             TModalDriver driver;
-            driver
-                .On<TfrmPreceneni>([](TfrmPreceneni& w) {
-                    w.chckNastavit->setChecked(true);
-                    w.btnDalsi->click();
-                    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
-                    w.chckCenSkup->setChecked(true);
-                    w.btnCenSkupVyber->click();
-                })
-                .On("frmCenSkup",
-                    [](QWidget* groups) {
-                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "PEV"));
-                        TModalDriver::Click(groups, "btnOK");
-                    })
-                .On<TfrmPreceneni>([right](TfrmPreceneni& w) {
-                    ASSERT_EQ(w.edtCenSkup->text(), "PEV");
-                    w.btnDalsi->click();
-                    ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
-                    w.btnDalsi->click();
-                    if (!right) {
-                        // Refused where the scope was chosen: the wizard stays there, nothing run.
-                        EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
-                        w.btnZavrit->click();
-                        return;
-                    }
-                    w.btnDalsi->click();
-                });
+            TickGroupInTheWizard(driver, "PEV");
+            driver.On<TfrmPreceneni>([right](TfrmPreceneni& w) {
+                ASSERT_EQ(w.edtCenSkup->text(), "PEV");
+                w.btnDalsi->click();
+                ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+                w.btnDalsi->click();
+                if (!right) {
+                    // Refused where the scope was chosen: the wizard stays there, nothing run.
+                    EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
+                    w.btnZavrit->click();
+                    return;
+                }
+                w.btnDalsi->click();
+            });
             main_->Preceneni1->trigger();
             driver.Verify();
             dialogs.Verify();
