@@ -129,8 +129,6 @@ TGroupChangeEffect First(TGroupChangeEffect a, TGroupChangeEffect b) {
 
 }  // namespace
 
-bool PricesFromPurchase(const TGroupPricing& pricing) { return !pricing.Vlastni && pricing.Prepocitat; }
-
 TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupState& after) {
     // These figures wait stored under "vlastní" too: unticking it, or an item put into the group by
     // anyone later, applies them. Nobody who cannot see them sets them blind.

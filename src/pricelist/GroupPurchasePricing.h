@@ -24,8 +24,6 @@ struct TGroupPricing {
     long double Rabat = 0;
     bool operator==(const TGroupPricing&) const = default;
 };
-// Whether the group prices its items from the purchase price.
-bool PricesFromPurchase(const TGroupPricing& pricing);
 
 // A level rule of a group that recalculates its level from the purchase price.
 struct TPurchaseRule {
