@@ -389,6 +389,13 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static TfrmKartaZasoby* Card(QWidget* w) { return static_cast<TfrmKartaZasoby*>(w); }
+    // The card's group picker, the group picked by its row.
+    static TModalDriver& PickGroup(TModalDriver& driver, int groupId) {
+        return driver.Press("frmKartaZasoby", "btnCenSkupVyber").On("frmCenSkup", [groupId](QWidget* w) {
+            ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", groupId));
+            TModalDriver::Click(w, "btnOK");
+        });
+    }
 };
 
 }  // namespace
@@ -1117,13 +1124,7 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
             if (refused)
                 dialogs_.ExpectInformation(c.refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
             TModalDriver driver;
-            driver.Press("frmKartaZasoby", "btnCenSkupVyber")
-                .On("frmCenSkup",
-                    [&c](QWidget* w) {
-                        ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", c.picked));
-                        TModalDriver::Click(w, "btnOK");
-                    })
-                .Press("frmKartaZasoby", "btnOK");
+            PickGroup(driver, c.picked).Press("frmKartaZasoby", "btnOK");
             EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
             driver.Verify();
             dialogs_.Verify();
@@ -1165,16 +1166,10 @@ TEST_F(KartaZasobyCardTest, ANewItemIsWeighedAsNewAfterAStoredItemsCard) {
     }
     QString picked;
     TModalDriver driver;
-    driver.Press("frmKartaZasoby", "btnCenSkupVyber")
-        .On("frmCenSkup",
-            [group](QWidget* w) {
-                ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
-                TModalDriver::Click(w, "btnOK");
-            })
-        .On("frmKartaZasoby", [&picked](QWidget* w) {
-            picked = Card(w)->edtCenSkup->text();
-            TModalDriver::Click(w, "btnZavrit");
-        });
+    PickGroup(driver, group).On("frmKartaZasoby", [&picked](QWidget* w) {
+        picked = Card(w)->edtCenSkup->text();
+        TModalDriver::Click(w, "btnZavrit");
+    });
     EXPECT_EQ(EditPriceListItem(true, false, List(stored), false), 0);
     driver.Verify();
     dialogs_.Verify();
