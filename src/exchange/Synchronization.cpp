@@ -799,21 +799,33 @@ protected:
 
 // ---- rights ----------------------------------------------------------------------------------------
 
+// Each answers why the user may not run the transfer, empty when he may. Without the transfer's own
+// right the function is simply not his; past it, the refusal names what else it needs, so that the
+// administrator knows which box of the user list to tick.
+
 // The export copies the price list and the address book as they stand, purchase prices included, into
 // a file any database tool opens: it needs a user who may see all of it.
-bool MayExportTransfer(const TUser& user) { return user.PrenosNaJinyPCExport_AR && user.MaySeeWholeFirm(); }
+QString TransferExportRefusal(const TUser& user) {
+    if (!user.PrenosNaJinyPCExport_AR) return Text(kNoRightsText);
+    return user.MaySeeWholeFirm() ? QString() : Text(kSyncExportNeedsWholeFirm);
+}
 
 // The import rewrites the chosen parts as the import wizard would: changing rows needs the level that
 // may change them, and deleting the rows the file lacks (always for the price list, with the full
 // synchronisation for the address book) the level that may delete them. The price list brings its
 // levels and rules as the file has them, and a rule that starts from the purchase price shows that
 // price under its level's name: only a user who may set up such a rule in the cards takes it in.
-bool MayImportTransfer(const TUser& user, bool addresses, bool deleteAddresses, bool priceList) {
-    if (!user.PrenosNaJinyPCImport_AR) return false;
-    if (addresses &&
-        !(deleteAddresses ? TUser::MayDelete(user.Adresar_AR) : TUser::MayChange(user.Adresar_AR)))
-        return false;
-    return !priceList || (TUser::MayDelete(user.Cenik_AR) && user.SeesPurchasePrices());
+// Every part refused is named, so that one change of the user's rights is enough.
+QString TransferImportRefusal(const TUser& user, bool addresses, bool deleteAddresses, bool priceList) {
+    if (!user.PrenosNaJinyPCImport_AR) return Text(kNoRightsText);
+    QStringList refusals;
+    if (addresses && deleteAddresses && !TUser::MayDelete(user.Adresar_AR))
+        refusals << Text(kSyncImportFullSyncNeedsDelete);
+    else if (addresses && !TUser::MayChange(user.Adresar_AR))
+        refusals << Text(kSyncImportAddressesNeedChange);
+    if (priceList && !(TUser::MayDelete(user.Cenik_AR) && user.SeesPurchasePrices()))
+        refusals << Text(kSyncImportPriceListNeedsRights);
+    return refusals.join(u' ');
 }
 
 }  // namespace
@@ -834,11 +846,12 @@ QString TSynchronization::CopyFileName() {
 }
 
 bool TSynchronization::Execute() {
-    // The import's levels depend on the parts chosen in the dialog, which asks them again then.
-    const bool allowed =
-        import_ ? Session().CurrentUser.PrenosNaJinyPCImport_AR : MayExportTransfer(Session().CurrentUser);
-    if (!allowed) {
-        TUser::ShowNoRightsMessage();
+    // The import's levels depend on the parts chosen in the dialog, which asks them again then: with
+    // no part chosen yet, only its own right is asked here.
+    const QString refusal = import_ ? TransferImportRefusal(Session().CurrentUser, false, false, false)
+                                    : TransferExportRefusal(Session().CurrentUser);
+    if (!refusal.isEmpty()) {
+        ShowInformation(refusal);
         return false;
     }
     TfrmSynchronization form(*this, ApplicationMainWindow());
@@ -885,7 +898,8 @@ bool TSynchronization::ExportToFile(const QString& fileName, QProgressBar* progr
     progress_ = progress;
     ErrorText.clear();
     Notes.clear();
-    if (!MayExportTransfer(Session().CurrentUser)) return Fail(QString::fromUtf8(kNoRightsText));
+    if (const QString refusal = TransferExportRefusal(Session().CurrentUser); !refusal.isEmpty())
+        return Fail(refusal);
     if (DirectoryExists(fileName)) return Fail(Text(kSyncTargetIsFolder).arg(fileName));
     if (!PrepareWorkingFile()) return false;
     const QString source = Session().ProgramFolder + "Res/" + QString::fromLatin1(kEmptyFirmTemplate);
@@ -1075,8 +1089,10 @@ void TSynchronization::OneRowPerCode(TADOConnection& working) {
 bool TSynchronization::ImportFromFile(const QString& fileName, QProgressBar* progress) {
     progress_ = progress;
     ErrorText.clear();
-    if (!MayImportTransfer(Session().CurrentUser, ImportAdresar, ImportFullSyncAdresar, ImportCenik))
-        return Fail(QString::fromUtf8(kNoRightsText));
+    if (const QString refusal =
+            TransferImportRefusal(Session().CurrentUser, ImportAdresar, ImportFullSyncAdresar, ImportCenik);
+        !refusal.isEmpty())
+        return Fail(refusal);
     // Unpack.
     if (!PrepareWorkingFile()) return false;
     if (!UnpackTransferFile(fileName)) return false;
@@ -1757,9 +1773,10 @@ bool TfrmSynchronization::CheckImportOptions() {
     owner_.ImportAdresar = chckUseImportAdresar->isChecked();
     owner_.ImportFullSyncAdresar = chckUseImportFullSyncAdresar->isChecked();
     owner_.ImportCenik = chckUseImportCenik->isChecked();
-    if (!MayImportTransfer(Session().CurrentUser, owner_.ImportAdresar, owner_.ImportFullSyncAdresar,
-                           owner_.ImportCenik)) {
-        TUser::ShowNoRightsMessage();
+    if (const QString refusal = TransferImportRefusal(Session().CurrentUser, owner_.ImportAdresar,
+                                                      owner_.ImportFullSyncAdresar, owner_.ImportCenik);
+        !refusal.isEmpty()) {
+        ShowInformation(refusal);
         return false;
     }
     SaveUserSetting(ssImportAdresar, BoolToStoredText(owner_.ImportAdresar));

@@ -115,6 +115,23 @@ inline constexpr const char* kSyncNoRoom =
 inline constexpr const char* kSyncNothingChanged =
     "Import nebyl proveden, stávající data zůstala beze změny.";
 
+// Refusals of a user who has the transfer's own right but not all it needs, each naming what it needs
+// as the user list names the modules, their levels and the rights.
+inline constexpr const char* kSyncExportNeedsWholeFirm =
+    "Přenosový soubor obsahuje data firmy tak, jak jsou, včetně nákupních cen, a proto ho smí vytvořit jen "
+    "uživatel s právem \"zobrazovat nákupní ceny\", který má k modulům Adresář i Ceník jiný přístup než "
+    "\"nepřístupno\".";
+inline constexpr const char* kSyncImportAddressesNeedChange =
+    "Import adresáře firem smí provést jen uživatel, který má k modulu Adresář přístup \"plný přístup\" "
+    "nebo \"bez práva smazat záznam\".";
+inline constexpr const char* kSyncImportFullSyncNeedsDelete =
+    "Import adresáře firem s plnou synchronizací maže adresy, které v přenosovém souboru nejsou, a proto ho "
+    "smí provést jen uživatel, který má k modulu Adresář přístup \"plný přístup\".";
+inline constexpr const char* kSyncImportPriceListNeedsRights =
+    "Import ceníku maže ceníková data, která v přenosovém souboru nejsou, a jeho cenové hladiny mohou "
+    "vycházet z nákupní ceny, a proto ho smí provést jen uživatel, který má k modulu Ceník přístup \"plný "
+    "přístup\" a právo \"zobrazovat nákupní ceny\".";
+
 // Texts of the dialog.
 inline constexpr const char* kSyncCaption = "Synchronizace dat";
 inline constexpr const char* kSyncExportCaption = "Export dat na jiný počítač";

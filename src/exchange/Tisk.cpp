@@ -605,7 +605,8 @@ struct TWorkbookTemplate {
     }
     // The same, telling the user why it is not used. Only a template that is truly not there asks for
     // a reinstall (of a shipped one): reinstalling cannot turn a link or a folder back into a file.
-    [[nodiscard]] bool OpenOrTell(const QString& name, bool original) {
+    // notRegular says what did not happen because of such a template: the export or the edit.
+    [[nodiscard]] bool OpenOrTell(const QString& name, bool original, const char* notRegular) {
         switch (Open(name)) {
             case TPrintFile::Found:
                 return true;
@@ -615,7 +616,7 @@ struct TWorkbookTemplate {
                 return false;
             case TPrintFile::NotRegular:
                 // Named as it stands in PRINT when something stands there, so the user can find it.
-                ShowWarning(QString::fromUtf8(kExportTemplateNotRegular)
+                ShowWarning(QString::fromUtf8(notRegular)
                                 .arg(Session().PrintFolder + (Name.isEmpty() ? name : Name)));
                 return false;
             case TPrintFile::Unopenable:
@@ -641,7 +642,7 @@ void TfrmTisk::btnExportClick() {
     if (!EnsureExportFolder(file)) return;
     const QString name = CurrentSoubor() + ReportFileExtension(module_);
     TWorkbookTemplate workbook;
-    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
+    if (!workbook.OpenOrTell(name, CurrentOriginal(), kExportTemplateNotRegular)) return;
     // Read whole before anything is asked or written: the engine makes the workbook from these bytes
     // and never opens the template by its name.
     const std::optional<QByteArray> workbookTemplate = workbook.Read();
@@ -715,7 +716,7 @@ void TfrmTisk::EditWorkbookTemplate() {
     // A copy is written as ".XLS" and the shipped templates as ".xls": either is the template.
     const QString name = CurrentSoubor() + ".xls";
     TWorkbookTemplate workbook;
-    if (!workbook.OpenOrTell(name, CurrentOriginal())) return;
+    if (!workbook.OpenOrTell(name, CurrentOriginal(), kEditedTemplateNotRegular)) return;
     // The spreadsheet program opens what it is given by its name, later, and saves back there: a name
     // in PRINT could lead to a workbook of the user's own by then. It gets a copy of the template as
     // it was opened here, in this program's private folder, which nobody else can write.

@@ -249,10 +249,11 @@ inline constexpr const char* kNoXlsAssociation =
     "Se soubory XLS není asociován žádný program - pravděpodobně nemáte nainstalovaný MS Excel.";
 inline constexpr const char* kLayoutNotFound = "Formulářový soubor %1 nebyl nalezen !";
 // Something stands at the layout's name in PRINT, but not a file of its own, or PRINT itself is a
-// link: it is not read, and a reinstall would not change it.
+// link: it is not read, and a reinstall would not change it. No job runs without its layout, so the
+// print, preview, edit or e-mail asked for stops there.
 inline constexpr const char* kLayoutNotRegular =
     "Formulářový soubor %1 není obyčejný soubor (je to například odkaz nebo složka, případně je odkazem "
-    "celá složka formulářů), a proto se nepoužije.";
+    "celá složka formulářů), a proto se sestavou nebylo nic provedeno.";
 inline constexpr const char* kReinstall = "\r\rProveďte reinstalaci programu.";
 inline constexpr const char* kPreparingReport = "Probíhá příprava tiskové sestavy\rprosím čekejte...";
 inline constexpr const char* kProgramStartFailed = "Při spouštění souboru %1 došlo k chybě.";
@@ -266,10 +267,14 @@ inline constexpr const char* kExportFolderCreate = "Složka pro export \"%1\" ne
 inline constexpr const char* kExportFolderFailed = "Chyba : nelze vytvořit adresář %1";
 inline constexpr const char* kExportTemplateMissing = "Převodní šablona - soubor \"%1\" neexistuje.";
 // Something stands at the template's name in PRINT, but not a file of its own, or PRINT itself is a
-// link: it is not read, and a reinstall would not change it.
+// link: it is not read, and a reinstall would not change it. The export has nothing to fill without
+// it and writes nothing; the spreadsheet program gets nothing to edit.
 inline constexpr const char* kExportTemplateNotRegular =
     "Převodní šablona \"%1\" ve složce formulářů není obyčejný soubor (je to například odkaz nebo "
-    "složka, případně je odkazem celá složka formulářů), a proto se nepoužije.";
+    "složka, případně je odkazem celá složka formulářů), a proto export nebyl proveden.";
+inline constexpr const char* kEditedTemplateNotRegular =
+    "Převodní šablona \"%1\" ve složce formulářů není obyčejný soubor (je to například odkaz nebo "
+    "složka, případně je odkazem celá složka formulářů), a proto nebyla otevřena k úpravě.";
 // The template stands in PRINT as a file of its own, but it is far larger than any template, or it
 // cannot be read.
 inline constexpr const char* kExportTemplateUnreadable =

@@ -167,16 +167,20 @@ struct TTransferCase {
     const char* who;
     QVariantMap rights;
     bool addresses, fullSync, priceList;
-    bool allowed;
+    // What the user is told, empty for a user who may: past the transfer's own right, the refusal
+    // names what else the run needs.
+    QString refusal;
+    bool allowed() const { return refusal.isEmpty(); }
 };
 
 TEST_F(RightsTest, TheTransferExportNeedsAUserWhoMaySeeAllOfIt) {
+    const QString wholeFirm = U(kSyncExportNeedsWholeFirm);
     const TTransferCase kCases[] = {
-        {"bez práva nákupních cen", {{"NakupniCeny_AR", false}}, true, false, true, false},
-        {"ceník nepřístupný", {{"Cenik_AR", 3}}, true, false, true, false},
-        {"adresář nepřístupný", {{"Adresar_AR", 3}}, true, false, true, false},
-        {"bez práva exportu", {{"PrenosNaJinyPCExport_AR", false}}, true, false, true, false},
-        {"kontrolní, ceník jen pro čtení", {{"Cenik_AR", 2}, {"Adresar_AR", 2}}, true, false, true, true},
+        {"bez práva nákupních cen", {{"NakupniCeny_AR", false}}, true, false, true, wholeFirm},
+        {"ceník nepřístupný", {{"Cenik_AR", 3}}, true, false, true, wholeFirm},
+        {"adresář nepřístupný", {{"Adresar_AR", 3}}, true, false, true, wholeFirm},
+        {"bez práva exportu", {{"PrenosNaJinyPCExport_AR", false}}, true, false, true, U(kNoRightsText)},
+        {"kontrolní, ceník jen pro čtení", {{"Cenik_AR", 2}, {"Adresar_AR", 2}}, true, false, true, {}},
     };
     for (const TTransferCase& c : kCases) {
         SCOPED_TRACE(c.who);
@@ -184,7 +188,7 @@ TEST_F(RightsTest, TheTransferExportNeedsAUserWhoMaySeeAllOfIt) {
         const QString file = PathOf(QString("export%1.dat").arg(nextUser_));
         TScriptedDialogs dialogs;
         TModalDriver driver;
-        if (c.allowed) {
+        if (c.allowed()) {
             dialogs.ExpectInformation(U(kSyncExportDone));
             driver.On("frmSynchronization", [&](QWidget* w) {
                 auto* form = qobject_cast<TfrmSynchronization*>(w);
@@ -192,18 +196,19 @@ TEST_F(RightsTest, TheTransferExportNeedsAUserWhoMaySeeAllOfIt) {
                 form->btnOK->click();
             });
         } else {
-            dialogs.ExpectInformation(U(kNoRightsText));
+            dialogs.ExpectInformation(c.refusal);
         }
         main_->Exportovatnajinypocitac1->trigger();
         driver.Verify();
         dialogs.Verify();
-        EXPECT_EQ(QFile::exists(file), c.allowed);
+        EXPECT_EQ(QFile::exists(file), c.allowed());
 
-        // Nor is the file made by a run asked for without the dialog.
+        // Nor is the file made by a run asked for without the dialog, which says the same.
         TSynchronization sync(false);
         const QString direct = file + ".primo";
-        EXPECT_EQ(sync.ExportToFile(direct, nullptr), c.allowed);
-        EXPECT_EQ(QFile::exists(direct), c.allowed);
+        EXPECT_EQ(sync.ExportToFile(direct, nullptr), c.allowed());
+        EXPECT_EQ(sync.ErrorText, c.refusal);
+        EXPECT_EQ(QFile::exists(direct), c.allowed());
     }
 }
 
@@ -223,25 +228,31 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
     const int items = Count("Zasoby");
     const int addresses = Count("Adresar");
 
+    const QString priceList = U(kSyncImportPriceListNeedsRights);
+    const QString addressBook = U(kSyncImportAddressesNeedChange);
+    const QString fullSync = U(kSyncImportFullSyncNeedsDelete);
     const TTransferCase kCases[] = {
-        {"ceník jen pro čtení", {{"Cenik_AR", 2}}, false, false, true, false},
-        {"ceník bez mazání", {{"Cenik_AR", 1}}, false, false, true, false},
-        {"ceník nepřístupný", {{"Cenik_AR", 3}}, false, false, true, false},
-        {"adresář jen pro čtení", {{"Adresar_AR", 2}}, true, false, false, false},
-        {"adresář nepřístupný", {{"Adresar_AR", 3}}, true, false, false, false},
-        {"adresář bez mazání, plná synchronizace", {{"Adresar_AR", 1}}, true, true, false, false},
-        {"bez práva importu", {{"PrenosNaJinyPCImport_AR", false}}, true, false, true, false},
+        {"ceník jen pro čtení", {{"Cenik_AR", 2}}, false, false, true, priceList},
+        {"ceník bez mazání", {{"Cenik_AR", 1}}, false, false, true, priceList},
+        {"ceník nepřístupný", {{"Cenik_AR", 3}}, false, false, true, priceList},
+        {"adresář jen pro čtení", {{"Adresar_AR", 2}}, true, false, false, addressBook},
+        {"adresář nepřístupný", {{"Adresar_AR", 3}}, true, false, false, addressBook},
+        {"adresář nepřístupný, plná synchronizace", {{"Adresar_AR", 3}}, true, true, false, fullSync},
+        {"adresář bez mazání, plná synchronizace", {{"Adresar_AR", 1}}, true, true, false, fullSync},
+        {"bez práva importu", {{"PrenosNaJinyPCImport_AR", false}}, true, false, true, U(kNoRightsText)},
         // The price list brings its levels and rules, one of which may start from the purchase
         // price and show it under the level's name.
-        {"ceník bez nákupních cen", {{"NakupniCeny_AR", false}}, false, false, true, false},
-        {"kontrolní: adresář bez nákupních cen", {{"NakupniCeny_AR", false}}, true, false, false, true},
-        {"kontrolní: adresář bez mazání bez plné synchronizace",
-         {{"Adresar_AR", 1}},
+        {"ceník bez nákupních cen", {{"NakupniCeny_AR", false}}, false, false, true, priceList},
+        // Both parts refused: both are named, so that one change of the rights lets the run through.
+        {"adresář jen pro čtení, ceník bez nákupních cen",
+         {{"Adresar_AR", 2}, {"NakupniCeny_AR", false}},
          true,
          false,
-         false,
-         true},
-        {"kontrolní", {}, true, true, true, true},
+         true,
+         addressBook + u' ' + priceList},
+        {"kontrolní: adresář bez nákupních cen", {{"NakupniCeny_AR", false}}, true, false, false, {}},
+        {"kontrolní: adresář bez mazání bez plné synchronizace", {{"Adresar_AR", 1}}, true, false, false, {}},
+        {"kontrolní", {}, true, true, true, {}},
     };
     for (const TTransferCase& c : kCases) {
         SCOPED_TRACE(c.who);
@@ -250,7 +261,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
         TScriptedDialogs dialogs;
         TModalDriver driver;
         const bool opens = c.rights.value("PrenosNaJinyPCImport_AR", true).toBool();
-        if (!opens) dialogs.ExpectInformation(U(kNoRightsText));
+        if (!opens) dialogs.ExpectInformation(c.refusal);
         if (opens)
             driver.On("frmSynchronization", [&](QWidget* w) {
                 auto* form = qobject_cast<TfrmSynchronization*>(w);
@@ -258,11 +269,11 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
                 form->chckUseImportAdresar->setChecked(c.addresses);
                 form->chckUseImportFullSyncAdresar->setChecked(c.fullSync);
                 form->chckUseImportCenik->setChecked(c.priceList);
-                if (c.allowed) {
+                if (c.allowed()) {
                     dialogs.ExpectQuestion(U(kSyncConfirmImport), true).ExpectInformation(U(kSyncImportDone));
                     form->btnOK->click();
                 } else {
-                    dialogs.ExpectInformation(U(kNoRightsText));
+                    dialogs.ExpectInformation(c.refusal);
                     form->btnOK->click();
                     EXPECT_TRUE(form->isVisible());
                     form->btnCancel->click();
@@ -271,7 +282,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
         main_->Importovatzjinehopocitace1->trigger();
         driver.Verify();
         dialogs.Verify();
-        if (!c.allowed) {
+        if (!c.allowed()) {
             EXPECT_EQ(TransferredTablesSnapshot(), before);
             // A run asked for without the dialog is refused as well, the firm unchanged.
             TSynchronization sync(true);
@@ -279,7 +290,7 @@ TEST_F(RightsTest, TheTransferImportAsksTheLevelsOfTheImportWizardBeforeAnything
             sync.ImportFullSyncAdresar = c.fullSync;
             sync.ImportCenik = c.priceList;
             EXPECT_FALSE(sync.ImportFromFile(file, nullptr));
-            EXPECT_EQ(sync.ErrorText, U(kNoRightsText));
+            EXPECT_EQ(sync.ErrorText, c.refusal);
             EXPECT_EQ(TransferredTablesSnapshot(), before);
         }
     }

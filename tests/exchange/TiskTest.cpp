@@ -841,14 +841,14 @@ TEST_F(TiskExportTest, AnExportTemplateIsEditedInAPrivateCopyThatTakesItsPlaceWh
     EXPECT_EQ(ReadFileText(print + "moje.xls"), "upraveno");
     EXPECT_TRUE(own.Untouched());
 
-    // A template that is a link is not used, and is named as it stands: nothing goes to the spreadsheet
-    // program.
+    // A template that is a link is not opened for editing, and is named as it stands: nothing goes to
+    // the spreadsheet program.
     QFile::remove(print + "moje.xls");
     ASSERT_TRUE(QFile::link(own.Path() + "/mzdy.xls", print + "moje.xls"));
     opened.clear();
     {
         TScriptedDialogs dialogs;
-        dialogs.ExpectWarning(QString::fromUtf8(kExportTemplateNotRegular).arg(print + "moje.xls"));
+        dialogs.ExpectWarning(QString::fromUtf8(kEditedTemplateNotRegular).arg(print + "moje.xls"));
         dialog_->btnOpravitSestavuClick();
     }
     EXPECT_TRUE(opened.isEmpty());
