@@ -986,7 +986,13 @@ int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImpo
         editor.edtNazev->setText(list.FieldByName("Nazev")->AsString());
         editor.memPopis = list.FieldByName("Popis")->AsString();
         editor.memNastaveni->setPlainText(list.FieldByName("Nastaveni")->AsString());
-        editor.LoadImportDefinition(type, true);
+        try {
+            editor.LoadImportDefinition(type, true);
+        } catch (const EImportDefinitionFault& e) {
+            // Shown, the faulty value would become whatever the control made of it and be saved so.
+            ShowError(e.Message());
+            return -1;
+        }
     }
     editor.btnOk->setEnabled(!editor.DefinitionReadOnly);
     // The definition is written from the window's OK: a database error the write cannot wait out

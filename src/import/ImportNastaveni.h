@@ -124,7 +124,8 @@ public:
     std::function<bool()> OnSave;
 
     // Fills the window from the raw text memNastaveni; with openSource also connects the source
-    // and lists its columns. Throws EConvertError for a fixed number that does not read.
+    // and lists its columns. Throws what ParseImportDefinition throws for a faulty text, before
+    // anything is shown or connected.
     void LoadImportDefinition(TImportType type, bool openSource);
     // Replaces the raw text by the text written from the controls (kinds 0 and 1 only).
     void SaveImportDefinition(TImportType type);

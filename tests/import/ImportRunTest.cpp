@@ -901,6 +901,53 @@ TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
     }
 }
 
+// The run switches the recalculation as its purchase-price gate reads it, so a clerk is refused
+// exactly the runs that would switch it on, before anything is written, and runs the rest. A value
+// neither "ano" nor "ne" (which no definition text is let to hold, only one made in memory) is one
+// reading too: it switches nothing on.
+TEST_F(ImportRunTest, TheGateAndTheRunReadTheRecalculationAlike) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    struct Case {
+        const char* name;
+        bool check;
+        TImportRecalculate value;
+        bool on;
+    };
+    const Case kCases[] = {
+        {"ano", true, TImportRecalculate::Yes, true},
+        {"ne", true, TImportRecalculate::No, false},
+        {"not set", false, TImportRecalculate::Yes, false},
+        {"neither ano nor ne", true, TImportRecalculate(2), false},
+    };
+    for (const bool right : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser = owner;
+            Session().CurrentUser.NakupniCeny_AR = right;
+            MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog = 'NOVYR'");
+            TImportDefinition d = ItemDefinition(
+                WriteCsv("r.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nNOVYR;Kabel;1;2\n")));
+            d.Items[ifNakCena].Check = false;
+            d.CheckPrepocitat = c.check;
+            d.ValuePrepocitat = c.value;
+            EXPECT_EQ(ImportPurchasePricing(d).NeedsRight(), c.on);
+            const QStringList before = DumpFirm();
+            TRecordedProtocol protocol;
+            TScriptedDialogs dialogs;
+            if (c.on && !right) {
+                EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+                EXPECT_EQ(DumpFirm(), before);
+                continue;
+            }
+            ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
+            EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'NOVYR' AND Prepocitat = %1")
+                                .arg(c.on ? 1 : 0)),
+                      1);
+        }
+    }
+}
+
 TEST_F(ImportRunTest, FilterSearchesOneSheetOnly) {
     // The code exists in "Elektroinstalace"; searched only in "Osvětlení" it is not found.
     TImportDefinition d =
