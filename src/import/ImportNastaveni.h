@@ -96,6 +96,8 @@ public:
     QCheckBox* chckPrepocitat = nullptr;
     QComboBox* cbxPrepocitat = nullptr;
     QComboBox* cbxPrepocPodle = nullptr;
+    // Why a user without the purchase-price right finds the kind of the recalculation greyed.
+    QLabel* lblNakupniPravo = nullptr;
 
     // Addresses.
     std::array<TMappingRow, kAddressFieldCount> AddressRows;
@@ -173,6 +175,9 @@ private:
     // The definition as it would be saved (name, note and text), to tell whether it changed.
     QString SavedForm() const;
 
+    // The kind of the recalculation the definition was shown with. A user who may not choose it
+    // saves this one, whatever the greyed box shows.
+    TImportValueKind shownPrepocPodle_ = TImportValueKind::Margin;
     // The definition as the window showed it, and the file whose columns the lists hold.
     QString shownForm_;
     QString columnsFile_;

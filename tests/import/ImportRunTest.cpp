@@ -872,7 +872,8 @@ TEST_F(ImportRunTest, AClerkBringsNoItemUnderAGroupThatOverwritesOrPricesThrough
 }
 
 // "Přepočítat: ne" switches a clerk's items' recalculation off and leaves the kind each stores: the
-// kind box is the owner's, whose run writes it.
+// kind box is the owner's, whose run writes it. A new item stores no kind to lose: it takes the
+// definition's, for the clerk too.
 TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -881,22 +882,27 @@ TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
         Session().CurrentUser = owner;
         Session().CurrentUser.NakupniCeny_AR = right;
         MainData().ADOConAgenda.Execute(
-            "UPDATE Zasoby SET Rabat = 20, TypHodnoty = 1, Prepocitat = 0 WHERE Katalog = 'CYKY315'");
-        TImportDefinition d =
-            ItemDefinition(WriteCsv("k.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nCYKY315;Kabel;1;2\n")));
+            "UPDATE Zasoby SET Marze = 20, TypHodnoty = 0, Prepocitat = 0 WHERE Katalog = 'CYKY315'");
+        MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog = 'NOVYK'");
+        TImportDefinition d = ItemDefinition(WriteCsv(
+            "k.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nCYKY315;Kabel;1;2\nNOVYK;Nový;1;2\n")));
         d.Items[ifNakCena].Check = false;
         d.Items[ifProdCena].Check = false;
-        Match(d, false);
+        Match(d, true);
         d.CheckPrepocitat = true;
         d.ValuePrepocitat = TImportRecalculate::No;
-        d.ValuePrepocPodle = TImportValueKind::Margin;
+        d.ValuePrepocPodle = TImportValueKind::Rabat;
         TRecordedProtocol protocol;
         TScriptedDialogs dialogs;
         ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
         EXPECT_EQ(
-            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'CYKY315' AND Prepocitat = 0 AND Rabat = 20 "
+            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'CYKY315' AND Prepocitat = 0 AND Marze = 20 "
                   "AND TypHodnoty = " +
-                  QString::number(right ? 0 : 1)),
+                  QString::number(int(right ? TImportValueKind::Rabat : TImportValueKind::Margin))),
+            1);
+        EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'NOVYK' AND Prepocitat = 0 AND TypHodnoty = " +
+                  QString::number(int(TImportValueKind::Rabat))),
             1);
     }
 }
