@@ -469,7 +469,7 @@ bool TItemImportRun::ImportRow(int row) {
         if (def_.CheckIdentif) put(icIdentif, FitText(def_.Identif, kIdentifWidth, TTextKind::Line).Text);
         if (def_.CheckZaokrouhleni) put(icZaok, int(def_.ValueZaokrouhleni));
         if (def_.CheckTypCeny) put(icSDPH, def_.ValueTypCeny == TImportPriceVat::WithVat);
-        if (def_.CheckPrepocitat) put(icPrepocitat, def_.ValuePrepocitat != TImportRecalculate::No);
+        if (def_.CheckPrepocitat) put(icPrepocitat, SwitchesRecalculationOn(def_));
     }
     if (WritesKind(isNew))
         put(icTypHodnoty, int(def_.ValuePrepocPodle));
@@ -757,8 +757,7 @@ int TItemImportRun::Run() {
 }  // namespace
 
 TPurchasePricing ImportPurchasePricing(const TImportDefinition& def) {
-    const bool recalculated = def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
-    if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || recalculated)
+    if (def.Items[ifNakCena].Check || def.Items[ifHodnota].Check || SwitchesRecalculationOn(def))
         return TPurchasePricing::Through(QString::fromUtf8(kImportPurchaseValues));
     return TPurchasePricing::Nothing();
 }

@@ -64,7 +64,24 @@ void ReadField(const TDefinitionText& t, const QString& stem, bool numeric, TMap
         f.Fixed = t.Text("Value" + stem);
 }
 
+// A definition written on another station or mended by hand may hold any text here. Only the two
+// values the editor writes are taken: anything else would be "ano" to one reader and "ne" to
+// another. A missing key takes its default, as every key does.
+TImportRecalculate ReadRecalculate(const TDefinitionText& t) {
+    QString value;
+    if (!t.Find("ValuePrepocitat", value)) return TImportRecalculate::Yes;
+    int n = -1;
+    if (TryStrToInt(value.trimmed(), n) &&
+        (n == int(TImportRecalculate::Yes) || n == int(TImportRecalculate::No)))
+        return TImportRecalculate(n);
+    throw EImportDefinitionFault(QString::fromUtf8(kRecalculateValueFault).arg(value));
+}
+
 }  // namespace
+
+bool SwitchesRecalculationOn(const TImportDefinition& def) {
+    return def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
+}
 
 QString SourceKindCode(TImportSourceKind kind) { return QString::fromLatin1(kSourceCodes[int(kind)]); }
 
@@ -186,7 +203,7 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.CheckTypCeny = t.Flag("CheckTypCeny");
         d.ValueTypCeny = TImportPriceVat(t.Integer("ValueTypCeny"));
         d.CheckPrepocitat = t.Flag("CheckPrepocitat");
-        d.ValuePrepocitat = TImportRecalculate(t.Integer("ValuePrepocitat"));
+        d.ValuePrepocitat = ReadRecalculate(t);
         d.ValuePrepocPodle = TImportValueKind(t.Integer("ValuePrepocPodle"));
     } else if (type == TImportType::Addresses) {
         for (int f = 0; f < kAddressFieldCount; ++f) ReadField(t, AddressFieldStem(f), false, d.Addresses[f]);

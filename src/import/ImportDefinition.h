@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <array>
 
+#include "platform/ui/UserError.h"
+
 // The operation type of a definition (Import.TypOperace). Other stored values are kept as read.
 enum class TImportType : int { Items = 0, Addresses = 1, Accounting = 10 };
 
@@ -19,7 +21,7 @@ enum class TImportValueKind : int { Margin = 0, Rabat = 1 };
 enum class TImportPriceVat : int { WithoutVat = 0, WithVat = 1 };
 // The rounding an imported item's card is given, in the order of the editor's choice list.
 enum class TImportRounding : int { None = 0, WholeCrowns = 1, Tenths = 2 };
-// Whether an imported item's prices are recalculated when the price list changes.
+// Whether an imported item's prices are recalculated when the price list changes ("ano", "ne").
 enum class TImportRecalculate : int { Yes = 0, No = 1 };
 
 // The kinds of source, in the order of the editor's choice list; the index is stored nowhere but
@@ -126,6 +128,21 @@ struct TImportDefinition {
     QString CenHladAdr;
 };
 
+// Whether the definition switches its items' recalculation on: "cenu aut. přepočítat" checked and
+// "ano". The run writes what this answers and its purchase-price gate asks the same, so the two can
+// never read one stored value two ways.
+[[nodiscard]] bool SwitchesRecalculationOn(const TImportDefinition& def);
+
+// A definition text holding a value its setting does not have; the message names the setting and
+// the value, for the user.
+class EImportDefinitionFault : public EUserError {
+public:
+    using EUserError::EUserError;
+};
+inline constexpr const char* kRecalculateValueFault =
+    "Definici importu nelze použít: nastavení \"cenu aut. přepočítat\" (ValuePrepocitat) má hodnotu "
+    "\"%1\", platí jen 0 (ano) nebo 1 (ne).";
+
 // Reading single values of a definition text the way every reader of it does: keys in any letter
 // case, the first line with the key counts, the value is all after the first "=".
 class TDefinitionText {
@@ -150,7 +167,8 @@ QStringList DefinitionLines(const QString& text);
 
 // Reads the text of a kind-0 or kind-1 definition; def keeps what the text does not name (its
 // source kind included, when the text names none it knows). Throws EConvertError for a fixed
-// number that does not read.
+// number that does not read, and EImportDefinitionFault for a recalculation value that is neither
+// "ano" nor "ne".
 void ParseImportDefinition(const QString& text, TImportType type, TImportDefinition& def);
 // The text of a kind-0 (63 lines) or kind-1 (52 lines) definition, lines separated by CR LF.
 QString WriteImportDefinition(const TImportDefinition& def, TImportType type);

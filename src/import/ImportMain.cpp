@@ -312,7 +312,14 @@ void TfrmImportMain::btnDalsiClick() {
             if (type == TImportType::Items || type == TImportType::Addresses) {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
-                Editor->LoadImportDefinition(type, false);
+                try {
+                    Editor->LoadImportDefinition(type, false);
+                } catch (const EImportDefinitionFault& e) {
+                    // A faulty definition is not run: the user stays on the list, told what is wrong.
+                    lblPriprava->hide();
+                    ShowError(e.Message());
+                    return;
+                }
                 lblPriprava->hide();
                 if (type == TImportType::Items &&
                     PurchasePricingRefused(ImportPurchasePricing(Editor->Definition())))

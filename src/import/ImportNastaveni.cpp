@@ -24,6 +24,7 @@
 #include "core/Locks.h"
 #include "core/Login.h"
 #include "core/MainData.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/ValueLimits.h"
 #include "core/Working.h"
@@ -293,6 +294,9 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     st->addWidget(cbxPrepocitat, 5, 1);
     st->addWidget(new QLabel("podle", settings), 5, 2);
     st->addWidget(cbxPrepocPodle, 5, 3);
+    lblNakupniPravo = WrappedText(settings, QString::fromUtf8(kPurchasePricingRight));
+    lblNakupniPravo->setObjectName("lblNakupniPravo");
+    st->addWidget(lblNakupniPravo, 6, 0, 1, 4);
     right->addWidget(settings);
     auto* note = new QLabel(QString::fromUtf8(kFootNote), page);
     note->setWordWrap(true);
@@ -542,6 +546,7 @@ void TfrmImportNastaveni::ResetItemDefaults() {
     for (QComboBox* c :
          {cbxTypHodnoty, cbxProdCenaTypCeny, cbxZaokrouhleni, cbxTypCeny, cbxPrepocitat, cbxPrepocPodle})
         c->setCurrentIndex(0);
+    shownPrepocPodle_ = TImportValueKind(cbxPrepocPodle->currentIndex());
     for (QCheckBox* c : {chckFiltr, chckHledatVeSkup, chckNastavNaNove, chckCenSkup, chckIdentif,
                          chckZaokrouhleni, chckTypCeny, chckPrepocitat})
         c->setChecked(false);
@@ -602,7 +607,12 @@ void TfrmImportNastaveni::UpdateItemControls() {
     cbxZaokrouhleni->setEnabled(chckZaokrouhleni->isChecked());
     cbxTypCeny->setEnabled(chckTypCeny->isChecked());
     cbxPrepocitat->setEnabled(chckPrepocitat->isChecked());
-    cbxPrepocPodle->setEnabled(chckPrepocitat->isChecked());
+    // A run of a user without the purchase-price right never writes the kind of a stored item, so
+    // the box is not offered to him. His new items still take the kind the definition holds:
+    // greyed, the box shows that one, and he cannot change it.
+    const bool right = MayPriceFromPurchasePrices();
+    cbxPrepocPodle->setEnabled(chckPrepocitat->isChecked() && right);
+    lblNakupniPravo->setVisible(!right);
 
     const bool matching = rbPorovnavat->isChecked();
     cbxRefPolCenik->setEnabled(matching);
@@ -713,7 +723,10 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     d.ValueTypCeny = TImportPriceVat(cbxTypCeny->currentIndex());
     d.CheckPrepocitat = chckPrepocitat->isChecked();
     d.ValuePrepocitat = TImportRecalculate(cbxPrepocitat->currentIndex());
-    d.ValuePrepocPodle = TImportValueKind(cbxPrepocPodle->currentIndex());
+    // A user without the right never chooses the kind: it stays as the definition held it, whatever
+    // the greyed box shows.
+    d.ValuePrepocPodle =
+        MayPriceFromPurchasePrices() ? TImportValueKind(cbxPrepocPodle->currentIndex()) : shownPrepocPodle_;
     return d;
 }
 
@@ -772,6 +785,7 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     chckPrepocitat->setChecked(def.CheckPrepocitat);
     cbxPrepocitat->setCurrentIndex(int(def.ValuePrepocitat));
     cbxPrepocPodle->setCurrentIndex(int(def.ValuePrepocPodle));
+    shownPrepocPodle_ = def.ValuePrepocPodle;
     UpdateItemControls();
 }
 
@@ -986,7 +1000,13 @@ int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImpo
         editor.edtNazev->setText(list.FieldByName("Nazev")->AsString());
         editor.memPopis = list.FieldByName("Popis")->AsString();
         editor.memNastaveni->setPlainText(list.FieldByName("Nastaveni")->AsString());
-        editor.LoadImportDefinition(type, true);
+        try {
+            editor.LoadImportDefinition(type, true);
+        } catch (const EImportDefinitionFault& e) {
+            // Shown, the faulty value would become whatever the control made of it and be saved so.
+            ShowError(e.Message());
+            return -1;
+        }
     }
     editor.btnOk->setEnabled(!editor.DefinitionReadOnly);
     // The definition is written from the window's OK: a database error the write cannot wait out

@@ -96,6 +96,8 @@ public:
     QCheckBox* chckPrepocitat = nullptr;
     QComboBox* cbxPrepocitat = nullptr;
     QComboBox* cbxPrepocPodle = nullptr;
+    // Why a user without the purchase-price right finds the kind of the recalculation greyed.
+    QLabel* lblNakupniPravo = nullptr;
 
     // Addresses.
     std::array<TMappingRow, kAddressFieldCount> AddressRows;
@@ -124,7 +126,8 @@ public:
     std::function<bool()> OnSave;
 
     // Fills the window from the raw text memNastaveni; with openSource also connects the source
-    // and lists its columns. Throws EConvertError for a fixed number that does not read.
+    // and lists its columns. Throws what ParseImportDefinition throws for a faulty text, before
+    // anything is shown or connected.
     void LoadImportDefinition(TImportType type, bool openSource);
     // Replaces the raw text by the text written from the controls (kinds 0 and 1 only).
     void SaveImportDefinition(TImportType type);
@@ -172,6 +175,9 @@ private:
     // The definition as it would be saved (name, note and text), to tell whether it changed.
     QString SavedForm() const;
 
+    // The kind of the recalculation the definition was shown with. A user who may not choose it
+    // saves this one, whatever the greyed box shows.
+    TImportValueKind shownPrepocPodle_ = TImportValueKind::Margin;
     // The definition as the window showed it, and the file whose columns the lists hold.
     QString shownForm_;
     QString columnsFile_;

@@ -153,3 +153,43 @@ TEST(ImportDefinitionTest, MissingKeysTakeTheirDefaultsAndAnUnknownSourceKeepsTh
     ParseImportDefinition("DBSource=xls", TImportType::Items, d);
     EXPECT_EQ(d.Source, TImportSourceKind::Excel);
 }
+
+// Only the two values the editor writes are taken; any other text would be "ano" to one reader and
+// "ne" to another, so the definition is refused with the setting and the value named.
+TEST(ImportDefinitionTest, ARecalculationValueOtherThanYesOrNoIsRefusedAndNamed) {
+    struct Case {
+        const char* line;  // null: the key is missing
+        bool refused;
+        TImportRecalculate expected;
+    };
+    const Case kCases[] = {
+        {"ValuePrepocitat=0", false, TImportRecalculate::Yes},
+        {"ValuePrepocitat=1", false, TImportRecalculate::No},
+        {"valueprepocitat= 1 ", false, TImportRecalculate::No},
+        {nullptr, false, TImportRecalculate::Yes},
+        {"ValuePrepocitat=2", true, {}},
+        {"ValuePrepocitat=-1", true, {}},
+        {"ValuePrepocitat=ne", true, {}},
+        {"ValuePrepocitat=", true, {}},
+        {"ValuePrepocitat=0,5", true, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line ? c.line : "missing");
+        // Refused with the box unchecked too: a faulty value is faulty whether it is used or not.
+        const QString text = QString("CheckPrepocitat=0\r\n") + (c.line ? c.line : "");
+        TImportDefinition d;
+        d.ValuePrepocitat = TImportRecalculate::No;
+        if (!c.refused) {
+            ParseImportDefinition(text, TImportType::Items, d);
+            EXPECT_EQ(d.ValuePrepocitat, c.expected);
+            continue;
+        }
+        try {
+            ParseImportDefinition(text, TImportType::Items, d);
+            ADD_FAILURE() << "not refused";
+        } catch (const EImportDefinitionFault& e) {
+            const QString value = QString(c.line).section('=', 1);
+            EXPECT_EQ(e.Message(), QString::fromUtf8(kRecalculateValueFault).arg(value));
+        }
+    }
+}

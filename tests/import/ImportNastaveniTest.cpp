@@ -8,12 +8,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "common/ActiveWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "import/ImportNastaveni.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
@@ -293,4 +296,47 @@ TEST_F(ImportNastaveniTest, AFixedRabatTakesAtMostTheWholePrice) {
         editor_->cbxTypHodnoty->setCurrentIndex(int(c.kind));
         EXPECT_EQ(ReadNumber(QString::fromUtf8(c.typed), row.cur->Rule()).Fault, c.fault);
     }
+}
+
+// A clerk's run never writes the kind of the recalculation into a stored item, and his new items take
+// the kind the definition holds: the box is greyed for him, whatever the recalculation box is set
+// to, a key does not change it, and his save keeps the kind that was stored. The label says which
+// right it takes. The owner chooses the kind.
+TEST_F(ImportNastaveniTest, TheKindOfTheRecalculationIsGreyedForAClerkAndKeptOnHisSave) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    TImportDefinition d;
+    d.CheckPrepocitat = true;
+    d.ValuePrepocitat = TImportRecalculate::No;
+    d.ValuePrepocPodle = TImportValueKind::Rabat;
+    const QString text = WriteImportDefinition(d, TImportType::Items);
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        editor_->PrepareForType(TImportType::Items);
+        editor_->memNastaveni->setPlainText(text);
+        editor_->LoadImportDefinition(TImportType::Items, false);
+        ASSERT_TRUE(ShowActive(editor_.get()));
+        QComboBox* kind = editor_->cbxPrepocPodle;
+        EXPECT_EQ(kind->currentIndex(), int(TImportValueKind::Rabat));
+        EXPECT_EQ(kind->isEnabled(), right);
+        EXPECT_EQ(editor_->lblNakupniPravo->isVisible(), !right);
+        EXPECT_EQ(editor_->lblNakupniPravo->text(), QString::fromUtf8(kPurchasePricingRight));
+        // The recalculation switched off and on again frees the box only for the owner.
+        editor_->chckPrepocitat->click();
+        EXPECT_FALSE(kind->isEnabled());
+        editor_->chckPrepocitat->click();
+        EXPECT_EQ(kind->isEnabled(), right);
+        QTest::keyClick(kind, Qt::Key_Up);
+        const TImportValueKind chosen = right ? TImportValueKind::Margin : TImportValueKind::Rabat;
+        EXPECT_EQ(kind->currentIndex(), int(chosen));
+        // Whatever a greyed box comes to show, the clerk's save is not read from it.
+        if (!right) kind->setCurrentIndex(int(TImportValueKind::Margin));
+        editor_->SaveImportDefinition(TImportType::Items);
+        TImportDefinition saved;
+        ParseImportDefinition(editor_->memNastaveni->toPlainText(), TImportType::Items, saved);
+        EXPECT_EQ(saved.ValuePrepocPodle, chosen);
+        EXPECT_EQ(saved.ValuePrepocitat, TImportRecalculate::No);
+    }
+    editor_->hide();
 }

@@ -872,7 +872,8 @@ TEST_F(ImportRunTest, AClerkBringsNoItemUnderAGroupThatOverwritesOrPricesThrough
 }
 
 // "Přepočítat: ne" switches a clerk's items' recalculation off and leaves the kind each stores: the
-// kind box is the owner's, whose run writes it.
+// kind box is the owner's, whose run writes it. A new item stores no kind to lose: it takes the
+// definition's, for the clerk too.
 TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -881,23 +882,75 @@ TEST_F(ImportRunTest, AClerksRecalculationOffKeepsTheKindTheItemStores) {
         Session().CurrentUser = owner;
         Session().CurrentUser.NakupniCeny_AR = right;
         MainData().ADOConAgenda.Execute(
-            "UPDATE Zasoby SET Rabat = 20, TypHodnoty = 1, Prepocitat = 0 WHERE Katalog = 'CYKY315'");
-        TImportDefinition d =
-            ItemDefinition(WriteCsv("k.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nCYKY315;Kabel;1;2\n")));
+            "UPDATE Zasoby SET Marze = 20, TypHodnoty = 0, Prepocitat = 0 WHERE Katalog = 'CYKY315'");
+        MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog = 'NOVYK'");
+        TImportDefinition d = ItemDefinition(WriteCsv(
+            "k.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nCYKY315;Kabel;1;2\nNOVYK;Nový;1;2\n")));
         d.Items[ifNakCena].Check = false;
         d.Items[ifProdCena].Check = false;
-        Match(d, false);
+        Match(d, true);
         d.CheckPrepocitat = true;
         d.ValuePrepocitat = TImportRecalculate::No;
-        d.ValuePrepocPodle = TImportValueKind::Margin;
+        d.ValuePrepocPodle = TImportValueKind::Rabat;
         TRecordedProtocol protocol;
         TScriptedDialogs dialogs;
         ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
         EXPECT_EQ(
-            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'CYKY315' AND Prepocitat = 0 AND Rabat = 20 "
+            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'CYKY315' AND Prepocitat = 0 AND Marze = 20 "
                   "AND TypHodnoty = " +
-                  QString::number(right ? 0 : 1)),
+                  QString::number(int(right ? TImportValueKind::Rabat : TImportValueKind::Margin))),
             1);
+        EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'NOVYK' AND Prepocitat = 0 AND TypHodnoty = " +
+                  QString::number(int(TImportValueKind::Rabat))),
+            1);
+    }
+}
+
+// The run switches the recalculation as its purchase-price gate reads it, so a clerk is refused
+// exactly the runs that would switch it on, before anything is written, and runs the rest. A value
+// neither "ano" nor "ne" (which no definition text is let to hold, only one made in memory) is one
+// reading too: it switches nothing on.
+TEST_F(ImportRunTest, TheGateAndTheRunReadTheRecalculationAlike) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    struct Case {
+        const char* name;
+        bool check;
+        TImportRecalculate value;
+        bool on;
+    };
+    const Case kCases[] = {
+        {"ano", true, TImportRecalculate::Yes, true},
+        {"ne", true, TImportRecalculate::No, false},
+        {"not set", false, TImportRecalculate::Yes, false},
+        {"neither ano nor ne", true, TImportRecalculate(2), false},
+    };
+    for (const bool right : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser = owner;
+            Session().CurrentUser.NakupniCeny_AR = right;
+            MainData().ADOConAgenda.Execute("DELETE FROM Zasoby WHERE Katalog = 'NOVYR'");
+            TImportDefinition d = ItemDefinition(
+                WriteCsv("r.csv", QString::fromUtf8("Kód;Název;Nakup;Cena\nNOVYR;Kabel;1;2\n")));
+            d.Items[ifNakCena].Check = false;
+            d.CheckPrepocitat = c.check;
+            d.ValuePrepocitat = c.value;
+            EXPECT_EQ(ImportPurchasePricing(d).NeedsRight(), c.on);
+            const QStringList before = DumpFirm();
+            TRecordedProtocol protocol;
+            TScriptedDialogs dialogs;
+            if (c.on && !right) {
+                EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
+                EXPECT_EQ(DumpFirm(), before);
+                continue;
+            }
+            ASSERT_EQ(ImportPriceListItems(d, protocol), 0);
+            EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Zasoby WHERE Katalog = 'NOVYR' AND Prepocitat = %1")
+                                .arg(c.on ? 1 : 0)),
+                      1);
+        }
     }
 }
 
