@@ -6,6 +6,7 @@
 
 #include "platform/text/FormatSettings.h"
 #include "platform/text/NumberFormat.h"
+#include "pricelist/PriceListApi.h"
 
 namespace {
 
@@ -64,23 +65,82 @@ void ReadField(const TDefinitionText& t, const QString& stem, bool numeric, TMap
         f.Fixed = t.Text("Value" + stem);
 }
 
-// A definition written on another station or mended by hand may hold any text here. Only the two
-// values the editor writes are taken: anything else would be "ano" to one reader and "ne" to
-// another. A missing key takes its default, as every key does.
-TImportRecalculate ReadRecalculate(const TDefinitionText& t) {
+template <size_t N>
+QStringList TextsOf(const char* const (&texts)[N]) {
+    QStringList list;
+    for (const char* text : texts) list << QString::fromUtf8(text);
+    return list;
+}
+
+const char* const kValueKindTexts[] = {"pevná marže", "pevný rabat"};
+const char* const kPriceVatTexts[] = {"bez daně", "s daní"};
+const char* const kRecalculateTexts[] = {"ano", "ne"};
+
+// One stored choice: its key, the caption the card shows for it, and its box's texts. Rounding and
+// the recalculation rule become the item's own settings, so they are offered in the price list's
+// words.
+struct TChoiceSetting {
+    TImportChoice Choice;
+    const char* Key;
+    const char* Caption;
+    QStringList (*Texts)();
+};
+const TChoiceSetting kChoices[kImportChoiceCount] = {
+    {TImportChoice::TypHodnota, "TypHodnota", "pevná marže / pevný rabat",
+     [] { return TextsOf(kValueKindTexts); }},
+    {TImportChoice::ProdCenaTypCeny, "ProdCenaTypCeny", "Zákl. prodejní cena, typ ceny",
+     [] { return TextsOf(kPriceVatTexts); }},
+    {TImportChoice::ValueZaokrouhleni, "ValueZaokrouhleni", "Zaokrouhlení při výpočtu", ZaokTexts},
+    {TImportChoice::ValueTypCeny, "ValueTypCeny", "Typ ceny", [] { return TextsOf(kPriceVatTexts); }},
+    {TImportChoice::ValuePrepocitat, "ValuePrepocitat", "cenu aut. přepočítat",
+     [] { return TextsOf(kRecalculateTexts); }},
+    {TImportChoice::ValuePrepocPodle, "ValuePrepocPodle", "cenu aut. přepočítat podle", ValueRuleTexts},
+};
+
+const TChoiceSetting& SettingOf(TImportChoice choice) {
+    const TChoiceSetting& s = kChoices[int(choice)];
+    Q_ASSERT(s.Choice == choice);
+    return s;
+}
+
+// "0 (ano) nebo 1 (ne)": the stored numbers with the box's texts, as the user picks them.
+const char* const kChoicePlace = "%1 (%2)";
+const char* const kChoiceSeparator = ", ";
+const char* const kChoiceLastSeparator = " nebo ";
+
+// A definition written on another station or mended by hand may hold any text under a choice's
+// key. Only a place of the box is taken: anything else would be one value to the card, another to
+// the run, and the item would store a number no card offers and no transfer takes. A missing key
+// takes the first place, as every key takes its default.
+int ReadChoice(const TDefinitionText& t, TImportChoice choice) {
     QString value;
-    if (!t.Find("ValuePrepocitat", value)) return TImportRecalculate::Yes;
+    if (!t.Find(QString::fromLatin1(SettingOf(choice).Key), value)) return 0;
     int n = -1;
-    if (TryStrToInt(value.trimmed(), n) &&
-        (n == int(TImportRecalculate::Yes) || n == int(TImportRecalculate::No)))
-        return TImportRecalculate(n);
-    throw EImportDefinitionFault(QString::fromUtf8(kRecalculateValueFault).arg(value));
+    if (TryStrToInt(value.trimmed(), n) && n >= 0 && n < ImportChoiceTexts(choice).size()) return n;
+    throw EImportDefinitionFault(ImportChoiceFault(choice, value));
 }
 
 }  // namespace
 
 bool SwitchesRecalculationOn(const TImportDefinition& def) {
     return def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
+}
+
+QString ImportChoiceKey(TImportChoice choice) { return QString::fromLatin1(SettingOf(choice).Key); }
+
+QStringList ImportChoiceTexts(TImportChoice choice) { return SettingOf(choice).Texts(); }
+
+QString ImportChoiceFault(TImportChoice choice, const QString& value) {
+    const QStringList texts = ImportChoiceTexts(choice);
+    QString allowed;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            allowed += QString::fromUtf8(i == texts.size() - 1 ? kChoiceLastSeparator : kChoiceSeparator);
+        allowed += QString::fromUtf8(kChoicePlace).arg(i).arg(texts[i]);
+    }
+    const TChoiceSetting& s = SettingOf(choice);
+    return QString::fromUtf8(kChoiceValueFault)
+        .arg(QString::fromUtf8(s.Caption), QString::fromLatin1(s.Key), value, allowed);
 }
 
 QString SourceKindCode(TImportSourceKind kind) { return QString::fromLatin1(kSourceCodes[int(kind)]); }
@@ -191,20 +251,20 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.IDSkupHledatV = t.Integer("IDSkupHledatV");
         for (int f = 0; f < kItemFieldCount; ++f)
             ReadField(t, ItemFieldStem(f), ItemFieldNumeric(f), d.Items[f]);
-        d.TypHodnota = TImportValueKind(t.Integer("TypHodnota"));
-        d.ProdCenaTypCeny = TImportPriceVat(t.Integer("ProdCenaTypCeny"));
+        d.TypHodnota = TImportValueKind(ReadChoice(t, TImportChoice::TypHodnota));
+        d.ProdCenaTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ProdCenaTypCeny));
         d.CheckNastavNaNove = t.Flag("CheckNastavNaNove");
         d.CheckCenSkup = t.Flag("CheckCenSkup");
         d.CenSkupina = t.Text("CenSkupina");
         d.CheckIdentif = t.Flag("CheckIdentif");
         d.Identif = t.Text("Identif");
         d.CheckZaokrouhleni = t.Flag("CheckZaokrouhleni");
-        d.ValueZaokrouhleni = TImportRounding(t.Integer("ValueZaokrouhleni"));
+        d.ValueZaokrouhleni = TImportRounding(ReadChoice(t, TImportChoice::ValueZaokrouhleni));
         d.CheckTypCeny = t.Flag("CheckTypCeny");
-        d.ValueTypCeny = TImportPriceVat(t.Integer("ValueTypCeny"));
+        d.ValueTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ValueTypCeny));
         d.CheckPrepocitat = t.Flag("CheckPrepocitat");
-        d.ValuePrepocitat = ReadRecalculate(t);
-        d.ValuePrepocPodle = TImportValueKind(t.Integer("ValuePrepocPodle"));
+        d.ValuePrepocitat = TImportRecalculate(ReadChoice(t, TImportChoice::ValuePrepocitat));
+        d.ValuePrepocPodle = TImportValueKind(ReadChoice(t, TImportChoice::ValuePrepocPodle));
     } else if (type == TImportType::Addresses) {
         for (int f = 0; f < kAddressFieldCount; ++f) ReadField(t, AddressFieldStem(f), false, d.Addresses[f]);
         d.CheckNastavNaNoveAdr = t.Flag("CheckNastavNaNoveAdr");

@@ -133,15 +133,32 @@ struct TImportDefinition {
 // never read one stored value two ways.
 [[nodiscard]] bool SwitchesRecalculationOn(const TImportDefinition& def);
 
-// A definition text holding a value its setting does not have; the message names the setting and
-// the value, for the user.
+// The settings of an item definition stored as the place of a choice in a box of the card.
+enum class TImportChoice : int {
+    TypHodnota,
+    ProdCenaTypCeny,
+    ValueZaokrouhleni,
+    ValueTypCeny,
+    ValuePrepocitat,
+    ValuePrepocPodle
+};
+inline constexpr int kImportChoiceCount = 6;
+// The key the setting is stored under ("ValuePrepocitat").
+QString ImportChoiceKey(TImportChoice choice);
+// The texts of the setting's choice box, in the order of their stored numbers; the card fills its
+// boxes from these, so a refusal names the values as the user sees them.
+QStringList ImportChoiceTexts(TImportChoice choice);
+
+// A definition text holding a value its setting does not have; the message names the setting, its
+// key and the value as stored, and the values the setting takes.
 class EImportDefinitionFault : public EUserError {
 public:
     using EUserError::EUserError;
 };
-inline constexpr const char* kRecalculateValueFault =
-    "Definici importu nelze použít: nastavení \"cenu aut. přepočítat\" (ValuePrepocitat) má hodnotu "
-    "\"%1\", platí jen 0 (ano) nebo 1 (ne).";
+inline constexpr const char* kChoiceValueFault =
+    "Definici importu nelze použít: nastavení \"%1\" (%2) má hodnotu \"%3\", platí jen %4.";
+// The message for `value` stored under the choice's key.
+QString ImportChoiceFault(TImportChoice choice, const QString& value);
 
 // Reading single values of a definition text the way every reader of it does: keys in any letter
 // case, the first line with the key counts, the value is all after the first "=".
@@ -167,8 +184,8 @@ QStringList DefinitionLines(const QString& text);
 
 // Reads the text of a kind-0 or kind-1 definition; def keeps what the text does not name (its
 // source kind included, when the text names none it knows). Throws EConvertError for a fixed
-// number that does not read, and EImportDefinitionFault for a recalculation value that is neither
-// "ano" nor "ne".
+// number that does not read, and EImportDefinitionFault for a stored choice that is none of its
+// box's places.
 void ParseImportDefinition(const QString& text, TImportType type, TImportDefinition& def);
 // The text of a kind-0 (63 lines) or kind-1 (52 lines) definition, lines separated by CR LF.
 QString WriteImportDefinition(const TImportDefinition& def, TImportType type);

@@ -186,8 +186,9 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
 
     auto* mapping = new QGroupBox(QString::fromUtf8("Přiřazení proměnných:"), page);
     auto* grid = new QGridLayout(mapping);
-    cbxTypHodnoty = Choice(mapping, "cbxTypHodnoty", {"pevná marže", "pevný rabat"});
-    cbxProdCenaTypCeny = Choice(mapping, "cbxProdCenaTypCeny", {"bez daně", "s daní"});
+    cbxTypHodnoty = Choice(mapping, "cbxTypHodnoty", ImportChoiceTexts(TImportChoice::TypHodnota));
+    cbxProdCenaTypCeny =
+        Choice(mapping, "cbxProdCenaTypCeny", ImportChoiceTexts(TImportChoice::ProdCenaTypCeny));
     for (int f = 0; f < kItemFieldCount; ++f) {
         TMappingRow& row = ItemRows[f];
         row = MakeRow(mapping, ItemControlStem(f), ItemFieldNumeric(f), 0);
@@ -280,16 +281,17 @@ QWidget* TfrmImportNastaveni::BuildItemPage() {
     st->addWidget(edtIdentif, 2, 1);
     st->addWidget(btnIdentif, 2, 2);
     chckZaokrouhleni = CheckOption(settings, "chckZaokrouhleni", "Zaokrouhlení při výpočtu *)");
-    cbxZaokrouhleni = Choice(settings, "cbxZaokrouhleni", {"nezaokrouhlovat", "na koruny", "na desetníky"});
+    cbxZaokrouhleni =
+        Choice(settings, "cbxZaokrouhleni", ImportChoiceTexts(TImportChoice::ValueZaokrouhleni));
     st->addWidget(chckZaokrouhleni, 3, 0);
     st->addWidget(cbxZaokrouhleni, 3, 1);
     chckTypCeny = CheckOption(settings, "chckTypCeny", "Typ ceny *)");
-    cbxTypCeny = Choice(settings, "cbxTypCeny", {"bez daně", "s daní"});
+    cbxTypCeny = Choice(settings, "cbxTypCeny", ImportChoiceTexts(TImportChoice::ValueTypCeny));
     st->addWidget(chckTypCeny, 4, 0);
     st->addWidget(cbxTypCeny, 4, 1);
     chckPrepocitat = CheckOption(settings, "chckPrepocitat", "cenu aut. přepočítat *)");
-    cbxPrepocitat = Choice(settings, "cbxPrepocitat", {"ano", "ne"});
-    cbxPrepocPodle = Choice(settings, "cbxPrepocPodle", ValueRuleTexts());
+    cbxPrepocitat = Choice(settings, "cbxPrepocitat", ImportChoiceTexts(TImportChoice::ValuePrepocitat));
+    cbxPrepocPodle = Choice(settings, "cbxPrepocPodle", ImportChoiceTexts(TImportChoice::ValuePrepocPodle));
     st->addWidget(chckPrepocitat, 5, 0);
     st->addWidget(cbxPrepocitat, 5, 1);
     st->addWidget(new QLabel("podle", settings), 5, 2);

@@ -154,42 +154,90 @@ TEST(ImportDefinitionTest, MissingKeysTakeTheirDefaultsAndAnUnknownSourceKeepsTh
     EXPECT_EQ(d.Source, TImportSourceKind::Excel);
 }
 
-// Only the two values the editor writes are taken; any other text would be "ano" to one reader and
-// "ne" to another, so the definition is refused with the setting and the value named.
-TEST(ImportDefinitionTest, ARecalculationValueOtherThanYesOrNoIsRefusedAndNamed) {
+// The place a definition holds for a stored choice, as a number.
+int Stored(const TImportDefinition& d, TImportChoice choice) {
+    switch (choice) {
+        case TImportChoice::TypHodnota:
+            return int(d.TypHodnota);
+        case TImportChoice::ProdCenaTypCeny:
+            return int(d.ProdCenaTypCeny);
+        case TImportChoice::ValueZaokrouhleni:
+            return int(d.ValueZaokrouhleni);
+        case TImportChoice::ValueTypCeny:
+            return int(d.ValueTypCeny);
+        case TImportChoice::ValuePrepocitat:
+            return int(d.ValuePrepocitat);
+        case TImportChoice::ValuePrepocPodle:
+            return int(d.ValuePrepocPodle);
+    }
+    return -1;
+}
+
+// Only a place of the setting's choice box is taken; any other text would be one value to the card
+// and another to the run, and an item would store a number no card offers, so the definition is
+// refused with the setting, its key, the value as stored and the places the box has named. A
+// missing key takes the first place.
+TEST(ImportDefinitionTest, AStoredChoiceOutsideItsBoxIsRefusedAndNamed) {
+    using C = TImportChoice;
     struct Case {
-        const char* line;  // null: the key is missing
-        bool refused;
-        TImportRecalculate expected;
+        C choice;
+        const char* value;  // null: the key is missing
+        int expected;       // -1: refused
     };
     const Case kCases[] = {
-        {"ValuePrepocitat=0", false, TImportRecalculate::Yes},
-        {"ValuePrepocitat=1", false, TImportRecalculate::No},
-        {"valueprepocitat= 1 ", false, TImportRecalculate::No},
-        {nullptr, false, TImportRecalculate::Yes},
-        {"ValuePrepocitat=2", true, {}},
-        {"ValuePrepocitat=-1", true, {}},
-        {"ValuePrepocitat=ne", true, {}},
-        {"ValuePrepocitat=", true, {}},
-        {"ValuePrepocitat=0,5", true, {}},
+        {C::ValuePrepocitat, "0", 0},
+        {C::ValuePrepocitat, " 1 ", 1},
+        {C::ValuePrepocitat, nullptr, 0},
+        {C::ValuePrepocitat, "2", -1},
+        {C::ValuePrepocitat, "-1", -1},
+        {C::ValuePrepocitat, "ne", -1},
+        {C::ValuePrepocitat, "", -1},
+        {C::ValuePrepocitat, "0,5", -1},
+        {C::ValuePrepocPodle, "1", 1},
+        {C::ValuePrepocPodle, nullptr, 0},
+        {C::ValuePrepocPodle, "7", -1},
+        {C::TypHodnota, "1", 1},
+        {C::TypHodnota, "2", -1},
+        {C::ProdCenaTypCeny, "1", 1},
+        {C::ProdCenaTypCeny, "-1", -1},
+        {C::ValueTypCeny, "1", 1},
+        {C::ValueTypCeny, "s daní", -1},
+        // Rounding has three places: 2 is one of them, 3 is not.
+        {C::ValueZaokrouhleni, "2", 2},
+        {C::ValueZaokrouhleni, "3", -1},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.line ? c.line : "missing");
-        // Refused with the box unchecked too: a faulty value is faulty whether it is used or not.
-        const QString text = QString("CheckPrepocitat=0\r\n") + (c.line ? c.line : "");
+        const QString key = ImportChoiceKey(c.choice);
+        SCOPED_TRACE((key + "=" + (c.value ? c.value : "(missing)")).toStdString());
+        // Refused with every box unchecked too: a faulty value is faulty whether it is used or not.
+        QString text = "CheckTypCeny=0\r\nCheckZaokrouhleni=0\r\nCheckPrepocitat=0";
+        // The key in another letter case: keys are read in any.
+        if (c.value) text += "\r\n" + key.toLower() + "=" + QString::fromUtf8(c.value);
+        // Every place held before is one the text does not give, so a kept value would show.
         TImportDefinition d;
+        d.TypHodnota = TImportValueKind::Rabat;
+        d.ProdCenaTypCeny = TImportPriceVat::WithVat;
+        d.ValueZaokrouhleni = TImportRounding::WholeCrowns;
+        d.ValueTypCeny = TImportPriceVat::WithVat;
         d.ValuePrepocitat = TImportRecalculate::No;
-        if (!c.refused) {
+        d.ValuePrepocPodle = TImportValueKind::Rabat;
+        if (c.expected >= 0) {
             ParseImportDefinition(text, TImportType::Items, d);
-            EXPECT_EQ(d.ValuePrepocitat, c.expected);
+            EXPECT_EQ(Stored(d, c.choice), c.expected);
             continue;
         }
         try {
             ParseImportDefinition(text, TImportType::Items, d);
             ADD_FAILURE() << "not refused";
         } catch (const EImportDefinitionFault& e) {
-            const QString value = QString(c.line).section('=', 1);
-            EXPECT_EQ(e.Message(), QString::fromUtf8(kRecalculateValueFault).arg(value));
+            const QString value = QString::fromUtf8(c.value);
+            EXPECT_EQ(e.Message(), ImportChoiceFault(c.choice, value));
+            EXPECT_TRUE(e.Message().contains("(" + key + ")"));
+            EXPECT_TRUE(e.Message().contains("\"" + value + "\""));
+            // Every place is named with the text the user picks it by.
+            const QStringList places = ImportChoiceTexts(c.choice);
+            for (int i = 0; i < places.size(); ++i)
+                EXPECT_TRUE(e.Message().contains(QString("%1 (%2)").arg(i).arg(places[i]))) << i;
         }
     }
 }

@@ -40,9 +40,9 @@ protected:
         return q.Fields()[0]->AsString();
     }
     // Stores an item definition that sets codes, names and sale prices only and switches the
-    // recalculation with the stored text `recalculation`, as another station or a hand may have
-    // written it; answers its ID.
-    int StoreDefinition(const QString& recalculation) {
+    // recalculation with the stored text `recalculation` (or stores that text under another
+    // choice's key), as another station or a hand may have written it; answers its ID.
+    int StoreDefinition(const QString& recalculation, TImportChoice choice = TImportChoice::ValuePrepocitat) {
         TImportDefinition d;
         d.Source = TImportSourceKind::Text;
         d.FileName = PathOf("cenik.csv");
@@ -53,11 +53,11 @@ protected:
         d.Items[ifProdCena] = {true, TFieldSource::Column, "Cena", {}, 0};
         d.CheckPrepocitat = true;
         QString text = WriteImportDefinition(d, TImportType::Items);
-        static const QRegularExpression kLine("ValuePrepocitat=[^\r]*");
-        text.replace(kLine, "ValuePrepocitat=" + recalculation);
+        const QString key = ImportChoiceKey(choice);
+        text.replace(QRegularExpression(key + "=[^\r]*"), key + "=" + recalculation);
         MainData().ADOConAgenda.Execute(
             "INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES (0, :Nastaveni, :Nazev, '')",
-            TParamValues{{"Nastaveni", text}, {"Nazev", "Dodavatel " + recalculation}});
+            TParamValues{{"Nastaveni", text}, {"Nazev", "Dodavatel " + key + " " + recalculation}});
         return MainData().ADOConAgenda.LastInsertId();
     }
 };
@@ -81,11 +81,11 @@ TEST_F(ImportMainTest, AStoredRecalculationValueGoesOnOnlyWhenItIsYesOrNo) {
     };
     const Case kCases[] = {
         {"7", true, TfrmImportMain::tsVyberDef,
-         TExpectedDialog::Error(QString::fromUtf8(kRecalculateValueFault).arg("7"))},
+         TExpectedDialog::Error(ImportChoiceFault(TImportChoice::ValuePrepocitat, "7"))},
         {"7", false, TfrmImportMain::tsVyberDef,
-         TExpectedDialog::Error(QString::fromUtf8(kRecalculateValueFault).arg("7"))},
+         TExpectedDialog::Error(ImportChoiceFault(TImportChoice::ValuePrepocitat, "7"))},
         {"ano", true, TfrmImportMain::tsVyberDef,
-         TExpectedDialog::Error(QString::fromUtf8(kRecalculateValueFault).arg("ano"))},
+         TExpectedDialog::Error(ImportChoiceFault(TImportChoice::ValuePrepocitat, "ano"))},
         {"0", true, TfrmImportMain::tsImportBeforeStart, {}},
         {"0", false, TfrmImportMain::tsVyberDef, TExpectedDialog::Information(rightRefusal)},
         {"1", true, TfrmImportMain::tsImportBeforeStart, {}},
@@ -109,20 +109,28 @@ TEST_F(ImportMainTest, AStoredRecalculationValueGoesOnOnlyWhenItIsYesOrNo) {
 }
 
 // The card does not show a definition it cannot read: the box would make something of the faulty
-// value, and OK would store that.
-TEST_F(ImportMainTest, TheCardRefusesADefinitionWithAFaultyRecalculationValue) {
-    const int id = StoreDefinition("2");
-    const QString stored = StoredText(id);
-    TfrmImportMain wizard;
-    wizard.LoadDefinitionList();
-    wizard.ShowPage(TfrmImportMain::tsVyberDef);
-    ASSERT_TRUE(wizard.adqImportDef.Locate("ID", id));
-    TScriptedDialogs dialogs;
-    dialogs.ExpectError(QString::fromUtf8(kRecalculateValueFault).arg("2"));
-    // No step: should the card come up, the driver fails the test and closes it.
-    TModalDriver driver;
-    EXPECT_EQ(EditImportDefinition(wizard, TDefinitionAction::Edit, TImportType::Items), -1);
-    dialogs.Verify();
-    EXPECT_FALSE(wizard.Editor->isVisible());
-    EXPECT_EQ(StoredText(id), stored);
+// value, and OK would store that. Every stored choice is read by the same step, so two stand for all.
+TEST_F(ImportMainTest, TheCardRefusesADefinitionWithAFaultyStoredChoice) {
+    struct Case {
+        TImportChoice choice;
+        const char* stored;
+    };
+    const Case kCases[] = {{TImportChoice::ValuePrepocitat, "2"}, {TImportChoice::ValuePrepocPodle, "7"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(ImportChoiceKey(c.choice).toStdString());
+        const int id = StoreDefinition(c.stored, c.choice);
+        const QString stored = StoredText(id);
+        TfrmImportMain wizard;
+        wizard.LoadDefinitionList();
+        wizard.ShowPage(TfrmImportMain::tsVyberDef);
+        ASSERT_TRUE(wizard.adqImportDef.Locate("ID", id));
+        TScriptedDialogs dialogs;
+        dialogs.ExpectError(ImportChoiceFault(c.choice, c.stored));
+        // No step: should the card come up, the driver fails the test and closes it.
+        TModalDriver driver;
+        EXPECT_EQ(EditImportDefinition(wizard, TDefinitionAction::Edit, TImportType::Items), -1);
+        dialogs.Verify();
+        EXPECT_FALSE(wizard.Editor->isVisible());
+        EXPECT_EQ(StoredText(id), stored);
+    }
 }
