@@ -103,6 +103,12 @@ bool NeedsPurchasePriceRight(const TLevelValues& before, const TLevelValues& aft
     return StartsFromPurchasePrice(after);
 }
 
+TPurchasePricing PurchaseStartPricing(const TLevelValues& before, const TLevelValues& after) {
+    return NeedsPurchasePriceRight(before, after)
+               ? TPurchasePricing::Through(QString::fromUtf8(kPurchaseStartRefused))
+               : TPurchasePricing::Nothing();
+}
+
 TfrmCenHladDetail::TfrmCenHladDetail(bool ruleMode, QWidget* parent)
     : TFormDialog(parent), ruleMode_(ruleMode) {
     setObjectName("frmCenHladDetail");
@@ -220,10 +226,8 @@ void TfrmCenHladDetail::btnOKClick() {
     if (CheckedCode(btnOK, edtZkratka).isEmpty()) return;
     const bool takenOver = ruleMode_ && chckPrevzit->isChecked();
     // The controls already keep to what the user may price; this holds whatever set them.
-    if (guarded_ && NeedsPurchasePriceRight(stored_, takenOver ? level_ : Values())) {
-        ShowInformation(QString::fromUtf8(kPurchaseStartRefused));
+    if (guarded_ && PurchasePricingRefused(PurchaseStartPricing(stored_, takenOver ? level_ : Values())))
         return;
-    }
     // Values taken over from the level are the level's own, checked where the level is saved.
     if (!takenOver) {
         const QString fault = LevelValueFault(Values());

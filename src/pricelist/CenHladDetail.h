@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/PurchasePrices.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/FormKit.h"
 
@@ -40,6 +41,8 @@ bool StartsFromPurchasePrice(const TLevelValues& values);
 // Whether making `after` out of `before` takes the right to see purchase prices: a level or rule
 // that prices from the purchase price stays exactly as it stands, and no other becomes one.
 bool NeedsPurchasePriceRight(const TLevelValues& before, const TLevelValues& after);
+// The same as the answer the purchase-pricing gate is asked with.
+[[nodiscard]] TPurchasePricing PurchaseStartPricing(const TLevelValues& before, const TLevelValues& after);
 
 class TfrmCenHladDetail : public TFormDialog {
     Q_OBJECT
@@ -90,9 +93,9 @@ private:
 // OK, 2 after Storno, -1 when refused or when a step failed.
 int EditPriceLevel(bool add);
 
+// Why a level or rule that starts from the purchase price is refused; the gate names the right.
 inline constexpr const char* kPurchaseStartRefused =
-    "Cenovou hladinu s výchozí cenou \"nákupní\" může přidat nebo změnit jen uživatel s právem "
-    "\"zobrazovat nákupní ceny\".";
+    "Cenová hladina s výchozí cenou \"nákupní\" počítá své ceny z nákupní ceny.";
 inline constexpr const char* kPurchaseStartKept =
     "Cenová hladina vychází z nákupní ceny: její hodnoty může změnit jen uživatel s právem \"zobrazovat "
     "nákupní ceny\".";

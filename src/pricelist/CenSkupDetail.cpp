@@ -306,10 +306,9 @@ void TfrmCenSkupDetail::btnPridatHlClick() {
         mtCenHladAdd.EnableControls();
         if (listed) {
             ShowInformation(QString::fromUtf8(kLevelListed));
-        } else if (!MayPriceFromPurchasePrices() && StartsFromPurchasePrice(TLevelValues::Of(levels))) {
-            // The rule would take the level's values over, and with them its start.
-            ShowInformation(QString::fromUtf8(kPurchaseStartRefused));
-        } else {
+        } else if (!PurchasePricingRefused(PurchaseStartPricing(TLevelValues(), TLevelValues::Of(levels)))) {
+            // The rule takes the level's values over, and with them its start, which the gate has let
+            // through.
             mtCenHladAdd.Append();
             mtCenHladAdd.FieldByName("ID")->SetAsInteger(-1);
             mtCenHladAdd.FieldByName("Zkratka")->SetAsString(code);

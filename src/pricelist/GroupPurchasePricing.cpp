@@ -19,6 +19,19 @@ TItemPricing Applied(const TItemPricing& item, const TGroupState& group) {
     return {p.Prepocitat, p.TypHodnoty, static_cast<double>(p.Marze), static_cast<double>(p.Rabat)};
 }
 
+// Whether a kind prices by the rabat: the cards and the recalculation read every other stored number
+// as the margin.
+bool ByRabat(int kind) { return kind == 1; }
+
+// Whether two hold the same settings that a user without the purchase-price right cannot see, the
+// recalculation's switch left aside: its kind, the margin and the rabat, as the cards hold them. A
+// group that writes other ones over an item's changes what the item's recalculation will do once it
+// is switched on, even where it is off now.
+bool SameHiddenSettings(const TItemPricing& a, const TItemPricing& b) {
+    return ByRabat(a.TypHodnoty) == ByRabat(b.TypHodnoty) && SameFigure(a.Marze, b.Marze) &&
+           SameFigure(a.Rabat, b.Rabat);
+}
+
 const std::vector<TPurchaseRule>& RulesOf(const TGroupState& group) {
     static const std::vector<TPurchaseRule> none;
     return group.Exists ? group.PurchaseRules : none;
@@ -71,27 +84,26 @@ TPurchasePricing Answer(TGroupChangeEffect effect, const QString& code) {
 }
 
 // The answer of the gate for an effect of moving an item under the group of the code, or under none.
+// A move has no group figures of its own to set: its effects are those on the item.
 TPurchasePricing MoveAnswer(TGroupChangeEffect effect, const QString& code, bool group) {
-    switch (effect) {
-        case TGroupChangeEffect::None:
-            return TPurchasePricing::Nothing();
-        case TGroupChangeEffect::GroupFigures:
-        case TGroupChangeEffect::PricesFromPurchase:
-            return TPurchasePricing::Through(group ? QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code)
-                                                   : QString::fromUtf8(kLeaveWouldPriceFromPurchase));
-        case TGroupChangeEffect::ItemFigures:
-            return TPurchasePricing::Through(QString::fromUtf8(kMoveWouldOverwriteFigures).arg(code));
-    }
-    return TPurchasePricing();
+    if (effect == TGroupChangeEffect::None) return TPurchasePricing::Nothing();
+    if (effect == TGroupChangeEffect::ItemFigures)
+        return TPurchasePricing::Through(QString::fromUtf8(kMoveWouldOverwriteFigures).arg(code));
+    return TPurchasePricing::Through(group ? QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code)
+                                           : QString::fromUtf8(kLeaveWouldPriceFromPurchase));
 }
 
 TGroupState ReadGroup(const QString& where, const TParameters& params) {
     TADOConnection& con = MainData().ADOConAgenda;
     const std::unique_ptr<TRowset> rows = con.OpenRowset(
-        "SELECT ID, Vlastni, Prepocitat, TypHodnoty, Marze, Rabat FROM CenSkup WHERE " + where, params);
+        "SELECT ID, Vlastni, Prepocitat, TypHodnoty, Marze, Rabat, Zkratka FROM CenSkup WHERE " + where +
+            " ORDER BY ID",
+        params);
     TGroupState state;
     if (rows->RowCount() == 0) return state;
     state.Exists = true;
+    state.Id = rows->Value(0, 0).toInt();
+    state.Zkratka = rows->Value(0, 6).toString();
     state.Pricing = {rows->Value(0, 1).toBool(), rows->Value(0, 2).toBool(), rows->Value(0, 3).toInt(),
                      rows->Value(0, 4).toDouble(), rows->Value(0, 5).toDouble()};
     const std::unique_ptr<TRowset> rules = con.OpenRowset(
@@ -149,16 +161,17 @@ TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& f
     const TItemPricing will = Applied(after, to);
     // Switched off, the recalculation leaves the sale price the item has; switched on, to the other
     // figure or to another value of its figure, it sets one from the purchase price.
-    const bool byMargin = will.TypHodnoty == 0;
+    const bool byRabat = ByRabat(will.TypHodnoty);
     if (will.Prepocitat &&
-        (!was.Prepocitat || was.TypHodnoty != will.TypHodnoty ||
-         !(byMargin ? SameFigure(was.Marze, will.Marze) : SameFigure(was.Rabat, will.Rabat))))
+        (!was.Prepocitat || ByRabat(was.TypHodnoty) != byRabat ||
+         !(byRabat ? SameFigure(was.Rabat, will.Rabat) : SameFigure(was.Marze, will.Marze))))
         return TGroupChangeEffect::PricesFromPurchase;
-    // A group that takes the item's own settings away writes its figures over the item's stored
-    // ones; one that gives them back writes nothing.
-    const bool figuresChange = !SameFigure(was.Marze, will.Marze) || !SameFigure(was.Rabat, will.Rabat);
-    const bool overwrites = !SameFigure(will.Marze, item.Marze) || !SameFigure(will.Rabat, item.Rabat);
-    return figuresChange && overwrites ? TGroupChangeEffect::ItemFigures : TGroupChangeEffect::None;
+    // A group that takes the item's own settings away writes its own over the item's stored ones, the
+    // kind as well as the figures; one that gives them back writes nothing. Under the group it is
+    // under now, the same settings would be written anyway.
+    const bool settingsChange = !SameHiddenSettings(was, will);
+    const bool overwrites = !SameHiddenSettings(will, item);
+    return settingsChange && overwrites ? TGroupChangeEffect::ItemFigures : TGroupChangeEffect::None;
 }
 
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to) {
@@ -233,6 +246,24 @@ TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& co
             return TPurchasePricing::Through(
                 QString::fromUtf8(kGroupWouldPriceFromPurchase).arg(rules->Value(i, 0).toString()));
     return TPurchasePricing::Nothing();
+}
+
+TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId, int toId) {
+    const TGroupState from = StoredGroupState(fromId);
+    const auto effect = [&](const TGroupState& to) {
+        return stored ? ItemMoveEffect(item, from, to) : NewItemEffect(item, to);
+    };
+    const TGroupState to = StoredGroupState(toId);
+    TGroupChangeEffect found = effect(to);
+    if (to.Exists) {
+        const TGroupState byCode = StoredGroupStateOf(to.Zkratka);
+        if (byCode.Id != to.Id) found = First(found, effect(byCode));
+    }
+    return MoveAnswer(found, to.Zkratka, to.Exists);
+}
+
+bool SalePriceRecalculated(const TItemPricing& item, const TGroupState& group) {
+    return Applied(item, group).Prepocitat;
 }
 
 struct TPriceGroupMove::TState {

@@ -1,11 +1,12 @@
 #pragma once
 
 // Whether a change of a price group, or a move of items from one group to another, prices anything
-// through the purchase price, decided once for every route that changes a group (the group card,
-// its delete, the level card) and every route that moves items (TPriceGroupMove), from what the
-// change would do to each item it concerns. A user who may not see purchase prices must neither set
-// a sale price from them nor overwrite the margins and rabats he cannot see. Nothing here writes;
-// the routes ask the purchase-pricing gate with the answer.
+// through the purchase price, decided once: the group card and its delete, the item card
+// (ItemCardMovePricing) and the routes that give items a code (TPriceGroupMove) weigh each item they
+// move by ItemMoveEffect; the level card asks whether the rules taken over from the level would start
+// pricing from the purchase price. A user who may not see purchase prices must neither set a sale
+// price from them nor overwrite the settings he cannot see: the kind, the margin and the rabat an item
+// stores. Nothing here writes; the routes ask the purchase-pricing gate with the answer.
 
 #include <QString>
 #include <vector>
@@ -22,7 +23,6 @@ struct TGroupPricing {
     int TypHodnoty = 0;
     long double Marze = 0;
     long double Rabat = 0;
-    bool operator==(const TGroupPricing&) const = default;
 };
 
 // A level rule of a group that recalculates its level from the purchase price.
@@ -35,6 +35,9 @@ struct TPurchaseRule {
 // code, and such items keep their own settings and have no level prices.
 struct TGroupState {
     bool Exists = false;
+    // The stored group's key and code; 0 and empty when none is stored.
+    int Id = 0;
+    QString Zkratka;
     TGroupPricing Pricing;
     std::vector<TPurchaseRule> PurchaseRules;
 };
@@ -48,7 +51,7 @@ enum class TGroupChangeEffect {
     // recalculation switched on or to the other kind, or a level rule on the purchase price added or
     // changed.
     PricesFromPurchase,
-    // An item's stored margin or rabat would be overwritten.
+    // An item's stored kind, margin or rabat would be overwritten.
     ItemFigures,
 };
 
@@ -69,9 +72,22 @@ TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to
 bool SameFigure(long double a, long double b);
 
 // The group as stored under its key, or under its code (any letter case); no group for 0 or an
-// empty code, or when none is stored so.
+// empty code, or when none is stored so. Of two groups whose codes differ only in letter case, which
+// a firm may hold from an earlier version, a code finds the first stored, as the recalculation finds
+// it.
 TGroupState StoredGroupState(int id);
 TGroupState StoredGroupStateOf(const QString& code);
+
+// The answer for the item card, which applies a group by its key: moving its item of these own
+// settings from the group of key fromId to the group of key toId (0: none, for either); a new item or
+// a copy (not stored) has nothing stored to lose. The item then carries the group's code, and its
+// later recalculations apply the group that code finds: where that is another group (a twin code), the
+// move is weighed under both.
+[[nodiscard]] TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId,
+                                                   int toId);
+// Whether an item of these own settings under this group has its base sale price set by the
+// recalculation from the purchase price: its own switch, or the group's where the group imposes it.
+bool SalePriceRecalculated(const TItemPricing& item, const TGroupState& group);
 
 // The answer for saving the group of key id (0: a new one) that was stored under oldCode as `after`
 // under code: the group's own change, its items that follow it to the new code, and the items that
@@ -93,4 +109,5 @@ inline constexpr const char* kGroupFiguresRefused =
 inline constexpr const char* kGroupWouldPriceFromPurchase =
     "Po této změně by cenová skupina \"%1\" počítala prodejní ceny svých položek z nákupní ceny.";
 inline constexpr const char* kGroupWouldOverwriteFigures =
-    "Po této změně by cenová skupina \"%1\" přepsala pevnou marži nebo pevný rabat svých položek.";
+    "Po této změně by cenová skupina \"%1\" přepsala pevnou marži, pevný rabat nebo volbu přepočtu podle "
+    "marže či rabatu u svých položek.";

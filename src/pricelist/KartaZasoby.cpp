@@ -52,6 +52,7 @@
 #include "pricelist/CenSkup.h"
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/EditorIdentif.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/KartaZasobyObrazek.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
@@ -192,6 +193,9 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     cbxTypCeny = Choice(p, "cbxTypCeny", {KindText(false), KindText(true)});
     curProdCena = NumberEntry(p, "curProdCena", kItemPriceDecimals, kPriceFormat);
     lblProdCenaMena = TextLabel(p, QString(), "lblProdCenaMena");
+    lblProdCenaPrepocet = TextLabel(p, QString::fromUtf8(kSalePriceRecalculated), "lblProdCenaPrepocet");
+    lblProdCenaPrepocet->setWordWrap(true);
+    lblProdCenaPrepocet->setVisible(false);
     cbxTypCenyDruha = Choice(p, "cbxTypCenyDruha", {KindText(false), KindText(true)});
     cbxTypCenyDruha->setEnabled(false);
     curPrCenaDruha = NumberEntry(p, "curPrCenaDruha", kItemPriceDecimals, kPriceFormat);
@@ -236,7 +240,8 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     prices->addWidget(cbxTypCeny, row++, 1);
     prices->addWidget(new QLabel(QString::fromUtf8(kSalePriceCaption), p), row, 0);
     prices->addWidget(curProdCena, row, 1);
-    prices->addWidget(lblProdCenaMena, row++, 2);
+    prices->addWidget(lblProdCenaMena, row, 2);
+    prices->addWidget(lblProdCenaPrepocet, row++, 3, 1, 3);
     prices->addWidget(cbxTypCenyDruha, row, 0);
     prices->addWidget(curPrCenaDruha, row, 1);
     prices->addWidget(lblPrCenaDruhaMena, row++, 2);
@@ -418,7 +423,10 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     connect(btnObrazekZobraz, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekZobrazClick);
     connect(btnObrazekZrus, &QPushButton::clicked, this, &TfrmKartaZasoby::btnObrazekZrusClick);
     AddHelpKey(this, kHelpPage);
-    AddPurchasePriceAction(this, [this] { UpdateItemProfit(); });
+    AddPurchasePriceAction(this, [this] {
+        UpdateSalePriceLock();
+        UpdateItemProfit();
+    });
     ApplyPurchasePriceDisplay(this);
 
     ResetCard();
@@ -447,6 +455,8 @@ void TfrmKartaZasoby::ResetCard() {
     pcKarta->setCurrentWidget(tsCena);
     btnObrazek->setText(QString::fromUtf8(kPictureButton));
     RepID = NewGuidString();
+    EditsStored = false;
+    lockGroupId_ = -1;
     SetReadOnly(false);
     ShowPrices();
 }
@@ -505,8 +515,22 @@ void TfrmKartaZasoby::ShowPrices(QWidget* except) {
     chckPrepocitatCenu->setChecked(Calc.Prepocitat);
     cbxTypHodnoty->setCurrentIndex(static_cast<int>(Calc.TypHodnoty));
     ShowStoredText(edtCenSkup, Calc.CenSkupina);
+    UpdateSalePriceLock();
     UpdateLevelPanel();
     UpdateItemProfit();
+}
+
+void TfrmKartaZasoby::UpdateSalePriceLock() {
+    bool locked = false;
+    if (!PurchasePricesShown()) {
+        if (lockGroupId_ != Calc.CenSkupinaId) {
+            lockGroup_ = StoredGroupState(Calc.CenSkupinaId);
+            lockGroupId_ = Calc.CenSkupinaId;
+        }
+        locked = SalePriceRecalculated(OwnPricing(), lockGroup_);
+    }
+    curProdCena->setReadOnly(locked);
+    lblProdCenaPrepocet->setVisible(locked);
 }
 
 void TfrmKartaZasoby::UpdateLevelPanel() {
@@ -518,7 +542,8 @@ void TfrmKartaZasoby::UpdateLevelPanel() {
 
 void TfrmKartaZasoby::TakeFieldValues() {
     Calc.NakCena = curNakCena->Value();
-    Calc.ProdCena = curProdCena->Value();
+    // A locked sale price is the recalculation's: whatever its text says is never taken.
+    if (!SalePriceLocked()) Calc.ProdCena = curProdCena->Value();
     Calc.Marze = curMarze->Value();
     Calc.Rabat = curRabat->Value();
     Calc.SDPH = cbxTypCeny->currentIndex() == 1;
@@ -684,12 +709,15 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
     ShowPrices();
 }
 
-TPurchasePricing TfrmKartaZasoby::GroupMovePricing(const QString& code) const {
-    TPriceGroupMove move(code);
-    // The card's own settings are the stored ones, or those a group the user picked before gave it.
-    const TItemPricing own{Calc.Prepocitat, int(Calc.TypHodnoty), static_cast<double>(Calc.Marze),
-                           static_cast<double>(Calc.Rabat)};
-    return EditsStored ? move.Of(Calc.CenSkupina, own) : move.OfNew(own);
+TItemPricing TfrmKartaZasoby::OwnPricing() const {
+    return {Calc.Prepocitat, int(Calc.TypHodnoty), static_cast<double>(Calc.Marze),
+            static_cast<double>(Calc.Rabat)};
+}
+
+TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
+    // The card's own settings are the stored ones, or those a group the user picked before gave it;
+    // its group is the one it applied, by key, as is the group it is to apply.
+    return ItemCardMovePricing(OwnPricing(), EditsStored, Calc.CenSkupinaId, groupId);
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
@@ -697,15 +725,14 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-        const QString code = id != 0 ? groups.FieldByName("Zkratka")->AsString() : QString();
-        if (id != 0 && !PurchasePricingRefused(GroupMovePricing(code)))
+        if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
             ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
     }
     MainData().adqCenSkup.Close();
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
-    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(QString()))) LoadItemPriceGroup(0);
+    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) LoadItemPriceGroup(0);
 }
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {

@@ -10,6 +10,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "pricelist/GroupPurchasePricing.h"
 #include "pricelist/KartaZasobyCena.h"
 #include "widgets/FormKit.h"
 
@@ -69,6 +70,8 @@ public:
     QComboBox* cbxTypCeny = nullptr;
     TCurrencyEdit* curProdCena = nullptr;
     QLabel* lblProdCenaMena = nullptr;
+    // Why the sale price is read-only for a user who cannot see its recalculation; hidden otherwise.
+    QLabel* lblProdCenaPrepocet = nullptr;
     QComboBox* cbxTypCenyDruha = nullptr;
     TCurrencyEdit* curPrCenaDruha = nullptr;
     QLabel* lblPrCenaDruhaMena = nullptr;
@@ -154,9 +157,11 @@ public:
     void btnOKClick();
     void btnCenSkupVyberClick();
     void btnCenSkupZrusClick();
-    // What bringing the card's item under the group of the code (none for an empty one) sets
-    // through the purchase price.
-    TPurchasePricing GroupMovePricing(const QString& code) const;
+    // The card's own pricing settings as it holds them now.
+    TItemPricing OwnPricing() const;
+    // What bringing the card's item under the group of the key (none for 0) sets through the
+    // purchase price.
+    TPurchasePricing GroupMovePricing(int groupId) const;
     // The fields the card prices by, each taken or refused with its message: false at the first refused.
     bool TakePricingTexts();
     void btnPrepocitatClick();
@@ -215,6 +220,15 @@ private:
                                            return ComputedFault(field, before);
                                        }}};
     bool readOnly_ = false;
+    // The group the sale price's lock was last weighed under, by its key (-1: none weighed yet), so
+    // that a key typed into another field does not read the group again.
+    int lockGroupId_ = -1;
+    TGroupState lockGroup_;
+    // Where the recalculation sets the sale price and the user cannot see that it does (its switch,
+    // kind and figures are hidden from him), the sale price is read-only and says why: a price he
+    // typed would be undone unseen by the next recalculation.
+    void UpdateSalePriceLock();
+    bool SalePriceLocked() const { return curProdCena->isReadOnly(); }
 };
 
 // Opens the card for a new item (add), the current item of items (neither), a copy of it (copy),
@@ -228,6 +242,8 @@ QStringList VatRateChoices();
 // The text a rate takes in the choice box.
 QString VatRateText(long double rate);
 
+inline constexpr const char* kSalePriceRecalculated =
+    "Základní prodejní cenu této položky nastavuje automatický přepočet, a proto ji zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";

@@ -207,12 +207,15 @@ struct TItemPricing {
 
 // What bringing items under the price group of one code (any letter case), or under none (an empty
 // code, a code no group has), sets through the purchase price: for each item, what its next
-// recalculation does under the group it falls under now and under that one. Asked by every route
-// that moves items between groups: the item card's group picker and its "x", the repricing's price
-// group and its "x", the item import's price group. The group card, its delete and the level card
-// ask the same decision for the items their change moves (GroupPurchasePricing.h), so a move needs
-// the purchase-price right on one route exactly when it does on another. The groups are read once
-// for each code, as the moved items carry them; nothing here writes.
+// recalculation does under the group it falls under now and under that one. Asked by the routes that
+// give items a code: the repricing's price group and its "x", the item import's price group. The item
+// card, which applies a group by its key, asks ItemCardMovePricing; the group card and its delete ask
+// PriceGroupChangePricing and PriceGroupDeletePricing for the items their change moves
+// (GroupPurchasePricing.h). All of them weigh each item by the one ItemMoveEffect, so a move needs the
+// purchase-price right on one of these routes exactly when it does on another. The level card moves no
+// item: it asks only whether the rules taken over from the level would start pricing from the
+// purchase price (PriceLevelSavePricing). The groups are read once for each code, as the moved items
+// carry them; nothing here writes.
 class TPriceGroupMove {
 public:
     explicit TPriceGroupMove(const QString& to);
@@ -242,7 +245,8 @@ inline constexpr const char* kMoveWouldPriceFromPurchase =
 inline constexpr const char* kLeaveWouldPriceFromPurchase =
     "Bez cenové skupiny by se prodejní cena položky počítala z nákupní ceny jinak než dosud.";
 inline constexpr const char* kMoveWouldOverwriteFigures =
-    "Cenová skupina \"%1\" by přepsala pevnou marži nebo pevný rabat položky.";
+    "Cenová skupina \"%1\" by přepsala pevnou marži, pevný rabat nebo volbu přepočtu podle marže či rabatu "
+    "u položky.";
 
 // ---- pickers
 

@@ -315,7 +315,7 @@ TEST_F(CenSkupTest, AClerkNeitherAssignsNorTakesOverNorChangesARuleOnThePurchase
             TModalDriver::Click(w, "btnUpravitHl");
         };
     };
-    dialogs_.ExpectInformation(QString::fromUtf8(kPurchaseStartRefused));
+    dialogs_.ExpectInformation(PurchasePricingRefusal(QString::fromUtf8(kPurchaseStartRefused)));
     TModalDriver driver;
     AddLevelOnCard(driver, "NC");
     driver.On("frmCenSkupDetail", edit("NV"))
@@ -382,7 +382,7 @@ TEST_F(CenSkupTest, TheRuleGridShowsItsWordsWhole) {
 
 // Which groups price a new item from the purchase price: one that imposes its recalculation, or
 // one with a level rule recalculated from the purchase price; looked up by code in any letter case.
-TEST_F(CenSkupTest, AGroupPricesFromThePurchasePriceByItsRecalculationOrByALevelRule) {
+TEST_F(CenSkupTest, ANewItemUnderAGroupIsPricedFromThePurchasePriceByItsRecalculationOrByALevelRule) {
     Exec(
         "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, Prepocitat, Marze, Rabat) VALUES ('IMP', 'x', 0, 1, "
         "0, 0)");

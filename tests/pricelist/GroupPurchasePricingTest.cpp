@@ -40,6 +40,13 @@ const TGroupState kImposedRecalc20 = Group([](TGroupState& g) {
     g.Pricing.Marze = 20;
 });
 const TGroupState kNone;
+// No own settings, no recalculation: the kind margin and both figures, which the group writes over its
+// items' own at their next recalculation.
+const TGroupState kImposedKind = Group([](TGroupState& g) {
+    g.Pricing.Vlastni = false;
+    g.Pricing.Marze = 25;
+    g.Pricing.Rabat = 20;
+});
 
 }  // namespace
 
@@ -136,6 +143,28 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
          Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), TGroupChangeEffect::None},
         {"a rule on the purchase price removed", hidden,
          Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), kOwn, TGroupChangeEffect::None},
+        // The kind is written over the item's as the figures are, though its recalculation is off:
+        // switched on later, the item would price by the group's kind.
+        {"the margin kind over a rabat kind of the same figures", TItemPricing{false, 1, 25, 20}, kNone,
+         kImposedKind, TGroupChangeEffect::ItemFigures},
+        {"the same kind and figures", TItemPricing{false, 0, 25, 20}, kNone, kImposedKind,
+         TGroupChangeEffect::None},
+        {"a stored kind no choice offers reads as the margin", TItemPricing{false, 7, 25, 20}, kNone,
+         kImposedKind, TGroupChangeEffect::None},
+        {"the kind given back by a group of own settings", TItemPricing{false, 1, 25, 20}, kImposedKind, kOwn,
+         TGroupChangeEffect::None},
+        {"the recalculation to the kind the item does not price by", TItemPricing{true, 1, 25, 20}, kNone,
+         Group([](TGroupState& g) {
+             g = kImposedKind;
+             g.Pricing.Prepocitat = true;
+         }),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"the recalculation switched off, the kind kept", TItemPricing{true, 1, 25, 20}, kNone,
+         Group([](TGroupState& g) {
+             g = kImposedKind;
+             g.Pricing.TypHodnoty = 1;
+         }),
+         TGroupChangeEffect::None},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

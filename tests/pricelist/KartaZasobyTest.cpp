@@ -1075,6 +1075,162 @@ TEST_F(KartaZasobyCardTest, AClerkBringsTheItemUnderNoGroupThatPricesOrOverwrite
     }
 }
 
+// The card weighs the whole of what a group imposes against what the item stores, the kind of its
+// recalculation as well as its figures, and the very group it applies: a firm may hold two groups
+// whose codes differ only in letter case from an earlier version, and the card applies the one picked
+// by its row, while the item's later recalculations apply the one its code finds first.
+TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItApplies) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    AddGroup("KIND", false, false, false, 25, TZaok::None);
+    Exec("UPDATE CenSkup SET Rabat = 20 WHERE Zkratka = 'KIND'");
+    const int own = AddGroup("dup", true, false, false, 0, TZaok::None);
+    const int twin = AddGroup("DUP", false, false, true, 50, TZaok::None);
+    const QString overwrites = QString::fromUtf8(kMoveWouldOverwriteFigures);
+    const struct Case {
+        const char* name;
+        int typHodnoty;  // the item's own kind: 0 margin, 1 rabat
+        bool recalculated;
+        int picked;  // the group's key
+        QString refusal;
+    } kCases[] = {
+        {"the margin kind over the rabat kind of the same figures", 1, false,
+         Int("SELECT ID FROM CenSkup WHERE Zkratka = 'KIND'"), overwrites.arg("KIND")},
+        {"the same kind and figures", 0, false, Int("SELECT ID FROM CenSkup WHERE Zkratka = 'KIND'"),
+         QString()},
+        {"the twin code that recalculates by 50 %", 0, false, twin,
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("DUP")},
+        {"the twin code of own settings", 0, false, own, QString()},
+    };
+    for (const Case& c : kCases) {
+        const int id = AddItem(
+            "NakCena, SDPH, SazbaDPH, PrCenaBDPH, PrCenaSDPH, TypHodnoty, Marze, Rabat, Prepocitat",
+            QString("18.5, 0, 21, 29, 35.09, %1, 25, 20, %2").arg(c.typHodnoty).arg(c.recalculated ? 1 : 0));
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'k%1' WHERE ID = %1").arg(id));
+        const QString where = QString(" FROM Zasoby WHERE ID = %1").arg(id);
+        const QString stored = "CenSkupina, TypHodnoty, Marze, Rabat, Prepocitat, PrCenaBDPH";
+        const std::string before = Row(id, stored);
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const bool refused = !right && !c.refusal.isEmpty();
+            if (refused)
+                dialogs_.ExpectInformation(c.refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+            TModalDriver driver;
+            driver.Press("frmKartaZasoby", "btnCenSkupVyber")
+                .On("frmCenSkup",
+                    [&c](QWidget* w) {
+                        ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", c.picked));
+                        TModalDriver::Click(w, "btnOK");
+                    })
+                .Press("frmKartaZasoby", "btnOK");
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            const QString code =
+                Value("SELECT Zkratka FROM CenSkup WHERE ID = " + QString::number(c.picked)).toString();
+            if (refused) {
+                EXPECT_EQ(Row(id, stored), before);
+            } else {
+                EXPECT_EQ(Value("SELECT CenSkupina" + where).toString(), code);
+            }
+            // The owner's pick of the twin that recalculates prices the item at 1,5 × its purchase price.
+            if (right && c.picked == twin) {
+                EXPECT_EQ(Row(id, "Prepocitat, PrCenaBDPH"), "1|27.7500");
+            }
+            Exec(QString("UPDATE Zasoby SET CenSkupina = '', TypHodnoty = %1, Marze = 25, Rabat = 20, "
+                         "Prepocitat = %2, PrCenaBDPH = 29, PrCenaSDPH = 35.09 WHERE ID = %3")
+                     .arg(c.typHodnoty)
+                     .arg(c.recalculated ? 1 : 0)
+                     .arg(id));
+        }
+    }
+}
+
+// The card is one window for the whole program: what it knew of the last item does not follow into
+// the next. A new item has nothing stored that a group could overwrite, after a stored item's card
+// as well as on the first card opened.
+TEST_F(KartaZasobyCardTest, ANewItemIsWeighedAsNewAfterAStoredItemsCard) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Session().CurrentUser.NakupniCeny_AR = false;
+    const int group = AddGroup("PEV", false, false, false, 25, TZaok::None);
+    const int stored = AddItem("NakCena, SazbaDPH, PrCenaBDPH, PrCenaSDPH, Marze", "78, 21, 100, 121, 54");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 's%1' WHERE ID = %1").arg(stored));
+    {
+        TModalDriver driver;
+        driver.Press("frmKartaZasoby", "btnZavrit");
+        EXPECT_EQ(EditPriceListItem(false, false, List(stored), false), 0);
+        driver.Verify();
+    }
+    QString picked;
+    TModalDriver driver;
+    driver.Press("frmKartaZasoby", "btnCenSkupVyber")
+        .On("frmCenSkup",
+            [group](QWidget* w) {
+                ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmKartaZasoby", [&picked](QWidget* w) {
+            picked = Card(w)->edtCenSkup->text();
+            TModalDriver::Click(w, "btnZavrit");
+        });
+    EXPECT_EQ(EditPriceListItem(true, false, List(stored), false), 0);
+    driver.Verify();
+    dialogs_.Verify();
+    EXPECT_EQ(picked, "PEV");
+}
+
+// A sale price the recalculation sets, by the item's own switch or its group's, would be undone by
+// the next recalculation: a user who cannot see that switch is shown the price read-only with the
+// reason, and nothing he types into it is stored. Where nothing recalculates it, and for a user who
+// sees the switch, the typed price is stored as ever.
+TEST_F(KartaZasobyCardTest, ASalePriceTheRecalculationSetsIsReadOnlyForAUserWhoCannotSeeIt) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    AddGroup("NAKUP", false, false, true, 20, TZaok::None);
+    AddGroup("VLASTNI", true, false, true, 20, TZaok::None);
+    const struct Case {
+        const char* name;
+        bool recalculated;  // the item's own switch
+        const char* group;
+        bool locked;  // for the clerk
+    } kCases[] = {
+        {"its own recalculation", true, "", true},
+        {"its group's recalculation", false, "NAKUP", true},
+        {"its own recalculation under a group of own settings", true, "VLASTNI", true},
+        {"no recalculation", false, "VLASTNI", false},
+    };
+    for (const Case& c : kCases) {
+        const int id = AddItem(
+            "NakCena, SazbaDPH, PrCenaBDPH, PrCenaSDPH, Marze, Prepocitat, CenSkupina",
+            QString("18.25, 21, 21.9, 26.499, 20, %1, '%2'").arg(c.recalculated ? 1 : 0).arg(c.group));
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'p%1' WHERE ID = %1").arg(id));
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const bool locked = c.locked && !right;
+            TModalDriver driver;
+            driver.On("frmKartaZasoby", [locked](QWidget* w) {
+                TfrmKartaZasoby* card = Card(w);
+                EXPECT_EQ(card->curProdCena->isReadOnly(), locked);
+                EXPECT_EQ(card->lblProdCenaPrepocet->isVisibleTo(card), locked);
+                EXPECT_EQ(card->lblProdCenaPrepocet->text(), QString::fromUtf8(kSalePriceRecalculated));
+                ASSERT_TRUE(FocusOn(card->curProdCena));
+                QTest::keyClick(card->curProdCena, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(card->curProdCena, "25");
+                TModalDriver::Click(w, "btnOK");
+            });
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            EXPECT_EQ(Value(QString("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(id)).toDouble(),
+                      locked ? 21.9 : 25);
+            Exec(QString("UPDATE Zasoby SET PrCenaBDPH = 21.9, PrCenaSDPH = 26.499 WHERE ID = %1").arg(id));
+        }
+    }
+}
+
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {
     TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
     card->ResetCard();

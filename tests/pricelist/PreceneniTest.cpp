@@ -830,14 +830,20 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
             ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
             c.set(w);
             EXPECT_TRUE(w.PurchasePricing().NeedsRight());
-            EXPECT_TRUE(w.PurchasePricing().Reason().endsWith(c.reason))
-                << w.PurchasePricing().Reason().toStdString();
+            // A move under a group is refused naming the first item it would reprice.
+            const QString reason =
+                c.ofScope
+                    ? QString::fromUtf8(kRepriceItemRefused)
+                          .arg(Value("SELECT Popis FROM Zasoby WHERE ID = " + QString::number(id)).toString(),
+                               c.reason)
+                    : c.reason;
+            EXPECT_EQ(w.PurchasePricing().Reason(), reason);
             if (right) {
                 w.btnDalsi->click();
                 EXPECT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgScope);
                 continue;
             }
-            const QString refusal = c.reason + "\r" + QString::fromUtf8(kPurchasePricingRight);
+            const QString refusal = reason + "\r" + QString::fromUtf8(kPurchasePricingRight);
             if (c.ofScope) w.btnDalsi->click();
             const int page = c.ofScope ? TfrmPreceneni::pgScope : TfrmPreceneni::pgValues;
             ASSERT_EQ(w.pgcMain->currentIndex(), page);
