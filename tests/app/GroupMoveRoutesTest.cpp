@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,10 +140,13 @@ std::vector<TCase> Cases() {
         // The group of the code as the user picked its row.
         cases.push_back({route, 0, "", "DUP"});
     }
-    for (const TCase& c : {TCase{TRoute::CardClear, 0, "NAK50", ""}, TCase{TRoute::CardClear, 1, "KIND", ""},
-                           TCase{TRoute::CardClear, 1, "VLAST", ""}, TCase{TRoute::CardNew, 3, "", "KIND"},
-                           TCase{TRoute::CardNew, 3, "", "NAK50"}})
-        cases.push_back(c);
+    // Out of a group by the "x" of the card and of the repricing: the item keeps what the group gave it.
+    for (TRoute route : {TRoute::CardClear, TRoute::RepriceAll})
+        for (const TCase& c :
+             {TCase{route, 0, "NAK50", ""}, TCase{route, 1, "KIND", ""}, TCase{route, 2, "VLAST", ""}})
+            cases.push_back(c);
+    // A new item has nothing stored to lose, only a sale price set from the purchase price counts.
+    for (const char* to : {"KIND", "NAK50"}) cases.push_back({TRoute::CardNew, 3, "", to});
     for (TRoute route : {TRoute::RepriceFiltered, TRoute::RepriceMarked, TRoute::Import})
         for (const TCase& c :
              {TCase{route, 1, "", "KIND"}, TCase{route, 0, "", "KIND"}, TCase{route, 1, "", "RAB"},
@@ -159,6 +161,27 @@ std::vector<TCase> Cases() {
           TCase{TRoute::GroupCard, 0, "VLAST", "VLAST"}})
         cases.push_back(c);
     return cases;
+}
+
+// The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
+// a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
+// row on the card; a new item under a fixed margin that is not recalculated.
+struct TKnownCell {
+    TCase cell;
+    bool hidden;
+};
+const TKnownCell kKnownCells[] = {
+    {{TRoute::CardPick, 1, "", "KIND"}, true}, {{TRoute::RepriceAll, 1, "", "KIND"}, true},
+    {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
+    {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
+};
+
+std::optional<bool> Known(const TCase& c) {
+    for (const TKnownCell& k : kKnownCells)
+        if (k.cell.route == c.route && k.cell.item == c.item && qstrcmp(k.cell.from, c.from) == 0 &&
+            qstrcmp(k.cell.to, c.to) == 0)
+            return k.hidden;
+    return std::nullopt;
 }
 
 std::string Describe(const TCase& c) {
@@ -197,6 +220,12 @@ bool HiddenChangeOfNew(const TSettings& started, const TSettings& after) {
     return after.TypHodnoty == kMargin ? Cents(started.Marze) != Cents(after.Marze)
                                        : Cents(started.Rabat) != Cents(after.Rabat);
 }
+
+// The item every case moves, and the rate of VAT the filtered repricing chooses; the decoy has another.
+const char* const kItemCode = "P1";
+const char* const kItemName = "Zkoušená položka";
+constexpr double kItemVat = 21;
+constexpr double kDecoyVat = 12;
 
 class GroupMoveRoutesTest : public TPurchasePriceFixture {
 protected:
@@ -241,22 +270,23 @@ protected:
                     .arg(g.settings.Rabat)
                     .arg(g.settings.TypHodnoty));
         }
-        item_ = AddItem("P1", QString::fromUtf8("Zkoušená položka"), kItems[c.item].own, c.from, 21);
+        item_ = AddItem(kItemCode, QString::fromUtf8(kItemName), kItems[c.item].own, c.from, kItemVat);
         decoy_ = 0;
         if (c.route == TRoute::RepriceFiltered || c.route == TRoute::RepriceMarked)
-            decoy_ = AddItem("P2", QString::fromUtf8("Jiná položka"), {false, kMargin, 77, 33}, "", 12);
+            decoy_ =
+                AddItem("P2", QString::fromUtf8("Jiná položka"), {false, kMargin, 77, 33}, "", kDecoyVat);
         RecalculateEverything();
     }
 
     int AddItem(const char* katalog, const QString& popis, const TSettings& own, const char* group,
                 double vat) {
         TADOQuery q(&MainData().ADOConAgenda);
+        // A purchase price of 80 and a sale price of 123 without VAT that no figure derives from it.
         q.SetSQL(
             "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, "
-            "SazbaDPH, "
-            "TextMJ, Nakladova, Zaok, Marze, Rabat, TypHodnoty, Prepocitat, CenSkupina, Chyba, RepID) VALUES "
-            "(:Sklad, :Skupina, :Popis, :Katalog, 80, 123, 148.83, False, :SazbaDPH, 'ks', False, 0, :Marze, "
-            ":Rabat, :TypHodnoty, :Prepocitat, :CenSkupina, False, :RepID)");
+            "SazbaDPH, TextMJ, Nakladova, Zaok, Marze, Rabat, TypHodnoty, Prepocitat, CenSkupina, Chyba, "
+            "RepID) VALUES (:Sklad, :Skupina, :Popis, :Katalog, 80, 123, 148.83, False, :SazbaDPH, 'ks', "
+            "False, 0, :Marze, :Rabat, :TypHodnoty, :Prepocitat, :CenSkupina, False, :RepID)");
         q.Parameters().ParamByName("Sklad")->Value = sheet_;
         q.Parameters().ParamByName("Skupina")->Value = group_;
         q.Parameters().ParamByName("Popis")->Value = popis;
@@ -300,8 +330,7 @@ protected:
     static TStored Stored(int id) {
         const auto rows = MainData().ADOConAgenda.OpenRowset(
             "SELECT CenSkupina, Prepocitat, TypHodnoty, Marze, Rabat, PrCenaBDPH, PrCenaSDPH FROM Zasoby "
-            "WHERE ID "
-            "= " +
+            "WHERE ID = " +
             QString::number(id));
         if (rows->RowCount() == 0) return {};
         return {rows->Value(0, 0).toString(),
@@ -320,7 +349,7 @@ protected:
             q.Open();
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList values;
-                for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields()[i]->AsString();
+                for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields()[i]->Value().toString();
                 rows << values.join('|');
             }
         }
@@ -341,43 +370,31 @@ protected:
     }
 
     // --- the routes, each driven to its end whether the program refuses the move or not; true when
-    // it refused it.
+    // it refused it. Those of the price list start in its window, which the user keeps open from one
+    // to the next and refreshes.
 
-    // The item's card opened from the price list with "Opravit". Refused or not, the user confirms
-    // the card: a refused move leaves nothing of it to save.
-    bool OnTheItemCard(const TCase& c, TScriptedDialogs& dialogs) {
+    // The item's card opened with "Opravit". Refused or not, the user confirms the card: a refused
+    // move leaves nothing of it to save.
+    bool OnTheItemCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs) {
         TModalDriver driver;
-        driver
-            .On<TfrmZasoby>([this](TfrmZasoby& list) {
-                ASSERT_TRUE(MainData().adqZasoby.Locate("ID", item_));
-                list.btnOpravit->click();
-            })
-            .Press("frmKartaZasoby", c.route == TRoute::CardPick ? "btnCenSkupVyber" : "btnCenSkupZrus");
+        driver.Press("frmKartaZasoby", c.route == TRoute::CardPick ? "btnCenSkupVyber" : "btnCenSkupZrus");
         if (c.route == TRoute::CardPick) PickGroup(driver, c.to);
-        driver.Press("frmKartaZasoby", "btnOK").Press("frmZasoby", "btnStorno");
-        main_->btnCenik->click();
+        driver.Press("frmKartaZasoby", "btnOK");
+        EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+        list.btnOpravit->click();
         driver.Verify();
         return RefusalShown(dialogs);
     }
 
-    // A stored item's card opened and closed, then the price list's new item, described and put under
-    // the group; the card is saved unless the group was refused. started is what the new card held
-    // before the pick.
-    bool OnANewItemsCard(const TCase& c, TScriptedDialogs& dialogs, TSettings& started) {
+    // A stored item's card opened and closed, then a new item, described and put under the group; the
+    // card is saved unless the group was refused. started is what the new card held before the pick.
+    bool OnANewItemsCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs, TSettings& started) {
         TModalDriver driver;
-        driver
-            .On<TfrmZasoby>([this](TfrmZasoby& list) {
-                ASSERT_TRUE(MainData().adqZasoby.Locate("ID", item_));
-                list.btnOpravit->click();
-                list.PridatPolozku1->trigger();
-                list.btnStorno->click();
-            })
-            .Press("frmKartaZasoby", "btnZavrit")
-            .On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
-                QTest::keyClicks(card.edtPopis, "Nova polozka");
-                started = CardSettings(card);
-                card.btnCenSkupVyber->click();
-            });
+        driver.Press("frmKartaZasoby", "btnZavrit").On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
+            QTest::keyClicks(card.edtPopis, "Nova polozka");
+            started = CardSettings(card);
+            card.btnCenSkupVyber->click();
+        });
         PickGroup(driver, c.to);
         driver.On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
             if (RefusalShown(dialogs))
@@ -385,23 +402,30 @@ protected:
             else
                 card.btnOK->click();
         });
-        main_->btnCenik->click();
+        EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+        list.btnOpravit->click();
+        list.PridatPolozku1->trigger();
         driver.Verify();
         return RefusalShown(dialogs);
     }
 
-    // The repricing wizard with the group ticked and picked, over its route's items, through to the
-    // run; refused, the wizard stays where it was and is closed.
-    bool InTheRepricing(const TCase& c, TScriptedDialogs& dialogs) {
+    // The repricing wizard with the group ticked and picked, over its route's items (from the main
+    // menu, or the items marked in the price list from its bulk operations), through to the run;
+    // refused, the wizard stays where it was and is closed. The refusal names the item.
+    bool InTheRepricing(const TCase& c, TfrmZasoby* list, TScriptedDialogs& dialogs) {
         TModalDriver driver;
-        if (c.route == TRoute::RepriceMarked)
-            driver.On<TfrmZasoby>([this](TfrmZasoby& list) {
-                ASSERT_TRUE(MainData().adqZasoby.Locate("ID", item_));
-                list.grZasoby->MarkedRows().SetCurrentRowMarked(true);
-                list.Preceneni1->trigger();
-                list.btnStorno->click();
+        if (*c.to != 0) {
+            TickGroupInTheWizard(driver, c.to);
+        } else {
+            // The group ticked and its "x" pressed: the items leave their group.
+            driver.On<TfrmPreceneni>([](TfrmPreceneni& w) {
+                w.chckNastavit->setChecked(true);
+                w.btnDalsi->click();
+                ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+                w.chckCenSkup->setChecked(true);
+                w.btnCenSkupZrus->click();
             });
-        TickGroupInTheWizard(driver, c.to);
+        }
         driver.On<TfrmPreceneni>([&](TfrmPreceneni& w) {
             ASSERT_EQ(w.edtCenSkup->text(), QString::fromLatin1(c.to));
             w.btnDalsi->click();
@@ -409,7 +433,7 @@ protected:
                 if (c.route == TRoute::RepriceFiltered) {
                     w.chckProvestVse->setChecked(false);
                     w.chckFiltrSazbaDPH->setChecked(true);
-                    w.curFiltrSazbaDPH->SetValue(21);
+                    w.curFiltrSazbaDPH->SetValue(kItemVat);
                 }
                 w.btnDalsi->click();
             }
@@ -420,12 +444,18 @@ protected:
             }
             w.btnDalsi->click();
         });
-        if (c.route == TRoute::RepriceMarked)
-            main_->btnCenik->click();
-        else
+        if (list) {
+            EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+            list->grZasoby->MarkedRows().SetCurrentRowMarked(true);
+            list->Preceneni1->trigger();
+        } else {
             main_->Preceneni1->trigger();
+        }
         driver.Verify();
-        return RefusalShown(dialogs);
+        if (!RefusalShown(dialogs)) return false;
+        EXPECT_TRUE(dialogs.Shown().back().text.contains(QString::fromUtf8(kItemName)))
+            << dialogs.Shown().back().text.toStdString();
+        return true;
     }
 
     // The firm's item definition made to find the item by its code and put it under the group, run
@@ -433,7 +463,8 @@ protected:
     bool ByTheImport(const TCase& c) {
         QFile file(csv_);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QString::fromUtf8("Kód;Název\nP1;Zkoušená položka\n").toUtf8());
+        file.write(
+            QString::fromUtf8("Kód;Název\n%1;%2\n").arg(kItemCode, QString::fromUtf8(kItemName)).toUtf8());
         file.close();
         TImportDefinition d;
         d.Source = TImportSourceKind::Text;
@@ -491,12 +522,105 @@ protected:
         return locked || RefusalShown(dialogs);
     }
 
+    // One case from its rows to its checks, from the main window or from the price list's window.
+    // The owner's run finds whether the move hides a change from the clerk; the clerk's is held to
+    // it.
+    void Play(const TCase& c, std::optional<bool>& hidden, TfrmZasoby* list = nullptr) {
+        const bool owner = Session().CurrentUser.SeesPurchasePrices();
+        SCOPED_TRACE(Describe(c) + (owner ? ", as the owner" : ", as the clerk"));
+        if (!owner && !hidden.has_value()) return;  // the owner's case failed
+        Arrange(c);
+        if (list) list->btnObnovit->click();
+        const TStored before = Stored(item_);
+        ASSERT_EQ(before.CenSkupina, QString::fromLatin1(c.from));
+        const QStringList rowsBefore = Rows();
+        const int lastId = Value("SELECT MAX(ID) FROM Zasoby").toInt();
+        const bool refusal = !owner && *hidden;
+        const bool vlastniBefore = Vlastni(c.to);
+
+        bool refused = false;
+        TSettings started;
+        {
+            TScriptedDialogs dialogs;
+            if (refusal) {
+                // The import's refusal is its protocol's.
+                if (c.route != TRoute::Import)
+                    dialogs.ExpectInformation(QString::fromUtf8(kPurchasePricingRight));
+            } else if (Repricing(c.route)) {
+                dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
+            } else if (c.route == TRoute::GroupCard) {
+                // The note that a repricing applies the change.
+                dialogs.ExpectInformation(QString());
+            }
+            switch (c.route) {
+                case TRoute::CardPick:
+                case TRoute::CardClear:
+                    refused = OnTheItemCard(c, *list, dialogs);
+                    break;
+                case TRoute::CardNew:
+                    refused = OnANewItemsCard(c, *list, dialogs, started);
+                    break;
+                case TRoute::RepriceAll:
+                case TRoute::RepriceFiltered:
+                case TRoute::RepriceMarked:
+                    refused = InTheRepricing(c, list, dialogs);
+                    break;
+                case TRoute::Import:
+                    refused = ByTheImport(c);
+                    break;
+                case TRoute::GroupCard:
+                    refused = OnTheGroupCard(c, dialogs);
+                    break;
+            }
+            dialogs.Verify();
+        }
+        EXPECT_EQ(refused, refusal);
+        if (refused) {
+            EXPECT_EQ(Rows(), rowsBefore);
+            return;
+        }
+        // The move was made: the item under its new group, or the group flipped.
+        const int moved = c.route == TRoute::CardNew ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
+        if (c.route == TRoute::CardNew) {
+            ASSERT_GT(moved, lastId);
+        }
+        if (c.route == TRoute::GroupCard) {
+            EXPECT_NE(Vlastni(c.to), vlastniBefore);
+        }
+        // The card keeps the code of the row picked; a run writes the code and its recalculation the
+        // group it finds for it, which of two codes differing in letter case is the first.
+        const QString movedTo = Stored(moved).CenSkupina;
+        if (c.route == TRoute::CardPick || c.route == TRoute::CardNew)
+            EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
+        else
+            EXPECT_EQ(movedTo.toUpper(), QString::fromLatin1(c.to).toUpper());
+        if (decoy_ != 0) {
+            EXPECT_EQ(Stored(decoy_).CenSkupina, QString());
+        }
+        RecalculateEverything();
+        const TStored after = Stored(moved);
+        const bool change = c.route == TRoute::CardNew ? HiddenChangeOfNew(started, after.settings)
+                                                       : HiddenChange(before, after);
+        if (const std::optional<bool> known = Known(c); owner && known) {
+            EXPECT_EQ(change, *known) << "the owner's move";
+        }
+        if (owner)
+            hidden = change;
+        else
+            EXPECT_FALSE(change);
+    }
+
     int sheet_ = 0;
     int group_ = 0;
     int item_ = 0;
     int decoy_ = 0;
     QString csv_;
 };
+
+bool FromThePriceList(TRoute route) {
+    return route == TRoute::CardPick || route == TRoute::CardClear || route == TRoute::CardNew ||
+           route == TRoute::RepriceMarked;
+}
 
 // The owner goes through every case first; what his move hides from a clerk is what the clerk's same
 // move must be refused for.
@@ -505,93 +629,17 @@ TEST_F(GroupMoveRoutesTest, AClerkIsRefusedExactlyWhereTheOwnersMoveChangesWhatH
     std::vector<std::optional<bool>> hidden(cases.size());
     for (const char* user : {kOwner, kClerk}) {
         StartAs(user);
-        const bool owner = Session().CurrentUser.SeesPurchasePrices();
-        ASSERT_EQ(owner, qstrcmp(user, kOwner) == 0);
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const TCase& c = cases[i];
-            SCOPED_TRACE(Describe(c) + (owner ? ", as the owner" : ", as the clerk"));
-            if (!owner && !hidden[i].has_value()) continue;  // the owner's case failed
-            Arrange(c);
-            const TStored before = Stored(item_);
-            if (before.CenSkupina != QString::fromLatin1(c.from)) {
-                ADD_FAILURE() << "arranged under " << before.CenSkupina.toStdString();
-                continue;
-            }
-            const QStringList rowsBefore = Rows();
-            const int lastId = Value("SELECT MAX(ID) FROM Zasoby").toInt();
-            const bool refusal = !owner && *hidden[i];
-            const bool vlastniBefore = Vlastni(c.to);
-
-            bool refused = false;
-            TSettings started;
-            {
-                TScriptedDialogs dialogs;
-                if (refusal) {
-                    // The import's refusal is its protocol's.
-                    if (c.route != TRoute::Import)
-                        dialogs.ExpectInformation(QString::fromUtf8(kPurchasePricingRight));
-                } else if (Repricing(c.route)) {
-                    dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
-                } else if (c.route == TRoute::GroupCard) {
-                    // The note that a repricing applies the change.
-                    dialogs.ExpectInformation(QString());
-                }
-                switch (c.route) {
-                    case TRoute::CardPick:
-                    case TRoute::CardClear:
-                        refused = OnTheItemCard(c, dialogs);
-                        break;
-                    case TRoute::CardNew:
-                        refused = OnANewItemsCard(c, dialogs, started);
-                        break;
-                    case TRoute::RepriceAll:
-                    case TRoute::RepriceFiltered:
-                    case TRoute::RepriceMarked:
-                        refused = InTheRepricing(c, dialogs);
-                        break;
-                    case TRoute::Import:
-                        refused = ByTheImport(c);
-                        break;
-                    case TRoute::GroupCard:
-                        refused = OnTheGroupCard(c, dialogs);
-                        break;
-                }
-                dialogs.Verify();
-            }
-            EXPECT_EQ(refused, refusal);
-            if (refused) {
-                EXPECT_EQ(Rows(), rowsBefore);
-                continue;
-            }
-            // The move was made: the item under its new group, or the group flipped.
-            const int moved =
-                c.route == TRoute::CardNew ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
-            if (c.route == TRoute::CardNew && moved <= lastId) {
-                ADD_FAILURE() << "no new item";
-                continue;
-            }
-            if (c.route == TRoute::GroupCard) {
-                EXPECT_NE(Vlastni(c.to), vlastniBefore);
-            }
-            // The card keeps the code of the row picked; a run writes the code and its recalculation
-            // the group it finds for it, which of two codes differing in letter case is the first.
-            const QString movedTo = Stored(moved).CenSkupina;
-            if (c.route == TRoute::CardPick || c.route == TRoute::CardNew)
-                EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
-            else
-                EXPECT_EQ(movedTo.toUpper(), QString::fromLatin1(c.to).toUpper());
-            if (decoy_ != 0) {
-                EXPECT_EQ(Stored(decoy_).CenSkupina, QString());
-            }
-            RecalculateEverything();
-            const TStored after = Stored(moved);
-            const bool change = c.route == TRoute::CardNew ? HiddenChangeOfNew(started, after.settings)
-                                                           : HiddenChange(before, after);
-            if (owner)
-                hidden[i] = change;
-            else
-                EXPECT_FALSE(change);
-        }
+        ASSERT_EQ(Session().CurrentUser.SeesPurchasePrices(), qstrcmp(user, kOwner) == 0);
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!FromThePriceList(cases[i].route)) Play(cases[i], hidden[i]);
+        TModalDriver driver;
+        driver.On<TfrmZasoby>([&](TfrmZasoby& list) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                if (FromThePriceList(cases[i].route)) Play(cases[i], hidden[i], &list);
+            list.btnStorno->click();
+        });
+        main_->btnCenik->click();
+        driver.Verify();
     }
 }
 
