@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "app/PurchasePriceFixture.h"
 #include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/ModalDriver.h"
@@ -106,34 +107,8 @@ QStringList ReadableFigures(QWidget* window) {
     return found;
 }
 
-class PurchasePriceWindowsTest : public ProgramFixture {
+class PurchasePriceWindowsTest : public TPurchasePriceFixture {
 protected:
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        {
-            // The first start makes the main database and the demonstration firm.
-            TScriptedDialogs dialogs;
-            StartWithDemo();
-        }
-        AddLoginUser(MainData().ADOConGlobal, 1, U("Obchod"), "obchod", {{"NakupniCeny_AR", false}});
-        AddLoginUser(MainData().ADOConGlobal, 2, U("Šéf"), "sef");
-        FirmSettings().AskOnLeavingOffer = false;
-    }
-
-    // The program started again on the same folders, the user logged in at the password prompt.
-    void StartAs(const QString& password) {
-        main_.reset();
-        data_.reset();
-        data_ = std::make_unique<TMainData>();
-        main_ = std::make_unique<TfrmMain>();
-        ResetProgramTermination();
-        TScriptedDialogs dialogs;
-        TPromptScript prompt({password});
-        ASSERT_FALSE(RunStartup());
-        ASSERT_EQ(prompt.Shown(), 1);
-        FirmSettings().AskOnLeavingOffer = false;
-    }
-
     // A demonstration offer with a heading and priced items, which the list then stands on.
     static int PricedOfferWithHeading(TfrmNabidky& list) {
         const auto rows = MainData().ADOConAgenda.OpenRowset(
@@ -297,44 +272,6 @@ TEST_F(PurchasePriceWindowsTest, CtrlQReachesTheWindowsOpenedAfterIt) {
     });
     main_->btnCenik->click();
     driver.Verify();
-}
-
-// The price-group list from the main menu and the card of the group of the code, opened with
-// "Opravit" as the user opens it; act plays the user at the card, and the list is closed after it.
-void EditGroupFromTheMenu(TfrmMain& main, const char* code,
-                          const std::function<void(TfrmCenSkupDetail&)>& act) {
-    TModalDriver driver;
-    driver
-        .On("frmCenSkup",
-            [code](QWidget* list) {
-                ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", code));
-                TModalDriver::Click(list, "btnOpravit");
-            })
-        .On<TfrmCenSkupDetail>([&](TfrmCenSkupDetail& card) { act(card); })
-        .Press("frmCenSkup", "btnStorno");
-    main.Seznamcenovychskupin1->trigger();
-    driver.Verify();
-}
-
-// The group list a picker opened, left with the group of the code.
-void PickGroup(TModalDriver& driver, const char* code) {
-    driver.On("frmCenSkup", [code](QWidget* groups) {
-        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", code));
-        TModalDriver::Click(groups, "btnOK");
-    });
-}
-
-// The repricing wizard's values page, the price group ticked and the group of the code picked in its
-// picker.
-void TickGroupInTheWizard(TModalDriver& driver, const char* code) {
-    driver.On<TfrmPreceneni>([](TfrmPreceneni& w) {
-        w.chckNastavit->setChecked(true);
-        w.btnDalsi->click();
-        ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
-        w.chckCenSkup->setChecked(true);
-        w.btnCenSkupVyber->click();
-    });
-    PickGroup(driver, code);
 }
 
 // A plain repricing of the whole price list from the main menu, nothing set on the items.

@@ -1,0 +1,646 @@
+// Every way a user moves price-list items under a price group, or out of one, driven as the owner and
+// as a clerk who may not see purchase prices. What the clerk may do is not asked of the program: the
+// owner's move of the same rows, followed by a plain recalculation, shows whether it changed anything
+// hidden from the clerk (the kind, the margin or the rabat an item stores, or a sale price set from
+// the purchase price otherwise than before). The clerk must be refused exactly there, with nothing
+// written, and elsewhere his move must hide nothing from him.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PurchasePriceFixture.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedDialogs.h"
+#include "core/MainData.h"
+#include "core/PurchasePrices.h"
+#include "core/Session.h"
+#include "import/ImportDefinition.h"
+#include "import/ImportMain.h"
+#include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADOQuery.h"
+#include "platform/text/Guid.h"
+#include "platform/ui/CurrencyEdit.h"
+#include "pricelist/CenSkupDetail.h"
+#include "pricelist/KartaZasoby.h"
+#include "pricelist/Preceneni.h"
+#include "pricelist/PriceListApi.h"
+#include "pricelist/Zasoby.h"
+#include "widgets/SchemeButton.h"
+#include "widgets/VnDBGrids.h"
+
+namespace {
+
+// What an item sets of its own base sale price, or a group imposes: the recalculation from the
+// purchase price, its kind (0 margin, 1 rabat), the fixed margin and the fixed rabat.
+struct TSettings {
+    bool Prepocitat = false;
+    int TypHodnoty = 0;
+    double Marze = 0;
+    double Rabat = 0;
+};
+constexpr int kMargin = 0;
+constexpr int kRabat = 1;
+
+struct TItemKind {
+    const char* name;
+    TSettings own;
+};
+const TItemKind kItems[] = {
+    {"no recalculation, margin kind, 25/20", {false, kMargin, 25, 20}},
+    {"no recalculation, rabat kind, 25/20", {false, kRabat, 25, 20}},
+    {"recalculated by a margin of 30", {true, kMargin, 30, 0}},
+    {"no recalculation, margin kind, 10/5", {false, kMargin, 10, 5}},
+};
+
+struct TGroupKind {
+    const char* code;
+    bool vlastni;
+    TSettings settings;
+};
+// Every case finds these groups. Under "vlastní" a group's figures wait unused, so its own ones would
+// show if they were applied. The last two codes differ only in letter case: the first one inserted is
+// the group every recalculation finds for either code.
+const TGroupKind kGroups[] = {
+    {"VLAST", true, {true, kMargin, 50, 0}},  {"KIND", false, {false, kMargin, 25, 20}},
+    {"NAK50", false, {true, kMargin, 50, 0}}, {"RAB", false, {false, kRabat, 25, 20}},
+    {"NAK30", false, {true, kMargin, 30, 0}}, {"dup", true, {false, kMargin, 0, 0}},
+    {"DUP", false, {true, kMargin, 50, 0}},
+};
+
+// The routes that move items, and how each is driven.
+enum class TRoute {
+    CardPick,         // the item card's group picker, then OK
+    CardClear,        // the item card's "x", then OK
+    CardNew,          // a new item of the price list, its group picked on its card, after another card
+    RepriceAll,       // the repricing's price group over the whole price list, from the main menu
+    RepriceFiltered,  // the same over the items of one VAT rate, chosen on the scope page
+    RepriceMarked,    // the same over the items marked in the price list, from its bulk operations
+    Import,           // the item import of a definition that sets the price group
+    GroupCard,        // the card of the item's group, "vlastní" flipped
+};
+
+const char* RouteName(TRoute route) {
+    switch (route) {
+        case TRoute::CardPick:
+            return "item card, group picked";
+        case TRoute::CardClear:
+            return "item card, group cleared";
+        case TRoute::CardNew:
+            return "new item's card, group picked";
+        case TRoute::RepriceAll:
+            return "repricing of the whole price list";
+        case TRoute::RepriceFiltered:
+            return "repricing of a VAT rate";
+        case TRoute::RepriceMarked:
+            return "repricing of marked items";
+        case TRoute::Import:
+            return "item import";
+        case TRoute::GroupCard:
+            return "group card, vlastni flipped";
+    }
+    return "";
+}
+
+struct TCase {
+    TRoute route;
+    int item;          // index into kItems
+    const char* from;  // the group the item is under, "" for none
+    const char* to;    // the group moved to ("" for none); the group card flips this one
+};
+
+bool Repricing(TRoute route) {
+    return route == TRoute::RepriceAll || route == TRoute::RepriceFiltered || route == TRoute::RepriceMarked;
+}
+
+std::vector<TCase> Cases() {
+    std::vector<TCase> cases;
+    // The whole grid for the item card and the repricing of the price list: every item from under no
+    // group, then from under groups that set its figures already.
+    for (TRoute route : {TRoute::CardPick, TRoute::RepriceAll}) {
+        for (int item = 0; item < 4; ++item)
+            for (const char* to : {"VLAST", "KIND", "NAK50", "RAB", "NAK30"})
+                cases.push_back({route, item, "", to});
+        for (const TCase& c : {TCase{route, 0, "NAK50", "VLAST"}, TCase{route, 0, "NAK50", "NAK30"},
+                               TCase{route, 2, "NAK30", "KIND"}, TCase{route, 1, "RAB", "KIND"},
+                               TCase{route, 0, "VLAST", "KIND"}})
+            cases.push_back(c);
+        // The group of the code as the user picked its row.
+        cases.push_back({route, 0, "", "DUP"});
+    }
+    // Out of a group by the "x" of the card and of the repricing: the item keeps what the group gave it.
+    for (TRoute route : {TRoute::CardClear, TRoute::RepriceAll})
+        for (const TCase& c :
+             {TCase{route, 0, "NAK50", ""}, TCase{route, 1, "KIND", ""}, TCase{route, 2, "VLAST", ""}})
+            cases.push_back(c);
+    // A new item has nothing stored to lose, only a sale price set from the purchase price counts.
+    for (const char* to : {"KIND", "NAK50"}) cases.push_back({TRoute::CardNew, 3, "", to});
+    for (TRoute route : {TRoute::RepriceFiltered, TRoute::RepriceMarked, TRoute::Import})
+        for (const TCase& c :
+             {TCase{route, 1, "", "KIND"}, TCase{route, 0, "", "KIND"}, TCase{route, 1, "", "RAB"},
+              TCase{route, 3, "", "KIND"}, TCase{route, 0, "", "NAK50"}, TCase{route, 2, "", "NAK30"}})
+            cases.push_back(c);
+    // The group card: unticking "vlastní" on the group the item is under imposes the group's figures,
+    // and ticking it back leaves the item what the group gave it.
+    for (const TCase& c :
+         {TCase{TRoute::GroupCard, 1, "KIND", "KIND"}, TCase{TRoute::GroupCard, 0, "KIND", "KIND"},
+          TCase{TRoute::GroupCard, 3, "KIND", "KIND"}, TCase{TRoute::GroupCard, 0, "NAK50", "NAK50"},
+          TCase{TRoute::GroupCard, 2, "NAK30", "NAK30"}, TCase{TRoute::GroupCard, 1, "RAB", "RAB"},
+          TCase{TRoute::GroupCard, 0, "VLAST", "VLAST"}})
+        cases.push_back(c);
+    return cases;
+}
+
+// The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
+// a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
+// row on the card; a new item under a fixed margin that is not recalculated.
+struct TKnownCell {
+    TCase cell;
+    bool hidden;
+};
+const TKnownCell kKnownCells[] = {
+    {{TRoute::CardPick, 1, "", "KIND"}, true}, {{TRoute::RepriceAll, 1, "", "KIND"}, true},
+    {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
+    {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
+};
+
+std::optional<bool> Known(const TCase& c) {
+    for (const TKnownCell& k : kKnownCells)
+        if (k.cell.route == c.route && k.cell.item == c.item && qstrcmp(k.cell.from, c.from) == 0 &&
+            qstrcmp(k.cell.to, c.to) == 0)
+            return k.hidden;
+    return std::nullopt;
+}
+
+std::string Describe(const TCase& c) {
+    return std::string(RouteName(c.route)) + ": item " + kItems[c.item].name + ", from \"" + c.from +
+           "\" to \"" + c.to + "\"";
+}
+
+// What a recalculation leaves in an item's row of what the clerk cannot see, and its group.
+struct TStored {
+    QString CenSkupina;
+    TSettings settings;
+    double PrCenaBDPH = 0;
+    double PrCenaSDPH = 0;
+};
+
+// A margin or rabat as the cards show it, to two decimals.
+qint64 Cents(double figure) { return qRound64(figure * 100); }
+
+// Whether the row after the move and a plain recalculation holds anything hidden from the clerk
+// otherwise than before: a kind or figure, a recalculation switched on, or a sale price the
+// recalculation set otherwise.
+bool HiddenChange(const TStored& before, const TStored& after) {
+    const TSettings& b = before.settings;
+    const TSettings& a = after.settings;
+    if (a.TypHodnoty != b.TypHodnoty || Cents(a.Marze) != Cents(b.Marze) || Cents(a.Rabat) != Cents(b.Rabat))
+        return true;
+    if (a.Prepocitat && !b.Prepocitat) return true;
+    return a.Prepocitat && (after.PrCenaBDPH != before.PrCenaBDPH || after.PrCenaSDPH != before.PrCenaSDPH);
+}
+
+// For a new item nothing is stored to lose: only a sale price its recalculation sets otherwise than
+// the settings the new card started with counts.
+bool HiddenChangeOfNew(const TSettings& started, const TSettings& after) {
+    if (!after.Prepocitat) return false;
+    if (!started.Prepocitat || started.TypHodnoty != after.TypHodnoty) return true;
+    return after.TypHodnoty == kMargin ? Cents(started.Marze) != Cents(after.Marze)
+                                       : Cents(started.Rabat) != Cents(after.Rabat);
+}
+
+// The item every case moves, and the rate of VAT the filtered repricing chooses; the decoy has another.
+const char* const kItemCode = "P1";
+const char* const kItemName = "Zkoušená položka";
+constexpr double kItemVat = 21;
+constexpr double kDecoyVat = 12;
+
+class GroupMoveRoutesTest : public TPurchasePriceFixture {
+protected:
+    void SetUp() override {
+        TPurchasePriceFixture::SetUp();
+        // The items go where the price list shows a demonstration item at its opening.
+        const auto where =
+            MainData().ADOConAgenda.OpenRowset("SELECT Sklad, Skupina FROM Zasoby WHERE Katalog = 'CYKY315'");
+        ASSERT_EQ(where->RowCount(), 1u);
+        sheet_ = where->Value(0, 0).toInt();
+        group_ = where->Value(0, 1).toInt();
+        csv_ = PathOf("polozky.csv");
+    }
+
+    static void Execute(const QString& sql) { MainData().ADOConAgenda.Execute(sql); }
+    static QVariant Value(const QString& sql) {
+        const auto rows = MainData().ADOConAgenda.OpenRowset(sql);
+        return rows->RowCount() > 0 ? rows->Value(0, 0) : QVariant();
+    }
+
+    // The firm holds the case's groups and items only, the item under its group and recalculated; the
+    // decoy, which a filter or a mark leaves out, only where the route chooses items.
+    void Arrange(const TCase& c) {
+        // One commit for the lot: the firm's database waits for the disk at every commit.
+        TADOConnection& con = MainData().ADOConAgenda;
+        con.BeginTrans();
+        auto commit = qScopeGuard([&con] { con.CommitTrans(); });
+        Execute("DELETE FROM Zasoby");
+        Execute("DELETE FROM CenSkupPol");
+        Execute("DELETE FROM CenSkup");
+        for (const TGroupKind& g : kGroups) {
+            // The group card flips the group's "vlastní": it starts the other way.
+            const bool vlastni =
+                c.route == TRoute::GroupCard && qstrcmp(g.code, c.from) == 0 ? !g.vlastni : g.vlastni;
+            Execute(
+                QString("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, "
+                        "TypHodnoty) VALUES ('%1', 'skupina %1', %2, 0, %3, %4, %5, 0, %6)")
+                    .arg(QString::fromLatin1(g.code))
+                    .arg(vlastni ? 1 : 0)
+                    .arg(g.settings.Prepocitat ? 1 : 0)
+                    .arg(g.settings.Marze)
+                    .arg(g.settings.Rabat)
+                    .arg(g.settings.TypHodnoty));
+        }
+        item_ = AddItem(kItemCode, QString::fromUtf8(kItemName), kItems[c.item].own, c.from, kItemVat);
+        decoy_ = 0;
+        if (c.route == TRoute::RepriceFiltered || c.route == TRoute::RepriceMarked)
+            decoy_ =
+                AddItem("P2", QString::fromUtf8("Jiná položka"), {false, kMargin, 77, 33}, "", kDecoyVat);
+        RecalculateEverything();
+    }
+
+    int AddItem(const char* katalog, const QString& popis, const TSettings& own, const char* group,
+                double vat) {
+        TADOQuery q(&MainData().ADOConAgenda);
+        // A purchase price of 80 and a sale price of 123 without VAT that no figure derives from it.
+        q.SetSQL(
+            "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, "
+            "SazbaDPH, TextMJ, Nakladova, Zaok, Marze, Rabat, TypHodnoty, Prepocitat, CenSkupina, Chyba, "
+            "RepID) VALUES (:Sklad, :Skupina, :Popis, :Katalog, 80, 123, 148.83, False, :SazbaDPH, 'ks', "
+            "False, 0, :Marze, :Rabat, :TypHodnoty, :Prepocitat, :CenSkupina, False, :RepID)");
+        q.Parameters().ParamByName("Sklad")->Value = sheet_;
+        q.Parameters().ParamByName("Skupina")->Value = group_;
+        q.Parameters().ParamByName("Popis")->Value = popis;
+        q.Parameters().ParamByName("Katalog")->Value = QString::fromLatin1(katalog);
+        q.Parameters().ParamByName("SazbaDPH")->Value = vat;
+        q.Parameters().ParamByName("Marze")->Value = own.Marze;
+        q.Parameters().ParamByName("Rabat")->Value = own.Rabat;
+        q.Parameters().ParamByName("TypHodnoty")->Value = own.TypHodnoty;
+        q.Parameters().ParamByName("Prepocitat")->Value = own.Prepocitat;
+        q.Parameters().ParamByName("CenSkupina")->Value = QString::fromLatin1(group);
+        q.Parameters().ParamByName("RepID")->Value = NewGuidText();
+        q.ExecSQL();
+        return Value(QString("SELECT ID FROM Zasoby WHERE Katalog = '%1'").arg(katalog)).toInt();
+    }
+
+    static bool Vlastni(const char* code) {
+        return Value(QString("SELECT Vlastni FROM CenSkup WHERE Zkratka = '%1'").arg(code)).toBool();
+    }
+
+    // A plain repricing's recalculation of every item, with the groups and their rules read anew as
+    // the repricing reads them.
+    static void RecalculateEverything() {
+        TADOConnection& con = MainData().ADOConAgenda;
+        const bool own = !con.InTransaction();
+        if (own) con.BeginTrans();
+        auto commit = qScopeGuard([&con, own] {
+            if (own) con.CommitTrans();
+        });
+        QString unused;
+        GetPriceGroupAbbrev(0, false, unused);
+        LoadPriceGroupRules(0);
+        TItemRecalcRun run;
+        TADOQuery rows(&MainData().ADOConAgenda);
+        rows.SetSQL("SELECT " + TItemRecalcRun::Columns() + " FROM Zasoby ORDER BY ID");
+        rows.Open();
+        const TItemPriceRowReader reader(rows);
+        for (rows.First(); !rows.Eof(); rows.Next())
+            ASSERT_EQ(run.Recalculate(reader.Id(), reader.Read()), 0);
+    }
+
+    static TStored Stored(int id) {
+        const auto rows = MainData().ADOConAgenda.OpenRowset(
+            "SELECT CenSkupina, Prepocitat, TypHodnoty, Marze, Rabat, PrCenaBDPH, PrCenaSDPH FROM Zasoby "
+            "WHERE ID = " +
+            QString::number(id));
+        if (rows->RowCount() == 0) return {};
+        return {rows->Value(0, 0).toString(),
+                {rows->Value(0, 1).toBool(), rows->Value(0, 2).toInt(), rows->Value(0, 3).toDouble(),
+                 rows->Value(0, 4).toDouble()},
+                rows->Value(0, 5).toDouble(),
+                rows->Value(0, 6).toDouble()};
+    }
+
+    // Every row of the items and the groups, every column: what "nothing written" compares.
+    static QStringList Rows() {
+        QStringList rows;
+        for (const char* table : {"Zasoby", "CenSkup"}) {
+            TADOQuery q(&MainData().ADOConAgenda);
+            q.SetSQL(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList values;
+                for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields()[i]->Value().toString();
+                rows << values.join('|');
+            }
+        }
+        return rows;
+    }
+
+    // The settings a card holds for its item now.
+    static TSettings CardSettings(const TfrmKartaZasoby& card) {
+        return {card.Calc.Prepocitat, static_cast<int>(card.Calc.TypHodnoty),
+                static_cast<double>(card.Calc.Marze), static_cast<double>(card.Calc.Rabat)};
+    }
+
+    // The refusal the user was shown, if any.
+    static bool RefusalShown(const TScriptedDialogs& dialogs) {
+        for (const TShownDialog& shown : dialogs.Shown())
+            if (shown.text.contains(QString::fromUtf8(kPurchasePricingRight))) return true;
+        return false;
+    }
+
+    // --- the routes, each driven to its end whether the program refuses the move or not; true when
+    // it refused it. Those of the price list start in its window, which the user keeps open from one
+    // to the next and refreshes.
+
+    // The item's card opened with "Opravit". Refused or not, the user confirms the card: a refused
+    // move leaves nothing of it to save.
+    bool OnTheItemCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs) {
+        TModalDriver driver;
+        driver.Press("frmKartaZasoby", c.route == TRoute::CardPick ? "btnCenSkupVyber" : "btnCenSkupZrus");
+        if (c.route == TRoute::CardPick) PickGroup(driver, c.to);
+        driver.Press("frmKartaZasoby", "btnOK");
+        EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+        list.btnOpravit->click();
+        driver.Verify();
+        return RefusalShown(dialogs);
+    }
+
+    // A stored item's card opened and closed, then a new item, described and put under the group; the
+    // card is saved unless the group was refused. started is what the new card held before the pick.
+    bool OnANewItemsCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs, TSettings& started) {
+        TModalDriver driver;
+        driver.Press("frmKartaZasoby", "btnZavrit").On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
+            QTest::keyClicks(card.edtPopis, "Nova polozka");
+            started = CardSettings(card);
+            card.btnCenSkupVyber->click();
+        });
+        PickGroup(driver, c.to);
+        driver.On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
+            if (RefusalShown(dialogs))
+                card.btnZavrit->click();
+            else
+                card.btnOK->click();
+        });
+        EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+        list.btnOpravit->click();
+        list.PridatPolozku1->trigger();
+        driver.Verify();
+        return RefusalShown(dialogs);
+    }
+
+    // The repricing wizard with the group ticked and picked, over its route's items (from the main
+    // menu, or the items marked in the price list from its bulk operations), through to the run;
+    // refused, the wizard stays where it was and is closed. The refusal names the item.
+    bool InTheRepricing(const TCase& c, TfrmZasoby* list, TScriptedDialogs& dialogs) {
+        TModalDriver driver;
+        if (*c.to != 0) {
+            TickGroupInTheWizard(driver, c.to);
+        } else {
+            // The group ticked and its "x" pressed: the items leave their group.
+            driver.On<TfrmPreceneni>([](TfrmPreceneni& w) {
+                w.chckNastavit->setChecked(true);
+                w.btnDalsi->click();
+                ASSERT_EQ(w.pgcMain->currentIndex(), TfrmPreceneni::pgValues);
+                w.chckCenSkup->setChecked(true);
+                w.btnCenSkupZrus->click();
+            });
+        }
+        driver.On<TfrmPreceneni>([&](TfrmPreceneni& w) {
+            ASSERT_EQ(w.edtCenSkup->text(), QString::fromLatin1(c.to));
+            w.btnDalsi->click();
+            if (w.pgcMain->currentIndex() == TfrmPreceneni::pgScope) {
+                if (c.route == TRoute::RepriceFiltered) {
+                    w.chckProvestVse->setChecked(false);
+                    w.chckFiltrSazbaDPH->setChecked(true);
+                    w.curFiltrSazbaDPH->SetValue(kItemVat);
+                }
+                w.btnDalsi->click();
+            }
+            if (w.pgcMain->currentIndex() != TfrmPreceneni::pgBeforeStart) {
+                EXPECT_TRUE(RefusalShown(dialogs));
+                w.btnZavrit->click();
+                return;
+            }
+            w.btnDalsi->click();
+        });
+        if (list) {
+            EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+            list->grZasoby->MarkedRows().SetCurrentRowMarked(true);
+            list->Preceneni1->trigger();
+        } else {
+            main_->Preceneni1->trigger();
+        }
+        driver.Verify();
+        if (!RefusalShown(dialogs)) return false;
+        EXPECT_TRUE(dialogs.Shown().back().text.contains(QString::fromUtf8(kItemName)))
+            << dialogs.Shown().back().text.toStdString();
+        return true;
+    }
+
+    // The firm's item definition made to find the item by its code and put it under the group, run
+    // from "Import dat" on a file of that one item; the refusal is the protocol's.
+    bool ByTheImport(const TCase& c) {
+        QFile file(csv_);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            QString::fromUtf8("Kód;Název\n%1;%2\n").arg(kItemCode, QString::fromUtf8(kItemName)).toUtf8());
+        file.close();
+        TImportDefinition d;
+        d.Source = TImportSourceKind::Text;
+        d.FileName = csv_;
+        d.Porovnavat = true;
+        d.RefField = "KATALOG";
+        d.RefDBField = QString::fromUtf8("Kód");
+        d.Items[ifKatalog] = {true, TFieldSource::Column, QString::fromUtf8("Kód"), {}, 0};
+        d.Items[ifPopis] = {true, TFieldSource::Column, QString::fromUtf8("Název"), {}, 0};
+        d.CheckCenSkup = true;
+        d.CenSkupina = QString::fromLatin1(c.to);
+        TADOQuery q(&MainData().ADOConAgenda);
+        q.SetSQL("UPDATE Import SET Nastaveni = :Nastaveni WHERE TypOperace = 0");
+        q.Parameters().ParamByName("Nastaveni")->Value = WriteImportDefinition(d, TImportType::Items);
+        q.ExecSQL();
+
+        QString protocol;
+        bool failed = false;
+        TModalDriver driver;
+        driver.On<TfrmImportMain>([&](TfrmImportMain& w) {
+            w.btnDalsi->click();
+            ASSERT_TRUE(w.adqImportDef.Locate("TypOperace", 0));
+            w.btnDalsi->click();
+            ASSERT_EQ(w.pgcMain->currentIndex(), TfrmImportMain::tsImportBeforeStart);
+            ASSERT_EQ(w.edtNazevSouboru->text(), csv_);
+            w.btnDalsi->click();
+            ASSERT_EQ(w.pgcMain->currentIndex(), TfrmImportMain::tsProtocol);
+            protocol = w.reProtocol->toPlainText();
+            failed = w.lblImportError->isVisible();
+            w.btnZavrit->click();
+        });
+        main_->Importdat1->trigger();
+        driver.Verify();
+        const bool refused = protocol.contains(QString::fromUtf8(kPurchasePricingRight));
+        EXPECT_EQ(failed, refused) << protocol.toStdString();
+        return refused;
+    }
+
+    // The group's card from the main menu, "vlastní" flipped and OK pressed; refused, the card stays
+    // for Storno. A box the card does not let the user flip refuses the move as well, though it tells
+    // him nothing.
+    bool OnTheGroupCard(const TCase& c, TScriptedDialogs& dialogs) {
+        bool locked = false;
+        EditGroupFromTheMenu(*main_, c.to, [&](TfrmCenSkupDetail& card) {
+            locked = !card.chckVlastni->isEnabled();
+            if (locked) {
+                card.btnStorno->click();
+                return;
+            }
+            card.chckVlastni->click();
+            card.btnOK->click();
+            if (card.isVisible()) card.btnStorno->click();
+        });
+        EXPECT_FALSE(locked) << "the card does not let the user flip \"vlastní\"";
+        return locked || RefusalShown(dialogs);
+    }
+
+    // One case from its rows to its checks, from the main window or from the price list's window.
+    // The owner's run finds whether the move hides a change from the clerk; the clerk's is held to
+    // it.
+    void Play(const TCase& c, std::optional<bool>& hidden, TfrmZasoby* list = nullptr) {
+        const bool owner = Session().CurrentUser.SeesPurchasePrices();
+        SCOPED_TRACE(Describe(c) + (owner ? ", as the owner" : ", as the clerk"));
+        if (!owner && !hidden.has_value()) return;  // the owner's case failed
+        Arrange(c);
+        if (list) list->btnObnovit->click();
+        const TStored before = Stored(item_);
+        ASSERT_EQ(before.CenSkupina, QString::fromLatin1(c.from));
+        const QStringList rowsBefore = Rows();
+        const int lastId = Value("SELECT MAX(ID) FROM Zasoby").toInt();
+        const bool refusal = !owner && *hidden;
+        const bool vlastniBefore = Vlastni(c.to);
+
+        bool refused = false;
+        TSettings started;
+        {
+            TScriptedDialogs dialogs;
+            if (refusal) {
+                // The import's refusal is its protocol's.
+                if (c.route != TRoute::Import)
+                    dialogs.ExpectInformation(QString::fromUtf8(kPurchasePricingRight));
+            } else if (Repricing(c.route)) {
+                dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
+            } else if (c.route == TRoute::GroupCard) {
+                // The note that a repricing applies the change.
+                dialogs.ExpectInformation(QString());
+            }
+            switch (c.route) {
+                case TRoute::CardPick:
+                case TRoute::CardClear:
+                    refused = OnTheItemCard(c, *list, dialogs);
+                    break;
+                case TRoute::CardNew:
+                    refused = OnANewItemsCard(c, *list, dialogs, started);
+                    break;
+                case TRoute::RepriceAll:
+                case TRoute::RepriceFiltered:
+                case TRoute::RepriceMarked:
+                    refused = InTheRepricing(c, list, dialogs);
+                    break;
+                case TRoute::Import:
+                    refused = ByTheImport(c);
+                    break;
+                case TRoute::GroupCard:
+                    refused = OnTheGroupCard(c, dialogs);
+                    break;
+            }
+            dialogs.Verify();
+        }
+        EXPECT_EQ(refused, refusal);
+        if (refused) {
+            EXPECT_EQ(Rows(), rowsBefore);
+            return;
+        }
+        // The move was made: the item under its new group, or the group flipped.
+        const int moved = c.route == TRoute::CardNew ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
+        if (c.route == TRoute::CardNew) {
+            ASSERT_GT(moved, lastId);
+        }
+        if (c.route == TRoute::GroupCard) {
+            EXPECT_NE(Vlastni(c.to), vlastniBefore);
+        }
+        // The card keeps the code of the row picked; a run writes the code and its recalculation the
+        // group it finds for it, which of two codes differing in letter case is the first.
+        const QString movedTo = Stored(moved).CenSkupina;
+        if (c.route == TRoute::CardPick || c.route == TRoute::CardNew)
+            EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
+        else
+            EXPECT_EQ(movedTo.toUpper(), QString::fromLatin1(c.to).toUpper());
+        if (decoy_ != 0) {
+            EXPECT_EQ(Stored(decoy_).CenSkupina, QString());
+        }
+        RecalculateEverything();
+        const TStored after = Stored(moved);
+        const bool change = c.route == TRoute::CardNew ? HiddenChangeOfNew(started, after.settings)
+                                                       : HiddenChange(before, after);
+        if (const std::optional<bool> known = Known(c); owner && known) {
+            EXPECT_EQ(change, *known) << "the owner's move";
+        }
+        if (owner)
+            hidden = change;
+        else
+            EXPECT_FALSE(change);
+    }
+
+    int sheet_ = 0;
+    int group_ = 0;
+    int item_ = 0;
+    int decoy_ = 0;
+    QString csv_;
+};
+
+bool FromThePriceList(TRoute route) {
+    return route == TRoute::CardPick || route == TRoute::CardClear || route == TRoute::CardNew ||
+           route == TRoute::RepriceMarked;
+}
+
+// The owner goes through every case first; what his move hides from a clerk is what the clerk's same
+// move must be refused for.
+TEST_F(GroupMoveRoutesTest, AClerkIsRefusedExactlyWhereTheOwnersMoveChangesWhatHeCannotSee) {
+    const std::vector<TCase> cases = Cases();
+    std::vector<std::optional<bool>> hidden(cases.size());
+    for (const char* user : {kOwner, kClerk}) {
+        StartAs(user);
+        ASSERT_EQ(Session().CurrentUser.SeesPurchasePrices(), qstrcmp(user, kOwner) == 0);
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!FromThePriceList(cases[i].route)) Play(cases[i], hidden[i]);
+        TModalDriver driver;
+        driver.On<TfrmZasoby>([&](TfrmZasoby& list) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                if (FromThePriceList(cases[i].route)) Play(cases[i], hidden[i], &list);
+            list.btnStorno->click();
+        });
+        main_->btnCenik->click();
+        driver.Verify();
+    }
+}
+
+}  // namespace
