@@ -249,7 +249,8 @@ void TfrmCenSkupDetail::UpdateControls() {
     basic->setRowVisible(edtRabat, false);
     chckPrepocitat->setEnabled(false);
     cmbTypHodnoty->setEnabled(false);
-    if (stored_.Prepocitat) chckVlastni->setEnabled(false);
+    // "vlastní" stays his: what flipping it does to the group's items is weighed at OK, item by item,
+    // so he is refused only where it would change what he cannot see.
 }
 
 TGroupPricing TfrmCenSkupDetail::Pricing() const {
@@ -276,7 +277,6 @@ TGroupState TfrmCenSkupDetail::State() {
 }
 
 void TfrmCenSkupDetail::KeepStoredPricing(int id, const QString& code) {
-    stored_ = Pricing();
     storedId_ = id;
     storedCode_ = code;
     UpdateControls();

@@ -63,9 +63,9 @@ public:
     TGroupPricing Pricing() const;
     // The group as the card would store it, for the purchase-pricing decision.
     TGroupState State();
-    // Takes the card's pricing as the stored one, which a user without the purchase-price right
-    // keeps: its margin and rabat are hidden from him and what would change it is disabled. id and
-    // code are the group's as stored (0 and empty for a new one), for what saving would change.
+    // Notes the group as stored, id and code (0 and empty for a new one), for what saving would
+    // change; a user without the purchase-price right has its margin and rabat hidden and the
+    // controls that would change them disabled.
     void KeepStoredPricing(int id, const QString& code);
 
     static constexpr const char* kHelpPage = "pgCenSkup.htm";
@@ -75,7 +75,6 @@ private:
     // the user) when the level is gone.
     bool CopyLevelIntoRule();
     void WriteRule(const TLevelValues& values);
-    TGroupPricing stored_;
     int storedId_ = 0;
     QString storedCode_;
 };

@@ -443,9 +443,11 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
             EXPECT_TRUE(card->lblNakupniPravo->isVisibleTo(card));
             EXPECT_FALSE(card->edtMarze->isVisibleTo(card));
             EXPECT_FALSE(card->edtRabat->isVisibleTo(card));
-            for (QWidget* control : std::initializer_list<QWidget*>{card->chckPrepocitat, card->cmbTypHodnoty,
-                                                                    card->chckVlastni})
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{card->chckPrepocitat, card->cmbTypHodnoty})
                 EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+            // What flipping it does is weighed at OK.
+            EXPECT_TRUE(card->chckVlastni->isEnabled());
             card->edtMarze->SetValue(0);
             TModalDriver::Click(w, "btnOK");
             ASSERT_TRUE(w->isVisible());
