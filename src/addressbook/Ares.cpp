@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <QTimer>
+#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -39,11 +41,19 @@ TXmlDNode* Child(const TXmlDNode* node, const char* name) {
     return node ? node->FindChild(QString::fromLatin1(name)) : nullptr;
 }
 
-// House numbers and postal codes come as numbers, other values as texts; the card wants text.
+// Past this a double no longer holds every whole number, so digits printed from it would be made up.
+constexpr double kExactWholeNumbers = 9007199254740992.0;  // 2^53
+
+// House numbers and postal codes come as numbers, other values as texts; the card wants text. A
+// number that is no plain whole number (a fraction, or past what a double holds exactly) is shown as
+// the answer has it rather than cut to a whole number the register never sent.
 QString Text(const QJsonValue& value) {
     if (value.isString()) return value.toString();
-    if (value.isDouble()) return QString::number(static_cast<qint64>(value.toDouble()));
-    return {};
+    if (!value.isDouble()) return {};
+    const double number = value.toDouble();
+    if (std::abs(number) <= kExactWholeNumbers && std::trunc(number) == number)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 // The number of a building as Czech addresses write it: the house number, and after a slash the

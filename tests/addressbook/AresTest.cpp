@@ -139,6 +139,12 @@ TEST_F(AresTest, TheJsonStreetIsBuiltFromWhatTheSeatHas) {
         {"a village without streets", "\"nazevObce\":\"Lhota\",\"cisloDomovni\":45", " 45"},
         {"street without number", "\"nazevUlice\":\"Na Výsluní\"", "Na Výsluní"},
         {"nothing", "", ""},
+        // Numbers no register writes are shown as they came, never cut or wrapped to other digits.
+        {"a house number with a fraction", "\"nazevUlice\":\"Palackého\",\"cisloDomovni\":12.5",
+         "Palackého 12.5"},
+        {"a house number past every whole number", "\"nazevUlice\":\"Palackého\",\"cisloDomovni\":4.8e61",
+         "Palackého 4.8e+61"},
+        {"a negative house number", "\"nazevUlice\":\"Palackého\",\"cisloDomovni\":-7", "Palackého -7"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
