@@ -176,9 +176,13 @@ const TPrintField kOfferListHeaderFields[] = {
 QString DateText(const TField* field) { return field->IsNull() ? QString() : DateToStr(field->AsDateTime()); }
 
 // value × 10000 + sum, rounded half to even: the recap never carries more than four decimals, so
-// a long offer cannot drift from what its items show.
+// a long offer cannot drift from what its items show. Lines each inside the range can still pass the
+// count together (a file written elsewhere): that throws EAmountRange rather than wrap round.
 qint64 AddToRecap(qint64 sum, long double value) {
-    return static_cast<qint64>(std::nearbyintl(value * kRecapScale + static_cast<long double>(sum)));
+    const long double total = std::nearbyintl(value * kRecapScale + static_cast<long double>(sum));
+    // 2^63 itself is past the count; every long double below it converts exactly.
+    if (!(std::fabs(total) < 9'223'372'036'854'775'808.0L)) throw EAmountRange(total / kRecapScale);
+    return static_cast<qint64>(total);
 }
 
 // The recap of one VAT class: base, VAT and total with VAT, in 1/10000.

@@ -571,3 +571,30 @@ TEST_F(NabidkaTiskTest, AnOfferWithALineStoredPastTheRangeIsNotPrinted) {
         EXPECT_EQ(e.Text(), AmountRangeText(123456789012345.0L));
     }
 }
+
+// Each line inside the range, but so many of them in one VAT class (a file written past the program,
+// or crafted) that the class's sum passes what a 64-bit count of ten-thousandths holds: the print
+// stops with the amount named instead of printing a recap wrapped round to the other sign.
+TEST_F(NabidkaTiskTest, ARecapPastTheCountOfItsSumIsNotPrinted) {
+    const int id = AddOffer(0);
+    AddItems(id,
+             {{1, Price, "Rozvaděč", 21, 80'000'000'000, 16'800'000'000, 96'800'000'000, 1, 80'000'000'000}});
+    // 2^14 copies of the line: 16 384 × 96 800 000 000 Kč passes the count at about the 9 528th.
+    for (int doubling = 0; doubling < 14; ++doubling)
+        Firm().Execute(
+            QStringLiteral(
+                "INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Nadpisova, Textova, Nakladova, "
+                "SazbaDPH, PCBDPHPOL, VyseDPHPol, PCSDPHPOL, PocetMJ, ProdCena, SDPH, Sleva, NakCena, "
+                "ZiskPol, CisloKarty) SELECT CisloNab, Poradi, Popis, Nadpisova, Textova, Nakladova, "
+                "SazbaDPH, PCBDPHPOL, VyseDPHPol, PCSDPHPOL, PocetMJ, ProdCena, SDPH, Sleva, NakCena, "
+                "ZiskPol, CisloKarty FROM NabPolozky WHERE CisloNab = %1")
+                .arg(id));
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = %1").arg(id)).toInt(),
+              16384);
+    try {
+        Build(id);
+        ADD_FAILURE() << "the offer was printed";
+    } catch (const EAmountRange& e) {
+        EXPECT_GT(e.Value(), 922'337'203'685'477.5807L) << "a sum inside the count was refused";
+    }
+}
