@@ -8,6 +8,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Rowset.h"
+#include "pricelist/KartaZasobyCena.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ TItemPricing Applied(const TItemPricing& item, const TGroupState& group) {
     return {p.Prepocitat, p.TypHodnoty, static_cast<double>(p.Marze), static_cast<double>(p.Rabat)};
 }
 
-// Whether a kind prices by the rabat: the cards and the recalculation read every other stored number
-// as the margin.
-bool ByRabat(int kind) { return kind == 1; }
+bool ByRabat(int kind) { return RuleChoice(kind) == TItemValueRule::FixedRabat; }
 
 // Whether two hold the same settings that a user without the purchase-price right cannot see, the
 // recalculation's switch left aside: its kind, the margin and the rabat, as the cards hold them. A

@@ -17,13 +17,6 @@ long double Float(const TDataSet& row, const char* name) { return row.FieldByNam
 int Int(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsInteger(); }
 bool Bool(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsBoolean(); }
 
-// The choice boxes offer two rules; a stored value they cannot show is read as the first choice,
-// which is also what the rules make of it.
-TItemValueRule RuleChoice(int value) {
-    return value == static_cast<int>(TItemValueRule::FixedRabat) ? TItemValueRule::FixedRabat
-                                                                 : TItemValueRule::FixedMargin;
-}
-
 // The values a level row takes over from its rule.
 void CopyRule(const TDataSet& rule, TDataSet& row) {
     for (const char* name : {"SDPH", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"})
@@ -31,6 +24,11 @@ void CopyRule(const TDataSet& rule, TDataSet& row) {
 }
 
 }  // namespace
+
+TItemValueRule RuleChoice(int value) {
+    return value == static_cast<int>(TItemValueRule::FixedRabat) ? TItemValueRule::FixedRabat
+                                                                 : TItemValueRule::FixedMargin;
+}
 
 long double FieldValue(long double value, int decimals) { return RoundHalfAway(value, decimals); }
 

@@ -22,6 +22,10 @@ class TField;
 // The kind of the fixed rule that derives the base sale price (Zasoby.TypHodnoty).
 enum class TItemValueRule : int { FixedMargin = 0, FixedRabat = 1 };
 
+// The rule a stored TypHodnoty names. The choice boxes offer the two rules; a stored value they cannot
+// show is read as the first choice, which is also what the recalculation makes of it.
+TItemValueRule RuleChoice(int value);
+
 // The kinds of RecalcItemPrices: the sale prices from the purchase price, or the second variant
 // of the base sale price (with or without VAT) from the entered one.
 enum class TRecalcKind { FromPurchase, SecondVariant };
