@@ -12,8 +12,11 @@ if(VN_CCACHE)
 endif()
 
 if(VN_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # gcc leaves a float converted to an integer it does not fit out of "undefined"; a figure read from a
+    # file or an answer of another program is exactly where that happens.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
     # gcc links the sanitizers' runtime into shared libraries too; clang only into programs, so
     # each shared library of ours would leave the runtime's functions undefined, which the libraries'
     # --no-undefined refuses. With clang the libraries and programs share the runtime's shared
