@@ -389,10 +389,27 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static TfrmKartaZasoby* Card(QWidget* w) { return static_cast<TfrmKartaZasoby*>(w); }
-    // The card's group picker, the group picked by its row.
+    // The card's group picker, the group picked by its row: by its key, or by its code where codes are
+    // unique.
     static TModalDriver& PickGroup(TModalDriver& driver, int groupId) {
-        return driver.Press("frmKartaZasoby", "btnCenSkupVyber").On("frmCenSkup", [groupId](QWidget* w) {
-            ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", groupId));
+        return PickGroupBy(driver, "ID", groupId);
+    }
+    static TModalDriver& PickGroup(TModalDriver& driver, const char* code) {
+        return PickGroupBy(driver, "Zkratka", QString::fromUtf8(code));
+    }
+    // The user sees purchase prices or not; a clerk whom the case refuses is told so with the right
+    // named. Whether the card is refused.
+    bool ActAs(bool right, const QString& refusal) {
+        Session().CurrentUser.NakupniCeny_AR = right;
+        const bool refused = !right && !refusal.isEmpty();
+        if (refused) dialogs_.ExpectInformation(refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+        return refused;
+    }
+
+private:
+    static TModalDriver& PickGroupBy(TModalDriver& driver, const char* field, const QVariant& value) {
+        return driver.Press("frmKartaZasoby", "btnCenSkupVyber").On("frmCenSkup", [field, value](QWidget* w) {
+            ASSERT_TRUE(MainData().adqCenSkup.Locate(QString::fromLatin1(field), value));
             TModalDriver::Click(w, "btnOK");
         });
     }
@@ -1040,18 +1057,12 @@ TEST_F(KartaZasobyCardTest, AClerkBringsTheItemUnderNoGroupThatPricesOrOverwrite
         Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'r%1' WHERE ID = %1").arg(id));
         for (const bool right : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
-            Session().CurrentUser.NakupniCeny_AR = right;
-            const bool refused = !right && !c.refusal.isEmpty();
-            if (refused)
-                dialogs_.ExpectInformation(c.refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+            const bool refused = ActAs(right, c.refusal);
             QString group;
             long double marze = 0;
             TModalDriver driver;
             if (c.picked) {
-                driver.Press("frmKartaZasoby", "btnCenSkupVyber").On("frmCenSkup", [&c](QWidget* w) {
-                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", c.picked));
-                    TModalDriver::Click(w, "btnOK");
-                });
+                PickGroup(driver, c.picked);
             } else {
                 driver.Press("frmKartaZasoby", "btnCenSkupZrus");
             }
@@ -1119,10 +1130,7 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
         const std::string before = Row(id, stored);
         for (const bool right : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
-            Session().CurrentUser.NakupniCeny_AR = right;
-            const bool refused = !right && !c.refusal.isEmpty();
-            if (refused)
-                dialogs_.ExpectInformation(c.refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+            const bool refused = ActAs(right, c.refusal);
             TModalDriver driver;
             PickGroup(driver, c.picked).Press("frmKartaZasoby", "btnOK");
             EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
