@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHlad.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceListUi.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/VnDBGrids.h"
@@ -533,7 +534,7 @@ int EditPriceGroup(bool add) {
         window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
         window.cmbZaok->setCurrentIndex(int(ZaokOf(groups.FieldByName("Zaok")->AsInteger())));
         window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());
-        window.cmbTypHodnoty->setCurrentIndex(groups.FieldByName("TypHodnoty")->AsInteger() == 1 ? 1 : 0);
+        window.cmbTypHodnoty->setCurrentIndex(int(RuleChoice(groups.FieldByName("TypHodnoty")->AsInteger())));
         window.edtMarze->SetValue(groups.FieldByName("Marze")->AsFloat());
         window.edtRabat->SetValue(groups.FieldByName("Rabat")->AsFloat());
         window.chckVlastni->setChecked(groups.FieldByName("Vlastni")->AsBoolean());

@@ -146,7 +146,7 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
     const TGroupPricing& b = before.Pricing;
     const TGroupPricing& a = after.Pricing;
     if (!SameFigure(b.Marze, a.Marze) || !SameFigure(b.Rabat, a.Rabat) || b.Prepocitat != a.Prepocitat ||
-        b.TypHodnoty != a.TypHodnoty)
+        ByRabat(b.TypHodnoty) != ByRabat(a.TypHodnoty))
         return TGroupChangeEffect::GroupFigures;
     return AddsPurchaseRule(before.PurchaseRules, after.PurchaseRules)
                ? TGroupChangeEffect::PricesFromPurchase

@@ -21,6 +21,7 @@
 #include "pricelist/CenHladDetail.h"
 #include "pricelist/CenSkup.h"
 #include "pricelist/CenSkupDetail.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/VnDBGrids.h"
@@ -485,6 +486,57 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
         EXPECT_EQ(EditPriceGroup(false), 0);
         dialogs_.Verify();
         EXPECT_EQ(stored(), "Prodejna:011:0:15");
+    }
+}
+
+// A kind no choice offers, as a group may hold it from an earlier version, reads as the margin on the
+// card as it does for the recalculation: the clerk who renames the group changes nothing hidden from
+// him and is not refused, and the owner's card still sets the kind.
+TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndTheOwner) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    Exec(
+        "UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, TypHodnoty = 2, Marze = 20, Rabat = 10, SDPH = 1, "
+        "Zaok = 1");
+    Exec("UPDATE Zasoby SET Prepocitat = 1, TypHodnoty = 0, Marze = 20, Rabat = 10");
+    // Everything of the group but its name and its kind, the kind as read, and the items whole.
+    const auto hidden = [this] {
+        return Column(
+                   "SELECT Zkratka || ':' || Vlastni || Prepocitat || SDPH || Zaok || ':' || CLng(Marze) || "
+                   "':' || CLng(Rabat) FROM CenSkup") +
+               ":" + QString::number(int(RuleChoice(Int("SELECT TypHodnoty FROM CenSkup")))) + "|" +
+               Column("SELECT Popis || Prepocitat || TypHodnoty || Marze || Rabat || CenSkupina FROM Zasoby");
+    };
+    const QString before = hidden();
+    const auto rename = [](const char* name, bool toRabat) {
+        return [name, toRabat](QWidget* w) {
+            auto* card = static_cast<TfrmCenSkupDetail*>(w);
+            EXPECT_EQ(card->cmbTypHodnoty->currentIndex(), int(TItemValueRule::FixedMargin));
+            card->edtPopis->selectAll();
+            QTest::keyClicks(card->edtPopis, name);
+            if (toRabat) QTest::keyClick(card->cmbTypHodnoty, Qt::Key_Down);
+            TModalDriver::Click(w, "btnOK");
+        };
+    };
+    Session().CurrentUser.NakupniCeny_AR = false;
+    {
+        dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+        TModalDriver driver;
+        driver.On("frmCenSkupDetail", rename("Prodejna", false));
+        EXPECT_EQ(EditPriceGroup(false), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(Column("SELECT Popis FROM CenSkup"), "Prodejna");
+        EXPECT_EQ(hidden(), before);
+    }
+    Exec("UPDATE CenSkup SET TypHodnoty = 2");
+    Session().CurrentUser.NakupniCeny_AR = true;
+    {
+        dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+        TModalDriver driver;
+        driver.On("frmCenSkupDetail", rename("Sklad", true));
+        EXPECT_EQ(EditPriceGroup(false), 0);
+        dialogs_.Verify();
+        EXPECT_EQ(Column("SELECT Popis || ':' || TypHodnoty FROM CenSkup"), "Sklad:1");
     }
 }
 

@@ -72,6 +72,11 @@ TEST(GroupPurchasePricingTest, AGroupsOwnPurchaseFiguresAndRulesNeedTheRight) {
          TGroupChangeEffect::GroupFigures},
         {"the recalculation switched off", kImposedRecalc0, kImposedMargin0,
          TGroupChangeEffect::GroupFigures},
+        {"a stored kind no choice offers, saved as the margin it reads as", Group([](TGroupState& g) {
+             g = kImposedRecalc20;
+             g.Pricing.TypHodnoty = 2;
+         }),
+         kImposedRecalc20, TGroupChangeEffect::None},
         {"a rule on the purchase price added", kOwn,
          Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
          TGroupChangeEffect::PricesFromPurchase},
