@@ -63,6 +63,8 @@ const TItemKind kItems[] = {
     {"no recalculation, rabat kind, 25/20", {false, kRabat, 25, 20}},
     {"recalculated by a margin of 30", {true, kMargin, 30, 0}},
     {"no recalculation, margin kind, 10/5", {false, kMargin, 10, 5}},
+    // Its rabat is not what its recalculation prices by: only that unused figure differs from NAK30's.
+    {"recalculated by a margin of 30, rabat 10", {true, kMargin, 30, 10}},
 };
 
 struct TGroupKind {
@@ -152,6 +154,12 @@ std::vector<TCase> Cases() {
              {TCase{route, 1, "", "KIND"}, TCase{route, 0, "", "KIND"}, TCase{route, 1, "", "RAB"},
               TCase{route, 3, "", "KIND"}, TCase{route, 0, "", "NAK50"}, TCase{route, 2, "", "NAK30"}})
             cases.push_back(c);
+    // A group that recalculates as the item does and writes another rabat over the one it keeps unused:
+    // recalculated the same, the item still loses a figure the clerk cannot see.
+    for (const TCase& c :
+         {TCase{TRoute::CardPick, 4, "", "NAK30"}, TCase{TRoute::RepriceAll, 4, "", "NAK30"},
+          TCase{TRoute::Import, 4, "", "NAK30"}, TCase{TRoute::GroupCard, 4, "NAK30", "NAK30"}})
+        cases.push_back(c);
     // The group card: unticking "vlastní" on the group the item is under imposes the group's figures,
     // and ticking it back leaves the item what the group gave it.
     for (const TCase& c :
@@ -165,7 +173,8 @@ std::vector<TCase> Cases() {
 
 // The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
 // a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
-// row on the card; a new item under a fixed margin that is not recalculated.
+// row on the card; a new item under a fixed margin that is not recalculated, and under a recalculation
+// that prices it from its purchase price; a rabat the item keeps unused written over.
 struct TKnownCell {
     TCase cell;
     bool hidden;
@@ -174,6 +183,7 @@ const TKnownCell kKnownCells[] = {
     {{TRoute::CardPick, 1, "", "KIND"}, true}, {{TRoute::RepriceAll, 1, "", "KIND"}, true},
     {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
     {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
+    {{TRoute::CardNew, 3, "", "NAK50"}, true}, {{TRoute::CardPick, 4, "", "NAK30"}, true},
 };
 
 std::optional<bool> Known(const TCase& c) {
@@ -212,13 +222,15 @@ bool HiddenChange(const TStored& before, const TStored& after) {
     return a.Prepocitat && (after.PrCenaBDPH != before.PrCenaBDPH || after.PrCenaSDPH != before.PrCenaSDPH);
 }
 
-// For a new item nothing is stored to lose: only a sale price its recalculation sets otherwise than
-// the settings the new card started with counts.
-bool HiddenChangeOfNew(const TSettings& started, const TSettings& after) {
-    if (!after.Prepocitat) return false;
-    if (!started.Prepocitat || started.TypHodnoty != after.TypHodnoty) return true;
-    return after.TypHodnoty == kMargin ? Cents(started.Marze) != Cents(after.Marze)
-                                       : Cents(started.Rabat) != Cents(after.Rabat);
+// The sale price without VAT typed on a new item's card before its group is picked. The new card, and
+// every group here, price "bez daně", so the typed price is the stored price without VAT.
+constexpr double kTypedPrice = 123;
+
+// For a new item nothing is stored to lose, and its figures are nobody's: what counts is whether the
+// row the route stored, or the same row after a plain recalculation, holds a sale price other than the
+// one the user typed. A purchase price of 0 prices it at 0, whatever the figures.
+bool HiddenChangeOfNew(const TStored& stored, const TStored& recalculated) {
+    return stored.PrCenaBDPH != kTypedPrice || recalculated.PrCenaBDPH != kTypedPrice;
 }
 
 // The item every case moves, and the rate of VAT the filtered repricing chooses; the decoy has another.
@@ -356,12 +368,6 @@ protected:
         return rows;
     }
 
-    // The settings a card holds for its item now.
-    static TSettings CardSettings(const TfrmKartaZasoby& card) {
-        return {card.Calc.Prepocitat, static_cast<int>(card.Calc.TypHodnoty),
-                static_cast<double>(card.Calc.Marze), static_cast<double>(card.Calc.Rabat)};
-    }
-
     // The refusal the user was shown, if any.
     static bool RefusalShown(const TScriptedDialogs& dialogs) {
         for (const TShownDialog& shown : dialogs.Shown())
@@ -386,13 +392,14 @@ protected:
         return RefusalShown(dialogs);
     }
 
-    // A stored item's card opened and closed, then a new item, described and put under the group; the
-    // card is saved unless the group was refused. started is what the new card held before the pick.
-    bool OnANewItemsCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs, TSettings& started) {
+    // A stored item's card opened and closed, then a new item, described, priced and put under the
+    // group; the card is saved unless the group was refused.
+    bool OnANewItemsCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs) {
         TModalDriver driver;
         driver.Press("frmKartaZasoby", "btnZavrit").On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
             QTest::keyClicks(card.edtPopis, "Nova polozka");
-            started = CardSettings(card);
+            card.curProdCena->selectAll();
+            QTest::keyClicks(card.curProdCena, QString::number(kTypedPrice));
             card.btnCenSkupVyber->click();
         });
         PickGroup(driver, c.to);
@@ -539,7 +546,6 @@ protected:
         const bool vlastniBefore = Vlastni(c.to);
 
         bool refused = false;
-        TSettings started;
         {
             TScriptedDialogs dialogs;
             if (refusal) {
@@ -558,7 +564,7 @@ protected:
                     refused = OnTheItemCard(c, *list, dialogs);
                     break;
                 case TRoute::CardNew:
-                    refused = OnANewItemsCard(c, *list, dialogs, started);
+                    refused = OnANewItemsCard(c, *list, dialogs);
                     break;
                 case TRoute::RepriceAll:
                 case TRoute::RepriceFiltered:
@@ -589,7 +595,8 @@ protected:
         }
         // The card keeps the code of the row picked; a run writes the code and its recalculation the
         // group it finds for it, which of two codes differing in letter case is the first.
-        const QString movedTo = Stored(moved).CenSkupina;
+        const TStored stored = Stored(moved);
+        const QString movedTo = stored.CenSkupina;
         if (c.route == TRoute::CardPick || c.route == TRoute::CardNew)
             EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
         else
@@ -599,8 +606,8 @@ protected:
         }
         RecalculateEverything();
         const TStored after = Stored(moved);
-        const bool change = c.route == TRoute::CardNew ? HiddenChangeOfNew(started, after.settings)
-                                                       : HiddenChange(before, after);
+        const bool change =
+            c.route == TRoute::CardNew ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after);
         if (const std::optional<bool> known = Known(c); owner && known) {
             EXPECT_EQ(change, *known) << "the owner's move";
         }
