@@ -255,8 +255,16 @@ void TfrmCenSkupDetail::UpdateControls() {
 }
 
 TGroupPricing TfrmCenSkupDetail::Pricing() const {
-    return {chckVlastni->isChecked(), chckPrepocitat->isChecked(), cmbTypHodnoty->currentIndex(),
-            edtMarze->Value(), edtRabat->Value()};
+    // The group as it would be stored, read as the recalculation will read it.
+    TPriceGroupRow row;
+    row.Vlastni = chckVlastni->isChecked();
+    row.Prepocitat = chckPrepocitat->isChecked();
+    row.TypHodnoty = cmbTypHodnoty->currentIndex();
+    row.Marze = static_cast<double>(edtMarze->Value());
+    row.Rabat = static_cast<double>(edtRabat->Value());
+    row.SDPH = cmbSDPH->currentIndex() == 1;
+    row.Zaok = cmbZaok->currentIndex();
+    return {GroupImposed(row), row.Vlastni};
 }
 
 TGroupState TfrmCenSkupDetail::State() {

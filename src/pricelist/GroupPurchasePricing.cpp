@@ -6,29 +6,51 @@
 
 #include "core/MainData.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/ADOQuery.h"
 #include "platform/db/Parameters.h"
 #include "platform/db/Rowset.h"
 #include "pricelist/KartaZasobyCena.h"
 
 namespace {
 
-// The settings an item is recalculated with under a group: the group's own where it takes the
-// item's away, else the item's.
-TItemPricing Applied(const TItemPricing& item, const TGroupState& group) {
-    if (!group.Exists || group.Pricing.Vlastni) return item;
-    const TGroupPricing& p = group.Pricing;
-    return {p.Prepocitat, p.TypHodnoty, static_cast<double>(p.Marze), static_cast<double>(p.Rabat)};
+// An item's own settings, as a group would find them to write its own over. The item's price kind and
+// rounding are not read: Hidden leaves them out of every comparison.
+TGroupImposed OwnSettings(const TItemPricing& item) {
+    TGroupImposed own;
+    own.Prepocitat = item.Prepocitat;
+    own.TypHodnoty = RuleChoice(item.TypHodnoty);
+    own.Marze = item.Marze;
+    own.Rabat = item.Rabat;
+    return own;
 }
 
-bool ByRabat(int kind) { return RuleChoice(kind) == TItemValueRule::FixedRabat; }
+// The settings an item is recalculated with under a group: what the group imposes where it takes the
+// item's own away, else the item's.
+TGroupImposed Applied(const TItemPricing& item, const TGroupState& group) {
+    if (!group.Exists || group.Pricing.Vlastni) return OwnSettings(item);
+    return static_cast<const TGroupImposed&>(group.Pricing);
+}
 
-// Whether two hold the same settings that a user without the purchase-price right cannot see, the
-// recalculation's switch left aside: its kind, the margin and the rabat, as the cards hold them. A
-// group that writes other ones over an item's changes what the item's recalculation will do once it
-// is switched on, even where it is off now.
-bool SameHiddenSettings(const TItemPricing& a, const TItemPricing& b) {
-    return ByRabat(a.TypHodnoty) == ByRabat(b.TypHodnoty) && SameFigure(a.Marze, b.Marze) &&
-           SameFigure(a.Rabat, b.Rabat);
+// What of the settings a group imposes a user without the purchase-price right cannot see, as the
+// cards hold it: the price kind and the rounding are on his card to see and set, so they are blanked.
+// Every other setting counts, one added later too, unless it is named here.
+TGroupImposed Hidden(TGroupImposed settings) {
+    settings.SDPH = false;
+    settings.Zaok = 0;
+    settings.Marze = FieldValue(settings.Marze, kCardPercentDecimals);
+    settings.Rabat = FieldValue(settings.Rabat, kCardPercentDecimals);
+    return settings;
+}
+
+// Whether two hold the same hidden settings, the recalculation's switch left aside: ItemMoveEffect
+// weighs the switch by the price it sets, and switched off it sets none. A group that writes another
+// kind or figure over an item's changes what the item's recalculation will do once it is switched on,
+// even where it is off now.
+bool SameHiddenSettings(const TGroupImposed& a, const TGroupImposed& b) {
+    TGroupImposed hiddenA = Hidden(a);
+    const TGroupImposed hiddenB = Hidden(b);
+    hiddenA.Prepocitat = hiddenB.Prepocitat;
+    return hiddenA == hiddenB;
 }
 
 const std::vector<TPurchaseRule>& RulesOf(const TGroupState& group) {
@@ -85,31 +107,38 @@ TPurchasePricing Answer(TGroupChangeEffect effect, const QString& code) {
 // The answer of the gate for an effect of moving an item under the group of the code, or under none.
 // A move has no group figures of its own to set: its effects are those on the item.
 TPurchasePricing MoveAnswer(TGroupChangeEffect effect, const QString& code, bool group) {
-    if (effect == TGroupChangeEffect::None) return TPurchasePricing::Nothing();
-    if (effect == TGroupChangeEffect::ItemFigures)
-        return TPurchasePricing::Through(QString::fromUtf8(kMoveWouldOverwriteFigures).arg(code));
-    return TPurchasePricing::Through(group ? QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code)
-                                           : QString::fromUtf8(kLeaveWouldPriceFromPurchase));
+    switch (effect) {
+        case TGroupChangeEffect::None:
+            return TPurchasePricing::Nothing();
+        case TGroupChangeEffect::ItemFigures:
+            return TPurchasePricing::Through(QString::fromUtf8(kMoveWouldOverwriteFigures).arg(code));
+        case TGroupChangeEffect::GroupFigures:
+        case TGroupChangeEffect::PricesFromPurchase:
+            return TPurchasePricing::Through(group ? QString::fromUtf8(kMoveWouldPriceFromPurchase).arg(code)
+                                                   : QString::fromUtf8(kLeaveWouldPriceFromPurchase));
+    }
+    return TPurchasePricing();
 }
 
 TGroupState ReadGroup(const QString& where, const TParameters& params) {
     TADOConnection& con = MainData().ADOConAgenda;
-    const std::unique_ptr<TRowset> rows = con.OpenRowset(
-        "SELECT ID, Vlastni, Prepocitat, TypHodnoty, Marze, Rabat, Zkratka FROM CenSkup WHERE " + where +
-            " ORDER BY ID",
-        params);
+    // The group's row read as the recalculation reads it, so that it is weighed by what it imposes.
+    TADOQuery groups(&con);
+    groups.SetSQL("SELECT * FROM CenSkup WHERE " + where + " ORDER BY ID");
+    for (const TParameter& param : params) groups.Parameters().ParamByName(param.Name)->Value = param.Value;
+    groups.Open();
     TGroupState state;
-    if (rows->RowCount() == 0) return state;
+    if (groups.IsEmpty()) return state;
+    const TPriceGroupRow row = ReadPriceGroupRow(groups);
     state.Exists = true;
-    state.Id = rows->Value(0, 0).toInt();
-    state.Zkratka = rows->Value(0, 6).toString();
-    state.Pricing = {rows->Value(0, 1).toBool(), rows->Value(0, 2).toBool(), rows->Value(0, 3).toInt(),
-                     rows->Value(0, 4).toDouble(), rows->Value(0, 5).toDouble()};
+    state.Id = row.ID;
+    state.Zkratka = row.Zkratka;
+    state.Pricing = {GroupImposed(row), row.Vlastni};
     const std::unique_ptr<TRowset> rules = con.OpenRowset(
         "SELECT Zkratka, Hodnota, TypHodnoty, VychCena, SDPH, Zaok, Prepocitat FROM CenSkupPol WHERE "
         "IDCenSkup "
         "= :ID ORDER BY ID",
-        Parameter("ID", rows->Value(0, 0)));
+        Parameter("ID", row.ID));
     for (size_t i = 0; i < rules->RowCount(); ++i) {
         const TLevelValues v = RuleValues(*rules, i, 1);
         if (StartsFromPurchasePrice(v)) state.PurchaseRules.push_back({rules->Value(i, 0).toString(), v});
@@ -141,13 +170,9 @@ TGroupChangeEffect First(TGroupChangeEffect a, TGroupChangeEffect b) {
 }  // namespace
 
 TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupState& after) {
-    // These figures wait stored under "vlastní" too: unticking it, or an item put into the group by
+    // These settings wait stored under "vlastní" too: unticking it, or an item put into the group by
     // anyone later, applies them. Nobody who cannot see them sets them blind.
-    const TGroupPricing& b = before.Pricing;
-    const TGroupPricing& a = after.Pricing;
-    if (!SameFigure(b.Marze, a.Marze) || !SameFigure(b.Rabat, a.Rabat) || b.Prepocitat != a.Prepocitat ||
-        ByRabat(b.TypHodnoty) != ByRabat(a.TypHodnoty))
-        return TGroupChangeEffect::GroupFigures;
+    if (Hidden(before.Pricing) != Hidden(after.Pricing)) return TGroupChangeEffect::GroupFigures;
     return AddsPurchaseRule(before.PurchaseRules, after.PurchaseRules)
                ? TGroupChangeEffect::PricesFromPurchase
                : TGroupChangeEffect::None;
@@ -156,20 +181,20 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to,
                                   const TItemPricing& after) {
     if (AddsPurchaseRule(RulesOf(from), RulesOf(to))) return TGroupChangeEffect::PricesFromPurchase;
-    const TItemPricing was = Applied(item, from);
-    const TItemPricing will = Applied(after, to);
+    const TGroupImposed was = Applied(item, from);
+    const TGroupImposed will = Applied(after, to);
     // Switched off, the recalculation leaves the sale price the item has; switched on, to the other
     // figure or to another value of its figure, it sets one from the purchase price.
-    const bool byRabat = ByRabat(will.TypHodnoty);
+    const bool byRabat = will.TypHodnoty == TItemValueRule::FixedRabat;
     if (will.Prepocitat &&
-        (!was.Prepocitat || ByRabat(was.TypHodnoty) != byRabat ||
+        (!was.Prepocitat || was.TypHodnoty != will.TypHodnoty ||
          !(byRabat ? SameFigure(was.Rabat, will.Rabat) : SameFigure(was.Marze, will.Marze))))
         return TGroupChangeEffect::PricesFromPurchase;
     // A group that takes the item's own settings away writes its own over the item's stored ones, the
     // kind as well as the figures; one that gives them back writes nothing. Under the group it is
     // under now, the same settings would be written anyway.
     const bool settingsChange = !SameHiddenSettings(was, will);
-    const bool overwrites = !SameHiddenSettings(will, item);
+    const bool overwrites = !SameHiddenSettings(will, OwnSettings(item));
     return settingsChange && overwrites ? TGroupChangeEffect::ItemFigures : TGroupChangeEffect::None;
 }
 

@@ -13,16 +13,14 @@
 
 #include "core/PurchasePrices.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/KartaZasobyCena.h"
 #include "pricelist/PriceListApi.h"
 
 // What a price group sets of its items' base sale price: with "vlastní" unticked it imposes its
-// recalculation from the purchase price by the fixed margin or rabat on every item of the group.
-struct TGroupPricing {
+// settings on every item of the group, the recalculation from the purchase price by the fixed margin
+// or rabat among them.
+struct TGroupPricing : TGroupImposed {
     bool Vlastni = true;
-    bool Prepocitat = false;
-    int TypHodnoty = 0;
-    long double Marze = 0;
-    long double Rabat = 0;
 };
 
 // A level rule of a group that recalculates its level from the purchase price.
@@ -35,7 +33,8 @@ struct TPurchaseRule {
 // code, and such items keep their own settings and have no level prices.
 struct TGroupState {
     bool Exists = false;
-    // The stored group's key and code; 0 and empty when none is stored.
+    // The stored group's key and code, where the state was read from the group's row; a state made
+    // otherwise, as the group card's of the group it would store, holds 0 and no code.
     int Id = 0;
     QString Zkratka;
     TGroupPricing Pricing;

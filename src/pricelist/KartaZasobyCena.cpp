@@ -173,22 +173,41 @@ void TItemPriceCalc::LoadPrices(const TDataSet& item) {
     PrCenaDruha = SDPH ? net : gross;
 }
 
+TGroupImposed GroupImposed(const TPriceGroupRow& group) {
+    TGroupImposed imposed;
+    imposed.Prepocitat = group.Prepocitat;
+    imposed.TypHodnoty = RuleChoice(group.TypHodnoty);
+    imposed.Marze = FieldValue(group.Marze, kCardPercentDecimals);
+    imposed.Rabat = FieldValue(group.Rabat, kCardPercentDecimals);
+    imposed.SDPH = group.SDPH;
+    imposed.Zaok = int(ZaokOf(group.Zaok));
+    return imposed;
+}
+
+void TItemPriceCalc::TakeImposed(const TGroupImposed& imposed) {
+    Prepocitat = imposed.Prepocitat;
+    TypHodnoty = imposed.TypHodnoty;
+    Marze = imposed.Marze;
+    Rabat = imposed.Rabat;
+    SDPH = imposed.SDPH;
+    Zaok = imposed.Zaok;
+}
+
+void TItemPriceCalc::EnterStoredPrices(long double gross, long double net) {
+    gross = FieldValue(gross, kItemPriceDecimals);
+    net = FieldValue(net, kItemPriceDecimals);
+    ProdCena = SDPH ? gross : net;
+    PrCenaDruha = SDPH ? net : gross;
+}
+
 void TItemPriceCalc::TakeGroupSettings(const TDataSet& group) {
-    Prepocitat = Bool(group, "Prepocitat");
-    TypHodnoty = RuleChoice(Int(group, "TypHodnoty"));
-    Marze = FieldValue(Float(group, "Marze"), kCardPercentDecimals);
-    Rabat = FieldValue(Float(group, "Rabat"), kCardPercentDecimals);
-    SDPH = Bool(group, "SDPH");
-    Zaok = int(ZaokOf(Int(group, "Zaok")));
+    TakeImposed(GroupImposed(ReadPriceGroupRow(group)));
 }
 
 void TItemPriceCalc::ImposeGroupSettings(const TDataSet& group, const TDataSet& item) {
     TakeGroupSettings(group);
     // The stored variant of the group's kind becomes the entered price; the other is re-derived.
-    const long double gross = FieldValue(Float(item, "PrCenaSDPH"), kItemPriceDecimals);
-    const long double net = FieldValue(Float(item, "PrCenaBDPH"), kItemPriceDecimals);
-    ProdCena = SDPH ? gross : net;
-    PrCenaDruha = SDPH ? net : gross;
+    EnterStoredPrices(Float(item, "PrCenaSDPH"), Float(item, "PrCenaBDPH"));
 }
 
 void TItemPriceCalc::BuildLevelRows(TDataSet& rules, const TDataSet& item) {
@@ -404,16 +423,8 @@ void TItemPriceCalc::LoadPrices(const TItemPriceRow& item) {
 }
 
 void TItemPriceCalc::ImposeGroupSettings(const TPriceGroupRow& group, const TItemPriceRow& item) {
-    Prepocitat = group.Prepocitat;
-    TypHodnoty = RuleChoice(group.TypHodnoty);
-    Marze = FieldValue(group.Marze, kCardPercentDecimals);
-    Rabat = FieldValue(group.Rabat, kCardPercentDecimals);
-    SDPH = group.SDPH;
-    Zaok = int(ZaokOf(group.Zaok));
-    const long double gross = FieldValue(item.PrCenaSDPH, kItemPriceDecimals);
-    const long double net = FieldValue(item.PrCenaBDPH, kItemPriceDecimals);
-    ProdCena = SDPH ? gross : net;
-    PrCenaDruha = SDPH ? net : gross;
+    TakeImposed(GroupImposed(group));
+    EnterStoredPrices(item.PrCenaSDPH, item.PrCenaBDPH);
 }
 
 namespace {

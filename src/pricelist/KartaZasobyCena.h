@@ -59,6 +59,24 @@ struct TPriceGroupRow {
 };
 TPriceGroupRow ReadPriceGroupRow(const TDataSet& group);
 
+// What a price group whose items do not keep their own settings writes over each item's at its next
+// recalculation, as the item card holds it: every setting of the base sale price. The card, the bulk
+// recalculation and the weigh of who may change what a group imposes all take it from GroupImposed,
+// so that a setting added here is imposed and weighed alike.
+struct TGroupImposed {
+    bool Prepocitat = false;
+    TItemValueRule TypHodnoty = TItemValueRule::FixedMargin;
+    long double Marze = 0;
+    long double Rabat = 0;
+    bool SDPH = false;
+    int Zaok = 0;
+
+    bool operator==(const TGroupImposed&) const = default;
+};
+// What the group of this row imposes, read as the card reads a stored item: the kind through
+// RuleChoice, the rounding through ZaokOf, the margin and the rabat to the card's decimals.
+TGroupImposed GroupImposed(const TPriceGroupRow& group);
+
 // A level rule of a price group, and the level row of an item priced by it (the values of a row
 // of the card's level list, without the list).
 struct TItemLevel {
@@ -162,6 +180,10 @@ public:
     long double ProfitAtLevel(long double n, long double levelNet) const;
 
 private:
+    // The settings a group imposes take the place of the card's own.
+    void TakeImposed(const TGroupImposed& imposed);
+    // The stored base prices of the item, the one of the card's price kind as the entered one.
+    void EnterStoredPrices(long double gross, long double net);
     // Prices one level row by its rule, or derives a fixed level's second price from the one typed in.
     void RecalcLevel(TItemLevel& level) const;
     void RefreshActual();

@@ -26,6 +26,16 @@ TPurchaseRule PurchaseRule(double value) {
     return {"VO", v};
 }
 
+// A group as read from its stored row.
+TGroupState Stored(const std::function<void(TPriceGroupRow&)>& change) {
+    TPriceGroupRow row;
+    change(row);
+    TGroupState g;
+    g.Exists = true;
+    g.Pricing = {GroupImposed(row), row.Vlastni};
+    return g;
+}
+
 // Imposes no recalculation and a fixed margin of 0, as the group of a firm that keeps its items'
 // margins on the items.
 const TGroupState kOwn = Group();
@@ -67,14 +77,16 @@ TEST(GroupPurchasePricingTest, AGroupsOwnPurchaseFiguresAndRulesNeedTheRight) {
          TGroupChangeEffect::GroupFigures},
         {"margin to rabat", kImposedRecalc20, Group([](TGroupState& g) {
              g = kImposedRecalc20;
-             g.Pricing.TypHodnoty = 1;
+             g.Pricing.TypHodnoty = TItemValueRule::FixedRabat;
          }),
          TGroupChangeEffect::GroupFigures},
         {"the recalculation switched off", kImposedRecalc0, kImposedMargin0,
          TGroupChangeEffect::GroupFigures},
-        {"a stored kind no choice offers, saved as the margin it reads as", Group([](TGroupState& g) {
-             g = kImposedRecalc20;
-             g.Pricing.TypHodnoty = 2;
+        {"a stored kind no choice offers, saved as the margin it reads as", Stored([](TPriceGroupRow& row) {
+             row.Vlastni = false;
+             row.Prepocitat = true;
+             row.Marze = 20;
+             row.TypHodnoty = 2;
          }),
          kImposedRecalc20, TGroupChangeEffect::None},
         {"a rule on the purchase price added", kOwn,
@@ -124,7 +136,7 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
          TGroupChangeEffect::None},
         {"the recalculation to the rabat", recalculated, kImposedRecalc20, Group([](TGroupState& g) {
              g = kImposedRecalc20;
-             g.Pricing.TypHodnoty = 1;
+             g.Pricing.TypHodnoty = TItemValueRule::FixedRabat;
          }),
          TGroupChangeEffect::PricesFromPurchase},
         {"another margin recalculated", recalculated, kImposedRecalc20, kImposedRecalc0,
@@ -167,7 +179,7 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
         {"the recalculation switched off, the kind kept", TItemPricing{true, 1, 25, 20}, kNone,
          Group([](TGroupState& g) {
              g = kImposedKind;
-             g.Pricing.TypHodnoty = 1;
+             g.Pricing.TypHodnoty = TItemValueRule::FixedRabat;
          }),
          TGroupChangeEffect::None},
     };
@@ -234,5 +246,49 @@ TEST(GroupPurchasePricingTest, AMoveCountsWhatTheRouteLeavesOfTheItemAndANewItem
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NewItemEffect(c.item, c.to), c.effect);
+    }
+}
+
+// Of the settings a group imposes, the price kind and the rounding are on the clerk's card to see and
+// set; every other one is hidden from him and weighed, each changed alone on a group that imposes its
+// recalculation by a margin of 20: on the group itself, and for an item that comes under the changed
+// group from the one before.
+TEST(GroupPurchasePricingTest, OfWhatAGroupImposesOnlyThePriceKindAndTheRoundingAreTheClerks) {
+    const auto imposing = [](const std::function<void(TPriceGroupRow&)>& change) {
+        return Stored([&change](TPriceGroupRow& row) {
+            row.Vlastni = false;
+            row.Prepocitat = true;
+            row.Marze = 20;
+            row.Rabat = 10;
+            change(row);
+        });
+    };
+    const TGroupState before = imposing([](TPriceGroupRow&) {});
+    const TItemPricing item{false, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::function<void(TPriceGroupRow&)> change;
+        TGroupChangeEffect group, moved;
+    } kCases[] = {
+        {"the price kind", [](TPriceGroupRow& r) { r.SDPH = true; }, TGroupChangeEffect::None,
+         TGroupChangeEffect::None},
+        {"the rounding", [](TPriceGroupRow& r) { r.Zaok = 1; }, TGroupChangeEffect::None,
+         TGroupChangeEffect::None},
+        // Switched off, it sets no price: the item keeps the one it has.
+        {"the recalculation", [](TPriceGroupRow& r) { r.Prepocitat = false; },
+         TGroupChangeEffect::GroupFigures, TGroupChangeEffect::None},
+        {"its kind", [](TPriceGroupRow& r) { r.TypHodnoty = 1; }, TGroupChangeEffect::GroupFigures,
+         TGroupChangeEffect::PricesFromPurchase},
+        {"the margin", [](TPriceGroupRow& r) { r.Marze = 25; }, TGroupChangeEffect::GroupFigures,
+         TGroupChangeEffect::PricesFromPurchase},
+        // Unused by the recalculation by the margin, and still written over the item's.
+        {"the rabat", [](TPriceGroupRow& r) { r.Rabat = 15; }, TGroupChangeEffect::GroupFigures,
+         TGroupChangeEffect::ItemFigures},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TGroupState after = imposing(c.change);
+        EXPECT_EQ(GroupChangeEffect(before, after), c.group);
+        EXPECT_EQ(ItemMoveEffect(item, before, after), c.moved);
     }
 }
