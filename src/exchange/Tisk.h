@@ -268,10 +268,12 @@ inline constexpr const char* kExportFolderFailed = "Chyba : nelze vytvořit adre
 inline constexpr const char* kExportTemplateMissing = "Převodní šablona - soubor \"%1\" neexistuje.";
 // Something stands at the template's name in PRINT, but not a file of its own, or PRINT itself is a
 // link: it is not read, and a reinstall would not change it. The export has nothing to fill without
-// it and writes nothing; the spreadsheet program gets nothing to edit.
+// it and writes nothing.
 inline constexpr const char* kExportTemplateNotRegular =
     "Převodní šablona \"%1\" ve složce formulářů není obyčejný soubor (je to například odkaz nebo "
     "složka, případně je odkazem celá složka formulářů), a proto export nebyl proveden.";
+// The same found when the template is to be edited: no copy of it is made and the spreadsheet program
+// is not started.
 inline constexpr const char* kEditedTemplateNotRegular =
     "Převodní šablona \"%1\" ve složce formulářů není obyčejný soubor (je to například odkaz nebo "
     "složka, případně je odkazem celá složka formulářů), a proto nebyla otevřena k úpravě.";
