@@ -228,3 +228,66 @@ TEST(ItemPriceCalcTest, ProfitAtTheBasePriceAndAtALevel) {
     EXPECT_EQ(Text(calc.ProfitAtBase(3)), "0.0000");
     EXPECT_EQ(Text(calc.ProfitAtLevel(1.5, 120)), "30.0000");
 }
+
+// A group that takes its items' own settings away imposes the same on the card, where it is picked
+// or imposed over a stored item, and in the bulk recalculation, read as one: a kind and a rounding no
+// choice offers as the margin and as no rounding, its figures as the card's fields hold them. Imposed
+// over a stored item, its price kind picks which stored price is the entered one.
+TEST(ItemPriceCalcTest, AGroupImposesTheSameSettingsOnTheCardAndInTheBulkRecalculation) {
+    TMemTable rules;
+    TMemTable groups;
+    CreatePriceRuleTables(rules, groups);
+    groups.Append();
+    groups.FieldByName("ID")->SetAsInteger(1);
+    groups.FieldByName("Zkratka")->SetAsString("G");
+    groups.FieldByName("Vlastni")->SetAsBoolean(false);
+    groups.FieldByName("Prepocitat")->SetAsBoolean(true);
+    groups.FieldByName("TypHodnoty")->SetAsInteger(2);
+    groups.FieldByName("Marze")->SetAsFloat(12.3456);
+    groups.FieldByName("Rabat")->SetAsFloat(7);
+    groups.FieldByName("SDPH")->SetAsBoolean(true);
+    groups.FieldByName("Zaok")->SetAsInteger(9);
+    groups.Post();
+    TMemTable stored;
+    stored.FieldDefs().Add("PrCenaSDPH", ftFloat);
+    stored.FieldDefs().Add("PrCenaBDPH", ftFloat);
+    stored.CreateTable();
+    stored.Append();
+    stored.FieldByName("PrCenaSDPH")->SetAsFloat(121);
+    stored.FieldByName("PrCenaBDPH")->SetAsFloat(100);
+    stored.Post();
+    TItemPriceRow row;
+    row.PrCenaSDPH = 121;
+    row.PrCenaBDPH = 100;
+
+    const auto settings = [](const TItemPriceCalc& c) {
+        TGroupImposed s;
+        s.Prepocitat = c.Prepocitat;
+        s.TypHodnoty = c.TypHodnoty;
+        s.Marze = c.Marze;
+        s.Rabat = c.Rabat;
+        s.SDPH = c.SDPH;
+        s.Zaok = c.Zaok;
+        return s;
+    };
+    TItemPriceCalc picked;
+    picked.ProdCena = 50;
+    picked.TakeGroupSettings(groups);
+    TItemPriceCalc card;
+    card.ImposeGroupSettings(groups, stored);
+    TItemPriceCalc bulk;
+    bulk.ImposeGroupSettings(ReadPriceGroupRow(groups), row);
+
+    const TGroupImposed imposed = GroupImposed(ReadPriceGroupRow(groups));
+    EXPECT_EQ(imposed.TypHodnoty, TItemValueRule::FixedMargin);
+    EXPECT_EQ(imposed.Zaok, int(ZaokOf(9)));
+    EXPECT_EQ(Text(imposed.Marze), "12.3500");
+    EXPECT_TRUE(settings(picked) == imposed);
+    EXPECT_TRUE(settings(card) == imposed);
+    EXPECT_TRUE(settings(bulk) == imposed);
+    EXPECT_EQ(Text(picked.ProdCena), "50.0000");
+    for (const TItemPriceCalc* calc : {&card, &bulk}) {
+        EXPECT_EQ(Text(calc->ProdCena), "121.0000");
+        EXPECT_EQ(Text(calc->PrCenaDruha), "100.0000");
+    }
+}
