@@ -491,7 +491,8 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
 
 // A kind no choice offers, as a group may hold it from an earlier version, reads as the margin on the
 // card as it does for the recalculation: the clerk who renames the group changes nothing hidden from
-// him and is not refused, and the owner's card still sets the kind.
+// him, is not refused, and his save leaves the rest of the group's row as it stood; the owner's card
+// still sets the kind.
 TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndTheOwner) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -499,12 +500,12 @@ TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndT
         "UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, TypHodnoty = 2, Marze = 20, Rabat = 10, SDPH = 1, "
         "Zaok = 1");
     Exec("UPDATE Zasoby SET Prepocitat = 1, TypHodnoty = 0, Marze = 20, Rabat = 10");
-    // Everything of the group but its name and its kind, the kind as read, and the items whole.
+    // Everything of the group but its name, and the items whole.
     const auto hidden = [this] {
         return Column(
-                   "SELECT Zkratka || ':' || Vlastni || Prepocitat || SDPH || Zaok || ':' || CLng(Marze) || "
-                   "':' || CLng(Rabat) FROM CenSkup") +
-               ":" + QString::number(int(RuleChoice(Int("SELECT TypHodnoty FROM CenSkup")))) + "|" +
+                   "SELECT Zkratka || ':' || Vlastni || Prepocitat || TypHodnoty || SDPH || Zaok || ':' || "
+                   "CLng(Marze) || ':' || CLng(Rabat) FROM CenSkup") +
+               "|" +
                Column("SELECT Popis || Prepocitat || TypHodnoty || Marze || Rabat || CenSkupina FROM Zasoby");
     };
     const QString before = hidden();
@@ -528,7 +529,6 @@ TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndT
         EXPECT_EQ(Column("SELECT Popis FROM CenSkup"), "Prodejna");
         EXPECT_EQ(hidden(), before);
     }
-    Exec("UPDATE CenSkup SET TypHodnoty = 2");
     Session().CurrentUser.NakupniCeny_AR = true;
     {
         dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
