@@ -312,15 +312,15 @@ void TfrmImportMain::btnDalsiClick() {
             if (type == TImportType::Items || type == TImportType::Addresses) {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
-                try {
-                    Editor->LoadImportDefinition(type, false);
-                } catch (const EImportDefinitionFault& e) {
-                    // A faulty definition is not run: the user stays on the list, told what is wrong.
-                    lblPriprava->hide();
-                    ShowError(e.Message());
+                Editor->LoadImportDefinition(type, false);
+                lblPriprava->hide();
+                // A setting the run would read holding a value no box offers is not run: the user
+                // stays on the list, told what is wrong. One the run does not read is no reason.
+                if (const TImportDefinition def = Editor->Definition();
+                    const TImportChoiceFault* fault = UsedChoiceFault(def)) {
+                    ShowError(ImportChoiceFault(fault->Choice, fault->Value));
                     return;
                 }
-                lblPriprava->hide();
                 if (type == TImportType::Items &&
                     PurchasePricingRefused(ImportPurchasePricing(Editor->Definition())))
                     return;
