@@ -314,15 +314,20 @@ void TfrmImportMain::btnDalsiClick() {
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
                 Editor->LoadImportDefinition(type, false);
                 lblPriprava->hide();
+                const TImportDefinition def = Editor->Definition();
+                const QString refused = QString::fromUtf8(kImportDefinitionRefused)
+                                            .arg(adqImportDef.FieldByName("Nazev")->AsString()) +
+                                        "\r";
                 // A setting the run would read holding a value no box offers is not run: the user
                 // stays on the list, told what is wrong. One the run does not read is no reason.
-                if (const TImportDefinition def = Editor->Definition();
-                    const TImportChoiceFault* fault = UsedChoiceFault(def)) {
-                    ShowError(ImportChoiceFault(fault->Choice, fault->Value));
+                if (const TImportChoiceFault* fault = UsedChoiceFault(def)) {
+                    ShowError(refused + ImportChoiceFault(fault->Choice, fault->Value));
                     return;
                 }
-                if (type == TImportType::Items &&
-                    PurchasePricingRefused(ImportPurchasePricing(Editor->Definition())))
+                // The same answer, told with the definition's name before its reason.
+                if (const TPurchasePricing pricing = ImportPurchasePricing(def);
+                    type == TImportType::Items && pricing.NeedsRight() &&
+                    PurchasePricingRefused(TPurchasePricing::Through(refused + pricing.Reason())))
                     return;
                 edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 ShowPage(tsImportBeforeStart);

@@ -111,7 +111,14 @@ TEST_F(ImportMainTest, AStoredRecalculationValueGoesOnOnlyWhenItIsYesOrNo) {
         wizard.ShowPage(TfrmImportMain::tsVyberDef);
         ASSERT_TRUE(wizard.adqImportDef.Locate("ID", id));
         TScriptedDialogs dialogs;
-        if (!c.told.fragment.isEmpty()) dialogs.Expect(c.told);
+        if (!c.told.fragment.isEmpty()) {
+            // Told with the definition's name first.
+            TExpectedDialog told = c.told;
+            told.fragment = QString::fromUtf8(kImportDefinitionRefused)
+                                .arg(wizard.adqImportDef.FieldByName("Nazev")->AsString()) +
+                            "\r" + told.fragment;
+            dialogs.Expect(told);
+        }
         wizard.btnDalsiClick();
         dialogs.Verify();
         EXPECT_EQ(wizard.pgcMain->currentIndex(), c.page);
