@@ -128,20 +128,28 @@ TEST_F(ImportMainTest, AStoredRecalculationValueGoesOnOnlyWhenItIsYesOrNo) {
 // The card shows a definition holding a faulty stored choice, so that it can be mended: it names
 // the fault before the card, the box shows no choice, and OK asks for one while the setting is in
 // use. The picked value is stored; a box not in use stores its first place. Every stored choice is
-// read by the same step, so two stand for all.
+// read by the same step, so two stand for all. A clerk may pick "ne" only, and the kind, which he
+// may not choose, keeps its fault: he is told who may mend it.
 TEST_F(ImportMainTest, TheCardShowsADefinitionWithAFaultyStoredChoiceForItToBeMended) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
     struct Case {
         TImportChoice choice;
         const char* stored;
         bool ticked;
-        int picked;  // -1: nothing to pick, the box is not in use
-        int saved;
+        bool right;
+        int picked;  // -1: nothing he may pick, or the box is not in use
+        int saved;   // -1: the fault is kept
     };
-    const Case kCases[] = {{TImportChoice::ValuePrepocitat, "2", true, 1, 1},
-                           {TImportChoice::ValuePrepocPodle, "7", true, 1, 1},
-                           {TImportChoice::ValuePrepocitat, "ano", false, -1, 0}};
+    const Case kCases[] = {{TImportChoice::ValuePrepocitat, "2", true, true, 1, 1},
+                           {TImportChoice::ValuePrepocPodle, "7", true, true, 1, 1},
+                           {TImportChoice::ValuePrepocitat, "ano", false, true, -1, 0},
+                           {TImportChoice::ValuePrepocitat, "2", true, false, 1, 1},
+                           {TImportChoice::ValuePrepocPodle, "7", true, false, -1, -1}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(ImportChoiceKey(c.choice).toStdString() + "=" + c.stored);
+        SCOPED_TRACE(ImportChoiceKey(c.choice).toStdString() + "=" + c.stored +
+                     (c.right ? ", with the right" : ", a clerk"));
+        Session().CurrentUser.NakupniCeny_AR = c.right;
         const int id = StoreDefinition(c.stored, c.choice, c.ticked);
         TfrmImportMain wizard;
         wizard.LoadDefinitionList();
@@ -151,7 +159,12 @@ TEST_F(ImportMainTest, TheCardShowsADefinitionWithAFaultyStoredChoiceForItToBeMe
         TScriptedDialogs dialogs;
         TImportDefinition faulty;
         faulty.ChoiceFaults.push_back({c.choice, c.stored});
-        dialogs.ExpectWarning(DefinitionChoiceFaultsNotice(name, faulty.ChoiceFaults));
+        const QString notice = DefinitionChoiceFaultsNotice(name, faulty.ChoiceFaults);
+        EXPECT_TRUE(notice.contains(ImportChoiceFaultDetail(c.choice, c.stored)));
+        EXPECT_EQ(notice.contains(
+                      QString::fromUtf8(kDefinitionChoiceNeedsRight).arg(ImportChoiceCaption(c.choice))),
+                  !c.right && c.choice == TImportChoice::ValuePrepocPodle);
+        dialogs.ExpectWarning(notice);
         TModalDriver driver;
         driver.On<TfrmImportNastaveni>([&](TfrmImportNastaveni& editor) {
             QComboBox* box = editor.ChoiceBox(c.choice);
@@ -162,6 +175,7 @@ TEST_F(ImportMainTest, TheCardShowsADefinitionWithAFaultyStoredChoiceForItToBeMe
                 editor.btnOk->click();
                 ASSERT_TRUE(editor.isVisible());
                 EXPECT_TRUE(box->hasFocus());
+                // The last place: "ne" is the one a clerk may pick.
                 QTest::keyClick(box, Qt::Key_End);
                 EXPECT_EQ(box->currentIndex(), c.picked);
             }
@@ -172,8 +186,14 @@ TEST_F(ImportMainTest, TheCardShowsADefinitionWithAFaultyStoredChoiceForItToBeMe
         dialogs.Verify();
         TImportDefinition saved;
         ParseImportDefinition(StoredText(id), TImportType::Items, saved);
-        EXPECT_TRUE(saved.ChoiceFaults.empty());
         EXPECT_EQ(saved.CheckPrepocitat, c.ticked);
+        if (c.saved < 0) {
+            const TImportChoiceFault* kept = ChoiceFault(saved, c.choice);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->Value, c.stored);
+            continue;
+        }
+        EXPECT_TRUE(saved.ChoiceFaults.empty());
         const int place = c.choice == TImportChoice::ValuePrepocitat ? int(saved.ValuePrepocitat)
                                                                      : int(saved.ValuePrepocPodle);
         EXPECT_EQ(place, c.saved);
