@@ -158,8 +158,8 @@ std::vector<TCase> Cases() {
              {TCase{route, 1, "", "KIND"}, TCase{route, 0, "", "KIND"}, TCase{route, 1, "", "RAB"},
               TCase{route, 3, "", "KIND"}, TCase{route, 0, "", "NAK50"}, TCase{route, 2, "", "NAK30"}})
             cases.push_back(c);
-    // A new item of the import, under each kind of group; it starts from no settings of its own, as the
-    // definition sets none of those hidden from the clerk.
+    // A new item of the import, its sale price of 123 without VAT from the file, under each kind of
+    // group; the definition sets none of the settings hidden from the clerk.
     for (const char* to : {"VLAST", "KIND", "NAK50", "RAB", "NAK30"})
         cases.push_back({TRoute::ImportNew, 3, "", to});
     // The group card: unticking "vlastní" on the group the item is under imposes the group's figures,
