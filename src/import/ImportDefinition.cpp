@@ -65,13 +65,6 @@ void ReadField(const TDefinitionText& t, const QString& stem, bool numeric, TMap
         f.Fixed = t.Text("Value" + stem);
 }
 
-template <size_t N>
-QStringList TextsOf(const char* const (&texts)[N]) {
-    QStringList list;
-    for (const char* text : texts) list << QString::fromUtf8(text);
-    return list;
-}
-
 const char* const kValueKindTexts[] = {"pevná marže", "pevný rabat"};
 const char* const kPriceVatTexts[] = {"bez daně", "s daní"};
 const char* const kRecalculateTexts[] = {"ano", "ne"};
@@ -85,7 +78,7 @@ struct TChoiceSetting {
     const char* Caption;
     QStringList (*Texts)();
 };
-const TChoiceSetting kChoices[kImportChoiceCount] = {
+const TChoiceSetting kChoices[] = {
     {TImportChoice::TypHodnota, "TypHodnota", "pevná marže / pevný rabat",
      [] { return TextsOf(kValueKindTexts); }},
     {TImportChoice::ProdCenaTypCeny, "ProdCenaTypCeny", "Zákl. prodejní cena, typ ceny",
@@ -97,6 +90,8 @@ const TChoiceSetting kChoices[kImportChoiceCount] = {
     {TImportChoice::ValuePrepocPodle, "ValuePrepocPodle", "cenu aut. přepočítat podle", ValueRuleTexts},
 };
 
+static_assert(std::size(kChoices) == kImportChoiceCount, "every setting has its box");
+
 const TChoiceSetting& SettingOf(TImportChoice choice) {
     const TChoiceSetting& s = kChoices[int(choice)];
     Q_ASSERT(s.Choice == choice);
@@ -107,30 +102,76 @@ const TChoiceSetting& SettingOf(TImportChoice choice) {
 const char* const kChoicePlace = "%1 (%2)";
 const char* const kChoiceSeparator = ", ";
 const char* const kChoiceLastSeparator = " nebo ";
+const char* const kChoiceFaultDetail = "nastavení \"%1\" (%2) má hodnotu \"%3\", platí jen %4";
 
 // A definition written on another station or mended by hand may hold any text under a choice's
 // key. Only a place of the box is taken: anything else would be one value to the card, another to
-// the run, and the item would store a number no card offers and no transfer takes. A missing key
-// takes the first place, as every key takes its default.
-int ReadChoice(const TDefinitionText& t, TImportChoice choice) {
+// the run, and the item would store a number no card offers and no transfer takes. Such a value is
+// kept as it stands, for a run to refuse and the card to name. A missing key takes the first place,
+// as every key takes its default.
+int ReadChoice(const TDefinitionText& t, TImportChoice choice, TImportDefinition& d) {
     QString value;
     if (!t.Find(QString::fromLatin1(SettingOf(choice).Key), value)) return 0;
     int n = -1;
     if (TryStrToInt(value.trimmed(), n) && n >= 0 && n < ImportChoiceTexts(choice).size()) return n;
-    throw EImportDefinitionFault(ImportChoiceFault(choice, value));
+    d.ChoiceFaults.push_back({choice, value});
+    return 0;
+}
+
+// The stored text of a choice: its place, or the faulty value as it was stored.
+QString ChoiceText(const TImportDefinition& d, TImportChoice choice, int place) {
+    if (const TImportChoiceFault* fault = ChoiceFault(d, choice)) return fault->Value;
+    return QString::number(place);
 }
 
 }  // namespace
 
 bool SwitchesRecalculationOn(const TImportDefinition& def) {
-    return def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes;
+    return def.CheckPrepocitat && def.ValuePrepocitat == TImportRecalculate::Yes &&
+           !ChoiceFault(def, TImportChoice::ValuePrepocitat);
+}
+
+const TImportChoiceFault* ChoiceFault(const TImportDefinition& def, TImportChoice choice) {
+    for (const TImportChoiceFault& fault : def.ChoiceFaults)
+        if (fault.Choice == choice) return &fault;
+    return nullptr;
+}
+
+bool ImportChoiceUsed(const TImportDefinition& def, TImportChoice choice) {
+    switch (choice) {
+        case TImportChoice::TypHodnota:
+            return def.Items[ifHodnota].Check;
+        case TImportChoice::ProdCenaTypCeny:
+            return def.Items[ifProdCena].Check;
+        case TImportChoice::ValueZaokrouhleni:
+            return def.CheckZaokrouhleni;
+        case TImportChoice::ValueTypCeny:
+            return def.CheckTypCeny;
+        // The kind is written with the recalculation, "ne" included: a new item takes it either way.
+        case TImportChoice::ValuePrepocitat:
+        case TImportChoice::ValuePrepocPodle:
+            return def.CheckPrepocitat;
+    }
+    return true;
+}
+
+const TImportChoiceFault* UsedChoiceFault(const TImportDefinition& def) {
+    for (const TImportChoiceFault& fault : def.ChoiceFaults)
+        if (ImportChoiceUsed(def, fault.Choice)) return &fault;
+    return nullptr;
 }
 
 QString ImportChoiceKey(TImportChoice choice) { return QString::fromLatin1(SettingOf(choice).Key); }
 
+QString ImportChoiceCaption(TImportChoice choice) { return QString::fromUtf8(SettingOf(choice).Caption); }
+
 QStringList ImportChoiceTexts(TImportChoice choice) { return SettingOf(choice).Texts(); }
 
 QString ImportChoiceFault(TImportChoice choice, const QString& value) {
+    return QString::fromUtf8(kChoiceValueFault).arg(ImportChoiceFaultDetail(choice, value));
+}
+
+QString ImportChoiceFaultDetail(TImportChoice choice, const QString& value) {
     const QStringList texts = ImportChoiceTexts(choice);
     QString allowed;
     for (int i = 0; i < texts.size(); ++i) {
@@ -139,7 +180,7 @@ QString ImportChoiceFault(TImportChoice choice, const QString& value) {
         allowed += QString::fromUtf8(kChoicePlace).arg(i).arg(texts[i]);
     }
     const TChoiceSetting& s = SettingOf(choice);
-    return QString::fromUtf8(kChoiceValueFault)
+    return QString::fromUtf8(kChoiceFaultDetail)
         .arg(QString::fromUtf8(s.Caption), QString::fromLatin1(s.Key), value, allowed);
 }
 
@@ -243,6 +284,7 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
     d.Porovnavat = t.Flag("Porovnavat");
     d.CheckNovaPolozka = t.Flag("CheckNovaPolozka");
     if (type == TImportType::Items) {
+        d.ChoiceFaults.clear();
         d.IDListu = t.Integer("IDListu");
         d.IDSkup = t.Integer("IDSkup");
         d.CheckHledatPouzeV = t.Flag("CheckHledatPouzeV");
@@ -251,20 +293,20 @@ void ParseImportDefinition(const QString& text, TImportType type, TImportDefinit
         d.IDSkupHledatV = t.Integer("IDSkupHledatV");
         for (int f = 0; f < kItemFieldCount; ++f)
             ReadField(t, ItemFieldStem(f), ItemFieldNumeric(f), d.Items[f]);
-        d.TypHodnota = TImportValueKind(ReadChoice(t, TImportChoice::TypHodnota));
-        d.ProdCenaTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ProdCenaTypCeny));
+        d.TypHodnota = TImportValueKind(ReadChoice(t, TImportChoice::TypHodnota, d));
+        d.ProdCenaTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ProdCenaTypCeny, d));
         d.CheckNastavNaNove = t.Flag("CheckNastavNaNove");
         d.CheckCenSkup = t.Flag("CheckCenSkup");
         d.CenSkupina = t.Text("CenSkupina");
         d.CheckIdentif = t.Flag("CheckIdentif");
         d.Identif = t.Text("Identif");
         d.CheckZaokrouhleni = t.Flag("CheckZaokrouhleni");
-        d.ValueZaokrouhleni = TImportRounding(ReadChoice(t, TImportChoice::ValueZaokrouhleni));
+        d.ValueZaokrouhleni = TImportRounding(ReadChoice(t, TImportChoice::ValueZaokrouhleni, d));
         d.CheckTypCeny = t.Flag("CheckTypCeny");
-        d.ValueTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ValueTypCeny));
+        d.ValueTypCeny = TImportPriceVat(ReadChoice(t, TImportChoice::ValueTypCeny, d));
         d.CheckPrepocitat = t.Flag("CheckPrepocitat");
-        d.ValuePrepocitat = TImportRecalculate(ReadChoice(t, TImportChoice::ValuePrepocitat));
-        d.ValuePrepocPodle = TImportValueKind(ReadChoice(t, TImportChoice::ValuePrepocPodle));
+        d.ValuePrepocitat = TImportRecalculate(ReadChoice(t, TImportChoice::ValuePrepocitat, d));
+        d.ValuePrepocPodle = TImportValueKind(ReadChoice(t, TImportChoice::ValuePrepocPodle, d));
     } else if (type == TImportType::Addresses) {
         for (int f = 0; f < kAddressFieldCount; ++f) ReadField(t, AddressFieldStem(f), false, d.Addresses[f]);
         d.CheckNastavNaNoveAdr = t.Flag("CheckNastavNaNoveAdr");
@@ -287,8 +329,11 @@ QString WriteImportDefinition(const TImportDefinition& d, TImportType type) {
             const QString stem = ItemFieldStem(f);
             const TMappedField& m = d.Items[f];
             w.Add("Check" + stem, FlagText(m.Check));
-            if (f == ifHodnota) w.Int("TypHodnota", int(d.TypHodnota));
-            if (f == ifProdCena) w.Int("ProdCenaTypCeny", int(d.ProdCenaTypCeny));
+            if (f == ifHodnota)
+                w.Add("TypHodnota", ChoiceText(d, TImportChoice::TypHodnota, int(d.TypHodnota)));
+            if (f == ifProdCena)
+                w.Add("ProdCenaTypCeny",
+                      ChoiceText(d, TImportChoice::ProdCenaTypCeny, int(d.ProdCenaTypCeny)));
             w.Add("Source" + stem, QString::number(int(m.Source)));
             w.Add("Value" + stem, FieldValueText(m, ItemFieldNumeric(f)));
         }
@@ -298,12 +343,12 @@ QString WriteImportDefinition(const TImportDefinition& d, TImportType type) {
         w.Flag("CheckIdentif", d.CheckIdentif);
         w.Add("Identif", d.Identif);
         w.Flag("CheckZaokrouhleni", d.CheckZaokrouhleni);
-        w.Int("ValueZaokrouhleni", int(d.ValueZaokrouhleni));
+        w.Add("ValueZaokrouhleni", ChoiceText(d, TImportChoice::ValueZaokrouhleni, int(d.ValueZaokrouhleni)));
         w.Flag("CheckTypCeny", d.CheckTypCeny);
-        w.Int("ValueTypCeny", int(d.ValueTypCeny));
+        w.Add("ValueTypCeny", ChoiceText(d, TImportChoice::ValueTypCeny, int(d.ValueTypCeny)));
         w.Flag("CheckPrepocitat", d.CheckPrepocitat);
-        w.Int("ValuePrepocitat", int(d.ValuePrepocitat));
-        w.Int("ValuePrepocPodle", int(d.ValuePrepocPodle));
+        w.Add("ValuePrepocitat", ChoiceText(d, TImportChoice::ValuePrepocitat, int(d.ValuePrepocitat)));
+        w.Add("ValuePrepocPodle", ChoiceText(d, TImportChoice::ValuePrepocPodle, int(d.ValuePrepocPodle)));
     } else {
         for (int f = 0; f < kAddressFieldCount; ++f) {
             const QString stem = AddressFieldStem(f);

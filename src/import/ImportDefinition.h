@@ -8,8 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-
-#include "platform/ui/UserError.h"
+#include <vector>
 
 // The operation type of a definition (Import.TypOperace). Other stored values are kept as read.
 enum class TImportType : int { Items = 0, Addresses = 1, Accounting = 10 };
@@ -88,6 +87,24 @@ QString ItemFieldStem(int field);
 [[nodiscard]] bool ItemFieldNumeric(int field);
 QString AddressFieldStem(int field);
 
+// The settings of an item definition stored as the place of a choice in a box of the card.
+enum class TImportChoice : int {
+    TypHodnota,
+    ProdCenaTypCeny,
+    ValueZaokrouhleni,
+    ValueTypCeny,
+    ValuePrepocitat,
+    ValuePrepocPodle
+};
+// Counted from the last setting, so that a setting added at the end is counted with it.
+inline constexpr int kImportChoiceCount = int(TImportChoice::ValuePrepocPodle) + 1;
+
+// A stored choice that is none of its box's places, with the value as it was stored.
+struct TImportChoiceFault {
+    TImportChoice Choice;
+    QString Value;
+};
+
 struct TImportDefinition {
     // Kept when the text names no known kind, as the editor keeps its last choice.
     TImportSourceKind Source = TImportSourceKind::Access;
@@ -120,6 +137,11 @@ struct TImportDefinition {
     bool CheckPrepocitat = false;
     TImportRecalculate ValuePrepocitat = TImportRecalculate::Yes;
     TImportValueKind ValuePrepocPodle = TImportValueKind::Margin;
+    // The choices whose stored value is none of their box's places. The field of such a choice holds
+    // its first place, which nothing may take for the stored value: a run refuses the definition
+    // while it uses the choice (UsedChoiceFault), and the text is written back with the value as it
+    // was stored, so that a fault nobody mended stays one.
+    std::vector<TImportChoiceFault> ChoiceFaults;
 
     // Addresses.
     std::array<TMappedField, kAddressFieldCount> Addresses;
@@ -130,35 +152,33 @@ struct TImportDefinition {
 
 // Whether the definition switches its items' recalculation on: "cenu aut. přepočítat" checked and
 // "ano". The run writes what this answers and its purchase-price gate asks the same, so the two can
-// never read one stored value two ways.
+// never read one stored value two ways. A faulty stored value switches nothing on.
 [[nodiscard]] bool SwitchesRecalculationOn(const TImportDefinition& def);
 
-// The settings of an item definition stored as the place of a choice in a box of the card.
-enum class TImportChoice : int {
-    TypHodnota,
-    ProdCenaTypCeny,
-    ValueZaokrouhleni,
-    ValueTypCeny,
-    ValuePrepocitat,
-    ValuePrepocPodle
-};
-inline constexpr int kImportChoiceCount = 6;
+// The fault of the choice; null when its stored value is one of its box's places.
+const TImportChoiceFault* ChoiceFault(const TImportDefinition& def, TImportChoice choice);
+// Whether an item run reads the choice: the row or the setting it belongs to is ticked.
+[[nodiscard]] bool ImportChoiceUsed(const TImportDefinition& def, TImportChoice choice);
+// The first fault of a choice an item run reads; null when the run may take the definition. A fault
+// in a box that is not ticked is no reason to refuse: nothing reads it.
+const TImportChoiceFault* UsedChoiceFault(const TImportDefinition& def);
+
 // The key the setting is stored under ("ValuePrepocitat").
 QString ImportChoiceKey(TImportChoice choice);
+// The setting as the card names it ("cenu aut. přepočítat").
+QString ImportChoiceCaption(TImportChoice choice);
 // The texts of the setting's choice box, in the order of their stored numbers; the card fills its
 // boxes from these, so a refusal names the values as the user sees them.
 QStringList ImportChoiceTexts(TImportChoice choice);
 
-// A definition text holding a value its setting does not have; the message names the setting, its
-// key and the value as stored, and the values the setting takes.
-class EImportDefinitionFault : public EUserError {
-public:
-    using EUserError::EUserError;
-};
-inline constexpr const char* kChoiceValueFault =
-    "Definici importu nelze použít: nastavení \"%1\" (%2) má hodnotu \"%3\", platí jen %4.";
+// Why a definition is not run: a setting the run reads holds a value its box does not offer. The
+// message names the setting, its key and the value as stored, and the values the setting takes.
+inline constexpr const char* kChoiceValueFault = "Definici importu nelze použít: %1.";
 // The message for `value` stored under the choice's key.
 QString ImportChoiceFault(TImportChoice choice, const QString& value);
+// Its part that names the setting, the value and the values allowed: `nastavení "Typ ceny"
+// (ValueTypCeny) má hodnotu "7", platí jen 0 (bez daně) nebo 1 (s daní)`.
+QString ImportChoiceFaultDetail(TImportChoice choice, const QString& value);
 
 // Reading single values of a definition text the way every reader of it does: keys in any letter
 // case, the first line with the key counts, the value is all after the first "=".
@@ -184,8 +204,8 @@ QStringList DefinitionLines(const QString& text);
 
 // Reads the text of a kind-0 or kind-1 definition; def keeps what the text does not name (its
 // source kind included, when the text names none it knows). Throws EConvertError for a fixed
-// number that does not read, and EImportDefinitionFault for a stored choice that is none of its
-// box's places.
+// number that does not read. A stored choice that is none of its box's places is listed in
+// ChoiceFaults: the definition is still read, so that it can be shown and mended.
 void ParseImportDefinition(const QString& text, TImportType type, TImportDefinition& def);
 // The text of a kind-0 (63 lines) or kind-1 (52 lines) definition, lines separated by CR LF.
 QString WriteImportDefinition(const TImportDefinition& def, TImportType type);

@@ -312,17 +312,22 @@ void TfrmImportMain::btnDalsiClick() {
             if (type == TImportType::Items || type == TImportType::Addresses) {
                 lblPriprava->show();
                 Editor->memNastaveni->setPlainText(adqImportDef.FieldByName("Nastaveni")->AsString());
-                try {
-                    Editor->LoadImportDefinition(type, false);
-                } catch (const EImportDefinitionFault& e) {
-                    // A faulty definition is not run: the user stays on the list, told what is wrong.
-                    lblPriprava->hide();
-                    ShowError(e.Message());
+                Editor->LoadImportDefinition(type, false);
+                lblPriprava->hide();
+                const TImportDefinition def = Editor->Definition();
+                const QString refused = QString::fromUtf8(kImportDefinitionRefused)
+                                            .arg(adqImportDef.FieldByName("Nazev")->AsString()) +
+                                        "\r";
+                // A setting the run would read holding a value no box offers is not run: the user
+                // stays on the list, told what is wrong. One the run does not read is no reason.
+                if (const TImportChoiceFault* fault = UsedChoiceFault(def)) {
+                    ShowError(refused + ImportChoiceFault(fault->Choice, fault->Value));
                     return;
                 }
-                lblPriprava->hide();
-                if (type == TImportType::Items &&
-                    PurchasePricingRefused(ImportPurchasePricing(Editor->Definition())))
+                // The same answer, told with the definition's name before its reason.
+                if (const TPurchasePricing pricing = ImportPurchasePricing(def);
+                    type == TImportType::Items && pricing.NeedsRight() &&
+                    PurchasePricingRefused(TPurchasePricing::Through(refused + pricing.Reason())))
                     return;
                 edtNazevSouboru->setText(Editor->edtNazevSouboru->text());
                 ShowPage(tsImportBeforeStart);

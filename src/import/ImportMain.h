@@ -110,6 +110,8 @@ inline constexpr const char* kImportCaption = "Import dat";
 inline constexpr const char* kImportEmptyList =
     "Seznam je zatím prázdný - tlačítkem \"Přidat\" nejprve nastavte parametry importu.";
 inline constexpr const char* kImportNoFile = "Zadejte název zdrojového souboru.";
+// The first line of a refusal to run the chosen definition (%1 its name); the reason follows.
+inline constexpr const char* kImportDefinitionRefused = "Import podle definice \"%1\" nelze spustit.";
 inline constexpr const char* kImportConfirmDelete = "Opravdu chcete vyjmout označenou definici ?";
 inline constexpr const char* kImportRunStart = "Import dat - Start ";
 inline constexpr const char* kImportRunDone = "Import dat - Dokončeno ";

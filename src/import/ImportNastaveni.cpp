@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "core/CardProtocol.h"
@@ -548,7 +549,7 @@ void TfrmImportNastaveni::ResetItemDefaults() {
     for (QComboBox* c :
          {cbxTypHodnoty, cbxProdCenaTypCeny, cbxZaokrouhleni, cbxTypCeny, cbxPrepocitat, cbxPrepocPodle})
         c->setCurrentIndex(0);
-    shownPrepocPodle_ = TImportValueKind(cbxPrepocPodle->currentIndex());
+    held_ = TImportDefinition();
     for (QCheckBox* c : {chckFiltr, chckHledatVeSkup, chckNastavNaNove, chckCenSkup, chckIdentif,
                          chckZaokrouhleni, chckTypCeny, chckPrepocitat})
         c->setChecked(false);
@@ -581,27 +582,68 @@ void TfrmImportNastaveni::UpdateSourceControls() {
 
 namespace {
 
-void UpdateRow(TMappingRow& row) {
-    const bool on = row.chck->isChecked();
+// A row the user may not set is greyed whole and shows no value: its column and fixed value are the
+// definition's, and a number there would be a purchase price or a margin he may not see.
+void UpdateRow(TMappingRow& row, bool offered = true) {
+    const bool on = row.chck->isChecked() && offered;
     const bool fixed = row.cbxZdroj->currentIndex() == int(TFieldSource::Fixed);
     QWidget* value = row.edt ? static_cast<QWidget*>(row.edt) : row.cur;
+    row.chck->setEnabled(offered);
     row.cbxColumn->setEnabled(on);
     row.cbxZdroj->setEnabled(on);
     value->setEnabled(on);
     row.cbxColumn->setVisible(!fixed);
     value->setVisible(fixed);
+    const QString why = offered ? QString() : QString::fromUtf8(kPurchasePricingRight);
+    for (QWidget* w : std::initializer_list<QWidget*>{row.chck, row.cbxZdroj, row.cbxColumn, value})
+        w->setToolTip(why);
+}
+
+// Empties what a row the user may not set shows; its values stay the definition's.
+void BlankRow(TMappingRow& row) {
+    if (!row.cbxColumn->currentText().isEmpty()) row.cbxColumn->setEditText(QString());
+    if (row.edt) row.edt->clear();
+    if (row.cur) row.cur->clear();
+}
+
+// Offers a place of a choice box or greys it in the list; the arrow keys pass over a greyed one.
+void OfferPlace(QComboBox* box, int place, bool offered) {
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (QStandardItem* item = model ? model->item(place) : nullptr) item->setEnabled(offered);
+}
+
+// The mapping rows that set a sale price through the purchase price.
+bool PurchasePricingRow(int field) { return field == ifNakCena || field == ifHodnota; }
+
+// Whether the user may choose the setting: the kinds tell how a sale price follows the purchase
+// price, so they are only for a user with the right.
+bool ChoiceOffered(TImportChoice choice) {
+    return MayPriceFromPurchasePrices() ||
+           (choice != TImportChoice::TypHodnota && choice != TImportChoice::ValuePrepocPodle);
 }
 
 }  // namespace
 
 void TfrmImportNastaveni::UpdateItemControls() {
     UpdateSourceControls();
-    for (TMappingRow& row : ItemRows) UpdateRow(row);
-    cbxTypHodnoty->setEnabled(ItemRows[ifHodnota].chck->isChecked());
+    const bool right = MayPriceFromPurchasePrices();
+    for (int f = 0; f < kItemFieldCount; ++f) UpdateRow(ItemRows[f], right || !PurchasePricingRow(f));
+    // Neither kind is shown to a user without the right: they tell how a sale price follows the
+    // purchase price.
+    for (TImportChoice c : {TImportChoice::TypHodnota, TImportChoice::ValuePrepocPodle}) {
+        QComboBox* box = ChoiceBox(c);
+        box->setToolTip(right ? QString() : QString::fromUtf8(kPurchasePricingRight));
+        if (!right && box->currentIndex() != -1) box->setCurrentIndex(-1);
+    }
+    cbxTypHodnoty->setEnabled(ItemRows[ifHodnota].chck->isChecked() && right);
     // A fixed value imported as a rabat is a share of the sale price, up to the whole of it.
     LimitField(*ItemRows[ifHodnota].cur, cbxTypHodnoty->currentIndex() == int(TImportValueKind::Rabat)
                                              ? TValueKind::Rabat
                                              : TValueKind::Percent);
+    // Last of the row's settings: setting a field's limits shows its value again.
+    if (!right)
+        for (int f = 0; f < kItemFieldCount; ++f)
+            if (PurchasePricingRow(f)) BlankRow(ItemRows[f]);
     cbxProdCenaTypCeny->setEnabled(ItemRows[ifProdCena].chck->isChecked());
     btnCenSkup->setEnabled(chckCenSkup->isChecked());
     btnCenSkupX->setEnabled(chckCenSkup->isChecked());
@@ -609,10 +651,15 @@ void TfrmImportNastaveni::UpdateItemControls() {
     cbxZaokrouhleni->setEnabled(chckZaokrouhleni->isChecked());
     cbxTypCeny->setEnabled(chckTypCeny->isChecked());
     cbxPrepocitat->setEnabled(chckPrepocitat->isChecked());
-    // A run of a user without the purchase-price right never writes the kind of a stored item, so
-    // the box is not offered to him. His new items still take the kind the definition holds:
-    // greyed, the box shows that one, and he cannot change it.
-    const bool right = MayPriceFromPurchasePrices();
+    // A user without the right may switch the recalculation off, never on: "ano" is offered to him
+    // only where the definition switched it on already, and a tick of his comes with "ne".
+    const bool mayRecalculate = right || SwitchesRecalculationOn(held_);
+    OfferPlace(cbxPrepocitat, int(TImportRecalculate::Yes), mayRecalculate);
+    if (!mayRecalculate && chckPrepocitat->isChecked() &&
+        cbxPrepocitat->currentIndex() == int(TImportRecalculate::Yes))
+        cbxPrepocitat->setCurrentIndex(int(TImportRecalculate::No));
+    // A run of a user without the purchase-price right never writes the kind of a stored item, and
+    // his new items take the kind the definition holds: the box is not offered to him.
     cbxPrepocPodle->setEnabled(chckPrepocitat->isChecked() && right);
     lblNakupniPravo->setVisible(!right);
 
@@ -712,24 +759,83 @@ TImportDefinition TfrmImportNastaveni::Definition() const {
     d.CheckHledatVeSkup = chckHledatVeSkup->isChecked();
     d.IDSkupHledatV = SearchIn.GroupId();
     for (int f = 0; f < kItemFieldCount; ++f) readRow(ItemRows[f], d.Items[f]);
-    d.TypHodnota = TImportValueKind(cbxTypHodnoty->currentIndex());
-    d.ProdCenaTypCeny = TImportPriceVat(cbxProdCenaTypCeny->currentIndex());
+    // A box showing no choice reads as its first place until the faults are settled below.
+    auto place = [this](TImportChoice c) { return std::max(ChoiceBox(c)->currentIndex(), 0); };
+    d.TypHodnota = TImportValueKind(place(TImportChoice::TypHodnota));
+    d.ProdCenaTypCeny = TImportPriceVat(place(TImportChoice::ProdCenaTypCeny));
     d.CheckNastavNaNove = chckNastavNaNove->isChecked();
     d.CheckCenSkup = chckCenSkup->isChecked();
     d.CenSkupina = edtCenSkup->text();
     d.CheckIdentif = chckIdentif->isChecked();
     d.Identif = edtIdentif->text();
     d.CheckZaokrouhleni = chckZaokrouhleni->isChecked();
-    d.ValueZaokrouhleni = TImportRounding(cbxZaokrouhleni->currentIndex());
+    d.ValueZaokrouhleni = TImportRounding(place(TImportChoice::ValueZaokrouhleni));
     d.CheckTypCeny = chckTypCeny->isChecked();
-    d.ValueTypCeny = TImportPriceVat(cbxTypCeny->currentIndex());
+    d.ValueTypCeny = TImportPriceVat(place(TImportChoice::ValueTypCeny));
     d.CheckPrepocitat = chckPrepocitat->isChecked();
-    d.ValuePrepocitat = TImportRecalculate(cbxPrepocitat->currentIndex());
-    // A user without the right never chooses the kind: it stays as the definition held it, whatever
-    // the greyed box shows.
-    d.ValuePrepocPodle =
-        MayPriceFromPurchasePrices() ? TImportValueKind(cbxPrepocPodle->currentIndex()) : shownPrepocPodle_;
+    d.ValuePrepocitat = TImportRecalculate(place(TImportChoice::ValuePrepocitat));
+    d.ValuePrepocPodle = TImportValueKind(place(TImportChoice::ValuePrepocPodle));
+    // A faulty stored value stays a fault while the setting is used and nothing was picked, so that
+    // the run refuses it and OK asks for a pick; unused, the first place is stored instead.
+    for (int i = 0; i < kImportChoiceCount; ++i) {
+        const auto c = TImportChoice(i);
+        const TImportChoiceFault* fault = ChoiceFault(held_, c);
+        if (fault && ChoiceBox(c)->currentIndex() < 0 && ImportChoiceUsed(d, c))
+            d.ChoiceFaults.push_back(*fault);
+    }
+    if (!MayPriceFromPurchasePrices()) KeepHidden(d);
     return d;
+}
+
+void TfrmImportNastaveni::KeepHidden(TImportDefinition& d) const {
+    for (int f = 0; f < kItemFieldCount; ++f)
+        if (PurchasePricingRow(f)) d.Items[f] = held_.Items[f];
+    d.TypHodnota = held_.TypHodnota;
+    d.ValuePrepocPodle = held_.ValuePrepocPodle;
+    // He may switch the recalculation off, not on.
+    const bool switchedOn = SwitchesRecalculationOn(d) && !SwitchesRecalculationOn(held_);
+    if (switchedOn) {
+        d.CheckPrepocitat = held_.CheckPrepocitat;
+        d.ValuePrepocitat = held_.ValuePrepocitat;
+    }
+    // The faults of what he may not choose are the definition's, as it held them.
+    auto kept = [&](TImportChoice c) {
+        return !ChoiceOffered(c) || (switchedOn && c == TImportChoice::ValuePrepocitat);
+    };
+    std::erase_if(d.ChoiceFaults, [&](const TImportChoiceFault& f) { return kept(f.Choice); });
+    for (const TImportChoiceFault& f : held_.ChoiceFaults)
+        if (kept(f.Choice)) d.ChoiceFaults.push_back(f);
+}
+
+QComboBox* TfrmImportNastaveni::ChoiceBox(TImportChoice choice) const {
+    switch (choice) {
+        case TImportChoice::TypHodnota:
+            return cbxTypHodnoty;
+        case TImportChoice::ProdCenaTypCeny:
+            return cbxProdCenaTypCeny;
+        case TImportChoice::ValueZaokrouhleni:
+            return cbxZaokrouhleni;
+        case TImportChoice::ValueTypCeny:
+            return cbxTypCeny;
+        case TImportChoice::ValuePrepocitat:
+            return cbxPrepocitat;
+        case TImportChoice::ValuePrepocPodle:
+            return cbxPrepocPodle;
+    }
+    return cbxTypHodnoty;
+}
+
+QString DefinitionChoiceFaultsNotice(const QString& name, const std::vector<TImportChoiceFault>& faults) {
+    QStringList lines;
+    QStringList needRight;
+    for (const TImportChoiceFault& f : faults) {
+        lines << ImportChoiceFaultDetail(f.Choice, f.Value);
+        if (!ChoiceOffered(f.Choice))
+            needRight << QString::fromUtf8(kDefinitionChoiceNeedsRight).arg(ImportChoiceCaption(f.Choice));
+    }
+    QString text = QString::fromUtf8(kDefinitionChoiceFaults).arg(name, lines.join('\r'));
+    for (const QString& line : needRight) text += '\r' + line;
+    return text;
 }
 
 void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportType type) {
@@ -738,9 +844,11 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     edtNazevTabulky->setText(def.TableName);
     edtRefPolProgram->setText(def.RefField);
     edtRefPolDB->setText(def.RefDBField);
-    auto setRow = [](TMappingRow& row, const TMappedField& f) {
+    held_ = def;
+    auto setRow = [](TMappingRow& row, const TMappedField& f, bool shown = true) {
         row.chck->setChecked(f.Check);
         row.cbxZdroj->setCurrentIndex(int(f.Source));
+        if (!shown) return;
         if (f.Source == TFieldSource::Column)
             row.cbxColumn->setEditText(f.Column);
         else if (row.cur)
@@ -771,9 +879,16 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     SearchIn.SetGroup(resolved.IDSkupHledatV, names.FilterGroup);
     chckFiltr->setChecked(def.CheckHledatPouzeV);
     chckHledatVeSkup->setChecked(def.CheckHledatVeSkup);
-    for (int f = 0; f < kItemFieldCount; ++f) setRow(ItemRows[f], def.Items[f]);
-    cbxTypHodnoty->setCurrentIndex(int(def.TypHodnota));
-    cbxProdCenaTypCeny->setCurrentIndex(int(def.ProdCenaTypCeny));
+    // What the user may not see never reaches a control.
+    const bool right = MayPriceFromPurchasePrices();
+    for (int f = 0; f < kItemFieldCount; ++f)
+        setRow(ItemRows[f], def.Items[f], right || !PurchasePricingRow(f));
+    // A faulty stored value shows as no choice, for the user to pick one.
+    auto setChoice = [&](TImportChoice c, int place) {
+        ChoiceBox(c)->setCurrentIndex(ChoiceFault(def, c) || !ChoiceOffered(c) ? -1 : place);
+    };
+    setChoice(TImportChoice::TypHodnota, int(def.TypHodnota));
+    setChoice(TImportChoice::ProdCenaTypCeny, int(def.ProdCenaTypCeny));
     chckNastavNaNove->setChecked(def.CheckNastavNaNove);
     chckCenSkup->setChecked(def.CheckCenSkup);
     edtCenSkup->setText(def.CenSkupina);
@@ -781,13 +896,12 @@ void TfrmImportNastaveni::SetDefinition(const TImportDefinition& def, TImportTyp
     chckIdentif->setChecked(def.CheckIdentif);
     edtIdentif->setText(def.Identif);
     chckZaokrouhleni->setChecked(def.CheckZaokrouhleni);
-    cbxZaokrouhleni->setCurrentIndex(int(def.ValueZaokrouhleni));
+    setChoice(TImportChoice::ValueZaokrouhleni, int(def.ValueZaokrouhleni));
     chckTypCeny->setChecked(def.CheckTypCeny);
-    cbxTypCeny->setCurrentIndex(int(def.ValueTypCeny));
+    setChoice(TImportChoice::ValueTypCeny, int(def.ValueTypCeny));
     chckPrepocitat->setChecked(def.CheckPrepocitat);
-    cbxPrepocitat->setCurrentIndex(int(def.ValuePrepocitat));
-    cbxPrepocPodle->setCurrentIndex(int(def.ValuePrepocPodle));
-    shownPrepocPodle_ = def.ValuePrepocPodle;
+    setChoice(TImportChoice::ValuePrepocitat, int(def.ValuePrepocitat));
+    setChoice(TImportChoice::ValuePrepocPodle, int(def.ValuePrepocPodle));
     UpdateItemControls();
 }
 
@@ -913,6 +1027,19 @@ void TfrmImportNastaveni::btnOkClick() {
         ShowInformation(QString::fromUtf8(kNameMissing));
         return;
     }
+    if (TypOperace == TImportType::Items) {
+        // A setting in use whose box shows no choice held a value no box offers: it is stored only
+        // once the user has picked one. One he may not choose stays as the definition held it.
+        const TImportDefinition shown = Definition();
+        for (int i = 0; i < kImportChoiceCount; ++i) {
+            const auto c = TImportChoice(i);
+            QComboBox* box = ChoiceBox(c);
+            if (box->currentIndex() >= 0 || !ChoiceOffered(c) || !ImportChoiceUsed(shown, c)) continue;
+            ShowInformation(QString::fromUtf8(kChoiceNotPicked).arg(ImportChoiceCaption(c)));
+            box->setFocus();
+            return;
+        }
+    }
     auto refPair = [](const TRefEntry& entry, const TMappingRow& row, QString& program, QString& db) {
         program.clear();
         db.clear();
@@ -1002,13 +1129,11 @@ int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImpo
         editor.edtNazev->setText(list.FieldByName("Nazev")->AsString());
         editor.memPopis = list.FieldByName("Popis")->AsString();
         editor.memNastaveni->setPlainText(list.FieldByName("Nastaveni")->AsString());
-        try {
-            editor.LoadImportDefinition(type, true);
-        } catch (const EImportDefinitionFault& e) {
-            // Shown, the faulty value would become whatever the control made of it and be saved so.
-            ShowError(e.Message());
-            return -1;
-        }
+        editor.LoadImportDefinition(type, true);
+        // Shown with no choice in the box, a faulty value is mended by the user's pick; he is told
+        // which, before the card.
+        if (!editor.ShownChoiceFaults().empty())
+            ShowWarning(DefinitionChoiceFaultsNotice(editor.edtNazev->text(), editor.ShownChoiceFaults()));
     }
     editor.btnOk->setEnabled(!editor.DefinitionReadOnly);
     // The definition is written from the window's OK: a database error the write cannot wait out

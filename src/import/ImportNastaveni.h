@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "import/ImportDefinition.h"
 #include "platform/ui/VnDialog.h"
@@ -131,8 +132,16 @@ public:
     void LoadImportDefinition(TImportType type, bool openSource);
     // Replaces the raw text by the text written from the controls (kinds 0 and 1 only).
     void SaveImportDefinition(TImportType type);
-    // The definition as the controls show it.
+    // The definition as the controls show it. What a user without the purchase-price right may not
+    // see or choose is the definition's as it was shown, whatever the greyed controls hold; a box
+    // that shows no choice keeps its stored fault while its setting is used, and takes its first
+    // place while it is not.
     TImportDefinition Definition() const;
+    // The stored choices of the definition shown that are none of their box's places; their boxes
+    // show no choice.
+    const std::vector<TImportChoiceFault>& ShownChoiceFaults() const { return held_.ChoiceFaults; }
+    // The box of a choice.
+    QComboBox* ChoiceBox(TImportChoice choice) const;
     // Shows the definition in the controls (the sheet and group names looked up in the price list).
     void SetDefinition(const TImportDefinition& def, TImportType type);
 
@@ -175,9 +184,12 @@ private:
     // The definition as it would be saved (name, note and text), to tell whether it changed.
     QString SavedForm() const;
 
-    // The kind of the recalculation the definition was shown with. A user who may not choose it
-    // saves this one, whatever the greyed box shows.
-    TImportValueKind shownPrepocPodle_ = TImportValueKind::Margin;
+    // Puts back into def what the user may not see or choose, as the definition held it.
+    void KeepHidden(TImportDefinition& def) const;
+
+    // The definition as it was shown (the defaults for a new one). A user without the purchase-price
+    // right saves from it what he may not see or choose, and a box that shows no choice its fault.
+    TImportDefinition held_;
     // The definition as the window showed it, and the file whose columns the lists hold.
     QString shownForm_;
     QString columnsFile_;
@@ -193,6 +205,20 @@ enum class TDefinitionAction { New, Edit, Copy };
 // stopped on an error.
 class TfrmImportMain;
 int EditImportDefinition(TfrmImportMain& wizard, TDefinitionAction action, TImportType type);
+
+// What the card says of a definition that holds a value no box offers, as it shows it (%1 its name,
+// %2 a line for each setting); the setting's box shows no choice until the user picks one.
+inline constexpr const char* kDefinitionChoiceFaults =
+    "Definice importu \"%1\" obsahuje hodnotu, kterou žádná volba nenabízí:\r%2\rPole takového nastavení "
+    "nemá vybranou žádnou hodnotu: vyberte platnou a definici uložte. Dokud je nastavení zapnuté, import "
+    "podle definice nelze spustit.";
+// Added for a user who may not choose the setting (%1 its name).
+inline constexpr const char* kDefinitionChoiceNeedsRight =
+    "Nastavení \"%1\" může vybrat jen uživatel s právem \"zobrazovat nákupní ceny\".";
+// OK with a used setting whose box shows no choice (%1 the setting).
+inline constexpr const char* kChoiceNotPicked = "Vyberte prosím hodnotu nastavení \"%1\".";
+// The notice for a definition of that name holding the faults.
+QString DefinitionChoiceFaultsNotice(const QString& name, const std::vector<TImportChoiceFault>& faults);
 
 // The question before a changed definition is left without saving.
 inline constexpr const char* kLeaveDefinitionQuestion = "Opustit definici importu bez uložení ?";

@@ -145,6 +145,8 @@ inline constexpr const char* kImportPurchaseValues =
     "Definice importu nastavuje položkám nákupní cenu, pevnou marži nebo pevný rabat, nebo automatický "
     "přepočet prodejní ceny podle nich.";
 inline constexpr const char* kItemRunPurchaseRefused = "!CHYBA - ";
+// The lead of the line that refuses a definition whose used setting holds a value no box offers.
+inline constexpr const char* kItemRunChoiceRefused = "!CHYBA - ";
 
 // Addresses.
 inline constexpr const char* kAddressRunHeading = "Import adresáře";

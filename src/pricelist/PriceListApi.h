@@ -52,6 +52,13 @@ TZaok ZaokOf(int stored);
 int ZaokDecimals(TZaok zaok);
 // The choice-box texts, indexed by the setting's value.
 QStringList ZaokTexts();
+// The texts of a choice box kept as a list of literals, in their order.
+template <size_t N>
+QStringList TextsOf(const char* const (&texts)[N]) {
+    QStringList list;
+    for (const char* text : texts) list << QString::fromUtf8(text);
+    return list;
+}
 
 // What CalcVat gives back: the price without VAT, the price with VAT, or the VAT itself.
 enum class TVatKind : int {

@@ -25,13 +25,6 @@ const char* const kLevelStartTexts[] = {"zákl. prodejní", "nákupní"};
 // The rule that derives an item's or a price group's base sale price from the purchase price.
 const char* const kValueRuleTexts[] = {"pevné marže", "pevného rabatu"};
 
-template <size_t N>
-QStringList TextsOf(const char* const (&texts)[N]) {
-    QStringList list;
-    for (const char* text : texts) list << QString::fromUtf8(text);
-    return list;
-}
-
 }  // namespace
 
 TZaok ZaokOf(int stored) {

@@ -91,6 +91,7 @@ enum class TRoute {
     RepriceFiltered,  // the same over the items of one VAT rate, chosen on the scope page
     RepriceMarked,    // the same over the items marked in the price list, from its bulk operations
     Import,           // the item import of a definition that sets the price group
+    ImportNew,        // the same, its file's item found nowhere and made a new item
     GroupCard,        // the card of the item's group, "vlastní" flipped
 };
 
@@ -110,6 +111,8 @@ const char* RouteName(TRoute route) {
             return "repricing of marked items";
         case TRoute::Import:
             return "item import";
+        case TRoute::ImportNew:
+            return "item import, new item";
         case TRoute::GroupCard:
             return "group card, vlastni flipped";
     }
@@ -122,6 +125,9 @@ struct TCase {
     const char* from;  // the group the item is under, "" for none
     const char* to;    // the group moved to ("" for none); the group card flips this one
 };
+
+// The routes whose moved item is a new one.
+bool NewItemRoute(TRoute route) { return route == TRoute::CardNew || route == TRoute::ImportNew; }
 
 bool Repricing(TRoute route) {
     return route == TRoute::RepriceAll || route == TRoute::RepriceFiltered || route == TRoute::RepriceMarked;
@@ -160,6 +166,10 @@ std::vector<TCase> Cases() {
          {TCase{TRoute::CardPick, 4, "", "NAK30"}, TCase{TRoute::RepriceAll, 4, "", "NAK30"},
           TCase{TRoute::Import, 4, "", "NAK30"}, TCase{TRoute::GroupCard, 4, "NAK30", "NAK30"}})
         cases.push_back(c);
+    // A new item of the import, its sale price of 123 without VAT from the file, under each kind of
+    // group; the definition sets none of the settings hidden from the clerk.
+    for (const char* to : {"VLAST", "KIND", "NAK50", "RAB", "NAK30"})
+        cases.push_back({TRoute::ImportNew, 3, "", to});
     // The group card: unticking "vlastní" on the group the item is under imposes the group's figures,
     // and ticking it back leaves the item what the group gave it.
     for (const TCase& c :
@@ -466,12 +476,16 @@ protected:
     }
 
     // The firm's item definition made to find the item by its code and put it under the group, run
-    // from "Import dat" on a file of that one item; the refusal is the protocol's.
+    // from "Import dat" on a file of that one item; the refusal is the protocol's. For a new item the
+    // file holds another code with a sale price, which the definition makes a new item of.
     bool ByTheImport(const TCase& c) {
+        const bool isNew = c.route == TRoute::ImportNew;
         QFile file(csv_);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(
-            QString::fromUtf8("Kód;Název\n%1;%2\n").arg(kItemCode, QString::fromUtf8(kItemName)).toUtf8());
+        file.write(isNew ? QString::fromUtf8("Kód;Název;Cena\nN1;Nová z importu;123\n").toUtf8()
+                         : QString::fromUtf8("Kód;Název\n%1;%2\n")
+                               .arg(kItemCode, QString::fromUtf8(kItemName))
+                               .toUtf8());
         file.close();
         TImportDefinition d;
         d.Source = TImportSourceKind::Text;
@@ -483,6 +497,12 @@ protected:
         d.Items[ifPopis] = {true, TFieldSource::Column, QString::fromUtf8("Název"), {}, 0};
         d.CheckCenSkup = true;
         d.CenSkupina = QString::fromLatin1(c.to);
+        if (isNew) {
+            d.CheckNovaPolozka = true;
+            d.IDListu = sheet_;
+            d.IDSkup = group_;
+            d.Items[ifProdCena] = {true, TFieldSource::Column, "Cena", {}, 0};
+        }
         TADOQuery q(&MainData().ADOConAgenda);
         q.SetSQL("UPDATE Import SET Nastaveni = :Nastaveni WHERE TypOperace = 0");
         q.Parameters().ParamByName("Nastaveni")->Value = WriteImportDefinition(d, TImportType::Items);
@@ -550,7 +570,7 @@ protected:
             TScriptedDialogs dialogs;
             if (refusal) {
                 // The import's refusal is its protocol's.
-                if (c.route != TRoute::Import)
+                if (c.route != TRoute::Import && c.route != TRoute::ImportNew)
                     dialogs.ExpectInformation(QString::fromUtf8(kPurchasePricingRight));
             } else if (Repricing(c.route)) {
                 dialogs.ExpectInformation(QString::fromUtf8(kRepriceDone));
@@ -572,6 +592,7 @@ protected:
                     refused = InTheRepricing(c, list, dialogs);
                     break;
                 case TRoute::Import:
+                case TRoute::ImportNew:
                     refused = ByTheImport(c);
                     break;
                 case TRoute::GroupCard:
@@ -586,8 +607,8 @@ protected:
             return;
         }
         // The move was made: the item under its new group, or the group flipped.
-        const int moved = c.route == TRoute::CardNew ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
-        if (c.route == TRoute::CardNew) {
+        const int moved = NewItemRoute(c.route) ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
+        if (NewItemRoute(c.route)) {
             ASSERT_GT(moved, lastId);
         }
         if (c.route == TRoute::GroupCard) {
@@ -607,7 +628,7 @@ protected:
         RecalculateEverything();
         const TStored after = Stored(moved);
         const bool change =
-            c.route == TRoute::CardNew ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after);
+            NewItemRoute(c.route) ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after);
         if (const std::optional<bool> known = Known(c); owner && known) {
             EXPECT_EQ(change, *known) << "the owner's move";
         }

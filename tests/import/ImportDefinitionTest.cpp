@@ -174,70 +174,91 @@ int Stored(const TImportDefinition& d, TImportChoice choice) {
 }
 
 // Only a place of the setting's choice box is taken; any other text would be one value to the card
-// and another to the run, and an item would store a number no card offers, so the definition is
-// refused with the setting, its key, the value as stored and the places the box has named. A
-// missing key takes the first place.
-TEST(ImportDefinitionTest, AStoredChoiceOutsideItsBoxIsRefusedAndNamed) {
+// and another to the run, and an item would store a number no card offers. Such a value is read as a
+// fault with the value as stored, named with the setting, its key and the places the box has, and
+// written back as it stood; the definition is refused only while the run reads the setting (its box
+// ticked). A missing key takes the first place.
+TEST(ImportDefinitionTest, AStoredChoiceOutsideItsBoxIsAFaultOnlyWhereTheRunReadsIt) {
     using C = TImportChoice;
     struct Case {
         C choice;
         const char* value;  // null: the key is missing
-        int expected;       // -1: refused
+        int expected;       // -1: a fault
+        const char* tick;   // the box that makes the run read the setting
     };
     const Case kCases[] = {
-        {C::ValuePrepocitat, "0", 0},
-        {C::ValuePrepocitat, " 1 ", 1},
-        {C::ValuePrepocitat, nullptr, 0},
-        {C::ValuePrepocitat, "2", -1},
-        {C::ValuePrepocitat, "-1", -1},
-        {C::ValuePrepocitat, "ne", -1},
-        {C::ValuePrepocitat, "", -1},
-        {C::ValuePrepocitat, "0,5", -1},
-        {C::ValuePrepocPodle, "1", 1},
-        {C::ValuePrepocPodle, nullptr, 0},
-        {C::ValuePrepocPodle, "7", -1},
-        {C::TypHodnota, "1", 1},
-        {C::TypHodnota, "2", -1},
-        {C::ProdCenaTypCeny, "1", 1},
-        {C::ProdCenaTypCeny, "-1", -1},
-        {C::ValueTypCeny, "1", 1},
-        {C::ValueTypCeny, "s daní", -1},
+        {C::ValuePrepocitat, "0", 0, "CheckPrepocitat"},
+        {C::ValuePrepocitat, " 1 ", 1, "CheckPrepocitat"},
+        {C::ValuePrepocitat, nullptr, 0, "CheckPrepocitat"},
+        {C::ValuePrepocitat, "2", -1, "CheckPrepocitat"},
+        {C::ValuePrepocitat, "-1", -1, "CheckPrepocitat"},
+        {C::ValuePrepocitat, "ne", -1, "CheckPrepocitat"},
+        {C::ValuePrepocitat, "", -1, "CheckPrepocitat"},
+        {C::ValuePrepocitat, "0,5", -1, "CheckPrepocitat"},
+        {C::ValuePrepocPodle, "1", 1, "CheckPrepocitat"},
+        {C::ValuePrepocPodle, nullptr, 0, "CheckPrepocitat"},
+        {C::ValuePrepocPodle, "7", -1, "CheckPrepocitat"},
+        {C::TypHodnota, "1", 1, "CheckHodnota"},
+        {C::TypHodnota, "2", -1, "CheckHodnota"},
+        {C::ProdCenaTypCeny, "1", 1, "CheckProdCena"},
+        {C::ProdCenaTypCeny, "-1", -1, "CheckProdCena"},
+        {C::ValueTypCeny, "1", 1, "CheckTypCeny"},
+        {C::ValueTypCeny, "s daní", -1, "CheckTypCeny"},
         // Rounding has three places: 2 is one of them, 3 is not.
-        {C::ValueZaokrouhleni, "2", 2},
-        {C::ValueZaokrouhleni, "3", -1},
+        {C::ValueZaokrouhleni, "2", 2, "CheckZaokrouhleni"},
+        {C::ValueZaokrouhleni, "3", -1, "CheckZaokrouhleni"},
     };
     for (const Case& c : kCases) {
         const QString key = ImportChoiceKey(c.choice);
         SCOPED_TRACE((key + "=" + (c.value ? c.value : "(missing)")).toStdString());
-        // Refused with every box unchecked too: a faulty value is faulty whether it is used or not.
-        QString text = "CheckTypCeny=0\r\nCheckZaokrouhleni=0\r\nCheckPrepocitat=0";
-        // The key in another letter case: keys are read in any.
-        if (c.value) text += "\r\n" + key.toLower() + "=" + QString::fromUtf8(c.value);
-        // Every place held before is one the text does not give, so a kept value would show.
-        TImportDefinition d;
-        d.TypHodnota = TImportValueKind::Rabat;
-        d.ProdCenaTypCeny = TImportPriceVat::WithVat;
-        d.ValueZaokrouhleni = TImportRounding::WholeCrowns;
-        d.ValueTypCeny = TImportPriceVat::WithVat;
-        d.ValuePrepocitat = TImportRecalculate::No;
-        d.ValuePrepocPodle = TImportValueKind::Rabat;
-        if (c.expected >= 0) {
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+            QString text = QString("%1=%2").arg(c.tick).arg(ticked ? "-1" : "0");
+            // The key in another letter case: keys are read in any.
+            if (c.value) text += "\r\n" + key.toLower() + "=" + QString::fromUtf8(c.value);
+            // Every place held before is one the text does not give, so a kept value would show.
+            TImportDefinition d;
+            d.TypHodnota = TImportValueKind::Rabat;
+            d.ProdCenaTypCeny = TImportPriceVat::WithVat;
+            d.ValueZaokrouhleni = TImportRounding::WholeCrowns;
+            d.ValueTypCeny = TImportPriceVat::WithVat;
+            d.ValuePrepocitat = TImportRecalculate::No;
+            d.ValuePrepocPodle = TImportValueKind::Rabat;
             ParseImportDefinition(text, TImportType::Items, d);
-            EXPECT_EQ(Stored(d, c.choice), c.expected);
-            continue;
-        }
-        try {
-            ParseImportDefinition(text, TImportType::Items, d);
-            ADD_FAILURE() << "not refused";
-        } catch (const EImportDefinitionFault& e) {
+            const TImportChoiceFault* fault = ChoiceFault(d, c.choice);
+            const TImportChoiceFault* used = UsedChoiceFault(d);
+            if (c.expected >= 0) {
+                EXPECT_EQ(Stored(d, c.choice), c.expected);
+                EXPECT_EQ(fault, nullptr);
+                EXPECT_EQ(used, nullptr);
+                continue;
+            }
+            ASSERT_NE(fault, nullptr);
             const QString value = QString::fromUtf8(c.value);
-            EXPECT_EQ(e.Message(), ImportChoiceFault(c.choice, value));
-            EXPECT_TRUE(e.Message().contains("(" + key + ")"));
-            EXPECT_TRUE(e.Message().contains("\"" + value + "\""));
-            // Every place is named with the text the user picks it by.
+            EXPECT_EQ(fault->Value, value);
+            EXPECT_EQ(used, ticked ? fault : nullptr);
+            // The definition is written back with the value as it stood, under the key's own spelling.
+            const QStringList lines = WriteImportDefinition(d, TImportType::Items).split("\r\n");
+            EXPECT_TRUE(lines.contains(key + "=" + value));
+            // The message names the setting, the key, the value and every place by its text.
+            const QString message = ImportChoiceFault(c.choice, value);
+            EXPECT_TRUE(message.contains("(" + key + ")"));
+            EXPECT_TRUE(message.contains("\"" + value + "\""));
+            EXPECT_TRUE(message.contains("\"" + ImportChoiceCaption(c.choice) + "\""));
             const QStringList places = ImportChoiceTexts(c.choice);
             for (int i = 0; i < places.size(); ++i)
-                EXPECT_TRUE(e.Message().contains(QString("%1 (%2)").arg(i).arg(places[i]))) << i;
+                EXPECT_TRUE(message.contains(QString("%1 (%2)").arg(i).arg(places[i]))) << i;
         }
     }
+}
+
+// A faulty stored "ano"/"ne" switches no recalculation on, whatever place its field holds: the gate
+// that asks for the purchase-price right and the run read the switch the same way.
+TEST(ImportDefinitionTest, AFaultyRecalculationValueSwitchesNothingOn) {
+    TImportDefinition d;
+    ParseImportDefinition("CheckPrepocitat=-1\r\nValuePrepocitat=x", TImportType::Items, d);
+    EXPECT_EQ(d.ValuePrepocitat, TImportRecalculate::Yes);
+    EXPECT_FALSE(SwitchesRecalculationOn(d));
+    ParseImportDefinition("CheckPrepocitat=-1\r\nValuePrepocitat=0", TImportType::Items, d);
+    EXPECT_TRUE(SwitchesRecalculationOn(d));
 }

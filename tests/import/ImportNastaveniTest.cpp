@@ -13,11 +13,14 @@
 #include <QTest>
 
 #include "common/ActiveWindow.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "import/ImportMain.h"
 #include "import/ImportNastaveni.h"
+#include "import/ImportRun.h"
 #include "import/ImportSources.h"
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
@@ -299,9 +302,9 @@ TEST_F(ImportNastaveniTest, AFixedRabatTakesAtMostTheWholePrice) {
 }
 
 // A clerk's run never writes the kind of the recalculation into a stored item, and his new items take
-// the kind the definition holds: the box is greyed for him, whatever the recalculation box is set
-// to, a key does not change it, and his save keeps the kind that was stored. The label says which
-// right it takes. The owner chooses the kind.
+// the kind the definition holds: the box is greyed for him and shows none, whatever the recalculation
+// box is set to, a key does not change it, and his save keeps the kind that was stored. The label
+// says which right it takes. The owner chooses the kind.
 TEST_F(ImportNastaveniTest, TheKindOfTheRecalculationIsGreyedForAClerkAndKeptOnHisSave) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -318,7 +321,7 @@ TEST_F(ImportNastaveniTest, TheKindOfTheRecalculationIsGreyedForAClerkAndKeptOnH
         editor_->LoadImportDefinition(TImportType::Items, false);
         ASSERT_TRUE(ShowActive(editor_.get()));
         QComboBox* kind = editor_->cbxPrepocPodle;
-        EXPECT_EQ(kind->currentIndex(), int(TImportValueKind::Rabat));
+        EXPECT_EQ(kind->currentIndex(), right ? int(TImportValueKind::Rabat) : -1);
         EXPECT_EQ(kind->isEnabled(), right);
         EXPECT_EQ(editor_->lblNakupniPravo->isVisible(), !right);
         EXPECT_EQ(editor_->lblNakupniPravo->text(), QString::fromUtf8(kPurchasePricingRight));
@@ -329,7 +332,7 @@ TEST_F(ImportNastaveniTest, TheKindOfTheRecalculationIsGreyedForAClerkAndKeptOnH
         EXPECT_EQ(kind->isEnabled(), right);
         QTest::keyClick(kind, Qt::Key_Up);
         const TImportValueKind chosen = right ? TImportValueKind::Margin : TImportValueKind::Rabat;
-        EXPECT_EQ(kind->currentIndex(), int(chosen));
+        EXPECT_EQ(kind->currentIndex(), right ? int(chosen) : -1);
         // Whatever a greyed box comes to show, the clerk's save is not read from it.
         if (!right) kind->setCurrentIndex(int(TImportValueKind::Margin));
         editor_->SaveImportDefinition(TImportType::Items);
@@ -339,4 +342,177 @@ TEST_F(ImportNastaveniTest, TheKindOfTheRecalculationIsGreyedForAClerkAndKeptOnH
         EXPECT_EQ(saved.ValuePrepocitat, TImportRecalculate::No);
     }
     editor_->hide();
+}
+
+namespace {
+
+// Every text the window shows in its entry fields and choice boxes.
+QStringList ShownTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QLineEdit* e : window.findChildren<QLineEdit*>())
+        if (e->isVisibleTo(&window)) texts << e->text();
+    for (const QComboBox* c : window.findChildren<QComboBox*>())
+        if (c->isVisibleTo(&window)) texts << c->currentText();
+    return texts;
+}
+
+}  // namespace
+
+// A clerk's definition card, opened to add, to edit or to copy, shows nothing of the purchase price,
+// the fixed margin or rabat and the kind of the recalculation, and offers none of them: the rows and
+// boxes are greyed with the right named, and his keys change nothing there. He may switch the
+// recalculation off, never on: a tick of his comes with "ne", and "ano" is not among the choices. His
+// save keeps what the definition held of all that, a new definition of his has it off. The owner's
+// card shows and sets it all.
+TEST_F(ImportNastaveniTest, AClerksCardShowsAndSetsNothingThatPricesFromThePurchasePrice) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    const QString csv = WriteFile("dodavatel.csv", "Kod;Nazev;Cena\nA1;Kabel;12.5\n");
+    TImportDefinition held;
+    held.Source = TImportSourceKind::Text;
+    held.FileName = csv;
+    held.TableName = "dodavatel#csv";
+    held.IDListu = Id("Sklady", "Elektroinstalace");
+    held.IDSkup = Id("Skupiny", QString::fromUtf8("Kabely a vodiče"));
+    held.Items[ifKatalog] = {true, TFieldSource::Column, "Kod", {}, 0};
+    held.Items[ifProdCena] = {true, TFieldSource::Column, "Cena", {}, 0};
+    // OK stores the pair of the reference entry's row, matching or not.
+    held.RefField = "KATALOG";
+    held.RefDBField = "Kod";
+    // Stored by the owner, unticked, as figures to take up later.
+    held.Items[ifNakCena] = {false, TFieldSource::Fixed, {}, {}, 12.5L};
+    held.Items[ifHodnota] = {false, TFieldSource::Fixed, {}, {}, 20};
+    held.TypHodnota = TImportValueKind::Rabat;
+    held.ValuePrepocPodle = TImportValueKind::Rabat;
+    const QString heldText = WriteImportDefinition(held, TImportType::Items);
+    MainData().ADOConAgenda.Execute(
+        "INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES (0, :Nastaveni, 'Dodavatel', '')",
+        TParamValues{{"Nastaveni", heldText}});
+    const int heldId = MainData().ADOConAgenda.LastInsertId();
+    auto storedText = [](int id) {
+        TADOQuery q(&MainData().ADOConAgenda);
+        q.SetSQL("SELECT Nastaveni FROM Import WHERE ID = " + QString::number(id));
+        q.Open();
+        return q.Fields()[0]->AsString();
+    };
+    editor_.reset();
+    TfrmImportMain wizard;
+    wizard.LoadDefinitionList();
+    wizard.ShowPage(TfrmImportMain::tsVyberDef);
+
+    Session().CurrentUser.NakupniCeny_AR = false;
+    for (const TDefinitionAction action :
+         {TDefinitionAction::New, TDefinitionAction::Edit, TDefinitionAction::Copy}) {
+        SCOPED_TRACE(int(action));
+        // Each card starts from the definition as the owner stored it.
+        MainData().ADOConAgenda.Execute(
+            "UPDATE Import SET Nastaveni = :Nastaveni WHERE ID = " + QString::number(heldId),
+            TParamValues{{"Nastaveni", heldText}});
+        ASSERT_TRUE(wizard.adqImportDef.Locate("ID", heldId));
+        const TImportDefinition before = action == TDefinitionAction::New ? TImportDefinition() : held;
+        TScriptedDialogs dialogs;
+        TModalDriver driver;
+        driver.On<TfrmImportNastaveni>([&](TfrmImportNastaveni& editor) {
+            const QString right = QString::fromUtf8(kPurchasePricingRight);
+            EXPECT_TRUE(editor.lblNakupniPravo->isVisible());
+            for (int f : {ifNakCena, ifHodnota}) {
+                const TMappingRow& row = editor.ItemRows[f];
+                SCOPED_TRACE(ItemFieldStem(f).toStdString());
+                for (QWidget* w : std::initializer_list<QWidget*>{row.chck, row.cbxZdroj, row.cur}) {
+                    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+                    EXPECT_EQ(w->toolTip(), right) << w->objectName().toStdString();
+                }
+                EXPECT_TRUE(row.cur->text().isEmpty());
+            }
+            for (QComboBox* box : {editor.cbxTypHodnoty, editor.cbxPrepocPodle}) {
+                EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+                EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+            }
+            // Not a figure of them anywhere in the window.
+            for (const QString& text : ShownTexts(editor)) {
+                EXPECT_FALSE(text.contains("12,5")) << text.toStdString();
+                EXPECT_FALSE(text.contains("20,00")) << text.toStdString();
+            }
+            // His keys: on the greyed rows and boxes, and on the recalculation, which he ticks.
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     editor.ItemRows[ifNakCena].chck, editor.ItemRows[ifHodnota].chck, editor.cbxTypHodnoty})
+                QTest::keyClick(w, Qt::Key_Space);
+            QTest::keyClick(editor.cbxTypHodnoty, Qt::Key_Down);
+            editor.chckPrepocitat->setFocus();
+            QTest::keyClick(editor.chckPrepocitat, Qt::Key_Space);
+            EXPECT_TRUE(editor.chckPrepocitat->isChecked());
+            EXPECT_EQ(editor.cbxPrepocitat->currentIndex(), int(TImportRecalculate::No));
+            EXPECT_TRUE(editor.cbxPrepocitat->isEnabled());
+            editor.cbxPrepocitat->setFocus();
+            QTest::keyClick(editor.cbxPrepocitat, Qt::Key_Up);
+            QTest::keyClick(editor.cbxPrepocitat, Qt::Key_Home);
+            EXPECT_EQ(editor.cbxPrepocitat->currentIndex(), int(TImportRecalculate::No));
+            QTest::keyClick(editor.cbxPrepocPodle, Qt::Key_Down);
+            EXPECT_FALSE(editor.ItemRows[ifNakCena].chck->isChecked());
+            EXPECT_FALSE(editor.ItemRows[ifHodnota].chck->isChecked());
+            if (action == TDefinitionAction::New) {
+                editor.edtNazev->setText("Nova");
+                editor.Target.SetSheet(held.IDListu, QString());
+                editor.Target.SetGroup(held.IDSkup, QString());
+            }
+            editor.btnOk->click();
+        });
+        ASSERT_EQ(EditImportDefinition(wizard, action, TImportType::Items), 0);
+        driver.Verify();
+        dialogs.Verify();
+        const int savedId =
+            action == TDefinitionAction::Edit ? heldId : MainData().ADOConAgenda.LastInsertId();
+        TImportDefinition saved;
+        ParseImportDefinition(storedText(savedId), TImportType::Items, saved);
+        // He switched the recalculation off, which is his to do; nothing else of it changed.
+        EXPECT_TRUE(saved.CheckPrepocitat);
+        EXPECT_EQ(saved.ValuePrepocitat, TImportRecalculate::No);
+        for (int f : {ifNakCena, ifHodnota}) {
+            SCOPED_TRACE(ItemFieldStem(f).toStdString());
+            EXPECT_EQ(saved.Items[f].Check, before.Items[f].Check);
+            EXPECT_EQ(saved.Items[f].Source, before.Items[f].Source);
+            EXPECT_EQ(saved.Items[f].Number, before.Items[f].Number);
+        }
+        EXPECT_EQ(saved.TypHodnota, before.TypHodnota);
+        EXPECT_EQ(saved.ValuePrepocPodle, before.ValuePrepocPodle);
+        EXPECT_FALSE(ImportPurchasePricing(saved).NeedsRight());
+        if (action == TDefinitionAction::Edit) {
+            saved.CheckPrepocitat = held.CheckPrepocitat;
+            saved.ValuePrepocitat = held.ValuePrepocitat;
+            EXPECT_EQ(WriteImportDefinition(saved, TImportType::Items).toStdString(), heldText.toStdString());
+        }
+    }
+
+    // The owner's card shows the figures and sets them.
+    Session().CurrentUser.NakupniCeny_AR = true;
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Import SET Nastaveni = :Nastaveni WHERE ID = " + QString::number(heldId),
+        TParamValues{{"Nastaveni", heldText}});
+    ASSERT_TRUE(wizard.adqImportDef.Locate("ID", heldId));
+    TScriptedDialogs dialogs;
+    TModalDriver driver;
+    driver.On<TfrmImportNastaveni>([&](TfrmImportNastaveni& editor) {
+        EXPECT_FALSE(editor.lblNakupniPravo->isVisible());
+        TMappingRow& row = editor.ItemRows[ifNakCena];
+        EXPECT_EQ(row.cur->Value(), 12.5L);
+        EXPECT_EQ(editor.ItemRows[ifHodnota].cur->Value(), 20);
+        EXPECT_EQ(editor.cbxTypHodnoty->currentIndex(), int(TImportValueKind::Rabat));
+        row.chck->setFocus();
+        QTest::keyClick(row.chck, Qt::Key_Space);
+        EXPECT_TRUE(row.cur->isEnabled());
+        editor.chckPrepocitat->setFocus();
+        QTest::keyClick(editor.chckPrepocitat, Qt::Key_Space);
+        EXPECT_EQ(editor.cbxPrepocitat->currentIndex(), int(TImportRecalculate::Yes));
+        editor.cbxPrepocPodle->setFocus();
+        QTest::keyClick(editor.cbxPrepocPodle, Qt::Key_Up);
+        editor.btnOk->click();
+    });
+    ASSERT_EQ(EditImportDefinition(wizard, TDefinitionAction::Edit, TImportType::Items), 0);
+    driver.Verify();
+    TImportDefinition saved;
+    ParseImportDefinition(storedText(heldId), TImportType::Items, saved);
+    EXPECT_TRUE(saved.Items[ifNakCena].Check);
+    EXPECT_EQ(saved.Items[ifNakCena].Number, 12.5L);
+    EXPECT_TRUE(SwitchesRecalculationOn(saved));
+    EXPECT_EQ(saved.ValuePrepocPodle, TImportValueKind::Margin);
 }

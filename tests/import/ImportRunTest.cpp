@@ -685,11 +685,12 @@ TEST_F(ImportRunTest, DecliningTheCancelGoesOnWithTheNextRow) {
     EXPECT_TRUE(protocol.lines.contains(QString::fromUtf8("  + přidáno nových záznamů: 4")));
 }
 
+// ... or on a setting the run reads that holds a value no box offers.
 TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
     struct Case {
         const char* name;
         std::function<void(TImportDefinition&)> change;
-        const char* line;
+        QString line;
     };
     const Case kCases[] = {
         {"group gone", [](TImportDefinition& d) { d.IDSkup = 999; }, kItemRunNoTarget},
@@ -707,6 +708,12 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
          },
          kItemRunNoFilterGroup},
         {"file gone", [](TImportDefinition& d) { d.FileName += ".missing"; }, kRunFileMissing},
+        {"rounding stored as 9",
+         [](TImportDefinition& d) {
+             d.CheckZaokrouhleni = true;
+             d.ChoiceFaults.push_back({TImportChoice::ValueZaokrouhleni, "9"});
+         },
+         QString::fromUtf8(kItemRunChoiceRefused) + ImportChoiceFault(TImportChoice::ValueZaokrouhleni, "9")},
     };
     const QStringList before = Dump("Zasoby");
     for (const Case& c : kCases) {
@@ -715,7 +722,7 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
         c.change(d);
         TRecordedProtocol protocol;
         EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
-        EXPECT_EQ(protocol.lines.last(), QString::fromUtf8(c.line));
+        EXPECT_EQ(protocol.lines.last(), c.line);
         EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
     }
     EXPECT_EQ(Dump("Zasoby"), before);
