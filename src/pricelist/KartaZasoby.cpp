@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -563,6 +564,12 @@ void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
     TakeFieldValues();
+    // A sale price locked as the recalculation's is priced by it from every choice that prices it:
+    // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
+    if (SalePriceLocked()) {
+        PriceAsRecalculation();
+        return;
+    }
     Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     ShowPrices(source);
     RecalcItemPriceLevels();
@@ -593,10 +600,82 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
     if (!TakePricingTexts()) return;
     ChangeOrRefuse([this] {
         TakeFieldValues();
+        // Who cannot see the item's switch and figures, nor whether its group takes them away, gets
+        // the recalculation itself: by the item's own switch the button would set a price from the
+        // purchase price that the group's settings never set, or leave one that they do set.
+        if (!PurchasePricesShown()) {
+            PriceAsRecalculation();
+            return;
+        }
         if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
         RecalcItemPrices(TRecalcKind::SecondVariant);
         RecalcItemPriceLevels();
     });
+}
+
+namespace {
+
+// An item's stored price columns by their names: the card's values as OK stores them, or the values
+// a recalculation would store.
+TItemPriceRow PriceRowOf(const std::function<QVariant(const QString&)>& column) {
+    TItemPriceRow row;
+    row.Chyba = column("Chyba").toBool();
+    row.Zaok = column("Zaok").toInt();
+    row.Prepocitat = column("Prepocitat").toBool();
+    row.SazbaDPH = column("SazbaDPH").toDouble();
+    row.SDPH = column("SDPH").toBool();
+    row.NakCena = column("NakCena").toDouble();
+    row.Marze = column("Marze").toDouble();
+    row.Rabat = column("Rabat").toDouble();
+    row.TypHodnoty = column("TypHodnoty").toInt();
+    row.PrCenaSDPH = column("PrCenaSDPH").toDouble();
+    row.PrCenaBDPH = column("PrCenaBDPH").toDouble();
+    row.CenSkupina = column("CenSkupina").toString();
+    for (int i = 0; i < 3; ++i) {
+        const QString slot = QString::number(i + 1);
+        row.CenHlad[i] = column("CenHlad" + slot).toString();
+        row.PrCenaSDPHSlot[i] = column("PrCenaSDPH" + slot).toDouble();
+        row.PrCenaBDPHSlot[i] = column("PrCenaBDPH" + slot).toDouble();
+    }
+    return row;
+}
+
+}  // namespace
+
+void TfrmKartaZasoby::PriceAsRecalculation() {
+    const TParamValues card = Calc.PriceParams();
+    const TItemPriceRow stored = PriceRowOf([&card](const QString& name) {
+        for (const auto& [param, value] : card)
+            if (param == name) return value;
+        return QVariant();
+    });
+    // The run reads the groups and their rules as a repricing reads them, by the code the item will
+    // carry, and closes again what it opened: the card's own windows open them as they need them.
+    TADOQuery& groups = MainData().adqCenSkup;
+    TMemTable& rules = *PriceRuleData().mtCenSkupPol;
+    const bool groupsOpen = groups.Active();
+    const bool rulesOpen = rules.Active();
+    const auto close = qScopeGuard([&] {
+        if (!groupsOpen) groups.Close();
+        if (!rulesOpen) rules.Close();
+    });
+    TParameters values;
+    const std::vector<QString>& columns = TItemRecalcRun::SavedColumns();
+    for (const QString& name : columns) values.AddParameter(name);
+    std::vector<TParameter*> targets;
+    for (int i = 0; i < values.Count(); ++i) targets.push_back(&values[i]);
+    TItemRecalcRun run;
+    try {
+        run.Calculate(stored, targets.data());
+    } catch (const EAmountRange&) {
+        // Every value is set before the range is checked: the card shows them, and the check of a
+        // computed price past its field refuses the change that made it.
+    }
+    Calc.LoadPrices(PriceRowOf([&values](const QString& name) { return values.ParamByName(name)->Value; }));
+    Calc.RecalcFromFixedMargin(false);
+    Calc.RecalcFromFixedRabat(false);
+    ShowPrices();
+    RecalcItemPriceLevels();
 }
 
 TfrmKartaZasoby::TShownPrices TfrmKartaZasoby::Shown() {

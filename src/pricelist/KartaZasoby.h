@@ -229,6 +229,10 @@ private:
     // typed would be undone unseen by the next recalculation.
     void UpdateSalePriceLock();
     bool SalePriceLocked() const { return curProdCena->isReadOnly(); }
+    // The card's prices and settings as the next recalculation makes them of what OK would store now.
+    // Where the user cannot see the settings it prices by (the item's own, or its group's where the
+    // group takes them away), a price the card computed by its own steps would be undone unseen.
+    void PriceAsRecalculation();
 };
 
 // Opens the card for a new item (add), the current item of items (neither), a copy of it (copy),

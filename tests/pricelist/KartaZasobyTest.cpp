@@ -1234,6 +1234,78 @@ TEST_F(KartaZasobyCardTest, ASalePriceTheRecalculationSetsIsReadOnlyForAUserWhoC
     }
 }
 
+// Where the recalculation sets the sale price and the user cannot see by what, every choice that
+// prices it and "Znovu přepočítat" price it as the next recalculation will, by the settings in effect
+// (the group's where the group takes the item's own away): what OK stores, a plain recalculation then
+// leaves as it is. A user who sees those settings keeps the card's own steps.
+TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalculationGives) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    // A group that recalculates nothing and one that recalculates by a margin of 20 %; neither leaves
+    // its items their own settings.
+    AddGroup("NIC", false, false, false, 0, TZaok::None);
+    AddGroup("NAKUP", false, false, true, 20, TZaok::None);
+    const char* const columns =
+        "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina";
+    // Recalculated by its own margin of 40,37 %, "bez daně", "nezaokrouhlovat"; the same entered "s daní".
+    const char* const ownNet = "18.5, 40.37, 1, 0, 0, 21, 25.9685, 31.4219, ''";
+    const char* const ownGross = "18.5, 40.37, 1, 1, 0, 21, 25.9671, 31.4219, ''";
+    // Its own settings recalculate by 10 % from 80, its group's nothing; and the other way round.
+    const char* const underNic = "80, 10, 1, 0, 0, 21, 123, 148.83, 'NIC'";
+    const char* const underNakup = "80, 10, 0, 0, 0, 21, 123, 148.83, 'NAKUP'";
+    const struct Case {
+        const char* name;
+        const char* item;  // the values of the columns above
+        const char* box;   // the choice changed by the arrow key; none: "Znovu přepočítat"
+        Qt::Key key;
+        const char* clerk;  // SDPH|Zaok|SazbaDPH|PrCenaBDPH|PrCenaSDPH stored by the clerk's OK
+        const char* owner;  // the same stored by the owner's, as the card has always stored it
+    } kCases[] = {
+        {"the kind to s daní", ownNet, "cbxTypCeny", Qt::Key_Down, "1|0|21|25.9671|31.4219",
+         "1|0|21|21.4604|25.9685"},
+        {"the rounding to crowns", ownNet, "cbxZaokrouhleni", Qt::Key_Down, "0|1|21|26.0000|32.0000",
+         "0|1|21|25.9685|31.0000"},
+        {"the VAT rate of a price entered s daní", ownGross, "cbxSazbaDPH", Qt::Key_Down,
+         "1|0|15|25.9696|29.8638", "1|0|15|27.3245|31.4219"},
+        {"the button where the group recalculates nothing", underNic, nullptr, Qt::Key_unknown,
+         "0|0|21|123.0000|148.8300", "0|0|21|88.0000|106.4800"},
+        {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown,
+         "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
+        {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down,
+         "0|0|21|96.0000|116.1600", "1|0|21|101.6472|123.0000"},
+    };
+    const QString stored = "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH";
+    const QString everything = stored + ", Prepocitat, TypHodnoty, Marze, Rabat, CenSkupina, CenHlad1";
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const int id = AddItem(columns, c.item);
+            Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'v%1' WHERE ID = %1").arg(id));
+            TModalDriver driver;
+            driver.On("frmKartaZasoby", [&c](QWidget* w) {
+                TfrmKartaZasoby* card = Card(w);
+                if (c.box) {
+                    auto* box = card->findChild<QComboBox*>(c.box);
+                    ASSERT_TRUE(FocusOn(box));
+                    QTest::keyClick(box, c.key);
+                } else {
+                    card->btnPrepocitat->click();
+                }
+                TModalDriver::Click(w, "btnOK");
+            });
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            EXPECT_EQ(Row(id, stored), right ? c.owner : c.clerk);
+            if (right) continue;
+            const std::string saved = Row(id, everything);
+            EXPECT_EQ(Recalculate(id), 0);
+            EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
+        }
+    }
+}
+
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {
     TfrmKartaZasoby* card = TfrmKartaZasoby::Instance();
     card->ResetCard();
