@@ -456,7 +456,7 @@ void TfrmKartaZasoby::ResetCard() {
     pcKarta->setCurrentWidget(tsCena);
     btnObrazek->setText(QString::fromUtf8(kPictureButton));
     RepID = NewGuidString();
-    EditsStored = false;
+    CarriesStoredSettings = false;
     lockGroupId_ = -1;
     SetReadOnly(false);
     ShowPrices();
@@ -796,7 +796,7 @@ TItemPricing TfrmKartaZasoby::OwnPricing() const {
 TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
     // The card's own settings are the stored ones, or those a group the user picked before gave it;
     // its group is the one it applied, by key, as is the group it is to apply.
-    return ItemCardMovePricing(OwnPricing(), EditsStored, Calc.CenSkupinaId, groupId);
+    return ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, groupId);
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
@@ -1187,7 +1187,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         ShowStoredText(card.edtObrazek, items.FieldByName("Obrazek")->AsString());
         card.SetDostupnost(items.FieldByName("Dostupnost")->AsString());
         if (mode == TItemCardMode::Edit) card.RepID = items.FieldByName("RepID")->AsString();
-        card.EditsStored = mode == TItemCardMode::Edit;
+        card.CarriesStoredSettings = true;
 
         card.Calc.LoadPrices(items);
         if (!card.SelectVatRate(card.Calc.SazbaDPH)) ShowWarning(QString::fromUtf8(kItemVatRateChanged));

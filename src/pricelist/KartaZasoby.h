@@ -128,9 +128,10 @@ public:
 
     // The card's own key of the row (a new GUID at every opening, the row's when it is edited).
     QString RepID;
-    // Whether the card edits a stored item: a new item and a copy have no stored settings that a
-    // price group could overwrite.
-    bool EditsStored = false;
+    // Whether the card's pricing settings are stored ones, which a price group could overwrite: an
+    // edited item's, and a copy's, which carries its original's group and settings into its own row.
+    // Only a new item has none.
+    bool CarriesStoredSettings = false;
     // Writes the card's item when OK passes the card's checks; false keeps the card open (the
     // save met a database error and the user has been told). Set by whoever opened the card.
     std::function<bool()> OnSave;
