@@ -1104,6 +1104,10 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
     Exec("UPDATE CenSkup SET Rabat = 20 WHERE Zkratka = 'KIND'");
     const int own = AddGroup("dup", true, false, false, 0, TZaok::None);
     const int twin = AddGroup("DUP", false, false, true, 50, TZaok::None);
+    // The same two the other way round: the one that recalculates is the first stored, which the
+    // item's recalculations find for either code.
+    AddGroup("TWIN", false, false, true, 50, TZaok::None);
+    const int ownSecond = AddGroup("twin", true, false, false, 0, TZaok::None);
     const QString overwrites = QString::fromUtf8(kMoveWouldOverwriteFigures);
     const struct Case {
         const char* name;
@@ -1119,6 +1123,8 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
         {"the twin code that recalculates by 50 %", 0, false, twin,
          QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("DUP")},
         {"the twin code of own settings", 0, false, own, QString()},
+        {"the twin code of own settings whose recalculating twin is stored first", 0, false, ownSecond,
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("twin")},
     };
     for (const Case& c : kCases) {
         const int id = AddItem(
