@@ -796,7 +796,13 @@ TItemPricing TfrmKartaZasoby::OwnPricing() const {
 TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
     // The card's own settings are the stored ones, or those a group the user picked before gave it;
     // its group is the one it applied, by key, as is the group it is to apply.
-    return ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, groupId);
+    const TPurchasePricing pricing =
+        ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, groupId);
+    // The refusal names the item, as a bulk run's does: a copy and its original read alike otherwise.
+    // A new item without a description yet is the one on the card.
+    const QString popis = edtPopis->text().trimmed();
+    if (!pricing.NeedsRight() || popis.isEmpty()) return pricing;
+    return TPurchasePricing::Through(QString::fromUtf8(kItemCardMoveRefused).arg(popis, pricing.Reason()));
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {

@@ -250,6 +250,8 @@ QString VatRateText(long double rate);
 inline constexpr const char* kSalePriceRecalculated =
     "Základní prodejní cenu této položky nastavuje automatický přepočet, a proto ji zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
+// A move of the card's item refused for the purchase-price right: %1 the item's description, %2 why.
+inline constexpr const char* kItemCardMoveRefused = "Položka \"%1\": %2";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";
 inline constexpr const char* kItemSaveFailed =

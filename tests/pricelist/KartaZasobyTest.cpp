@@ -397,12 +397,15 @@ protected:
     static TModalDriver& PickGroup(TModalDriver& driver, const char* code) {
         return PickGroupBy(driver, "Zkratka", QString::fromUtf8(code));
     }
-    // The user sees purchase prices or not; a clerk whom the case refuses is told so with the right
-    // named. Whether the card is refused.
+    // The user sees purchase prices or not; a clerk whom the case refuses is told so with the item (of
+    // the fixture's description) and the right named. Whether the card is refused.
     bool ActAs(bool right, const QString& refusal) {
         Session().CurrentUser.NakupniCeny_AR = right;
         const bool refused = !right && !refusal.isEmpty();
-        if (refused) dialogs_.ExpectInformation(refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+        if (refused)
+            dialogs_.ExpectInformation(
+                QString::fromUtf8(kItemCardMoveRefused).arg(QString::fromUtf8("Položka"), refusal) + "\r" +
+                QString::fromUtf8(kPurchasePricingRight));
         return refused;
     }
 
