@@ -185,7 +185,9 @@ std::vector<TCase> Cases() {
 
 // The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
 // a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
-// row on the card; a new item under a fixed margin that is not recalculated.
+// row on the card; a new item under a fixed margin that is not recalculated; a copy's "x" that gives
+// back its own recalculation, its move to a group of the same rule on the purchase price, and to a
+// group of the other kind.
 struct TKnownCell {
     TCase cell;
     bool hidden;
@@ -194,6 +196,8 @@ const TKnownCell kKnownCells[] = {
     {{TRoute::CardPick, 1, "", "KIND"}, true}, {{TRoute::RepriceAll, 1, "", "KIND"}, true},
     {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
     {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
+    {{TRoute::CardCopy, 2, "KIND", ""}, true}, {{TRoute::CardCopy, 0, "RULE1", "RULE2"}, false},
+    {{TRoute::CardCopy, 0, "", "RAB"}, true},
 };
 
 std::optional<bool> Known(const TCase& c) {
@@ -670,6 +674,7 @@ protected:
             EXPECT_EQ(Stored(decoy_).CenSkupina, QString());
         }
         RecalculateEverything();
+        // A copy is held to its original as stored, whose group and settings it carries.
         const TStored after = Stored(moved);
         const bool change = c.route == TRoute::CardNew ? HiddenChangeOfNew(started, after.settings)
                                                        : HiddenChange(before, after);
