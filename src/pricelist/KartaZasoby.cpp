@@ -649,15 +649,16 @@ void TfrmKartaZasoby::PriceAsRecalculation() {
             if (param == name) return value;
         return QVariant();
     });
-    // The run reads the groups and their rules as a repricing reads them, by the code the item will
-    // carry, and closes again what it opened: the card's own windows open them as they need them.
+    // The run reads the groups and their rules as a repricing reads them, fresh and whole, and finds
+    // the group by the code the item will carry. The card keeps neither open between its steps.
     TADOQuery& groups = MainData().adqCenSkup;
-    TMemTable& rules = *PriceRuleData().mtCenSkupPol;
-    const bool groupsOpen = groups.Active();
-    const bool rulesOpen = rules.Active();
-    const auto close = qScopeGuard([&] {
-        if (!groupsOpen) groups.Close();
-        if (!rulesOpen) rules.Close();
+    groups.Close();
+    groups.SetSQL("SELECT * FROM CenSkup");
+    groups.Open();
+    LoadPriceGroupRules(0);
+    const auto close = qScopeGuard([&groups] {
+        groups.Close();
+        PriceRuleData().mtCenSkupPol->Close();
     });
     TParameters values;
     const std::vector<QString>& columns = TItemRecalcRun::SavedColumns();
@@ -807,17 +808,26 @@ TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
+    int id = 0;
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
-        const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-        if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
-            ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
+        id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
     }
     MainData().adqCenSkup.Close();
+    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
+        ChangeOrRefuse([this, id] { ApplyItemPriceGroup(id); });
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
-    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) LoadItemPriceGroup(0);
+    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) ApplyItemPriceGroup(0);
+}
+
+void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId) {
+    LoadItemPriceGroup(groupId);
+    // The card's own steps on a group that imposes its settings can leave a price its recalculation
+    // re-derives otherwise (a price "s daní" derived from the one "bez daně"); where that price is
+    // the recalculation's and the user cannot see by what, it is priced as the recalculation will.
+    if (SalePriceLocked()) PriceAsRecalculation();
 }
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {

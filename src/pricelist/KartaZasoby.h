@@ -234,6 +234,8 @@ private:
     // Where the user cannot see the settings it prices by (the item's own, or its group's where the
     // group takes them away), a price the card computed by its own steps would be undone unseen.
     void PriceAsRecalculation();
+    // The group picked with "..." (or none, with "x") put on the card.
+    void ApplyItemPriceGroup(int groupId);
 };
 
 // Opens the card for a new item (add), the current item of items (neither), a copy of it (copy),

@@ -1254,6 +1254,8 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
     // its items their own settings.
     AddGroup("NIC", false, false, false, 0, TZaok::None);
     AddGroup("NAKUP", false, false, true, 20, TZaok::None);
+    // One that recalculates by the same margin of 20 % as its item's own, with the price "s daní".
+    AddGroup("SDANI", false, true, true, 20, TZaok::None);
     const char* const columns =
         "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina";
     // Recalculated by its own margin of 40,37 %, "bez daně", "nezaokrouhlovat"; the same entered "s daní".
@@ -1262,26 +1264,30 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
     // Its own settings recalculate by 10 % from 80, its group's nothing; and the other way round.
     const char* const underNic = "80, 10, 1, 0, 0, 21, 123, 148.83, 'NIC'";
     const char* const underNakup = "80, 10, 0, 0, 0, 21, 123, 148.83, 'NAKUP'";
+    const char* const byMargin20 = "100, 20, 1, 0, 0, 21, 120, 145.2, ''";
     const struct Case {
         const char* name;
         const char* item;  // the values of the columns above
-        const char* box;   // the choice changed by the arrow key; none: "Znovu přepočítat"
+        const char* box;   // the choice changed by the arrow key; none: "Znovu přepočítat" or the pick
         Qt::Key key;
+        const char* pick;   // the group picked with "..." instead
         const char* clerk;  // SDPH|Zaok|SazbaDPH|PrCenaBDPH|PrCenaSDPH stored by the clerk's OK
         const char* owner;  // the same stored by the owner's, as the card has always stored it
     } kCases[] = {
-        {"the kind to s daní", ownNet, "cbxTypCeny", Qt::Key_Down, "1|0|21|25.9671|31.4219",
+        {"the kind to s daní", ownNet, "cbxTypCeny", Qt::Key_Down, nullptr, "1|0|21|25.9671|31.4219",
          "1|0|21|21.4604|25.9685"},
-        {"the rounding to crowns", ownNet, "cbxZaokrouhleni", Qt::Key_Down, "0|1|21|26.0000|32.0000",
+        {"the rounding to crowns", ownNet, "cbxZaokrouhleni", Qt::Key_Down, nullptr, "0|1|21|26.0000|32.0000",
          "0|1|21|25.9685|31.0000"},
-        {"the VAT rate of a price entered s daní", ownGross, "cbxSazbaDPH", Qt::Key_Down,
+        {"the VAT rate of a price entered s daní", ownGross, "cbxSazbaDPH", Qt::Key_Down, nullptr,
          "1|0|15|25.9696|29.8638", "1|0|15|27.3245|31.4219"},
-        {"the button where the group recalculates nothing", underNic, nullptr, Qt::Key_unknown,
+        {"the button where the group recalculates nothing", underNic, nullptr, Qt::Key_unknown, nullptr,
          "0|0|21|123.0000|148.8300", "0|0|21|88.0000|106.4800"},
-        {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown,
+        {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown, nullptr,
          "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
-        {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down,
+        {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down, nullptr,
          "0|0|21|96.0000|116.1600", "1|0|21|101.6472|123.0000"},
+        {"a group of the same margin that imposes s daní", byMargin20, nullptr, Qt::Key_unknown, "SDANI",
+         "1|0|21|119.9933|145.2000", "1|0|21|120.0000|145.2000"},
     };
     const QString stored = "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH";
     const QString everything = stored + ", Prepocitat, TypHodnoty, Marze, Rabat, CenSkupina, CenHlad1";
@@ -1292,17 +1298,21 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
             const int id = AddItem(columns, c.item);
             Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'v%1' WHERE ID = %1").arg(id));
             TModalDriver driver;
-            driver.On("frmKartaZasoby", [&c](QWidget* w) {
-                TfrmKartaZasoby* card = Card(w);
-                if (c.box) {
-                    auto* box = card->findChild<QComboBox*>(c.box);
-                    ASSERT_TRUE(FocusOn(box));
-                    QTest::keyClick(box, c.key);
-                } else {
-                    card->btnPrepocitat->click();
-                }
-                TModalDriver::Click(w, "btnOK");
-            });
+            if (c.pick) {
+                PickGroup(driver, c.pick).Press("frmKartaZasoby", "btnOK");
+            } else {
+                driver.On("frmKartaZasoby", [&c](QWidget* w) {
+                    TfrmKartaZasoby* card = Card(w);
+                    if (c.box) {
+                        auto* box = card->findChild<QComboBox*>(c.box);
+                        ASSERT_TRUE(FocusOn(box));
+                        QTest::keyClick(box, c.key);
+                    } else {
+                        card->btnPrepocitat->click();
+                    }
+                    TModalDriver::Click(w, "btnOK");
+                });
+            }
             EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
             driver.Verify();
             dialogs_.Verify();
