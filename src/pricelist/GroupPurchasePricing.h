@@ -78,10 +78,11 @@ TGroupState StoredGroupState(int id);
 TGroupState StoredGroupStateOf(const QString& code);
 
 // The answer for the item card, which applies a group by its key: moving its item of these own
-// settings from the group of key fromId to the group of key toId (0: none, for either); a new item or
-// a copy (not stored) has nothing stored to lose. The item then carries the group's code, and its
-// later recalculations apply the group that code finds: where that is another group (a twin code), the
-// move is weighed under both.
+// settings from the group of key fromId to the group of key toId (0: none, for either). stored: the
+// settings are stored ones, an edited item's or a copy's, which carries its original's group and
+// settings into its own row and is weighed as its original; only a new item has nothing stored to
+// lose. The item then carries the group's code, and its later recalculations apply the group that
+// code finds: where that is another group (a twin code), the move is weighed under both.
 [[nodiscard]] TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId,
                                                    int toId);
 // Whether an item of these own settings under this group has its base sale price set by the

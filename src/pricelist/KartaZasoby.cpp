@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -455,7 +456,7 @@ void TfrmKartaZasoby::ResetCard() {
     pcKarta->setCurrentWidget(tsCena);
     btnObrazek->setText(QString::fromUtf8(kPictureButton));
     RepID = NewGuidString();
-    EditsStored = false;
+    CarriesStoredSettings = false;
     lockGroupId_ = -1;
     SetReadOnly(false);
     ShowPrices();
@@ -563,6 +564,12 @@ void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
     TakeFieldValues();
+    // A sale price locked as the recalculation's is priced by it from every choice that prices it:
+    // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
+    if (SalePriceLocked()) {
+        PriceAsRecalculation();
+        return;
+    }
     Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
     ShowPrices(source);
     RecalcItemPriceLevels();
@@ -593,10 +600,83 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
     if (!TakePricingTexts()) return;
     ChangeOrRefuse([this] {
         TakeFieldValues();
+        // Who cannot see the item's switch and figures, nor whether its group takes them away, gets
+        // the recalculation itself: by the item's own switch the button would set a price from the
+        // purchase price that the group's settings never set, or leave one that they do set.
+        if (!PurchasePricesShown()) {
+            PriceAsRecalculation();
+            return;
+        }
         if (Calc.Prepocitat) RecalcItemPrices(TRecalcKind::FromPurchase);
         RecalcItemPrices(TRecalcKind::SecondVariant);
         RecalcItemPriceLevels();
     });
+}
+
+namespace {
+
+// An item's stored price columns by their names: the card's values as OK stores them, or the values
+// a recalculation would store.
+TItemPriceRow PriceRowOf(const std::function<QVariant(const QString&)>& column) {
+    TItemPriceRow row;
+    row.Chyba = column("Chyba").toBool();
+    row.Zaok = column("Zaok").toInt();
+    row.Prepocitat = column("Prepocitat").toBool();
+    row.SazbaDPH = column("SazbaDPH").toDouble();
+    row.SDPH = column("SDPH").toBool();
+    row.NakCena = column("NakCena").toDouble();
+    row.Marze = column("Marze").toDouble();
+    row.Rabat = column("Rabat").toDouble();
+    row.TypHodnoty = column("TypHodnoty").toInt();
+    row.PrCenaSDPH = column("PrCenaSDPH").toDouble();
+    row.PrCenaBDPH = column("PrCenaBDPH").toDouble();
+    row.CenSkupina = column("CenSkupina").toString();
+    for (int i = 0; i < 3; ++i) {
+        const QString slot = QString::number(i + 1);
+        row.CenHlad[i] = column("CenHlad" + slot).toString();
+        row.PrCenaSDPHSlot[i] = column("PrCenaSDPH" + slot).toDouble();
+        row.PrCenaBDPHSlot[i] = column("PrCenaBDPH" + slot).toDouble();
+    }
+    return row;
+}
+
+}  // namespace
+
+void TfrmKartaZasoby::PriceAsRecalculation() {
+    const TParamValues card = Calc.PriceParams();
+    const TItemPriceRow stored = PriceRowOf([&card](const QString& name) {
+        for (const auto& [param, value] : card)
+            if (param == name) return value;
+        return QVariant();
+    });
+    // The run reads the groups and their rules as a repricing reads them, fresh and whole, and finds
+    // the group by the code the item will carry. The card keeps neither open between its steps.
+    TADOQuery& groups = MainData().adqCenSkup;
+    groups.Close();
+    groups.SetSQL("SELECT * FROM CenSkup");
+    groups.Open();
+    LoadPriceGroupRules(0);
+    const auto close = qScopeGuard([&groups] {
+        groups.Close();
+        PriceRuleData().mtCenSkupPol->Close();
+    });
+    TParameters values;
+    const std::vector<QString>& columns = TItemRecalcRun::SavedColumns();
+    for (const QString& name : columns) values.AddParameter(name);
+    std::vector<TParameter*> targets;
+    for (int i = 0; i < values.Count(); ++i) targets.push_back(&values[i]);
+    TItemRecalcRun run;
+    try {
+        run.Calculate(stored, targets.data());
+    } catch (const EAmountRange&) {
+        // Every value is set before the range is checked: the card shows them, and the check of a
+        // computed price past its field refuses the change that made it.
+    }
+    Calc.LoadPrices(PriceRowOf([&values](const QString& name) { return values.ParamByName(name)->Value; }));
+    Calc.RecalcFromFixedMargin(false);
+    Calc.RecalcFromFixedRabat(false);
+    ShowPrices();
+    RecalcItemPriceLevels();
 }
 
 TfrmKartaZasoby::TShownPrices TfrmKartaZasoby::Shown() {
@@ -717,22 +797,37 @@ TItemPricing TfrmKartaZasoby::OwnPricing() const {
 TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
     // The card's own settings are the stored ones, or those a group the user picked before gave it;
     // its group is the one it applied, by key, as is the group it is to apply.
-    return ItemCardMovePricing(OwnPricing(), EditsStored, Calc.CenSkupinaId, groupId);
+    const TPurchasePricing pricing =
+        ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, groupId);
+    // The refusal names the item, as a bulk run's does: a copy and its original read alike otherwise.
+    // A new item without a description yet is the one on the card.
+    const QString popis = edtPopis->text().trimmed();
+    if (!pricing.NeedsRight() || popis.isEmpty()) return pricing;
+    return TPurchasePricing::Through(QString::fromUtf8(kItemCardMoveRefused).arg(popis, pricing.Reason()));
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
+    int id = 0;
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
-        const int id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
-        if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
-            ChangeOrRefuse([this, id] { LoadItemPriceGroup(id); });
+        id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
     }
     MainData().adqCenSkup.Close();
+    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
+        ChangeOrRefuse([this, id] { ApplyItemPriceGroup(id); });
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
-    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) LoadItemPriceGroup(0);
+    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) ApplyItemPriceGroup(0);
+}
+
+void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId) {
+    LoadItemPriceGroup(groupId);
+    // The card's own steps on a group that imposes its settings can leave a price its recalculation
+    // re-derives otherwise (a price "s daní" derived from the one "bez daně"); where that price is
+    // the recalculation's and the user cannot see by what, it is priced as the recalculation will.
+    if (SalePriceLocked()) PriceAsRecalculation();
 }
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {
@@ -1108,7 +1203,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         ShowStoredText(card.edtObrazek, items.FieldByName("Obrazek")->AsString());
         card.SetDostupnost(items.FieldByName("Dostupnost")->AsString());
         if (mode == TItemCardMode::Edit) card.RepID = items.FieldByName("RepID")->AsString();
-        card.EditsStored = mode == TItemCardMode::Edit;
+        card.CarriesStoredSettings = true;
 
         card.Calc.LoadPrices(items);
         if (!card.SelectVatRate(card.Calc.SazbaDPH)) ShowWarning(QString::fromUtf8(kItemVatRateChanged));

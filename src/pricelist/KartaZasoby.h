@@ -128,9 +128,10 @@ public:
 
     // The card's own key of the row (a new GUID at every opening, the row's when it is edited).
     QString RepID;
-    // Whether the card edits a stored item: a new item and a copy have no stored settings that a
-    // price group could overwrite.
-    bool EditsStored = false;
+    // Whether the card's pricing settings are stored ones, which a price group could overwrite: an
+    // edited item's, and a copy's, which carries its original's group and settings into its own row.
+    // Only a new item has none.
+    bool CarriesStoredSettings = false;
     // Writes the card's item when OK passes the card's checks; false keeps the card open (the
     // save met a database error and the user has been told). Set by whoever opened the card.
     std::function<bool()> OnSave;
@@ -229,6 +230,12 @@ private:
     // typed would be undone unseen by the next recalculation.
     void UpdateSalePriceLock();
     bool SalePriceLocked() const { return curProdCena->isReadOnly(); }
+    // The card's prices and settings as the next recalculation makes them of what OK would store now.
+    // Where the user cannot see the settings it prices by (the item's own, or its group's where the
+    // group takes them away), a price the card computed by its own steps would be undone unseen.
+    void PriceAsRecalculation();
+    // The group picked with "..." (or none, with "x") put on the card.
+    void ApplyItemPriceGroup(int groupId);
 };
 
 // Opens the card for a new item (add), the current item of items (neither), a copy of it (copy),
@@ -245,6 +252,8 @@ QString VatRateText(long double rate);
 inline constexpr const char* kSalePriceRecalculated =
     "Základní prodejní cenu této položky nastavuje automatický přepočet, a proto ji zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
+// A move of the card's item refused for the purchase-price right: %1 the item's description, %2 why.
+inline constexpr const char* kItemCardMoveRefused = "Položka \"%1\": %2";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";
 inline constexpr const char* kItemSaveFailed =

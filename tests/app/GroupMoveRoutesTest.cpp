@@ -37,6 +37,7 @@
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/Preceneni.h"
 #include "pricelist/PriceListApi.h"
+#include "pricelist/PriceRules.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -81,6 +82,9 @@ const TGroupKind kGroups[] = {
     {"NAK30", false, {true, kMargin, 30, 0}}, {"dup", true, {false, kMargin, 0, 0}},
     {"DUP", false, {true, kMargin, 50, 0}},
 };
+// Groups of own settings whose one level rule prices from the purchase price, the same in both: an
+// item moved from one to the other has every price as before.
+const char* const kRuleGroups[] = {"RULE1", "RULE2"};
 
 // The routes that move items, and how each is driven.
 enum class TRoute {
@@ -93,6 +97,7 @@ enum class TRoute {
     Import,           // the item import of a definition that sets the price group
     ImportNew,        // the same, its file's item found nowhere and made a new item
     GroupCard,        // the card of the item's group, "vlastní" flipped
+    CardCopy,         // a copy of the item, its group picked on the copy's card (or its "x"), then OK
 };
 
 const char* RouteName(TRoute route) {
@@ -115,6 +120,8 @@ const char* RouteName(TRoute route) {
             return "item import, new item";
         case TRoute::GroupCard:
             return "group card, vlastni flipped";
+        case TRoute::CardCopy:
+            return "copy's card, group picked or cleared";
     }
     return "";
 }
@@ -124,6 +131,9 @@ struct TCase {
     int item;          // index into kItems
     const char* from;  // the group the item is under, "" for none
     const char* to;    // the group moved to ("" for none); the group card flips this one
+    // The item keeps its own settings under a group that takes them away, stored since its last
+    // recalculation (as an import or an earlier version leaves them).
+    bool ownKept = false;
 };
 
 // The routes whose moved item is a new one.
@@ -178,13 +188,25 @@ std::vector<TCase> Cases() {
           TCase{TRoute::GroupCard, 2, "NAK30", "NAK30"}, TCase{TRoute::GroupCard, 1, "RAB", "RAB"},
           TCase{TRoute::GroupCard, 0, "VLAST", "VLAST"}})
         cases.push_back(c);
+    // A copy carries its original's group and own settings, hidden from the clerk, and is weighed from
+    // them as the original is on its own card: the "x" that lets its own recalculation back under a
+    // group that recalculates nothing (the original's same "x" beside it), a group whose level rule on
+    // the purchase price is the same as its own group's, a group that overwrites its kind.
+    for (const TCase& c :
+         {TCase{TRoute::CardCopy, 2, "KIND", "", true}, TCase{TRoute::CardClear, 2, "KIND", "", true},
+          TCase{TRoute::CardCopy, 0, "RULE1", "RULE2"}, TCase{TRoute::CardPick, 0, "RULE1", "RULE2"},
+          TCase{TRoute::CardCopy, 0, "", "RAB"}, TCase{TRoute::CardCopy, 0, "", "KIND"},
+          TCase{TRoute::CardCopy, 0, "NAK50", "NAK30"}, TCase{TRoute::CardCopy, 1, "KIND", ""}})
+        cases.push_back(c);
     return cases;
 }
 
 // The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
 // a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
 // row on the card; a new item under a fixed margin that is not recalculated, and under a recalculation
-// that prices it from its purchase price; a rabat the item keeps unused written over.
+// that prices it from its purchase price; a rabat the item keeps unused written over; a copy's "x" that
+// gives back its own recalculation, its move to a group of the same rule on the purchase price, and to a
+// group of the other kind.
 struct TKnownCell {
     TCase cell;
     bool hidden;
@@ -194,6 +216,8 @@ const TKnownCell kKnownCells[] = {
     {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
     {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
     {{TRoute::CardNew, 3, "", "NAK50"}, true}, {{TRoute::CardPick, 4, "", "NAK30"}, true},
+    {{TRoute::CardCopy, 2, "KIND", ""}, true}, {{TRoute::CardCopy, 0, "RULE1", "RULE2"}, false},
+    {{TRoute::CardCopy, 0, "", "RAB"}, true},
 };
 
 std::optional<bool> Known(const TCase& c) {
@@ -292,12 +316,42 @@ protected:
                     .arg(g.settings.Rabat)
                     .arg(g.settings.TypHodnoty));
         }
+        // The level of their rule, as a level card leaves it.
+        Execute("DELETE FROM CenHlad WHERE Zkratka = 'NC'");
+        Execute(QString("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
+                        "VychCena) VALUES ('NC', 'z nákupní', 10, 0, 1, 0, %1, %2)")
+                    .arg(int(TLevelValueKind::Margin))
+                    .arg(int(TLevelStartPrice::Purchase)));
+        for (const char* code : kRuleGroups) {
+            Execute(
+                QString("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, "
+                        "TypHodnoty) VALUES ('%1', 'skupina %1', 1, 0, 0, 0, 0, 0, 0)")
+                    .arg(QString::fromLatin1(code)));
+            Execute(
+                QString("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato, Hodnota, SDPH, Prepocitat, "
+                        "Zaok, TypHodnoty, VychCena) SELECT ID, 'NC', 0, 10, 0, 1, 0, %1, %2 FROM CenSkup "
+                        "WHERE Zkratka = '%3'")
+                    .arg(int(TLevelValueKind::Margin))
+                    .arg(int(TLevelStartPrice::Purchase))
+                    .arg(QString::fromLatin1(code)));
+        }
         item_ = AddItem(kItemCode, QString::fromUtf8(kItemName), kItems[c.item].own, c.from, kItemVat);
         decoy_ = 0;
         if (c.route == TRoute::RepriceFiltered || c.route == TRoute::RepriceMarked)
             decoy_ =
                 AddItem("P2", QString::fromUtf8("Jiná položka"), {false, kMargin, 77, 33}, "", kDecoyVat);
         RecalculateEverything();
+        if (c.ownKept) {
+            const TSettings& own = kItems[c.item].own;
+            Execute(
+                QString("UPDATE Zasoby SET Prepocitat = %1, TypHodnoty = %2, Marze = %3, Rabat = %4 WHERE "
+                        "ID = %5")
+                    .arg(own.Prepocitat ? 1 : 0)
+                    .arg(own.TypHodnoty)
+                    .arg(own.Marze)
+                    .arg(own.Rabat)
+                    .arg(item_));
+        }
     }
 
     int AddItem(const char* katalog, const QString& popis, const TSettings& own, const char* group,
@@ -422,6 +476,24 @@ protected:
         EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
         list.btnOpravit->click();
         list.PridatPolozku1->trigger();
+        driver.Verify();
+        return RefusalShown(dialogs);
+    }
+
+    // A copy of the item made with "Kopírovat", its group picked or cleared; the copy is saved unless the
+    // move was refused.
+    bool OnACopysCard(const TCase& c, TfrmZasoby& list, TScriptedDialogs& dialogs) {
+        TModalDriver driver;
+        driver.Press("frmKartaZasoby", *c.to != 0 ? "btnCenSkupVyber" : "btnCenSkupZrus");
+        if (*c.to != 0) PickGroup(driver, c.to);
+        driver.On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
+            if (RefusalShown(dialogs))
+                card.btnZavrit->click();
+            else
+                card.btnOK->click();
+        });
+        EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
+        list.btnKopirovat->click();
         driver.Verify();
         return RefusalShown(dialogs);
     }
@@ -598,6 +670,9 @@ protected:
                 case TRoute::GroupCard:
                     refused = OnTheGroupCard(c, dialogs);
                     break;
+                case TRoute::CardCopy:
+                    refused = OnACopysCard(c, *list, dialogs);
+                    break;
             }
             dialogs.Verify();
         }
@@ -607,8 +682,9 @@ protected:
             return;
         }
         // The move was made: the item under its new group, or the group flipped.
-        const int moved = NewItemRoute(c.route) ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
-        if (NewItemRoute(c.route)) {
+        const bool newRow = NewItemRoute(c.route) || c.route == TRoute::CardCopy;
+        const int moved = newRow ? Value("SELECT MAX(ID) FROM Zasoby").toInt() : item_;
+        if (newRow) {
             ASSERT_GT(moved, lastId);
         }
         if (c.route == TRoute::GroupCard) {
@@ -618,7 +694,7 @@ protected:
         // group it finds for it, which of two codes differing in letter case is the first.
         const TStored stored = Stored(moved);
         const QString movedTo = stored.CenSkupina;
-        if (c.route == TRoute::CardPick || c.route == TRoute::CardNew)
+        if (c.route == TRoute::CardPick || c.route == TRoute::CardNew || c.route == TRoute::CardCopy)
             EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
         else
             EXPECT_EQ(movedTo.toUpper(), QString::fromLatin1(c.to).toUpper());
@@ -626,6 +702,7 @@ protected:
             EXPECT_EQ(Stored(decoy_).CenSkupina, QString());
         }
         RecalculateEverything();
+        // A copy is held to its original as stored, whose group and settings it carries.
         const TStored after = Stored(moved);
         const bool change =
             NewItemRoute(c.route) ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after);
@@ -647,7 +724,7 @@ protected:
 
 bool FromThePriceList(TRoute route) {
     return route == TRoute::CardPick || route == TRoute::CardClear || route == TRoute::CardNew ||
-           route == TRoute::RepriceMarked;
+           route == TRoute::RepriceMarked || route == TRoute::CardCopy;
 }
 
 // The owner goes through every case first; what his move hides from a clerk is what the clerk's same

@@ -397,12 +397,15 @@ protected:
     static TModalDriver& PickGroup(TModalDriver& driver, const char* code) {
         return PickGroupBy(driver, "Zkratka", QString::fromUtf8(code));
     }
-    // The user sees purchase prices or not; a clerk whom the case refuses is told so with the right
-    // named. Whether the card is refused.
+    // The user sees purchase prices or not; a clerk whom the case refuses is told so with the item (of
+    // the fixture's description) and the right named. Whether the card is refused.
     bool ActAs(bool right, const QString& refusal) {
         Session().CurrentUser.NakupniCeny_AR = right;
         const bool refused = !right && !refusal.isEmpty();
-        if (refused) dialogs_.ExpectInformation(refusal + "\r" + QString::fromUtf8(kPurchasePricingRight));
+        if (refused)
+            dialogs_.ExpectInformation(
+                QString::fromUtf8(kItemCardMoveRefused).arg(QString::fromUtf8("Položka"), refusal) + "\r" +
+                QString::fromUtf8(kPurchasePricingRight));
         return refused;
     }
 
@@ -1104,6 +1107,10 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
     Exec("UPDATE CenSkup SET Rabat = 20 WHERE Zkratka = 'KIND'");
     const int own = AddGroup("dup", true, false, false, 0, TZaok::None);
     const int twin = AddGroup("DUP", false, false, true, 50, TZaok::None);
+    // The same two the other way round: the one that recalculates is the first stored, which the
+    // item's recalculations find for either code.
+    AddGroup("TWIN", false, false, true, 50, TZaok::None);
+    const int ownSecond = AddGroup("twin", true, false, false, 0, TZaok::None);
     const QString overwrites = QString::fromUtf8(kMoveWouldOverwriteFigures);
     const struct Case {
         const char* name;
@@ -1119,6 +1126,8 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
         {"the twin code that recalculates by 50 %", 0, false, twin,
          QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("DUP")},
         {"the twin code of own settings", 0, false, own, QString()},
+        {"the twin code of own settings whose recalculating twin is stored first", 0, false, ownSecond,
+         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("twin")},
     };
     for (const Case& c : kCases) {
         const int id = AddItem(
@@ -1230,6 +1239,88 @@ TEST_F(KartaZasobyCardTest, ASalePriceTheRecalculationSetsIsReadOnlyForAUserWhoC
             EXPECT_EQ(Value(QString("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(id)).toDouble(),
                       locked ? 21.9 : 25);
             Exec(QString("UPDATE Zasoby SET PrCenaBDPH = 21.9, PrCenaSDPH = 26.499 WHERE ID = %1").arg(id));
+        }
+    }
+}
+
+// Where the recalculation sets the sale price and the user cannot see by what, every choice that
+// prices it and "Znovu přepočítat" price it as the next recalculation will, by the settings in effect
+// (the group's where the group takes the item's own away): what OK stores, a plain recalculation then
+// leaves as it is. A user who sees those settings keeps the card's own steps.
+TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalculationGives) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    // A group that recalculates nothing and one that recalculates by a margin of 20 %; neither leaves
+    // its items their own settings.
+    AddGroup("NIC", false, false, false, 0, TZaok::None);
+    AddGroup("NAKUP", false, false, true, 20, TZaok::None);
+    // One that recalculates by the same margin of 20 % as its item's own, with the price "s daní".
+    AddGroup("SDANI", false, true, true, 20, TZaok::None);
+    const char* const columns =
+        "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina";
+    // Recalculated by its own margin of 40,37 %, "bez daně", "nezaokrouhlovat"; the same entered "s daní".
+    const char* const ownNet = "18.5, 40.37, 1, 0, 0, 21, 25.9685, 31.4219, ''";
+    const char* const ownGross = "18.5, 40.37, 1, 1, 0, 21, 25.9671, 31.4219, ''";
+    // Its own settings recalculate by 10 % from 80, its group's nothing; and the other way round.
+    const char* const underNic = "80, 10, 1, 0, 0, 21, 123, 148.83, 'NIC'";
+    const char* const underNakup = "80, 10, 0, 0, 0, 21, 123, 148.83, 'NAKUP'";
+    const char* const byMargin20 = "100, 20, 1, 0, 0, 21, 120, 145.2, ''";
+    const struct Case {
+        const char* name;
+        const char* item;  // the values of the columns above
+        const char* box;   // the choice changed by the arrow key; none: "Znovu přepočítat" or the pick
+        Qt::Key key;
+        const char* pick;   // the group picked with "..." instead
+        const char* clerk;  // SDPH|Zaok|SazbaDPH|PrCenaBDPH|PrCenaSDPH stored by the clerk's OK
+        const char* owner;  // the same stored by the owner's, as the card has always stored it
+    } kCases[] = {
+        {"the kind to s daní", ownNet, "cbxTypCeny", Qt::Key_Down, nullptr, "1|0|21|25.9671|31.4219",
+         "1|0|21|21.4604|25.9685"},
+        {"the rounding to crowns", ownNet, "cbxZaokrouhleni", Qt::Key_Down, nullptr, "0|1|21|26.0000|32.0000",
+         "0|1|21|25.9685|31.0000"},
+        {"the VAT rate of a price entered s daní", ownGross, "cbxSazbaDPH", Qt::Key_Down, nullptr,
+         "1|0|15|25.9696|29.8638", "1|0|15|27.3245|31.4219"},
+        {"the button where the group recalculates nothing", underNic, nullptr, Qt::Key_unknown, nullptr,
+         "0|0|21|123.0000|148.8300", "0|0|21|88.0000|106.4800"},
+        {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown, nullptr,
+         "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
+        {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down, nullptr,
+         "0|0|21|96.0000|116.1600", "1|0|21|101.6472|123.0000"},
+        {"a group of the same margin that imposes s daní", byMargin20, nullptr, Qt::Key_unknown, "SDANI",
+         "1|0|21|119.9933|145.2000", "1|0|21|120.0000|145.2000"},
+    };
+    const QString stored = "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH";
+    const QString everything = stored + ", Prepocitat, TypHodnoty, Marze, Rabat, CenSkupina, CenHlad1";
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const int id = AddItem(columns, c.item);
+            Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'v%1' WHERE ID = %1").arg(id));
+            TModalDriver driver;
+            if (c.pick) {
+                PickGroup(driver, c.pick).Press("frmKartaZasoby", "btnOK");
+            } else {
+                driver.On("frmKartaZasoby", [&c](QWidget* w) {
+                    TfrmKartaZasoby* card = Card(w);
+                    if (c.box) {
+                        auto* box = card->findChild<QComboBox*>(c.box);
+                        ASSERT_TRUE(FocusOn(box));
+                        QTest::keyClick(box, c.key);
+                    } else {
+                        card->btnPrepocitat->click();
+                    }
+                    TModalDriver::Click(w, "btnOK");
+                });
+            }
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            EXPECT_EQ(Row(id, stored), right ? c.owner : c.clerk);
+            if (right) continue;
+            const std::string saved = Row(id, everything);
+            EXPECT_EQ(Recalculate(id), 0);
+            EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
         }
     }
 }
