@@ -1399,8 +1399,10 @@ void TItemRecalcRun::PricedAs(const QString& groupCode, int& zaok, bool& sdph) {
     if (group < 0) return;
     const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
     if (g.Vlastni) return;
-    zaok = g.Zaok;
-    sdph = g.SDPH;
+    // Read as the recalculation imposes them, a rounding no choice offers included.
+    const TGroupImposed imposed = GroupImposed(g);
+    zaok = imposed.Zaok;
+    sdph = imposed.SDPH;
 }
 
 void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) {
