@@ -419,6 +419,8 @@ void TfrmMain::UpdateNoteText() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // A geometry stored on a larger screen must not open the window past this one's edges.
+    if (!event->spontaneous()) FitIntoWindowArea(this);
     UpdateNoteButtons();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileLock.h"
 #include "platform/ui/OneLineEntry.h"
+#include "platform/ui/VnDialog.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     if (!child) ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans", 8));
+    // The offscreen screen (800×800) is no screen the program is made for: windows keep there the
+    // sizes and places they are built with. The tests of the fit to a screen name the screen they
+    // check against.
+    SetWindowAreaSource([](const QWidget*) { return QRect(); });
     // The line entries keep to one line in every test, as they do in the program.
     InstallOneLineEntries();
     // A modal window nobody answers would wait for a click forever; this fails the test instead.

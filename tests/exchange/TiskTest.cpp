@@ -1051,3 +1051,48 @@ TEST_F(TiskTest, TheReportProgramsNotesOfAJobDoneGoIntoTheLog) {
             {QString::fromUtf8(kReportProgramLog).arg(QString::fromUtf8("Obrázek „/etc/a.png“ se netiskne.")),
              QString::fromUtf8(kReportProgramLog).arg(QString::fromUtf8("Obrázek „b.png“ se netiskne."))}));
 }
+
+namespace {
+
+// The page headers and footers of a workbook (BIFF8 records HEADER and FOOTER of every sheet), as
+// the spreadsheet prints them, codes such as "&P" kept.
+QStringList PageTexts(const QString& path) {
+    const TCompoundEntry book = ReadCompoundFileFromPath(path);
+    QByteArray stream;
+    for (const TCompoundEntry& entry : book.Children)
+        if (entry.Name == "Workbook") stream = entry.Data;
+    EXPECT_FALSE(stream.isEmpty()) << path.toStdString();
+    constexpr quint16 kHeader = 0x0014, kFooter = 0x0015;
+    QStringList texts;
+    const auto u16 = [&](qsizetype at) { return quint16(quint8(stream[at]) | quint8(stream[at + 1]) << 8); };
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const quint16 type = u16(at), length = u16(at + 2);
+        const qsizetype body = at + 4;
+        if ((type == kHeader || type == kFooter) && length >= 3 && body + length <= stream.size()) {
+            const int count = u16(body);
+            const bool wide = quint8(stream[body + 2]) & 1;
+            const QByteArray chars = stream.mid(body + 3, wide ? count * 2 : count);
+            texts << (wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(chars.constData()), count)
+                           : QString::fromLatin1(chars));
+        }
+        at = body + length;
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Every page of a price list printed from its workbook carries the template's header and footer:
+// they are Czech, as the rest of the page, and the footer numbers the pages.
+TEST(ShippedWorkbookTemplatesTest, PrintCzechPageHeadersAndFooters) {
+    const QRegularExpression english(R"(\b(Page|Sheet|of|Pages|Confidential)\b)");
+    const QStringList workbooks = QDir(ShippedLayouts()).entryList({"*.xls"}, QDir::Files);
+    ASSERT_FALSE(workbooks.isEmpty());
+    for (const QString& name : workbooks) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList texts = PageTexts(ShippedLayouts() + name);
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : texts) EXPECT_FALSE(text.contains(english)) << text.toStdString();
+        EXPECT_TRUE(texts.filter("Strana &P z &N").size() == 1) << texts.join(" / ").toStdString();
+    }
+}

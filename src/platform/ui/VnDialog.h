@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
+#include <functional>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -10,16 +13,39 @@ class QPushButton;
 // Minimising a dialog minimises the whole application instead: a modal window left on its own in
 // the task bar would hide the window it blocks. A dialog closing with an answer other than Storno
 // takes what its numeric fields show: one holding a text it cannot take refuses it first, and the
-// dialog stays open.
+// dialog stays open. Every dialog opens inside the screen's free area (see FitIntoWindowArea): one
+// whose content cannot shrink to it shows that content scrolled, its buttons below it in reach.
 class TVnDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TVnDialog(QWidget* parent = nullptr);
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool scrolls_ = false;
 };
+
+// The part of the screen a window of the program may take, its frame included: the free area of its
+// screen, the desktop's panels left out. Tests put an area of a given screen in its place; the
+// previous source is answered, to be put back.
+using TWindowAreaSource = std::function<QRect(const QWidget* window)>;
+QRect WindowArea(const QWidget* window);
+TWindowAreaSource SetWindowAreaSource(TWindowAreaSource source);
+
+// The frame the window manager puts round a top-level window: its own once it has been shown, else
+// the frame of another shown window of the program, never less than a usual title bar and border.
+QMargins WindowFrame(const QWidget* window);
+
+// Makes the window tall enough for the lines of its texts that break, and, frame included, lie inside
+// WindowArea (none when the area is empty): no larger than the area (never below its minimum size)
+// and moved in where it stands out, whether it was placed by the program or restored from a stored
+// geometry. A maximised or full-screen window is the window manager's.
+void FitIntoWindowArea(QWidget* window);
 
 // The application's main window: the first visible top-level main window, else the first one.
 QWidget* ApplicationMainWindow();

@@ -1,0 +1,400 @@
+// Every window of the program on a small screen: 1366×768 with a desktop panel along its foot and a
+// window manager's frame round each window. A window opens inside that area, frame included, its
+// closing buttons in reach and outside any scrolled part, and nothing in it squeezed below the room
+// its content needs: a text broken into lines shows all its lines, a box all its rows.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+#include "addressbook/AdrKart.h"
+#include "addressbook/Adresar.h"
+#include "addressbook/AresOvereni.h"
+#include "addressbook/Kontakt.h"
+#include "addressbook/Odkaz.h"
+#include "addressbook/Psc.h"
+#include "addressbook/PscDetail.h"
+#include "app/About.h"
+#include "app/DetailUzivatele.h"
+#include "app/Main.h"
+#include "app/Nastaveni.h"
+#include "app/PriceListAppFixture.h"
+#include "app/SeznamFirem.h"
+#include "app/UpgradeNeedWarning.h"
+#include "app/Uzivatele.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedDialogs.h"
+#include "core/HistoryAction.h"
+#include "core/Informace.h"
+#include "core/Poznamky.h"
+#include "core/Session.h"
+#include "core/Splash.h"
+#include "core/VyberLocNet.h"
+#include "exchange/ExpXML.h"
+#include "exchange/PoslatMail.h"
+#include "exchange/SestVlast.h"
+#include "exchange/Synchronization.h"
+#include "exchange/Tisk.h"
+#include "exchange/TiskExpCeniku.h"
+#include "exchange/VyberDealerCeny.h"
+#include "exchange/VyberFiltru.h"
+#include "exchange/ZalObnov.h"
+#include "exchange/Zalohovani.h"
+#include "import/DBTabulky.h"
+#include "import/ImportMain.h"
+#include "import/ImportNastaveni.h"
+#include "offers/CommentUpdater.h"
+#include "offers/EditTRtf.h"
+#include "offers/ItemsImportFileParser.h"
+#include "offers/MassChangesNabidky.h"
+#include "offers/NabFiltr.h"
+#include "offers/NabidkaSoucty.h"
+#include "offers/Nabidky.h"
+#include "offers/NadpisovaPol.h"
+#include "offers/PolozkaNab.h"
+#include "offers/PrefiltrNabidky.h"
+#include "offers/ReCalcDiscount.h"
+#include "offers/RozpisIdentif.h"
+#include "offers/Sablony.h"
+#include "offers/SablonyDetail.h"
+#include "offers/SlevaKarta.h"
+#include "offers/SoucetCen.h"
+#include "offers/SummaryReportNabidky.h"
+#include "offers/UpravaCeny.h"
+#include "offers/VolnyText.h"
+#include "offers/VolnyTextList.h"
+#include "offers/Zakazka.h"
+#include "offers/ZakazkaList.h"
+#include "platform/ui/FontDialog.h"
+#include "platform/ui/VnDialog.h"
+#include "pricelist/CenHlad.h"
+#include "pricelist/CenHladDetail.h"
+#include "pricelist/CenSkup.h"
+#include "pricelist/CenSkupDetail.h"
+#include "pricelist/CenaCenHlad.h"
+#include "pricelist/EditorIdentif.h"
+#include "pricelist/HromadneTexty.h"
+#include "pricelist/IdentifDetail.h"
+#include "pricelist/KartaSkladu.h"
+#include "pricelist/KartaSkupiny.h"
+#include "pricelist/KartaZasoby.h"
+#include "pricelist/Preceneni.h"
+#include "pricelist/Presun.h"
+#include "pricelist/SezIdentif.h"
+#include "pricelist/SklSkupiny.h"
+#include "pricelist/Sklady.h"
+#include "pricelist/Zasoby.h"
+#include "pricelist/ZasobyFiltr.h"
+#include "widgets/SchemeButton.h"
+
+namespace {
+
+// A screen of 1366×768 whose desktop panel takes 40 px along its foot.
+const QRect kArea(0, 0, 1366, 728);
+// The frame a window manager draws round a window (openbox's title bar is 25 px high); the offscreen
+// screen of the tests draws next to none, so it is put round the window here.
+constexpr int kTitleBar = 30;
+constexpr int kBorder = 4;
+
+// The buttons that close a window or open its help: they must be in reach whatever its content.
+const QSet<QString> kClosingButtons = {"btnOK",    "btnOk",       "btnStorno", "btnZavrit",
+                                       "btnKonec", "btnNapoveda", "btnCancel", "btnClose"};
+
+QString NameOf(const QWidget* widget) {
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+bool InScrolledPart(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        if (qobject_cast<const QScrollArea*>(up)) return true;
+    return false;
+}
+
+// Checks the shown window against the area.
+void ExpectFits(QWidget* window) {
+    QApplication::processEvents();
+    const QRect frame = window->geometry().adjusted(-kBorder, -kTitleBar, kBorder, kBorder);
+    // A maximised window is the window manager's to fit.
+    if (!window->isMaximized()) {
+        EXPECT_TRUE(kArea.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!kClosingButtons.contains(button->objectName()) || !button->isVisibleTo(window)) continue;
+        const QRect at(button->mapTo(window, QPoint()), button->size());
+        EXPECT_TRUE(window->rect().contains(at))
+            << button->objectName().toStdString() << " out of the window";
+        EXPECT_FALSE(InScrolledPart(button, window)) << button->objectName().toStdString() << " scrolls away";
+    }
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || widget->isWindow()) continue;
+        const std::string name = NameOf(widget).toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+            if (label->sizePolicy().verticalPolicy() == QSizePolicy::Ignored) continue;
+            const int needed =
+                label->wordWrap() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+            EXPECT_GE(label->height(), needed) << "label cut: " << label->text().left(40).toStdString();
+        }
+        QLayout* layout = widget->layout();
+        if (!layout || !layout->isEnabled()) continue;
+        const QSize least = layout->totalMinimumSize();
+        EXPECT_GE(widget->width(), least.width()) << name << " squeezed";
+        EXPECT_GE(widget->height(), least.height()) << name << " squeezed";
+        if (layout->hasHeightForWidth()) {
+            EXPECT_GE(widget->height(), layout->totalHeightForWidth(widget->width()))
+                << name << " cuts its lines";
+        }
+    }
+}
+
+class WindowFitTest : public TPriceListAppFixture {
+protected:
+    void SetUp() override {
+        TPriceListAppFixture::SetUp();
+        previous_ = SetWindowAreaSource([](const QWidget*) { return kArea; });
+    }
+    void TearDown() override {
+        SetWindowAreaSource(previous_);
+        TPriceListAppFixture::TearDown();
+    }
+
+private:
+    TWindowAreaSource previous_;
+};
+
+// A window made for the test, with what it works on when it needs a plain class of its own.
+struct TMade {
+    std::shared_ptr<void> owner;
+    std::unique_ptr<QWidget> window;
+};
+template <class TWindow, class... TArgs>
+TMade Window(TArgs&&... args) {
+    return {nullptr, std::make_unique<TWindow>(std::forward<TArgs>(args)...)};
+}
+template <class TWindow, class TOwner, class... TOwnerArgs>
+TMade OwnedWindow(TOwnerArgs&&... args) {
+    auto owner = std::make_shared<TOwner>(std::forward<TOwnerArgs>(args)...);
+    auto window = std::make_unique<TWindow>(*owner);
+    return {owner, std::move(window)};
+}
+
+}  // namespace
+
+// Every window the program opens, made and shown as it comes up (lists, cards, wizards, choices). The
+// main window is checked with a stored geometry below; the offer card stands only over an offer the
+// offer list opens, maximised until the user sizes it, and is left to the window manager there.
+TEST_F(WindowFitTest, EveryWindowOpensInsideASmallScreensFreeArea) {
+    TScriptedDialogs dialogs;
+    struct Case {
+        const char* window;
+        std::function<TMade()> make;
+    };
+    const Case kCases[] = {
+        {"TfrmFontDialog", [] { return Window<TfrmFontDialog>(); }},
+        {"TfrmAdrKart", [] { return Window<TfrmAdrKart>(); }},
+        {"TfrmAdresar", [] { return Window<TfrmAdresar>(); }},
+        {"TfrmKontakt", [] { return Window<TfrmKontakt>(); }},
+        {"TfrmOdkaz", [] { return Window<TfrmOdkaz>(); }},
+        {"TfrmPsc", [] { return Window<TfrmPsc>(); }},
+        {"TfrmPscDetail", [] { return Window<TfrmPscDetail>(); }},
+        {"TfrmCenHlad", [] { return Window<TfrmCenHlad>(TListUse::Manage); }},
+        {"TfrmCenHladDetail", [] { return Window<TfrmCenHladDetail>(false); }},
+        {"TfrmCenHladDetail (pravidlo)", [] { return Window<TfrmCenHladDetail>(true); }},
+        {"TfrmCenSkup", [] { return Window<TfrmCenSkup>(TListUse::Manage); }},
+        {"TfrmCenSkupDetail", [] { return Window<TfrmCenSkupDetail>(); }},
+        {"TfrmCenaCenHlad", [] { return Window<TfrmCenaCenHlad>(); }},
+        {"TfrmEditorIdentif", [] { return Window<TfrmEditorIdentif>(); }},
+        {"TfrmIdentifDetail", [] { return Window<TfrmIdentifDetail>(); }},
+        {"TfrmKartaSkladu", [] { return Window<TfrmKartaSkladu>(); }},
+        {"TfrmKartaSkupiny", [] { return Window<TfrmKartaSkupiny>(); }},
+        {"TfrmKartaZasoby", [] { return Window<TfrmKartaZasoby>(); }},
+        {"TfrmZasobyFiltr", [] { return Window<TfrmZasobyFiltr>(); }},
+        {"TfrmSezIdentif", [] { return Window<TfrmSezIdentif>(TListUse::Manage); }},
+        {"TfrmSklSkupiny", [] { return Window<TfrmSklSkupiny>(0); }},
+        {"TfrmSklady", [] { return Window<TfrmSklady>(TSheetListMode::Manage, true); }},
+        {"TfrmZasoby", [] { return Window<TfrmZasoby>(); }},
+        {"TfrmPreceneni", [] { return Window<TfrmPreceneni>(); }},
+        {"TfrmPresunZkopiruj", [] { return Window<TfrmPresunZkopiruj>(TMoveMode::ItemsToGroup, 0); }},
+        {"TfrmNastavText", [] { return Window<TfrmNastavText>(); }},
+        {"TfrmNastaveni", [] { return Window<TfrmNastaveni>(); }},
+        {"TfrmSeznamFirem", [] { return Window<TfrmSeznamFirem>(false); }},
+        {"TfrmAbout", [] { return Window<TfrmAbout>(); }},
+        {"TfrmDetailUzivatele", [] { return Window<TfrmDetailUzivatele>(); }},
+        {"TfrmUzivatele", [] { return Window<TfrmUzivatele>(TListUse::Manage); }},
+        {"TfrmSablony", [] { return Window<TfrmSablony>(); }},
+        {"TfrmSablonyDetail", [] { return Window<TfrmSablonyDetail>(); }},
+        {"TfrmSlevaKarta", [] { return Window<TfrmSlevaKarta>(TBulkKind::Discount); }},
+        {"TfrmUpravaCeny", [] { return Window<TfrmUpravaCeny>(); }},
+        {"TfrmRozpisIdentif", [] { return Window<TfrmRozpisIdentif>(); }},
+        {"TfrmDPH", [] { return Window<TfrmDPH>(); }},
+        {"TfrmCommentUpdater", [] { return Window<TfrmCommentUpdater>(); }},
+        {"TfrmNabidky", [] { return Window<TfrmNabidky>(); }},
+        {"TfrmNabFiltr", [] { return Window<TfrmNabFiltr>(); }},
+        {"TfrmReCalcDiscount", [] { return Window<TfrmReCalcDiscount>(); }},
+        {"TfrmPolozkaNab", [] { return Window<TfrmPolozkaNab>(); }},
+        {"TfrmSoucetCen", [] { return Window<TfrmSoucetCen>(); }},
+        {"TfrmEditTRtf", [] { return Window<TfrmEditTRtf>(); }},
+        {"TfrmItemsImportFileParser",
+         [] { return OwnedWindow<TfrmItemsImportFileParser, TItemsImportFileParser>(); }},
+        {"TfrmMassChangesNabidky",
+         [] { return OwnedWindow<TfrmMassChangesNabidky, TMassChangesNabidky>(TMassChangeKind::Archiving); }},
+        {"TfrmSummaryReportNabidky",
+         [] { return OwnedWindow<TfrmSummaryReportNabidky, TSummaryReportNabidky>(); }},
+        {"TfrmVyberFiltru", [] { return Window<TfrmVyberFiltru>(); }},
+        {"TfrmVyberFiltruDetail", [] { return Window<TfrmVyberFiltruDetail>(); }},
+        {"TfrmPoslatMail", [] { return Window<TfrmPoslatMail>(); }},
+        {"TfrmSynchronization", [] { return OwnedWindow<TfrmSynchronization, TSynchronization>(true); }},
+        {"TfrmExpXML", [] { return Window<TfrmExpXML>(AddressListPrintSource()); }},
+        {"TfrmTiskExpCeniku", [] { return Window<TfrmTiskExpCeniku>(); }},
+        {"TfrmZalObnov", [] { return Window<TfrmZalObnov>("Aktivní", "Ze zálohy", true, true); }},
+        {"TfrmZalohovani", [] { return Window<TfrmZalohovani>(TfrmZalohovani::tsVytvoreni); }},
+        {"TfrmVyberDealerCeny", [] { return Window<TfrmVyberDealerCeny>(QString("Cena")); }},
+        {"TfrmSestVlast", [] { return Window<TfrmSestVlast>(); }},
+        {"TfrmImportNastaveni", [] { return Window<TfrmImportNastaveni>(); }},
+        {"TfrmDBTabulky", [] { return Window<TfrmDBTabulky>(); }},
+        {"TfrmTextPozn", [] { return Window<TfrmTextPozn>(); }},
+        {"TfrmHistoryAction", [] { return OwnedWindow<TfrmHistoryAction, THistoryAction>(); }},
+        {"TfrmKartaPozn", [] { return Window<TfrmKartaPozn>(); }},
+        {"TfrmInformace", [] { return Window<TfrmInformace>(); }},
+        {"TfrmVyberLocNet", [] { return Window<TfrmVyberLocNet>(Session().ProgramFolder); }},
+        {"TfrmSplash", [] { return Window<TfrmSplash>(); }},
+        {"TfrmAresOvereni", [] { return OwnedWindow<TfrmAresOvereni, TAresOvereni>(); }},
+        {"TfrmNadpisovaPol", [] { return OwnedWindow<TfrmNadpisovaPol, TNadpisovaPol>(); }},
+        {"TfrmPrefiltrNabidky", [] { return OwnedWindow<TfrmPrefiltrNabidky, TPrefiltrNabidky>(); }},
+        {"TfrmSummaryReportFilterNabidky",
+         [] { return OwnedWindow<TfrmSummaryReportFilterNabidky, TSummaryReportFilterNabidky>(); }},
+        {"TfrmVolnyText", [] { return OwnedWindow<TfrmVolnyText, TVolnyText>(); }},
+        {"TfrmVolnyTextList", [] { return OwnedWindow<TfrmVolnyTextList, TVolnyTextList>(); }},
+        {"TfrmZakazka", [] { return OwnedWindow<TfrmZakazka, TZakazka>(); }},
+        {"TfrmZakazkaList", [] { return OwnedWindow<TfrmZakazkaList, TZakazkaList>(); }},
+        {"TfrmUpgradeNeedWarning",
+         [] {
+             auto owner = std::make_shared<TUpgradeNeedWarning>();
+             return TMade{owner, std::make_unique<TfrmUpgradeNeedWarning>(owner.get())};
+         }},
+        {"TfrmTisk", [] { return Window<TfrmTisk>(AddressListPrintSource()); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        TMade made = c.make();
+        made.window->show();
+        ExpectFits(made.window.get());
+        made.window->hide();
+    }
+}
+
+// The two tallest windows as the user opens them, by a user who sees purchase prices and by one who
+// does not (their windows show other boxes and a note about the right): the import definition
+// editor added, edited and copied from the import wizard, and the item card of the price list.
+TEST_F(WindowFitTest, TheImportDefinitionEditorAndTheItemCardFitOpenedAsTheUserOpensThem) {
+    TScriptedDialogs dialogs;
+    enum class TRoute { AddItems, AddAddresses, Edit, Copy };
+    struct Case {
+        const char* route;
+        TRoute how;
+    };
+    const Case kEditorCases[] = {{"Přidat › definici pro import ceníku", TRoute::AddItems},
+                                 {"Přidat › definici pro import adresáře firem", TRoute::AddAddresses},
+                                 {"Opravit", TRoute::Edit},
+                                 {"Kopírovat", TRoute::Copy}};
+    for (const bool right : {true, false}) {
+        Session().CurrentUser.NakupniCeny_AR = right;
+        SCOPED_TRACE(right ? "with the purchase-price right" : "without the purchase-price right");
+        for (const Case& c : kEditorCases) {
+            SCOPED_TRACE(c.route);
+            TModalDriver driver;
+            driver
+                .On<TfrmImportMain>([&](TfrmImportMain& wizard) {
+                    wizard.btnDalsi->click();
+                    ASSERT_TRUE(wizard.adqImportDef.Locate("TypOperace", 0));
+                    switch (c.how) {
+                        case TRoute::AddItems:
+                            wizard.popPridat->findChild<QAction*>("miPridatCenik")->trigger();
+                            break;
+                        case TRoute::AddAddresses:
+                            wizard.popPridat->findChild<QAction*>("miPridatAdresar")->trigger();
+                            break;
+                        case TRoute::Edit:
+                            wizard.btnOpravit->click();
+                            break;
+                        case TRoute::Copy:
+                            wizard.btnKopirovat->click();
+                            break;
+                    }
+                    wizard.btnZavrit->click();
+                })
+                .On<TfrmImportNastaveni>([](TfrmImportNastaveni& editor) {
+                    ExpectFits(&editor);
+                    editor.btnStorno->click();
+                });
+            main_->Importdat1->trigger();
+            driver.Verify();
+        }
+        TModalDriver driver;
+        driver
+            .On<TfrmZasoby>([](TfrmZasoby& list) {
+                list.btnOpravit->click();
+                list.btnStorno->click();
+            })
+            .On<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
+                ExpectFits(&card);
+                card.btnZavrit->click();
+            });
+        main_->btnCenik->click();
+        driver.Verify();
+    }
+}
+
+// A window whose content scrolls keeps its fields' order of Tab as it was built.
+TEST_F(WindowFitTest, AScrolledWindowKeepsTheOrderOfTabOfItsFields) {
+    TScriptedDialogs dialogs;
+    TfrmImportNastaveni editor;
+    editor.PrepareForType(TImportType::Items);
+    const auto chain = [&editor] {
+        QStringList names;
+        for (QWidget* w = editor.nextInFocusChain(); w != &editor; w = w->nextInFocusChain())
+            if (!w->objectName().isEmpty() && w->focusPolicy() & Qt::TabFocus) names << w->objectName();
+        return names;
+    };
+    const QStringList built = chain();
+    editor.show();
+    ASSERT_NE(editor.findChild<QScrollArea*>(), nullptr) << "the editor does not scroll on this screen";
+    EXPECT_EQ(chain(), built);
+    editor.hide();
+}
+
+// A stored geometry from a larger screen (the main window and the lists keep theirs for the user)
+// brings the window back inside this screen's free area, no larger than the area.
+TEST_F(WindowFitTest, AWindowRestoredPastTheScreensEdgeComesBackInside) {
+    TScriptedDialogs dialogs;
+    TfrmZasoby list;
+    struct Case {
+        const char* window;
+        QWidget* shown;
+        QRect stored;
+    };
+    const Case kCases[] = {
+        {"TfrmMain beyond the right and the foot", main_.get(), QRect(1200, 600, 900, 500)},
+        {"TfrmMain taller than the screen", main_.get(), QRect(10, 10, 1000, 1100)},
+        {"TfrmZasoby above and left of it", &list, QRect(-300, -200, 800, 500)},
+        {"TfrmZasoby wider than the screen", &list, QRect(100, 50, 1900, 600)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.window);
+        c.shown->setGeometry(c.stored);
+        c.shown->show();
+        ExpectFits(c.shown);
+        c.shown->hide();
+    }
+}
