@@ -479,12 +479,19 @@ QString SortFieldOf(const QString& stored, const QString& defaultField) {
     return field.isEmpty() ? defaultField : field;
 }
 
+// The order of the rows tells the values of the column they are sorted by, so a sort the profile kept
+// from the days its user could see purchase prices and profit sorts nothing once he may not. The
+// right decides, not the switch: the owner who hides them for a while keeps his sort.
+bool SortTellsWhatUserMayNotSee(const QString& field) {
+    return !Session().CurrentUser.SeesPurchasePrices() && IsPurchasePriceField(field);
+}
+
 // A sort field is kept only when a column shows it; without the grid the built-in layout tells,
 // since every built-in column is in the grid whatever the stored layout.
 QString CheckedSortField(TSessionGrid which, const QString& stored, const QString& defaultField) {
     if (TVnCustomDBGrid* grid = SessionGrid(which)) return ApplySortField(grid, stored, defaultField);
     const QString field = SortFieldOf(stored, defaultField);
-    return FindBuiltIn(which, field) ? field : QString();
+    return FindBuiltIn(which, field) && !SortTellsWhatUserMayNotSee(field) ? field : QString();
 }
 
 void LoadGridLayout(TSessionGrid which, const TProfileValues& memos) {
@@ -687,7 +694,9 @@ QString GridLayoutText(TSessionGrid which, TVnCustomDBGrid* grid) {
 }
 
 QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QString& defaultField) {
-    const QString field = SortFieldOf(stored, defaultField);
+    QString field = SortFieldOf(stored, defaultField);
+    // No column matches an empty field: every mark goes.
+    if (SortTellsWhatUserMayNotSee(field)) field.clear();
     return grid->Columns().MarkSortField(field) ? field : QString();
 }
 

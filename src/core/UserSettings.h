@@ -112,7 +112,8 @@ void ApplyGridLayout(TSessionGrid which, TVnCustomDBGrid* grid, const QString& s
 // The stream of the grid's current column order and widths, as ApplyGridLayout reads it.
 QString GridLayoutText(TSessionGrid which, TVnCustomDBGrid* grid);
 // Marks the column of the sort field ascending and clears the other marks. Answers the field in
-// upper case (the default when empty), or empty when no column of the grid shows it.
+// upper case (the default when empty), or empty when no column of the grid shows it or it is a
+// purchase-price figure the user has no right to see.
 QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QString& defaultField);
 
 // Loads the profile's working state from the open firm (a step of opening a firm): every value

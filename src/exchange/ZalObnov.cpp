@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
+#include "core/PurchasePrices.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -18,6 +19,10 @@ const char* const kHelpPage = "pgZalohaObnov.htm";
 const char* const kNothingChosen = "Musíte vybrat, která data chcete obnovit.";
 const char* const kOverwriteWarning =
     "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?";
+// %1 the open firm.
+const char* const kFirmRestoreSetsPricing =
+    "Obnova databáze firmy „%1“ ze zálohy přepíše celý její ceník, včetně nákupních cen, pevných marží a "
+    "rabatů a automatického přepočtu prodejních cen.";
 
 }  // namespace
 
@@ -71,5 +76,11 @@ void TfrmZalObnov::btnOkClick() {
         ShowInformation(QString::fromUtf8(kNothingChosen));
         return;
     }
+    // The archive's price list, whichever firm it came from, would set every purchase price, margin,
+    // rabat and recalculation the user cannot see; the main database and the layouts hold none.
+    if (chckObnovitAgendu->isChecked() &&
+        PurchasePricingRefused(TPurchasePricing::Through(
+            QString::fromUtf8(kFirmRestoreSetsPricing).arg(lblAktivniFirma->text()))))
+        return;
     if (AskQuestion(QString::fromUtf8(kOverwriteWarning))) accept();
 }

@@ -25,6 +25,7 @@ public:
     QPushButton* btnStorno = nullptr;
     QPushButton* btnNapoveda = nullptr;
 
-    // Refuses an empty choice, asks once more, and closes with OK on Yes.
+    // Refuses an empty choice and, to a user who may not set purchase pricing, the firm database;
+    // then asks once more, and closes with OK on Yes.
     void btnOkClick();
 };

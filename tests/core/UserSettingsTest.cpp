@@ -255,6 +255,45 @@ TEST_F(UserSettingsTest, SortFieldMarksItsColumnOrIsCleared) {
     EXPECT_EQ(Session().AddressListSort, "");
 }
 
+// The order of the rows tells the values of the column they are sorted by. A profile may hold such a
+// sort from the days its user could still see purchase prices and profit: for a user without that
+// right it sorts nothing and marks no column, whether his list stands or is made later; the owner
+// keeps his.
+TEST_F(UserSettingsTest, ASortByAFigureTheUserMayNotSeeIsDropped) {
+    struct Case {
+        bool right;
+        TSessionGrid grid;
+        int number;
+        const char* stored;
+        const char* kept;
+        const char* marked;
+    };
+    const Case kCases[] = {
+        {false, TSessionGrid::OfferList, usOfferListSort, "zisk", "", nullptr},
+        {true, TSessionGrid::OfferList, usOfferListSort, "zisk", "ZISK", "Zisk"},
+        {false, TSessionGrid::PriceListItems, usPriceListItemSort, "NakCena", "", nullptr},
+        {true, TSessionGrid::PriceListItems, usPriceListItemSort, "NakCena", "NAKCENA", "NakCena"},
+        {false, TSessionGrid::OfferList, usOfferListSort, "doklad", "DOKLAD", "Doklad"},
+    };
+    auto kept = [](TSessionGrid grid) {
+        return grid == TSessionGrid::OfferList ? Session().OfferListSortField : Session().PriceListItemSort;
+    };
+    MakeWindows();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.right ? " with the right" : " without it"));
+        Session().CurrentUser.NakupniCeny_AR = c.right;
+        Save(UserSetting, c.number, c.stored);
+        SetSessionGrid(c.grid, &Grid(c.grid));
+        LoadSessionState();
+        EXPECT_EQ(kept(c.grid), c.kept);
+        EXPECT_EQ(Marked(Grid(c.grid)), c.marked ? QStringList({c.marked}) : QStringList());
+        // Without the list's window the built-in columns decide, and the right with them.
+        SetSessionGrid(c.grid, nullptr);
+        LoadSessionState();
+        EXPECT_EQ(kept(c.grid), c.kept);
+    }
+}
+
 TEST_F(UserSettingsTest, WorkingStateAndLayoutsSurviveExitAndStart) {
     Session().CurrentUser.Konfigurace = "PROFIL";
     MakeWindows();

@@ -25,6 +25,7 @@
 #include "common/PlantedLink.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/Working.h"
@@ -946,6 +947,67 @@ TEST_F(ZalohovaniTest, ChoiceOfWhatToRestore) {
         false);
     all.btnOk->click();
     EXPECT_EQ(all.result(), QDialog::Rejected);
+}
+
+// The firm's database holds the price list with its purchase prices, margins, rabats and the way each
+// sale price is recalculated, none of which a user without the right to see purchase prices may set:
+// the restore of it is refused to him before anything is touched, while the layouts stay his to
+// restore, and the owner restores the firm as before.
+TEST_F(ZalohovaniTest, AUserWithoutThePurchasePriceRightRestoresNoFirmDatabase) {
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 1");
+    Backup(true);
+    const QString item =
+        "SELECT Marze, NakCena, Prepocitat FROM Zasoby WHERE ID = (SELECT MIN(ID) FROM Zasoby)";
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Zasoby SET Marze = 33, NakCena = 77, Prepocitat = True WHERE ID = (SELECT MIN(ID) FROM "
+        "Zasoby)");
+    WriteText(Session().PrintFolder + "MojeNabidka.frx", "verze 2");
+    auto stored = [&] {
+        const auto rows = MainData().ADOConAgenda.OpenRowset(item);
+        return QVariantList{rows->Value(0, 0), rows->Value(0, 1), rows->Value(0, 2)};
+    };
+    const QVariantList before = stored();
+    ASSERT_EQ(before.at(0).toDouble(), 33);
+    Session().CurrentUser.NakupniCeny_AR = false;
+
+    {
+        CloseConnections();
+        TfrmZalohovani window(TfrmZalohovani::tsObnoveni);
+        ASSERT_EQ(window.ListBackups(Session().BackupFolder), 0);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8(kPurchasePricingRight));
+        bool left = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* choice = qobject_cast<TfrmZalObnov*>(modal);
+            ASSERT_NE(choice, nullptr);
+            choice->chckObnovitAgendu->setChecked(true);
+            choice->chckObnovitFRM->setChecked(true);
+            choice->btnOk->click();
+            // Refused, the choice stays open for another one.
+            left = choice->isVisible();
+            choice->btnStorno->click();
+        });
+        EXPECT_TRUE(window.RestoreBackup());
+        dialogs.Verify();
+        EXPECT_TRUE(left);
+        OpenConnections();
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "verze 2");
+
+    // The layouts alone touch no price: he restores them.
+    CloseConnections();
+    EXPECT_FALSE(Restore(false, false, true));
+    OpenConnections();
+    EXPECT_EQ(ReadAll(Session().PrintFolder + "MojeNabidka.frx"), "verze 1");
+    EXPECT_EQ(stored(), before);
+
+    // The owner brings the firm back as it was backed up.
+    Session().CurrentUser.NakupniCeny_AR = true;
+    CloseConnections();
+    EXPECT_FALSE(Restore(true, false, false));
+    OpenConnections();
+    EXPECT_NE(stored().at(0).toDouble(), 33);
 }
 
 TEST_F(ZalohovaniTest, DeletingAnArchiveAsksAndTakesItsRowAway) {
