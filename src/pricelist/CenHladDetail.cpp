@@ -44,24 +44,26 @@ const char* const kFourthFixed =
     "Skupina může obsahovat maximálně 3 fixní hladiny.";
 
 // The group, if any, that would hold more than three fixed rules once the level's taken-over rules
-// follow its new values. Only a level that becomes fixed can do that.
-QString GroupOverFixedLimit(const QString& oldCode, bool fixed) {
+// follow its new values. Only a level that becomes fixed can do that, and only in a group that takes
+// a rule over from it: a rule taken over from a level whose code differs only in letter case stays
+// as it is.
+QString GroupOverFixedLimit(int id, const QString& oldCode, bool fixed) {
     if (!fixed || oldCode.isEmpty()) return QString();
+    const TLevelFollowers follows(id, oldCode);
     const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
-        "SELECT g.Zkratka, "
-        "(SELECT COUNT(*) FROM CenSkupPol r WHERE r.IDCenSkup = g.ID AND "
-        "((r.Zkratka = :Code AND r.Prevzato = True) OR (NOT (r.Zkratka = :Code AND r.Prevzato = True) AND "
-        "r.Prepocitat = False))) AS Fixed "
-        "FROM CenSkup g WHERE EXISTS (SELECT * FROM CenSkupPol t WHERE t.IDCenSkup = g.ID AND t.Zkratka = "
-        ":Code "
-        "AND t.Prevzato = True) ORDER BY g.Zkratka",
-        [&] {
-            TParameters params;
-            params.AddParameter("Code")->Value = oldCode;
-            return params;
-        }());
+        "SELECT g.Zkratka, r.IDCenSkup, r.Zkratka, r.Prevzato, r.Prepocitat FROM CenSkupPol r INNER JOIN "
+        "CenSkup g ON g.ID = r.IDCenSkup ORDER BY g.Zkratka, r.IDCenSkup");
+    bool following = false;
+    int fixedRules = 0;
     for (size_t i = 0; i < rows->RowCount(); ++i) {
-        if (!FixedRulesFault(rows->Value(i, 1).toInt()).isEmpty()) return rows->Value(i, 0).toString();
+        const bool taken = rows->Value(i, 3).toBool() && follows.Before(rows->Value(i, 2).toString());
+        following = following || taken;
+        if (taken || !rows->Value(i, 4).toBool()) ++fixedRules;
+        const bool groupEnds = i + 1 == rows->RowCount() || rows->Value(i + 1, 1) != rows->Value(i, 1);
+        if (!groupEnds) continue;
+        if (following && !FixedRulesFault(fixedRules).isEmpty()) return rows->Value(i, 0).toString();
+        following = false;
+        fixedRules = 0;
     }
     return QString();
 }
@@ -369,7 +371,7 @@ int EditPriceLevel(bool add) {
         if (result != kResultOk) return result;
         code = window.edtZkratka->text();
         if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
-        const QString over = add ? QString() : GroupOverFixedLimit(oldCode, !window.Values().Prepocitat);
+        const QString over = add ? QString() : GroupOverFixedLimit(id, oldCode, !window.Values().Prepocitat);
         if (!over.isEmpty()) {
             ShowInformation(QString::fromUtf8(kFourthFixed).arg(over));
             continue;

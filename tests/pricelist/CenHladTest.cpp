@@ -193,6 +193,34 @@ TEST_F(CenHladTest, ALevelsSaveLeavesTheRulesItemsAndCustomersOfItsTwinAlone) {
     dialogs_.Verify();
 }
 
+// Made fixed, a level counts against the limit of fixed rules only in the groups that take a rule over
+// from it: a group with three fixed rules and one taken over from the level's twin keeps that rule
+// recalculated, and the save goes through.
+TEST_F(CenHladTest, ALevelMadeFixedLeavesTheRuleTakenOverFromItsTwin) {
+    AddLevel("a", 20, true);
+    const int g3 = AddGroup("G3");
+    for (const char* code : {"F1", "F2", "F3"}) {
+        AddLevel(code, 0, false);
+        AddRule(g3, code, true, 0, false);
+    }
+    AddRule(g3, "a", true, 20, true);
+    MainData().adqCenHlad.Requery();
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+    TModalDriver driver;
+    driver.On("frmCenHladDetail", [](QWidget* w) {
+        static_cast<TfrmCenHladDetail*>(w)->chckFixni->setChecked(true);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    EXPECT_EQ(Column(QString("SELECT Zkratka || '=' || Prepocitat FROM CenSkupPol WHERE IDCenSkup = %1 ORDER "
+                             "BY ID")
+                         .arg(g3)),
+              "F1=0|F2=0|F3=0|a=1");
+    EXPECT_EQ(
+        Int(QString("SELECT Prepocitat FROM CenSkupPol WHERE IDCenSkup = %1 AND Zkratka = 'A'").arg(g1_)), 0);
+    dialogs_.Verify();
+}
+
 // Deleting one of two levels whose codes differ only in letter case removes the rules of its own code,
 // never those of its twin.
 TEST_F(CenHladTest, DeletingALevelLeavesTheRulesOfItsTwin) {
