@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
@@ -117,7 +119,17 @@ TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool clos
     levels.Close();
     levels.SetSQL("SELECT * FROM CenHlad");
     levels.Open();
-    if (!levelCode.isEmpty()) levels.Locate("Zkratka", levelCode, loCaseInsensitive);
+    // The list stands on the level the code names, as a rule of that code names it.
+    if (!levelCode.isEmpty()) {
+        std::vector<TStoredCode> stored;
+        for (levels.First(); !levels.Eof(); levels.Next())
+            stored.push_back(
+                {levels.FieldByName("ID")->AsInteger(), levels.FieldByName("Zkratka")->AsString()});
+        std::sort(stored.begin(), stored.end(),
+                  [](const TStoredCode& a, const TStoredCode& b) { return a.Id < b.Id; });
+        levels.First();
+        if (const int id = LevelNamedBy(stored, levelCode); id != 0) levels.Locate("ID", id);
+    }
     TShowResult result = TShowResult::None;
     {
         TfrmCenHlad window(use, ApplicationMainWindow());

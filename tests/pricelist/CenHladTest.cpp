@@ -191,6 +191,18 @@ TEST_F(CenHladTest, ALevelsSaveLeavesTheRulesItemsAndCustomersOfItsTwinAlone) {
     EXPECT_EQ(Slots(), "B,ZKRATKA,|ZKRATKA,,B|a,,");
     EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "B|ZKRATKA|a");
     dialogs_.Verify();
+
+    // The picker opens on the level of exactly the code asked for.
+    AddLevel("b", 30, true);
+    for (const char* code : {"b", "B"}) {
+        TModalDriver picker;
+        picker.On("frmCenHlad", [code](QWidget* w) {
+            EXPECT_EQ(static_cast<TPriceCodeList*>(w)->List().FieldByName("Zkratka")->AsString(), code);
+            TModalDriver::Click(w, "btnStorno");
+        });
+        ShowPriceLevelList(TListUse::Pick, code, true, false);
+        picker.Verify();
+    }
 }
 
 // Made fixed, a level counts against the limit of fixed rules only in the groups that take a rule over
