@@ -230,12 +230,10 @@ double DealerColumnPrice(const TDealerColumn& column, bool baseFallback, const T
     const double baseOfKind = item.FieldByName(column.WithVat ? "PrCenaSDPH" : "PrCenaBDPH")->AsFloat();
     if (column.Price == QString::fromUtf8(kPriceNone)) return 0;
     if (column.Price == QString::fromUtf8(kPriceBase)) return baseOfKind;
-    // The item's price group by its code, letter case ignored, among the loaded groups.
-    int groupId = -1;
-    TMemTable& groups = *PriceRuleData().mtCenSkup;
-    const QString code = item.FieldByName("CenSkupina")->AsString();
-    if (groups.Active() && !code.isEmpty() && groups.Locate("Zkratka", code, loCaseInsensitive))
-        groupId = groups.FieldByName("ID")->AsInteger();
+    // The item's price group by its code among the loaded groups, found as the recalculation finds it.
+    const int found =
+        LocatePriceGroup(*PriceRuleData().mtCenSkup, item.FieldByName("CenSkupina")->AsString());
+    const int groupId = found == 0 ? -1 : found;
     const bool withVat = item.FieldByName("SDPH")->AsBoolean();
     const long double base = item.FieldByName(withVat ? "PrCenaSDPH" : "PrCenaBDPH")->AsFloat();
     // The purchase price as stored: a level priced from it must not change with the user's rights.

@@ -44,29 +44,51 @@ const char* const kFourthFixed =
     "Skupina může obsahovat maximálně 3 fixní hladiny.";
 
 // The group, if any, that would hold more than three fixed rules once the level's taken-over rules
-// follow its new values. Only a level that becomes fixed can do that.
-QString GroupOverFixedLimit(const QString& oldCode, bool fixed) {
+// follow its new values. Only a level that becomes fixed can do that, and only in a group that takes
+// a rule over from it: a rule taken over from a level whose code differs only in letter case stays
+// as it is.
+QString GroupOverFixedLimit(int id, const QString& oldCode, bool fixed) {
     if (!fixed || oldCode.isEmpty()) return QString();
+    const TLevelFollowers follows(id, oldCode);
     const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
-        "SELECT g.Zkratka, "
-        "(SELECT COUNT(*) FROM CenSkupPol r WHERE r.IDCenSkup = g.ID AND "
-        "((r.Zkratka = :Code AND r.Prevzato = True) OR (NOT (r.Zkratka = :Code AND r.Prevzato = True) AND "
-        "r.Prepocitat = False))) AS Fixed "
-        "FROM CenSkup g WHERE EXISTS (SELECT * FROM CenSkupPol t WHERE t.IDCenSkup = g.ID AND t.Zkratka = "
-        ":Code "
-        "AND t.Prevzato = True) ORDER BY g.Zkratka",
-        [&] {
-            TParameters params;
-            params.AddParameter("Code")->Value = oldCode;
-            return params;
-        }());
+        "SELECT g.Zkratka, r.IDCenSkup, r.Zkratka, r.Prevzato, r.Prepocitat FROM CenSkupPol r INNER JOIN "
+        "CenSkup g ON g.ID = r.IDCenSkup ORDER BY g.Zkratka, r.IDCenSkup");
+    bool following = false;
+    int fixedRules = 0;
     for (size_t i = 0; i < rows->RowCount(); ++i) {
-        if (!FixedRulesFault(rows->Value(i, 1).toInt()).isEmpty()) return rows->Value(i, 0).toString();
+        const bool taken = rows->Value(i, 3).toBool() && follows.Before(rows->Value(i, 2).toString());
+        following = following || taken;
+        if (taken || !rows->Value(i, 4).toBool()) ++fixedRules;
+        const bool groupEnds = i + 1 == rows->RowCount() || rows->Value(i + 1, 1) != rows->Value(i, 1);
+        if (!groupEnds) continue;
+        if (following && !FixedRulesFault(fixedRules).isEmpty()) return rows->Value(i, 0).toString();
+        following = false;
+        fixedRules = 0;
     }
     return QString();
 }
 
 }  // namespace
+
+TLevelFollowers::TLevelFollowers(int id, const QString& code) : id_(id) {
+    const std::unique_ptr<TRowset> rows =
+        MainData().ADOConAgenda.OpenRowset("SELECT ID, Zkratka FROM CenHlad ORDER BY ID");
+    QString oldCode;
+    for (size_t i = 0; i < rows->RowCount(); ++i) {
+        before_.push_back({rows->Value(i, 0).toInt(), rows->Value(i, 1).toString()});
+        if (before_.back().Id == id) oldCode = before_.back().Zkratka;
+    }
+    after_ = before_;
+    for (TStoredCode& level : after_)
+        if (level.Id == id) level.Zkratka = code;
+    for (const TStoredCode& level : before_)
+        hasTwin_ = hasTwin_ ||
+                   (level.Id != id && (SameCode(level.Zkratka, oldCode) || SameCode(level.Zkratka, code)));
+}
+
+bool TLevelFollowers::Before(const QString& stored) const { return LevelNamedBy(before_, stored) == id_; }
+
+bool TLevelFollowers::After(const QString& stored) const { return LevelNamedBy(after_, stored) == id_; }
 
 TLevelValues TLevelValues::Of(const TDataSet& row) {
     TLevelValues v;
@@ -241,6 +263,26 @@ void TfrmCenHladDetail::btnOKClick() {
 
 namespace {
 
+// Rewrites column of table from the level's code to its new one in the rows whose code names the
+// level. The engine matches codes in any letter case: where another level's code differs from the
+// level's only in it, the rows are picked one by one, so that the twin's stay.
+void FollowLevel(const TLevelFollowers& follows, const QString& table, const QString& column,
+                 const QString& oldCode, const QString& code) {
+    TADOConnection& con = MainData().ADOConAgenda;
+    const QString update = "UPDATE " + table + " SET " + column + " = :New WHERE ";
+    if (!follows.HasTwin()) {
+        con.Execute(update + column + " = :Old", {{"New", code}, {"Old", oldCode}});
+        return;
+    }
+    TParameters params;
+    params.AddParameter("Old")->Value = oldCode;
+    const std::unique_ptr<TRowset> rows =
+        con.OpenRowset("SELECT ID, " + column + " FROM " + table + " WHERE " + column + " = :Old", params);
+    for (size_t i = 0; i < rows->RowCount(); ++i)
+        if (follows.Before(rows->Value(i, 1).toString()))
+            con.Execute(update + "ID = :ID", {{"New", code}, {"ID", rows->Value(i, 0)}});
+}
+
 // Writes the level with the rules and items that follow its code, and the address book when
 // withAddresses, as one unit. kResultOk when it is stored, -1 when a step refused (the user has been
 // told); a database error escapes with nothing stored and the list back on what is stored.
@@ -252,6 +294,8 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
     // leaves items, rules or customers naming a code that no level has, nor a level renamed while
     // the customers the user wanted moved along stay behind.
     TCardTransaction transaction(levels);
+    // Which rows name the level is read before the level changes its code.
+    const TLevelFollowers follows(id, code);
     const TParamValues values = {{"Zkratka", code},
                                  {"Popis", window.edtPopis->text()},
                                  {"Hodnota", v.Hodnota},
@@ -268,30 +312,33 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
 
     // The rules and items that name the level follow it; codes are bound, never spliced.
     TWorkingShown working(QString::fromUtf8(kWait));
-    MainData().ADOConAgenda.Execute("UPDATE CenSkupPol SET Zkratka = :Zkratka WHERE Zkratka = :Old",
-                                    {{"Zkratka", code}, {"Old", oldCode}});
-    MainData().ADOConAgenda.Execute(
+    TADOConnection& con = MainData().ADOConAgenda;
+    if (code != oldCode) FollowLevel(follows, "CenSkupPol", "Zkratka", oldCode, code);
+    const QString taken =
         "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = :VychCena, Zaok = "
-        ":Zaok, "
-        "Prepocitat = :Prepocitat, SDPH = :SDPH WHERE (Zkratka = :Zkratka) AND Prevzato = True",
-        {{"Hodnota", v.Hodnota},
-         {"TypHodnoty", int(v.TypHodnoty)},
-         {"VychCena", int(v.VychCena)},
-         {"Zaok", v.Zaok},
-         {"Prepocitat", v.Prepocitat},
-         {"SDPH", v.SDPH},
-         {"Zkratka", code}});
-    if (code != oldCode) {
-        for (int n = 1; n <= 3; ++n) {
-            const QString column = "CenHlad" + QString::number(n);
-            MainData().ADOConAgenda.Execute(
-                "UPDATE Zasoby SET " + column + " = :New WHERE " + column + " = :Old",
-                {{"New", code}, {"Old", oldCode}});
+        ":Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH WHERE ";
+    TParamValues takenValues = {{"Hodnota", v.Hodnota},        {"TypHodnoty", int(v.TypHodnoty)},
+                                {"VychCena", int(v.VychCena)}, {"Zaok", v.Zaok},
+                                {"Prepocitat", v.Prepocitat},  {"SDPH", v.SDPH}};
+    if (!follows.HasTwin()) {
+        takenValues.push_back({"Zkratka", code});
+        con.Execute(taken + "(Zkratka = :Zkratka) AND Prevzato = True", takenValues);
+    } else {
+        TParameters params;
+        params.AddParameter("Zkratka")->Value = code;
+        const std::unique_ptr<TRowset> rules = con.OpenRowset(
+            "SELECT ID, Zkratka FROM CenSkupPol WHERE Zkratka = :Zkratka AND Prevzato = True", params);
+        takenValues.push_back({"ID", QVariant()});
+        for (size_t i = 0; i < rules->RowCount(); ++i) {
+            if (!follows.After(rules->Value(i, 1).toString())) continue;
+            takenValues.back().second = rules->Value(i, 0);
+            con.Execute(taken + "ID = :ID", takenValues);
         }
     }
-    if (withAddresses)
-        MainData().ADOConAgenda.Execute("UPDATE Adresar SET CenHladina = :CenHladina WHERE CenHladina = :Old",
-                                        {{"CenHladina", code}, {"Old", oldCode}});
+    if (code != oldCode)
+        for (int n = 1; n <= 3; ++n)
+            FollowLevel(follows, "Zasoby", "CenHlad" + QString::number(n), oldCode, code);
+    if (withAddresses) FollowLevel(follows, "Adresar", "CenHladina", oldCode, code);
     transaction.Commit();
     return kResultOk;
 }
@@ -324,7 +371,7 @@ int EditPriceLevel(bool add) {
         if (result != kResultOk) return result;
         code = window.edtZkratka->text();
         if (!add && code != oldCode && !AskQuestion(QString::fromUtf8(kConfirmCodeChange))) continue;
-        const QString over = add ? QString() : GroupOverFixedLimit(oldCode, !window.Values().Prepocitat);
+        const QString over = add ? QString() : GroupOverFixedLimit(id, oldCode, !window.Values().Prepocitat);
         if (!over.isEmpty()) {
             ShowInformation(QString::fromUtf8(kFourthFixed).arg(over));
             continue;
@@ -332,7 +379,8 @@ int EditPriceLevel(bool add) {
         // The code must be new among the levels, compared exactly as it was typed.
         if (RefuseTakenCode(levels, add, id, code)) continue;
         // The rules taken over from the level follow it, and a rule of its new code starts to.
-        if (!add && PurchasePricingRefused(PriceLevelSavePricing(oldCode, code, window.Values()))) continue;
+        if (!add && PurchasePricingRefused(PriceLevelSavePricing(id, oldCode, code, window.Values())))
+            continue;
         // The address book is asked about before anything is written, so that its change joins
         // the save: no question waits for an answer while this station holds the database, and a
         // failed save leaves the customers as they were together with everything else.

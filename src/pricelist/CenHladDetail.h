@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "core/PurchasePrices.h"
 #include "pricelist/PriceRules.h"
@@ -43,6 +44,25 @@ bool StartsFromPurchasePrice(const TLevelValues& values);
 bool NeedsPurchasePriceRight(const TLevelValues& before, const TLevelValues& after);
 // The same as the answer the purchase-pricing gate is asked with.
 [[nodiscard]] TPurchasePricing PurchaseStartPricing(const TLevelValues& before, const TLevelValues& after);
+
+// Which stored codes name the level of key id (LevelNamedBy), as the levels stand before it is saved
+// under code and after: the rules, fixed-level slots and customers of those codes follow the level,
+// and of a level whose code differs from it only in letter case none.
+class TLevelFollowers {
+public:
+    TLevelFollowers(int id, const QString& code);
+    bool Before(const QString& stored) const;
+    bool After(const QString& stored) const;
+    // Whether another level's code is one with the level's code before or after: otherwise every
+    // spelling of the code names the level.
+    bool HasTwin() const { return hasTwin_; }
+
+private:
+    int id_;
+    std::vector<TStoredCode> before_;
+    std::vector<TStoredCode> after_;
+    bool hasTwin_ = false;
+};
 
 class TfrmCenHladDetail : public TFormDialog {
     Q_OBJECT

@@ -473,6 +473,10 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     // The group, its rules and the items that follow its code are stored as one unit: a save cut
     // short never leaves a group with part of its rules, or items naming a code no group has.
     TCardTransaction transaction(groups);
+    // Its items follow it to a new code only where it prices them: of groups whose codes differ only in
+    // letter case the code finds the first stored, and a later one prices none. Read before the group
+    // changes its code.
+    const bool pricesItsCode = !add && StoredGroupIdOf(oldCode) == id;
     const TParamValues values = {{"Popis", window.edtPopis->text()},
                                  {"Marze", static_cast<double>(window.edtMarze->Value())},
                                  {"Rabat", static_cast<double>(window.edtRabat->Value())},
@@ -525,7 +529,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
         }
     }
 
-    if (!add && code != oldCode)
+    if (pricesItsCode && code != oldCode)
         MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CenSkupina = :Old",
                                         {{"CenSkupina", code}, {"Old", oldCode}});
     transaction.Commit();

@@ -146,7 +146,8 @@ TGroupState ReadGroup(const QString& where, const TParameters& params) {
     return state;
 }
 
-// The own settings of every item that carries the code (any letter case, as pricing finds its group).
+// The own settings of every item that carries the code in any letter case: all of them are priced by
+// the one group the code finds.
 std::vector<TItemPricing> ItemsOf(const QString& code) {
     std::vector<TItemPricing> items;
     if (code.isEmpty()) return items;
@@ -217,58 +218,92 @@ TGroupState StoredGroupState(int id) {
     return id == 0 ? TGroupState() : ReadGroup("ID = :ID", Parameter("ID", id));
 }
 
-TGroupState StoredGroupStateOf(const QString& code) {
-    return code.isEmpty() ? TGroupState() : ReadGroup("Zkratka = :Zkratka", Parameter("Zkratka", code));
+int StoredGroupIdOf(const QString& code) {
+    if (code.isEmpty()) return 0;
+    // The engine compares the codes as LocatePriceGroup does, without regard to letter case.
+    const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
+        "SELECT ID FROM CenSkup WHERE Zkratka = :Zkratka ORDER BY ID", Parameter("Zkratka", code));
+    return rows->RowCount() == 0 ? 0 : rows->Value(0, 0).toInt();
 }
+
+TGroupState StoredGroupStateOf(const QString& code) { return StoredGroupState(StoredGroupIdOf(code)); }
+
+namespace {
+
+// The first group stored under the code (any letter case) other than the group of key id: the group
+// that prices the code's items once that one has gone or taken another code.
+TGroupState OtherGroupOf(const QString& code, int id) {
+    if (code.isEmpty()) return TGroupState();
+    TParameters params;
+    params.AddParameter("Zkratka")->Value = code;
+    params.AddParameter("ID")->Value = id;
+    return ReadGroup("Zkratka = :Zkratka AND ID <> :ID", params);
+}
+
+}  // namespace
 
 TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const QString& code,
                                          const TGroupState& after) {
     const TGroupState before = StoredGroupState(id);
     TGroupState willBe = after;
     willBe.Exists = true;
+    willBe.Id = id;
+    willBe.Zkratka = code;
     TGroupChangeEffect effect = GroupChangeEffect(before, willBe);
-    // The items of the group follow it to its new code.
-    if (id != 0)
+    // After the save the items of its code are priced by the group stored first under it: this one,
+    // unless one stored before it has the code too (a new group is stored after every other).
+    const TGroupState other = OtherGroupOf(code, id);
+    const TGroupState pricing = other.Exists && (id == 0 || other.Id < id) ? other : willBe;
+    // The items the group prices follow it to its new code: all of its code when it is the group the
+    // code finds. A group whose code finds another one stored before it prices none, and none moves.
+    if (id != 0 && StoredGroupIdOf(oldCode) == id)
         for (const TItemPricing& item : ItemsOf(oldCode))
-            effect = First(effect, ItemMoveEffect(item, before, willBe));
+            effect = First(effect, ItemMoveEffect(item, before, pricing));
     // Items may carry a code no group has (an import gave it, their group was deleted): a group that
-    // takes that code takes them in, from under whatever group has the code now.
+    // takes that code takes them in, from under whatever group prices them now.
     if (id == 0 || !SameCode(code, oldCode)) {
         const TGroupState holder = StoredGroupStateOf(code);
         for (const TItemPricing& item : ItemsOf(code))
-            effect = First(effect, ItemMoveEffect(item, holder, willBe));
+            effect = First(effect, ItemMoveEffect(item, holder, pricing));
     }
     return Answer(effect, code);
 }
 
 TPurchasePricing PriceGroupDeletePricing(int id, const QString& code) {
+    // A group whose code finds another one stored before it prices no item: its delete changes nothing.
+    if (StoredGroupIdOf(code) != id) return TPurchasePricing::Nothing();
     const TGroupState before = StoredGroupState(id);
+    // Its items keep its code and fall under the group stored next under it, or under no group, where
+    // their own settings come back.
+    const TGroupState next = OtherGroupOf(code, id);
     TGroupChangeEffect effect = TGroupChangeEffect::None;
-    // Its items keep its code and fall under no group: their own settings come back.
-    for (const TItemPricing& item : ItemsOf(code))
-        effect = First(effect, ItemMoveEffect(item, before, TGroupState()));
-    return Answer(effect, code);
+    for (const TItemPricing& item : ItemsOf(code)) effect = First(effect, ItemMoveEffect(item, before, next));
+    return Answer(effect, next.Exists ? next.Zkratka : code);
 }
 
-TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& code,
+TPurchasePricing PriceLevelSavePricing(int id, const QString& oldCode, const QString& code,
                                        const TLevelValues& values) {
     if (!StartsFromPurchasePrice(values)) return TPurchasePricing::Nothing();
     // Every rule taken over from the level is rewritten with its values, those of its new code too:
     // a rule that differs from them (left by a group of a deleted level of that code, or brought by a
-    // transfer) would start pricing from the purchase price.
+    // transfer) would start pricing from the purchase price. Rules taken over from a level whose code
+    // differs only in letter case are that level's, and stay.
+    const TLevelFollowers follows(id, code);
     TParameters params;
     params.AddParameter("Code")->Value = code;
     params.AddParameter("Old")->Value = oldCode;
     const std::unique_ptr<TRowset> rules = MainData().ADOConAgenda.OpenRowset(
-        "SELECT g.Zkratka, r.Hodnota, r.TypHodnoty, r.VychCena, r.SDPH, r.Zaok, r.Prepocitat FROM CenSkupPol "
-        "r "
-        "INNER JOIN CenSkup g ON g.ID = r.IDCenSkup WHERE (r.Zkratka = :Code OR r.Zkratka = :Old) AND "
-        "r.Prevzato = True ORDER BY g.Zkratka",
+        "SELECT g.Zkratka, r.Hodnota, r.TypHodnoty, r.VychCena, r.SDPH, r.Zaok, r.Prepocitat, r.Zkratka FROM "
+        "CenSkupPol r INNER JOIN CenSkup g ON g.ID = r.IDCenSkup WHERE (r.Zkratka = :Code OR r.Zkratka = "
+        ":Old) AND r.Prevzato = True ORDER BY g.Zkratka",
         params);
-    for (size_t i = 0; i < rules->RowCount(); ++i)
+    for (size_t i = 0; i < rules->RowCount(); ++i) {
+        const QString rule = rules->Value(i, 7).toString();
+        if (!follows.Before(rule) && !follows.After(rule)) continue;
         if (!(RuleValues(*rules, i, 1) == values))
             return TPurchasePricing::Through(
                 QString::fromUtf8(kGroupWouldPriceFromPurchase).arg(rules->Value(i, 0).toString()));
+    }
     return TPurchasePricing::Nothing();
 }
 

@@ -6,7 +6,9 @@
 // move by ItemMoveEffect; the level card asks whether the rules taken over from the level would start
 // pricing from the purchase price. A user who may not see purchase prices must neither set a sale
 // price from them nor overwrite the settings he cannot see: the kind, the margin and the rabat an item
-// stores. Nothing here writes; the routes ask the purchase-pricing gate with the answer.
+// stores. Every item is weighed under the group that prices it, the one its code finds
+// (LocatePriceGroup), also where two groups' codes differ only in letter case. Nothing here writes; the
+// routes ask the purchase-pricing gate with the answer.
 
 #include <QString>
 #include <vector>
@@ -70,12 +72,14 @@ TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to
 // from the database and the same figure typed into a field are one.
 bool SameFigure(long double a, long double b);
 
-// The group as stored under its key, or under its code (any letter case); no group for 0 or an
-// empty code, or when none is stored so. Of two groups whose codes differ only in letter case, which
-// a firm may hold from an earlier version, a code finds the first stored, as the recalculation finds
-// it.
+// The group as stored under its key, or the group its code (any letter case) finds; no group for 0 or
+// an empty code, or when none is stored so. Of two groups whose codes differ only in letter case, which
+// a firm may hold from an earlier version, a code finds the first stored, as LocatePriceGroup finds it
+// for the recalculation.
 TGroupState StoredGroupState(int id);
 TGroupState StoredGroupStateOf(const QString& code);
+// The key of the group the code finds, 0 when none.
+int StoredGroupIdOf(const QString& code);
 
 // The answer for the item card, which applies a group by its key: moving its item of these own
 // settings from the group of key fromId to the group of key toId (0: none, for either). stored: the
@@ -90,16 +94,18 @@ TGroupState StoredGroupStateOf(const QString& code);
 bool SalePriceRecalculated(const TItemPricing& item, const TGroupState& group);
 
 // The answer for saving the group of key id (0: a new one) that was stored under oldCode as `after`
-// under code: the group's own change, its items that follow it to the new code, and the items that
-// already carry the new code and come under it. Every route that writes a group asks it.
+// under code: the group's own change, its items that follow it to the new code (those of its code when
+// the code finds this group; a twin that prices none moves none), and the items that already carry
+// the new code and come under it. Every route that writes a group asks it.
 [[nodiscard]] TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const QString& code,
                                                        const TGroupState& after);
 
-// The answer for deleting the group of key id and code: its items keep the code under no group.
+// The answer for deleting the group of key id and code: its items keep the code and fall under the
+// group stored next under it, or under none. A group whose code finds another one prices no item.
 [[nodiscard]] TPurchasePricing PriceGroupDeletePricing(int id, const QString& code);
-// The answer for saving a price level of these values that was stored under oldCode under code: the
-// rules taken over from it follow it into every group.
-[[nodiscard]] TPurchasePricing PriceLevelSavePricing(const QString& oldCode, const QString& code,
+// The answer for saving the price level of key id and these values that was stored under oldCode under
+// code: the rules taken over from it (TLevelFollowers) follow it into every group.
+[[nodiscard]] TPurchasePricing PriceLevelSavePricing(int id, const QString& oldCode, const QString& code,
                                                      const TLevelValues& values);
 
 // Why a change is refused to a user without the right; %1 the group's code.

@@ -1009,11 +1009,7 @@ namespace {
 
 // The price group of the item row in the group list (standing on it when found); 0 when the item
 // has none or its group is gone.
-int FindItemGroup(TDataSet& groups, const QString& code) {
-    if (code.isEmpty() || !groups.Active()) return 0;
-    if (!groups.Locate("Zkratka", code, loCaseInsensitive)) return 0;
-    return groups.FieldByName("ID")->AsInteger();
-}
+int FindItemGroup(TDataSet& groups, const QString& code) { return LocatePriceGroup(groups, code); }
 
 // The sheet's group that a new item goes into: the one selected in the price-list window when its
 // group panel is shown, else the sheet's basic group.
@@ -1214,7 +1210,8 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         groups.Open();
         const int groupId = FindItemGroup(groups, items.FieldByName("CenSkupina")->AsString());
         if (groupId != 0) {
-            card.Calc.CenSkupina = groups.FieldByName("Zkratka")->AsString();
+            // The item keeps its code as it is written, as the recalculation keeps it.
+            card.Calc.CenSkupina = items.FieldByName("CenSkupina")->AsString();
             card.Calc.CenSkupinaId = groupId;
             LoadPriceGroupRules(groupId);
             card.Calc.BuildLevelRows(*PriceRuleData().mtCenSkupPol, items);
@@ -1417,7 +1414,9 @@ void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) 
     const int group = d_->FindGroup(item.CenSkupina);
     if (group >= 0) {
         const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
-        calc.CenSkupina = g.Zkratka;
+        // The item keeps its code as it is written: of codes that differ only in letter case the group
+        // found is the same for each.
+        calc.CenSkupina = item.CenSkupina;
         calc.CenSkupinaId = g.ID;
         if (!g.Vlastni) calc.ImposeGroupSettings(g, item);
         levels = calc.BuildLevels(d_->rules[static_cast<size_t>(group)], item);

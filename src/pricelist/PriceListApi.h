@@ -192,12 +192,20 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
 
 // Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0.
 void LoadPriceGroupRules(int groupId);
-// Fills mtCenSkup with every price group, ordered by code.
+// Fills mtCenSkup with every price group, ordered by code; of codes that differ only in letter case the
+// first stored first.
 void LoadPriceGroups();
 
-// The ID of the price group of a code, -1 when there is none. The list query stays open on the
-// found row.
+// The ID of the price group of a code (LocatePriceGroup), -1 when there is none. The list query stays
+// open on the found row.
 [[nodiscard]] int FindPriceGroupId(const QString& code);
+// The group a code finds in a list of price groups, the list left standing on it; 0 when none, the list
+// left where it stood. Of groups whose codes differ only in letter case, which a firm may hold from an
+// earlier version, a code in any case finds the first stored (the lowest key), whatever order the list
+// holds them in: the recalculation, the pickers, the price list's print, and the weigh and the writes
+// of a group's change or delete all find the same group (StoredGroupStateOf in GroupPurchasePricing.h
+// reads it so), and that group alone prices the items of the code.
+[[nodiscard]] int LocatePriceGroup(TDataSet& groups, const QString& code);
 // The code of a price group, empty when there is no such group. With queryOpen the list query is
 // searched as it stands, else it is reopened on every group first.
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code);

@@ -316,7 +316,9 @@ void LoadPriceGroups() {
     TADOQuery& query = Need(g_data.adqAgendaFree1);
     Restart(groups);
 
-    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka");
+    // Of codes that differ only in letter case the group stored first comes first, so that a search
+    // of the table by code finds the group LocatePriceGroup finds.
+    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka, ID");
     for (query.First(); !query.Eof(); query.Next()) {
         groups.Append();
         CopyFields(query, groups,
@@ -329,16 +331,49 @@ void LoadPriceGroups() {
 
 int FindPriceLevelId(const QString& code) {
     TADOQuery& levels = Need(g_data.adqCenHlad);
-    Reopen(levels, "SELECT * FROM CenHlad");
-    if (!levels.Locate("Zkratka", code, loCaseInsensitive)) return -1;
-    return levels.FieldByName("ID")->AsInteger();
+    Reopen(levels, "SELECT * FROM CenHlad ORDER BY ID");
+    std::vector<TStoredCode> stored;
+    for (levels.First(); !levels.Eof(); levels.Next())
+        stored.push_back({levels.FieldByName("ID")->AsInteger(), levels.FieldByName("Zkratka")->AsString()});
+    const int id = LevelNamedBy(stored, code);
+    if (id == 0 || !levels.Locate("ID", id)) return -1;
+    return id;
 }
 
 int FindPriceGroupId(const QString& code) {
     TADOQuery& groups = Need(g_data.adqCenSkup);
     Reopen(groups, "SELECT * FROM CenSkup");
-    if (!groups.Locate("Zkratka", code, loCaseInsensitive)) return -1;
-    return groups.FieldByName("ID")->AsInteger();
+    const int id = LocatePriceGroup(groups, code);
+    return id == 0 ? -1 : id;
+}
+
+int LocatePriceGroup(TDataSet& groups, const QString& code) {
+    if (code.isEmpty() || !groups.Active() || groups.IsEmpty()) return 0;
+    const TField* id = groups.FieldByName("ID");
+    const TField* zkratka = groups.FieldByName("Zkratka");
+    const TBookmark here = groups.GetBookmark();
+    groups.DisableControls();
+    int found = 0;
+    for (groups.First(); !groups.Eof(); groups.Next()) {
+        const int key = id->AsInteger();
+        if ((found == 0 || key < found) && SameCode(zkratka->AsString(), code)) found = key;
+    }
+    if (found == 0 || !groups.Locate("ID", found)) {
+        found = 0;
+        if (groups.BookmarkValid(here)) groups.GotoBookmark(here);
+    }
+    groups.EnableControls();
+    return found;
+}
+
+int LevelNamedBy(const std::vector<TStoredCode>& levels, const QString& code) {
+    if (code.isEmpty()) return 0;
+    int twin = 0;
+    for (const TStoredCode& level : levels) {
+        if (level.Zkratka == code) return level.Id;
+        if (twin == 0 && SameCode(level.Zkratka, code)) twin = level.Id;
+    }
+    return twin;
 }
 
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code) {

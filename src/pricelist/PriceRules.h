@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "pricelist/PriceListApi.h"
 
@@ -55,9 +56,21 @@ void FilterRulesToGroup(TDataSet& rules, int groupId);
 // The fixed-level slot 1..3 of the item that carries the level, 0 when none does.
 [[nodiscard]] int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item);
 
-// The ID of the price level of a code, -1 when there is none. The list query stays open on the
-// found row.
+// The ID of the price level of a code (LevelNamedBy), -1 when there is none. The list query stays
+// open on the found row.
 [[nodiscard]] int FindPriceLevelId(const QString& code);
+
+// A price level's key and code as stored.
+struct TStoredCode {
+    int Id = 0;
+    QString Zkratka;
+};
+// The level a code names among levels listed in the order they were stored: the level of exactly that
+// code, since a rule keeps the code of the level it was taken over from and the check before every
+// recalculation matches them so; else the first stored whose code differs only in letter case. So of
+// two levels whose codes differ only in letter case each keeps the rules, slots and customers of its
+// own code. 0 when none.
+[[nodiscard]] int LevelNamedBy(const std::vector<TStoredCode>& levels, const QString& code);
 
 // Checks that every level rule names an existing price level and that a rule taken over from its
 // level still matches it. true ("stop") after the first fault has been shown in the information

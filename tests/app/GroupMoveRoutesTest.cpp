@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/text/Guid.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "pricelist/CenHladDetail.h"
+#include "pricelist/CenSkup.h"
 #include "pricelist/CenSkupDetail.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/Preceneni.h"
@@ -74,13 +77,15 @@ struct TGroupKind {
     TSettings settings;
 };
 // Every case finds these groups. Under "vlastní" a group's figures wait unused, so its own ones would
-// show if they were applied. The last two codes differ only in letter case: the first one inserted is
-// the group every recalculation finds for either code.
+// show if they were applied. The last two pairs of codes differ only in letter case: the first one
+// inserted is the group every recalculation finds for either code. Of "dup" the group that keeps its
+// items' own settings comes first, of "TWN" the one that recalculates them.
 const TGroupKind kGroups[] = {
     {"VLAST", true, {true, kMargin, 50, 0}},  {"KIND", false, {false, kMargin, 25, 20}},
     {"NAK50", false, {true, kMargin, 50, 0}}, {"RAB", false, {false, kRabat, 25, 20}},
     {"NAK30", false, {true, kMargin, 30, 0}}, {"dup", true, {false, kMargin, 0, 0}},
-    {"DUP", false, {true, kMargin, 50, 0}},
+    {"DUP", false, {true, kMargin, 50, 0}},   {"TWN", false, {true, kMargin, 50, 0}},
+    {"twn", true, {false, kMargin, 0, 0}},
 };
 // Groups of own settings whose one level rule prices from the purchase price, the same in both: an
 // item moved from one to the other has every price as before.
@@ -98,6 +103,9 @@ enum class TRoute {
     ImportNew,        // the same, its file's item found nowhere and made a new item
     GroupCard,        // the card of the item's group, "vlastní" flipped
     CardCopy,         // a copy of the item, its group picked on the copy's card (or its "x"), then OK
+    GroupDelete,      // the group deleted from the group list
+    GroupRename,      // the group's card, its code changed to kRenamedCode
+    LevelSave,        // the card of a price level, saved unchanged
 };
 
 const char* RouteName(TRoute route) {
@@ -122,6 +130,12 @@ const char* RouteName(TRoute route) {
             return "group card, vlastni flipped";
         case TRoute::CardCopy:
             return "copy's card, group picked or cleared";
+        case TRoute::GroupDelete:
+            return "group deleted";
+        case TRoute::GroupRename:
+            return "group renamed";
+        case TRoute::LevelSave:
+            return "level card saved";
     }
     return "";
 }
@@ -130,7 +144,8 @@ struct TCase {
     TRoute route;
     int item;          // index into kItems
     const char* from;  // the group the item is under, "" for none
-    const char* to;    // the group moved to ("" for none); the group card flips this one
+    const char* to;    // the group moved to ("" for none); the group card flips this one, the group list
+                       // deletes it, its card renames it; the level saved
     // The item keeps its own settings under a group that takes them away, stored since its last
     // recalculation (as an import or an earlier version leaves them).
     bool ownKept = false;
@@ -198,6 +213,20 @@ std::vector<TCase> Cases() {
           TCase{TRoute::CardCopy, 0, "", "RAB"}, TCase{TRoute::CardCopy, 0, "", "KIND"},
           TCase{TRoute::CardCopy, 0, "NAK50", "NAK30"}, TCase{TRoute::CardCopy, 1, "KIND", ""}})
         cases.push_back(c);
+    // Codes that differ only in letter case, either group stored first: a step on the group the item's
+    // code finds moves the item as any group's would, one on its twin leaves it where it is. A deleted
+    // group's items fall under its twin, a renamed one takes its own items along. A level's rules
+    // taken over from its twin stay as they are when it is saved.
+    for (const TCase& c :
+         {TCase{TRoute::GroupDelete, 2, "NAK50", "NAK50"}, TCase{TRoute::GroupDelete, 2, "dup", "dup"},
+          TCase{TRoute::GroupDelete, 0, "dup", "dup"}, TCase{TRoute::GroupDelete, 2, "dup", "DUP"},
+          TCase{TRoute::GroupDelete, 2, "TWN", "TWN"}, TCase{TRoute::GroupDelete, 2, "TWN", "twn"},
+          TCase{TRoute::GroupRename, 2, "NAK50", "NAK50"}, TCase{TRoute::GroupRename, 2, "dup", "dup"},
+          TCase{TRoute::GroupRename, 2, "DUP", "dup"}, TCase{TRoute::GroupRename, 2, "dup", "DUP"},
+          TCase{TRoute::GroupRename, 2, "TWN", "TWN"}, TCase{TRoute::GroupRename, 2, "TWN", "twn"},
+          TCase{TRoute::GroupCard, 2, "dup", "DUP"}, TCase{TRoute::GroupCard, 2, "TWN", "twn"},
+          TCase{TRoute::LevelSave, 2, "NAK30", "VIP"}, TCase{TRoute::LevelSave, 2, "NAK30", "vip"}})
+        cases.push_back(c);
     return cases;
 }
 
@@ -219,12 +248,22 @@ const TKnownCell kKnownCells[] = {
     {{TRoute::CardCopy, 2, "KIND", ""}, true}, {{TRoute::CardCopy, 0, "RULE1", "RULE2"}, false},
     {{TRoute::CardCopy, 0, "", "RAB"}, true},
 };
+// The twins: the first one's items go under the second when it is deleted, and nothing changes by a
+// step on the group that prices no item or on a level whose twin the rules took over from.
+const TKnownCell kTwinCells[] = {
+    {{TRoute::GroupDelete, 2, "dup", "dup"}, true},  {{TRoute::GroupDelete, 2, "dup", "DUP"}, false},
+    {{TRoute::GroupRename, 2, "dup", "DUP"}, false}, {{TRoute::GroupRename, 2, "TWN", "twn"}, false},
+    {{TRoute::GroupCard, 2, "dup", "DUP"}, false},   {{TRoute::GroupCard, 2, "TWN", "twn"}, false},
+    {{TRoute::LevelSave, 2, "NAK30", "VIP"}, false}, {{TRoute::LevelSave, 2, "NAK30", "vip"}, false},
+};
 
 std::optional<bool> Known(const TCase& c) {
-    for (const TKnownCell& k : kKnownCells)
-        if (k.cell.route == c.route && k.cell.item == c.item && qstrcmp(k.cell.from, c.from) == 0 &&
-            qstrcmp(k.cell.to, c.to) == 0)
-            return k.hidden;
+    for (const auto& cells :
+         {std::span<const TKnownCell>(kKnownCells), std::span<const TKnownCell>(kTwinCells)})
+        for (const TKnownCell& k : cells)
+            if (k.cell.route == c.route && k.cell.item == c.item && qstrcmp(k.cell.from, c.from) == 0 &&
+                qstrcmp(k.cell.to, c.to) == 0)
+                return k.hidden;
     return std::nullopt;
 }
 
@@ -267,6 +306,29 @@ bool HiddenChangeOfNew(const TStored& stored, const TStored& recalculated) {
     return stored.PrCenaBDPH != kTypedPrice || recalculated.PrCenaBDPH != kTypedPrice;
 }
 
+// The code a renamed group takes.
+const char* const kRenamedCode = "XYZ";
+
+// Two price levels whose codes differ only in letter case, each priced from the purchase price by its
+// own margin.
+struct TLevelKind {
+    const char* code;
+    double margin;
+};
+const TLevelKind kLevels[] = {{"vip", 10}, {"VIP", 20}};
+
+// The level of the other spelling of the code.
+const char* TwinLevel(const char* code) {
+    for (const TLevelKind& l : kLevels)
+        if (qstrcmp(l.code, code) != 0 && qstricmp(l.code, code) == 0) return l.code;
+    return "";
+}
+
+// Whether a case's step acts on a group or a level rather than on the item.
+bool StepOnAGroupOrLevel(TRoute route) {
+    return route == TRoute::GroupDelete || route == TRoute::GroupRename || route == TRoute::LevelSave;
+}
+
 // The item every case moves, and the rate of VAT the filtered repricing chooses; the decoy has another.
 const char* const kItemCode = "P1";
 const char* const kItemName = "Zkoušená položka";
@@ -305,7 +367,7 @@ protected:
         for (const TGroupKind& g : kGroups) {
             // The group card flips the group's "vlastní": it starts the other way.
             const bool vlastni =
-                c.route == TRoute::GroupCard && qstrcmp(g.code, c.from) == 0 ? !g.vlastni : g.vlastni;
+                c.route == TRoute::GroupCard && qstrcmp(g.code, c.to) == 0 ? !g.vlastni : g.vlastni;
             Execute(
                 QString("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, "
                         "TypHodnoty) VALUES ('%1', 'skupina %1', %2, 0, %3, %4, %5, 0, %6)")
@@ -335,6 +397,7 @@ protected:
                     .arg(int(TLevelStartPrice::Purchase))
                     .arg(QString::fromLatin1(code)));
         }
+        if (c.route == TRoute::LevelSave) ArrangeLevels(c);
         item_ = AddItem(kItemCode, QString::fromUtf8(kItemName), kItems[c.item].own, c.from, kItemVat);
         decoy_ = 0;
         if (c.route == TRoute::RepriceFiltered || c.route == TRoute::RepriceMarked)
@@ -352,6 +415,32 @@ protected:
                     .arg(own.Rabat)
                     .arg(item_));
         }
+    }
+
+    // The twin levels; the item's group takes its rule over from the twin of the level saved, another
+    // group from that level itself.
+    static void ArrangeLevels(const TCase& c) {
+        // Either spelling: the database compares codes without regard to letter case.
+        Execute("DELETE FROM CenHlad WHERE Zkratka = 'vip'");
+        for (const TLevelKind& l : kLevels)
+            Execute(
+                QString("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
+                        "VychCena) VALUES ('%1', 'hladina %1', %2, 0, 1, 0, 1, 1)")
+                    .arg(QString::fromLatin1(l.code))
+                    .arg(l.margin));
+        const auto rule = [](const char* group, const char* level) {
+            double margin = 0;
+            for (const TLevelKind& l : kLevels)
+                if (qstrcmp(l.code, level) == 0) margin = l.margin;
+            Execute(
+                QString("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato, Hodnota, SDPH, Prepocitat, "
+                        "Zaok, TypHodnoty, VychCena) SELECT ID, '%2', 1, %3, 0, 1, 0, 1, 1 FROM CenSkup "
+                        "WHERE Zkratka = '%1'")
+                    .arg(QString::fromLatin1(group), QString::fromLatin1(level))
+                    .arg(margin));
+        };
+        rule(c.from, TwinLevel(c.to));
+        rule("VLAST", c.to);
     }
 
     int AddItem(const char* katalog, const QString& popis, const TSettings& own, const char* group,
@@ -378,8 +467,37 @@ protected:
         return Value(QString("SELECT ID FROM Zasoby WHERE Katalog = '%1'").arg(katalog)).toInt();
     }
 
+    // The group stored under exactly this code (letter case counting), 0 for none.
+    static int GroupOf(const char* code) {
+        const auto rows = MainData().ADOConAgenda.OpenRowset("SELECT ID, Zkratka FROM CenSkup ORDER BY ID");
+        for (size_t i = 0; i < rows->RowCount(); ++i)
+            if (rows->Value(i, 1).toString() == QString::fromLatin1(code)) return rows->Value(i, 0).toInt();
+        return 0;
+    }
+
     static bool Vlastni(const char* code) {
-        return Value(QString("SELECT Vlastni FROM CenSkup WHERE Zkratka = '%1'").arg(code)).toBool();
+        return Value(QString("SELECT Vlastni FROM CenSkup WHERE ID = %1").arg(GroupOf(code))).toBool();
+    }
+
+    // The code of the group that prices the items of a code: the first stored of its spellings.
+    static QString PricedBy(const char* code) {
+        return Value(QString("SELECT Zkratka FROM CenSkup WHERE Zkratka = '%1' ORDER BY ID").arg(code))
+            .toString();
+    }
+
+    // The level rules that price from the purchase price, with their groups and values: a change of one
+    // prices a level of the group's items anew from what the clerk cannot see.
+    static QStringList PurchaseRules() {
+        QStringList rules;
+        const auto rows = MainData().ADOConAgenda.OpenRowset(
+            "SELECT IDCenSkup, Zkratka, Hodnota, TypHodnoty, Zaok, SDPH FROM CenSkupPol "
+            "WHERE VychCena = 1 AND Prepocitat = True ORDER BY ID");
+        for (size_t i = 0; i < rows->RowCount(); ++i) {
+            QStringList values;
+            for (size_t column = 0; column < 6; ++column) values << rows->Value(i, column).toString();
+            rules << values.join('|');
+        }
+        return rules;
     }
 
     // A plain repricing's recalculation of every item, with the groups and their rules read anew as
@@ -419,7 +537,7 @@ protected:
     // Every row of the items and the groups, every column: what "nothing written" compares.
     static QStringList Rows() {
         QStringList rows;
-        for (const char* table : {"Zasoby", "CenSkup"}) {
+        for (const char* table : {"Zasoby", "CenSkup", "CenSkupPol", "CenHlad"}) {
             TADOQuery q(&MainData().ADOConAgenda);
             q.SetSQL(QString("SELECT * FROM %1 ORDER BY ID").arg(table));
             q.Open();
@@ -621,6 +739,48 @@ protected:
         return locked || RefusalShown(dialogs);
     }
 
+    // The group of the case deleted from the group list of the main menu; refused, nothing is asked.
+    bool FromTheGroupList(const TCase& c, TScriptedDialogs& dialogs) {
+        TModalDriver driver;
+        driver
+            .On("frmCenSkup",
+                [&c](QWidget* list) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", c.to));
+                    TModalDriver::Click(list, "btnVyjmout");
+                })
+            .Press("frmCenSkup", "btnStorno");
+        main_->Seznamcenovychskupin1->trigger();
+        driver.Verify();
+        return RefusalShown(dialogs);
+    }
+
+    // The group's card from the main menu, its code changed and OK pressed; refused, the card stays for
+    // Storno.
+    bool RenamingTheGroup(const TCase& c, TScriptedDialogs& dialogs) {
+        EditGroupFromTheMenu(*main_, c.to, [](TfrmCenSkupDetail& card) {
+            card.edtZkratka->setText(QString::fromLatin1(kRenamedCode));
+            card.btnOK->click();
+            if (card.isVisible()) card.btnStorno->click();
+        });
+        return RefusalShown(dialogs);
+    }
+
+    // The level's card from the level list of the main menu, OK pressed on it as it opened; refused, the
+    // card comes back for Storno.
+    bool OnTheLevelCard(const TCase& c, bool refusal, TScriptedDialogs& dialogs) {
+        TModalDriver driver;
+        driver.On("frmCenHlad", [&c](QWidget* list) {
+            ASSERT_TRUE(MainData().adqCenHlad.Locate("Zkratka", c.to));
+            TModalDriver::Click(list, "btnOpravit");
+        });
+        driver.Press("frmCenHladDetail", "btnOK");
+        if (refusal) driver.Press("frmCenHladDetail", "btnStorno");
+        driver.Press("frmCenHlad", "btnStorno");
+        main_->Seznamcenovychhladin1->trigger();
+        driver.Verify();
+        return RefusalShown(dialogs);
+    }
+
     // One case from its rows to its checks, from the main window or from the price list's window.
     // The owner's run finds whether the move hides a change from the clerk; the clerk's is held to
     // it.
@@ -633,6 +793,8 @@ protected:
         const TStored before = Stored(item_);
         ASSERT_EQ(before.CenSkupina, QString::fromLatin1(c.from));
         const QStringList rowsBefore = Rows();
+        const QStringList rulesBefore = PurchaseRules();
+        const QString pricedBy = PricedBy(c.from);
         const int lastId = Value("SELECT MAX(ID) FROM Zasoby").toInt();
         const bool refusal = !owner && *hidden;
         const bool vlastniBefore = Vlastni(c.to);
@@ -649,6 +811,11 @@ protected:
             } else if (c.route == TRoute::GroupCard) {
                 // The note that a repricing applies the change.
                 dialogs.ExpectInformation(QString());
+            } else if (c.route == TRoute::GroupDelete) {
+                dialogs.ExpectQuestion(QString::fromUtf8(kConfirmGroupDelete).arg(c.to), true);
+            } else if (c.route == TRoute::GroupRename) {
+                // The question whether to change the code, and the note that a repricing applies it.
+                dialogs.ExpectQuestion(QString(), true).ExpectInformation(QString());
             }
             switch (c.route) {
                 case TRoute::CardPick:
@@ -673,6 +840,15 @@ protected:
                 case TRoute::CardCopy:
                     refused = OnACopysCard(c, *list, dialogs);
                     break;
+                case TRoute::GroupDelete:
+                    refused = FromTheGroupList(c, dialogs);
+                    break;
+                case TRoute::GroupRename:
+                    refused = RenamingTheGroup(c, dialogs);
+                    break;
+                case TRoute::LevelSave:
+                    refused = OnTheLevelCard(c, refusal, dialogs);
+                    break;
             }
             dialogs.Verify();
         }
@@ -690,12 +866,20 @@ protected:
         if (c.route == TRoute::GroupCard) {
             EXPECT_NE(Vlastni(c.to), vlastniBefore);
         }
+        if (c.route == TRoute::GroupDelete || c.route == TRoute::GroupRename) {
+            EXPECT_EQ(GroupOf(c.to), 0);
+        }
         // The card keeps the code of the row picked; a run writes the code and its recalculation the
         // group it finds for it, which of two codes differing in letter case is the first.
         const TStored stored = Stored(moved);
         const QString movedTo = stored.CenSkupina;
         if (c.route == TRoute::CardPick || c.route == TRoute::CardNew || c.route == TRoute::CardCopy)
             EXPECT_EQ(movedTo, QString::fromLatin1(c.to));
+        else if (StepOnAGroupOrLevel(c.route))
+            // Only a renamed group that prices the item takes it along; the item keeps its code else.
+            EXPECT_EQ(movedTo, c.route == TRoute::GroupRename && pricedBy == QString::fromLatin1(c.to)
+                                   ? QString::fromLatin1(kRenamedCode)
+                                   : QString::fromLatin1(c.from));
         else
             EXPECT_EQ(movedTo.toUpper(), QString::fromLatin1(c.to).toUpper());
         if (decoy_ != 0) {
@@ -705,7 +889,8 @@ protected:
         // A copy is held to its original as stored, whose group and settings it carries.
         const TStored after = Stored(moved);
         const bool change =
-            NewItemRoute(c.route) ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after);
+            (NewItemRoute(c.route) ? HiddenChangeOfNew(stored, after) : HiddenChange(before, after)) ||
+            PurchaseRules() != rulesBefore;
         if (const std::optional<bool> known = Known(c); owner && known) {
             EXPECT_EQ(change, *known) << "the owner's move";
         }

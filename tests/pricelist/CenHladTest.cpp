@@ -159,6 +159,101 @@ TEST_F(CenHladTest, SavingWithTheSameCodeRewritesTheTakenOverRules) {
     EXPECT_EQ(Rules(), QString("%1:A=10|%1:ZKRATKA=5|%2:A=3").arg(g1_).arg(g2_));
 }
 
+// A firm's earlier data may hold two levels whose codes differ only in letter case, each with the rules
+// taken over from it, the slots of its fixed prices and its customers. A rule names the level of its
+// very code, as the check before every recalculation matches them: a save of either level, renamed
+// or not, writes its own rows only, whichever of the two was stored first.
+TEST_F(CenHladTest, ALevelsSaveLeavesTheRulesItemsAndCustomersOfItsTwinAlone) {
+    const int twin = AddLevel("a", 20, true);
+    const int g3 = AddGroup("G3");
+    AddRule(g3, "a", true, 20, true);
+    Exec("INSERT INTO Zasoby (Popis, CenHlad1) VALUES ('i3', 'a')");
+    Exec("INSERT INTO Adresar (Nazev, CenHladina) VALUES ('c3', 'a')");
+    MainData().adqCenHlad.Requery();
+    const QString untouched = QString("%1:A=10|%1:ZKRATKA=5|%2:A=3|%3:a=20").arg(g1_).arg(g2_).arg(g3);
+
+    for (const int level : {twin, level_}) {
+        SCOPED_TRACE(level == twin ? "the twin stored second" : "the level stored first");
+        ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level));
+        TModalDriver driver;
+        driver.Press("frmCenHladDetail", "btnOK");
+        EXPECT_EQ(EditPriceLevel(false), kResultOk);
+        EXPECT_EQ(Rules(), untouched);
+    }
+
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
+        .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
+    TModalDriver driver;
+    driver.On("frmCenHladDetail", Rename("B", 12));
+    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    EXPECT_EQ(Rules(), QString("%1:B=12|%1:ZKRATKA=5|%2:B=3|%3:a=20").arg(g1_).arg(g2_).arg(g3));
+    EXPECT_EQ(Slots(), "B,ZKRATKA,|ZKRATKA,,B|a,,");
+    EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "B|ZKRATKA|a");
+    dialogs_.Verify();
+
+    // The picker opens on the level of exactly the code asked for.
+    AddLevel("b", 30, true);
+    for (const char* code : {"b", "B"}) {
+        TModalDriver picker;
+        picker.On("frmCenHlad", [code](QWidget* w) {
+            EXPECT_EQ(static_cast<TPriceCodeList*>(w)->List().FieldByName("Zkratka")->AsString(), code);
+            TModalDriver::Click(w, "btnStorno");
+        });
+        ShowPriceLevelList(TListUse::Pick, code, true, false);
+        picker.Verify();
+    }
+}
+
+// Made fixed, a level counts against the limit of fixed rules only in the groups that take a rule over
+// from it: a group with three fixed rules and one taken over from the level's twin keeps that rule
+// recalculated, and the save goes through.
+TEST_F(CenHladTest, ALevelMadeFixedLeavesTheRuleTakenOverFromItsTwin) {
+    AddLevel("a", 20, true);
+    const int g3 = AddGroup("G3");
+    for (const char* code : {"F1", "F2", "F3"}) {
+        AddLevel(code, 0, false);
+        AddRule(g3, code, true, 0, false);
+    }
+    AddRule(g3, "a", true, 20, true);
+    MainData().adqCenHlad.Requery();
+    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+    TModalDriver driver;
+    driver.On("frmCenHladDetail", [](QWidget* w) {
+        static_cast<TfrmCenHladDetail*>(w)->chckFixni->setChecked(true);
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    EXPECT_EQ(Column(QString("SELECT Zkratka || '=' || Prepocitat FROM CenSkupPol WHERE IDCenSkup = %1 ORDER "
+                             "BY ID")
+                         .arg(g3)),
+              "F1=0|F2=0|F3=0|a=1");
+    EXPECT_EQ(
+        Int(QString("SELECT Prepocitat FROM CenSkupPol WHERE IDCenSkup = %1 AND Zkratka = 'A'").arg(g1_)), 0);
+    dialogs_.Verify();
+}
+
+// Deleting one of two levels whose codes differ only in letter case removes the rules of its own code,
+// never those of its twin.
+TEST_F(CenHladTest, DeletingALevelLeavesTheRulesOfItsTwin) {
+    AddLevel("a", 20, true);
+    const int g3 = AddGroup("G3");
+    AddRule(g3, "a", true, 20, true);
+    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete smazat cenovou hladinu A?"), true);
+    TModalDriver driver;
+    driver
+        .On("frmCenHlad",
+            [this](QWidget* w) {
+                ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+                TModalDriver::Click(w, "btnVyjmout");
+            })
+        .Press("frmCenHlad", "btnStorno");
+    ShowPriceLevelList(TListUse::Manage, "", true, true);
+    EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "ZKRATKA|a");
+    EXPECT_EQ(Rules(), QString("%1:ZKRATKA=5|%2:a=20").arg(g1_).arg(g3));
+    dialogs_.Verify();
+}
+
 TEST_F(CenHladTest, NoCodeIsTakenTwiceAndRefusingTheRenameReturnsToTheCard) {
     ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku"), false)

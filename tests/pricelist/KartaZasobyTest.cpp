@@ -144,10 +144,10 @@ TEST_F(KartaZasobyTest, SilentRecalculationKeepsTextsAndFixedLevelPrices) {
         "CenSkupina, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1",
         "'K1', '_A_', 'a.jpg', 'S', 50, 100, 121, 21, 'mat', 'AKCE', 80, 1, 1");
     EXPECT_EQ(Recalculate(id), 0);
-    // The fixed level's net price stays as typed, its gross price follows the rate; the group's code
-    // is written as the group has it.
+    // The fixed level's net price stays as typed, its gross price follows the rate; the item's code
+    // stays as it is written, in whatever letter case.
     EXPECT_EQ(Row(id, "CenSkupina, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2"),
-              "MAT|AKCE|80.0000|96.8000|0|");
+              "mat|AKCE|80.0000|96.8000|0|");
     EXPECT_EQ(Row(id, "Popis, Katalog, Identif, Obrazek, Dostupnost, Chyba"), "Položka|K1|_A_|a.jpg|S|0");
 }
 
@@ -317,8 +317,8 @@ TEST_F(KartaZasobyTest, ARunPricesEveryItemExactlyAsTheCardsPriceModel) {
         calc.LoadPrices(items);
         const QString code = items.FieldByName("CenSkupina")->AsString();
         TADOQuery& groups = MainData().adqCenSkup;
-        if (!code.isEmpty() && groups.Locate("Zkratka", code, loCaseInsensitive)) {
-            calc.CenSkupina = groups.FieldByName("Zkratka")->AsString();
+        if (LocatePriceGroup(groups, code) != 0) {
+            calc.CenSkupina = code;
             calc.CenSkupinaId = groups.FieldByName("ID")->AsInteger();
             if (!groups.FieldByName("Vlastni")->AsBoolean()) calc.ImposeGroupSettings(groups, items);
             FilterRulesToGroup(rules, calc.CenSkupinaId);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "core/Informace.h"
 #include "core/Locks.h"
@@ -266,6 +267,28 @@ TEST_F(PreceneniTest, WithoutSetValuesTheItemsAreOnlyRecalculated) {
     dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
     EXPECT_EQ(Run(w), 0);
     EXPECT_EQ(Row(id, "NakCena, PrCenaBDPH, Chyba, Znacka"), "100.0000|120.0000|0|null");
+    dialogs_.Verify();
+}
+
+// A firm's earlier data may hold two groups whose codes differ only in letter case: the first stored
+// prices the items of either spelling, and a plain run keeps the code each item is written with.
+TEST_F(PreceneniTest, TwinCodesArePricedByTheFirstGroupStoredAndKeepTheirSpelling) {
+    const char* const group =
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES ('%1', 'skupina', 0, 0, 1, %2, 0, 0, 0)";
+    Exec(QString(group).arg("dup").arg(50));
+    Exec(QString(group).arg("DUP").arg(10));
+    const int lower = AddItem("CenSkupina", "'dup'");
+    const int upper = AddItem("CenSkupina", "'DUP'");
+    TfrmPreceneni w;
+    w.ResetWizard(TRepriceKind::Scope);
+    dialogs_.ExpectInformation(QString::fromUtf8(kRepriceDone));
+    EXPECT_EQ(Run(w), 0);
+    for (const auto& [id, code] : {std::pair{lower, "dup"}, std::pair{upper, "DUP"}}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(Value(QString("SELECT CenSkupina FROM Zasoby WHERE ID = %1").arg(id)).toString(), code);
+        EXPECT_EQ(Row(id, "Marze, PrCenaBDPH"), "50.0000|150.0000");
+    }
     dialogs_.Verify();
 }
 

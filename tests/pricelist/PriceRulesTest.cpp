@@ -725,6 +725,38 @@ TEST_F(PriceGroupDbTest, LookupsByCodeAndId) {
     EXPECT_EQ(code, "NOVA");
 }
 
+// A firm's earlier data may hold groups, or levels, whose codes differ only in letter case. A group's
+// code, in any case, finds the first group stored, whatever order a list holds the groups in; a
+// level's code finds the level of that very code, as the rules taken over from it are matched, and
+// a code of neither spelling the first level stored.
+TEST_F(PriceGroupDbTest, TwinCodesFindOneGroupAndOneLevel) {
+    const int first = AddGroup("dup");
+    const int second = AddGroup("DUP");
+    for (const char* code : {"dup", "DUP", "Dup"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(FindPriceGroupId(code), first);
+        EXPECT_EQ(adqCenSkup.FieldByName("ID")->AsInteger(), first);
+    }
+    adqCenSkup.Close();
+    adqCenSkup.SetSQL("SELECT * FROM CenSkup ORDER BY ID DESC");
+    adqCenSkup.Open();
+    EXPECT_EQ(LocatePriceGroup(adqCenSkup, "DUP"), first);
+    EXPECT_EQ(adqCenSkup.FieldByName("ID")->AsInteger(), first);
+    EXPECT_EQ(LocatePriceGroup(adqCenSkup, "DU"), 0);
+    EXPECT_EQ(LocatePriceGroup(adqCenSkup, ""), 0);
+    LoadPriceGroups();
+    EXPECT_EQ(Column(mtCenSkup, "ID"), QStringList({QString::number(first), QString::number(second)}));
+
+    Level lower = kVip;
+    lower.code = "vip";
+    const int firstLevel = AddLevel(lower);
+    const int secondLevel = AddLevel(kVip);
+    EXPECT_EQ(FindPriceLevelId("vip"), firstLevel);
+    EXPECT_EQ(FindPriceLevelId("VIP"), secondLevel);
+    EXPECT_EQ(adqCenHlad.FieldByName("Zkratka")->AsString(), "VIP");
+    EXPECT_EQ(FindPriceLevelId("Vip"), firstLevel);
+}
+
 TEST_F(PriceGroupDbTest, ConsistentRulesPass) {
     // No rules at all: nothing to check, nothing shown.
     CheckRun run = RunCheck();
