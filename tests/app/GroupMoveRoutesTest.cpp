@@ -557,6 +557,16 @@ protected:
         return false;
     }
 
+    // The item card after a move: closed where the move was refused, else saved.
+    static void CloseOrSave(TModalDriver& driver, const TScriptedDialogs& dialogs) {
+        driver.On<TfrmKartaZasoby>([&dialogs](TfrmKartaZasoby& card) {
+            if (RefusalShown(dialogs))
+                card.btnZavrit->click();
+            else
+                card.btnOK->click();
+        });
+    }
+
     // --- the routes, each driven to its end whether the program refuses the move or not; true when
     // it refused it. Those of the price list start in its window, which the user keeps open from one
     // to the next and refreshes.
@@ -585,12 +595,7 @@ protected:
             card.btnCenSkupVyber->click();
         });
         PickGroup(driver, c.to);
-        driver.On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
-            if (RefusalShown(dialogs))
-                card.btnZavrit->click();
-            else
-                card.btnOK->click();
-        });
+        CloseOrSave(driver, dialogs);
         EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
         list.btnOpravit->click();
         list.PridatPolozku1->trigger();
@@ -604,12 +609,7 @@ protected:
         TModalDriver driver;
         driver.Press("frmKartaZasoby", *c.to != 0 ? "btnCenSkupVyber" : "btnCenSkupZrus");
         if (*c.to != 0) PickGroup(driver, c.to);
-        driver.On<TfrmKartaZasoby>([&](TfrmKartaZasoby& card) {
-            if (RefusalShown(dialogs))
-                card.btnZavrit->click();
-            else
-                card.btnOK->click();
-        });
+        CloseOrSave(driver, dialogs);
         EXPECT_TRUE(MainData().adqZasoby.Locate("ID", item_));
         list.btnKopirovat->click();
         driver.Verify();

@@ -67,6 +67,17 @@ protected:
         };
     }
 
+    // The level list: the level of level_ deleted with "Vyjmout", then the list closed.
+    void DeleteLevelOnTheList(TModalDriver& driver) {
+        driver
+            .On("frmCenHlad",
+                [this](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+                    TModalDriver::Click(w, "btnVyjmout");
+                })
+            .Press("frmCenHlad", "btnStorno");
+    }
+
     QString Rules() {
         return Column(
             "SELECT IDCenSkup || ':' || Zkratka || '=' || CLng(Hodnota) FROM CenSkupPol ORDER BY ID");
@@ -241,13 +252,7 @@ TEST_F(CenHladTest, DeletingALevelLeavesTheRulesOfItsTwin) {
     AddRule(g3, "a", true, 20, true);
     dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete smazat cenovou hladinu A?"), true);
     TModalDriver driver;
-    driver
-        .On("frmCenHlad",
-            [this](QWidget* w) {
-                ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
-                TModalDriver::Click(w, "btnVyjmout");
-            })
-        .Press("frmCenHlad", "btnStorno");
+    DeleteLevelOnTheList(driver);
     ShowPriceLevelList(TListUse::Manage, "", true, true);
     EXPECT_EQ(Column("SELECT Zkratka FROM CenHlad ORDER BY ID"), "ZKRATKA|a");
     EXPECT_EQ(Rules(), QString("%1:ZKRATKA=5|%2:a=20").arg(g1_).arg(g3));
@@ -446,13 +451,7 @@ TEST_F(CenHladTest, DeletingALevelRemovesItsRulesOnlyAndNeverWhileItIsOpenElsewh
         ASSERT_TRUE(other.Start());
         dialogs_.ExpectWarning(QString::fromUtf8(kCannotDeleteInUseText));
         TModalDriver driver;
-        driver
-            .On("frmCenHlad",
-                [this](QWidget* w) {
-                    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
-                    TModalDriver::Click(w, "btnVyjmout");
-                })
-            .Press("frmCenHlad", "btnStorno");
+        DeleteLevelOnTheList(driver);
         EXPECT_EQ(ShowPriceLevelList(TListUse::Manage, "", true, true), TShowResult::Cancel);
         EXPECT_EQ(Int("SELECT COUNT(*) FROM CenHlad"), 2);
     }
