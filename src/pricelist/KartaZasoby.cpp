@@ -567,7 +567,13 @@ void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
     // A sale price locked as the recalculation's is priced by it from every choice that prices it:
     // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
     if (SalePriceLocked()) {
+        const bool sdph = Calc.SDPH;
+        const int zaok = Calc.Zaok;
         PriceAsRecalculation();
+        // A group that takes the item's own settings away imposes its price kind and rounding too: the
+        // choice went back to the group's, and the user is told so rather than finding it changed.
+        if (Calc.SDPH != sdph || Calc.Zaok != zaok)
+            ShowInformation(QString::fromUtf8(kKindAndRoundingImposed).arg(Calc.CenSkupina));
         return;
     }
     Calc.RecalcItemPrices(TRecalcKind::SecondVariant);

@@ -251,6 +251,9 @@ QString VatRateText(long double rate);
 
 inline constexpr const char* kSalePriceRecalculated =
     "Základní prodejní cenu této položky nastavuje automatický přepočet, a proto ji zde nelze změnit.";
+// A price kind or rounding picked on a recalculated price that the item's group imposes; %1 its code.
+inline constexpr const char* kKindAndRoundingImposed =
+    "Typ ceny a zaokrouhlení této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
 // A move of the card's item refused for the purchase-price right: %1 the item's description, %2 why.
 inline constexpr const char* kItemCardMoveRefused = "Položka \"%1\": %2";

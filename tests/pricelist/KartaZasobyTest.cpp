@@ -1297,6 +1297,10 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
             Session().CurrentUser.NakupniCeny_AR = right;
             const int id = AddItem(columns, c.item);
             Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'v%1' WHERE ID = %1").arg(id));
+            // Under a group that imposes its own kind, the group's comes back on the clerk's card, and he
+            // is told why.
+            if (!right && c.box && c.item == underNakup)
+                dialogs_.ExpectInformation(QString::fromUtf8(kKindAndRoundingImposed).arg("NAKUP"));
             TModalDriver driver;
             if (c.pick) {
                 PickGroup(driver, c.pick).Press("frmKartaZasoby", "btnOK");
