@@ -146,18 +146,25 @@ TGroupState ReadGroup(const QString& where, const TParameters& params) {
     return state;
 }
 
-// The own settings of every item that carries the code in any letter case: all of them are priced by
-// the one group the code finds.
-std::vector<TItemPricing> ItemsOf(const QString& code) {
-    std::vector<TItemPricing> items;
+// An item of a group's code: its own settings and its description, which a refusal names.
+struct TCodeItem {
+    TItemPricing Own;
+    QString Popis;
+};
+
+// Every item that carries the code in any letter case: all of them are priced by the one group the
+// code finds.
+std::vector<TCodeItem> ItemsOf(const QString& code) {
+    std::vector<TCodeItem> items;
     if (code.isEmpty()) return items;
     const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
-        "SELECT Prepocitat, TypHodnoty, Marze, Rabat FROM Zasoby WHERE CenSkupina = :Code",
+        "SELECT Prepocitat, TypHodnoty, Marze, Rabat, Popis FROM Zasoby WHERE CenSkupina = :Code ORDER BY ID",
         Parameter("Code", code));
     items.reserve(rows->RowCount());
     for (size_t i = 0; i < rows->RowCount(); ++i)
-        items.push_back({rows->Value(i, 0).toBool(), rows->Value(i, 1).toInt(), rows->Value(i, 2).toDouble(),
-                         rows->Value(i, 3).toDouble()});
+        items.push_back({{rows->Value(i, 0).toBool(), rows->Value(i, 1).toInt(), rows->Value(i, 2).toDouble(),
+                          rows->Value(i, 3).toDouble()},
+                         rows->Value(i, 4).toString()});
     return items;
 }
 
@@ -166,6 +173,28 @@ TGroupChangeEffect First(TGroupChangeEffect a, TGroupChangeEffect b) {
     if (a == TGroupChangeEffect::None) return b;
     if (b == TGroupChangeEffect::None) return a;
     return std::min(a, b);
+}
+
+// What a change of a group does, the first effect found, with the item it was first found on (none
+// where the group's own settings decide it).
+struct TFoundEffect {
+    TGroupChangeEffect Effect = TGroupChangeEffect::None;
+    QString Popis;
+
+    void Add(TGroupChangeEffect effect, const QString& popis = {}) {
+        if (First(Effect, effect) == Effect) return;
+        Effect = effect;
+        Popis = popis;
+    }
+};
+
+// The answer for a group's change, naming the item it was found on, as a run names the item it
+// refuses.
+TPurchasePricing Answer(const TFoundEffect& found, const QString& code) {
+    const TPurchasePricing answer = Answer(found.Effect, code);
+    if (!answer.NeedsRight() || found.Popis.isEmpty()) return answer;
+    return TPurchasePricing::Through(
+        QString::fromUtf8(kPricingItemRefused).arg(found.Popis, answer.Reason()));
 }
 
 }  // namespace
@@ -249,7 +278,8 @@ TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const Q
     willBe.Exists = true;
     willBe.Id = id;
     willBe.Zkratka = code;
-    TGroupChangeEffect effect = GroupChangeEffect(before, willBe);
+    TFoundEffect found;
+    found.Add(GroupChangeEffect(before, willBe));
     // After the save the items of its code are priced by the group stored first under it: this one,
     // unless one stored before it has the code too (a new group is stored after every other).
     const TGroupState other = OtherGroupOf(code, id);
@@ -257,16 +287,16 @@ TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const Q
     // The items the group prices follow it to its new code: all of its code when it is the group the
     // code finds. A group whose code finds another one stored before it prices none, and none moves.
     if (id != 0 && StoredGroupIdOf(oldCode) == id)
-        for (const TItemPricing& item : ItemsOf(oldCode))
-            effect = First(effect, ItemMoveEffect(item, before, pricing));
+        for (const TCodeItem& item : ItemsOf(oldCode))
+            found.Add(ItemMoveEffect(item.Own, before, pricing), item.Popis);
     // Items may carry a code no group has (an import gave it, their group was deleted): a group that
     // takes that code takes them in, from under whatever group prices them now.
     if (id == 0 || !SameCode(code, oldCode)) {
         const TGroupState holder = StoredGroupStateOf(code);
-        for (const TItemPricing& item : ItemsOf(code))
-            effect = First(effect, ItemMoveEffect(item, holder, pricing));
+        for (const TCodeItem& item : ItemsOf(code))
+            found.Add(ItemMoveEffect(item.Own, holder, pricing), item.Popis);
     }
-    return Answer(effect, code);
+    return Answer(found, code);
 }
 
 TPurchasePricing PriceGroupDeletePricing(int id, const QString& code) {
@@ -276,9 +306,9 @@ TPurchasePricing PriceGroupDeletePricing(int id, const QString& code) {
     // Its items keep its code and fall under the group stored next under it, or under no group, where
     // their own settings come back.
     const TGroupState next = OtherGroupOf(code, id);
-    TGroupChangeEffect effect = TGroupChangeEffect::None;
-    for (const TItemPricing& item : ItemsOf(code)) effect = First(effect, ItemMoveEffect(item, before, next));
-    return Answer(effect, next.Exists ? next.Zkratka : code);
+    TFoundEffect found;
+    for (const TCodeItem& item : ItemsOf(code)) found.Add(ItemMoveEffect(item.Own, before, next), item.Popis);
+    return Answer(found, next.Exists ? next.Zkratka : code);
 }
 
 TPurchasePricing PriceLevelSavePricing(int id, const QString& oldCode, const QString& code,

@@ -809,7 +809,7 @@ TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
     // A new item without a description yet is the one on the card.
     const QString popis = edtPopis->text().trimmed();
     if (!pricing.NeedsRight() || popis.isEmpty()) return pricing;
-    return TPurchasePricing::Through(QString::fromUtf8(kItemCardMoveRefused).arg(popis, pricing.Reason()));
+    return TPurchasePricing::Through(QString::fromUtf8(kPricingItemRefused).arg(popis, pricing.Reason()));
 }
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {

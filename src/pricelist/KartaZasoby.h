@@ -255,8 +255,6 @@ inline constexpr const char* kSalePriceRecalculated =
 inline constexpr const char* kKindAndRoundingImposed =
     "Typ ceny a zaokrouhlení této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
-// A move of the card's item refused for the purchase-price right: %1 the item's description, %2 why.
-inline constexpr const char* kItemCardMoveRefused = "Položka \"%1\": %2";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";
 inline constexpr const char* kItemSaveFailed =

@@ -506,7 +506,7 @@ TPurchasePricing TfrmPreceneni::GroupMovePricing() {
     const auto name = MainData().ADOConAgenda.OpenRowset("SELECT Popis FROM Zasoby WHERE ID = " +
                                                          QString::number(refusedId));
     const QString popis = name->RowCount() > 0 ? name->Value(0, 0).toString() : QString::number(refusedId);
-    return TPurchasePricing::Through(QString::fromUtf8(kRepriceItemRefused).arg(popis, answer.Reason()));
+    return TPurchasePricing::Through(QString::fromUtf8(kPricingItemRefused).arg(popis, answer.Reason()));
 }
 
 void TfrmPreceneni::ForEachRunItem(const std::function<bool(const TRunItem& item)>& visit) {

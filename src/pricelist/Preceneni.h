@@ -170,8 +170,6 @@ long double ApplyRepriceAction(TRepriceAction action, long double itemValue, lon
 inline constexpr const char* kRepricePurchaseValues =
     "Přecenění by nastavilo nákupní cenu, pevnou marži, pevný rabat nebo automatický přepočet prodejní ceny "
     "podle nich.";
-// Names the first item the price group's move is refused for, %1 its description, %2 the reason.
-inline constexpr const char* kRepriceItemRefused = "Položka \"%1\": %2";
 inline constexpr const char* kRepriceCaption = "Hromadné operace - přecenění";
 inline constexpr const char* kRepriceScopeMissing =
     "Nastavte správně filtr nebo jej vypněte (zaškrtněte \"Provést změny na všech položkách...\").";

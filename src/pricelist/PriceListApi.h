@@ -253,6 +253,9 @@ private:
     struct TState;
     std::unique_ptr<TState> d_;
 };
+// A change refused for the item it would change, as every route names it: %1 the item's description,
+// %2 why.
+inline constexpr const char* kPricingItemRefused = "Položka \"%1\": %2";
 // Why moving items is refused to a user without the right; %1 the group's code.
 inline constexpr const char* kMoveWouldPriceFromPurchase =
     "Po přesunu do cenové skupiny \"%1\" by se prodejní cena položky počítala z nákupní ceny jinak než "

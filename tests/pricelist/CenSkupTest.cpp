@@ -433,8 +433,11 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
             "Pevná marže, pevný rabat a automatický přepočet cenové skupiny počítají prodejní "
             "ceny jejích položek z nákupní ceny.\r") +
         QString::fromUtf8(kPurchasePricingRight);
-    const QString ownMargin = QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G") + "\r" +
-                              QString::fromUtf8(kPurchasePricingRight);
+    // The refusal names the item it would reprice, as a run names the item it refuses.
+    const QString ownMargin = QString::fromUtf8(kPricingItemRefused)
+                                  .arg(Column("SELECT Popis FROM Zasoby"),
+                                       QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G")) +
+                              "\r" + QString::fromUtf8(kPurchasePricingRight);
     {
         dialogs_.ExpectInformation(refusal).ExpectInformation(ownMargin).ExpectInformation(
             QString::fromUtf8("přepočtu cen"));
@@ -554,8 +557,12 @@ TEST_F(CenSkupTest, AClerksNewOrDeletedGroupChangesNoItemsMarginOrPriceThroughTh
         ASSERT_TRUE(FocusOn(card->edtZkratka));
         QTest::keyClicks(card->edtZkratka, "NOVA");
     };
-    dialogs_.ExpectInformation(QString::fromUtf8(kGroupWouldOverwriteFigures).arg("NOVA") + "\r" +
-                               QString::fromUtf8(kPurchasePricingRight));
+    // Each refusal names the item it would change.
+    const auto refused = [](const char* item, const QString& why) {
+        return QString::fromUtf8(kPricingItemRefused).arg(QString::fromUtf8(item), why) + "\r" +
+               QString::fromUtf8(kPurchasePricingRight);
+    };
+    dialogs_.ExpectInformation(refused("stará", QString::fromUtf8(kGroupWouldOverwriteFigures).arg("NOVA")));
     TModalDriver driver;
     driver.On("frmCenSkupDetail", [&](QWidget* w) {
         auto* card = static_cast<TfrmCenSkupDetail*>(w);
@@ -585,8 +592,7 @@ TEST_F(CenSkupTest, AClerksNewOrDeletedGroupChangesNoItemsMarginOrPriceThroughTh
         ShowPriceGroupList(TListUse::Manage, group_, true);
         dialogs_.Verify();
     };
-    dialogs_.ExpectInformation(QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G") + "\r" +
-                               QString::fromUtf8(kPurchasePricingRight));
+    dialogs_.ExpectInformation(refused("i", QString::fromUtf8(kGroupWouldPriceFromPurchase).arg("G")));
     deleteG();
     EXPECT_EQ(Column("SELECT Zkratka FROM CenSkup ORDER BY ID"), "G|NOVA");
     // Repriced under G, the item holds G's margin: nothing changes once it is its own again.

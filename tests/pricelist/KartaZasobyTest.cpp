@@ -404,7 +404,7 @@ protected:
         const bool refused = !right && !refusal.isEmpty();
         if (refused)
             dialogs_.ExpectInformation(
-                QString::fromUtf8(kItemCardMoveRefused).arg(QString::fromUtf8("Položka"), refusal) + "\r" +
+                QString::fromUtf8(kPricingItemRefused).arg(QString::fromUtf8("Položka"), refusal) + "\r" +
                 QString::fromUtf8(kPurchasePricingRight));
         return refused;
     }

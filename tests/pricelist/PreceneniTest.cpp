@@ -856,7 +856,7 @@ TEST_F(PreceneniTest, AClerkSetsNoSalePriceThroughThePurchasePrice) {
             // A move under a group is refused naming the first item it would reprice.
             const QString reason =
                 c.ofScope
-                    ? QString::fromUtf8(kRepriceItemRefused)
+                    ? QString::fromUtf8(kPricingItemRefused)
                           .arg(Value("SELECT Popis FROM Zasoby WHERE ID = " + QString::number(id)).toString(),
                                c.reason)
                     : c.reason;
@@ -975,7 +975,7 @@ TEST_F(PreceneniTest, AClerkMovesNoItemUnderAGroupThatOverwritesOrPricesThroughT
                           QString(c.target));
             } else {
                 dialogs_.ExpectInformation(
-                    QString::fromUtf8(kRepriceItemRefused).arg(QString::fromUtf8("Položka"), c.reason) +
+                    QString::fromUtf8(kPricingItemRefused).arg(QString::fromUtf8("Položka"), c.reason) +
                     "\r" + QString::fromUtf8(kPurchasePricingRight));
                 EXPECT_EQ(Run(w), -1);
                 EXPECT_EQ(WholeRow(id), stored);
