@@ -67,6 +67,19 @@ protected:
         };
     }
 
+    // The level of level_ renamed to B of the value 12 on its card, its code followed into the rules and
+    // the address book.
+    void RenameToB() {
+        ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
+        dialogs_
+            .ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
+            .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"),
+                            true);
+        TModalDriver driver;
+        driver.On("frmCenHladDetail", Rename("B", 12));
+        EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    }
+
     // The level list: the level of level_ deleted with "Vyjmout", then the list closed.
     void DeleteLevelOnTheList(TModalDriver& driver) {
         driver
@@ -95,12 +108,7 @@ protected:
 }  // namespace
 
 TEST_F(CenHladTest, ARenamedLevelFollowsIntoRulesItemsAndAddressesAfterYes) {
-    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
-    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
-        .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
-    TModalDriver driver;
-    driver.On("frmCenHladDetail", Rename("B", 12));
-    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    RenameToB();
     // The taken-over rule follows the level's new value; the group's own value stays.
     EXPECT_EQ(Rules(), QString("%1:B=12|%1:ZKRATKA=5|%2:B=3").arg(g1_).arg(g2_));
     EXPECT_EQ(Slots(), "B,ZKRATKA,|ZKRATKA,,B");
@@ -192,12 +200,7 @@ TEST_F(CenHladTest, ALevelsSaveLeavesTheRulesItemsAndCustomersOfItsTwinAlone) {
         EXPECT_EQ(Rules(), untouched);
     }
 
-    ASSERT_TRUE(MainData().adqCenHlad.Locate("ID", level_));
-    dialogs_.ExpectQuestion(QString::fromUtf8("Opravdu chcete změnit zkratku této cenové hladiny ?"), true)
-        .ExpectQuestion(QString::fromUtf8("Chcete změnit zkratku cenové hladiny i v adesáři firem"), true);
-    TModalDriver driver;
-    driver.On("frmCenHladDetail", Rename("B", 12));
-    EXPECT_EQ(EditPriceLevel(false), kResultOk);
+    RenameToB();
     EXPECT_EQ(Rules(), QString("%1:B=12|%1:ZKRATKA=5|%2:B=3|%3:a=20").arg(g1_).arg(g2_).arg(g3));
     EXPECT_EQ(Slots(), "B,ZKRATKA,|ZKRATKA,,B|a,,");
     EXPECT_EQ(Column("SELECT CenHladina FROM Adresar ORDER BY ID"), "B|ZKRATKA|a");
