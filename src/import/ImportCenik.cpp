@@ -274,14 +274,14 @@ void TItemImportRun::RightRefused(const QString& lead, const TPurchasePricing& p
 bool TItemImportRun::CheckTargets() {
     // A setting the run reads that holds a value no box offers would be read as some other value.
     if (const TImportChoiceFault* fault = UsedChoiceFault(def_)) {
-        Line(QString::fromUtf8(kItemRunChoiceRefused) + ImportChoiceFault(fault->Choice, fault->Value),
+        Line(QString::fromUtf8(kItemRunRefused) + ImportChoiceFault(fault->Choice, fault->Value),
              TProtocolKind::Red);
         return false;
     }
     // Refused before anything is read or written, the reason and the right needed in the protocol.
     if (const TPurchasePricing pricing = ImportPurchasePricing(def_);
         pricing.NeedsRight() && !MayPriceFromPurchasePrices()) {
-        RightRefused(QString::fromUtf8(kItemRunPurchaseRefused), pricing);
+        RightRefused(QString::fromUtf8(kItemRunRefused), pricing);
         return false;
     }
     resolved_ = def_;

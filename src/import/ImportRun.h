@@ -144,9 +144,9 @@ TPurchasePricing ImportPurchasePricing(const TImportDefinition& def);
 inline constexpr const char* kImportPurchaseValues =
     "Definice importu nastavuje položkám nákupní cenu, pevnou marži nebo pevný rabat, nebo automatický "
     "přepočet prodejní ceny podle nich.";
-inline constexpr const char* kItemRunPurchaseRefused = "!CHYBA - ";
-// The lead of the line that refuses a definition whose used setting holds a value no box offers.
-inline constexpr const char* kItemRunChoiceRefused = "!CHYBA - ";
+// The lead of a line that refuses the definition before anything is read: for the purchase-price right,
+// or for a used setting that holds a value no box offers.
+inline constexpr const char* kItemRunRefused = "!CHYBA - ";
 
 // Addresses.
 inline constexpr const char* kAddressRunHeading = "Import adresáře";

@@ -2,16 +2,11 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
-#include <vector>
 
 #include "core/CardProtocol.h"
 #include "core/MainData.h"
 #include "platform/data/Field.h"
-#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
-#include "platform/db/Parameters.h"
-#include "platform/db/Rowset.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "pricelist/CenHladDetail.h"
@@ -93,21 +88,10 @@ QString TfrmCenHlad::DeleteQuestion(const QString& code) const {
 }
 
 void TfrmCenHlad::DeleteRules(int id, const QString& code) {
-    // Every group loses its rule for the level; the code is bound, so a quote in it cannot reach
-    // other rows. A level whose code differs from it only in letter case keeps its own rules.
-    TADOConnection& con = MainData().ADOConAgenda;
-    const TLevelFollowers follows(id, code);
-    if (!follows.HasTwin()) {
-        con.Execute("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka", {{"Zkratka", code}});
-        return;
-    }
-    TParameters params;
-    params.AddParameter("Zkratka")->Value = code;
-    const std::unique_ptr<TRowset> rules =
-        con.OpenRowset("SELECT ID, Zkratka FROM CenSkupPol WHERE Zkratka = :Zkratka", params);
-    for (size_t i = 0; i < rules->RowCount(); ++i)
-        if (follows.Before(rules->Value(i, 1).toString()))
-            con.Execute("DELETE FROM CenSkupPol WHERE ID = :ID", {{"ID", rules->Value(i, 0)}});
+    // Every group loses its rule for the level; a level whose code differs from it only in letter
+    // case keeps its own rules.
+    TLevelFollowers(id, code).ForRowsNaming(false, "CenSkupPol", "Zkratka", code, "DELETE FROM CenSkupPol",
+                                            {});
 }
 
 TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons) {
@@ -120,16 +104,7 @@ TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool clos
     levels.SetSQL("SELECT * FROM CenHlad");
     levels.Open();
     // The list stands on the level the code names, as a rule of that code names it.
-    if (!levelCode.isEmpty()) {
-        std::vector<TStoredCode> stored;
-        for (levels.First(); !levels.Eof(); levels.Next())
-            stored.push_back(
-                {levels.FieldByName("ID")->AsInteger(), levels.FieldByName("Zkratka")->AsString()});
-        std::sort(stored.begin(), stored.end(),
-                  [](const TStoredCode& a, const TStoredCode& b) { return a.Id < b.Id; });
-        levels.First();
-        if (const int id = LevelNamedBy(stored, levelCode); id != 0) levels.Locate("ID", id);
-    }
+    LocatePriceLevel(levels, levelCode);
     TShowResult result = TShowResult::None;
     {
         TfrmCenHlad window(use, ApplicationMainWindow());

@@ -90,6 +90,29 @@ bool TLevelFollowers::Before(const QString& stored) const { return LevelNamedBy(
 
 bool TLevelFollowers::After(const QString& stored) const { return LevelNamedBy(after_, stored) == id_; }
 
+void TLevelFollowers::ForRowsNaming(bool after, const QString& table, const QString& column,
+                                    const QString& code, const QString& statement, TParamValues values,
+                                    const QString& condition) const {
+    TADOConnection& con = MainData().ADOConAgenda;
+    const QString where = column + " = :Naming" + (condition.isEmpty() ? QString() : " AND " + condition);
+    if (!hasTwin_) {
+        values.push_back({"Naming", code});
+        con.Execute(statement + " WHERE " + where, values);
+        return;
+    }
+    TParameters params;
+    params.AddParameter("Naming")->Value = code;
+    const std::unique_ptr<TRowset> rows =
+        con.OpenRowset("SELECT ID, " + column + " FROM " + table + " WHERE " + where, params);
+    values.push_back({"ID", QVariant()});
+    for (size_t i = 0; i < rows->RowCount(); ++i) {
+        const QString stored = rows->Value(i, 1).toString();
+        if (!(after ? After(stored) : Before(stored))) continue;
+        values.back().second = rows->Value(i, 0);
+        con.Execute(statement + " WHERE ID = :ID", values);
+    }
+}
+
 TLevelValues TLevelValues::Of(const TDataSet& row) {
     TLevelValues v;
     v.Hodnota = row.FieldByName("Hodnota")->AsFloat();
@@ -264,23 +287,11 @@ void TfrmCenHladDetail::btnOKClick() {
 namespace {
 
 // Rewrites column of table from the level's code to its new one in the rows whose code names the
-// level. The engine matches codes in any letter case: where another level's code differs from the
-// level's only in it, the rows are picked one by one, so that the twin's stay.
+// level.
 void FollowLevel(const TLevelFollowers& follows, const QString& table, const QString& column,
                  const QString& oldCode, const QString& code) {
-    TADOConnection& con = MainData().ADOConAgenda;
-    const QString update = "UPDATE " + table + " SET " + column + " = :New WHERE ";
-    if (!follows.HasTwin()) {
-        con.Execute(update + column + " = :Old", {{"New", code}, {"Old", oldCode}});
-        return;
-    }
-    TParameters params;
-    params.AddParameter("Old")->Value = oldCode;
-    const std::unique_ptr<TRowset> rows =
-        con.OpenRowset("SELECT ID, " + column + " FROM " + table + " WHERE " + column + " = :Old", params);
-    for (size_t i = 0; i < rows->RowCount(); ++i)
-        if (follows.Before(rows->Value(i, 1).toString()))
-            con.Execute(update + "ID = :ID", {{"New", code}, {"ID", rows->Value(i, 0)}});
+    follows.ForRowsNaming(false, table, column, oldCode, "UPDATE " + table + " SET " + column + " = :New",
+                          {{"New", code}});
 }
 
 // Writes the level with the rules and items that follow its code, and the address book when
@@ -312,29 +323,17 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
 
     // The rules and items that name the level follow it; codes are bound, never spliced.
     TWorkingShown working(QString::fromUtf8(kWait));
-    TADOConnection& con = MainData().ADOConAgenda;
     if (code != oldCode) FollowLevel(follows, "CenSkupPol", "Zkratka", oldCode, code);
-    const QString taken =
-        "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = :VychCena, Zaok = "
-        ":Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH WHERE ";
-    TParamValues takenValues = {{"Hodnota", v.Hodnota},        {"TypHodnoty", int(v.TypHodnoty)},
-                                {"VychCena", int(v.VychCena)}, {"Zaok", v.Zaok},
-                                {"Prepocitat", v.Prepocitat},  {"SDPH", v.SDPH}};
-    if (!follows.HasTwin()) {
-        takenValues.push_back({"Zkratka", code});
-        con.Execute(taken + "(Zkratka = :Zkratka) AND Prevzato = True", takenValues);
-    } else {
-        TParameters params;
-        params.AddParameter("Zkratka")->Value = code;
-        const std::unique_ptr<TRowset> rules = con.OpenRowset(
-            "SELECT ID, Zkratka FROM CenSkupPol WHERE Zkratka = :Zkratka AND Prevzato = True", params);
-        takenValues.push_back({"ID", QVariant()});
-        for (size_t i = 0; i < rules->RowCount(); ++i) {
-            if (!follows.After(rules->Value(i, 1).toString())) continue;
-            takenValues.back().second = rules->Value(i, 0);
-            con.Execute(taken + "ID = :ID", takenValues);
-        }
-    }
+    follows.ForRowsNaming(true, "CenSkupPol", "Zkratka", code,
+                          "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = "
+                          ":VychCena, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH",
+                          {{"Hodnota", v.Hodnota},
+                           {"TypHodnoty", int(v.TypHodnoty)},
+                           {"VychCena", int(v.VychCena)},
+                           {"Zaok", v.Zaok},
+                           {"Prepocitat", v.Prepocitat},
+                           {"SDPH", v.SDPH}},
+                          "Prevzato = True");
     if (code != oldCode)
         for (int n = 1; n <= 3; ++n)
             FollowLevel(follows, "Zasoby", "CenHlad" + QString::number(n), oldCode, code);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/PurchasePrices.h"
+#include "platform/db/Parameters.h"
 #include "pricelist/PriceRules.h"
 #include "widgets/FormKit.h"
 
@@ -53,14 +54,20 @@ public:
     TLevelFollowers(int id, const QString& code);
     bool Before(const QString& stored) const;
     bool After(const QString& stored) const;
-    // Whether another level's code is one with the level's code before or after: otherwise every
-    // spelling of the code names the level.
-    bool HasTwin() const { return hasTwin_; }
+    // Runs statement ("UPDATE <table> SET ..." or "DELETE FROM <table>", values its parameters) on the
+    // rows of table whose column names the level, before its save or after it, among those whose
+    // column the engine finds one with code (any letter case) and that meet condition. Without a twin
+    // that is every such row, and one statement does it; with one the rows are picked one by one, so
+    // that the twin's stay. The code is bound, so a quote in it cannot reach other rows.
+    void ForRowsNaming(bool after, const QString& table, const QString& column, const QString& code,
+                       const QString& statement, TParamValues values, const QString& condition = {}) const;
 
 private:
     int id_;
     std::vector<TStoredCode> before_;
     std::vector<TStoredCode> after_;
+    // Whether another level's code is one with the level's code before or after: otherwise every
+    // spelling of the code names the level.
     bool hasTwin_ = false;
 };
 

@@ -255,7 +255,10 @@ int StoredGroupIdOf(const QString& code) {
     return rows->RowCount() == 0 ? 0 : rows->Value(0, 0).toInt();
 }
 
-TGroupState StoredGroupStateOf(const QString& code) { return StoredGroupState(StoredGroupIdOf(code)); }
+TGroupState StoredGroupStateOf(const QString& code) {
+    // The first stored under the code, as StoredGroupIdOf finds it, in one reading.
+    return code.isEmpty() ? TGroupState() : ReadGroup("Zkratka = :Zkratka", Parameter("Zkratka", code));
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "pricelist/PriceRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -331,13 +332,27 @@ void LoadPriceGroups() {
 
 int FindPriceLevelId(const QString& code) {
     TADOQuery& levels = Need(g_data.adqCenHlad);
-    Reopen(levels, "SELECT * FROM CenHlad ORDER BY ID");
+    Reopen(levels, "SELECT * FROM CenHlad");
+    const int id = LocatePriceLevel(levels, code);
+    return id == 0 ? -1 : id;
+}
+
+int LocatePriceLevel(TDataSet& levels, const QString& code) {
+    if (code.isEmpty() || !levels.Active() || levels.IsEmpty()) return 0;
+    const TBookmark here = levels.GetBookmark();
+    levels.DisableControls();
     std::vector<TStoredCode> stored;
     for (levels.First(); !levels.Eof(); levels.Next())
         stored.push_back({levels.FieldByName("ID")->AsInteger(), levels.FieldByName("Zkratka")->AsString()});
-    const int id = LevelNamedBy(stored, code);
-    if (id == 0 || !levels.Locate("ID", id)) return -1;
-    return id;
+    std::sort(stored.begin(), stored.end(),
+              [](const TStoredCode& a, const TStoredCode& b) { return a.Id < b.Id; });
+    int found = LevelNamedBy(stored, code);
+    if (found == 0 || !levels.Locate("ID", found)) {
+        found = 0;
+        if (levels.BookmarkValid(here)) levels.GotoBookmark(here);
+    }
+    levels.EnableControls();
+    return found;
 }
 
 int FindPriceGroupId(const QString& code) {

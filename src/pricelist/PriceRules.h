@@ -60,6 +60,10 @@ void FilterRulesToGroup(TDataSet& rules, int groupId);
 // open on the found row.
 [[nodiscard]] int FindPriceLevelId(const QString& code);
 
+// The level a code names (LevelNamedBy) in a list of price levels held in any order, the list left
+// standing on it; 0 when none, the list left where it stood.
+int LocatePriceLevel(TDataSet& levels, const QString& code);
+
 // A price level's key and code as stored.
 struct TStoredCode {
     int Id = 0;

@@ -713,7 +713,7 @@ TEST_F(ImportRunTest, StopsBeforeReadingOnAMissingTargetFilterOrFile) {
              d.CheckZaokrouhleni = true;
              d.ChoiceFaults.push_back({TImportChoice::ValueZaokrouhleni, "9"});
          },
-         QString::fromUtf8(kItemRunChoiceRefused) + ImportChoiceFault(TImportChoice::ValueZaokrouhleni, "9")},
+         QString::fromUtf8(kItemRunRefused) + ImportChoiceFault(TImportChoice::ValueZaokrouhleni, "9")},
     };
     const QStringList before = Dump("Zasoby");
     for (const Case& c : kCases) {
@@ -803,8 +803,8 @@ TEST_F(ImportRunTest, AClerkWithoutThePurchasePriceRightRunsNoDefinitionThatPric
             EXPECT_EQ(ImportPriceListItems(d, protocol), -1);
             EXPECT_EQ(DumpFirm(), before);
             const QStringList expected = {
-                QString::fromUtf8(kItemRunHeading), QString::fromUtf8(kItemRunPurchaseRefused) + c.reason,
-                QString::fromUtf8(kItemRunPurchaseRefused) + QString::fromUtf8(kPurchasePricingRight)};
+                QString::fromUtf8(kItemRunHeading), QString::fromUtf8(kItemRunRefused) + c.reason,
+                QString::fromUtf8(kItemRunRefused) + QString::fromUtf8(kPurchasePricingRight)};
             EXPECT_EQ(protocol.lines, expected);
             EXPECT_EQ(protocol.kinds.back(), TProtocolKind::Red);
         }
