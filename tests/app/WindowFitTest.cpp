@@ -1,7 +1,8 @@
 // Every window of the program on a small screen: 1366×768 with a desktop panel along its foot and a
 // window manager's frame round each window. A window opens inside that area, frame included, its
 // closing buttons in reach and outside any scrolled part, and nothing in it squeezed below the room
-// its content needs: a text broken into lines shows all its lines, a box all its rows.
+// its content needs: a text broken into lines shows all its lines, a box all its rows. One that
+// scrolls keeps the field the user types into in view.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "app/SeznamFirem.h"
 #include "app/UpgradeNeedWarning.h"
 #include "app/Uzivatele.h"
+#include "common/ActiveWindow.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "core/HistoryAction.h"
@@ -189,18 +192,15 @@ TMade OwnedWindow(TOwnerArgs&&... args) {
     return {owner, std::move(window)};
 }
 
-}  // namespace
-
-// Every window the program opens, made and shown as it comes up (lists, cards, wizards, choices). The
-// main window is checked with a stored geometry below; the offer card stands only over an offer the
-// offer list opens, maximised until the user sizes it, and is left to the window manager there.
-TEST_F(WindowFitTest, EveryWindowOpensInsideASmallScreensFreeArea) {
-    TScriptedDialogs dialogs;
-    struct Case {
-        const char* window;
-        std::function<TMade()> make;
-    };
-    const Case kCases[] = {
+// Every window the program opens, made as it comes up (lists, cards, wizards, choices). The main
+// window is checked with a stored geometry; the offer card stands only over an offer the offer list
+// opens, maximised until the user sizes it, and is checked opened that way.
+struct TWindowCase {
+    const char* window;
+    std::function<TMade()> make;
+};
+std::vector<TWindowCase> EveryWindow() {
+    return {
         {"TfrmFontDialog", [] { return Window<TfrmFontDialog>(); }},
         {"TfrmAdrKart", [] { return Window<TfrmAdrKart>(); }},
         {"TfrmAdresar", [] { return Window<TfrmAdresar>(); }},
@@ -285,7 +285,14 @@ TEST_F(WindowFitTest, EveryWindowOpensInsideASmallScreensFreeArea) {
          }},
         {"TfrmTisk", [] { return Window<TfrmTisk>(AddressListPrintSource()); }},
     };
-    for (const Case& c : kCases) {
+}
+
+}  // namespace
+
+// Every window shown as it comes up opens inside the area.
+TEST_F(WindowFitTest, EveryWindowOpensInsideASmallScreensFreeArea) {
+    TScriptedDialogs dialogs;
+    for (const TWindowCase& c : EveryWindow()) {
         SCOPED_TRACE(c.window);
         TMade made = c.make();
         made.window->show();
@@ -397,4 +404,91 @@ TEST_F(WindowFitTest, AWindowRestoredPastTheScreensEdgeComesBackInside) {
         ExpectFits(c.shown);
         c.shown->hide();
     }
+}
+
+namespace {
+
+// The scrolled part of a window whose content scrolls; nullptr for one that does not.
+QScrollArea* ScrolledContent(QWidget* window) {
+    return window->findChild<QScrollArea*>("sbObsah", Qt::FindDirectChildrenOnly);
+}
+
+// The field stands whole in the view of the scrolled part.
+::testing::AssertionResult WhollyInView(QScrollArea* area, QWidget* field) {
+    const QRect at(field->mapTo(area->viewport(), QPoint()), field->size());
+    if (area->viewport()->rect().contains(at)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << NameOf(field).toStdString() << " at " << at.top() << ".." << at.bottom() << " of a view "
+           << area->viewport()->height() << " px high";
+}
+
+// The last field of the scrolled content that Tab reaches.
+QWidget* LastScrolledField(QWidget* window, QScrollArea* area) {
+    QWidget* last = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() &&
+            area->widget()->isAncestorOf(w))
+            last = w;
+    return last;
+}
+
+}  // namespace
+
+// A window that scrolls opens on the field its showing gives the focus to, and follows the focus when
+// the window itself moves it to a field out of view (as a refusal does to the field it names).
+TEST_F(WindowFitTest, AWindowThatScrollsShowsItsFocusedField) {
+    TScriptedDialogs dialogs;
+    QStringList scrolling;
+    for (const TWindowCase& c : EveryWindow()) {
+        SCOPED_TRACE(c.window);
+        TMade made = c.make();
+        QWidget* window = made.window.get();
+        ASSERT_TRUE(ShowActive(window));
+        QScrollArea* area = ScrolledContent(window);
+        if (area != nullptr) {
+            scrolling << c.window;
+            QWidget* focused = window->focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (area->widget()->isAncestorOf(focused)) {
+                EXPECT_TRUE(WhollyInView(area, focused));
+            }
+            QWidget* last = LastScrolledField(window, area);
+            ASSERT_NE(last, nullptr);
+            last->setFocus();
+            EXPECT_TRUE(WhollyInView(area, last));
+        }
+        window->hide();
+    }
+    // The test means something only while some window needs the room it cannot have.
+    EXPECT_FALSE(scrolling.isEmpty());
+}
+
+// The import definition editor is one window for the wizard's opening: left scrolled down on one
+// definition, it opens on the name of the next one, where the user starts typing.
+TEST_F(WindowFitTest, TheImportDefinitionEditorOpensOnTheNameWhereverItWasLeftScrolled) {
+    TScriptedDialogs dialogs;
+    TModalDriver driver;
+    driver
+        .On<TfrmImportMain>([](TfrmImportMain& wizard) {
+            wizard.btnDalsi->click();
+            ASSERT_TRUE(wizard.adqImportDef.Locate("TypOperace", 0));
+            wizard.btnOpravit->click();
+            wizard.popPridat->findChild<QAction*>("miPridatCenik")->trigger();
+            wizard.btnZavrit->click();
+        })
+        .On<TfrmImportNastaveni>([](TfrmImportNastaveni& editor) {
+            QScrollArea* area = ScrolledContent(&editor);
+            ASSERT_NE(area, nullptr) << "the editor does not scroll on this screen";
+            // The user reads the definition to its end, as the wheel scrolls it.
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            ASSERT_FALSE(WhollyInView(area, editor.edtNazev));
+            editor.btnStorno->click();
+        })
+        .On<TfrmImportNastaveni>([](TfrmImportNastaveni& editor) {
+            EXPECT_EQ(editor.focusWidget(), editor.edtNazev);
+            EXPECT_TRUE(WhollyInView(ScrolledContent(&editor), editor.edtNazev));
+            editor.btnStorno->click();
+        });
+    main_->Importdat1->trigger();
+    driver.Verify();
 }

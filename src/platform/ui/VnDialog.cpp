@@ -63,6 +63,16 @@ bool IsButtonRow(QLayoutItem* item) {
     return buttons;
 }
 
+// Scrolls the content only as far as it must for the field to stand whole in view: one clicked while
+// it shows whole stays under the mouse. The scroll area's own way keeps only a line entry's cursor in
+// view, which may leave the top of its frame out.
+void ScrollToField(QScrollArea* area, QWidget* field) {
+    const QRect at(field->mapTo(area->widget(), QPoint()), field->size());
+    const int halfWidth = at.width() - at.width() / 2;
+    const int halfHeight = at.height() - at.height() / 2;
+    area->ensureVisible(at.left() + at.width() / 2, at.top() + at.height() / 2, halfWidth, halfHeight);
+}
+
 // The dialog's content, all of its main column but the rows of buttons at its ends, moved into a
 // scrolled panel, when that content cannot shrink into the room the screen leaves: the buttons stay
 // in reach whatever the height. The moved fields keep their order of Tab, their names and their
@@ -115,6 +125,12 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
     }
     area->setWidget(body);
     column->insertWidget(first, area, 1);
+    // The field the user types into stands whole in view wherever the focus goes: Tab scrolls to it
+    // by itself, a click on a field half in view or the window's own move of the focus (to the field a
+    // refusal names) does not.
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now)) ScrollToField(area, now);
+    });
     // As wide as the content where the room allows, so that only its height scrolls.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
     const QMargins margins = column->contentsMargins();
@@ -124,13 +140,28 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
     return true;
 }
 
+// Scrolls the window's scrolled content so that its focused field stands whole in view.
+void ShowFocusedField(QDialog* dialog) {
+    QWidget* focused = dialog->focusWidget();
+    auto* area = dialog->findChild<QScrollArea*>("sbObsah", Qt::FindDirectChildrenOnly);
+    if (!focused || !area || !area->widget() || !area->widget()->isAncestorOf(focused)) return;
+    // The content is laid out at the window's size and with what its showing changed first, or the
+    // field would be placed where it stood before.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ScrollToField(area, focused);
+}
+
 }  // namespace
 
 TVnDialog::TVnDialog(QWidget* parent) : QDialog(parent) { setWindowFlag(Qt::WindowMinimizeButtonHint, true); }
 
 void TVnDialog::setVisible(bool visible) {
-    if (visible && !isVisible() && !scrolls_) scrolls_ = ScrollWhenTooLarge(this);
+    const bool opening = visible && !isVisible();
+    if (opening && !scrolls_) scrolls_ = ScrollWhenTooLarge(this);
     QDialog::setVisible(visible);
+    // A window that scrolls opens on its focused field, whichever field its showing gave the focus to
+    // and wherever its content stood scrolled when it closed last.
+    if (opening && scrolls_) ShowFocusedField(this);
 }
 
 bool TVnDialog::event(QEvent* event) {
