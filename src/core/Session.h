@@ -68,6 +68,9 @@ struct TSession {
     QString LastDocumentBrowseFolder;                       // 28
     int LastNoteID = -1001;                                 // 29
     bool SumMarkedItems = false;                            // 39
+    int OfferHeadingsHeight = 0;                            // 66, the height in pixels the user gave the
+                                                            // offer card's `grNadpisoveSoucty` with the
+                                                            // divider; 0 while he has not
 
     // The number the next backup archive takes; read from the main database at start, written at
     // exit.

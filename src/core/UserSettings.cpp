@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 // ---- descriptions ------------------------------------------------------------------------------------
 
 // Index = setting number. Numbers 1 and 2 were written without a description before they got a
-// meaning, and rows of other stations still look that way, so they stay empty; 38 is unused.
+// meaning, and rows of other stations still look that way, so they stay empty; 38 is unused. 66 came
+// last, with the divider over the offer card's totals.
 const char* const kUserSettingNames[] = {
     "",
     "",
@@ -87,6 +89,7 @@ const char* const kUserSettingNames[] = {
     "Přehl. sest. - datum do",
     "Přehl. sest. - seskupení adr.",
     "Přehl. sest. - včetně arch.",
+    "Karta nabídky - výška nadpisových součtů",
 };
 
 const char* const kUserMemoSettingNames[] = {
@@ -702,12 +705,13 @@ QString ApplySortField(TVnCustomDBGrid* grid, const QString& stored, const QStri
 
 void LoadSessionState() {
     // Two queries for the whole state rather than one per value: opening a firm waits on neither.
-    const TProfileValues values = ProfileValues(
-        MainData().adqAgendaFree1, "Uzivatelske",
-        {usCurrentSheet, usPriceListGroupsShown, usPriceListGroupPanelWidth, usLastAddress, usAddressSort,
-         usOfferListLastId, usOfferListSort, usPriceListGroupSort, usPriceListItemSort,
-         usLastImportDefinition, usOfferListLegend, usSumMarkedItems, usBackupUserFolder,
-         usBackupToStandardFolder, usBackupCommonData, usLastDocumentFolder, usLastNote});
+    const TProfileValues values =
+        ProfileValues(MainData().adqAgendaFree1, "Uzivatelske",
+                      {usCurrentSheet, usPriceListGroupsShown, usPriceListGroupPanelWidth, usLastAddress,
+                       usAddressSort, usOfferListLastId, usOfferListSort, usPriceListGroupSort,
+                       usPriceListItemSort, usLastImportDefinition, usOfferListLegend, usSumMarkedItems,
+                       usBackupUserFolder, usBackupToStandardFolder, usBackupCommonData, usLastDocumentFolder,
+                       usLastNote, usOfferHeadingsHeight});
     const TProfileValues memos = ProfileValues(MainData().adqAgendaFree1, "UzivMemo", {1, 2, 3, 4, 5, 6, 7});
 
     Session().CurrentSheetId = IntValue(values, usCurrentSheet, 1);
@@ -742,6 +746,8 @@ void LoadSessionState() {
     Session().BackupCommonData = BoolValue(values, usBackupCommonData, false);
     Session().LastDocumentBrowseFolder = values.value(usLastDocumentFolder);
     Session().LastNoteID = IntValue(values, usLastNote, -1001);
+    // A height the card's window cannot give is fitted by the card as it opens; none below zero.
+    Session().OfferHeadingsHeight = std::max(0, IntValue(values, usOfferHeadingsHeight, 0));
 }
 
 int SaveSessionState() {
@@ -771,6 +777,7 @@ int SaveSessionState() {
     SaveUserSetting(usLastDocumentFolder, Session().LastDocumentBrowseFolder);
     SaveUserSetting(usLastNote, QString::number(Session().LastNoteID));
     SaveUserSetting(usSumMarkedItems, BoolToStoredText(Session().SumMarkedItems));
+    SaveUserSetting(usOfferHeadingsHeight, QString::number(Session().OfferHeadingsHeight));
 
     for (TSessionGrid which : {TSessionGrid::OfferList, TSessionGrid::AddressList, TSessionGrid::OfferItems,
                                TSessionGrid::PriceListGroups, TSessionGrid::PriceListItems}) {

@@ -77,9 +77,10 @@ enum TUserSettingNo : int {
     usLastNote = 29,
     usSumMarkedItems = 39,
     usBulkAddMarkedItems = 44,
+    usOfferHeadingsHeight = 66,
 };
 
-// The working state itself (numbers 5 to 39 above) is kept in Session().
+// The working state itself (numbers 5 to 39 and 66 above) is kept in Session().
 
 // The grids whose column layouts are kept per profile, and the memo number each is kept under.
 enum class TSessionGrid : int {

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -66,6 +68,21 @@ constexpr int kSmallButtonWidth = 28;
 const char* const kPickCustomerHint = "Výběr firmy z adresáře (Alt+A)";
 const char* const kPickOtherCustomerHint = "Výběr jiné firmy z adresáře (Alt+A)";
 constexpr int kSearchGap = 5;
+// Room between the groups of the totals, so that a figure does not read as the next caption's.
+constexpr int kTotalsGap = 24;
+constexpr int kTotalsValueWidth = 100;
+// The header's rows and the card's parts stand closer than a dialog's usually do: every few pixels
+// they take from the height of a laptop's screen are a row of items less.
+constexpr int kCardSpacing = 4;
+constexpr int kHeaderMargin = 4;
+constexpr int kHeaderRowSpacing = 3;
+// Between the headings' table and the totals.
+constexpr int kBelowItemsSpacing = 4;
+// The items keep as many whole rows as a laptop's screen lets them keep beside the header and the
+// totals, whatever height the divider was given on a taller screen.
+constexpr int kItemRowsKept = 10;
+// The headings' table is as tall as its rows up to this many, until the user moves the divider.
+constexpr int kHeadingRowsShown = 5;
 constexpr int kNumberLength = 10;
 // The customer's IČ and DIČ as their columns (and the address book) hold them.
 constexpr int kIcoLength = 10;
@@ -119,6 +136,29 @@ QString ShownContactOf(int addressId) {
     }
     q.Close();
     return contact;
+}
+
+// The header's pages take the height their fields need, not the height a text editor would like to
+// have: what the window has beyond it belongs to the items.
+class THeaderPages : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return {QTabWidget::sizeHint().width(), minimumSizeHint().height()}; }
+};
+
+// The height the grid takes to show its titles and `rows` whole rows, with its frame, scroll bar and
+// footer as they stand. Measured by its parts, not by its view: a grid squeezed flat has none.
+int HeightForRows(TVnDBGrid* grid, int rows) {
+    const TGridOptions lines = grid->TCustomGrid::Options();
+    const int titleLine = (lines & (goHorzLine | goFixedHorzLine)) ? grid->GridLineWidth() : 0;
+    int titles = 0;
+    for (int r = 0; r < grid->TitleOffset() && r < grid->RowCount(); ++r)
+        titles += grid->RowHeights(r) + titleLine;
+    const int row = grid->DefaultRowHeight() + ((lines & goHorzLine) ? grid->GridLineWidth() : 0);
+    const QScrollBar* bar = grid->horizontalScrollBar();
+    const int scrollBar = bar->isVisibleTo(grid) ? bar->sizeHint().height() : 0;
+    const int footer = grid->TCustomGrid::ClientRect().Height() - grid->ClientRect().Height();
+    return 2 * grid->frameWidth() + scrollBar + footer + titles + rows * row;
 }
 
 }  // namespace
@@ -208,6 +248,7 @@ TMemTable& TfrmNabidkaKart::Documents() const { return document_->mtTmpDokumenty
 void TfrmNabidkaKart::BuildWindow() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(kCardSpacing);
 
     auto* bar = new QHBoxLayout;
     btnOK = AddButton(this, bar, "btnOK", "OK", QKeySequence("Shift+F12"),
@@ -233,7 +274,7 @@ void TfrmNabidkaKart::BuildWindow() {
     panNeexistujiciSazbaDPHNaPolozkach->hide();
     layout->addWidget(panNeexistujiciSazbaDPHNaPolozkach);
 
-    pgcHeader = new QTabWidget(this);
+    pgcHeader = new THeaderPages(this);
     pgcHeader->setObjectName("pgcHeader");
     pgcHeader->addTab(BuildHeaderPage(), QString::fromUtf8("Hlavička dokladu"));
     pgcHeader->addTab(BuildRichPage(reTextPred, acPismoPred, "reTextPred", "acPismoPred"),
@@ -275,6 +316,7 @@ void TfrmNabidkaKart::BuildWindow() {
 QWidget* TfrmNabidkaKart::BuildHeaderPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(kHeaderMargin, kHeaderMargin, kHeaderMargin, kHeaderMargin);
 
     shStav = new QFrame(page);
     shStav->setObjectName("shStav");
@@ -313,6 +355,7 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
         return box;
     };
     auto* left = new QFormLayout;
+    left->setVerticalSpacing(kHeaderRowSpacing);
     auto* number = row({edtCisloDokl, btnZrusCislo});
     number->insertWidget(0, shStav);
     left->addRow(QString::fromUtf8("Číslo dokladu"), number);
@@ -326,6 +369,7 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
 
     auto* dates = new QGroupBox("Datum", page);
     auto* dateForm = new QFormLayout(dates);
+    dateForm->setVerticalSpacing(kHeaderRowSpacing);
     edtDatVystaveni = new TDateEdit(dates);
     edtDatVystaveni->setObjectName("edtDatVystaveni");
     edtDatPlatnost = new TDateEdit(dates);
@@ -341,6 +385,7 @@ QWidget* TfrmNabidkaKart::BuildHeaderPage() {
 
     auto* customer = new QGroupBox(QString::fromUtf8("Odběratel"), page);
     auto* form = new QFormLayout(customer);
+    form->setVerticalSpacing(kHeaderRowSpacing);
     edtAdrNazev = TextEntry(customer, "edtAdrNazev", 50, QString::fromUtf8("Odběratel - název firmy"));
     edtAdrUlice = TextEntry(customer, "edtAdrUlice", 30);
     edtAdrPsc = TextEntry(customer, "edtAdrPsc", 10);
@@ -519,7 +564,13 @@ QWidget* TfrmNabidkaKart::BuildPriceBar() {
 }
 
 QWidget* TfrmNabidkaKart::BuildItems() {
-    auto* panel = new QWidget(this);
+    // The items are the card's work: they take what the window has beyond the header and the totals,
+    // and the divider lets the user give them what the headings' table has too.
+    splPolozky = new QSplitter(Qt::Vertical, this);
+    splPolozky->setObjectName("splPolozky");
+    splPolozky->setChildrenCollapsible(false);
+    auto* panel = new QWidget(splPolozky);
+    panel->setObjectName("panPolozky");
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new QLabel(QString::fromUtf8("Položky dokladu"), panel));
@@ -557,7 +608,12 @@ QWidget* TfrmNabidkaKart::BuildItems() {
     connect(edtPolozkyFind, &QLineEdit::returnPressed, this, &TfrmNabidkaKart::CloseItemFind);
     edtPolozkyFind->installEventFilter(this);
 
-    panNadpisoveSoucty = new QWidget(panel);
+    auto* below = new QWidget(splPolozky);
+    below->setObjectName("panPodPolozkami");
+    auto* belowColumn = new QVBoxLayout(below);
+    belowColumn->setContentsMargins(0, 0, 0, 0);
+    belowColumn->setSpacing(kBelowItemsSpacing);
+    panNadpisoveSoucty = new QWidget(below);
     panNadpisoveSoucty->setObjectName("panNadpisoveSoucty");
     auto* subtotalsLayout = new QVBoxLayout(panNadpisoveSoucty);
     subtotalsLayout->setContentsMargins(0, 0, 0, 0);
@@ -578,14 +634,21 @@ QWidget* TfrmNabidkaKart::BuildItems() {
         c->Title()->SetCaption(QString::fromUtf8(title));
         c->SetWidth(std::string_view(field) == "Nadpis" ? 260 : 112);
     }
-    grNadpisoveSoucty->setMaximumHeight(110);
+    // The divider decides its height: down to a row of headings, whatever a scroll area would ask.
+    grNadpisoveSoucty->setMinimumHeight(1);
     grNadpisoveSoucty->OnDblClick = [this](QObject*) { JumpToHeading(); };
     subtotalsLayout->addWidget(grNadpisoveSoucty);
     panNadpisoveSoucty->hide();
-    column->addWidget(panNadpisoveSoucty);
+    belowColumn->addWidget(panNadpisoveSoucty, 1);
 
-    auto* totals = new QGroupBox(QString::fromUtf8("Celkové součty za doklad"), panel);
+    auto* totals = new QGroupBox(QString::fromUtf8("Celkové součty za doklad"), below);
+    totals->setObjectName("panCelkoveSoucty");
+    totals->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    panCelkoveSoucty = totals;
+    // Two lines, the sale figures beside the purchase ones and the discount beside them both: on a
+    // laptop's screen every line here is a row of items less.
     auto* sums = new QGridLayout(totals);
+    sums->setVerticalSpacing(2);
     auto total = [&](QLabel*& value, const char* name, const char* caption, int r, int c) {
         auto* label = new QLabel(QString::fromUtf8(caption), totals);
         value = new QLabel(totals);
@@ -600,34 +663,49 @@ QWidget* TfrmNabidkaKart::BuildItems() {
         return label;
     };
     total(lblZakladCelkem, "lblZakladCelkem", " Celkem bez DPH", 0, 0);
-    total(lblNCBDPHCelkem, "lblNCBDPHCelkem", " Celkem nákupní cena", 1, 0)
+    total(lblCelkemZaDokladSDPH, "lblCelkemZaDokladSDPH", " Celkem s DPH po zaokrouhlení", 1, 0);
+    // Wide enough for the usual figures, so that the captions do not move with every change of them.
+    for (int valueColumn : {1, 5}) sums->setColumnMinimumWidth(valueColumn, kTotalsValueWidth);
+    sums->setColumnMinimumWidth(3, kTotalsGap);
+    total(lblNCBDPHCelkem, "lblNCBDPHCelkem", " Celkem nákupní cena", 0, 4)
         ->setObjectName("lblNCCelkemLabel");
-    QLabel* profitCaption = total(lblZiskCelkem, "lblZiskCelkem", " Celkový zisk", 2, 0);
+    QLabel* profitCaption = total(lblZiskCelkem, "lblZiskCelkem", " Celkový zisk", 1, 4);
     profitCaption->setObjectName("lblZiskCelkemLabel");
     // The caption's empty filler, hidden with the profit when purchase prices are not shown.
     auto* profitFiller = new QLabel(totals);
     profitFiller->setObjectName("lblZiskCelkemLabelEmpty");
-    sums->addWidget(profitFiller, 2, 3);
+    sums->addWidget(profitFiller, 1, 7);
     profitLabels = {lblZiskCelkem, profitCaption, profitFiller,
                     totals->findChild<QLabel*>("lblZiskCelkemMena")};
-    total(lblCelkemZaDokladSDPH, "lblCelkemZaDokladSDPH", " Celkem s DPH po zaokrouhlení", 3, 0);
     panCelkemSlevy = new QFrame(totals);
     panCelkemSlevy->setObjectName("panCelkemSlevy");
     auto* discount = new QGridLayout(panCelkemSlevy);
+    discount->setContentsMargins(0, 0, 0, 0);
+    discount->setVerticalSpacing(2);
     auto small = [&](QLabel*& value, const char* name, int r, int c) {
         value = new QLabel(panCelkemSlevy);
         value->setObjectName(name);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         discount->addWidget(value, r, c);
     };
     discount->addWidget(new QLabel(QString::fromUtf8("Před slevou"), panCelkemSlevy), 0, 0);
-    discount->addWidget(new QLabel(QString::fromUtf8("Výše slevy"), panCelkemSlevy), 0, 1);
-    small(lblPredSlevouBDPH, "lblPredSlevouBDPH", 1, 0);
+    discount->addWidget(new QLabel(QString::fromUtf8("Výše slevy"), panCelkemSlevy), 1, 0);
+    small(lblPredSlevouBDPH, "lblPredSlevouBDPH", 0, 1);
+    small(lblPredSlevouSDPH, "lblPredSlevouSDPH", 0, 2);
     small(lblVyseSlevyBDPH, "lblVyseSlevyBDPH", 1, 1);
-    small(lblPredSlevouSDPH, "lblPredSlevouSDPH", 2, 0);
-    small(lblVyseSlevySDPH, "lblVyseSlevySDPH", 2, 1);
-    sums->addWidget(panCelkemSlevy, 0, 4, 4, 1);
-    column->addWidget(totals);
-    return panel;
+    small(lblVyseSlevySDPH, "lblVyseSlevySDPH", 1, 2);
+    sums->setColumnMinimumWidth(8, kTotalsGap);
+    sums->addWidget(panCelkemSlevy, 0, 9, 2, 1);
+    sums->setColumnStretch(10, 1);
+    belowColumn->addWidget(totals);
+
+    splPolozky->addWidget(panel);
+    splPolozky->addWidget(below);
+    // A window made taller or shorter changes the items; what is under them keeps its height.
+    splPolozky->setStretchFactor(0, 1);
+    splPolozky->setStretchFactor(1, 0);
+    connect(splPolozky, &QSplitter::splitterMoved, this, [this] { KeepItemsDividerPlace(); });
+    return splPolozky;
 }
 
 void TfrmNabidkaKart::BuildItemGrid(QWidget* parent) {
@@ -801,6 +879,7 @@ bool TfrmNabidkaKart::ShowOffer(TOfferDocument& document) {
     closingWithOk_ = false;
     const int result = exec();
     Session().SumMarkedItems = chckSouctovat->isChecked();
+    KeepItemsDividerPlace();
     return result == QDialog::Accepted;
 }
 
@@ -919,8 +998,54 @@ void TfrmNabidkaKart::showEvent(QShowEvent* event) {
         edtPopisDokl->setFocus();
     else
         grPolozky->setFocus();
+    PlaceItemsDivider();
     // Filling the card is no change of the user's.
     document_->Modified = false;
+}
+
+void TfrmNabidkaKart::resizeEvent(QResizeEvent* event) {
+    TVnDialog::resizeEvent(event);
+    // The window's layout has given the divider its new room by now: a smaller window must still
+    // leave the items their rows, a larger one gives the headings back the height chosen for them.
+    if (isVisible()) PlaceItemsDivider();
+}
+
+void TfrmNabidkaKart::PlaceItemsDivider() {
+    QWidget* below = splPolozky->widget(1);
+    const int totals = panCelkoveSoucty->sizeHint().height();
+    const int split = splPolozky->height() - splPolozky->handleWidth();
+    if (panNadpisoveSoucty->isHidden()) {
+        // Nothing to give or take: the totals stand under the items as tall as they are.
+        below->setMaximumHeight(totals);
+        placedHeadings_ = placedHeadingRows_ = -1;
+        splPolozky->setSizes({std::max(0, split - totals), totals});
+        return;
+    }
+    below->setMaximumHeight(QWIDGETSIZE_MAX);
+    const int rows = document_ != nullptr ? document_->mtNadpisoveSoucty.RecordCount() : 1;
+    const int chosen = Session().OfferHeadingsHeight;
+    const int wanted =
+        chosen > 0 ? chosen : HeightForRows(grNadpisoveSoucty, std::clamp(rows, 1, kHeadingRowsShown));
+    // A height chosen on a taller screen, or stored by hand, must not take the items' rows.
+    QWidget* items = splPolozky->widget(0);
+    const int itemsKept = items->height() - grPolozky->height() + HeightForRows(grPolozky, kItemRowsKept);
+    const int room = split - itemsKept - kBelowItemsSpacing - totals;
+    const int headings = std::max(HeightForRows(grNadpisoveSoucty, 1), std::min(wanted, room));
+    placedHeadings_ = headings;
+    placedHeadingRows_ = rows;
+    const int height = headings + kBelowItemsSpacing + totals;
+    splPolozky->setSizes({std::max(0, split - height), height});
+}
+
+void TfrmNabidkaKart::KeepItemsDividerPlace() {
+    if (panNadpisoveSoucty->isHidden() || placedHeadings_ < 0) return;
+    const int headings =
+        splPolozky->sizes().value(1) - kBelowItemsSpacing - panCelkoveSoucty->sizeHint().height();
+    if (headings == placedHeadings_) return;
+    // Placed anew, the divider stops where the items would lose their rows; that place is the one kept.
+    Session().OfferHeadingsHeight = headings;
+    PlaceItemsDivider();
+    Session().OfferHeadingsHeight = placedHeadings_;
 }
 
 void TfrmNabidkaKart::ShowTotals() {
@@ -947,6 +1072,10 @@ void TfrmNabidkaKart::ShowTotals() {
         label->setPalette(palette);
     }
     panNadpisoveSoucty->setVisible(!document_->mtNadpisoveSoucty.IsEmpty());
+    // A heading added or removed changes what the table under the items needs; the height the user
+    // gave it stays.
+    const int headingRows = panNadpisoveSoucty->isHidden() ? -1 : document_->mtNadpisoveSoucty.RecordCount();
+    if (isVisible() && headingRows != placedHeadingRows_) PlaceItemsDivider();
     // The discount button tells that the items carry a discount.
     btnSleva->setText(t.HasDiscount ? QStringLiteral("Sleva !") : QStringLiteral("Sleva"));
     QFont font = btnSleva->font();

@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTextEdit;
 class TBookmarkList;
@@ -187,7 +188,8 @@ public:
     QPushButton* btnVyberCenHlad = nullptr;
     QPushButton* btnZrusCenHlad = nullptr;
 
-    // --- items
+    // --- items, and the divider between them and the totals under them
+    QSplitter* splPolozky = nullptr;
     TDataSource dsTmpPolozky;
     QLabel* panPolozkyEmptyInfoCaption = nullptr;
     TVnDBGrid* grPolozky = nullptr;
@@ -208,6 +210,7 @@ public:
     QLabel* lblVyseSlevyBDPH = nullptr;
     QLabel* lblVyseSlevySDPH = nullptr;
     QFrame* panCelkemSlevy = nullptr;
+    QWidget* panCelkoveSoucty = nullptr;
     // The profit's value, caption, filler and currency, drawn in the profit's colour.
     std::vector<QLabel*> profitLabels;
     std::vector<QLabel*> currencyLabels;
@@ -305,6 +308,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -332,12 +336,21 @@ private:
     std::optional<TDocumentLink> ResolveLink(const QString& link) const;
     QString LevelLine() const;
     QString MarkLine() const;
+    // Puts the divider over the totals where the user left it, or where the headings' table shows
+    // its rows, as far as the items keep their rows.
+    void PlaceItemsDivider();
+    // Takes the divider's place as the user left it, as far as the items keep their rows.
+    void KeepItemsDividerPlace();
 
     TOfferDocument* document_ = nullptr;
     TImageList ilItems;
     bool templateAsked_ = false;
     bool filling_ = false;
     bool closingWithOk_ = false;
+    // The height the divider gave the headings' table last (-1 while the table is hidden), and the
+    // rows the table had then.
+    int placedHeadings_ = -1;
+    int placedHeadingRows_ = -1;
 };
 
 // The rows of the table in the order its index gives now, as bookmarks: a walk that changes the

@@ -2,7 +2,8 @@
 // window manager's frame round each window. A window opens inside that area, frame included, its
 // closing buttons in reach and outside any scrolled part, and nothing in it squeezed below the room
 // its content needs: a text broken into lines shows all its lines, a box all its rows. One that
-// scrolls keeps the field the user types into in view.
+// scrolls keeps the field the user types into in view; the offer card, where the work is done, keeps
+// ten rows for its items.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,7 @@
 #include "app/Main.h"
 #include "app/Nastaveni.h"
 #include "app/PriceListAppFixture.h"
+#include "app/PurchasePriceFixture.h"
 #include "app/SeznamFirem.h"
 #include "app/UpgradeNeedWarning.h"
 #include "app/Uzivatele.h"
@@ -61,6 +65,7 @@
 #include "offers/ItemsImportFileParser.h"
 #include "offers/MassChangesNabidky.h"
 #include "offers/NabFiltr.h"
+#include "offers/NabidkaKart.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/Nabidky.h"
 #include "offers/NadpisovaPol.h"
@@ -78,6 +83,7 @@
 #include "offers/VolnyTextList.h"
 #include "offers/Zakazka.h"
 #include "offers/ZakazkaList.h"
+#include "platform/data/Field.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/VnDialog.h"
 #include "pricelist/CenHlad.h"
@@ -125,12 +131,12 @@ bool InScrolledPart(const QWidget* widget, const QWidget* window) {
 }
 
 // Checks the shown window against the area.
-void ExpectFits(QWidget* window) {
+void ExpectFits(QWidget* window, const QRect& area = kArea) {
     QApplication::processEvents();
     const QRect frame = window->geometry().adjusted(-kBorder, -kTitleBar, kBorder, kBorder);
     // A maximised window is the window manager's to fit.
     if (!window->isMaximized()) {
-        EXPECT_TRUE(kArea.contains(frame))
+        EXPECT_TRUE(area.contains(frame))
             << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
@@ -491,4 +497,159 @@ TEST_F(WindowFitTest, TheImportDefinitionEditorOpensOnTheNameWhereverItWasLeftSc
         });
     main_->Importdat1->trigger();
     driver.Verify();
+}
+
+namespace {
+
+// The demo's offer with ten lines under two headings.
+const char* const kTenLineOffer = "Elektroinstalace bytu 3+1";
+// The laptop screens the card is used on: 1366×768 with a desktop panel of 40 px and of 32 px.
+const QRect kLaptopAreas[] = {QRect(0, 0, 1366, 728), QRect(0, 0, 1366, 736)};
+
+// Drags the divider over the card's totals by dy pixels, as the user's mouse does.
+void DragDivider(TfrmNabidkaKart& card, int dy) {
+    ASSERT_TRUE(MakeActive(&card));
+    QSplitterHandle* handle = card.splPolozky->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(0, dy));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(0, dy));
+}
+
+// The program started as the owner or the clerk logs in, on a laptop's screen.
+class OfferCardFitTest : public TPurchasePriceFixture {
+protected:
+    void SetUp() override {
+        TPurchasePriceFixture::SetUp();
+        previous_ = SetWindowAreaSource([this](const QWidget*) { return area_; });
+    }
+    void TearDown() override {
+        SetWindowAreaSource(previous_);
+        TPurchasePriceFixture::TearDown();
+    }
+
+    // Opens each offer of the descriptions from the offer list as the user does; act plays the user at
+    // its card, which fills the area frame included (no more room than a window manager's maximised
+    // window has), and leaves it with Storno.
+    void OnCards(std::initializer_list<const char*> offers,
+                 const std::function<void(TfrmNabidkaKart&)>& act) {
+        TModalDriver driver;
+        driver.On<TfrmNabidky>([&](TfrmNabidky& list) {
+            for (const char* offer : offers) {
+                SCOPED_TRACE(offer);
+                ASSERT_TRUE(list.List().Locate("Popis", QString::fromUtf8(offer)));
+                OnWindow<TfrmNabidkaKart>([&](TfrmNabidkaKart& card) {
+                    card.setWindowState(Qt::WindowNoState);
+                    card.setGeometry(area_.adjusted(kBorder, kTitleBar, -kBorder, -kBorder));
+                    QApplication::processEvents();
+                    act(card);
+                    card.btnStorno->click();
+                });
+                list.btnOpravit->click();
+            }
+            list.btnStorno->click();
+        });
+        main_->btnNabidky->click();
+        driver.Verify();
+    }
+    // The height of the headings' table on the ten-line offer's card.
+    int HeadingsHeight() {
+        int height = -1;
+        OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) { height = card.grNadpisoveSoucty->height(); });
+        return height;
+    }
+
+    QRect area_ = kArea;
+
+private:
+    TWindowAreaSource previous_;
+};
+
+}  // namespace
+
+// At 1366×768 with a desktop panel the card of the ten-line offer shows all ten lines, and the
+// headings' table under them its two rows, for the owner and for the clerk (who sees no purchase
+// figures).
+TEST_F(OfferCardFitTest, TheOfferCardShowsTenItemRowsOnALaptopScreen) {
+    for (const char* user : {kOwner, kClerk}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        for (const QRect& area : kLaptopAreas) {
+            SCOPED_TRACE(area.height());
+            area_ = area;
+            OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) {
+                ASSERT_EQ(card.Items().RecordCount(), 10);
+                EXPECT_GE(card.grPolozky->VisibleRowCount(), 10);
+                EXPECT_EQ(card.grNadpisoveSoucty->VisibleRowCount(),
+                          card.Document().mtNadpisoveSoucty.RecordCount());
+                ExpectFits(&card, area);
+            });
+        }
+    }
+}
+
+// The divider over the totals stays where the user left it: at the next opening of the card and after
+// the program starts again, for his profile only. It stops where the items would lose their ten rows.
+TEST_F(OfferCardFitTest, TheDividerOverTheTotalsStaysWhereEachUserLeftIt) {
+    StartAs(kOwner);
+    const int built = HeadingsHeight();
+    int left = -1;
+    OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) {
+        // Up by a row: the headings' table takes a row of the room the items do not need.
+        DragDivider(card, -18);
+        left = card.grNadpisoveSoucty->height();
+        EXPECT_EQ(left, built + 18);
+        EXPECT_GE(card.grPolozky->VisibleRowCount(), 10);
+    });
+    EXPECT_EQ(HeadingsHeight(), left);
+    SaveUserProfileAndExit();
+    StartAs(kOwner);
+    EXPECT_EQ(HeadingsHeight(), left);
+    SaveUserProfileAndExit();
+    StartAs(kClerk);
+    EXPECT_EQ(HeadingsHeight(), built);
+
+    OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) {
+        DragDivider(card, -300);
+        left = card.grNadpisoveSoucty->height();
+        EXPECT_GT(left, built);
+        EXPECT_LT(left, built + 300);
+        EXPECT_GE(card.grPolozky->VisibleRowCount(), 10);
+    });
+    EXPECT_EQ(HeadingsHeight(), left);
+    // Down, the items take the room of the headings' table down to its last row.
+    OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) {
+        DragDivider(card, 300);
+        EXPECT_EQ(card.grNadpisoveSoucty->VisibleRowCount(), 1);
+        left = card.grNadpisoveSoucty->height();
+        EXPECT_LT(left, built);
+    });
+    EXPECT_EQ(HeadingsHeight(), left);
+}
+
+// A place stored by a taller screen, or by hand, leaves the items their ten rows and the headings'
+// table a row at least; a stored text that is no height leaves the table as tall as its rows.
+TEST_F(OfferCardFitTest, AStoredPlaceThatDoesNotFitLeavesTheItemsTheirRows) {
+    StartAs(kOwner);
+    const int built = HeadingsHeight();
+    struct Case {
+        const char* stored;
+        bool kept;  // the height is the one stored, as far as it fits
+    };
+    const Case kCases[] = {{"5000", true}, {"-40", false}, {"vysoko", false}, {"", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stored);
+        SaveUserSetting(usOfferHeadingsHeight, QString::fromUtf8(c.stored));
+        StartAs(kOwner);
+        OnCards({kTenLineOffer}, [&](TfrmNabidkaKart& card) {
+            EXPECT_GE(card.grPolozky->VisibleRowCount(), 10);
+            EXPECT_GE(card.grNadpisoveSoucty->VisibleRowCount(), 1);
+            if (c.kept) {
+                EXPECT_GT(card.grNadpisoveSoucty->height(), built);
+            } else {
+                EXPECT_EQ(card.grNadpisoveSoucty->height(), built);
+            }
+            ExpectFits(&card);
+        });
+    }
 }
