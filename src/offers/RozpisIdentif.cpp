@@ -3,13 +3,16 @@
 #include "offers/RozpisIdentif.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "core/CommonUtils.h"
@@ -39,6 +42,10 @@ const char* const kNote =
     "- nabídka obsahuje jednu nebo více položek bez identifikátoru\n"
     "- nějaký identifikátor (uvedený na položce nabídky) má aktivní přepínač \"nepoužívat v rozpisu\"\n"
     "- některá položka v nabídce obsahuje více identifikátorů";
+
+// What a cell gives beside its text: the grid writes it 3 px from either edge, and a cut shows soon
+// after that.
+constexpr int kCellPadding = 8;
 
 bool MarksItem(const QString& identifiers, const QString& code) {
     return identifiers.toUpper().contains("_" + code.toUpper() + "_");
@@ -255,11 +262,61 @@ void TfrmRozpisIdentif::UpdateFooter() {
     computingFooter_ = false;
 }
 
+void TfrmRozpisIdentif::FitColumnsToTexts() {
+    TDBGridColumns& columns = grRozpisIdentif->Columns();
+    std::vector<int> widest(static_cast<size_t>(columns.Count()), 0);
+    for (int i = 0; i < columns.Count(); ++i) {
+        TColumn* column = columns.ColumnAt(i);
+        widest[i] = QFontMetrics(column->Title()->Font()).horizontalAdvance(column->Title()->Caption());
+    }
+    // The footer sums what is marked, at most every row.
+    double sums[4] = {0, 0, 0, 0};
+    if (!mtRozpisIdentif.IsEmpty()) {
+        const TBookmark here = mtRozpisIdentif.GetBookmark();
+        mtRozpisIdentif.DisableControls();
+        for (mtRozpisIdentif.First(); !mtRozpisIdentif.Eof(); mtRozpisIdentif.Next()) {
+            for (int i = 0; i < columns.Count(); ++i) {
+                TColumn* column = columns.ColumnAt(i);
+                widest[i] = std::max(
+                    widest[i],
+                    QFontMetrics(column->Font()).horizontalAdvance(grRozpisIdentif->GetCellText(column)));
+            }
+            for (int f = 0; f < 4; ++f) sums[f] += mtRozpisIdentif.FieldByName(kAmountFields[f])->AsFloat();
+        }
+        mtRozpisIdentif.GotoBookmark(here);
+        mtRozpisIdentif.EnableControls();
+    }
+    for (int i = 0; i < columns.Count(); ++i) {
+        TColumn* column = columns.ColumnAt(i);
+        for (int f = 0; f < 4; ++f)
+            if (column->FieldName() == kAmountFields[f])
+                widest[i] = std::max(
+                    widest[i],
+                    QFontMetrics(grRozpisIdentif->font()).horizontalAdvance(MarkedSumFooterText(sums[f])));
+    }
+    for (int i = 0; i < columns.Count(); ++i) {
+        TColumn* column = columns.ColumnAt(i);
+        if (widest[i] + kCellPadding > column->Width()) column->SetWidth(widest[i] + kCellPadding);
+    }
+    // The window as wide as the columns it shows; fitting it into the screen follows the showing.
+    int needed = 2 * grRozpisIdentif->frameWidth() +
+                 grRozpisIdentif->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grRozpisIdentif);
+    for (int c = 0; c < grRozpisIdentif->ColCount(); ++c) {
+        const int width = grRozpisIdentif->ColWidths(c);
+        if (width >= 0) needed += width + grRozpisIdentif->GridLineWidth();
+    }
+    const QMargins margins = layout()->contentsMargins();
+    needed += margins.left() + margins.right();
+    if (needed > width()) resize(needed, height());
+}
+
 void TfrmRozpisIdentif::showEvent(QShowEvent* event) {
     TVnDialog::showEvent(event);
     btnOznacit->setEnabled(!mtRozpisIdentif.IsEmpty());
     UpdateFooter();
     ApplyPurchasePriceDisplay(this);
+    // After the purchase-price columns have been shown or hidden: only what shows takes room.
+    FitColumnsToTexts();
 }
 
 TfrmRozpisIdentif* PrintBreakdownWindow() { return g_printBreakdown.data(); }

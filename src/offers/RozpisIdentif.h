@@ -36,6 +36,9 @@ public:
     void Build(TDataSet& items);
     // The footer sums of the marked rows, shown while "součet ozn." is checked.
     void UpdateFooter();
+    // Widens each column to the widest of its title and the texts it shows (never narrows one), and
+    // the window to its columns: a code or a description cut at its end reads as another one.
+    void FitColumnsToTexts();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -505,6 +506,8 @@ namespace {
 const char* const kTenLineOffer = "Elektroinstalace bytu 3+1";
 // The laptop screens the card is used on: 1366×768 with a desktop panel of 40 px and of 32 px.
 const QRect kLaptopAreas[] = {QRect(0, 0, 1366, 728), QRect(0, 0, 1366, 736)};
+// The grid writes a cell's text 3 px in from either edge; what is wider is cut.
+constexpr int kCellTextMargins = 6;
 
 // Drags the divider over the card's totals by dy pixels, as the user's mouse does.
 void DragDivider(TfrmNabidkaKart& card, int dy) {
@@ -651,5 +654,38 @@ TEST_F(OfferCardFitTest, AStoredPlaceThatDoesNotFitLeavesTheItemsTheirRows) {
             }
             ExpectFits(&card);
         });
+    }
+}
+
+// "Rozpis identifikátorů" of every demo offer shows its codes, descriptions and sums whole, in a
+// window inside the area, to the owner and to the clerk (who has no purchase columns).
+TEST_F(OfferCardFitTest, TheIdentifierBreakdownShowsEveryTextWhole) {
+    for (const char* user : {kOwner, kClerk}) {
+        SCOPED_TRACE(user);
+        StartAs(user);
+        QStringList codes;
+        const auto demoOffers = {kTenLineOffer, "Osvětlení chodeb a recepce", "Nový rozvaděč rodinného domu",
+                                 "Revize hromosvodu a spotřebičů"};
+        OnCards(demoOffers, [&](TfrmNabidkaKart& card) {
+            OnWindow<TfrmRozpisIdentif>([&](TfrmRozpisIdentif& breakdown) {
+                ExpectFits(&breakdown);
+                TVnDBGrid* grid = breakdown.grRozpisIdentif;
+                TMemTable& rows = breakdown.mtRozpisIdentif;
+                for (rows.First(); !rows.Eof(); rows.Next()) {
+                    codes << rows.FieldByName("ZkrIdent")->AsString();
+                    for (int i = 0; i < grid->Columns().Count(); ++i) {
+                        TColumn* column = grid->Columns().ColumnAt(i);
+                        if (!column->Showing()) continue;
+                        const QString text = grid->GetCellText(column);
+                        EXPECT_LE(QFontMetrics(column->Font()).horizontalAdvance(text) + kCellTextMargins,
+                                  column->Width())
+                            << text.toStdString() << " cut in " << column->FieldName().toStdString();
+                    }
+                }
+                breakdown.btnZavrit->click();
+            });
+            card.btnRozpisIdentif->click();
+        });
+        EXPECT_TRUE(codes.contains("KOMPONENTA"));
     }
 }
