@@ -476,7 +476,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     // Its items follow it to a new code only where it prices them: of groups whose codes differ only in
     // letter case the code finds the first stored, and a later one prices none. Read before the group
     // changes its code.
-    const bool pricesItsCode = !add && StoredGroupIdOf(oldCode) == id;
+    const bool pricesItsCode = !add && StoredGroupStateOf(oldCode).Id == id;
     const TParamValues values = {{"Popis", window.edtPopis->text()},
                                  {"Marze", static_cast<double>(window.edtMarze->Value())},
                                  {"Rabat", static_cast<double>(window.edtRabat->Value())},

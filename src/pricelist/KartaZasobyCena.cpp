@@ -5,13 +5,12 @@
 #include "platform/data/DataText.h"
 #include "platform/data/Field.h"
 #include "platform/text/Rounding.h"
+#include "pricelist/ItemRecalc.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
 
 constexpr int kFixedSlots = 3;
-
-QString Slot(const char* name, int slot) { return QString::fromLatin1(name) + QString::number(slot); }
 
 long double Float(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsFloat(); }
 int Int(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsInteger(); }
@@ -278,54 +277,23 @@ void TItemPriceCalc::ClearGroup() {
     mtSezCenHlad.EmptyTable();
 }
 
-TParamValues TItemPriceCalc::PriceParams() {
-    const long double gross = SDPH ? ProdCena : PrCenaDruha;
-    const long double net = SDPH ? PrCenaDruha : ProdCena;
-    TParamValues params = {
-        {"NakCena", static_cast<double>(NakCena)},
-        {"PrCenaSDPH", static_cast<double>(gross)},
-        {"PrCenaBDPH", static_cast<double>(net)},
-        {"SDPH", SDPH},
-        {"SazbaDPH", static_cast<double>(SazbaDPH)},
-        {"Nakladova", false},
-        {"Zaok", Zaok},
-        {"Marze", static_cast<double>(Marze)},
-        {"Rabat", static_cast<double>(Rabat)},
-        {"CenSkupina", CenSkupina},
-        {"Prepocitat", Prepocitat},
-        {"Chyba", false},
-        {"TypHodnoty", static_cast<int>(TypHodnoty)},
-    };
-
-    // The fixed levels fill the slots from the first, in the order of the rows; every slot is
-    // written, so an item whose group lost a fixed level (or the group) loses its stored price.
-    struct TSlot {
-        double gross = 0;
-        double net = 0;
-        bool sdph = false;
-        QString code;
-    };
-    std::vector<TSlot> fixed(kFixedSlots);
-    int filled = 0;
+std::vector<TItemLevel> TItemPriceCalc::LevelRows() {
+    std::vector<TItemLevel> levels;
     TMemTable& rows = mtSezCenHlad;
     const int current = rows.RecNo();
     rows.DisableControls();
-    for (rows.First(); !rows.Eof() && filled < kFixedSlots; rows.Next()) {
-        if (Bool(rows, "Prepocitat")) continue;
-        fixed[filled++] = {rows.FieldByName("PrCenaSDPH")->AsFloat(),
-                           rows.FieldByName("PrCenaBDPH")->AsFloat(), Bool(rows, "SDPH"),
-                           rows.FieldByName("Zkratka")->AsString()};
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TItemLevel level = ReadLevelRule(rows);
+        level.PrCenaSDPH = rows.FieldByName("PrCenaSDPH")->AsFloat();
+        level.PrCenaBDPH = rows.FieldByName("PrCenaBDPH")->AsFloat();
+        levels.push_back(level);
     }
     if (current > 0) rows.SetRecNo(current);
     rows.EnableControls();
-    for (int i = 0; i < kFixedSlots; ++i) {
-        params.push_back({Slot("PrCenaSDPH", i + 1), fixed[i].gross});
-        params.push_back({Slot("PrCenaBDPH", i + 1), fixed[i].net});
-        params.push_back({Slot("SDPH", i + 1), fixed[i].sdph});
-        params.push_back({Slot("CenHlad", i + 1), fixed[i].code});
-    }
-    return params;
+    return levels;
 }
+
+TParamValues TItemPriceCalc::PriceParams() { return ItemPriceValues(SavedPriceRow(*this, LevelRows())); }
 
 long double TItemPriceCalc::ProfitAtBase(long double n) const { return n * (NetBasePrice() - NakCena); }
 
@@ -334,51 +302,6 @@ long double TItemPriceCalc::ProfitAtLevel(long double n, long double levelNet) c
 }
 
 // --- the steps without the level list
-
-namespace {
-
-// The columns TItemPriceRowReader reads, in the order of its fields.
-const char* const kPriceRowColumns[] = {
-    "Chyba",       "Zaok",        "Prepocitat",  "SazbaDPH",    "SDPH",        "NakCena",
-    "Marze",       "Rabat",       "TypHodnoty",  "PrCenaSDPH",  "PrCenaBDPH",  "CenSkupina",
-    "CenHlad1",    "CenHlad2",    "CenHlad3",    "PrCenaSDPH1", "PrCenaSDPH2", "PrCenaSDPH3",
-    "PrCenaBDPH1", "PrCenaBDPH2", "PrCenaBDPH3", "ID"};
-static_assert(std::size(kPriceRowColumns) == 22);
-constexpr size_t kPriceRowId = 21;
-
-}  // namespace
-
-TItemPriceRowReader::TItemPriceRowReader(const TDataSet& items) {
-    for (size_t i = 0; i < std::size(kPriceRowColumns); ++i)
-        fields_[i] = items.FieldByName(QString::fromLatin1(kPriceRowColumns[i]));
-}
-
-TItemPriceRow TItemPriceRowReader::Read() const {
-    const TField* const* f = fields_;
-    TItemPriceRow row;
-    row.Chyba = f[0]->AsBoolean();
-    row.Zaok = f[1]->AsInteger();
-    row.Prepocitat = f[2]->AsBoolean();
-    row.SazbaDPH = f[3]->AsFloat();
-    row.SDPH = f[4]->AsBoolean();
-    row.NakCena = f[5]->AsFloat();
-    row.Marze = f[6]->AsFloat();
-    row.Rabat = f[7]->AsFloat();
-    row.TypHodnoty = f[8]->AsInteger();
-    row.PrCenaSDPH = f[9]->AsFloat();
-    row.PrCenaBDPH = f[10]->AsFloat();
-    row.CenSkupina = f[11]->AsString();
-    for (int i = 0; i < kFixedSlots; ++i) {
-        row.CenHlad[i] = f[12 + i]->AsString();
-        row.PrCenaSDPHSlot[i] = f[15 + i]->AsFloat();
-        row.PrCenaBDPHSlot[i] = f[18 + i]->AsFloat();
-    }
-    return row;
-}
-
-int TItemPriceRowReader::Id() const { return fields_[kPriceRowId]->AsInteger(); }
-
-TItemPriceRow ReadItemPriceRow(const TDataSet& item) { return TItemPriceRowReader(item).Read(); }
 
 TPriceGroupRow ReadPriceGroupRow(const TDataSet& group) {
     TPriceGroupRow row;
