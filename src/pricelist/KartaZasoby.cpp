@@ -575,33 +575,28 @@ bool KeepImposed(const T& was, T& chosen, const T& imposed) {
 }  // namespace
 
 void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
-    const TItemPriceCalc& c = Calc;
-    const std::tuple was{c.Prepocitat, c.TypHodnoty, c.Marze, c.Rabat};
+    const auto settings = [this] {
+        return std::tuple{Calc.Prepocitat, Calc.TypHodnoty, Calc.Marze, Calc.Rabat};
+    };
+    const auto was = settings();
     TakeFieldValues();
+    // Each of the group's settings the user changed goes back on its own; he is told once.
+    int back = 0;
     if (const std::optional<TGroupImposed> imposed = ImposedByGroup()) {
-        // Each of the group's settings the user changed goes back on its own; he is told once.
-        int back = 0;
         back += KeepImposed(std::get<0>(was), Calc.Prepocitat, imposed->Prepocitat);
         back += KeepImposed(std::get<1>(was), Calc.TypHodnoty, imposed->TypHodnoty);
         back += KeepImposed(std::get<2>(was), Calc.Marze, imposed->Marze);
         back += KeepImposed(std::get<3>(was), Calc.Rabat, imposed->Rabat);
-        if (back > 0) {
-            // The field he typed into shows the group's figure again, and nothing computed moves where
-            // nothing else changed.
-            if (std::tuple{c.Prepocitat, c.TypHodnoty, c.Marze, c.Rabat} == was) {
-                ShowPrices();
-            } else {
-                Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
-                ShowPrices();
-                RecalcItemPriceLevels();
-            }
-            ShowInformation(QString::fromUtf8(kRecalculationImposed).arg(Calc.CenSkupina));
-            return;
-        }
     }
-    Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
-    ShowPrices(source);
-    RecalcItemPriceLevels();
+    if (back > 0 && settings() == was) {
+        // The field he typed into shows the group's figure again; nothing computed moves.
+        ShowPrices();
+    } else {
+        Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+        ShowPrices(back > 0 ? nullptr : source);
+        RecalcItemPriceLevels();
+    }
+    if (back > 0) ShowInformation(QString::fromUtf8(kRecalculationImposed).arg(Calc.CenSkupina));
 }
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
@@ -614,23 +609,22 @@ void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
         // A sale price locked as the recalculation's is priced by it from every choice that prices it:
         // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
         PriceAsRecalculation();
-    } else if (const std::optional<TGroupImposed> imposed = ImposedByGroup();
-               imposed && KeepImposed(wasSdph, Calc.SDPH, imposed->SDPH) +
-                                  KeepImposed(wasZaok, Calc.Zaok, imposed->Zaok) >
-                              0) {
-        // A kind or rounding of the user's own would be reversed unseen by the next recalculation, with
-        // the price typed under it read otherwise. Where the card held the group's, it stays as it was.
-        if (Calc.SDPH == wasSdph && Calc.Zaok == wasZaok) {
+    } else {
+        // A kind or rounding of the user's own where the group imposes its own would be reversed unseen
+        // by the next recalculation, with the price typed under it read otherwise.
+        int back = 0;
+        if (const std::optional<TGroupImposed> imposed = ImposedByGroup()) {
+            back += KeepImposed(wasSdph, Calc.SDPH, imposed->SDPH);
+            back += KeepImposed(wasZaok, Calc.Zaok, imposed->Zaok);
+        }
+        if (back > 0 && Calc.SDPH == wasSdph && Calc.Zaok == wasZaok) {
+            // The card held the group's: it stays as it was.
             ShowPrices();
         } else {
             Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
-            ShowPrices();
+            ShowPrices(back > 0 ? nullptr : source);
             RecalcItemPriceLevels();
         }
-    } else {
-        Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
-        ShowPrices(source);
-        RecalcItemPriceLevels();
     }
     // The choice went back to the group's, and the user is told so rather than finding it changed.
     if (Calc.SDPH != sdph || Calc.Zaok != zaok)

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Main.h"
 #include "app/PriceListAppFixture.h"
@@ -48,7 +49,7 @@ protected:
     }
     int Count(const QString& sql) { return static_cast<int>(Number(sql)); }
     // Every column of the statement's first row, as text.
-    QString Row(const QString& sql) {
+    std::string Row(const QString& sql) {
         TADOQuery& q = MainData().adqAgendaFree2;
         q.Close();
         q.SetSQL(sql);
@@ -57,7 +58,7 @@ protected:
         if (!q.IsEmpty())
             for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields()[i]->Value().toString();
         q.Close();
-        return values.join('|');
+        return values.join('|').toStdString();
     }
     static TfrmPreceneni* Wizard(QWidget* w) { return qobject_cast<TfrmPreceneni*>(w); }
 };
@@ -382,7 +383,7 @@ TEST_F(RepricingTest, AFlaggedItemsCardStoresWhatTheNextRecalculationKeeps) {
             EXPECT_EQ(Count("SELECT Chyba" + where), 0);
             // A plain recalculation of the stored row, as the next repricing makes it, keeps it.
             const QString columns = "SELECT " + TItemRecalcRun::Columns() + ", Popis, RepID" + where;
-            const QString storedRow = Row(columns);
+            const std::string storedRow = Row(columns);
             QString unused;
             GetPriceGroupAbbrev(0, false, unused);
             LoadPriceGroupRules(0);
