@@ -266,8 +266,7 @@ inline constexpr const char* kKindAndRoundingImposed =
 // %1 its code.
 inline constexpr const char* kRecalculationImposed =
     "Automatický přepočet ceny, jeho způsob (podle pevné marže či pevného rabatu), pevnou marži a pevný "
-    "rabat "
-    "této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
+    "rabat této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";
