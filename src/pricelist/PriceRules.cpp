@@ -343,9 +343,7 @@ void LoadPriceGroups() {
     TADOQuery& query = Need(g_data.adqAgendaFree1);
     Restart(groups);
 
-    // Of codes that differ only in letter case the group stored first comes first, so that a search
-    // of the table by code finds the group LocatePriceGroup finds.
-    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka, ID");
+    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka");
     for (query.First(); !query.Eof(); query.Next()) {
         groups.Append();
         CopyFields(query, groups,

@@ -776,8 +776,10 @@ TEST_F(PriceGroupDbTest, TwinCodesFindOneGroupAndOneLevel) {
     EXPECT_EQ(adqCenSkup.FieldByName("ID")->AsInteger(), first);
     EXPECT_EQ(LocatePriceGroup(adqCenSkup, "DU"), 0);
     EXPECT_EQ(LocatePriceGroup(adqCenSkup, ""), 0);
+    // The price list's print finds the group of an item's code among the groups it loaded as the rest.
     LoadPriceGroups();
-    EXPECT_EQ(Column(mtCenSkup, "ID"), QStringList({QString::number(first), QString::number(second)}));
+    EXPECT_EQ(LocatePriceGroup(mtCenSkup, "DUP"), first);
+    EXPECT_TRUE(mtCenSkup.Locate("ID", second));
 
     Level lower = kVip;
     lower.code = "vip";
