@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/data/DataText.h"
 #include "platform/data/Field.h"
 #include "platform/text/Rounding.h"
 #include "pricelist/ItemRecalc.h"
@@ -20,6 +19,32 @@ bool Bool(const TDataSet& row, const char* name) { return row.FieldByName(name)-
 void CopyRule(const TDataSet& rule, TDataSet& row) {
     for (const char* name : {"SDPH", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"})
         row.FieldByName(name)->SetValue(rule.FieldByName(name)->Value());
+}
+
+// The level row (an index into rowCodes) that each rule of a newly picked group takes over, -1 for a
+// rule that starts a row of its own. Every rule takes the row of exactly its code first, and only the
+// rules left then take a row whose code differs from theirs only in letter case (CodeEntry among the
+// rows not yet taken): of two levels whose codes differ only so, neither takes over the other's row and
+// with it a fixed price typed for the other.
+std::vector<qsizetype> RowsOfRules(QStringList rowCodes, TDataSet& rules) {
+    QStringList ruleCodes;
+    for (rules.First(); !rules.Eof(); rules.Next()) ruleCodes << rules.FieldByName("Zkratka")->AsString();
+    std::vector<qsizetype> rowOf(static_cast<size_t>(ruleCodes.size()), -1);
+    const auto take = [&](size_t rule, qsizetype row) {
+        rowOf[rule] = row;
+        // A taken row's code is cleared: an empty code names no row.
+        rowCodes[row].clear();
+    };
+    for (size_t r = 0; r < rowOf.size(); ++r) {
+        const QString& code = ruleCodes[static_cast<qsizetype>(r)];
+        if (const qsizetype row = code.isEmpty() ? -1 : rowCodes.indexOf(code); row >= 0) take(r, row);
+    }
+    for (size_t r = 0; r < rowOf.size(); ++r) {
+        if (rowOf[r] >= 0) continue;
+        if (const qsizetype row = CodeEntry(rowCodes, ruleCodes[static_cast<qsizetype>(r)]); row >= 0)
+            take(r, row);
+    }
+    return rowOf;
 }
 
 }  // namespace
@@ -242,14 +267,21 @@ void TItemPriceCalc::MergeLevelRows(TDataSet& rules) {
         rows.EmptyTable();
         return;
     }
+    QStringList rowCodes;
+    std::vector<TBookmark> rowMarks;
     for (rows.First(); !rows.Eof(); rows.Next()) {
+        rowCodes << rows.FieldByName("Zkratka")->AsString();
+        rowMarks.push_back(rows.GetBookmark());
         rows.Edit();
         rows.FieldByName("Delete2")->SetAsBoolean(true);
         rows.Post();
     }
-    for (rules.First(); !rules.Eof(); rules.Next()) {
+    const std::vector<qsizetype> rowOf = RowsOfRules(rowCodes, rules);
+    size_t r = 0;
+    for (rules.First(); !rules.Eof(); rules.Next(), ++r) {
         const QString code = rules.FieldByName("Zkratka")->AsString();
-        if (rows.Locate("Zkratka", code, loCaseInsensitive)) {
+        if (rowOf[r] >= 0) {
+            rows.GotoBookmark(rowMarks[static_cast<size_t>(rowOf[r])]);
             rows.Edit();
         } else {
             rows.Append();
@@ -354,13 +386,12 @@ namespace {
 
 // The item's slot of a fixed level, 1..3, or 0: FindFixedLevelSlot over the stored columns.
 int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
-    const QString wanted = levelCode.toUpper();
-    for (int slot = 1; slot <= kFixedSlots; ++slot) {
-        const QString& code = item.CenHlad[slot - 1];
-        if (code.isEmpty()) return 0;
-        if (code.toUpper() == wanted) return slot;
+    QStringList codes;
+    for (const QString& code : item.CenHlad) {
+        if (code.isEmpty()) break;
+        codes << code;
     }
-    return 0;
+    return static_cast<int>(CodeEntry(codes, levelCode)) + 1;
 }
 
 }  // namespace
@@ -368,18 +399,15 @@ int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
 std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel>& rules,
                                                     const TItemPriceRow& item) const {
     std::vector<TItemLevel> levels = rules;
+    QStringList codes;
+    for (const TItemLevel& rule : rules) codes << rule.Zkratka;
     const long double rate = item.SazbaDPH;
     for (TItemLevel& level : levels) {
         level.PrCenaSDPH = level.PrCenaBDPH = 0;
-        // A level is priced by the first rule of its code, as the rule list finds it.
-        if (level.Zkratka.isEmpty()) continue;
-        const TItemLevel* rule = nullptr;
-        for (const TItemLevel& r : rules)
-            if (DataCompareText(r.Zkratka, level.Zkratka) == 0) {
-                rule = &r;
-                break;
-            }
-        if (!rule) continue;
+        // A level is priced by the rule its code names, as CalcLevelPrice finds it.
+        const qsizetype entry = CodeEntry(codes, level.Zkratka);
+        if (entry < 0) continue;
+        const TItemLevel* rule = &rules[static_cast<size_t>(entry)];
         long double net = 0;
         long double gross = 0;
         if (!rule->Prepocitat) {

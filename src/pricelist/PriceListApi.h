@@ -192,8 +192,8 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
 
 // Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0.
 void LoadPriceGroupRules(int groupId);
-// Fills mtCenSkup with every price group, ordered by code; of codes that differ only in letter case the
-// first stored first.
+// Fills mtCenSkup with every price group, ordered by code. A code is found in it through
+// LocatePriceGroup, whatever order groups of codes that differ only in letter case stand in.
 void LoadPriceGroups();
 
 // The ID of the price group of a code (LocatePriceGroup), -1 when there is none. The list query stays

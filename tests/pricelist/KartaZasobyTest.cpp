@@ -975,6 +975,86 @@ TEST_F(KartaZasobyCardTest, AFixedLevelPriceTypedFromTheCardIsSavedInItsSlot) {
     EXPECT_EQ(Row(id, "CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1"), "AKCE|80.0000|96.8000|0");
 }
 
+// An earlier version could leave two price levels whose codes differ only in letter case, each with a
+// rule in the item's group. The card and the recalculation price each level by the rule of exactly its
+// code and take a fixed one's price from the slot of exactly its code, so the price typed for the
+// fixed level stays through the card's OK and the next recalculation; a slot stored in another letter
+// case than its only rule still prices the level.
+TEST_F(KartaZasobyCardTest, TwinLevelCodesPriceEachLevelByItsOwnRuleAndSlot) {
+    struct Rule {
+        const char* code;
+        bool recalculated;  // a discount of 10 % from the sale price, or a fixed level
+    };
+    struct Slot {
+        const char* code;
+        double net;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::vector<Slot> itemSlots;
+        const char* levels;  // the card's level rows: code=net price
+        const char* stored;  // the two first slots after OK, and after a recalculation
+    };
+    const Case kCases[] = {
+        {"a fixed level stored after its twin",
+         {{"vip", true}, {"VIP", false}},
+         {{"VIP", 50}},
+         "vip=90 VIP=50",
+         "VIP|50.0000||0.0000"},
+        {"a fixed level stored before its twin",
+         {{"VIP", false}, {"vip", true}},
+         {{"VIP", 50}},
+         "VIP=50 vip=90",
+         "VIP|50.0000||0.0000"},
+        {"two fixed twins in slots of the other order",
+         {{"vip", false}, {"VIP", false}},
+         {{"VIP", 50}, {"vip", 30}},
+         "vip=30 VIP=50",
+         "vip|30.0000|VIP|50.0000"},
+        {"a slot stored in another letter case",
+         {{"VIP", false}},
+         {{"vip", 50}},
+         "VIP=50",
+         "VIP|50.0000||0.0000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"Zasoby", "CenSkupPol", "CenSkup"}) Exec(QString("DELETE FROM ") + table);
+        const int group = AddGroup("MAT", true, false, false, 0, TZaok::None);
+        for (const Rule& rule : c.rules)
+            AddRule(group, rule.code, false, rule.recalculated ? 10 : 0, rule.recalculated);
+        const int id = AddItem("PrCenaBDPH, SazbaDPH, CenSkupina", "100, 21, 'MAT'");
+        Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+        for (size_t n = 0; n < c.itemSlots.size(); ++n)
+            Exec(QString(
+                     "UPDATE Zasoby SET CenHlad%1 = '%2', PrCenaBDPH%1 = %3, PrCenaSDPH%1 = %4 WHERE ID = %5")
+                     .arg(n + 1)
+                     .arg(c.itemSlots[n].code)
+                     .arg(c.itemSlots[n].net)
+                     .arg(c.itemSlots[n].net * 1.21)
+                     .arg(id));
+
+        TModalDriver driver;
+        driver.On("frmKartaZasoby", [&c](QWidget* w) {
+            QStringList levels;
+            TMemTable& rows = Card(w)->Calc.mtSezCenHlad;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                levels << rows.FieldByName("Zkratka")->AsString() + "=" +
+                              QString::number(rows.FieldByName("PrCenaBDPH")->AsFloat());
+            EXPECT_EQ(levels.join(' ').toStdString(), c.levels);
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        driver.Verify();
+        const QString slotColumns = "CenHlad1, PrCenaBDPH1, CenHlad2, PrCenaBDPH2";
+        EXPECT_EQ(Row(id, slotColumns), c.stored) << "after OK";
+        Exec(QString("UPDATE Zasoby SET Chyba = 1 WHERE ID = %1").arg(id));
+        EXPECT_EQ(Recalculate(id), 0);
+        EXPECT_EQ(Row(id, slotColumns), c.stored) << "after a recalculation";
+    }
+}
+
 // A clerk who may not see purchase prices adds a level to the item's group from the item card, as he
 // would to read them through it: "nákupní" is not on offer, so the level prices from the sale price.
 TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
