@@ -47,7 +47,7 @@ const TRightDef kLevels[] = {
 };
 
 const TRightDef kRights[] = {
-    {"Administrator_AR", "administrátor (uživatel může upravovat přístupová práva)"},
+    {"Administrator_AR", kAdministratorRightCaption},
     {"PrehlSestavyNab_AR", "přehledové sestavy v nabídkách"},
     {"HromadnePreceneni_AR", "hromadné přecenění nákupních/prodejních cen v ceníku"},
     {"HromadneNastaveni_AR", "hromadné nastavení údajů na položkách v ceníku"},

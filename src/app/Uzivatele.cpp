@@ -84,7 +84,10 @@ void TfrmUzivatele::DeleteCurrent() {
 
 TShowResult ShowUserList(TListUse use) {
     if (!Session().CurrentUser.Administrator_AR) {
-        TUser::ShowNoRightsMessage();
+        // The list is where rights are given: named, the right tells the user what to ask an
+        // administrator for.
+        ShowInformation(
+            QString::fromUtf8(kUserListRefusedText).arg(QString::fromUtf8(kAdministratorRightCaption)));
         return TShowResult::NotShown;
     }
     TADOQuery& users = MainData().adqGlobalFree1;

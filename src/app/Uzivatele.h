@@ -26,8 +26,12 @@ protected:
 };
 
 // Opens the user list; the main window's "Seznam uživatelů" manages the users with it. How it closed,
-// or NotShown to a user without the administrator's right.
+// or NotShown to a user without the administrator's right, who is told that it is the right he lacks.
 TShowResult ShowUserList(TListUse use);
+
+// %1 the administrator's right as the user card captions it.
+inline constexpr const char* kUserListRefusedText =
+    "Seznam uživatelů může otevřít jen uživatel s právem \"%1\".";
 
 inline constexpr const char* kDeleteLoggedInUserText = "Aktuálně přihlášeného uživatele nelze mazat.";
 inline constexpr const char* kDeleteUserQuestion = "Opravdu chcete vyjmout označeného uživatele ?";

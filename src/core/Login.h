@@ -26,6 +26,11 @@ inline constexpr const char* kReadOnlyText =
 inline constexpr const char* kWrongPasswordText =
     "Zadané heslo je chybné (pozor: program rozlišuje velikost písmen).";
 
+// The administrator's right as the user card captions it. A refusal names the right the user would
+// have to be given, in the words he finds on the card.
+inline constexpr const char* kAdministratorRightCaption =
+    "administrátor (uživatel může upravovat přístupová práva)";
+
 // The logged-in user. The defaults are the user of a program without users: every area open,
 // every right granted, all offers shown, no start firm.
 class TUser {

@@ -5,10 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/CommonUtils.h"
+#include "core/Login.h"
 #include "core/PurchasePrices.h"
+#include "core/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "widgets/FormKit.h"
 
@@ -71,16 +74,39 @@ TfrmZalObnov::TfrmZalObnov(const QString& activeFirm, const QString& backupFirm,
     layout->addLayout(buttons);
 }
 
+bool TfrmZalObnov::RestoresFirm() const {
+    return chckObnovitAgendu->isEnabled() && chckObnovitAgendu->isChecked();
+}
+
+bool TfrmZalObnov::RestoresGlobal() const {
+    return chckObnovitGlobal->isEnabled() && chckObnovitGlobal->isChecked();
+}
+
+bool TfrmZalObnov::RestoresLayouts() const {
+    return chckObnovitFRM->isEnabled() && chckObnovitFRM->isChecked();
+}
+
 void TfrmZalObnov::btnOkClick() {
-    if (!chckObnovitAgendu->isChecked() && !chckObnovitGlobal->isChecked() && !chckObnovitFRM->isChecked()) {
+    if (!RestoresFirm() && !RestoresGlobal() && !RestoresLayouts()) {
         ShowInformation(QString::fromUtf8(kNothingChosen));
         return;
     }
+    QStringList refusals;
     // The archive's price list, whichever firm it came from, would set every purchase price, margin,
     // rabat and recalculation the user cannot see; the main database and the layouts hold none.
-    if (chckObnovitAgendu->isChecked() &&
-        PurchasePricingRefused(TPurchasePricing::Through(
-            QString::fromUtf8(kFirmRestoreSetsPricing).arg(lblAktivniFirma->text()))))
+    if (RestoresFirm() && !MayPriceFromPurchasePrices())
+        refusals << PurchasePricingRefusal(
+            QString::fromUtf8(kFirmRestoreSetsPricing).arg(lblAktivniFirma->text()));
+    // The main database holds the users with their rights and passwords: the archive's would give
+    // back any right taken from the user since, or leave no user at all and so no password prompt.
+    // A program without users has a current user with every right, who keeps this restore.
+    if (RestoresGlobal() && !Session().CurrentUser.Administrator_AR)
+        refusals << QString::fromUtf8(kGlobalRestoreRefusedText)
+                        .arg(QString::fromUtf8(kAdministratorRightCaption));
+    if (!refusals.isEmpty()) {
+        // One message for every part refused, so that the next choice he makes is one he may.
+        ShowInformation(refusals.join("\r\r") + "\r\r" + QString::fromUtf8(kRestoreNotDoneText));
         return;
+    }
     if (AskQuestion(QString::fromUtf8(kOverwriteWarning))) accept();
 }

@@ -25,7 +25,23 @@ public:
     QPushButton* btnStorno = nullptr;
     QPushButton* btnNapoveda = nullptr;
 
-    // Refuses an empty choice and, to a user who may not set purchase pricing, the firm database;
-    // then asks once more, and closes with OK on Yes.
+    // What the confirmed choice restores: a part is restored when its box is ticked and the archive
+    // holds it.
+    bool RestoresFirm() const;
+    bool RestoresGlobal() const;
+    bool RestoresLayouts() const;
+
+    // Refuses an empty choice, and the parts the user may not restore (the firm database to one who
+    // may not set purchase pricing, the main database to one who may not edit users' rights), all
+    // in one message; then asks once more, and closes with OK on Yes.
     void btnOkClick();
 };
+
+// How every refusal of a restore ends, before anything was touched and after a failure that put
+// everything back: the user knows that the restore did not happen, not only why.
+inline constexpr const char* kRestoreNotDoneText =
+    "Obnova ze záložní kopie nebyla provedena, stávající data zůstala beze změny.";
+// %1 the administrator's right as the user card captions it.
+inline constexpr const char* kGlobalRestoreRefusedText =
+    "Obnova globální databáze ze zálohy přepíše seznam uživatelů i jejich přístupová práva, proto ji může "
+    "provést jen uživatel s právem \"%1\".";

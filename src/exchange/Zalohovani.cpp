@@ -75,12 +75,11 @@ const char* const kRestoringGlobal = "Probíhá obnova ze záložní kopie [glob
 const char* const kRestoringLayouts =
     "Probíhá obnova ze záložní kopie [upravené formuláře]\rprosím čekejte...";
 
-// A restore that cannot finish says what stopped it and that nothing has been changed.
-const char* const kDataUnchanged =
-    "Obnova ze záložní kopie nebyla provedena, stávající data zůstala beze změny.";
 const char* const kMemberMissing = "Záložní soubor %1 neobsahuje soubor %2.";
 const char* const kNotFirmDatabase = "Soubor %1 ze záložního souboru není databází firmy.";
 const char* const kNotMainDatabase = "Soubor %1 ze záložního souboru není globální databází programu.";
+const char* const kFirmIsMainDatabase =
+    "Soubor %1 je globální databází programu, databázi firmy do něj nelze obnovit.";
 const char* const kCannotReplace = "Soubor %1 nelze přepsat.";
 const char* const kOneTargetTwice =
     "Záložní soubor obsahuje více souborů, které by se zapsaly do jednoho souboru %1.";
@@ -267,7 +266,8 @@ struct THideWorking {
     ~THideWorking() { ShowWorking(false); }
 };
 
-void RestoreFailed(const QString& reason) { ShowError(reason + "\r\r" + Text(kDataUnchanged)); }
+// A restore that cannot finish says what stopped it and that nothing has been changed.
+void RestoreFailed(const QString& reason) { ShowError(reason + "\r\r" + Text(kRestoreNotDoneText)); }
 
 QString FirmDisplayName() { return ShellFirmCaption(); }
 
@@ -689,9 +689,9 @@ bool TfrmZalohovani::RestoreBackup() {
                         mtZalSoubory.FieldByName("Global")->AsBoolean(),
                         mtZalSoubory.FieldByName("FRM")->AsBoolean(), this);
     if (choice.exec() != QDialog::Accepted) return true;
-    const bool firm = choice.chckObnovitAgendu->isChecked();
-    const bool global = choice.chckObnovitGlobal->isEnabled() && choice.chckObnovitGlobal->isChecked();
-    const bool layouts = choice.chckObnovitFRM->isEnabled() && choice.chckObnovitFRM->isChecked();
+    const bool firm = choice.RestoresFirm();
+    const bool global = choice.RestoresGlobal();
+    const bool layouts = choice.RestoresLayouts();
 
     // Everything is unpacked and checked away from the data first; only then are the files
     // exchanged, all of them or none.
@@ -727,6 +727,15 @@ bool TfrmZalohovani::RestoreBackup() {
     };
 
     if (firm) {
+        // The backup's firm takes the open firm's place under the open firm's name, whichever firm
+        // it was made of. A firm name taken from a hand-edited ini file can be the main database's:
+        // a firm written there would leave a program that no longer starts, and it would replace
+        // the users and their rights, which the choice grants only to whoever may edit them.
+        const QString target = FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension);
+        if (ExtractFileName(target).compare(QLatin1String(kMainDatabaseName), Qt::CaseInsensitive) == 0) {
+            RestoreFailed(Text(kFirmIsMainDatabase).arg(ExtractFileName(target)));
+            return true;
+        }
         ShowWorking(true, Text(kRestoringFirm), true);
         const QString staged = unpack(agendaFile, "firma/");
         if (staged.isEmpty()) return true;
@@ -734,9 +743,7 @@ bool TfrmZalohovani::RestoreBackup() {
             RestoreFailed(Text(kNotFirmDatabase).arg(agendaFile));
             return true;
         }
-        // The backup's firm takes the open firm's place under the open firm's name, whichever firm
-        // it was made of.
-        swap.Add(staged, FileIn(Session().DataFolder, Session().CurrentFirm + kFirmExtension));
+        swap.Add(staged, target);
     }
     if (global) {
         ShowWorking(true, Text(kRestoringGlobal), true);

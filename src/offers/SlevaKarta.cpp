@@ -40,16 +40,19 @@
 
 namespace {
 
+// The words of a bulk kind: its name (in the genitive), the accusative, and the item's existing value
+// in the dative, whose adjective follows the noun's gender ("stávající slevě", "stávajícímu rabatu").
+// A percentage of the VAT rate is "procento", a neuter noun.
 struct TBulkWords {
     const char* name;
     const char* accusative;
-    const char* dative;
+    const char* existing;
 };
 const std::array<TBulkWords, 4> kWords{{
-    {"slevy", "slevu", "slevě"},
-    {"marže", "marži", "marži"},
-    {"rabatu", "rabat", "rabatu"},
-    {"% sazby DPH", "% sazby DPH", "% sazby DPH"},
+    {"slevy", "slevu", "stávající slevě"},
+    {"marže", "marži", "stávající marži"},
+    {"rabatu", "rabat", "stávajícímu rabatu"},
+    {"% sazby DPH", "% sazby DPH", "stávajícímu % sazby DPH"},
 }};
 
 // The gate's kind of a value that is a share of a whole: a discount or a rabat up to the whole
@@ -170,8 +173,8 @@ TfrmSlevaKarta::TfrmSlevaKarta(TBulkKind kind, QWidget* parent) : TVnDialog(pare
     auto* choices = new QVBoxLayout(rgVolba);
     const QString accusative = QString::fromUtf8(words.accusative);
     rbNastavit = new QRadioButton(accusative + QString::fromUtf8(" nastavit na položky jednotně"), rgVolba);
-    rbPricist = new QRadioButton(accusative + QString::fromUtf8(" připočíst ke stávající ") +
-                                     QString::fromUtf8(words.dative) + QString::fromUtf8(" na položkách"),
+    rbPricist = new QRadioButton(accusative + QString::fromUtf8(" připočíst ke ") +
+                                     QString::fromUtf8(words.existing) + QString::fromUtf8(" na položkách"),
                                  rgVolba);
     rbVynulovat = new QRadioButton(
         QString::fromUtf8("vynulovat ") + accusative + QString::fromUtf8(" na položkách"), rgVolba);

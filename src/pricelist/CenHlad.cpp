@@ -90,8 +90,8 @@ QString TfrmCenHlad::DeleteQuestion(const QString& code) const {
 void TfrmCenHlad::DeleteRules(int id, const QString& code) {
     // Every group loses its rule for the level; a level whose code differs from it only in letter
     // case keeps its own rules.
-    TLevelFollowers(id, code).ForRowsNaming(false, "CenSkupPol", "Zkratka", code, "DELETE FROM CenSkupPol",
-                                            {});
+    TLevelFollowers(id, code).ForRowsNamingBefore("CenSkupPol", "Zkratka", code, "DELETE FROM CenSkupPol",
+                                                  {});
 }
 
 TShowResult ShowPriceLevelList(TListUse use, const QString& levelCode, bool closeAfter, bool editButtons) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/CardProtocol.h"
 #include "core/CommonUtils.h"
@@ -90,9 +91,21 @@ bool TLevelFollowers::Before(const QString& stored) const { return LevelNamedBy(
 
 bool TLevelFollowers::After(const QString& stored) const { return LevelNamedBy(after_, stored) == id_; }
 
-void TLevelFollowers::ForRowsNaming(bool after, const QString& table, const QString& column,
-                                    const QString& code, const QString& statement, TParamValues values,
-                                    const QString& condition) const {
+void TLevelFollowers::ForRowsNamingBefore(const QString& table, const QString& column, const QString& code,
+                                          const QString& statement, TParamValues values,
+                                          const QString& condition) const {
+    ForRowsNaming(before_, table, column, code, statement, std::move(values), condition);
+}
+
+void TLevelFollowers::ForRowsNamingAfter(const QString& table, const QString& column, const QString& code,
+                                         const QString& statement, TParamValues values,
+                                         const QString& condition) const {
+    ForRowsNaming(after_, table, column, code, statement, std::move(values), condition);
+}
+
+void TLevelFollowers::ForRowsNaming(const std::vector<TStoredCode>& levels, const QString& table,
+                                    const QString& column, const QString& code, const QString& statement,
+                                    TParamValues values, const QString& condition) const {
     TADOConnection& con = MainData().ADOConAgenda;
     const QString where = column + " = :Naming" + (condition.isEmpty() ? QString() : " AND " + condition);
     if (!hasTwin_) {
@@ -107,7 +120,7 @@ void TLevelFollowers::ForRowsNaming(bool after, const QString& table, const QStr
     values.push_back({"ID", QVariant()});
     for (size_t i = 0; i < rows->RowCount(); ++i) {
         const QString stored = rows->Value(i, 1).toString();
-        if (!(after ? After(stored) : Before(stored))) continue;
+        if (LevelNamedBy(levels, stored) != id_) continue;
         values.back().second = rows->Value(i, 0);
         con.Execute(statement + " WHERE ID = :ID", values);
     }
@@ -290,8 +303,8 @@ namespace {
 // level.
 void FollowLevel(const TLevelFollowers& follows, const QString& table, const QString& column,
                  const QString& oldCode, const QString& code) {
-    follows.ForRowsNaming(false, table, column, oldCode, "UPDATE " + table + " SET " + column + " = :New",
-                          {{"New", code}});
+    follows.ForRowsNamingBefore(table, column, oldCode, "UPDATE " + table + " SET " + column + " = :New",
+                                {{"New", code}});
 }
 
 // Writes the level with the rules and items that follow its code, and the address book when
@@ -324,16 +337,17 @@ int SaveLevel(const TfrmCenHladDetail& window, TCardSession& card, bool add, int
     // The rules and items that name the level follow it; codes are bound, never spliced.
     TWorkingShown working(QString::fromUtf8(kWait));
     if (code != oldCode) FollowLevel(follows, "CenSkupPol", "Zkratka", oldCode, code);
-    follows.ForRowsNaming(true, "CenSkupPol", "Zkratka", code,
-                          "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = "
-                          ":VychCena, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH",
-                          {{"Hodnota", v.Hodnota},
-                           {"TypHodnoty", int(v.TypHodnoty)},
-                           {"VychCena", int(v.VychCena)},
-                           {"Zaok", v.Zaok},
-                           {"Prepocitat", v.Prepocitat},
-                           {"SDPH", v.SDPH}},
-                          "Prevzato = True");
+    follows.ForRowsNamingAfter(
+        "CenSkupPol", "Zkratka", code,
+        "UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = "
+        ":VychCena, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = :SDPH",
+        {{"Hodnota", v.Hodnota},
+         {"TypHodnoty", int(v.TypHodnoty)},
+         {"VychCena", int(v.VychCena)},
+         {"Zaok", v.Zaok},
+         {"Prepocitat", v.Prepocitat},
+         {"SDPH", v.SDPH}},
+        "Prevzato = True");
     if (code != oldCode)
         for (int n = 1; n <= 3; ++n)
             FollowLevel(follows, "Zasoby", "CenHlad" + QString::number(n), oldCode, code);

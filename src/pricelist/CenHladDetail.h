@@ -55,14 +55,23 @@ public:
     bool Before(const QString& stored) const;
     bool After(const QString& stored) const;
     // Runs statement ("UPDATE <table> SET ..." or "DELETE FROM <table>", values its parameters) on the
-    // rows of table whose column names the level, before its save or after it, among those whose
-    // column the engine finds one with code (any letter case) and that meet condition. Without a twin
-    // that is every such row, and one statement does it; with one the rows are picked one by one, so
-    // that the twin's stay. The code is bound, so a quote in it cannot reach other rows.
-    void ForRowsNaming(bool after, const QString& table, const QString& column, const QString& code,
-                       const QString& statement, TParamValues values, const QString& condition = {}) const;
+    // rows of table whose column names the level as the levels stand before its save (Before), among
+    // those whose column the engine finds one with code (any letter case) and that meet condition.
+    // Without a twin that is every such row, and one statement does it; with one the rows are picked one
+    // by one, so that the twin's stay. The code is bound, so a quote in it cannot reach other rows.
+    void ForRowsNamingBefore(const QString& table, const QString& column, const QString& code,
+                             const QString& statement, TParamValues values,
+                             const QString& condition = {}) const;
+    // The same on the rows whose column names the level once it is saved under its code (After).
+    void ForRowsNamingAfter(const QString& table, const QString& column, const QString& code,
+                            const QString& statement, TParamValues values,
+                            const QString& condition = {}) const;
 
 private:
+    void ForRowsNaming(const std::vector<TStoredCode>& levels, const QString& table, const QString& column,
+                       const QString& code, const QString& statement, TParamValues values,
+                       const QString& condition) const;
+
     int id_;
     std::vector<TStoredCode> before_;
     std::vector<TStoredCode> after_;

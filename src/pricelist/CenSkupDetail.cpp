@@ -291,16 +291,6 @@ void TfrmCenSkupDetail::KeepStoredPricing(int id, const QString& code) {
     UpdateControls();
 }
 
-void TfrmCenSkupDetail::ShowStoredKind(int stored) {
-    storedKind_ = stored;
-    cmbTypHodnoty->setCurrentIndex(int(RuleChoice(stored)));
-}
-
-int TfrmCenSkupDetail::KindToStore() const {
-    const int chosen = cmbTypHodnoty->currentIndex();
-    return chosen == int(RuleChoice(storedKind_)) ? storedKind_ : chosen;
-}
-
 bool TfrmCenSkupDetail::CopyLevelIntoRule() {
     if (FindPriceLevelId(mtCenHladAdd.FieldByName("Zkratka")->AsString()) < 0) {
         ShowInformation(QString::fromUtf8(kOriginalGone));
@@ -476,7 +466,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
     // Its items follow it to a new code only where it prices them: of groups whose codes differ only in
     // letter case the code finds the first stored, and a later one prices none. Read before the group
     // changes its code.
-    const bool pricesItsCode = !add && StoredGroupIdOf(oldCode) == id;
+    const bool pricesItsCode = !add && StoredGroupStateOf(oldCode).Id == id;
     const TParamValues values = {{"Popis", window.edtPopis->text()},
                                  {"Marze", static_cast<double>(window.edtMarze->Value())},
                                  {"Rabat", static_cast<double>(window.edtRabat->Value())},
@@ -485,7 +475,7 @@ int SaveGroup(TfrmCenSkupDetail& window, TCardSession& card, bool add, int id, c
                                  {"Zkratka", code},
                                  {"Zaok", window.cmbZaok->currentIndex()},
                                  {"Vlastni", window.chckVlastni->isChecked()},
-                                 {"TypHodnoty", window.KindToStore()}};
+                                 {"TypHodnoty", window.cmbTypHodnoty->currentIndex()}};
     const int groupId = card.SaveRecord(transaction, groups, "CenSkup", values, add, id);
     if (groupId == 0) return -1;
 
@@ -556,7 +546,10 @@ int EditPriceGroup(bool add) {
         window.cmbSDPH->setCurrentIndex(groups.FieldByName("SDPH")->AsBoolean() ? 1 : 0);
         window.cmbZaok->setCurrentIndex(int(ZaokOf(groups.FieldByName("Zaok")->AsInteger())));
         window.chckPrepocitat->setChecked(groups.FieldByName("Prepocitat")->AsBoolean());
-        window.ShowStoredKind(groups.FieldByName("TypHodnoty")->AsInteger());
+        // A kind no box offers, kept from an earlier version, shows as the recalculation reads it, and
+        // the save stores what the box shows: the group then holds a value its own check and the
+        // transfer take, and prices its items as it did.
+        window.cmbTypHodnoty->setCurrentIndex(int(RuleChoice(groups.FieldByName("TypHodnoty")->AsInteger())));
         window.edtMarze->SetValue(groups.FieldByName("Marze")->AsFloat());
         window.edtRabat->SetValue(groups.FieldByName("Rabat")->AsFloat());
         window.chckVlastni->setChecked(groups.FieldByName("Vlastni")->AsBoolean());

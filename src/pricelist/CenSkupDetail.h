@@ -67,11 +67,6 @@ public:
     // change; a user without the purchase-price right has its margin and rabat hidden and the
     // controls that would change them disabled.
     void KeepStoredPricing(int id, const QString& code);
-    // Shows the stored kind of the recalculation in its box, read as the recalculation reads it.
-    void ShowStoredKind(int stored);
-    // The kind to store: as it was stored while the box shows what that reads as, so that a kind no
-    // box offers, kept from an earlier version, is not rewritten by a save that leaves it alone.
-    int KindToStore() const;
 
     static constexpr const char* kHelpPage = "pgCenSkup.htm";
 
@@ -82,7 +77,6 @@ private:
     void WriteRule(const TLevelValues& values);
     int storedId_ = 0;
     QString storedCode_;
-    int storedKind_ = 0;
 };
 
 // The card of the current row of the main window's adqCenSkup (add: a new group). 0 once the card

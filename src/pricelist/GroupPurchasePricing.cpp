@@ -247,16 +247,9 @@ TGroupState StoredGroupState(int id) {
     return id == 0 ? TGroupState() : ReadGroup("ID = :ID", Parameter("ID", id));
 }
 
-int StoredGroupIdOf(const QString& code) {
-    if (code.isEmpty()) return 0;
-    // The engine compares the codes as LocatePriceGroup does, without regard to letter case.
-    const std::unique_ptr<TRowset> rows = MainData().ADOConAgenda.OpenRowset(
-        "SELECT ID FROM CenSkup WHERE Zkratka = :Zkratka ORDER BY ID", Parameter("Zkratka", code));
-    return rows->RowCount() == 0 ? 0 : rows->Value(0, 0).toInt();
-}
-
 TGroupState StoredGroupStateOf(const QString& code) {
-    // The first stored under the code, as StoredGroupIdOf finds it, in one reading.
+    // The engine compares the codes as LocatePriceGroup does, without regard to letter case: the first
+    // stored under the code.
     return code.isEmpty() ? TGroupState() : ReadGroup("Zkratka = :Zkratka", Parameter("Zkratka", code));
 }
 
@@ -289,7 +282,7 @@ TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const Q
     const TGroupState pricing = other.Exists && (id == 0 || other.Id < id) ? other : willBe;
     // The items the group prices follow it to its new code: all of its code when it is the group the
     // code finds. A group whose code finds another one stored before it prices none, and none moves.
-    if (id != 0 && StoredGroupIdOf(oldCode) == id)
+    if (id != 0 && StoredGroupStateOf(oldCode).Id == id)
         for (const TCodeItem& item : ItemsOf(oldCode))
             found.Add(ItemMoveEffect(item.Own, before, pricing), item.Popis);
     // Items may carry a code no group has (an import gave it, their group was deleted): a group that
@@ -304,7 +297,7 @@ TPurchasePricing PriceGroupChangePricing(int id, const QString& oldCode, const Q
 
 TPurchasePricing PriceGroupDeletePricing(int id, const QString& code) {
     // A group whose code finds another one stored before it prices no item: its delete changes nothing.
-    if (StoredGroupIdOf(code) != id) return TPurchasePricing::Nothing();
+    if (StoredGroupStateOf(code).Id != id) return TPurchasePricing::Nothing();
     const TGroupState before = StoredGroupState(id);
     // Its items keep its code and fall under the group stored next under it, or under no group, where
     // their own settings come back.
@@ -340,18 +333,11 @@ TPurchasePricing PriceLevelSavePricing(int id, const QString& oldCode, const QSt
     return TPurchasePricing::Nothing();
 }
 
-TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId, int toId) {
+TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId,
+                                     const QString& toCode) {
     const TGroupState from = StoredGroupState(fromId);
-    const auto effect = [&](const TGroupState& to) {
-        return stored ? ItemMoveEffect(item, from, to) : NewItemEffect(item, to);
-    };
-    const TGroupState to = StoredGroupState(toId);
-    TGroupChangeEffect found = effect(to);
-    if (to.Exists) {
-        const TGroupState byCode = StoredGroupStateOf(to.Zkratka);
-        if (byCode.Id != to.Id) found = First(found, effect(byCode));
-    }
-    return MoveAnswer(found, to.Zkratka, to.Exists);
+    const TGroupState to = StoredGroupStateOf(toCode);
+    return MoveAnswer(stored ? ItemMoveEffect(item, from, to) : NewItemEffect(item, to), toCode, to.Exists);
 }
 
 bool SalePriceRecalculated(const TItemPricing& item, const TGroupState& group) {

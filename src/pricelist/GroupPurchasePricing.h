@@ -72,23 +72,20 @@ TGroupChangeEffect NewItemEffect(const TItemPricing& item, const TGroupState& to
 // from the database and the same figure typed into a field are one.
 bool SameFigure(long double a, long double b);
 
-// The group as stored under its key, or the group its code (any letter case) finds; no group for 0 or
-// an empty code, or when none is stored so. Of two groups whose codes differ only in letter case, which
-// a firm may hold from an earlier version, a code finds the first stored, as LocatePriceGroup finds it
-// for the recalculation.
+// The group as stored under its key, or the group its code (any letter case) finds, with its key (Id);
+// no group for 0 or an empty code, or when none is stored so. Of two groups whose codes differ only in
+// letter case, which a firm may hold from an earlier version, a code finds the first stored, as
+// LocatePriceGroup finds it for the recalculation.
 TGroupState StoredGroupState(int id);
 TGroupState StoredGroupStateOf(const QString& code);
-// The key of the group the code finds, 0 when none.
-int StoredGroupIdOf(const QString& code);
 
-// The answer for the item card, which applies a group by its key: moving its item of these own
-// settings from the group of key fromId to the group of key toId (0: none, for either). stored: the
-// settings are stored ones, an edited item's or a copy's, which carries its original's group and
-// settings into its own row and is weighed as its original; only a new item has nothing stored to
-// lose. The item then carries the group's code, and its later recalculations apply the group that
-// code finds: where that is another group (a twin code), the move is weighed under both.
+// The answer for the item card: moving its item of these own settings from the group of key fromId
+// (0: none), the one its code finds, to the group the code toCode finds (an empty code: none), which its
+// later recalculations apply and the card applies too. stored: the settings are stored ones, an edited
+// item's or a copy's, which carries its original's group and settings into its own row and is weighed
+// as its original; only a new item has nothing stored to lose.
 [[nodiscard]] TPurchasePricing ItemCardMovePricing(const TItemPricing& item, bool stored, int fromId,
-                                                   int toId);
+                                                   const QString& toCode);
 // Whether an item of these own settings under this group has its base sale price set by the
 // recalculation from the purchase price: its own switch, or the group's where the group imposes it.
 bool SalePriceRecalculated(const TItemPricing& item, const TGroupState& group);

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -39,7 +37,6 @@
 #include "core/ValueLimits.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
-#include "platform/db/ADOCommand.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Rowset.h"
@@ -54,6 +51,7 @@
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/EditorIdentif.h"
 #include "pricelist/GroupPurchasePricing.h"
+#include "pricelist/ItemRecalc.h"
 #include "pricelist/KartaZasobyObrazek.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceListUi.h"
@@ -457,7 +455,7 @@ void TfrmKartaZasoby::ResetCard() {
     btnObrazek->setText(QString::fromUtf8(kPictureButton));
     RepID = NewGuidString();
     CarriesStoredSettings = false;
-    lockGroupId_ = -1;
+    groupId_ = -1;
     SetReadOnly(false);
     ShowPrices();
 }
@@ -521,15 +519,22 @@ void TfrmKartaZasoby::ShowPrices(QWidget* except) {
     UpdateItemProfit();
 }
 
-void TfrmKartaZasoby::UpdateSalePriceLock() {
-    bool locked = false;
-    if (!PurchasePricesShown()) {
-        if (lockGroupId_ != Calc.CenSkupinaId) {
-            lockGroup_ = StoredGroupState(Calc.CenSkupinaId);
-            lockGroupId_ = Calc.CenSkupinaId;
-        }
-        locked = SalePriceRecalculated(OwnPricing(), lockGroup_);
+const TGroupState& TfrmKartaZasoby::ItemGroup() {
+    if (groupId_ != Calc.CenSkupinaId) {
+        group_ = StoredGroupState(Calc.CenSkupinaId);
+        groupId_ = Calc.CenSkupinaId;
     }
+    return group_;
+}
+
+std::optional<TGroupImposed> TfrmKartaZasoby::ImposedByGroup() {
+    const TGroupState& group = ItemGroup();
+    if (!group.Exists || group.Pricing.Vlastni) return std::nullopt;
+    return static_cast<const TGroupImposed&>(group.Pricing);
+}
+
+void TfrmKartaZasoby::UpdateSalePriceLock() {
+    const bool locked = !PurchasePricesShown() && SalePriceRecalculated(OwnPricing(), ItemGroup());
     curProdCena->setReadOnly(locked);
     lblProdCenaPrepocet->setVisible(locked);
 }
@@ -555,30 +560,75 @@ void TfrmKartaZasoby::TakeFieldValues() {
     Calc.SazbaDPH = NumberOfText(cbxSazbaDPH->currentText(), 4).value_or(0);
 }
 
+namespace {
+
+// A setting the user changed from `was` to `chosen` where his item's group imposes `imposed`: the
+// next recalculation would write the group's over it, so it goes back to the group's. True when it
+// went back.
+template <typename T>
+bool KeepImposed(const T& was, T& chosen, const T& imposed) {
+    if (chosen == was || chosen == imposed) return false;
+    chosen = imposed;
+    return true;
+}
+
+}  // namespace
+
 void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
+    const auto settings = [this] {
+        return std::tuple{Calc.Prepocitat, Calc.TypHodnoty, Calc.Marze, Calc.Rabat};
+    };
+    const auto was = settings();
     TakeFieldValues();
-    Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
-    ShowPrices(source);
-    RecalcItemPriceLevels();
+    // Each of the group's settings the user changed goes back on its own; he is told once.
+    int back = 0;
+    if (const std::optional<TGroupImposed> imposed = ImposedByGroup()) {
+        back += KeepImposed(std::get<0>(was), Calc.Prepocitat, imposed->Prepocitat);
+        back += KeepImposed(std::get<1>(was), Calc.TypHodnoty, imposed->TypHodnoty);
+        back += KeepImposed(std::get<2>(was), Calc.Marze, imposed->Marze);
+        back += KeepImposed(std::get<3>(was), Calc.Rabat, imposed->Rabat);
+    }
+    if (back > 0 && settings() == was) {
+        // The field he typed into shows the group's figure again; nothing computed moves.
+        ShowPrices();
+    } else {
+        Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
+        ShowPrices(back > 0 ? nullptr : source);
+        RecalcItemPriceLevels();
+    }
+    if (back > 0) ShowInformation(QString::fromUtf8(kRecalculationImposed).arg(Calc.CenSkupina));
 }
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
+    const bool wasSdph = Calc.SDPH;
+    const int wasZaok = Calc.Zaok;
     TakeFieldValues();
-    // A sale price locked as the recalculation's is priced by it from every choice that prices it:
-    // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
+    const bool sdph = Calc.SDPH;
+    const int zaok = Calc.Zaok;
     if (SalePriceLocked()) {
-        const bool sdph = Calc.SDPH;
-        const int zaok = Calc.Zaok;
+        // A sale price locked as the recalculation's is priced by it from every choice that prices it:
+        // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
         PriceAsRecalculation();
-        // A group that takes the item's own settings away imposes its price kind and rounding too: the
-        // choice went back to the group's, and the user is told so rather than finding it changed.
-        if (Calc.SDPH != sdph || Calc.Zaok != zaok)
-            ShowInformation(QString::fromUtf8(kKindAndRoundingImposed).arg(Calc.CenSkupina));
-        return;
+    } else {
+        // A kind or rounding of the user's own where the group imposes its own would be reversed unseen
+        // by the next recalculation, with the price typed under it read otherwise.
+        int back = 0;
+        if (const std::optional<TGroupImposed> imposed = ImposedByGroup()) {
+            back += KeepImposed(wasSdph, Calc.SDPH, imposed->SDPH);
+            back += KeepImposed(wasZaok, Calc.Zaok, imposed->Zaok);
+        }
+        if (back > 0 && Calc.SDPH == wasSdph && Calc.Zaok == wasZaok) {
+            // The card held the group's: it stays as it was.
+            ShowPrices();
+        } else {
+            Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
+            ShowPrices(back > 0 ? nullptr : source);
+            RecalcItemPriceLevels();
+        }
     }
-    Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
-    ShowPrices(source);
-    RecalcItemPriceLevels();
+    // The choice went back to the group's, and the user is told so rather than finding it changed.
+    if (Calc.SDPH != sdph || Calc.Zaok != zaok)
+        ShowInformation(QString::fromUtf8(kKindAndRoundingImposed).arg(Calc.CenSkupina));
 }
 
 void TfrmKartaZasoby::RecalcItemPrices(TRecalcKind kind) {
@@ -619,70 +669,40 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
     });
 }
 
-namespace {
+void TfrmKartaZasoby::PriceAsRecalculation() { TakeRecalculation(SavedPriceRow(Calc, Calc.LevelRows())); }
 
-// An item's stored price columns by their names: the card's values as OK stores them, or the values
-// a recalculation would store.
-TItemPriceRow PriceRowOf(const std::function<QVariant(const QString&)>& column) {
-    TItemPriceRow row;
-    row.Chyba = column("Chyba").toBool();
-    row.Zaok = column("Zaok").toInt();
-    row.Prepocitat = column("Prepocitat").toBool();
-    row.SazbaDPH = column("SazbaDPH").toDouble();
-    row.SDPH = column("SDPH").toBool();
-    row.NakCena = column("NakCena").toDouble();
-    row.Marze = column("Marze").toDouble();
-    row.Rabat = column("Rabat").toDouble();
-    row.TypHodnoty = column("TypHodnoty").toInt();
-    row.PrCenaSDPH = column("PrCenaSDPH").toDouble();
-    row.PrCenaBDPH = column("PrCenaBDPH").toDouble();
-    row.CenSkupina = column("CenSkupina").toString();
-    for (int i = 0; i < 3; ++i) {
-        const QString slot = QString::number(i + 1);
-        row.CenHlad[i] = column("CenHlad" + slot).toString();
-        row.PrCenaSDPHSlot[i] = column("PrCenaSDPH" + slot).toDouble();
-        row.PrCenaBDPHSlot[i] = column("PrCenaBDPH" + slot).toDouble();
+void TfrmKartaZasoby::TakeRecalculation(const TItemPriceRow& stored) {
+    const TRecalculatedItem item = RecalculatedItem(stored);
+    Calc.LoadPrices(item.Row);
+    Calc.CenSkupina = item.Row.CenSkupina;
+    Calc.CenSkupinaId = item.GroupId;
+    // The level rows are the run's too, the grid left on the level it stood on.
+    TMemTable& rows = Calc.mtSezCenHlad;
+    const int current = rows.IsEmpty() ? 0 : rows.RecNo();
+    rows.DisableControls();
+    rows.EmptyTable();
+    for (const TItemLevel& level : item.Levels) {
+        rows.Append();
+        rows.FieldByName("Zkratka")->SetAsString(level.Zkratka);
+        rows.FieldByName("PrCenaSDPH")->SetAsFloat(level.PrCenaSDPH);
+        rows.FieldByName("PrCenaBDPH")->SetAsFloat(level.PrCenaBDPH);
+        rows.FieldByName("SDPH")->SetAsBoolean(level.SDPH);
+        rows.FieldByName("Hodnota")->SetAsFloat(level.Hodnota);
+        rows.FieldByName("TypHodnoty")->SetAsInteger(int(level.TypHodnoty));
+        rows.FieldByName("VychCena")->SetAsInteger(int(level.VychCena));
+        rows.FieldByName("Zaok")->SetAsInteger(level.Zaok);
+        rows.FieldByName("Prepocitat")->SetAsBoolean(level.Prepocitat);
+        rows.FieldByName("Delete2")->SetAsBoolean(false);
+        rows.Post();
     }
-    return row;
-}
-
-}  // namespace
-
-void TfrmKartaZasoby::PriceAsRecalculation() {
-    const TParamValues card = Calc.PriceParams();
-    const TItemPriceRow stored = PriceRowOf([&card](const QString& name) {
-        for (const auto& [param, value] : card)
-            if (param == name) return value;
-        return QVariant();
-    });
-    // The run reads the groups and their rules as a repricing reads them, fresh and whole, and finds
-    // the group by the code the item will carry. The card keeps neither open between its steps.
-    TADOQuery& groups = MainData().adqCenSkup;
-    groups.Close();
-    groups.SetSQL("SELECT * FROM CenSkup");
-    groups.Open();
-    LoadPriceGroupRules(0);
-    const auto close = qScopeGuard([&groups] {
-        groups.Close();
-        PriceRuleData().mtCenSkupPol->Close();
-    });
-    TParameters values;
-    const std::vector<QString>& columns = TItemRecalcRun::SavedColumns();
-    for (const QString& name : columns) values.AddParameter(name);
-    std::vector<TParameter*> targets;
-    for (int i = 0; i < values.Count(); ++i) targets.push_back(&values[i]);
-    TItemRecalcRun run;
-    try {
-        run.Calculate(stored, targets.data());
-    } catch (const EAmountRange&) {
-        // Every value is set before the range is checked: the card shows them, and the check of a
-        // computed price past its field refuses the change that made it.
-    }
-    Calc.LoadPrices(PriceRowOf([&values](const QString& name) { return values.ParamByName(name)->Value; }));
+    if (current > 0 && current <= rows.RecordCount())
+        rows.SetRecNo(current);
+    else
+        rows.First();
+    rows.EnableControls();
     Calc.RecalcFromFixedMargin(false);
     Calc.RecalcFromFixedRabat(false);
     ShowPrices();
-    RecalcItemPriceLevels();
 }
 
 TfrmKartaZasoby::TShownPrices TfrmKartaZasoby::Shown() {
@@ -763,7 +783,7 @@ QString TfrmKartaZasoby::ComputedFault(const TCurrencyEdit* source, const TShown
 
 void TfrmKartaZasoby::ChangeOrRefuse(const std::function<void()>& change) { typing_.ChangeOrRefuse(change); }
 
-void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
+void TfrmKartaZasoby::LoadItemPriceGroup(int groupId, const QString& code) {
     TakeFieldValues();
     TADOQuery& groups = MainData().adqAgendaFree1;
     groups.Close();
@@ -775,7 +795,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId) {
         ShowPrices();
         return;
     }
-    Calc.CenSkupina = groups.FieldByName("Zkratka")->AsString();
+    Calc.CenSkupina = code.isEmpty() ? groups.FieldByName("Zkratka")->AsString() : code;
     Calc.CenSkupinaId = groupId;
     if (!groups.FieldByName("Vlastni")->AsBoolean()) {
         Calc.TakeGroupSettings(groups);
@@ -800,11 +820,11 @@ TItemPricing TfrmKartaZasoby::OwnPricing() const {
             static_cast<double>(Calc.Rabat)};
 }
 
-TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
+TPurchasePricing TfrmKartaZasoby::GroupMovePricing(const QString& code) const {
     // The card's own settings are the stored ones, or those a group the user picked before gave it;
-    // its group is the one it applied, by key, as is the group it is to apply.
+    // its group is the one it applied, the group its code finds.
     const TPurchasePricing pricing =
-        ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, groupId);
+        ItemCardMovePricing(OwnPricing(), CarriesStoredSettings, Calc.CenSkupinaId, code);
     // The refusal names the item, as a bulk run's does: a copy and its original read alike otherwise.
     // A new item without a description yet is the one on the card.
     const QString popis = edtPopis->text().trimmed();
@@ -815,21 +835,28 @@ TPurchasePricing TfrmKartaZasoby::GroupMovePricing(int groupId) const {
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
     int id = 0;
+    QString code;
     if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
-        id = groups.Active() && !groups.IsEmpty() ? groups.FieldByName("ID")->AsInteger() : 0;
+        // The item carries the code picked, and every recalculation of it applies the group that code
+        // finds: of two whose codes differ only in letter case, the first stored, whichever row was
+        // picked. The card applies that one too, so that what it shows and stores is what they keep.
+        if (groups.Active() && !groups.IsEmpty()) {
+            code = groups.FieldByName("Zkratka")->AsString();
+            id = LocatePriceGroup(groups, code);
+        }
     }
     MainData().adqCenSkup.Close();
-    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(id)))
-        ChangeOrRefuse([this, id] { ApplyItemPriceGroup(id); });
+    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(code)))
+        ChangeOrRefuse([this, id, code] { ApplyItemPriceGroup(id, code); });
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
-    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing(0))) ApplyItemPriceGroup(0);
+    if (TakePricingTexts() && !PurchasePricingRefused(GroupMovePricing({}))) ApplyItemPriceGroup(0, {});
 }
 
-void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId) {
-    LoadItemPriceGroup(groupId);
+void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId, const QString& code) {
+    LoadItemPriceGroup(groupId, code);
     // The card's own steps on a group that imposes its settings can leave a price its recalculation
     // re-derives otherwise (a price "s daní" derived from the one "bez daně"); where that price is
     // the recalculation's and the user cannot see by what, it is priced as the recalculation will.
@@ -1012,10 +1039,6 @@ bool TfrmKartaZasoby::eventFilter(QObject* watched, QEvent* event) {
 // --- opening and saving
 
 namespace {
-
-// The price group of the item row in the group list (standing on it when found); 0 when the item
-// has none or its group is gone.
-int FindItemGroup(TDataSet& groups, const QString& code) { return LocatePriceGroup(groups, code); }
 
 // The sheet's group that a new item goes into: the one selected in the price-list window when its
 // group panel is shown, else the sheet's basic group.
@@ -1214,7 +1237,7 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         groups.Close();
         groups.SetSQL("SELECT * FROM CenSkup");
         groups.Open();
-        const int groupId = FindItemGroup(groups, items.FieldByName("CenSkupina")->AsString());
+        const int groupId = LocatePriceGroup(groups, items.FieldByName("CenSkupina")->AsString());
         if (groupId != 0) {
             // The item keeps its code as it is written, as the recalculation keeps it.
             card.Calc.CenSkupina = items.FieldByName("CenSkupina")->AsString();
@@ -1224,11 +1247,9 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         }
         groups.Close();
         PriceRuleData().mtCenSkupPol->Close();
-        if (card.Calc.Chyba) {
-            card.Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
-            card.Calc.RecalcItemPrices(TRecalcKind::SecondVariant);
-            card.Calc.RecalcItemPriceLevels();
-        }
+        // A row a run left flagged is shown as the next run would store it, by the settings in effect
+        // (its group's where the group takes the item's own away): OK then stores what a run keeps.
+        if (card.Calc.Chyba) card.TakeRecalculation(ReadItemPriceRow(items));
     }
 
     working.Hide();
@@ -1251,212 +1272,4 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
     const bool saved = card.exec() == kResultOk && !readOnly;
     card.OnSave = nullptr;
     return saved ? result : 0;
-}
-
-// --- the silent recalculation of a run
-
-namespace {
-
-// The columns the recalculation saves, in the order of its UPDATE.
-enum TSavedColumn : int {
-    scNakCena,
-    scPrCenaSDPH,
-    scPrCenaBDPH,
-    scSDPH,
-    scSazbaDPH,
-    scNakladova,
-    scZaok,
-    scMarze,
-    scRabat,
-    scCenSkupina,
-    scPrepocitat,
-    scChyba,
-    scTypHodnoty,
-    scFirstSlot,
-    // then PrCenaSDPH<n>, PrCenaBDPH<n>, SDPH<n>, CenHlad<n> for the slots 1..3
-    scSlotColumns = 4,
-    scCount = scFirstSlot + 3 * scSlotColumns
-};
-const char* const kSavedColumns[] = {"NakCena",    "PrCenaSDPH",  "PrCenaBDPH",  "SDPH",        "SazbaDPH",
-                                     "Nakladova",  "Zaok",        "Marze",       "Rabat",       "CenSkupina",
-                                     "Prepocitat", "Chyba",       "TypHodnoty",  "PrCenaSDPH1", "PrCenaBDPH1",
-                                     "SDPH1",      "CenHlad1",    "PrCenaSDPH2", "PrCenaBDPH2", "SDPH2",
-                                     "CenHlad2",   "PrCenaSDPH3", "PrCenaBDPH3", "SDPH3",       "CenHlad3"};
-static_assert(std::size(kSavedColumns) == scCount);
-
-// The one UPDATE of every run: its text never changes, so it is parsed once for the program, and
-// the engine keeps it prepared on the connection.
-TADOCommand& SaveCommand() {
-    static TADOCommand command;
-    if (command.CommandText().isEmpty()) {
-        QStringList sets;
-        for (const char* column : kSavedColumns) sets << QString::fromLatin1(column) + " = :" + column;
-        command.SetCommandText("UPDATE Zasoby SET " + sets.join(", ") + " WHERE ID = :ID");
-    }
-    return command;
-}
-
-}  // namespace
-
-struct TItemRecalcRun::TState {
-    TItemPriceCalc calc;
-    // The groups found so far by the item's code (exactly as stored); -1 for a code of no group.
-    QHash<QString, int> groupOfCode;
-    // The code looked up last and its group: items of one group mostly come one after another.
-    QString lastCode;
-    int lastGroup = -1;
-    std::vector<TPriceGroupRow> groups;
-    // The level rules of each group found, by the group's index.
-    std::vector<std::vector<TItemLevel>> rules;
-    std::vector<TItemLevel> levels;
-    TParameter* params[scCount] = {};
-    TParameter* id = nullptr;
-
-    int FindGroup(const QString& code);
-};
-
-int TItemRecalcRun::TState::FindGroup(const QString& code) {
-    if (code.isEmpty()) return -1;
-    if (code == lastCode) return lastGroup;
-    int index = -1;
-    if (const auto found = groupOfCode.constFind(code); found != groupOfCode.constEnd()) {
-        index = *found;
-    } else {
-        TADOQuery& list = MainData().adqCenSkup;
-        const int groupId = FindItemGroup(list, code);
-        if (groupId != 0) {
-            index = static_cast<int>(groups.size());
-            groups.push_back(ReadPriceGroupRow(list));
-            TMemTable& table = *PriceRuleData().mtCenSkupPol;
-            FilterRulesToGroup(table, groupId);
-            std::vector<TItemLevel> own;
-            for (table.First(); !table.Eof(); table.Next()) own.push_back(ReadLevelRule(table));
-            rules.push_back(std::move(own));
-        }
-        groupOfCode.insert(code, index);
-    }
-    lastCode = code;
-    lastGroup = index;
-    return index;
-}
-
-TItemRecalcRun::TItemRecalcRun() : d_(std::make_unique<TState>()) {
-    TADOCommand& command = SaveCommand();
-    for (int i = 0; i < scCount; ++i) d_->params[i] = command.Parameters.ParamByName(kSavedColumns[i]);
-    d_->id = command.Parameters.ParamByName("ID");
-    Restart();
-}
-
-void TItemRecalcRun::Restart() {
-    SaveCommand().Connection = &MainData().ADOConAgenda;
-    d_->groupOfCode.clear();
-    d_->lastCode.clear();
-    d_->lastGroup = -1;
-    d_->groups.clear();
-    d_->rules.clear();
-}
-
-TItemRecalcRun::~TItemRecalcRun() = default;
-
-QString TItemRecalcRun::Columns() {
-    return QStringLiteral(
-        "ID, Chyba, Zaok, Prepocitat, SazbaDPH, SDPH, NakCena, Marze, Rabat, TypHodnoty, PrCenaSDPH, "
-        "PrCenaBDPH, CenSkupina, CenHlad1, CenHlad2, CenHlad3, PrCenaSDPH1, PrCenaSDPH2, PrCenaSDPH3, "
-        "PrCenaBDPH1, PrCenaBDPH2, PrCenaBDPH3");
-}
-
-const std::vector<QString>& TItemRecalcRun::SavedColumns() {
-    static const std::vector<QString> columns(std::begin(kSavedColumns), std::end(kSavedColumns));
-    return columns;
-}
-
-int TItemRecalcRun::Recalculate(int id, const TItemPriceRow& item) {
-    Calculate(item, d_->params);
-    d_->id->Value = id;
-    if (SaveCommand().Execute() == 0) {
-        ShowError(QString::fromUtf8(kItemSaveFailed));
-        return -1;
-    }
-    return 0;
-}
-
-namespace {
-
-// A caller that has not loaded the groups and their rules would make every item lose its group; they
-// are loaded instead.
-void LoadGroupsOnce() {
-    TADOQuery& groupList = MainData().adqCenSkup;
-    if (!groupList.Active()) {
-        groupList.SetSQL("SELECT * FROM CenSkup");
-        groupList.Open();
-    }
-    if (!PriceRuleData().mtCenSkupPol->Active()) LoadPriceGroupRules(0);
-}
-
-}  // namespace
-
-void TItemRecalcRun::PricedAs(const QString& groupCode, int& zaok, bool& sdph) {
-    if (groupCode.isEmpty()) return;
-    LoadGroupsOnce();
-    const int group = d_->FindGroup(groupCode);
-    if (group < 0) return;
-    const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
-    if (g.Vlastni) return;
-    // Read as the recalculation imposes them, a rounding no choice offers included.
-    const TGroupImposed imposed = GroupImposed(g);
-    zaok = imposed.Zaok;
-    sdph = imposed.SDPH;
-}
-
-void TItemRecalcRun::Calculate(const TItemPriceRow& item, TParameter* const* p) {
-    LoadGroupsOnce();
-
-    TItemPriceCalc& calc = d_->calc;
-    calc.LoadPrices(item);
-    calc.CenSkupina.clear();
-    calc.CenSkupinaId = 0;
-    std::vector<TItemLevel>& levels = d_->levels;
-    levels.clear();
-    const int group = d_->FindGroup(item.CenSkupina);
-    if (group >= 0) {
-        const TPriceGroupRow& g = d_->groups[static_cast<size_t>(group)];
-        // The item keeps its code as it is written: of codes that differ only in letter case the group
-        // found is the same for each.
-        calc.CenSkupina = item.CenSkupina;
-        calc.CenSkupinaId = g.ID;
-        if (!g.Vlastni) calc.ImposeGroupSettings(g, item);
-        levels = calc.BuildLevels(d_->rules[static_cast<size_t>(group)], item);
-    }
-    calc.RecalcItemPrices(TRecalcKind::FromPurchase);
-    calc.RecalcItemPrices(TRecalcKind::SecondVariant);
-    calc.RecalcItemPriceLevels(levels);
-
-    // The values as the card saves them (PriceParams), each into its parameter.
-    const bool sdph = calc.SDPH;
-    p[scNakCena]->Value = static_cast<double>(calc.NakCena);
-    p[scPrCenaSDPH]->Value = static_cast<double>(sdph ? calc.ProdCena : calc.PrCenaDruha);
-    p[scPrCenaBDPH]->Value = static_cast<double>(sdph ? calc.PrCenaDruha : calc.ProdCena);
-    p[scSDPH]->Value = sdph;
-    p[scSazbaDPH]->Value = static_cast<double>(calc.SazbaDPH);
-    p[scNakladova]->Value = false;
-    p[scZaok]->Value = calc.Zaok;
-    p[scMarze]->Value = static_cast<double>(calc.Marze);
-    p[scRabat]->Value = static_cast<double>(calc.Rabat);
-    p[scCenSkupina]->Value = calc.CenSkupina;
-    p[scPrepocitat]->Value = calc.Prepocitat;
-    p[scChyba]->Value = false;
-    p[scTypHodnoty]->Value = static_cast<int>(calc.TypHodnoty);
-    TFixedLevelSlot fixed[3];
-    TItemPriceCalc::FixedLevelSlots(levels, fixed);
-    for (int i = 0; i < 3; ++i) {
-        TParameter* const* s = p + scFirstSlot + i * scSlotColumns;
-        s[0]->Value = fixed[i].PrCenaSDPH;
-        s[1]->Value = fixed[i].PrCenaBDPH;
-        s[2]->Value = fixed[i].SDPH;
-        s[3]->Value = fixed[i].CenHlad;
-    }
-    // A price the recalculation put past the largest amount is never written, by an update or as a
-    // new item: the caller is told which, and the item stays as it was (or is not written at all).
-    for (int i = 0; i < scCount; ++i)
-        if (AmountPastRange(p[i]->Value)) throw EAmountRange(p[i]->Value.toDouble());
 }

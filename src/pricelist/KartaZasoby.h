@@ -14,8 +14,6 @@
 #include "pricelist/KartaZasobyCena.h"
 #include "widgets/FormKit.h"
 
-class TParameter;
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -146,7 +144,13 @@ public:
     void SelectDefaultVatRate();
     void RecalcItemPrices(TRecalcKind kind);
     void RecalcItemPriceLevels();
-    void LoadItemPriceGroup(int groupId);
+    // Puts the group of the key on the card (none for 0), its code as the item is to carry it: the one
+    // picked, of twin codes that differ only in letter case the one the user chose; the group's own
+    // when none is given.
+    void LoadItemPriceGroup(int groupId, const QString& code = {});
+    // Puts on the card what the recalculation makes of the stored row: its prices and settings (its
+    // group's where the group takes the item's own away) and its level rows.
+    void TakeRecalculation(const TItemPriceRow& stored);
     void UpdateItemProfit();
     // The controls show the price model; except is the number field the user is typing into.
     void ShowPrices(QWidget* except = nullptr);
@@ -160,9 +164,9 @@ public:
     void btnCenSkupZrusClick();
     // The card's own pricing settings as it holds them now.
     TItemPricing OwnPricing() const;
-    // What bringing the card's item under the group of the key (none for 0) sets through the
-    // purchase price.
-    TPurchasePricing GroupMovePricing(int groupId) const;
+    // What bringing the card's item under the group of the code (none for an empty one) sets through
+    // the purchase price: weighed under the group the code finds, which its recalculations apply.
+    TPurchasePricing GroupMovePricing(const QString& code) const;
     // The fields the card prices by, each taken or refused with its message: false at the first refused.
     bool TakePricingTexts();
     void btnPrepocitatClick();
@@ -221,10 +225,13 @@ private:
                                            return ComputedFault(field, before);
                                        }}};
     bool readOnly_ = false;
-    // The group the sale price's lock was last weighed under, by its key (-1: none weighed yet), so
-    // that a key typed into another field does not read the group again.
-    int lockGroupId_ = -1;
-    TGroupState lockGroup_;
+    // The card's group as stored, read again only when the card takes another group (-1: not read yet
+    // on this opening), so that a key typed into a field does not read it again.
+    int groupId_ = -1;
+    TGroupState group_;
+    const TGroupState& ItemGroup();
+    // What the card's group imposes where it takes the item's own settings away; none where it does not.
+    std::optional<TGroupImposed> ImposedByGroup();
     // Where the recalculation sets the sale price and the user cannot see that it does (its switch,
     // kind and figures are hidden from him), the sale price is read-only and says why: a price he
     // typed would be undone unseen by the next recalculation.
@@ -234,8 +241,9 @@ private:
     // Where the user cannot see the settings it prices by (the item's own, or its group's where the
     // group takes them away), a price the card computed by its own steps would be undone unseen.
     void PriceAsRecalculation();
-    // The group picked with "..." (or none, with "x") put on the card.
-    void ApplyItemPriceGroup(int groupId);
+    // The group picked with "..." (or none, with "x") put on the card: the group of the key, carried
+    // under the code.
+    void ApplyItemPriceGroup(int groupId, const QString& code);
 };
 
 // Opens the card for a new item (add), the current item of items (neither), a copy of it (copy),
@@ -251,9 +259,14 @@ QString VatRateText(long double rate);
 
 inline constexpr const char* kSalePriceRecalculated =
     "Základní prodejní cenu této položky nastavuje automatický přepočet, a proto ji zde nelze změnit.";
-// A price kind or rounding picked on a recalculated price that the item's group imposes; %1 its code.
+// A price kind or rounding picked where the item's group imposes its own; %1 its code.
 inline constexpr const char* kKindAndRoundingImposed =
     "Typ ceny a zaokrouhlení této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
+// A recalculation switch, its kind, margin or rabat changed where the item's group imposes its own;
+// %1 its code.
+inline constexpr const char* kRecalculationImposed =
+    "Automatický přepočet ceny, jeho způsob (podle pevné marže či pevného rabatu), pevnou marži a pevný "
+    "rabat této položky nastavuje její cenová skupina \"%1\", a proto je zde nelze změnit.";
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";

@@ -2,16 +2,14 @@
 
 #include <vector>
 
-#include "platform/data/DataText.h"
 #include "platform/data/Field.h"
 #include "platform/text/Rounding.h"
+#include "pricelist/ItemRecalc.h"
 #include "pricelist/PriceRules.h"
 
 namespace {
 
 constexpr int kFixedSlots = 3;
-
-QString Slot(const char* name, int slot) { return QString::fromLatin1(name) + QString::number(slot); }
 
 long double Float(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsFloat(); }
 int Int(const TDataSet& row, const char* name) { return row.FieldByName(name)->AsInteger(); }
@@ -21,6 +19,32 @@ bool Bool(const TDataSet& row, const char* name) { return row.FieldByName(name)-
 void CopyRule(const TDataSet& rule, TDataSet& row) {
     for (const char* name : {"SDPH", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"})
         row.FieldByName(name)->SetValue(rule.FieldByName(name)->Value());
+}
+
+// The level row (an index into rowCodes) that each rule of a newly picked group takes over, -1 for a
+// rule that starts a row of its own. Every rule takes the row of exactly its code first, and only the
+// rules left then take a row whose code differs from theirs only in letter case (CodeEntry among the
+// rows not yet taken): of two levels whose codes differ only so, neither takes over the other's row and
+// with it a fixed price typed for the other.
+std::vector<qsizetype> RowsOfRules(QStringList rowCodes, TDataSet& rules) {
+    QStringList ruleCodes;
+    for (rules.First(); !rules.Eof(); rules.Next()) ruleCodes << rules.FieldByName("Zkratka")->AsString();
+    std::vector<qsizetype> rowOf(static_cast<size_t>(ruleCodes.size()), -1);
+    const auto take = [&](size_t rule, qsizetype row) {
+        rowOf[rule] = row;
+        // A taken row's code is cleared: an empty code names no row.
+        rowCodes[row].clear();
+    };
+    for (size_t r = 0; r < rowOf.size(); ++r) {
+        const QString& code = ruleCodes[static_cast<qsizetype>(r)];
+        if (const qsizetype row = code.isEmpty() ? -1 : rowCodes.indexOf(code); row >= 0) take(r, row);
+    }
+    for (size_t r = 0; r < rowOf.size(); ++r) {
+        if (rowOf[r] >= 0) continue;
+        if (const qsizetype row = CodeEntry(rowCodes, ruleCodes[static_cast<qsizetype>(r)]); row >= 0)
+            take(r, row);
+    }
+    return rowOf;
 }
 
 }  // namespace
@@ -243,14 +267,21 @@ void TItemPriceCalc::MergeLevelRows(TDataSet& rules) {
         rows.EmptyTable();
         return;
     }
+    QStringList rowCodes;
+    std::vector<TBookmark> rowMarks;
     for (rows.First(); !rows.Eof(); rows.Next()) {
+        rowCodes << rows.FieldByName("Zkratka")->AsString();
+        rowMarks.push_back(rows.GetBookmark());
         rows.Edit();
         rows.FieldByName("Delete2")->SetAsBoolean(true);
         rows.Post();
     }
-    for (rules.First(); !rules.Eof(); rules.Next()) {
+    const std::vector<qsizetype> rowOf = RowsOfRules(rowCodes, rules);
+    size_t r = 0;
+    for (rules.First(); !rules.Eof(); rules.Next(), ++r) {
         const QString code = rules.FieldByName("Zkratka")->AsString();
-        if (rows.Locate("Zkratka", code, loCaseInsensitive)) {
+        if (rowOf[r] >= 0) {
+            rows.GotoBookmark(rowMarks[static_cast<size_t>(rowOf[r])]);
             rows.Edit();
         } else {
             rows.Append();
@@ -278,54 +309,23 @@ void TItemPriceCalc::ClearGroup() {
     mtSezCenHlad.EmptyTable();
 }
 
-TParamValues TItemPriceCalc::PriceParams() {
-    const long double gross = SDPH ? ProdCena : PrCenaDruha;
-    const long double net = SDPH ? PrCenaDruha : ProdCena;
-    TParamValues params = {
-        {"NakCena", static_cast<double>(NakCena)},
-        {"PrCenaSDPH", static_cast<double>(gross)},
-        {"PrCenaBDPH", static_cast<double>(net)},
-        {"SDPH", SDPH},
-        {"SazbaDPH", static_cast<double>(SazbaDPH)},
-        {"Nakladova", false},
-        {"Zaok", Zaok},
-        {"Marze", static_cast<double>(Marze)},
-        {"Rabat", static_cast<double>(Rabat)},
-        {"CenSkupina", CenSkupina},
-        {"Prepocitat", Prepocitat},
-        {"Chyba", false},
-        {"TypHodnoty", static_cast<int>(TypHodnoty)},
-    };
-
-    // The fixed levels fill the slots from the first, in the order of the rows; every slot is
-    // written, so an item whose group lost a fixed level (or the group) loses its stored price.
-    struct TSlot {
-        double gross = 0;
-        double net = 0;
-        bool sdph = false;
-        QString code;
-    };
-    std::vector<TSlot> fixed(kFixedSlots);
-    int filled = 0;
+std::vector<TItemLevel> TItemPriceCalc::LevelRows() {
+    std::vector<TItemLevel> levels;
     TMemTable& rows = mtSezCenHlad;
     const int current = rows.RecNo();
     rows.DisableControls();
-    for (rows.First(); !rows.Eof() && filled < kFixedSlots; rows.Next()) {
-        if (Bool(rows, "Prepocitat")) continue;
-        fixed[filled++] = {rows.FieldByName("PrCenaSDPH")->AsFloat(),
-                           rows.FieldByName("PrCenaBDPH")->AsFloat(), Bool(rows, "SDPH"),
-                           rows.FieldByName("Zkratka")->AsString()};
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TItemLevel level = ReadLevelRule(rows);
+        level.PrCenaSDPH = rows.FieldByName("PrCenaSDPH")->AsFloat();
+        level.PrCenaBDPH = rows.FieldByName("PrCenaBDPH")->AsFloat();
+        levels.push_back(level);
     }
     if (current > 0) rows.SetRecNo(current);
     rows.EnableControls();
-    for (int i = 0; i < kFixedSlots; ++i) {
-        params.push_back({Slot("PrCenaSDPH", i + 1), fixed[i].gross});
-        params.push_back({Slot("PrCenaBDPH", i + 1), fixed[i].net});
-        params.push_back({Slot("SDPH", i + 1), fixed[i].sdph});
-        params.push_back({Slot("CenHlad", i + 1), fixed[i].code});
-    }
-    return params;
+    return levels;
 }
+
+TParamValues TItemPriceCalc::PriceParams() { return ItemPriceValues(SavedPriceRow(*this, LevelRows())); }
 
 long double TItemPriceCalc::ProfitAtBase(long double n) const { return n * (NetBasePrice() - NakCena); }
 
@@ -334,51 +334,6 @@ long double TItemPriceCalc::ProfitAtLevel(long double n, long double levelNet) c
 }
 
 // --- the steps without the level list
-
-namespace {
-
-// The columns TItemPriceRowReader reads, in the order of its fields.
-const char* const kPriceRowColumns[] = {
-    "Chyba",       "Zaok",        "Prepocitat",  "SazbaDPH",    "SDPH",        "NakCena",
-    "Marze",       "Rabat",       "TypHodnoty",  "PrCenaSDPH",  "PrCenaBDPH",  "CenSkupina",
-    "CenHlad1",    "CenHlad2",    "CenHlad3",    "PrCenaSDPH1", "PrCenaSDPH2", "PrCenaSDPH3",
-    "PrCenaBDPH1", "PrCenaBDPH2", "PrCenaBDPH3", "ID"};
-static_assert(std::size(kPriceRowColumns) == 22);
-constexpr size_t kPriceRowId = 21;
-
-}  // namespace
-
-TItemPriceRowReader::TItemPriceRowReader(const TDataSet& items) {
-    for (size_t i = 0; i < std::size(kPriceRowColumns); ++i)
-        fields_[i] = items.FieldByName(QString::fromLatin1(kPriceRowColumns[i]));
-}
-
-TItemPriceRow TItemPriceRowReader::Read() const {
-    const TField* const* f = fields_;
-    TItemPriceRow row;
-    row.Chyba = f[0]->AsBoolean();
-    row.Zaok = f[1]->AsInteger();
-    row.Prepocitat = f[2]->AsBoolean();
-    row.SazbaDPH = f[3]->AsFloat();
-    row.SDPH = f[4]->AsBoolean();
-    row.NakCena = f[5]->AsFloat();
-    row.Marze = f[6]->AsFloat();
-    row.Rabat = f[7]->AsFloat();
-    row.TypHodnoty = f[8]->AsInteger();
-    row.PrCenaSDPH = f[9]->AsFloat();
-    row.PrCenaBDPH = f[10]->AsFloat();
-    row.CenSkupina = f[11]->AsString();
-    for (int i = 0; i < kFixedSlots; ++i) {
-        row.CenHlad[i] = f[12 + i]->AsString();
-        row.PrCenaSDPHSlot[i] = f[15 + i]->AsFloat();
-        row.PrCenaBDPHSlot[i] = f[18 + i]->AsFloat();
-    }
-    return row;
-}
-
-int TItemPriceRowReader::Id() const { return fields_[kPriceRowId]->AsInteger(); }
-
-TItemPriceRow ReadItemPriceRow(const TDataSet& item) { return TItemPriceRowReader(item).Read(); }
 
 TPriceGroupRow ReadPriceGroupRow(const TDataSet& group) {
     TPriceGroupRow row;
@@ -431,13 +386,12 @@ namespace {
 
 // The item's slot of a fixed level, 1..3, or 0: FindFixedLevelSlot over the stored columns.
 int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
-    const QString wanted = levelCode.toUpper();
-    for (int slot = 1; slot <= kFixedSlots; ++slot) {
-        const QString& code = item.CenHlad[slot - 1];
-        if (code.isEmpty()) return 0;
-        if (code.toUpper() == wanted) return slot;
+    QStringList codes;
+    for (const QString& code : item.CenHlad) {
+        if (code.isEmpty()) break;
+        codes << code;
     }
-    return 0;
+    return static_cast<int>(CodeEntry(codes, levelCode)) + 1;
 }
 
 }  // namespace
@@ -445,18 +399,15 @@ int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
 std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel>& rules,
                                                     const TItemPriceRow& item) const {
     std::vector<TItemLevel> levels = rules;
+    QStringList codes;
+    for (const TItemLevel& rule : rules) codes << rule.Zkratka;
     const long double rate = item.SazbaDPH;
     for (TItemLevel& level : levels) {
         level.PrCenaSDPH = level.PrCenaBDPH = 0;
-        // A level is priced by the first rule of its code, as the rule list finds it.
-        if (level.Zkratka.isEmpty()) continue;
-        const TItemLevel* rule = nullptr;
-        for (const TItemLevel& r : rules)
-            if (DataCompareText(r.Zkratka, level.Zkratka) == 0) {
-                rule = &r;
-                break;
-            }
-        if (!rule) continue;
+        // A level is priced by the rule its code names, as CalcLevelPrice finds it.
+        const qsizetype entry = CodeEntry(codes, level.Zkratka);
+        if (entry < 0) continue;
+        const TItemLevel* rule = &rules[static_cast<size_t>(entry)];
         long double net = 0;
         long double gross = 0;
         if (!rule->Prepocitat) {

@@ -30,8 +30,6 @@ TItemValueRule RuleChoice(int value);
 // of the base sale price (with or without VAT) from the entered one.
 enum class TRecalcKind { FromPurchase, SecondVariant };
 
-TItemPriceRow ReadItemPriceRow(const TDataSet& item);
-
 // The two base sale prices of an item whose price without VAT is `net`, as the card holds them: the
 // one of the entered kind (sdph) and the other, the price with VAT derived at the rate and rounded as
 // the rounding setting says, both kept to the card's decimals.
@@ -172,7 +170,11 @@ public:
     // The fixed levels in the item's slots, as PriceParams fills them.
     static void FixedLevelSlots(const std::vector<TItemLevel>& levels, TFixedLevelSlot (&fixed)[3]);
 
-    // The price columns the card saves, fixed-level slots included, each named as its column.
+    // The level rows with their prices, in their order.
+    std::vector<TItemLevel> LevelRows();
+    // The price columns the card saves, fixed-level slots included, each named as its column: the
+    // fixed levels fill the slots from the first, and every slot is written, so an item whose group lost
+    // a fixed level (or the group) loses its stored price.
     TParamValues PriceParams();
 
     // The profit of n units at the base sale price, and at the level row's price without VAT.

@@ -192,8 +192,8 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
 
 // Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0.
 void LoadPriceGroupRules(int groupId);
-// Fills mtCenSkup with every price group, ordered by code; of codes that differ only in letter case the
-// first stored first.
+// Fills mtCenSkup with every price group, ordered by code. A code is found in it through
+// LocatePriceGroup, whatever order groups of codes that differ only in letter case stand in.
 void LoadPriceGroups();
 
 // The ID of the price group of a code (LocatePriceGroup), -1 when there is none. The list query stays
@@ -224,7 +224,7 @@ struct TItemPricing {
 // code, a code no group has), sets through the purchase price: for each item, what its next
 // recalculation does under the group it falls under now and under that one. Asked by the routes that
 // give items a code: the repricing's price group and its "x", the item import's price group. The item
-// card, which applies a group by its key, asks ItemCardMovePricing; the group card and its delete ask
+// card asks ItemCardMovePricing, by the code picked; the group card and its delete ask
 // PriceGroupChangePricing and PriceGroupDeletePricing for the items their change moves
 // (GroupPurchasePricing.h). All of them weigh each item by the one ItemMoveEffect, so a move needs the
 // purchase-price right on one of these routes exactly when it does on another. The level card moves no
@@ -390,10 +390,13 @@ struct TItemPriceRow {
     QString CenHlad[3];
     double PrCenaSDPHSlot[3] = {};
     double PrCenaBDPHSlot[3] = {};
+    // Saved, never priced by: a slot's kind is its level rule's, and every saved item is a sale item.
+    bool SDPHSlot[3] = {};
+    bool Nakladova = false;
 };
 
 // Reads the price columns of the current row of one dataset, row after row: the fields are looked
-// up once, not for every row.
+// up once, not for every row. The columns are those the recalculation prices by (ItemRecalc.h).
 class TItemPriceRowReader {
 public:
     explicit TItemPriceRowReader(const TDataSet& items);
@@ -402,7 +405,9 @@ public:
     int Id() const;
 
 private:
-    const TField* fields_[22] = {};
+    // By the price columns' order; none for a column the recalculation does not read.
+    std::vector<const TField*> fields_;
+    const TField* id_ = nullptr;
 };
 
 // The item card's rounding of a value into one of its number fields (half away from zero).

@@ -170,7 +170,33 @@ T& Need(T* component) {
 
 QString SlotField(const char* name, int slot) { return QString::fromLatin1(name) + QString::number(slot); }
 
+// Puts the rules, filtered to one group, on the rule of the level a code names (CodeEntry); false, the
+// rules left where they stood, when the group has none.
+bool LocateRule(TDataSet& rules, const QString& levelCode) {
+    QStringList codes;
+    std::vector<TBookmark> marks;
+    const TField* zkratka = rules.FieldByName("Zkratka");
+    for (rules.First(); !rules.Eof(); rules.Next()) {
+        codes << zkratka->AsString();
+        marks.push_back(rules.GetBookmark());
+    }
+    const qsizetype entry = CodeEntry(codes, levelCode);
+    if (entry < 0) return false;
+    rules.GotoBookmark(marks[static_cast<size_t>(entry)]);
+    return true;
+}
+
 }  // namespace
+
+qsizetype CodeEntry(const QStringList& codes, const QString& code) {
+    if (code.isEmpty()) return -1;
+    qsizetype twin = -1;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (codes[i] == code) return i;
+        if (twin < 0 && SameCode(codes[i], code)) twin = i;
+    }
+    return twin;
+}
 
 void SetPriceRuleData(const TPriceRuleData& data) { g_data = data; }
 
@@ -218,7 +244,7 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
 
     // The filter stays on the group afterwards: the cards walk the group's rules right after.
     FilterRulesToGroup(rules, groupId);
-    if (!rules.Locate("Zkratka", levelCode, loCaseInsensitive)) return -1;
+    if (!LocateRule(rules, levelCode)) return -1;
 
     long double levelNet = 0;
     long double levelGross = 0;
@@ -251,14 +277,14 @@ void FilterRulesToGroup(TDataSet& rules, int groupId) {
 }
 
 int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item) {
-    const QString wanted = levelCode.toUpper();
+    QStringList codes;
     for (int slot = 1; slot <= 3; ++slot) {
         // Slots are filled from the first; an empty one ends the item's list of fixed levels.
         const QString code = item.FieldByName(SlotField("CenHlad", slot))->AsString();
-        if (code.isEmpty()) return 0;
-        if (code.toUpper() == wanted) return slot;
+        if (code.isEmpty()) break;
+        codes << code;
     }
-    return 0;
+    return static_cast<int>(CodeEntry(codes, levelCode)) + 1;
 }
 
 namespace {
@@ -317,9 +343,7 @@ void LoadPriceGroups() {
     TADOQuery& query = Need(g_data.adqAgendaFree1);
     Restart(groups);
 
-    // Of codes that differ only in letter case the group stored first comes first, so that a search
-    // of the table by code finds the group LocatePriceGroup finds.
-    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka, ID");
+    Reopen(query, "SELECT * FROM CenSkup ORDER BY Zkratka");
     for (query.First(); !query.Eof(); query.Next()) {
         groups.Append();
         CopyFields(query, groups,
@@ -382,13 +406,10 @@ int LocatePriceGroup(TDataSet& groups, const QString& code) {
 }
 
 int LevelNamedBy(const std::vector<TStoredCode>& levels, const QString& code) {
-    if (code.isEmpty()) return 0;
-    int twin = 0;
-    for (const TStoredCode& level : levels) {
-        if (level.Zkratka == code) return level.Id;
-        if (twin == 0 && SameCode(level.Zkratka, code)) twin = level.Id;
-    }
-    return twin;
+    QStringList codes;
+    for (const TStoredCode& level : levels) codes << level.Zkratka;
+    const qsizetype entry = CodeEntry(codes, code);
+    return entry < 0 ? 0 : levels[static_cast<size_t>(entry)].Id;
 }
 
 void GetPriceGroupAbbrev(int groupId, bool queryOpen, QString& code) {

@@ -50,10 +50,19 @@ void SetPriceRuleData(const TPriceRuleData& data);
 // Gives the two memory tables their fields, in the order the rules and their callers expect.
 void CreatePriceRuleTables(TMemTable& mtCenSkupPol, TMemTable& mtCenSkup);
 
+// The entry among codes that a code names: the first of exactly that code, else the first that differs
+// from it only in letter case (SameCode); -1 when none, and for an empty code. An earlier version could
+// store two price levels whose codes differ only in letter case, each with its own rules, item slots
+// and customers: only the exact match tells them apart, while a code stored in another case still
+// finds its level. Every lookup of a level's rule, slot or row by its code goes through here, so that
+// an item is priced by the rule and slot its level's save writes.
+[[nodiscard]] qsizetype CodeEntry(const QStringList& codes, const QString& code);
+
 // Filters the level rules to one group. A table already filtered so is left as it is: a bulk run
 // prices every level of every item through the same few groups.
 void FilterRulesToGroup(TDataSet& rules, int groupId);
-// The fixed-level slot 1..3 of the item that carries the level, 0 when none does.
+// The fixed-level slot 1..3 of the item that carries the level (CodeEntry among the filled slots), 0
+// when none does.
 [[nodiscard]] int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item);
 
 // The ID of the price level of a code (LevelNamedBy), -1 when there is none. The list query stays
@@ -69,11 +78,11 @@ struct TStoredCode {
     int Id = 0;
     QString Zkratka;
 };
-// The level a code names among levels listed in the order they were stored: the level of exactly that
-// code, since a rule keeps the code of the level it was taken over from and the check before every
-// recalculation matches them so; else the first stored whose code differs only in letter case. So of
-// two levels whose codes differ only in letter case each keeps the rules, slots and customers of its
-// own code. 0 when none.
+// The level a code names among levels listed in the order they were stored (CodeEntry): the level of
+// exactly that code, since a rule keeps the code of the level it was taken over from and the check
+// before every recalculation matches them so; else the first stored whose code differs only in letter
+// case. So of two levels whose codes differ only in letter case each keeps the rules, slots and
+// customers of its own code. 0 when none.
 [[nodiscard]] int LevelNamedBy(const std::vector<TStoredCode>& levels, const QString& code);
 
 // Checks that every level rule names an existing price level and that a rule taken over from its

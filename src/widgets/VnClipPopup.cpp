@@ -10,11 +10,11 @@
 
 namespace {
 
-// The library's own texts, kept in Russian as it ships them.
-const QString kQueryCaption = QStringLiteral("Текст запроса");
-const QString kPropertyCaption = QStringLiteral("Настройки");
-const QString kFindCaption = QStringLiteral("Поиск");
-const QString kPrintCaption = QStringLiteral("Печать");
+// The default commands; the popup only reports them, its owner carries them out.
+const QString kQueryCaption = QStringLiteral("Text dotazu");
+const QString kPropertyCaption = QStringLiteral("Nastavení");
+const QString kFindCaption = QStringLiteral("Hledat");
+const QString kPrintCaption = QStringLiteral("Tisk");
 
 constexpr TColor kMenuFace = 0xF7F8F9;       // RGB (249, 248, 247)
 constexpr TColor kMenuHot = 0xD2BDB6;        // RGB (182, 189, 210)

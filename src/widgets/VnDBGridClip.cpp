@@ -60,11 +60,13 @@ void RegisterMenuGlyphs() {
 
 }  // namespace
 
-const QString TDBClipPopup::kSelectAllCaption = QStringLiteral("Выделить все");
-const QString TDBClipPopup::kDeselectAllCaption = QStringLiteral("Снять все отметки");
+const QString TDBClipPopup::kSelectAllCaption = QStringLiteral("Označit vše");
+const QString TDBClipPopup::kDeselectAllCaption = QStringLiteral("Zrušit všechna označení");
 
 QString BookmarksInfoText(int marks, int records) {
-    return QStringLiteral("%1/%2 %3 ").arg(marks).arg(records).arg(RecordWord(records));
+    // "Označeno: 3 záznamy z 12": the word stands after the number of marks and agrees with it; after
+    // "z" the total would want yet another case, so it stands alone.
+    return QStringLiteral("Označeno: %1 %2 z %3").arg(marks).arg(RecordWord(marks)).arg(records);
 }
 
 // ---- the menu ---------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 class TDBClipPopup : public TComboClipPopup {
     Q_OBJECT
 public:
-    // The library's own texts, kept in Russian as it ships them.
     static const QString kSelectAllCaption;
     static const QString kDeselectAllCaption;
 
@@ -44,8 +43,8 @@ private:
     bool watching_ = false;
 };
 
-// The information line of the marker menu: marks, records and the word for "record" that fits the
-// number of records.
+// The information line of the marker menu: how many of the records are marked, the word for "record"
+// taking its form from the number of marks it follows.
 QString BookmarksInfoText(int marks, int records);
 
 // Kinds of blocks: whole columns, whole rows, or both.

@@ -75,8 +75,10 @@ enum TDBGridOptionEx : uint32_t {
 };
 using TDBGridOptionsEx = uint32_t;
 
+// The indicator menu is left off: its commands are the window's to carry out, and a menu offers only
+// what works, so a window that handles them turns it on. The marker menu's commands are the grid's own.
 constexpr TDBGridOptionsEx kDefaultDBGridOptionsEx =
-    dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText | dgeIndicatorMenu | dgeShowDragImage;
+    dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText | dgeShowDragImage;
 
 // Kinds of the title menus: none open, the indicator's, the marker's and a column's.
 enum class TClipMenuKind { None = 0, Indicator = 1, Marker = 2, Column = 4 };
@@ -648,10 +650,12 @@ public:
 
     // Painting and input
 public:
-    // The library's own texts, kept in the languages it ships them in.
+    // The questions before Ctrl+Delete deletes records, as the library ships them; a read-only grid
+    // never deletes and never asks.
     static constexpr const char* kSDeleteRecordQuestion = "Delete record?";
     static constexpr const char* kSDeleteMultipleRecordsQuestion = "Delete all selected records?";
-    static constexpr const char* kSNoDataToShow = "Нет данных для просмотра";
+    // Shown in place of the rows while the grid has no column that shows data.
+    static constexpr const char* kSNoDataToShow = "Žádná data k zobrazení";
 
     int FrozenCols() const { return frozenCols_; }
     void SetFrozenCols(int value);

@@ -16,11 +16,10 @@
 
 namespace {
 
-// The library's own texts, kept in Russian as it ships them.
-const QString kRecordStem = QStringLiteral("запис");
-const QString kRecordMany = QStringLiteral("ей");
-const QString kRecordOne = QStringLiteral("ь");
-const QString kRecordFew = QStringLiteral("и");
+// "záznam" in the forms a number before it asks for.
+const QString kRecordOne = QStringLiteral("záznam");
+const QString kRecordFew = QStringLiteral("záznamy");
+const QString kRecordMany = QStringLiteral("záznamů");
 
 // Pixels of a 0x00BBGGRR colour in the order QImage keeps them (0xAARRGGBB).
 QRgb ToPixel(TColor color) { return 0xFF000000u | SwapRB(static_cast<uint32_t>(ColorToRGB(color))); }
@@ -841,14 +840,11 @@ void ProcessPaintMessages() {
 }
 
 QString RecordWord(int n) {
-    const int rest = n % 10;  // keeps the sign of n, so a negative count ends in the bare stem
-    if (rest == 0) return kRecordStem + kRecordMany;
-    if (rest >= 1 && rest <= 4) {
-        if (n > 10 && n < 20) return kRecordStem + kRecordMany;
-        return kRecordStem + (rest == 1 ? kRecordOne : kRecordFew);
-    }
-    if (rest >= 5 && rest <= 9) return kRecordStem + kRecordMany;
-    return kRecordStem;
+    // Czech takes the form from the whole number, not from its last digit: 1 záznam, 2 to 4 záznamy,
+    // 0 and from 5 on (21 and 22 too) záznamů.
+    if (n == 1) return kRecordOne;
+    if (n >= 2 && n <= 4) return kRecordFew;
+    return kRecordMany;
 }
 
 void RegisterBitmapResource(const QString& name, const QImage& image) {

@@ -208,6 +208,7 @@ int FitToScreen(TRect& rect, int width, int height, QPoint offset);
 
 int TextHeight(const QFont& font, const QString& text, QPainter* canvas = nullptr);
 void ProcessPaintMessages();
+// The word for "record" in the form that n records take after the number ("3 záznamy").
 QString RecordWord(int n);
 
 // Named bitmaps that the markup's image tags can ask for by name.

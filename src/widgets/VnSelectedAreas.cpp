@@ -14,8 +14,8 @@
 
 namespace {
 
-// Shown in an empty grouping box; the library keeps its own texts in Russian.
-const QString kGroupBoxHint = QStringLiteral("Перетащите сюда заголовок колонки для группировки");
+// Shown in an empty grouping box.
+const QString kGroupBoxHint = QStringLiteral("Přetáhněte sem záhlaví sloupce, podle něhož se má seskupit");
 
 // Draws the indicator images the grids show in their fixed cells and titles, 10 x 11 pixels on a
 // key colour that turns transparent.

@@ -1,5 +1,6 @@
 // Backup and restore from the main window's menu: a backup of the demonstration firm, a change, the
-// restore that brings the data back and ends the program, and the refusals before the window opens.
+// restore that brings the data back and ends the program, the refusals before the window opens, and
+// the parts of a restore refused to a user who lacks the right to what they would overwrite.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,9 +21,12 @@
 #include "core/DataFolder.h"
 #include "core/ExclusiveLock.h"
 #include "core/Locks.h"
+#include "core/Login.h"
 #include "core/MainData.h"
 #include "core/ProgramFixture.h"
+#include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/UsersTest.h"
 #include "core/Working.h"
 #include "exchange/ZalObnov.h"
 #include "exchange/Zalohovani.h"
@@ -60,6 +64,49 @@ protected:
     }
     bool BothConnected() const {
         return MainData().ADOConAgenda.Connected() && MainData().ADOConGlobal.Connected();
+    }
+    // Every column of every user, in the order of their rows.
+    QVariantList LoginRows() {
+        const auto rows = MainData().ADOConGlobal.OpenRowset("SELECT * FROM Login ORDER BY ID");
+        QVariantList all;
+        for (size_t r = 0; r < rows->RowCount(); ++r)
+            for (size_t c = 0; c < rows->Columns.size(); ++c) all << rows->Value(r, c);
+        return all;
+    }
+    // Logs in on the password prompt, as a start does once the table of users has rows.
+    void LogIn(const QString& password) {
+        TPromptScript prompt({password});
+        ASSERT_EQ(LoginUser(), 0);
+        ASSERT_EQ(prompt.Shown(), 1);
+    }
+    // The restore from the menu with the parts chosen on the choice window; `tries` are the choices
+    // made one after another on the same window (a refused one leaves it open). After the last one
+    // the choice window is left with "Storno" unless it closed, and the backup window with "Zpět".
+    struct TChoice {
+        bool firm;
+        bool global;
+    };
+    void RestoreFromMenu(const std::vector<TChoice>& tries) {
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) {
+                    auto* w = qobject_cast<TfrmZalohovani*>(window);
+                    w->btnOk->click();
+                    if (w->isVisible()) w->btnStorno->click();
+                })
+            .On("frmZalObnov", [&](QWidget* window) {
+                auto* choice = qobject_cast<TfrmZalObnov*>(window);
+                ASSERT_TRUE(choice->chckObnovitGlobal->isEnabled());
+                for (const TChoice& t : tries) {
+                    choice->chckObnovitAgendu->setChecked(t.firm);
+                    choice->chckObnovitGlobal->setChecked(t.global);
+                    choice->btnOk->click();
+                    if (!choice->isVisible()) return;
+                }
+                choice->btnStorno->click();
+            });
+        main_->Obnovenidatzezalohy1->trigger();
     }
 
     std::optional<TFixedClock> clock_;
@@ -292,4 +339,153 @@ TEST_F(BackupTest, ADamagedLastFirmOpensTheFirmListFromWhichTheBackupReplacesIt)
     TADOConnection restored;
     restored.Open(damaged);
     EXPECT_EQ(restored.OpenRowset("SELECT COUNT(*) FROM Nabidky")->Value(0, 0).toInt(), offers);
+}
+
+namespace {
+
+// The right as the user card captions it, which every refusal of it names.
+const QString kAdministratorRight =
+    QString::fromUtf8("administrátor (uživatel může upravovat přístupová práva)");
+
+}  // namespace
+
+// The common data hold the users with their rights: a backup made before a user lost a right, or
+// before there were users at all, would hand every right back after the restart. Only a user who may
+// edit rights restores them; whoever is refused a part is told which right it needs and that nothing
+// was restored, and the firm's database and the main database stay as they were.
+TEST_F(BackupTest, APartOfTheRestoreIsRefusedToAUserWithoutItsRightNamingTheRightAndNothingChanges) {
+    Session().BackupCommonData = true;
+    MakeBackup();
+    AddLoginUser(MainData().ADOConGlobal, 1, QString::fromUtf8("Správce"), "spravce");
+    AddLoginUser(MainData().ADOConGlobal, 2, "Referent", "referent", {{"Administrator_AR", false}});
+    AddLoginUser(MainData().ADOConGlobal, 3, QString::fromUtf8("Brigádník"), "brigadnik",
+                 {{"Administrator_AR", false}, {"NakupniCeny_AR", false}});
+    MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky");
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
+
+    const QString common = QString::fromUtf8(kGlobalRestoreRefusedText).arg(kAdministratorRight);
+    const QString purchase = QString::fromUtf8(kPurchasePricingRight);
+    struct Case {
+        const char* name;
+        const char* password;
+        bool firm;
+        bool global;
+        QStringList refusals;
+    };
+    const Case kCases[] = {
+        {"bez práva administrátora: globální databáze", "referent", false, true, {common}},
+        {"bez práva administrátora: firma i globální databáze", "referent", true, true, {common}},
+        {"bez nákupních cen: firma", "brigadnik", true, false, {purchase}},
+        {"bez obou práv: obojí v jedné zprávě", "brigadnik", true, true, {purchase, common}},
+    };
+    const QVariantList users = LoginRows();
+    ASSERT_FALSE(users.isEmpty());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogIn(c.password);
+        TScriptedDialogs dialogs;
+        // One message: each refused part, then that the restore did not happen.
+        dialogs.Expect(TExpectedDialog::Information(c.refusals.first()));
+        RestoreFromMenu({{c.firm, c.global}});
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        const TShownDialog shown = dialogs.Shown().front();
+        for (const QString& refusal : c.refusals)
+            EXPECT_TRUE(shown.text.contains(refusal)) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.endsWith("\r\r" + QString::fromUtf8(kRestoreNotDoneText)));
+        dialogs.Verify();
+        EXPECT_EQ(terminations_, 0);
+        ASSERT_TRUE(BothConnected());
+        EXPECT_EQ(LoginRows(), users);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), 0);
+    }
+}
+
+// The user refused the common data keeps the firm's database to restore (his other rights allow it),
+// and the users stay as they are; the administrator restores the common data of the same archive,
+// made before any user existed, and the users are gone again as they were then.
+TEST_F(BackupTest, TheClerkRestoresTheFirmWithoutTheCommonDataAndTheAdministratorRestoresThem) {
+    const int offers = Count("SELECT COUNT(*) FROM Nabidky");
+    ASSERT_GT(offers, 0);
+    Session().BackupCommonData = true;
+    MakeBackup();
+    AddLoginUser(MainData().ADOConGlobal, 1, QString::fromUtf8("Správce"), "spravce");
+    AddLoginUser(MainData().ADOConGlobal, 2, "Referent", "referent", {{"Administrator_AR", false}});
+    const QVariantList users = LoginRows();
+    MainData().ADOConAgenda.Execute("DELETE FROM NabPolozky");
+    MainData().ADOConAgenda.Execute("DELETE FROM Nabidky");
+
+    LogIn("referent");
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(QString::fromUtf8(kGlobalRestoreRefusedText).arg(kAdministratorRight))
+            .ExpectQuestion(QString::fromUtf8("opravdu chcete pokračovat ?"), true)
+            .ExpectInformation(QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění"));
+        RestoreFromMenu({{true, true}, {true, false}});
+        dialogs.Verify();
+    }
+    EXPECT_EQ(terminations_, 1);
+    ASSERT_TRUE(BothConnected());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Nabidky"), offers);
+    EXPECT_EQ(LoginRows(), users);
+
+    ResetProgramTermination();
+    LogIn("spravce");
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8("opravdu chcete pokračovat ?"), true)
+            .ExpectInformation(QString::fromUtf8("Dokončeno - změny se projeví až po opětovném spuštění"));
+        RestoreFromMenu({{false, true}});
+        dialogs.Verify();
+    }
+    EXPECT_EQ(terminations_, 2);
+    ASSERT_TRUE(BothConnected());
+    EXPECT_TRUE(LoginRows().isEmpty());
+}
+
+// A firm name is read from the ini file, which the user may edit by hand: one that names the main
+// database opens no firm, and the firm list's restore would write the firm's backup over the main
+// database, its users and rights with it, leaving a program that no longer starts. It is refused
+// with the file named, and the main database stays as it was.
+TEST_F(BackupTest, TheFirmsBackupIsNeverRestoredOverTheMainDatabase) {
+    MakeBackup();
+    auto mainVersion = [] {
+        return MainData().ADOConGlobal.OpenRowset("SELECT VerID FROM Verze")->Value(0, 0);
+    };
+    const QVariant version = mainVersion();
+    main_.reset();
+    data_.reset();
+    WriteIni("CONFIG", "LastDBName", "Global");
+    WriteIni("CONFIG", "RunPrgFirst", "0");
+    data_ = std::make_unique<TMainData>();
+    main_ = std::make_unique<TfrmMain>();
+    ResetProgramTermination();
+
+    ExecFirmListDialog = [&](TfrmSeznamFirem& window) {
+        window.btnObnovitZalohu->click();
+        return window.result();
+    };
+    {
+        TScriptedDialogs dialogs;
+        // The main database taken for a firm is never upgraded as one: the program holds it open.
+        dialogs.ExpectWarning(QString::fromUtf8("upravit strukturu databáze"))
+            .ExpectQuestion(QString::fromUtf8("opravdu chcete pokračovat ?"), true)
+            .ExpectError(QString::fromUtf8(
+                "Soubor Global.MDB je globální databází programu, databázi firmy do něj nelze obnovit.\r\r"
+                "Obnova ze záložní kopie nebyla provedena"))
+            .ExpectInformation(QString::fromUtf8("Nebyla vybrána žádná firma"));
+        TModalDriver driver;
+        driver
+            .On("frmZalohovani",
+                [](QWidget* window) {
+                    auto* w = qobject_cast<TfrmZalohovani*>(window);
+                    w->btnOk->click();
+                    if (w->isVisible()) w->btnStorno->click();
+                })
+            .On("frmZalObnov", [](QWidget* window) { qobject_cast<TfrmZalObnov*>(window)->btnOk->click(); });
+        EXPECT_TRUE(RunStartup());
+        dialogs.Verify();
+    }
+    EXPECT_EQ(terminations_, 0);
+    ASSERT_TRUE(MainData().ADOConGlobal.Connected());
+    EXPECT_EQ(mainVersion(), version);
 }

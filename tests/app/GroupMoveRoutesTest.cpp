@@ -170,8 +170,9 @@ std::vector<TCase> Cases() {
                                TCase{route, 2, "NAK30", "KIND"}, TCase{route, 1, "RAB", "KIND"},
                                TCase{route, 0, "VLAST", "KIND"}})
             cases.push_back(c);
-        // The group of the code as the user picked its row.
+        // The twin code of a row the user picked: either way the group its code finds prices the item.
         cases.push_back({route, 0, "", "DUP"});
+        cases.push_back({route, 0, "", "twn"});
     }
     // Out of a group by the "x" of the card and of the repricing: the item keeps what the group gave it.
     for (TRoute route : {TRoute::CardClear, TRoute::RepriceAll})
@@ -179,7 +180,7 @@ std::vector<TCase> Cases() {
              {TCase{route, 0, "NAK50", ""}, TCase{route, 1, "KIND", ""}, TCase{route, 2, "VLAST", ""}})
             cases.push_back(c);
     // A new item has nothing stored to lose, only a sale price set from the purchase price counts.
-    for (const char* to : {"KIND", "NAK50"}) cases.push_back({TRoute::CardNew, 3, "", to});
+    for (const char* to : {"KIND", "NAK50", "DUP", "twn"}) cases.push_back({TRoute::CardNew, 3, "", to});
     for (TRoute route : {TRoute::RepriceFiltered, TRoute::RepriceMarked, TRoute::Import})
         for (const TCase& c :
              {TCase{route, 1, "", "KIND"}, TCase{route, 0, "", "KIND"}, TCase{route, 1, "", "RAB"},
@@ -232,8 +233,10 @@ std::vector<TCase> Cases() {
 
 // The cells whose answer the rules give outright, which the oracle must find too: a rabat item under
 // a group of the same figures by margin, on each route the clerk meets it; the twin code picked by its
-// row on the card; a new item under a fixed margin that is not recalculated, and under a recalculation
-// that prices it from its purchase price; a rabat the item keeps unused written over; a copy's "x" that
+// row on the card, which prices nothing anew where the first stored of the code keeps the item's own
+// settings and prices it from the purchase price where that one recalculates, for a new item too; a new
+// item under a fixed margin that is not recalculated, and under a recalculation that prices it from its
+// purchase price; a rabat the item keeps unused written over; a copy's "x" that
 // gives back its own recalculation, its move to a group of the same rule on the purchase price, and to a
 // group of the other kind.
 struct TKnownCell {
@@ -241,12 +244,13 @@ struct TKnownCell {
     bool hidden;
 };
 const TKnownCell kKnownCells[] = {
-    {{TRoute::CardPick, 1, "", "KIND"}, true}, {{TRoute::RepriceAll, 1, "", "KIND"}, true},
-    {{TRoute::Import, 1, "", "KIND"}, true},   {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
-    {{TRoute::CardPick, 0, "", "DUP"}, true},  {{TRoute::CardNew, 3, "", "KIND"}, false},
-    {{TRoute::CardNew, 3, "", "NAK50"}, true}, {{TRoute::CardPick, 4, "", "NAK30"}, true},
-    {{TRoute::CardCopy, 2, "KIND", ""}, true}, {{TRoute::CardCopy, 0, "RULE1", "RULE2"}, false},
-    {{TRoute::CardCopy, 0, "", "RAB"}, true},
+    {{TRoute::CardPick, 1, "", "KIND"}, true},        {{TRoute::RepriceAll, 1, "", "KIND"}, true},
+    {{TRoute::Import, 1, "", "KIND"}, true},          {{TRoute::GroupCard, 1, "KIND", "KIND"}, true},
+    {{TRoute::CardPick, 0, "", "DUP"}, false},        {{TRoute::CardPick, 0, "", "twn"}, true},
+    {{TRoute::CardNew, 3, "", "DUP"}, false},         {{TRoute::CardNew, 3, "", "twn"}, true},
+    {{TRoute::CardNew, 3, "", "KIND"}, false},        {{TRoute::CardNew, 3, "", "NAK50"}, true},
+    {{TRoute::CardPick, 4, "", "NAK30"}, true},       {{TRoute::CardCopy, 2, "KIND", ""}, true},
+    {{TRoute::CardCopy, 0, "RULE1", "RULE2"}, false}, {{TRoute::CardCopy, 0, "", "RAB"}, true},
 };
 // The twins: the first one's items go under the second when it is deleted, and nothing changes by a
 // step on the group that prices no item or on a level whose twin the rules took over from.

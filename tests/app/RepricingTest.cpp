@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Main.h"
 #include "app/PriceListAppFixture.h"
@@ -23,10 +24,14 @@
 #include "core/UserSettings.h"
 #include "core/Working.h"
 #include "platform/data/Field.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADOQuery.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "pricelist/ItemRecalc.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/Preceneni.h"
 #include "pricelist/PriceListFixture.h"
+#include "pricelist/PriceRules.h"
 #include "pricelist/Sklady.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
@@ -43,6 +48,18 @@ protected:
         return v.isValid() ? v.toDouble() : -1;
     }
     int Count(const QString& sql) { return static_cast<int>(Number(sql)); }
+    // Every column of the statement's first row, as text.
+    std::string Row(const QString& sql) {
+        TADOQuery& q = MainData().adqAgendaFree2;
+        q.Close();
+        q.SetSQL(sql);
+        q.Open();
+        QStringList values;
+        if (!q.IsEmpty())
+            for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields()[i]->Value().toString();
+        q.Close();
+        return values.join('|').toStdString();
+    }
     static TfrmPreceneni* Wizard(QWidget* w) { return qobject_cast<TfrmPreceneni*>(w); }
 };
 
@@ -275,6 +292,108 @@ TEST_F(RepricingTest, AnInterruptedRunOverMarkedRowsLeavesItsItemsUnusableInAnOf
             Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True AND Znacka IS NOT NULL AND Rabat = 4"),
             c.flagged);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True"), c.flagged);
+    }
+}
+
+// A repricing that sets a sale price of 500 and a price group on two marked items, stopped with
+// "Přerušit" after the first, leaves that one flagged and not yet recalculated. Opened with "Opravit", its
+// card prices it as the next repricing will, by the group that takes the item's own settings ("by 30 %
+// from 80") away: a group that recalculates nothing keeps the 500, one that recalculates by 50 % gives
+// 120. The owner's card and the clerk's alike; OK stores that, and a plain recalculation keeps it.
+TEST_F(RepricingTest, AFlaggedItemsCardStoresWhatTheNextRecalculationKeeps) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    TADOConnection& con = MainData().ADOConAgenda;
+    con.Execute(
+        "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+        "VALUES "
+        "('NIC30', 'bez přepočtu', 0, 0, 0, 30, 0, 0, 0), ('NAK50', 'z nákupní', 0, 0, 1, 50, 0, 0, 0)");
+    const char* const marked[] = {"CYKY315", "CYKY325"};
+    const struct Case {
+        const char* group;
+        double net, gross;
+    } kCases[] = {{"NIC30", 500, 605}, {"NAK50", 120, 145.2}};
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.group) + (right ? ", with the right" : ", a clerk"));
+            // The run is the owner's; the card is opened by the user of the case.
+            Session().CurrentUser = owner;
+            con.Execute(
+                "UPDATE Zasoby SET Chyba = False, Znacka = NULL, NakCena = 80, Marze = 30, Prepocitat = "
+                "True, "
+                "TypHodnoty = 0, SDPH = False, Zaok = 0, SazbaDPH = 21, CenSkupina = '' WHERE Katalog IN "
+                "('CYKY315', 'CYKY325')");
+            TScriptedDialogs dialogs;
+            dialogs.ExpectInformation(QString::fromUtf8(kRepriceInterrupted) + "\r" +
+                                      QString::fromUtf8(kRepriceCount).arg(0) + "\r\r" +
+                                      QString::fromUtf8(kRepriceNotReached).arg(1) + " " +
+                                      QString::fromUtf8(kRepriceFinishAgain) + "\r\r" +
+                                      QString::fromUtf8(kRepriceUnfinished).arg(1));
+            int flagged = 0;
+            TModalDriver driver;
+            driver
+                .On("frmZasoby",
+                    [&](QWidget* window) {
+                        auto* z = static_cast<TfrmZasoby*>(window);
+                        if (z->GroupPanelShown()) z->btnSkryt->click();
+                        for (const char* code : marked)
+                            Mark(MainData().adqZasoby, z->grZasoby, "Katalog", code);
+                        z->Preceneni1->trigger();
+                        flagged = Count("SELECT ID FROM Zasoby WHERE Chyba = True");
+                        ASSERT_EQ(Count("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True"), 1);
+                        ASSERT_EQ(Number(QString("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(flagged)),
+                                  500);
+                        Session().CurrentUser.NakupniCeny_AR = right;
+                        ASSERT_TRUE(MainData().adqZasoby.Locate("ID", flagged));
+                        z->btnOpravit->click();
+                        TModalDriver::Click(window, "btnStorno");
+                    })
+                .On("frmPreceneni",
+                    [&](QWidget* window) {
+                        TfrmPreceneni* w = Wizard(window);
+                        w->chckNastavit->setChecked(true);
+                        w->btnDalsi->click();
+                        w->chckProdCena->setChecked(true);
+                        w->curProdCena->setText("500");
+                        w->chckCenSkup->setChecked(true);
+                        w->btnCenSkupVyber->click();
+                        ASSERT_EQ(w->edtCenSkup->text(), QString::fromLatin1(c.group));
+                        w->btnDalsi->click();
+                        driver.OnPump(InterruptIn(w, kRepricePhaseOne));
+                        w->btnDalsi->click();
+                    })
+                .On("frmCenSkup",
+                    [&c](QWidget* groups) {
+                        ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", QString::fromLatin1(c.group)));
+                        TModalDriver::Click(groups, "btnOK");
+                    })
+                .On("frmKartaZasoby", [&c](QWidget* w) {
+                    auto* card = static_cast<TfrmKartaZasoby*>(w);
+                    EXPECT_EQ(card->edtCenSkup->text(), QString::fromLatin1(c.group));
+                    EXPECT_DOUBLE_EQ(static_cast<double>(card->curProdCena->Value()), c.net);
+                    EXPECT_DOUBLE_EQ(static_cast<double>(card->curPrCenaDruha->Value()), c.gross);
+                    TModalDriver::Click(w, "btnOK");
+                });
+            main_->btnCenik->click();
+            driver.Verify();
+            dialogs.Verify();
+            const QString where = QString(" FROM Zasoby WHERE ID = %1").arg(flagged);
+            EXPECT_DOUBLE_EQ(Number("SELECT PrCenaBDPH" + where), c.net);
+            EXPECT_DOUBLE_EQ(Number("SELECT PrCenaSDPH" + where), c.gross);
+            EXPECT_EQ(Count("SELECT Chyba" + where), 0);
+            // A plain recalculation of the stored row, as the next repricing makes it, keeps it.
+            const QString columns = "SELECT " + TItemRecalcRun::Columns() + ", Popis, RepID" + where;
+            const std::string storedRow = Row(columns);
+            QString unused;
+            GetPriceGroupAbbrev(0, false, unused);
+            LoadPriceGroupRules(0);
+            TADOQuery rows(&con);
+            rows.SetSQL("SELECT " + TItemRecalcRun::Columns() + where);
+            rows.Open();
+            TItemRecalcRun run;
+            ASSERT_EQ(run.Recalculate(flagged, ReadItemPriceRow(rows)), 0);
+            EXPECT_EQ(Row(columns), storedRow) << "the next recalculation";
+        }
     }
 }
 

@@ -55,12 +55,27 @@ protected:
     }
 };
 
-TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefused) {
+// The list is where rights are given, so its refusal names the right a user would have to be given,
+// as the user card captions it; no window opens.
+TEST_F(UzivateleTest, WithoutTheAdministratorsRightTheListIsRefusedNamingTheRight) {
     Session().CurrentUser.Administrator_AR = false;
+    const QString refusal = QString::fromUtf8(
+        "Seznam uživatelů může otevřít jen uživatel s právem \"administrátor (uživatel může upravovat "
+        "přístupová práva)\".");
+    // A window coming up with no step for it fails the test.
+    TModalDriver noWindow;
+    {
+        TScriptedDialogs dialogs;
+        dialogs.ExpectInformation(refusal);
+        main_->Seznamuzivatelu1->trigger();
+        dialogs.Verify();
+        EXPECT_EQ(dialogs.Shown().at(0).text, refusal);
+    }
     TScriptedDialogs dialogs;
-    dialogs.ExpectInformation(kNoRightsText);
-    EXPECT_EQ(ShowUserList(TListUse::Manage), TShowResult::NotShown);
+    dialogs.ExpectInformation(refusal);
+    EXPECT_EQ(ShowUserList(TListUse::Pick), TShowResult::NotShown);
     dialogs.Verify();
+    EXPECT_FALSE(MainData().adqGlobalFree1.Active());
 }
 
 TEST_F(UzivateleTest, ListShowsTheUsersAndItsButtonsFollowTheRows) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
 #include "common/ScriptedDialogs.h"
 #include "offers/NabidkaSoucty.h"
 #include "offers/OfferFixture.h"
@@ -98,6 +102,50 @@ TEST_F(SlevaKartaTest, AChangeThatWouldLeaveTheRangeOrPassTheWholePriceIsRefused
     for (Items().First(); !Items().Eof(); Items().Next()) {
         EXPECT_DOUBLE_EQ(Items().FieldByName("Rabat")->AsFloat(), 100);
         EXPECT_DOUBLE_EQ(Items().FieldByName("ProdCena")->AsFloat(), 0);
+    }
+}
+
+// Every text the dialog builds for a kind: the noun in the case each sentence asks for, and the
+// adjective of "stávající" following the noun's gender. A VAT rate is only ever set, so its choices
+// stay hidden, worded all the same.
+TEST_F(SlevaKartaTest, TheDialogsTextsFollowTheCaseAndGenderOfTheirNoun) {
+    struct Case {
+        TBulkKind kind;
+        const char* caption;
+        const char* value;
+        const char* set;
+        const char* add;
+        const char* zero;
+    };
+    const Case kCases[] = {
+        {TBulkKind::Discount, "Hromadné nastavení slevy", "Zadejte výši slevy",
+         "slevu nastavit na položky jednotně", "slevu připočíst ke stávající slevě na položkách",
+         "vynulovat slevu na položkách"},
+        {TBulkKind::Margin, "Hromadné nastavení marže", "Zadejte výši marže",
+         "marži nastavit na položky jednotně", "marži připočíst ke stávající marži na položkách",
+         "vynulovat marži na položkách"},
+        {TBulkKind::Rabat, "Hromadné nastavení rabatu", "Zadejte výši rabatu",
+         "rabat nastavit na položky jednotně", "rabat připočíst ke stávajícímu rabatu na položkách",
+         "vynulovat rabat na položkách"},
+        {TBulkKind::VatRate, "Hromadné nastavení % sazby DPH", "Zadejte výši % sazby DPH",
+         "% sazby DPH nastavit na položky jednotně",
+         "% sazby DPH připočíst ke stávajícímu % sazby DPH na položkách",
+         "vynulovat % sazby DPH na položkách"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.caption);
+        TfrmSlevaKarta dialog(c.kind);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
+        const auto text = [&dialog](const char* name) {
+            if (auto* label = dialog.findChild<QLabel*>(name)) return label->text().toStdString();
+            auto* button = dialog.findChild<QRadioButton*>(name);
+            return button ? button->text().toStdString() : std::string();
+        };
+        EXPECT_EQ(text("lblHodnota"), c.value);
+        EXPECT_EQ(text("rbNastavit"), c.set);
+        EXPECT_EQ(text("rbPricist"), c.add);
+        EXPECT_EQ(text("rbVynulovat"), c.zero);
+        EXPECT_EQ(dialog.findChild<QGroupBox*>("rgVolba")->isHidden(), c.kind == TBulkKind::VatRate);
     }
 }
 

@@ -493,25 +493,39 @@ TEST_F(CenSkupTest, AClerkSetsNoMarginRabatOrRecalculationOnTheGroup) {
 }
 
 // A kind no choice offers, as a group may hold it from an earlier version, reads as the margin on the
-// card as it does for the recalculation: the clerk who renames the group changes nothing hidden from
-// him, is not refused, and his save leaves the rest of the group's row as it stood; the owner's card
-// still sets the kind.
-TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndTheOwner) {
+// card as it does for the recalculation, and the card stores what it shows: the clerk who renames the
+// group changes nothing that prices its items, is not refused, and leaves a group that its own check
+// and the transfer take; the owner's card still sets the kind.
+TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsStoredAsTheMarginTheCardShowsForTheClerkAndTheOwner) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
-    Exec(
-        "UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, TypHodnoty = 2, Marze = 20, Rabat = 10, SDPH = 1, "
-        "Zaok = 1");
+    const auto craft = [this] {
+        Exec(
+            "UPDATE CenSkup SET Vlastni = 0, Prepocitat = 1, TypHodnoty = 7, Marze = 20, Rabat = 10, SDPH = "
+            "1, "
+            "Zaok = 1");
+    };
+    craft();
     Exec("UPDATE Zasoby SET Prepocitat = 1, TypHodnoty = 0, Marze = 20, Rabat = 10");
-    // Everything of the group but its name, and the items whole.
-    const auto hidden = [this] {
+    // Everything of the group but its name, its kind as the recalculation reads it, and the items whole.
+    const auto pricing = [this] {
         return Column(
-                   "SELECT Zkratka || ':' || Vlastni || Prepocitat || TypHodnoty || SDPH || Zaok || ':' || "
-                   "CLng(Marze) || ':' || CLng(Rabat) FROM CenSkup") +
-               "|" +
+                   "SELECT Zkratka || ':' || Vlastni || Prepocitat || SDPH || Zaok || ':' || CLng(Marze) || "
+                   "':' || CLng(Rabat) FROM CenSkup") +
+               ":" + QString::number(int(RuleChoice(Int("SELECT TypHodnoty FROM CenSkup")))) + "|" +
                Column("SELECT Popis || Prepocitat || TypHodnoty || Marze || Rabat || CenSkupina FROM Zasoby");
     };
-    const QString before = hidden();
+    // The faults the group's stored row holds for its card's rule, which the transfer asks of it too.
+    const auto faults = [this] {
+        const std::unique_ptr<TRowset> row = Con().OpenRowset("SELECT * FROM CenSkup");
+        return PriceGroupFaults([&row](const char* column) -> QVariant {
+            for (size_t c = 0; c < row->Columns.size(); ++c)
+                if (row->Columns[c].Name == QLatin1String(column)) return row->Value(0, c);
+            return QVariant();
+        });
+    };
+    ASSERT_EQ(faults().size(), 1u);
+    const QString before = pricing();
     const auto rename = [](const char* name, bool toRabat) {
         return [name, toRabat](QWidget* w) {
             auto* card = static_cast<TfrmCenSkupDetail*>(w);
@@ -529,9 +543,11 @@ TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndT
         driver.On("frmCenSkupDetail", rename("Prodejna", false));
         EXPECT_EQ(EditPriceGroup(false), 0);
         dialogs_.Verify();
-        EXPECT_EQ(Column("SELECT Popis FROM CenSkup"), "Prodejna");
-        EXPECT_EQ(hidden(), before);
+        EXPECT_EQ(Column("SELECT Popis || ':' || TypHodnoty FROM CenSkup"), "Prodejna:0");
+        EXPECT_EQ(pricing(), before);
+        EXPECT_TRUE(faults().empty());
     }
+    craft();
     Session().CurrentUser.NakupniCeny_AR = true;
     {
         dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
@@ -540,6 +556,7 @@ TEST_F(CenSkupTest, AStoredKindNoChoiceOffersIsTheMarginOnTheCardForTheClerkAndT
         EXPECT_EQ(EditPriceGroup(false), 0);
         dialogs_.Verify();
         EXPECT_EQ(Column("SELECT Popis || ':' || TypHodnoty FROM CenSkup"), "Sklad:1");
+        EXPECT_TRUE(faults().empty());
     }
 }
 

@@ -187,6 +187,73 @@ TEST(ItemPriceCalcTest, APickedGroupMergesItsRulesOverTheLevelRows) {
     EXPECT_TRUE(calc.mtSezCenHlad.IsEmpty());
 }
 
+// Where an earlier version left two price levels whose codes differ only in letter case, a group picked
+// on the card puts each rule over the row of exactly its code, and only a rule without one over a row
+// in another letter case: neither level takes over the other's row, and a fixed level keeps its typed
+// price. The rows are then priced as the card prices them (a 10 % discount from 100 without VAT).
+TEST(ItemPriceCalcTest, APickedGroupPutsEachOfTwinRulesOverTheRowOfItsOwnCode) {
+    struct Row {
+        const char* code;
+        bool recalculated;
+        double net;
+    };
+    struct Rule {
+        const char* code;
+        bool recalculated;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Rule> rules;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"the same group again",
+         {{"vip", true, 90}, {"VIP", false, 50}},
+         {{"vip", true}, {"VIP", false}},
+         "vip=90.0000/108.9000 VIP=50.0000/60.5000"},
+        {"the rules stored in the other order",
+         {{"VIP", false, 50}, {"vip", true, 90}},
+         {{"vip", true}, {"VIP", false}},
+         "VIP=50.0000/60.5000 vip=90.0000/108.9000"},
+        {"a twin the item had no row for",
+         {{"VIP", false, 50}},
+         {{"vip", true}, {"VIP", false}},
+         "VIP=50.0000/60.5000 vip=90.0000/108.9000"},
+        {"a row in another letter case than its only rule",
+         {{"vip", false, 50}},
+         {{"VIP", false}},
+         "vip=50.0000/60.5000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TItemPriceCalc calc;
+        calc.ProdCena = 100;
+        calc.SazbaDPH = 21;
+        for (const Row& row : c.rows)
+            AddLevel(calc, row.code, row.recalculated, false, TLevelValueKind::Discount,
+                     row.recalculated ? 10 : 0, TLevelStartPrice::Sale, TZaok::None, row.net, row.net * 1.21);
+        TMemTable rules;
+        TMemTable groups;
+        CreatePriceRuleTables(rules, groups);
+        for (const Rule& rule : c.rules) {
+            rules.Append();
+            rules.FieldByName("IDCenSkup")->SetAsInteger(1);
+            rules.FieldByName("Zkratka")->SetAsString(rule.code);
+            rules.FieldByName("Prepocitat")->SetAsBoolean(rule.recalculated);
+            rules.FieldByName("Hodnota")->SetAsFloat(rule.recalculated ? 10 : 0);
+            rules.FieldByName("TypHodnoty")->SetAsInteger(int(TLevelValueKind::Discount));
+            rules.FieldByName("VychCena")->SetAsInteger(int(TLevelStartPrice::Sale));
+            rules.FieldByName("Zaok")->SetAsInteger(int(TZaok::None));
+            rules.FieldByName("SDPH")->SetAsBoolean(false);
+            rules.Post();
+        }
+        calc.MergeLevelRows(rules);
+        calc.RecalcItemPriceLevels();
+        EXPECT_EQ(Levels(calc), c.expected);
+    }
+}
+
 TEST(ItemPriceCalcTest, FixedLevelsFillTheSlotsInOrderAndEverySlotIsWritten) {
     TItemPriceCalc calc;
     calc.CenSkupina = "MAT";

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -974,6 +975,86 @@ TEST_F(KartaZasobyCardTest, AFixedLevelPriceTypedFromTheCardIsSavedInItsSlot) {
     EXPECT_EQ(Row(id, "CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1"), "AKCE|80.0000|96.8000|0");
 }
 
+// An earlier version could leave two price levels whose codes differ only in letter case, each with a
+// rule in the item's group. The card and the recalculation price each level by the rule of exactly its
+// code and take a fixed one's price from the slot of exactly its code, so the price typed for the
+// fixed level stays through the card's OK and the next recalculation; a slot stored in another letter
+// case than its only rule still prices the level.
+TEST_F(KartaZasobyCardTest, TwinLevelCodesPriceEachLevelByItsOwnRuleAndSlot) {
+    struct Rule {
+        const char* code;
+        bool recalculated;  // a discount of 10 % from the sale price, or a fixed level
+    };
+    struct Slot {
+        const char* code;
+        double net;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::vector<Slot> itemSlots;
+        const char* levels;  // the card's level rows: code=net price
+        const char* stored;  // the two first slots after OK, and after a recalculation
+    };
+    const Case kCases[] = {
+        {"a fixed level stored after its twin",
+         {{"vip", true}, {"VIP", false}},
+         {{"VIP", 50}},
+         "vip=90 VIP=50",
+         "VIP|50.0000||0.0000"},
+        {"a fixed level stored before its twin",
+         {{"VIP", false}, {"vip", true}},
+         {{"VIP", 50}},
+         "VIP=50 vip=90",
+         "VIP|50.0000||0.0000"},
+        {"two fixed twins in slots of the other order",
+         {{"vip", false}, {"VIP", false}},
+         {{"VIP", 50}, {"vip", 30}},
+         "vip=30 VIP=50",
+         "vip|30.0000|VIP|50.0000"},
+        {"a slot stored in another letter case",
+         {{"VIP", false}},
+         {{"vip", 50}},
+         "VIP=50",
+         "VIP|50.0000||0.0000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"Zasoby", "CenSkupPol", "CenSkup"}) Exec(QString("DELETE FROM ") + table);
+        const int group = AddGroup("MAT", true, false, false, 0, TZaok::None);
+        for (const Rule& rule : c.rules)
+            AddRule(group, rule.code, false, rule.recalculated ? 10 : 0, rule.recalculated);
+        const int id = AddItem("PrCenaBDPH, SazbaDPH, CenSkupina", "100, 21, 'MAT'");
+        Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+        for (size_t n = 0; n < c.itemSlots.size(); ++n)
+            Exec(QString(
+                     "UPDATE Zasoby SET CenHlad%1 = '%2', PrCenaBDPH%1 = %3, PrCenaSDPH%1 = %4 WHERE ID = %5")
+                     .arg(n + 1)
+                     .arg(c.itemSlots[n].code)
+                     .arg(c.itemSlots[n].net)
+                     .arg(c.itemSlots[n].net * 1.21)
+                     .arg(id));
+
+        TModalDriver driver;
+        driver.On("frmKartaZasoby", [&c](QWidget* w) {
+            QStringList levels;
+            TMemTable& rows = Card(w)->Calc.mtSezCenHlad;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                levels << rows.FieldByName("Zkratka")->AsString() + "=" +
+                              QString::number(rows.FieldByName("PrCenaBDPH")->AsFloat());
+            EXPECT_EQ(levels.join(' ').toStdString(), c.levels);
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        driver.Verify();
+        const QString slotColumns = "CenHlad1, PrCenaBDPH1, CenHlad2, PrCenaBDPH2";
+        EXPECT_EQ(Row(id, slotColumns), c.stored) << "after OK";
+        Exec(QString("UPDATE Zasoby SET Chyba = 1 WHERE ID = %1").arg(id));
+        EXPECT_EQ(Recalculate(id), 0);
+        EXPECT_EQ(Row(id, slotColumns), c.stored) << "after a recalculation";
+    }
+}
+
 // A clerk who may not see purchase prices adds a level to the item's group from the item card, as he
 // would to read them through it: "nákupní" is not on offer, so the level prices from the sale price.
 TEST_F(KartaZasobyCardTest, AClerksOwnLevelNeverPricesFromThePurchasePrice) {
@@ -1098,8 +1179,8 @@ TEST_F(KartaZasobyCardTest, AClerkBringsTheItemUnderNoGroupThatPricesOrOverwrite
 
 // The card weighs the whole of what a group imposes against what the item stores, the kind of its
 // recalculation as well as its figures, and the very group it applies: a firm may hold two groups
-// whose codes differ only in letter case from an earlier version, and the card applies the one picked
-// by its row, while the item's later recalculations apply the one its code finds first.
+// whose codes differ only in letter case from an earlier version, and the card applies, as the item's
+// later recalculations do, the one its code finds first, whichever row was picked.
 TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItApplies) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -1123,8 +1204,8 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
          Int("SELECT ID FROM CenSkup WHERE Zkratka = 'KIND'"), overwrites.arg("KIND")},
         {"the same kind and figures", 0, false, Int("SELECT ID FROM CenSkup WHERE Zkratka = 'KIND'"),
          QString()},
-        {"the twin code that recalculates by 50 %", 0, false, twin,
-         QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("DUP")},
+        {"the twin code that recalculates by 50 %, whose twin of own settings is stored first", 0, false,
+         twin, QString()},
         {"the twin code of own settings", 0, false, own, QString()},
         {"the twin code of own settings whose recalculating twin is stored first", 0, false, ownSecond,
          QString::fromUtf8(kMoveWouldPriceFromPurchase).arg("twin")},
@@ -1152,9 +1233,10 @@ TEST_F(KartaZasobyCardTest, TheCardWeighsTheKindItemsStoreAndTheVeryGroupItAppli
             } else {
                 EXPECT_EQ(Value("SELECT CenSkupina" + where).toString(), code);
             }
-            // The owner's pick of the twin that recalculates prices the item at 1,5 × its purchase price.
-            if (right && c.picked == twin) {
-                EXPECT_EQ(Row(id, "Prepocitat, PrCenaBDPH"), "1|27.7500");
+            // The pick of the twin that recalculates leaves the item to its own settings, as the first
+            // stored of the code does at every recalculation.
+            if (c.picked == twin) {
+                EXPECT_EQ(Row(id, "Prepocitat, PrCenaBDPH"), "0|29.0000");
             }
             Exec(QString("UPDATE Zasoby SET CenSkupina = '', TypHodnoty = %1, Marze = 25, Rabat = 20, "
                          "Prepocitat = %2, PrCenaBDPH = 29, PrCenaSDPH = 35.09 WHERE ID = %3")
@@ -1246,7 +1328,8 @@ TEST_F(KartaZasobyCardTest, ASalePriceTheRecalculationSetsIsReadOnlyForAUserWhoC
 // Where the recalculation sets the sale price and the user cannot see by what, every choice that
 // prices it and "Znovu přepočítat" price it as the next recalculation will, by the settings in effect
 // (the group's where the group takes the item's own away): what OK stores, a plain recalculation then
-// leaves as it is. A user who sees those settings keeps the card's own steps.
+// leaves as it is. A user who sees those settings keeps the card's own steps, but for a kind or rounding
+// the group imposes, which goes back for him too.
 TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalculationGives) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -1285,7 +1368,7 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
         {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown, nullptr,
          "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
         {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down, nullptr,
-         "0|0|21|96.0000|116.1600", "1|0|21|101.6472|123.0000"},
+         "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
         {"a group of the same margin that imposes s daní", byMargin20, nullptr, Qt::Key_unknown, "SDANI",
          "1|0|21|119.9933|145.2000", "1|0|21|120.0000|145.2000"},
     };
@@ -1297,9 +1380,9 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
             Session().CurrentUser.NakupniCeny_AR = right;
             const int id = AddItem(columns, c.item);
             Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'v%1' WHERE ID = %1").arg(id));
-            // Under a group that imposes its own kind, the group's comes back on the clerk's card, and he
+            // Under a group that imposes its own kind, the group's comes back on either user's card, and he
             // is told why.
-            if (!right && c.box && c.item == underNakup)
+            if (c.box && c.item == underNakup)
                 dialogs_.ExpectInformation(QString::fromUtf8(kKindAndRoundingImposed).arg("NAKUP"));
             TModalDriver driver;
             if (c.pick) {
@@ -1326,6 +1409,192 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
             EXPECT_EQ(Recalculate(id), 0);
             EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
         }
+    }
+}
+
+// An item a run left flagged (a repricing stopped with "Přerušit", an import) is shown on its card as the
+// next run would store it: by its group's settings where the group takes the item's own away, with the
+// group's level rows priced from that price, for the clerk as for the owner. OK stores that, and a plain
+// recalculation keeps it. The item's own settings say "recalculate by 30 %" from 80.
+TEST_F(KartaZasobyCardTest, AFlaggedItemsCardPricesItAsTheNextRecalculationForEveryUser) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    AddGroup("NIC30", false, false, false, 30, TZaok::None);
+    const int nakup = AddGroup("NAK50", false, false, true, 50, TZaok::None);
+    AddRule(nakup, "VIP", false, 10, true);
+    const struct Case {
+        const char* group;
+        bool recalculated;  // the group's switch, shown on the card
+        double net, gross;  // the base sale price shown and stored
+        int levels;
+        double levelNet;  // the discount level's price, where the group has one
+    } kCases[] = {
+        {"NIC30", false, 500, 605, 0, 0},
+        {"NAK50", true, 120, 145.2, 1, 108},
+    };
+    const QString everything =
+        "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, Prepocitat, TypHodnoty, Marze, Rabat, CenSkupina, "
+        "Chyba";
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(std::string(c.group) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            const int id = AddItem(
+                "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                QString("80, 30, 1, 0, 0, 21, 500, 500, '%1'").arg(c.group));
+            Exec(QString("UPDATE Zasoby SET RepID = 'f%1' WHERE ID = %1").arg(id));
+            TModalDriver driver;
+            driver.On("frmKartaZasoby", [&c](QWidget* w) {
+                TfrmKartaZasoby* card = Card(w);
+                EXPECT_EQ(card->curProdCena->Value(), FieldValue(c.net, 4));
+                EXPECT_EQ(card->curPrCenaDruha->Value(), FieldValue(c.gross, 4));
+                EXPECT_EQ(card->chckPrepocitatCenu->isChecked(), c.recalculated);
+                EXPECT_EQ(card->curMarze->Value(), c.recalculated ? 50 : 30);
+                ASSERT_EQ(card->Calc.mtSezCenHlad.RecordCount(), c.levels);
+                if (c.levels > 0) {
+                    EXPECT_DOUBLE_EQ(card->Calc.mtSezCenHlad.FieldByName("PrCenaBDPH")->AsFloat(),
+                                     c.levelNet);
+                }
+                TModalDriver::Click(w, "btnOK");
+            });
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            EXPECT_EQ(Row(id, "PrCenaBDPH, PrCenaSDPH, Chyba"),
+                      QString("%1|%2|0").arg(c.net, 0, 'f', 4).arg(c.gross, 0, 'f', 4).toStdString());
+            const std::string saved = Row(id, everything);
+            EXPECT_EQ(Recalculate(id), 0);
+            EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
+        }
+    }
+}
+
+// Under a group that takes the item's own settings away, a kind, a rounding, a recalculation switch, its
+// kind or a figure other than the group's would be written over by the next recalculation, with a price
+// typed under it read otherwise: the card keeps the group's and says so. The clerk meets only the kind and
+// the rounding; the rest are hidden from him. The price typed afterwards is stored as the group prices it,
+// and a plain recalculation keeps it.
+TEST_F(KartaZasobyCardTest, ASettingTheGroupImposesGoesBackOnTheCardWithItsReason) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    // "s daní", "na koruny", no recalculation, margin 30.
+    AddGroup("IMP", false, true, false, 30, TZaok::Crowns);
+    const QString kindAndRounding = QString::fromUtf8(kKindAndRoundingImposed).arg("IMP");
+    const QString recalculation = QString::fromUtf8(kRecalculationImposed).arg("IMP");
+    const struct Case {
+        const char* name;
+        std::function<void(TfrmKartaZasoby*)> change;
+        QString told;
+        bool clerk;  // the clerk sees the control
+    } kCases[] = {
+        {"the kind bez daně",
+         [](TfrmKartaZasoby* card) {
+             ASSERT_TRUE(FocusOn(card->cbxTypCeny));
+             QTest::keyClick(card->cbxTypCeny, Qt::Key_Up);
+         },
+         kindAndRounding, true},
+        {"no rounding",
+         [](TfrmKartaZasoby* card) {
+             ASSERT_TRUE(FocusOn(card->cbxZaokrouhleni));
+             QTest::keyClick(card->cbxZaokrouhleni, Qt::Key_Up);
+         },
+         kindAndRounding, true},
+        {"the recalculation switched on", [](TfrmKartaZasoby* card) { card->chckPrepocitatCenu->click(); },
+         recalculation, false},
+        {"the rabat kind",
+         [](TfrmKartaZasoby* card) {
+             ASSERT_TRUE(FocusOn(card->cbxTypHodnoty));
+             QTest::keyClick(card->cbxTypHodnoty, Qt::Key_Down);
+         },
+         recalculation, false},
+        {"a margin typed",
+         [](TfrmKartaZasoby* card) {
+             ASSERT_TRUE(FocusOn(card->curMarze));
+             QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(card->curMarze, "4");
+         },
+         recalculation, false},
+    };
+    const QString everything =
+        "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, Prepocitat, TypHodnoty, Marze, Rabat";
+    for (const Case& c : kCases) {
+        for (const bool right : {false, true}) {
+            if (!right && !c.clerk) continue;
+            SCOPED_TRACE(std::string(c.name) + (right ? ", with the right" : ", a clerk"));
+            Session().CurrentUser.NakupniCeny_AR = right;
+            // Stored as the group prices it: 121 with VAT, 100 without.
+            const int id = AddItem(
+                "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                "80, 30, 0, 1, 1, 21, 100, 121, 'IMP'");
+            Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'i%1' WHERE ID = %1").arg(id));
+            dialogs_.ExpectInformation(c.told);
+            TModalDriver driver;
+            driver.On("frmKartaZasoby", [&c](QWidget* w) {
+                TfrmKartaZasoby* card = Card(w);
+                c.change(card);
+                EXPECT_EQ(card->cbxTypCeny->currentIndex(), 1);
+                EXPECT_EQ(card->cbxZaokrouhleni->currentIndex(), int(TZaok::Crowns));
+                EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+                EXPECT_EQ(card->cbxTypHodnoty->currentIndex(), 0);
+                EXPECT_EQ(card->curMarze->Value(), 30);
+                EXPECT_EQ(card->curProdCena->Value(), 121);
+                ASSERT_TRUE(FocusOn(card->curProdCena));
+                QTest::keyClick(card->curProdCena, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(card->curProdCena, "122");
+                TModalDriver::Click(w, "btnOK");
+            });
+            EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+            driver.Verify();
+            dialogs_.Verify();
+            EXPECT_EQ(Row(id, everything), "1|1|21|101.0000|122.0000|0|0|30.0000|0");
+            EXPECT_EQ(Recalculate(id), 0);
+            EXPECT_EQ(Row(id, everything), "1|1|21|101.0000|122.0000|0|0|30.0000|0")
+                << "the next recalculation";
+        }
+    }
+}
+
+// Of two groups whose codes differ only in letter case the first stored prices every item of either
+// code. Picked on the card by the row of the other, the group is applied as that first one: its settings
+// and its recalculation, which locks the sale price of a user who cannot see it; the item keeps the code
+// as picked. Here the first recalculates by 30 % and the second keeps its items' own settings.
+TEST_F(KartaZasobyCardTest, ATwinCodePickedOnTheCardIsAppliedAsTheGroupItsCodeFinds) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    AddGroup("NAK30", false, false, true, 30, TZaok::None);
+    AddGroup("dup", false, false, true, 30, TZaok::None);
+    const int twin = AddGroup("DUP", true, false, false, 0, TZaok::None);
+    const QString everything =
+        "CenSkupina, SDPH, Zaok, PrCenaBDPH, PrCenaSDPH, Prepocitat, TypHodnoty, Marze, Rabat";
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "a clerk");
+        Session().CurrentUser.NakupniCeny_AR = right;
+        // Priced by the 30 % of the group it is under, its own switch off.
+        const int id =
+            AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                    "80, 30, 0, 0, 0, 21, 104, 125.84, 'NAK30'");
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 't%1' WHERE ID = %1").arg(id));
+        TModalDriver driver;
+        PickGroup(driver, twin).On("frmKartaZasoby", [right](QWidget* w) {
+            TfrmKartaZasoby* card = Card(w);
+            EXPECT_EQ(card->edtCenSkup->text(), "DUP");
+            EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
+            EXPECT_EQ(card->curProdCena->isReadOnly(), !right);
+            EXPECT_EQ(card->curProdCena->Value(), 104);
+            // The clerk's 999 goes nowhere: the recalculation sets the price.
+            if (!right) {
+                ASSERT_TRUE(FocusOn(card->curProdCena));
+                QTest::keyClick(card->curProdCena, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(card->curProdCena, "999");
+            }
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        driver.Verify();
+        dialogs_.Verify();
+        EXPECT_EQ(Row(id, everything), "DUP|0|0|104.0000|125.8400|1|0|30.0000|0");
+        EXPECT_EQ(Recalculate(id), 0);
+        EXPECT_EQ(Row(id, everything), "DUP|0|0|104.0000|125.8400|1|0|30.0000|0") << "the next recalculation";
     }
 }
 

@@ -437,6 +437,30 @@ TEST_F(LevelPriceTest, RuleIsFoundByGroupAndCodeInAnyCase) {
     EXPECT_EQ(net, 11);
 }
 
+// A group may hold rules of two levels whose codes differ only in letter case, as an earlier version
+// could leave them: a code is priced by the rule of exactly that code, else by the first of another
+// case, whichever was stored first.
+TEST_F(LevelPriceTest, TwinCodesArePricedByTheRuleOfExactlyTheirCode) {
+    // Group 1 stores the discount of 10 % first, group 2 the discount of 50 %.
+    AddRule(1, "vip", TLevelValueKind::Discount, 10, TLevelStartPrice::Purchase, TZaok::Crowns);
+    AddRule(1, "VIP", TLevelValueKind::Discount, 50, TLevelStartPrice::Purchase, TZaok::Crowns);
+    AddRule(2, "VIP", TLevelValueKind::Discount, 50, TLevelStartPrice::Purchase, TZaok::Crowns);
+    AddRule(2, "vip", TLevelValueKind::Discount, 10, TLevelStartPrice::Purchase, TZaok::Crowns);
+    struct Case {
+        int group;
+        const char* code;
+        long double net;
+    };
+    const Case kCases[] = {{1, "VIP", 50}, {1, "vip", 90}, {1, "Vip", 90},
+                           {2, "VIP", 50}, {2, "vip", 90}, {2, "Vip", 50}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.group) + " " + c.code);
+        long double net = -1, gross = -1;
+        EXPECT_EQ(CalcLevelPrice(c.group, c.code, false, 100, 0, 0, item, net, gross), 0);
+        EXPECT_EQ(net, c.net);
+    }
+}
+
 TEST_F(LevelPriceTest, FixedLevelTakesTheItemsStoredPrices) {
     AddRule(1, "AKCE", TLevelValueKind::Discount, 50, TLevelStartPrice::Sale, TZaok::Crowns, false);
     long double net = -1, gross = -1;
@@ -468,9 +492,17 @@ TEST_F(LevelPriceTest, FixedLevelSlots) {
         int expected;
     };
     const Case kCases[] = {
-        {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "a", 1}, {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "c", 3},
-        {{{"A", 0, 0}, {"", 0, 0}, {"C", 0, 0}}, "C", 0},  {{{"", 0, 0}, {"B", 0, 0}}, "B", 0},
-        {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "D", 0}, {{}, "A", 0},
+        {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "a", 1},
+        {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "c", 3},
+        {{{"A", 0, 0}, {"", 0, 0}, {"C", 0, 0}}, "C", 0},
+        {{{"", 0, 0}, {"B", 0, 0}}, "B", 0},
+        {{{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}}, "D", 0},
+        {{}, "A", 0},
+        // Two levels whose codes differ only in letter case: the slot of exactly the code, else the
+        // first in another case.
+        {{{"vip", 0, 0}, {"VIP", 0, 0}}, "VIP", 2},
+        {{{"VIP", 0, 0}, {"vip", 0, 0}}, "vip", 2},
+        {{{"VIP", 0, 0}, {"vip", 0, 0}}, "Vip", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.code);
@@ -744,8 +776,10 @@ TEST_F(PriceGroupDbTest, TwinCodesFindOneGroupAndOneLevel) {
     EXPECT_EQ(adqCenSkup.FieldByName("ID")->AsInteger(), first);
     EXPECT_EQ(LocatePriceGroup(adqCenSkup, "DU"), 0);
     EXPECT_EQ(LocatePriceGroup(adqCenSkup, ""), 0);
+    // The price list's print finds the group of an item's code among the groups it loaded as the rest.
     LoadPriceGroups();
-    EXPECT_EQ(Column(mtCenSkup, "ID"), QStringList({QString::number(first), QString::number(second)}));
+    EXPECT_EQ(LocatePriceGroup(mtCenSkup, "DUP"), first);
+    EXPECT_TRUE(mtCenSkup.Locate("ID", second));
 
     Level lower = kVip;
     lower.code = "vip";

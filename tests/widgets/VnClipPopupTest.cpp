@@ -170,8 +170,8 @@ TEST_F(ClipPopupTest, DefaultItemsAreTheFourCommandsInAList) {
     EXPECT_EQ(popup->ViewStyle(), TVnClipViewStyle::List);
     ASSERT_EQ(popup->ItemCount(), 4);
     const char* names[] = {"#Query", "#Property", "#Find", "#Print"};
-    const QString captions[] = {QStringLiteral("Текст запроса"), QStringLiteral("Настройки"),
-                                QStringLiteral("Поиск"), QStringLiteral("Печать")};
+    const QString captions[] = {QStringLiteral("Text dotazu"), QString::fromUtf8("Nastavení"),
+                                QStringLiteral("Hledat"), QStringLiteral("Tisk")};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(popup->Items(i)->Name(), QLatin1String(names[i]));
@@ -300,12 +300,12 @@ TEST_F(ClipPopupTest, PictureOfAMarkerLikeMenu) {
     popup->Clear();
     popup->SetViewStyle(TVnClipViewStyle::List);
     popup->AddItem(QStringLiteral("#SelectAll"), QStringLiteral("VN_TEST_ALL"), 0, 0,
-                   QStringLiteral("Выделить все"));
+                   QString::fromUtf8("Označit vše"));
     popup->AddItem(QStringLiteral("#DeselectAll"), QStringLiteral("VN_TEST_NONE"), 1, 0,
-                   QStringLiteral("Снять все отметки"));
+                   QString::fromUtf8("Zrušit všechna označení"));
     popup->AddItem(QStringLiteral("#SepLine"), QString(), -1, 0, QStringLiteral("-"));
     TVnAssistButton* info = popup->AddItem(QStringLiteral("#BookmarsInfo"), QString(), 1, 0,
-                                           QStringLiteral("3/12 %1 ").arg(RecordWord(12)));
+                                           QString::fromUtf8("Označeno: 3 %1 z 12").arg(RecordWord(3)));
     info->SetLayout(TVnButtonLayout::GlyphRight);
     info->SetEnabled(false);
     popup->EndUpdate();

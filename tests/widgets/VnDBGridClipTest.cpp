@@ -80,8 +80,7 @@ TEST_F(MarkerMenuTest, MarkerTitleOpensTheMenuUnderItWithTheMarkCount) {
     TVnAssistButton* info = menu()->InfoItem();
     ASSERT_EQ(info, menu()->Items(3));
     EXPECT_FALSE(info->Enabled());
-    EXPECT_EQ(info->Caption(), QStringLiteral("3/12 ") + RecordWord(12) + QStringLiteral(" "));
-    EXPECT_TRUE(info->Caption().endsWith(QStringLiteral("ей ")));
+    EXPECT_EQ(info->Caption(), QString::fromUtf8("Označeno: 3 záznamy z 12"));
 
     // It hangs from the marker title's bottom edge, one pixel up over its line, in list view.
     EXPECT_EQ(menu()->ViewStyle(), TVnClipViewStyle::List);
@@ -108,7 +107,7 @@ TEST_F(MarkerMenuTest, ItemsMarkAllAndRemoveAllAndCloseTheMenu) {
     // The count follows the marks the next time the menu opens.
     ClickMarkerTitle();
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(menu()->InfoItem()->Caption().startsWith(QStringLiteral("12/12 ")));
+    EXPECT_EQ(menu()->InfoItem()->Caption(), QString::fromUtf8("Označeno: 12 záznamů z 12"));
 
     bookmarksChanged = 0;
     ClickItem(menu(), QStringLiteral("#DeselectAll"));
@@ -235,7 +234,37 @@ TEST_F(MarkerMenuTest, ClipClickHandlerPlacesAndMayKeepTheMenuClosed) {
     EXPECT_TRUE(menu()->Shadow().ShadowVisible());
 }
 
+// Dark pixels of a title cell, inside its frame: the image of a menu's button, when one is drawn.
+int DarkPixels(TVnDBGrid* grid, const TRect& cell) {
+    const QImage look = grid->viewport()->grab(cell.Inflated(-2, -2).ToQRect()).toImage();
+    int dark = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x)
+            if (qGray(look.pixel(x, y)) < 60) ++dark;
+    return dark;
+}
+
+TEST_F(MarkerMenuTest, TheIndicatorTitleOffersNoMenuUnlessAWindowTurnsItOn) {
+    // Its commands are the window's to carry out, and a grid as it is made has no window that does:
+    // its title shows no button and a click there opens nothing.
+    EXPECT_FALSE(grid->OptionsEx() & dgeIndicatorMenu);
+    EXPECT_TRUE(grid->OptionsEx() & dgeMarkerMenu);
+    EXPECT_EQ(DarkPixels(grid, grid->CellRect(0, 0)), 0);
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
+    QApplication::processEvents();
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(menu()->isVisible());
+    EXPECT_EQ(menu()->Kind(), TClipMenuKind::None);
+    EXPECT_TRUE(clipItems.isEmpty());
+
+    // Turned on, the button is there.
+    grid->SetOptionsEx(grid->OptionsEx() | dgeIndicatorMenu);
+    QApplication::processEvents();
+    EXPECT_GT(DarkPixels(grid, grid->CellRect(0, 0)), 0);
+}
+
 TEST_F(MarkerMenuTest, IndicatorMenuOffersItsCommandsAndOnlyReportsThem) {
+    grid->SetOptionsEx(grid->OptionsEx() | dgeIndicatorMenu);
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
     QApplication::processEvents();
     ASSERT_TRUE(Open());
@@ -247,6 +276,7 @@ TEST_F(MarkerMenuTest, IndicatorMenuOffersItsCommandsAndOnlyReportsThem) {
         EXPECT_TRUE(menu()->Items(i)->Enabled());
     }
     EXPECT_EQ(names, QStringList({"#Query", "#Property", "#Find", "#Print"}));
+    EXPECT_EQ(menu()->Items(3)->Caption(), QStringLiteral("Tisk"));
 
     // The marker title's button closes the indicator menu and opens its own.
     ClickMarkerTitle();
@@ -379,16 +409,21 @@ TEST_F(MarkerMenuTest, PictureOfTheOpenMarkerMenu) {
 
 // ---- the count's plural ------------------------------------------------------------------------------
 
-TEST(BookmarksInfoText, WordForRecordFollowsTheNumberOfRecords) {
+TEST(BookmarksInfoText, TheWordForRecordFollowsTheNumberOfMarks) {
     struct Case {
-        int records;
-        const char* ending;
+        int marks, records;
+        const char* text;
     };
-    const Case kCases[] = {{1, "ь"}, {2, "и"}, {5, "ей"}, {11, "ей"}, {21, "ь"}, {22, "и"}};
+    const Case kCases[] = {
+        {0, 12, "Označeno: 0 záznamů z 12"},   {1, 12, "Označeno: 1 záznam z 12"},
+        {2, 2, "Označeno: 2 záznamy z 2"},     {3, 12, "Označeno: 3 záznamy z 12"},
+        {4, 5, "Označeno: 4 záznamy z 5"},     {5, 12, "Označeno: 5 záznamů z 12"},
+        {11, 30, "Označeno: 11 záznamů z 30"}, {21, 30, "Označeno: 21 záznamů z 30"},
+        {22, 30, "Označeno: 22 záznamů z 30"}, {1, 1, "Označeno: 1 záznam z 1"},
+    };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.records);
-        EXPECT_EQ(BookmarksInfoText(4, c.records),
-                  QStringLiteral("4/%1 запис%2 ").arg(c.records).arg(QString::fromUtf8(c.ending)));
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(BookmarksInfoText(c.marks, c.records), QString::fromUtf8(c.text));
     }
 }
 

@@ -9,13 +9,14 @@
 
 namespace {
 
-TEST(RecordWord, RussianPluralOfRecord) {
+TEST(RecordWord, CzechFormOfRecordForTheNumberBeforeIt) {
     struct Case {
         int n;
         const char* word;
     };
-    const Case cases[] = {{0, "записей"}, {1, "запись"},  {2, "записи"},   {5, "записей"},  {11, "записей"},
-                          {21, "запись"}, {22, "записи"}, {111, "запись"}, {14, "записей"}, {-3, "запис"}};
+    const Case cases[] = {{0, "záznamů"},  {1, "záznam"},   {2, "záznamy"},  {3, "záznamy"},
+                          {4, "záznamy"},  {5, "záznamů"},  {11, "záznamů"}, {12, "záznamů"},
+                          {21, "záznamů"}, {22, "záznamů"}, {101, "záznamů"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(RecordWord(c.n), QString::fromUtf8(c.word));
