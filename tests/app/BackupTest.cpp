@@ -53,6 +53,13 @@ protected:
         ProgramFixture::TearDown();
     }
     int Count(const QString& sql) { return MainData().ADOConAgenda.OpenRowset(sql)->Value(0, 0).toInt(); }
+    // The backup window's OK on the archive it lists first; a restore refused in the choice that
+    // follows leaves the window open, and the user then closes it.
+    static void RestoreChosenArchive(QWidget* window) {
+        auto* w = qobject_cast<TfrmZalohovani*>(window);
+        w->btnOk->click();
+        if (w->isVisible()) w->btnStorno->click();
+    }
     // A backup of the firm made from the menu as it stands, to the standard folder.
     void MakeBackup() {
         TScriptedDialogs dialogs;
@@ -88,24 +95,17 @@ protected:
     };
     void RestoreFromMenu(const std::vector<TChoice>& tries) {
         TModalDriver driver;
-        driver
-            .On("frmZalohovani",
-                [](QWidget* window) {
-                    auto* w = qobject_cast<TfrmZalohovani*>(window);
-                    w->btnOk->click();
-                    if (w->isVisible()) w->btnStorno->click();
-                })
-            .On("frmZalObnov", [&](QWidget* window) {
-                auto* choice = qobject_cast<TfrmZalObnov*>(window);
-                ASSERT_TRUE(choice->chckObnovitGlobal->isEnabled());
-                for (const TChoice& t : tries) {
-                    choice->chckObnovitAgendu->setChecked(t.firm);
-                    choice->chckObnovitGlobal->setChecked(t.global);
-                    choice->btnOk->click();
-                    if (!choice->isVisible()) return;
-                }
-                choice->btnStorno->click();
-            });
+        driver.On("frmZalohovani", RestoreChosenArchive).On("frmZalObnov", [&](QWidget* window) {
+            auto* choice = qobject_cast<TfrmZalObnov*>(window);
+            ASSERT_TRUE(choice->chckObnovitGlobal->isEnabled());
+            for (const TChoice& t : tries) {
+                choice->chckObnovitAgendu->setChecked(t.firm);
+                choice->chckObnovitGlobal->setChecked(t.global);
+                choice->btnOk->click();
+                if (!choice->isVisible()) return;
+            }
+            choice->btnStorno->click();
+        });
         main_->Obnovenidatzezalohy1->trigger();
     }
 
@@ -474,14 +474,9 @@ TEST_F(BackupTest, TheFirmsBackupIsNeverRestoredOverTheMainDatabase) {
                 "Obnova ze záložní kopie nebyla provedena"))
             .ExpectInformation(QString::fromUtf8("Nebyla vybrána žádná firma"));
         TModalDriver driver;
-        driver
-            .On("frmZalohovani",
-                [](QWidget* window) {
-                    auto* w = qobject_cast<TfrmZalohovani*>(window);
-                    w->btnOk->click();
-                    if (w->isVisible()) w->btnStorno->click();
-                })
-            .On("frmZalObnov", [](QWidget* window) { qobject_cast<TfrmZalObnov*>(window)->btnOk->click(); });
+        driver.On("frmZalohovani", RestoreChosenArchive).On("frmZalObnov", [](QWidget* window) {
+            qobject_cast<TfrmZalObnov*>(window)->btnOk->click();
+        });
         EXPECT_TRUE(RunStartup());
         dialogs.Verify();
     }
