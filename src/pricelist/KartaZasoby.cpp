@@ -533,6 +533,12 @@ std::optional<TGroupImposed> TfrmKartaZasoby::ImposedByGroup() {
     return static_cast<const TGroupImposed&>(group.Pricing);
 }
 
+void TfrmKartaZasoby::TellImposed(const char* text) const {
+    const QString why = QString::fromUtf8(text).arg(Calc.CenSkupina);
+    const QString popis = edtPopis->text().trimmed();
+    ShowInformation(popis.isEmpty() ? why : QString::fromUtf8(kPricingItemRefused).arg(popis, why));
+}
+
 void TfrmKartaZasoby::UpdateSalePriceLock() {
     const bool locked = !PurchasePricesShown() && SalePriceRecalculated(OwnPricing(), ItemGroup());
     curProdCena->setReadOnly(locked);
@@ -596,7 +602,7 @@ void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
         ShowPrices(back > 0 ? nullptr : source);
         RecalcItemPriceLevels();
     }
-    if (back > 0) ShowInformation(QString::fromUtf8(kRecalculationImposed).arg(Calc.CenSkupina));
+    if (back > 0) TellImposed(kRecalculationImposed);
 }
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
@@ -627,8 +633,7 @@ void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
         }
     }
     // The choice went back to the group's, and the user is told so rather than finding it changed.
-    if (Calc.SDPH != sdph || Calc.Zaok != zaok)
-        ShowInformation(QString::fromUtf8(kKindAndRoundingImposed).arg(Calc.CenSkupina));
+    if (Calc.SDPH != sdph || Calc.Zaok != zaok) TellImposed(kKindAndRoundingImposed);
 }
 
 void TfrmKartaZasoby::RecalcItemPrices(TRecalcKind kind) {

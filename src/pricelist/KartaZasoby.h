@@ -232,6 +232,9 @@ private:
     const TGroupState& ItemGroup();
     // What the card's group imposes where it takes the item's own settings away; none where it does not.
     std::optional<TGroupImposed> ImposedByGroup();
+    // Tells the user that a setting he changed went back to his group's (text names the group as %1),
+    // naming the item as every refusal of a pricing change does, once it has a description.
+    void TellImposed(const char* text) const;
     // Where the recalculation sets the sale price and the user cannot see that it does (its switch,
     // kind and figures are hidden from him), the sale price is read-only and says why: a price he
     // typed would be undone unseen by the next recalculation.
