@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/CommonUtils.h"
@@ -46,6 +47,13 @@ const char* const kNote =
 // What a cell gives beside its text: the grid writes it 3 px from either edge, and a cut shows soon
 // after that.
 constexpr int kCellPadding = 8;
+
+// The place of the column's field among the amounts; -1 for a column of another field.
+int AmountOf(const TColumn* column) {
+    for (size_t f = 0; f < std::size(kAmountFields); ++f)
+        if (column->FieldName() == kAmountFields[f]) return static_cast<int>(f);
+    return -1;
+}
 
 bool MarksItem(const QString& identifiers, const QString& code) {
     return identifiers.toUpper().contains("_" + code.toUpper() + "_");
@@ -238,14 +246,14 @@ void TfrmRozpisIdentif::UpdateFooter() {
     computingFooter_ = true;
     grRozpisIdentif->Footer().SetVisible(chckSouctovat->isChecked());
     if (chckSouctovat->isChecked()) {
-        double sums[4] = {0, 0, 0, 0};
+        double sums[std::size(kAmountFields)] = {};
         TBookmarkList& marks = grRozpisIdentif->MarkedRows();
         if (marks.MarkCount() > 0) {
             const TBookmark here = mtRozpisIdentif.GetBookmark();
             mtRozpisIdentif.DisableControls();
             for (int i = 0; i < marks.MarkCount(); ++i) {
                 mtRozpisIdentif.GotoBookmark(marks.MarkAt(i));
-                for (int f = 0; f < 4; ++f)
+                for (size_t f = 0; f < std::size(kAmountFields); ++f)
                     sums[f] += mtRozpisIdentif.FieldByName(kAmountFields[f])->AsFloat();
             }
             mtRozpisIdentif.GotoBookmark(here);
@@ -253,9 +261,8 @@ void TfrmRozpisIdentif::UpdateFooter() {
         }
         for (int i = 0; i < grRozpisIdentif->Columns().Count(); ++i) {
             TColumn* column = grRozpisIdentif->Columns().ColumnAt(i);
-            for (int f = 0; f < 4; ++f)
-                if (column->FieldName() == kAmountFields[f])
-                    column->FooterPanel()->SetText(MarkedSumFooterText(sums[f]));
+            if (const int f = AmountOf(column); f >= 0)
+                column->FooterPanel()->SetText(MarkedSumFooterText(sums[f]));
         }
     }
     grRozpisIdentif->viewport()->update();
@@ -270,7 +277,7 @@ void TfrmRozpisIdentif::FitColumnsToTexts() {
         widest[i] = QFontMetrics(column->Title()->Font()).horizontalAdvance(column->Title()->Caption());
     }
     // The footer sums what is marked, at most every row.
-    double sums[4] = {0, 0, 0, 0};
+    double sums[std::size(kAmountFields)] = {};
     if (!mtRozpisIdentif.IsEmpty()) {
         const TBookmark here = mtRozpisIdentif.GetBookmark();
         mtRozpisIdentif.DisableControls();
@@ -281,18 +288,17 @@ void TfrmRozpisIdentif::FitColumnsToTexts() {
                     widest[i],
                     QFontMetrics(column->Font()).horizontalAdvance(grRozpisIdentif->GetCellText(column)));
             }
-            for (int f = 0; f < 4; ++f) sums[f] += mtRozpisIdentif.FieldByName(kAmountFields[f])->AsFloat();
+            for (size_t f = 0; f < std::size(kAmountFields); ++f)
+                sums[f] += mtRozpisIdentif.FieldByName(kAmountFields[f])->AsFloat();
         }
         mtRozpisIdentif.GotoBookmark(here);
         mtRozpisIdentif.EnableControls();
     }
     for (int i = 0; i < columns.Count(); ++i) {
-        TColumn* column = columns.ColumnAt(i);
-        for (int f = 0; f < 4; ++f)
-            if (column->FieldName() == kAmountFields[f])
-                widest[i] = std::max(
-                    widest[i],
-                    QFontMetrics(grRozpisIdentif->font()).horizontalAdvance(MarkedSumFooterText(sums[f])));
+        if (const int f = AmountOf(columns.ColumnAt(i)); f >= 0)
+            widest[i] = std::max(
+                widest[i],
+                QFontMetrics(grRozpisIdentif->font()).horizontalAdvance(MarkedSumFooterText(sums[f])));
     }
     for (int i = 0; i < columns.Count(); ++i) {
         TColumn* column = columns.ColumnAt(i);

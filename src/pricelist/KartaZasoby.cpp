@@ -1238,23 +1238,28 @@ int EditPriceListItem(bool add, bool silent, TDataSet& items, bool copy) {
         card.Calc.LoadPrices(items);
         if (!card.SelectVatRate(card.Calc.SazbaDPH)) ShowWarning(QString::fromUtf8(kItemVatRateChanged));
 
-        TADOQuery& groups = MainData().adqCenSkup;
-        groups.Close();
-        groups.SetSQL("SELECT * FROM CenSkup");
-        groups.Open();
-        const int groupId = LocatePriceGroup(groups, items.FieldByName("CenSkupina")->AsString());
-        if (groupId != 0) {
-            // The item keeps its code as it is written, as the recalculation keeps it.
-            card.Calc.CenSkupina = items.FieldByName("CenSkupina")->AsString();
-            card.Calc.CenSkupinaId = groupId;
-            LoadPriceGroupRules(groupId);
-            card.Calc.BuildLevelRows(*PriceRuleData().mtCenSkupPol, items);
+        if (card.Calc.Chyba) {
+            // A row a run left flagged is shown as the next run would store it, by the settings in
+            // effect (its group's where the group takes the item's own away), with the run's level rows:
+            // OK then stores what a run keeps.
+            card.TakeRecalculation(ReadItemPriceRow(items));
+        } else {
+            TADOQuery& groups = MainData().adqCenSkup;
+            groups.Close();
+            groups.SetSQL("SELECT * FROM CenSkup");
+            groups.Open();
+            const int groupId = LocatePriceGroup(groups, items.FieldByName("CenSkupina")->AsString());
+            if (groupId != 0) {
+                // The item keeps its code as it is written, as the recalculation keeps it.
+                card.Calc.CenSkupina = items.FieldByName("CenSkupina")->AsString();
+                card.Calc.CenSkupinaId = groupId;
+                LoadPriceGroupRules(groupId);
+                card.Calc.BuildLevelRows(*PriceRuleData().mtCenSkupPol, items);
+            }
         }
-        groups.Close();
+        // The card keeps neither list open: a run reads them anew.
+        MainData().adqCenSkup.Close();
         PriceRuleData().mtCenSkupPol->Close();
-        // A row a run left flagged is shown as the next run would store it, by the settings in effect
-        // (its group's where the group takes the item's own away): OK then stores what a run keeps.
-        if (card.Calc.Chyba) card.TakeRecalculation(ReadItemPriceRow(items));
     }
 
     working.Hide();

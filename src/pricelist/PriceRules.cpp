@@ -170,20 +170,13 @@ T& Need(T* component) {
 
 QString SlotField(const char* name, int slot) { return QString::fromLatin1(name) + QString::number(slot); }
 
-// Puts the rules, filtered to one group, on the rule of the level a code names (CodeEntry); false, the
-// rules left where they stood, when the group has none.
+// Puts the rules, filtered to one group, on the rule of the level a code names, as CodeEntry finds it:
+// exactly that code first, else the first that differs from it only in letter case. False, the rules
+// left where they stood, when no rule of the group names it. Asked for every level of every item a print
+// prices.
 bool LocateRule(TDataSet& rules, const QString& levelCode) {
-    QStringList codes;
-    std::vector<TBookmark> marks;
-    const TField* zkratka = rules.FieldByName("Zkratka");
-    for (rules.First(); !rules.Eof(); rules.Next()) {
-        codes << zkratka->AsString();
-        marks.push_back(rules.GetBookmark());
-    }
-    const qsizetype entry = CodeEntry(codes, levelCode);
-    if (entry < 0) return false;
-    rules.GotoBookmark(marks[static_cast<size_t>(entry)]);
-    return true;
+    return !levelCode.isEmpty() &&
+           (rules.Locate("Zkratka", levelCode) || rules.Locate("Zkratka", levelCode, loCaseInsensitive));
 }
 
 }  // namespace

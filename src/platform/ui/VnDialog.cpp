@@ -63,9 +63,14 @@ bool IsButtonRow(QLayoutItem* item) {
     return buttons;
 }
 
-// Scrolls the content only as far as it must for the field to stand whole in view: one clicked while
-// it shows whole stays under the mouse. The scroll area's own way keeps only a line entry's cursor in
-// view, which may leave the top of its frame out.
+// Whether the field is one of the scrolled content's.
+bool InContent(const QScrollArea* area, const QWidget* field) {
+    return field && area && area->widget() && area->widget()->isAncestorOf(field);
+}
+
+// Scrolls the content only as far as it must for one of its fields to stand whole in view: one clicked
+// while it shows whole stays under the mouse. The scroll area's own way keeps only a line entry's cursor
+// in view, which may leave the top of its frame out.
 void ScrollToField(QScrollArea* area, QWidget* field) {
     const QRect at(field->mapTo(area->widget(), QPoint()), field->size());
     const int halfWidth = at.width() - at.width() / 2;
@@ -129,7 +134,7 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
     // by itself, a click on a field half in view or the window's own move of the focus (to the field a
     // refusal names) does not.
     QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
-        if (now && area->widget() && area->widget()->isAncestorOf(now)) ScrollToField(area, now);
+        if (InContent(area, now)) ScrollToField(area, now);
     });
     // As wide as the content where the room allows, so that only its height scrolls.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
@@ -144,7 +149,7 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
 void ShowFocusedField(QDialog* dialog) {
     QWidget* focused = dialog->focusWidget();
     auto* area = dialog->findChild<QScrollArea*>("sbObsah", Qt::FindDirectChildrenOnly);
-    if (!focused || !area || !area->widget() || !area->widget()->isAncestorOf(focused)) return;
+    if (!InContent(area, focused)) return;
     // The content is laid out at the window's size and with what its showing changed first, or the
     // field would be placed where it stood before.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
