@@ -39,10 +39,12 @@ QString FieldAs<QString>(const TField& field) {
     return field.AsString();
 }
 
+// A column's value is made by the variant's own constructor of its type: every item of a run passes
+// through here, and the generic way by the type's meta-type costs several times as much.
 template <auto Member>
 TItemPriceColumn Column(const char* name, bool read) {
     using T = std::remove_cvref_t<decltype(std::declval<TItemPriceRow&>().*Member)>;
-    return {name, read, [](const TItemPriceRow& row) { return QVariant::fromValue(row.*Member); },
+    return {name, read, [](const TItemPriceRow& row) { return QVariant(row.*Member); },
             [](TItemPriceRow& row, const TField& field) { row.*Member = FieldAs<T>(field); }};
 }
 
@@ -50,7 +52,7 @@ TItemPriceColumn Column(const char* name, bool read) {
 template <auto Member, int Slot>
 TItemPriceColumn SlotColumn(const char* name, bool read) {
     using T = std::remove_cvref_t<decltype((std::declval<TItemPriceRow&>().*Member)[0])>;
-    return {name, read, [](const TItemPriceRow& row) { return QVariant::fromValue((row.*Member)[Slot]); },
+    return {name, read, [](const TItemPriceRow& row) { return QVariant((row.*Member)[Slot]); },
             [](TItemPriceRow& row, const TField& field) { (row.*Member)[Slot] = FieldAs<T>(field); }};
 }
 

@@ -1,5 +1,6 @@
 #include "pricelist/KartaZasobyCena.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/data/Field.h"
@@ -399,15 +400,15 @@ int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
 std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel>& rules,
                                                     const TItemPriceRow& item) const {
     std::vector<TItemLevel> levels = rules;
-    QStringList codes;
-    for (const TItemLevel& rule : rules) codes << rule.Zkratka;
     const long double rate = item.SazbaDPH;
     for (TItemLevel& level : levels) {
         level.PrCenaSDPH = level.PrCenaBDPH = 0;
-        // A level is priced by the rule its code names, as CalcLevelPrice finds it.
-        const qsizetype entry = CodeEntry(codes, level.Zkratka);
-        if (entry < 0) continue;
-        const TItemLevel* rule = &rules[static_cast<size_t>(entry)];
+        if (level.Zkratka.isEmpty()) continue;
+        // A level is priced by the rule its code names, as CalcLevelPrice finds it (CodeEntry): each level
+        // is a rule's, so that is the first rule of exactly its code, its own unless the group repeats
+        // it. Asked for every level of every item a run recalculates.
+        const TItemLevel* rule = &*std::find_if(
+            rules.begin(), rules.end(), [&level](const TItemLevel& r) { return r.Zkratka == level.Zkratka; });
         long double net = 0;
         long double gross = 0;
         if (!rule->Prepocitat) {
