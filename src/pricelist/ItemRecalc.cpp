@@ -14,7 +14,6 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/Dialogs.h"
-#include "pricelist/KartaZasoby.h"
 #include "pricelist/PriceRules.h"
 
 namespace {

@@ -4,7 +4,8 @@
 // the bulk runs (TItemRecalcRun in PriceListApi.h, for a repricing and an import), the silent mode of
 // the item card, and the card of an item left flagged, which shows what the next run would store. The
 // item's price columns are named here once, for the reading of a stored row, the run's save and the
-// card's. It never shows a window; a run writes only the prices of the items it is given.
+// card's. A run writes only the prices of the items it is given; the one window it shows is the error
+// of an item's row that its save could not write (kItemSaveFailed).
 
 #include <QVariant>
 #include <span>
@@ -45,3 +46,7 @@ struct TRecalculatedItem {
 // The recalculation of one row as a run would make it, reading only the group its code finds and
 // that group's rules: for a card, which asks it again at every change it makes.
 TRecalculatedItem RecalculatedItem(const TItemPriceRow& stored);
+
+// An item's row that a save (the run's, the item card's) could not write.
+inline constexpr const char* kItemSaveFailed =
+    "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.";

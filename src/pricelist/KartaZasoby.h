@@ -273,8 +273,6 @@ inline constexpr const char* kRecalculationImposed =
 inline constexpr const char* kItemDescriptionMissing = "Musíte vyplnit popis položky.";
 inline constexpr const char* kItemVatRateChanged =
     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!";
-inline constexpr const char* kItemSaveFailed =
-    "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.";
 inline constexpr const char* kItemNewNotFound = "Chyba: nelze nalézt nově vložený záznam v \"Zasoby\"!";
 // A new item's sheet or group that another station deleted (or moved) while the card was open.
 inline constexpr const char* kItemSheetGone =

@@ -407,8 +407,11 @@ std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel
         // A level is priced by the rule its code names, as CalcLevelPrice finds it (CodeEntry): each level
         // is a rule's, so that is the first rule of exactly its code, its own unless the group repeats
         // it. Asked for every level of every item a run recalculates.
-        const TItemLevel* rule = &*std::find_if(
-            rules.begin(), rules.end(), [&level](const TItemLevel& r) { return r.Zkratka == level.Zkratka; });
+        const auto found = std::find_if(rules.begin(), rules.end(),
+                                        [&level](const TItemLevel& r) { return r.Zkratka == level.Zkratka; });
+        // The level is a copy of a rule, so one is always found; were none, the level's own copy is that
+        // rule, and never the end of the list.
+        const TItemLevel* rule = found != rules.end() ? &*found : &level;
         long double net = 0;
         long double gross = 0;
         if (!rule->Prepocitat) {

@@ -31,6 +31,7 @@
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHladDetail.h"
 #include "pricelist/CenaCenHlad.h"
+#include "pricelist/ItemRecalc.h"
 #include "pricelist/KartaZasoby.h"
 #include "pricelist/PriceListApi.h"
 #include "pricelist/PriceRules.h"
