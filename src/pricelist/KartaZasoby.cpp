@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -395,6 +396,9 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : TFormDialog(parent) {
     // The card recalculates at every key, as the user types; a number refused when he leaves the
     // field takes back everything computed from it (the sale price, the levels), not only its text.
     for (TCurrencyEdit* field : {curNakCena, curProdCena, curMarze, curRabat}) typing_.Watch(this, field);
+    // The figures a group may impose: the card sees when the user leaves them.
+    curMarze->installEventFilter(this);
+    curRabat->installEventFilter(this);
     onEdit(curNakCena, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curMarze, &TfrmKartaZasoby::PriceRuleEdited);
     onEdit(curRabat, &TfrmKartaZasoby::PriceRuleEdited);
@@ -456,6 +460,7 @@ void TfrmKartaZasoby::ResetCard() {
     RepID = NewGuidString();
     CarriesStoredSettings = false;
     groupId_ = -1;
+    imposedTold_ = nullptr;
     SetReadOnly(false);
     ShowPrices();
 }
@@ -602,7 +607,12 @@ void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
         ShowPrices(back > 0 ? nullptr : source);
         RecalcItemPriceLevels();
     }
-    if (back > 0) TellImposed(kRecalculationImposed);
+    if (back > 0) {
+        // One typing is one change: its first key that the group refuses tells the user, the keys after
+        // it in the same field only find the group's figure put back.
+        if (source == nullptr || source != imposedTold_) TellImposed(kRecalculationImposed);
+        imposedTold_ = source;
+    }
 }
 
 void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
@@ -841,7 +851,11 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
     int id = 0;
     QString code;
-    if (ShowPriceGroupList(TListUse::Pick, 0, false) == TShowResult::Ok) {
+    const TShowResult picked = ShowPriceGroupList(TListUse::Pick, 0, false);
+    // The picker edits groups too: the card's own group may hold other settings now, picked again or
+    // not, and what the card keeps or puts back is what the group imposes now.
+    groupId_ = -1;
+    if (picked == TShowResult::Ok) {
         TADOQuery& groups = MainData().adqCenSkup;
         // The item carries the code picked, and every recalculation of it applies the group that code
         // finds: of two whose codes differ only in letter case, the first stored, whichever row was
@@ -861,6 +875,8 @@ void TfrmKartaZasoby::btnCenSkupZrusClick() {
 }
 
 void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId, const QString& code) {
+    // A figure refused under the group before may be the user's own under this one.
+    imposedTold_ = nullptr;
     LoadItemPriceGroup(groupId, code);
     // The card's own steps on a group that imposes its settings can leave a price its recalculation
     // re-derives otherwise (a price "s daní" derived from the one "bez daně"); where that price is
@@ -1028,6 +1044,12 @@ void TfrmKartaZasoby::lblUlozisteClick() {
 }
 
 bool TfrmKartaZasoby::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched != nullptr && watched == imposedTold_) {
+        // The typing ends when the user leaves the field; a message in front of it (the refusal
+        // itself) is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) imposedTold_ = nullptr;
+    }
     if (watched == lblUloziste) {
         QFont font = lblUloziste->font();
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {

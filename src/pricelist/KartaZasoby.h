@@ -225,9 +225,13 @@ private:
                                            return ComputedFault(field, before);
                                        }}};
     bool readOnly_ = false;
-    // The card's group as stored, read again only when the card takes another group (-1: not read yet
-    // on this opening), so that a key typed into a field does not read it again.
+    // The card's group as stored, read again only when the card takes another group or its group picker
+    // closes, where groups are edited (-1: not read yet), so that a key typed into a field does not read
+    // it again.
     int groupId_ = -1;
+    // The field of the typing whose figure the group refused and the user was told so: the typing's
+    // further keys are refused without telling him again, until he leaves the field.
+    const QObject* imposedTold_ = nullptr;
     TGroupState group_;
     const TGroupState& ItemGroup();
     // What the card's group imposes where it takes the item's own settings away; none where it does not.

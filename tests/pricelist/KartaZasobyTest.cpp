@@ -30,6 +30,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/CenHladDetail.h"
+#include "pricelist/CenSkupDetail.h"
 #include "pricelist/CenaCenHlad.h"
 #include "pricelist/ItemRecalc.h"
 #include "pricelist/KartaZasoby.h"
@@ -1597,6 +1598,123 @@ TEST_F(KartaZasobyCardTest, ATwinCodePickedOnTheCardIsAppliedAsTheGroupItsCodeFi
         EXPECT_EQ(Recalculate(id), 0);
         EXPECT_EQ(Row(id, everything), "DUP|0|0|104.0000|125.8400|1|0|30.0000|0") << "the next recalculation";
     }
+}
+
+// A figure the group imposes, typed key by key, is one change: its first key is refused with the reason,
+// the keys after it find the group's figure put back without another message, and the field shows the
+// group's figure. Typed again after the user left the field, it is another change, told again.
+TEST_F(KartaZasobyCardTest, AFigureTheGroupImposesTypedKeyByKeyIsRefusedOncePerTyping) {
+    AddGroup("IMP", false, false, true, 30, TZaok::None);
+    const int id =
+        AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                "80, 30, 1, 0, 0, 21, 104, 125.84, 'IMP'");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    const QString told =
+        QString::fromUtf8(kPricingItemRefused)
+            .arg(QString::fromUtf8("Položka"), QString::fromUtf8(kRecalculationImposed).arg("IMP"));
+    TModalDriver driver;
+    driver.On("frmKartaZasoby", [this, &told](QWidget* w) {
+        TfrmKartaZasoby* card = Card(w);
+        const struct {
+            TCurrencyEdit* field;
+            long double imposed;
+        } kFields[] = {{card->curMarze, 30}, {card->curRabat, 0}};
+        for (const auto& f : kFields) {
+            SCOPED_TRACE(f.field->objectName().toStdString());
+            for (const char* typed : {"10", "5"}) {
+                SCOPED_TRACE(typed);
+                dialogs_.ExpectInformation(told);
+                ASSERT_TRUE(FocusOn(f.field));
+                QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f.field, typed);
+                dialogs_.Verify();
+                EXPECT_EQ(f.field->Value(), f.imposed);
+                EXPECT_EQ(card->curProdCena->Value(), 104);
+                ASSERT_TRUE(FocusOn(card->curProdCena));
+            }
+        }
+        TModalDriver::Click(w, "btnOK");
+    });
+    EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+    driver.Verify();
+    EXPECT_EQ(Row(id, "Prepocitat, TypHodnoty, Marze, Rabat, PrCenaBDPH"), "1|0|30.0000|0|104.0000");
+}
+
+// The group picker edits groups too. The owner makes the item's group, which left its items their own
+// settings, recalculate by a margin of 50 and picks it again: the card applies the group as it is now and
+// keeps what it imposes, an unticked recalculation and a margin typed alike, so that what OK stores is
+// what the next recalculation keeps.
+TEST_F(KartaZasobyCardTest, AGroupEditedInTheCardsPickerImposesWhatItHoldsNow) {
+    const int group = AddGroup("G", true, false, false, 0, TZaok::None);
+    // Its own settings: no recalculation, 100 entered "bez daně".
+    const int id =
+        AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                "80, 30, 0, 0, 0, 21, 100, 121, 'G'");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    const QString told =
+        QString::fromUtf8(kPricingItemRefused)
+            .arg(QString::fromUtf8("Položka"), QString::fromUtf8(kRecalculationImposed).arg("G"));
+    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+    TModalDriver driver;
+    driver
+        .On("frmKartaZasoby",
+            [](QWidget* w) {
+                // A margin of his own first, which the group as it stands leaves him: the card has
+                // weighed the group before the picker opens.
+                TfrmKartaZasoby* card = Card(w);
+                EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+                ASSERT_TRUE(FocusOn(card->curMarze));
+                QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(card->curMarze, "40");
+                EXPECT_EQ(card->curMarze->Value(), 40);
+                TModalDriver::Click(w, "btnCenSkupVyber");
+            })
+        .Press("frmCenSkup", "btnOpravit")
+        .On("frmCenSkupDetail",
+            [](QWidget* w) {
+                auto* detail = static_cast<TfrmCenSkupDetail*>(w);
+                ASSERT_TRUE(detail->chckVlastni->isChecked());
+                detail->chckVlastni->click();
+                detail->chckPrepocitat->click();
+                ASSERT_TRUE(FocusOn(detail->edtMarze));
+                QTest::keyClick(detail->edtMarze, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(detail->edtMarze, "50");
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmCenSkup",
+            [group](QWidget* w) {
+                ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
+                TModalDriver::Click(w, "btnOK");
+            })
+        .On("frmKartaZasoby", [this, &told](QWidget* w) {
+            TfrmKartaZasoby* card = Card(w);
+            dialogs_.Verify();
+            EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
+            EXPECT_EQ(card->curMarze->Value(), 50);
+            EXPECT_EQ(card->curProdCena->Value(), 120);
+
+            dialogs_.ExpectInformation(told);
+            card->chckPrepocitatCenu->click();
+            dialogs_.Verify();
+            EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
+
+            dialogs_.ExpectInformation(told);
+            ASSERT_TRUE(FocusOn(card->curMarze));
+            QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(card->curMarze, "999");
+            dialogs_.Verify();
+            EXPECT_EQ(card->curMarze->Value(), 50);
+            EXPECT_EQ(card->curProdCena->Value(), 120);
+            TModalDriver::Click(w, "btnOK");
+        });
+    EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+    driver.Verify();
+    dialogs_.Verify();
+    const QString everything =
+        "Prepocitat, TypHodnoty, Marze, SDPH, Zaok, PrCenaBDPH, PrCenaSDPH, CenSkupina";
+    EXPECT_EQ(Row(id, everything), "1|0|50.0000|0|0|120.0000|145.2000|G");
+    EXPECT_EQ(Recalculate(id), 0);
+    EXPECT_EQ(Row(id, everything), "1|0|50.0000|0|0|120.0000|145.2000|G") << "the next recalculation";
 }
 
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {
