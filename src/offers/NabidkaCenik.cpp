@@ -202,18 +202,15 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         }
         LoadOfferItemPriceLevels(q, q.FieldByName("CenSkupina")->AsString());
         TMemTable& levels = OfferItemEditor().mtCenHlad;
-        // The walk stops on the level found: stepping on and back would leave the last level of a
-        // group on the one before it, since a step past the last row does not move.
-        bool found = false;
-        for (levels.First(); !levels.Eof(); levels.Next()) {
-            found = levels.FieldByName("Zkratka")->AsString().compare(level, Qt::CaseInsensitive) == 0;
-            if (found) break;
-        }
-        if (!found) {
+        // The level the code names as a new item of the offer takes it: of two whose codes differ only
+        // in letter case, the one of exactly this code.
+        const int found = OfferItemLevelRow(level);
+        if (found == 0) {
             lines << ItemLine(items,
                               ") - hladina " + Quoted(level) + QString::fromUtf8(kRepriceLevelMissing));
             continue;
         }
+        levels.SetRecNo(found);
         const bool withVat = levels.FieldByName("SDPH")->AsBoolean();
         // An item whose new price would pass the largest amount keeps the price it had.
         QVariantList kept;

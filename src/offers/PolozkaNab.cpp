@@ -267,18 +267,14 @@ void FillLevelEntries(TOfferItemEditor& e) {
     e.LevelIndex = 0;
 }
 
-// The entry of a level code, compared without regard to letter case; -1 when none.
-int LevelEntryOf(const TOfferItemEditor& e, const QString& code) {
-    for (int i = 1; i < e.LevelEntries.size(); ++i)
-        if (e.LevelEntries[i].compare(code, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
+// The combo entry of a level code: entry i stands for row i + 1 of the level table. -1 when none.
+int LevelEntryOf(const QString& code) { return OfferItemLevelRow(code) - 1; }
 
 // The stored level of an item: selected when the price list still gives it, else kept with the
 // item's own price as a level that no longer exists.
 void SelectStoredLevel(TOfferItemEditor& e, const QString& code, double price, int zaok, bool withVat) {
     if (code.isEmpty()) return;
-    const int found = LevelEntryOf(e, code);
+    const int found = LevelEntryOf(code);
     if (found >= 0) {
         e.LevelIndex = found;
         return;
@@ -407,7 +403,7 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
     LoadOfferItemPriceLevels(item, text("CenSkupina"));
     FillLevelEntries(e);
     if (!offerLevel.isEmpty()) {
-        const int found = LevelEntryOf(e, offerLevel);
+        const int found = LevelEntryOf(offerLevel);
         if (found >= 0) e.LevelIndex = found;
     }
     e.ApplyPriceLevel();
@@ -527,6 +523,15 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
         rules.GotoBookmark(walked);
     }
     rules.Close();
+}
+
+int OfferItemLevelRow(const QString& code) {
+    TMemTable& levels = OfferItemEditor().mtCenHlad;
+    if (levels.IsEmpty()) return 0;
+    if (code.isEmpty()) return 1;
+    QStringList codes;
+    for (levels.First(); !levels.Eof(); levels.Next()) codes << levels.FieldByName("Zkratka")->AsString();
+    return static_cast<int>(CodeEntry(codes, code)) + 1;
 }
 
 std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e) {

@@ -69,6 +69,13 @@ TOfferItemEditor& OfferItemEditor();
 
 // Rebuilds the editor's level table for a price-list row and the code of its price group.
 void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode);
+// The row of the editor's level table that a level code names: 1, the base sale price, for no code;
+// else the level of exactly that code, or failing it the first whose code differs only in letter case
+// (CodeEntry). A firm may hold two levels whose codes differ only in letter case from an earlier
+// version, and the item's group lists their rules in whatever order they were stored: the item card,
+// the items added without it and the repricing all take the level the customer's or the item's code
+// names, as the price list prices it. 0 when no row does.
+int OfferItemLevelRow(const QString& code);
 // The first value of the editor's item, or of the offer's sums with the item in place, past the
 // largest amount the program holds; none when the item may be written.
 std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e);

@@ -275,11 +275,8 @@ TGroupState TfrmCenSkupDetail::State() {
     TMemTable& rules = mtCenHladAdd;
     const TBookmark here = rules.IsEmpty() ? TBookmark() : rules.GetBookmark();
     rules.DisableControls();
-    for (rules.First(); !rules.Eof(); rules.Next()) {
-        const TLevelValues values = TLevelValues::Of(rules);
-        if (StartsFromPurchasePrice(values))
-            state.PurchaseRules.push_back({rules.FieldByName("Zkratka")->AsString(), values});
-    }
+    for (rules.First(); !rules.Eof(); rules.Next())
+        state.Rules.push_back({rules.FieldByName("Zkratka")->AsString(), TLevelValues::Of(rules)});
     if (!here.isEmpty()) rules.GotoBookmark(here);
     rules.EnableControls();
     return state;

@@ -53,19 +53,23 @@ bool SameHiddenSettings(const TGroupImposed& a, const TGroupImposed& b) {
     return hiddenA == hiddenB;
 }
 
-const std::vector<TPurchaseRule>& RulesOf(const TGroupState& group) {
-    static const std::vector<TPurchaseRule> none;
-    return group.Exists ? group.PurchaseRules : none;
+const std::vector<TLevelRule>& RulesOf(const TGroupState& group) {
+    static const std::vector<TLevelRule> none;
+    return group.Exists ? group.Rules : none;
 }
 
-// Whether `after` holds a rule on the purchase price that `before` does not hold as it stands: each
-// such rule prices a level of the items through the purchase price anew.
-bool AddsPurchaseRule(const std::vector<TPurchaseRule>& before, const std::vector<TPurchaseRule>& after) {
-    for (const TPurchaseRule& rule : after) {
-        bool kept = false;
-        for (const TPurchaseRule& was : before)
-            kept = kept || (SameCode(was.Zkratka, rule.Zkratka) && was.Values == rule.Values);
-        if (!kept) return true;
+// Whether `after` prices a level through the purchase price that `before` does not price so as it
+// stands: each such level is priced through the purchase price anew. A level is priced by the rule its
+// code names (CodeEntry), as the recalculation and the offers find it: of two levels whose codes differ
+// only in letter case, a rule on the purchase price for one is none for the other.
+bool AddsPurchaseRule(const std::vector<TLevelRule>& before, const std::vector<TLevelRule>& after) {
+    QStringList codes;
+    for (const TLevelRule& was : before) codes << was.Zkratka;
+    for (const TLevelRule& rule : after) {
+        if (!StartsFromPurchasePrice(rule.Values)) continue;
+        const qsizetype entry = CodeEntry(codes, rule.Zkratka);
+        const TLevelRule* was = entry < 0 ? nullptr : &before[static_cast<size_t>(entry)];
+        if (!was || !StartsFromPurchasePrice(was->Values) || !(was->Values == rule.Values)) return true;
     }
     return false;
 }
@@ -140,8 +144,7 @@ TGroupState ReadGroup(const QString& where, const TParameters& params) {
         "= :ID ORDER BY ID",
         Parameter("ID", row.ID));
     for (size_t i = 0; i < rules->RowCount(); ++i) {
-        const TLevelValues v = RuleValues(*rules, i, 1);
-        if (StartsFromPurchasePrice(v)) state.PurchaseRules.push_back({rules->Value(i, 0).toString(), v});
+        state.Rules.push_back({rules->Value(i, 0).toString(), RuleValues(*rules, i, 1)});
     }
     return state;
 }
@@ -203,9 +206,8 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
     // These settings wait stored under "vlastní" too: unticking it, or an item put into the group by
     // anyone later, applies them. Nobody who cannot see them sets them blind.
     if (Hidden(before.Pricing) != Hidden(after.Pricing)) return TGroupChangeEffect::GroupFigures;
-    return AddsPurchaseRule(before.PurchaseRules, after.PurchaseRules)
-               ? TGroupChangeEffect::PricesFromPurchase
-               : TGroupChangeEffect::None;
+    return AddsPurchaseRule(before.Rules, after.Rules) ? TGroupChangeEffect::PricesFromPurchase
+                                                       : TGroupChangeEffect::None;
 }
 
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to,

@@ -25,8 +25,8 @@ struct TGroupPricing : TGroupImposed {
     bool Vlastni = true;
 };
 
-// A level rule of a group that recalculates its level from the purchase price.
-struct TPurchaseRule {
+// A level rule of a group: the code of the level it prices and the values it prices it by.
+struct TLevelRule {
     QString Zkratka;
     TLevelValues Values;
 };
@@ -40,7 +40,10 @@ struct TGroupState {
     int Id = 0;
     QString Zkratka;
     TGroupPricing Pricing;
-    std::vector<TPurchaseRule> PurchaseRules;
+    // Every level rule, in the order stored: a level is priced by the rule its code names (CodeEntry),
+    // so whether a level is priced through the purchase price is asked of the rule the level finds,
+    // not of any rule whose code differs from it only in letter case.
+    std::vector<TLevelRule> Rules;
 };
 
 // What a change does through the purchase price, the first found in this order.

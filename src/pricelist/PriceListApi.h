@@ -169,6 +169,14 @@ QString BasicGroupsFault(int basicGroups);
 // one character or a letter and its combining accent. The cards refuse a second code that is one
 // with another, and the transfer matches and refuses codes by the collation's key.
 bool SameCode(const QString& a, const QString& b);
+// The entry among codes that a code names: the first of exactly that code, else the first that differs
+// from it only in letter case (SameCode); -1 when none, and for an empty code. An earlier version could
+// store two price levels whose codes differ only in letter case, each with its own rules, item slots
+// and customers: only the exact match tells them apart, while a code stored in another case still
+// finds its level. Every lookup of a level's rule, slot or row by its code goes through here, in the
+// price list and in the offers alike, so that an item is priced by the rule and slot its level's save
+// writes and an offer item takes the level its customer names.
+[[nodiscard]] qsizetype CodeEntry(const QStringList& codes, const QString& code);
 
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.

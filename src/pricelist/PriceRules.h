@@ -50,14 +50,6 @@ void SetPriceRuleData(const TPriceRuleData& data);
 // Gives the two memory tables their fields, in the order the rules and their callers expect.
 void CreatePriceRuleTables(TMemTable& mtCenSkupPol, TMemTable& mtCenSkup);
 
-// The entry among codes that a code names: the first of exactly that code, else the first that differs
-// from it only in letter case (SameCode); -1 when none, and for an empty code. An earlier version could
-// store two price levels whose codes differ only in letter case, each with its own rules, item slots
-// and customers: only the exact match tells them apart, while a code stored in another case still
-// finds its level. Every lookup of a level's rule, slot or row by its code goes through here, so that
-// an item is priced by the rule and slot its level's save writes.
-[[nodiscard]] qsizetype CodeEntry(const QStringList& codes, const QString& code);
-
 // Filters the level rules to one group. A table already filtered so is left as it is: a bulk run
 // prices every level of every item through the same few groups.
 void FilterRulesToGroup(TDataSet& rules, int groupId);

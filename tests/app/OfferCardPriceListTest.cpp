@@ -15,11 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "addressbook/Adresar.h"
 #include "app/Main.h"
+#include "app/PurchasePriceFixture.h"
 #include "common/Artifacts.h"
 #include "common/ScriptedDialogs.h"
 #include "core/FirmSettings.h"
@@ -39,6 +41,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/CurrencyEdit.h"
 #include "pricelist/PriceListFixture.h"
+#include "pricelist/PriceRules.h"
 #include "pricelist/Zasoby.h"
 #include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
@@ -580,4 +583,142 @@ TEST_F(OfferCardPriceListTest, MarksLeftInTheClosedPriceListAreAddedNextTimeAndA
         TModalDriver::Click(w, "btnStorno");
     });
     RunList();
+}
+
+// An earlier version could leave two price levels whose codes differ only in letter case: "VIP", a
+// fixed level priced 50 on the item's slot, and "vip", 10 % off the item's base sale price of 100, both
+// with a rule in the item's group. The price list prices each by the rule of exactly its code; an offer
+// for a customer of either level takes that level's code and price when the item is added, repriced
+// from the price list, set to the offer's level and confirmed again on its card, whatever order the
+// rules were stored in, for the clerk who may not see purchase prices as for the owner.
+class OfferTwinLevelsTest : public TPurchasePriceFixture {
+protected:
+    static constexpr const char* kCustomer = "Stavby Novák s.r.o.";
+    static constexpr const char* kItem = "ZAS1B";
+
+    static void Execute(const QString& sql) { MainData().ADOConAgenda.Execute(sql); }
+
+    // Both levels, the item's group with their rules in the order given, and the item under it.
+    static void Arrange(bool fixedFirst) {
+        // Either spelling: the database compares codes without regard to letter case.
+        Execute("DELETE FROM CenHlad WHERE Zkratka = 'vip'");
+        Execute("DELETE FROM CenSkupPol WHERE IDCenSkup IN (SELECT ID FROM CenSkup WHERE Zkratka = 'DVOJ')");
+        Execute("DELETE FROM CenSkup WHERE Zkratka = 'DVOJ'");
+        const auto level = [](const char* code, bool fixed) {
+            Execute(
+                QString("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
+                        "VychCena) VALUES ('%1', 'hladina %1', %2, 0, %3, 0, %4, %5)")
+                    .arg(QString::fromLatin1(code))
+                    .arg(fixed ? 0 : 10)
+                    .arg(fixed ? 0 : 1)
+                    .arg(int(TLevelValueKind::Discount))
+                    .arg(int(TLevelStartPrice::Sale)));
+        };
+        level("VIP", true);
+        level("vip", false);
+        Execute(
+            "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Prepocitat, Marze, Rabat, Zaok, TypHodnoty) "
+            "VALUES ('DVOJ', 'dvojčata', 1, 0, 0, 0, 0, 0, 0)");
+        const auto rule = [](const char* code, bool fixed) {
+            Execute(
+                QString("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato, Hodnota, SDPH, Prepocitat, "
+                        "Zaok, TypHodnoty, VychCena) SELECT ID, '%1', 1, %2, 0, %3, 0, %4, %5 FROM CenSkup "
+                        "WHERE Zkratka = 'DVOJ'")
+                    .arg(QString::fromLatin1(code))
+                    .arg(fixed ? 0 : 10)
+                    .arg(fixed ? 0 : 1)
+                    .arg(int(TLevelValueKind::Discount))
+                    .arg(int(TLevelStartPrice::Sale)));
+        };
+        rule(fixedFirst ? "VIP" : "vip", fixedFirst);
+        rule(fixedFirst ? "vip" : "VIP", !fixedFirst);
+        Execute(
+            QString("UPDATE Zasoby SET NakCena = 40, PrCenaBDPH = 100, PrCenaSDPH = 121, SDPH = False, "
+                    "SazbaDPH = 21, Zaok = 0, CenSkupina = 'DVOJ', CenHlad1 = 'VIP', PrCenaBDPH1 = 50, "
+                    "PrCenaSDPH1 = 60.5, CenHlad2 = '', CenHlad3 = '', Chyba = False WHERE Katalog = '%1'")
+                .arg(QString::fromLatin1(kItem)));
+    }
+
+    // A level and a sale price as the failure of a test shows them.
+    static std::string Priced(const QString& level, double price) {
+        return (level + " " + QString::number(price)).toStdString();
+    }
+    // The offer's only item as the card holds it: its level and its sale price.
+    static std::string Item() {
+        TMemTable& items = OfferCardData().mtTmpPolozky;
+        EXPECT_EQ(items.RecordCount(), 1);
+        items.First();
+        return Priced(items.FieldByName("CenHladina")->AsString(), items.FieldByName("ProdCena")->AsFloat());
+    }
+
+    // A new offer for the customer of the level, its item added from the price list, repriced both
+    // ways and confirmed again on its card; the offer saved.
+    void OfferFor(const QString& code, double price) {
+        const std::string expected = Priced(code, price);
+        Execute(QString("UPDATE Adresar SET CenHladina = '%1' WHERE Nazev = '%2'")
+                    .arg(code, QString::fromUtf8(kCustomer)));
+        Execute("DELETE FROM Nabidky");
+        Execute("DELETE FROM NabPolozky");
+        TScriptedDialogs dialogs;
+        TModalDriver driver;
+        driver.On("frmNabidky", [](QWidget* w) {
+            TModalDriver::Click(w, "btnPridat");
+            TModalDriver::Click(w, "btnStorno");
+        });
+        driver.On("frmNabidkaKart", [&](QWidget* w) {
+            TfrmNabidkaKart* card = Card(w);
+            card->btnVyberAdresu->click();
+            EXPECT_EQ(card->edtCenHlad->text(), code);
+            card->btnPridatSklPol->click();
+            EXPECT_EQ(Item(), expected) << "added";
+            dialogs.ExpectQuestion(QString::fromUtf8(kUpdatePricesQuestionHead), true);
+            card->findChild<QAction*>("acAktualizovatCeny")->trigger();
+            EXPECT_EQ(Item(), expected) << "repriced from the price list";
+            dialogs.ExpectQuestion(QString::fromUtf8(kLevelLineSet) + "\"" + code + "\"", true);
+            card->findChild<QAction*>("acNastavitHladinu")->trigger();
+            EXPECT_EQ(Item(), expected) << "set to the offer's level";
+            card->btnOpravitPol->click();
+            EXPECT_EQ(Item(), expected) << "confirmed on its card";
+            card->btnOK->click();
+        });
+        driver.On("frmAdresar", [](QWidget* w) {
+            ASSERT_TRUE(MainData().adqAdresar.Locate("Nazev", QString::fromUtf8(kCustomer)));
+            TModalDriver::Click(w, "btnAdrOk");
+        });
+        driver.On("frmZasoby", [](QWidget* w) {
+            ASSERT_TRUE(PriceListItems().Locate("Katalog", QString::fromLatin1(kItem)));
+            PriceList(w)->btnOkClick();
+        });
+        driver.Press("frmPolozkaNab", "btnOK");
+        driver.Press("frmZasoby", "btnStorno");
+        driver.Press("frmPolozkaNab", "btnOK");
+        main_->btnNabidky->click();
+        driver.Verify();
+        dialogs.Verify();
+        const auto stored = MainData().ADOConAgenda.OpenRowset("SELECT CenHladina, ProdCena FROM NabPolozky");
+        ASSERT_EQ(stored->RowCount(), 1u);
+        EXPECT_EQ(Priced(stored->Value(0, 0).toString(), stored->Value(0, 1).toDouble()), expected)
+            << "saved";
+    }
+};
+
+TEST_F(OfferTwinLevelsTest, AnOfferForACustomerOfEitherTwinLevelTakesThatLevelsCodeAndPrice) {
+    const struct {
+        const char* code;
+        double price;
+    } kLevels[] = {{"VIP", 50}, {"vip", 90}};
+    for (const char* user : {kClerk, kOwner}) {
+        SCOPED_TRACE(user);
+        StartAs(QString::fromLatin1(user));
+        FirmSettings().OfferPrintAfterNew = false;
+        FirmSettings().BulkAddMarkedItems = false;
+        for (const bool fixedFirst : {true, false}) {
+            SCOPED_TRACE(fixedFirst ? "VIP's rule stored first" : "vip's rule stored first");
+            Arrange(fixedFirst);
+            for (const auto& level : kLevels) {
+                SCOPED_TRACE(level.code);
+                OfferFor(QString::fromLatin1(level.code), level.price);
+            }
+        }
+    }
 }

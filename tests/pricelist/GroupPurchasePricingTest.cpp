@@ -18,12 +18,24 @@ TGroupState Group(const std::function<void(TGroupState&)>& change = {}) {
     return g;
 }
 
-TPurchaseRule PurchaseRule(double value) {
+TLevelRule PurchaseRule(double value) {
     TLevelValues v;
     v.Hodnota = value;
     v.TypHodnoty = TLevelValueKind::Margin;
     v.VychCena = TLevelStartPrice::Purchase;
     return {"VO", v};
+}
+
+// A rule of the level of the code: a margin of 10 % on the purchase price, or a discount of 10 % off
+// the sale price.
+TLevelRule Rule(const char* code, bool onPurchase) {
+    TLevelRule rule = PurchaseRule(10);
+    rule.Zkratka = QString::fromLatin1(code);
+    if (!onPurchase) {
+        rule.Values.TypHodnoty = TLevelValueKind::Discount;
+        rule.Values.VychCena = TLevelStartPrice::Sale;
+    }
+    return rule;
 }
 
 // A group as read from its stored row.
@@ -90,12 +102,10 @@ TEST(GroupPurchasePricingTest, AGroupsOwnPurchaseFiguresAndRulesNeedTheRight) {
          }),
          kImposedRecalc20, TGroupChangeEffect::None},
         {"a rule on the purchase price added", kOwn,
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
-         TGroupChangeEffect::PricesFromPurchase},
-        {"that rule's value changed", Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(12)}; }),
-         TGroupChangeEffect::PricesFromPurchase},
-        {"that rule removed", Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), kOwn,
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }), TGroupChangeEffect::PricesFromPurchase},
+        {"that rule's value changed", Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }),
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(12)}; }), TGroupChangeEffect::PricesFromPurchase},
+        {"that rule removed", Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }), kOwn,
          TGroupChangeEffect::None},
     };
     for (const auto& c : kCases) {
@@ -130,8 +140,7 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
          TGroupChangeEffect::PricesFromPurchase},
         {"from no group under one with own settings", hidden, kNone, kOwn, TGroupChangeEffect::None},
         {"from no group under a rule on the purchase price", hidden, kNone,
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
-         TGroupChangeEffect::PricesFromPurchase},
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }), TGroupChangeEffect::PricesFromPurchase},
         {"already priced so by its own settings", TItemPricing{true, 0, 0, 0}, kNone, kImposedRecalc0,
          TGroupChangeEffect::None},
         {"the recalculation to the rabat", recalculated, kImposedRecalc20, Group([](TGroupState& g) {
@@ -156,10 +165,10 @@ TEST(GroupPurchasePricingTest, AnItemNeedsTheRightWhenItsMarginIsOverwrittenOrIt
          TGroupChangeEffect::None},
         {"the group deleted", hidden, kImposedMargin0, kNone, TGroupChangeEffect::None},
         {"a rule on the purchase price kept", hidden,
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }),
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), TGroupChangeEffect::None},
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }),
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }), TGroupChangeEffect::None},
         {"a rule on the purchase price removed", hidden,
-         Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; }), kOwn, TGroupChangeEffect::None},
+         Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; }), kOwn, TGroupChangeEffect::None},
         // The kind is written over the item's as the figures are, though its recalculation is off:
         // switched on later, the item would price by the group's kind.
         {"the margin kind over a rabat kind of the same figures", TItemPricing{false, 1, 25, 20}, kNone,
@@ -220,7 +229,7 @@ TEST(GroupPurchasePricingTest, AFigureTypedAsStoredIsNoChange) {
 TEST(GroupPurchasePricingTest, AMoveCountsWhatTheRouteLeavesOfTheItemAndANewItemLosesNothing) {
     const TItemPricing ownRecalc30{true, 0, 30, 0};
     const TItemPricing switchedOff{false, 0, 30, 0};
-    const TGroupState rule = Group([](TGroupState& g) { g.PurchaseRules = {PurchaseRule(10)}; });
+    const TGroupState rule = Group([](TGroupState& g) { g.Rules = {PurchaseRule(10)}; });
     EXPECT_EQ(ItemMoveEffect(ownRecalc30, kImposedMargin0, kNone), TGroupChangeEffect::PricesFromPurchase);
     EXPECT_EQ(ItemMoveEffect(ownRecalc30, kImposedMargin0, kNone, switchedOff), TGroupChangeEffect::None);
     // Switched off under a group that imposes its own recalculation, the group's still prices it.
@@ -290,5 +299,35 @@ TEST(GroupPurchasePricingTest, OfWhatAGroupImposesOnlyThePriceKindAndTheRounding
         const TGroupState after = imposing(c.change);
         EXPECT_EQ(GroupChangeEffect(before, after), c.group);
         EXPECT_EQ(ItemMoveEffect(item, before, after), c.moved);
+    }
+}
+
+// An earlier version could leave two price levels whose codes differ only in letter case, each with a
+// rule in one group. A level is priced by the rule of exactly its code, so a rule on the purchase price
+// for "VIP" says nothing of how "vip" is priced; a code without a rule of its own is priced by its
+// twin's, as the recalculation finds it.
+TEST(GroupPurchasePricingTest, ARuleOnThePurchasePriceCountsOnlyForTheLevelItsCodeNames) {
+    const auto rules = [](std::vector<TLevelRule> r) { return Group([&r](TGroupState& g) { g.Rules = r; }); };
+    const TItemPricing item{false, 0, 25, 0};
+    const struct {
+        const char* name;
+        TGroupState from, to;
+        TGroupChangeEffect effect;
+    } kCases[] = {
+        {"vip on the purchase price where only VIP was", rules({Rule("VIP", true), Rule("vip", false)}),
+         rules({Rule("vip", true)}), TGroupChangeEffect::PricesFromPurchase},
+        {"the same, the twins stored the other way", rules({Rule("vip", false), Rule("VIP", true)}),
+         rules({Rule("vip", true)}), TGroupChangeEffect::PricesFromPurchase},
+        {"VIP on the purchase price where only vip was", rules({Rule("vip", true), Rule("VIP", false)}),
+         rules({Rule("VIP", true)}), TGroupChangeEffect::PricesFromPurchase},
+        {"each twin as it was, stored the other way", rules({Rule("VIP", true), Rule("vip", false)}),
+         rules({Rule("vip", false), Rule("VIP", true)}), TGroupChangeEffect::None},
+        {"a code without a twin priced by the same rule in another case", rules({Rule("VIP", true)}),
+         rules({Rule("vip", true)}), TGroupChangeEffect::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GroupChangeEffect(c.from, c.to), c.effect);
+        EXPECT_EQ(ItemMoveEffect(item, c.from, c.to), c.effect);
     }
 }
