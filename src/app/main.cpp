@@ -5,6 +5,7 @@
 #include "app/About.h"
 #include "app/Startup.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusedWheel.h"
 #include "platform/ui/OneLineEntry.h"
 
 // No display name is set: the window system would append it to every caption ("Dotaz — Varnobis").
@@ -24,5 +25,6 @@ int main(int argc, char* argv[]) {
     app.setDesktopFileName(QStringLiteral("varnobis"));
     const auto qtInCzech = InstallQtTranslations();
     InstallOneLineEntries();
+    InstallFocusedWheel();
     return RunProgram();
 }

@@ -24,7 +24,7 @@ const char* const kOverwriteWarning =
     "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?";
 // %1 the open firm.
 const char* const kFirmRestoreSetsPricing =
-    "Obnova databáze firmy „%1“ ze zálohy přepíše celý její ceník, včetně nákupních cen, pevných marží a "
+    "Obnova databáze firmy \"%1\" ze zálohy přepíše celý její ceník, včetně nákupních cen, pevných marží a "
     "rabatů a automatického přepočtu prodejních cen.";
 
 }  // namespace

@@ -10,12 +10,6 @@
 
 namespace {
 
-// The default commands; the popup only reports them, its owner carries them out.
-const QString kQueryCaption = QStringLiteral("Text dotazu");
-const QString kPropertyCaption = QStringLiteral("Nastavení");
-const QString kFindCaption = QStringLiteral("Hledat");
-const QString kPrintCaption = QStringLiteral("Tisk");
-
 constexpr TColor kMenuFace = 0xF7F8F9;       // RGB (249, 248, 247)
 constexpr TColor kMenuHot = 0xD2BDB6;        // RGB (182, 189, 210)
 constexpr TColor kGutter = 0xD1D8DB;         // RGB (219, 216, 209)
@@ -444,17 +438,6 @@ void TCustomClipPopup::ShowItemHint(TVnAssistButton* item, bool leaving) {
 }
 
 void TCustomClipPopup::GetJoinRect(const TRect&, TRect& rect) { rect = {}; }
-
-void TCustomClipPopup::CreateDefaultItems() {
-    BeginUpdate();
-    Clear();
-    SetViewStyle(TVnClipViewStyle::List);
-    AddItem(QStringLiteral("#Query"), QStringLiteral("VN_DBQUERY"), 0, 0, kQueryCaption);
-    AddItem(QStringLiteral("#Property"), QStringLiteral("VN_DBPROPERTY"), 1, 0, kPropertyCaption);
-    AddItem(QStringLiteral("#Find"), QStringLiteral("VN_DBFIND"), 2, 0, kFindCaption);
-    AddItem(QStringLiteral("#Print"), QStringLiteral("VN_PRINT"), 3, 0, kPrintCaption);
-    EndUpdate();
-}
 
 void TCustomClipPopup::ButtonsChanged() {
     if (updateCount_ == 0 && OwnerControl()) Relayout();

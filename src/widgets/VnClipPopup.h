@@ -212,7 +212,6 @@ public:
     virtual void ShowItemHint(TVnAssistButton* item, bool leaving);
     // Where the popup meets its holder, in the popup's coordinates; empty for a free popup.
     virtual void GetJoinRect(const TRect& windowRect, TRect& rect);
-    virtual void CreateDefaultItems();
     virtual void Relayout();
     void ButtonsChanged() override;
     void PaintClientExtras(QPainter& canvas) override;

@@ -91,9 +91,6 @@ void TDBClipPopup::CreateDefaultItems() {
     Clear();
     SetViewStyle(TVnClipViewStyle::List);
     switch (kind_) {
-        case TClipMenuKind::Indicator:
-            TCustomClipPopup::CreateDefaultItems();
-            break;
         case TClipMenuKind::Marker: {
             AddItem(kSelectAllName, QStringLiteral("VN_PM_SELALL"), kCmdSelectAll, 0, kSelectAllCaption);
             AddItem(kDeselectAllName, QStringLiteral("VN_PM_DESALL"), kCmdDeselectAll, 0,
@@ -200,7 +197,6 @@ void TVnCustomDBGrid::InitClipMenus() {
 }
 
 TRect TVnCustomDBGrid::ClipTitleCell(TClipMenuKind kind, int rawColumn) {
-    if (kind == TClipMenuKind::Indicator) return CellRect(0, 0);
     if (kind == TClipMenuKind::Marker) return CellRect((Options() & dgIndicator) ? 1 : 0, 0);
     return CellRect(rawColumn, 0);
 }
@@ -221,7 +217,6 @@ bool TVnCustomDBGrid::IsTitleMenuButtonAt(int x, int y) {
     const TGridCoord cell = MouseCoord(x, y);
     if (cell.X < 0 || RowKind(cell.Y) != TGridRowKind::Title) return false;
     const TGridColumnKind kind = ColumnKind(cell.X);
-    if (kind == TGridColumnKind::Indicator) return OptionsEx() & dgeIndicatorMenu;
     if (kind == TGridColumnKind::Marker) return OptionsEx() & dgeMarkerMenu;
     if (kind != TGridColumnKind::Data) return false;
     const int dataColumn = RawToDataColumn(cell.X);
@@ -359,14 +354,11 @@ void TVnCustomDBGrid::PopupAnchor(int& left, int& top, int& side, int& width) {
 
 void TVnCustomDBGrid::PaintTitleMenuButtons(QPainter& canvas, int col, const TRect& cellRect) {
     const TGridColumnKind kind = ColumnKind(col);
-    if (kind == TGridColumnKind::Indicator || kind == TGridColumnKind::Marker) {
-        const TClipMenuKind menuKind =
-            kind == TGridColumnKind::Indicator ? TClipMenuKind::Indicator : TClipMenuKind::Marker;
-        const bool enabled =
-            OptionsEx() & (kind == TGridColumnKind::Indicator ? dgeIndicatorMenu : dgeMarkerMenu);
+    if (kind == TGridColumnKind::Marker) {
         // A closed menu's button is the cell's own image, painted with the cell.
-        if (enabled && clipPopupOpen_ && clipPopup_ && clipPopup_->Kind() == menuKind)
-            PaintLeadingTitleButton(canvas, menuKind, cellRect);
+        if ((OptionsEx() & dgeMarkerMenu) && clipPopupOpen_ && clipPopup_ &&
+            clipPopup_->Kind() == TClipMenuKind::Marker)
+            PaintMarkerTitleButton(canvas, cellRect);
         return;
     }
     if (kind != TGridColumnKind::Data) return;
@@ -383,10 +375,11 @@ void TVnCustomDBGrid::PaintTitleMenuButtons(QPainter& canvas, int col, const TRe
     canvas.restore();
 }
 
-void TVnCustomDBGrid::PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind kind, const TRect& cellRect) {
+void TVnCustomDBGrid::PaintMarkerTitleButton(QPainter& canvas, const TRect& cellRect) {
     const TImageList& images = GridIndicatorImages();
-    const int image = kind == TClipMenuKind::Indicator ? iiMain : iiHeaderCheck;
-    const int lift = kind == TClipMenuKind::Marker ? 1 : 0;
+    const int image = iiHeaderCheck;
+    // The check mark stands a pixel above the middle of the cell.
+    const int lift = 1;
     const bool bothLines = (Options() & dgColLines) && (Options() & dgRowLines);
     const TRect rect = bothLines ? cellRect.Inflated(-1, -1) : cellRect;
     const int inset = bothLines ? 1 : 2;

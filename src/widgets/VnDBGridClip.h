@@ -4,8 +4,8 @@
 
 #include "widgets/VnDBGrids.h"
 
-// The menu that drops down from a title button of the data-aware grid: the indicator's, the marker's
-// or a column's. One per grid; its items are built anew for the title that opens it.
+// The menu that drops down from a title button of the data-aware grid: the marker's or a column's.
+// One per grid; its items are built anew for the title that opens it.
 class TDBClipPopup : public TComboClipPopup {
     Q_OBJECT
 public:
@@ -19,14 +19,15 @@ public:
     // Which title opened the menu; None while closed.
     TClipMenuKind Kind() const { return kind_; }
     void SetKind(TClipMenuKind value) { kind_ = value; }
-    // The raw column of the title that opened a column menu; -1 for the indicator and marker menus.
+    // The raw column of the title that opened a column menu; -1 for the marker menu.
     int Column() const { return column_; }
     void SetColumn(int value) { column_ = value; }
     // The disabled line that counts the marks, while the marker menu has one.
     TVnAssistButton* InfoItem() const;
 
-    // Builds the items of the menu's kind in place of the popup's default list.
-    void CreateDefaultItems() override;
+    // Builds the items of the menu's kind: the marker menu's own, none for a column's (the window's
+    // handler adds them).
+    void CreateDefaultItems();
     void ItemClick(TVnAssistButton* item) override;
     void ShowPopup() override;
     void HidePopup() override;

@@ -490,8 +490,6 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
 
     if (!left || !titleRow)
         CloseClipPopup();
-    else if (cell.X == 0 && ColumnKind(0) == TGridColumnKind::Indicator && (OptionsEx() & dgeIndicatorMenu))
-        TitleClipClick(TClipMenuKind::Indicator, cell.X);
     else if (ColumnKind(cell.X) == TGridColumnKind::Marker && (OptionsEx() & dgeMarkerMenu))
         TitleClipClick(TClipMenuKind::Marker, cell.X);
 

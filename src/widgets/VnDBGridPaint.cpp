@@ -373,17 +373,10 @@ void TVnCustomDBGrid::DrawLeadingCell(QPainter& canvas, int /*col*/, int row, TR
     FillRect(canvas, rect, FixedColor());
     const TImageList& images = GridIndicatorImages();
     if (rowKind == TGridRowKind::Title) {
-        // The title cells of the leading columns carry the buttons of their menus.
-        int image = -1;
-        int lift = 0;
-        if (colKind == TGridColumnKind::Indicator && (OptionsEx() & dgeIndicatorMenu)) image = iiMain;
+        // The marker's title cell carries the button of its menu, a pixel above the middle.
         if (colKind == TGridColumnKind::Marker && (OptionsEx() & dgeMarkerMenu)) {
-            image = iiHeaderCheck;
-            lift = 1;
-        }
-        if (image >= 0) {
             const int x = (rect.Left + rect.Right - images.Width() - inset) / 2 + 1;
-            images.Draw(canvas, x, (rect.Top + rect.Bottom - images.Height()) / 2 - lift, image);
+            images.Draw(canvas, x, (rect.Top + rect.Bottom - images.Height()) / 2 - 1, iiHeaderCheck);
         }
         return;
     }

@@ -275,8 +275,7 @@ void TVnCustomDBGrid::SetOptionsEx(TDBGridOptionsEx value) {
     if (value == optionsEx_) return;
     const TDBGridOptionsEx changed = value ^ optionsEx_;
     optionsEx_ = value;
-    if (changed & (dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText | dgeIndicatorMenu))
-        InvalidateGrid();
+    if (changed & (dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText)) InvalidateGrid();
     if (changed & (dgeShowPartiallyVisibleData | dgeCompleteRows)) UpdateRowCount();
 }
 

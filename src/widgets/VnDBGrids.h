@@ -68,20 +68,17 @@ enum TDBGridOptionEx : uint32_t {
     dgeMarkerMenu = 1u << 1,
     dgeShadowSelection = 1u << 2,
     dgeDrawMemoAsText = 1u << 3,
-    dgeIndicatorMenu = 1u << 4,
     dgeShowDragImage = 1u << 5,
     dgeShowPartiallyVisibleData = 1u << 6,
     dgeCompleteRows = 1u << 7,
 };
 using TDBGridOptionsEx = uint32_t;
 
-// The indicator menu is left off: its commands are the window's to carry out, and a menu offers only
-// what works, so a window that handles them turns it on. The marker menu's commands are the grid's own.
 constexpr TDBGridOptionsEx kDefaultDBGridOptionsEx =
     dgeMarkerMenu | dgeShadowSelection | dgeDrawMemoAsText | dgeShowDragImage;
 
-// Kinds of the title menus: none open, the indicator's, the marker's and a column's.
-enum class TClipMenuKind { None = 0, Indicator = 1, Marker = 2, Column = 4 };
+// Kinds of the title menus: none open, the marker's and a column's. The indicator's title opens none.
+enum class TClipMenuKind { None = 0, Marker = 2, Column = 4 };
 
 enum class TColumnIndexStyle { idxNone, idxAscending, idxDescending };
 enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
@@ -799,7 +796,7 @@ private:
     bool ColumnButtonPress(int x, int y);
     void RunClipCommand(TVnAssistButton* item, int value);
     TRect ClipTitleCell(TClipMenuKind kind, int rawColumn);
-    void PaintLeadingTitleButton(QPainter& canvas, TClipMenuKind kind, const TRect& cellRect);
+    void PaintMarkerTitleButton(QPainter& canvas, const TRect& cellRect);
     void PaintColumnTitleButton(QPainter& canvas, const TRect& buttonRect, TColumn* column, bool pressed);
 
     // Goes with the grid's own members, before the widget tears down its children.

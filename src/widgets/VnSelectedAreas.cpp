@@ -65,7 +65,7 @@ QImage MakeIndicator(int index) {
         case iiCheck:  // marked row in the marker column
             DrawGlyph(p, TVnGlyph::gkCheck, 1, 2, clBlack, 0);
             break;
-        case iiMain:  // indicator menu: three lines
+        case iiMain:  // a menu: three lines
             for (int y : {2, 5, 8}) p.fillRect(1, y, 8, 2, black);
             break;
         case iiIndexAsc:

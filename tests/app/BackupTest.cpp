@@ -391,6 +391,9 @@ TEST_F(BackupTest, APartOfTheRestoreIsRefusedToAUserWithoutItsRightNamingTheRigh
         const TShownDialog shown = dialogs.Shown().front();
         for (const QString& refusal : c.refusals)
             EXPECT_TRUE(shown.text.contains(refusal)) << shown.text.toStdString();
+        // What it names (the firm, a right) it quotes one way, as the program's messages do.
+        EXPECT_FALSE(shown.text.contains(QChar(0x201E)) || shown.text.contains(QChar(0x201C)))
+            << shown.text.toStdString();
         EXPECT_TRUE(shown.text.endsWith("\r\r" + QString::fromUtf8(kRestoreNotDoneText)));
         dialogs.Verify();
         EXPECT_EQ(terminations_, 0);

@@ -12,6 +12,7 @@
 #include "common/TestChild.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/files/FileLock.h"
+#include "platform/ui/FocusedWheel.h"
 #include "platform/ui/OneLineEntry.h"
 #include "platform/ui/VnDialog.h"
 
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     SetWindowAreaSource([](const QWidget*) { return QRect(); });
     // The line entries keep to one line in every test, as they do in the program.
     InstallOneLineEntries();
+    // So does the wheel: it changes only the choice or the number the user has put the focus in.
+    InstallFocusedWheel();
     // A modal window nobody answers would wait for a click forever; this fails the test instead.
     // The steps of a test (or a second process) that has no driver of its own go to this one.
     TModalDriver noWindowExpected;

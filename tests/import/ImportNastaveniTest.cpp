@@ -9,11 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "common/ActiveWindow.h"
 #include "common/ModalDriver.h"
+#include "common/MouseWheel.h"
 #include "common/ScriptedDialogs.h"
 #include "core/ProgramFixture.h"
 #include "core/PurchasePrices.h"
@@ -25,6 +28,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/ui/CurrencyEdit.h"
+#include "platform/ui/VnDialog.h"
 
 namespace {
 
@@ -274,6 +278,52 @@ TEST_F(ImportNastaveniTest, ColumnNamesShowWholeAlsoInASmallWindow) {
         EXPECT_EQ(edit->cursorPosition(), 0);
         EXPECT_GE(row.chck->width(), row.chck->sizeHint().width());
     }
+    editor_->hide();
+}
+
+// The user turns the wheel to read the editor on a laptop's screen, and the pointer passes over the
+// mapping of a column: the editor scrolls and the mapping stays as he chose it, as the import will
+// read it. The box he has clicked into changes with the wheel, as he means it to.
+TEST_F(ImportNastaveniTest, TheWheelScrollsTheEditorPastAMappingAndChangesOnlyTheOneClickedInto) {
+    const TWindowAreaSource previous =
+        SetWindowAreaSource([](const QWidget*) { return QRect(0, 0, 1366, 728); });
+    const auto restore = qScopeGuard([&previous] { SetWindowAreaSource(previous); });
+    const QString csv = WriteFile("dodavatel.csv", "Kod;Nazev;MJ;DPH;Nakupni cena\nA1;Kabel;m;21;12.5\n");
+    editor_->PrepareForType(TImportType::Items);
+    editor_->cbxTypSouboru->setCurrentIndex(int(TImportSourceKind::Text));
+    ASSERT_TRUE(ShowActive(editor_.get()));
+    auto* area = editor_->findChild<QScrollArea*>("sbObsah");
+    ASSERT_NE(area, nullptr) << "the editor does not scroll on this screen";
+    TScriptedDialogs dialogs;
+    editor_->edtNazevSouboru->setText(csv);
+    emit editor_->edtNazevSouboru->editingFinished();
+    TMappingRow& unit = editor_->ItemRows[ifTextMJ];
+    unit.chck->setChecked(true);
+    unit.cbxColumn->setCurrentIndex(unit.cbxColumn->findText("MJ"));
+    ASSERT_EQ(unit.cbxColumn->currentText(), "MJ");
+    QScrollBar* bar = area->verticalScrollBar();
+
+    // The focus stays in the name, where the editor opened.
+    ASSERT_TRUE(FocusOn(editor_->edtNazev));
+    for (QComboBox* box : {unit.cbxColumn, unit.cbxZdroj}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        area->ensureWidgetVisible(box);
+        const int at = bar->value();
+        const int notches = at < bar->maximum() ? -1 : 1;
+        ASSERT_TRUE(TurnWheel(box, notches));
+        EXPECT_NE(bar->value(), at) << "the editor did not scroll";
+        EXPECT_TRUE(editor_->edtNazev->hasFocus());
+    }
+    const TMappedField mapped = editor_->Definition().Items[ifTextMJ];
+    EXPECT_EQ(mapped.Source, TFieldSource::Column);
+    EXPECT_EQ(mapped.Column, "MJ");
+
+    area->ensureWidgetVisible(unit.cbxColumn);
+    ASSERT_TRUE(FocusOn(unit.cbxColumn));
+    const int at = bar->value();
+    ASSERT_TRUE(TurnWheel(unit.cbxColumn, -1));
+    EXPECT_EQ(unit.cbxColumn->currentText(), "DPH");
+    EXPECT_EQ(bar->value(), at);
     editor_->hide();
 }
 

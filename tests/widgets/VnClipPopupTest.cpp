@@ -165,27 +165,6 @@ TEST_F(ClipPopupTest, GridViewShowsTheHoveredItemsHintInTheStatusLine) {
     EXPECT_EQ(popup->MaxColumn(), 0);
 }
 
-TEST_F(ClipPopupTest, DefaultItemsAreTheFourCommandsInAList) {
-    popup->CreateDefaultItems();
-    EXPECT_EQ(popup->ViewStyle(), TVnClipViewStyle::List);
-    ASSERT_EQ(popup->ItemCount(), 4);
-    const char* names[] = {"#Query", "#Property", "#Find", "#Print"};
-    const QString captions[] = {QStringLiteral("Text dotazu"), QString::fromUtf8("Nastavení"),
-                                QStringLiteral("Hledat"), QStringLiteral("Tisk")};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(popup->Items(i)->Name(), QLatin1String(names[i]));
-        EXPECT_EQ(popup->Items(i)->Caption(), captions[i]);
-        EXPECT_EQ(popup->Items(i)->Column(), i);
-        EXPECT_EQ(popup->Items(i)->Row(), 0);
-        // No program bitmaps of these names: the items go without glyphs.
-        EXPECT_TRUE(popup->Items(i)->Glyph().isNull());
-    }
-    // Built again, the list does not grow.
-    popup->CreateDefaultItems();
-    EXPECT_EQ(popup->ItemCount(), 4);
-}
-
 TEST_F(ClipPopupTest, APopupNearTheBottomOfTheScreenOpensUpwards) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     form->move(20, screen.bottom() - 40);

@@ -244,10 +244,9 @@ int DarkPixels(TVnDBGrid* grid, const TRect& cell) {
     return dark;
 }
 
-TEST_F(MarkerMenuTest, TheIndicatorTitleOffersNoMenuUnlessAWindowTurnsItOn) {
-    // Its commands are the window's to carry out, and a grid as it is made has no window that does:
-    // its title shows no button and a click there opens nothing.
-    EXPECT_FALSE(grid->OptionsEx() & dgeIndicatorMenu);
+TEST_F(MarkerMenuTest, TheIndicatorTitleOffersNoMenu) {
+    // Its title shows no button and a click there opens nothing; the marker's title beside it has its
+    // menu.
     EXPECT_TRUE(grid->OptionsEx() & dgeMarkerMenu);
     EXPECT_EQ(DarkPixels(grid, grid->CellRect(0, 0)), 0);
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
@@ -256,46 +255,10 @@ TEST_F(MarkerMenuTest, TheIndicatorTitleOffersNoMenuUnlessAWindowTurnsItOn) {
     EXPECT_FALSE(menu()->isVisible());
     EXPECT_EQ(menu()->Kind(), TClipMenuKind::None);
     EXPECT_TRUE(clipItems.isEmpty());
-
-    // Turned on, the button is there.
-    grid->SetOptionsEx(grid->OptionsEx() | dgeIndicatorMenu);
-    QApplication::processEvents();
-    EXPECT_GT(DarkPixels(grid, grid->CellRect(0, 0)), 0);
-}
-
-TEST_F(MarkerMenuTest, IndicatorMenuOffersItsCommandsAndOnlyReportsThem) {
-    grid->SetOptionsEx(grid->OptionsEx() | dgeIndicatorMenu);
-    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
-    QApplication::processEvents();
-    ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Indicator);
-    QStringList names;
-    for (int i = 0; i < menu()->ItemCount(); ++i) {
-        names << menu()->Items(i)->Name();
-        EXPECT_EQ(menu()->Items(i)->Column(), i);
-        EXPECT_TRUE(menu()->Items(i)->Enabled());
-    }
-    EXPECT_EQ(names, QStringList({"#Query", "#Property", "#Find", "#Print"}));
-    EXPECT_EQ(menu()->Items(3)->Caption(), QStringLiteral("Tisk"));
-
-    // The marker title's button closes the indicator menu and opens its own.
-    ClickMarkerTitle();
-    ASSERT_TRUE(Open());
-    EXPECT_EQ(menu()->Kind(), TClipMenuKind::Marker);
-
-    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
-    QApplication::processEvents();
-    ASSERT_EQ(menu()->Kind(), TClipMenuKind::Indicator);
-    bookmarksChanged = 0;
-    ClickItem(menu(), QStringLiteral("#Find"));
-    EXPECT_FALSE(Open());
-    EXPECT_EQ(clipItems, QStringList{QStringLiteral("#Find")});
-    EXPECT_EQ(grid->MarkedRows().MarkCount(), 3);
-    EXPECT_EQ(bookmarksChanged, 0);
 }
 
 TEST_F(MarkerMenuTest, TitlesWithoutTheirMenuOptionOpenNothing) {
-    grid->SetOptionsEx(grid->OptionsEx() & ~(dgeMarkerMenu | dgeIndicatorMenu));
+    grid->SetOptionsEx(grid->OptionsEx() & ~dgeMarkerMenu);
     ClickMarkerTitle();
     EXPECT_FALSE(Open());
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, Center(grid->CellRect(0, 0)));
