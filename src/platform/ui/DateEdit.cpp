@@ -40,10 +40,12 @@ TDateEdit::TDateEdit(QWidget* parent)
     calendarAction_ = addAction(CalendarIcon(), QLineEdit::TrailingPosition);
     calendarAction_->setObjectName("acKalendar");
     connect(calendarAction_, &QAction::triggered, this, [this] { PopupCalendar(); });
-    new TDateEntry(
+    entry_ = std::make_unique<TDateEntry>(
         this, [this] { return zeroIsDate_; }, [this] { Hold(held_); },
         [this](const std::optional<QDate>& date) { Hold(date); });
 }
+
+TDateEdit::~TDateEdit() = default;
 
 QString TDateEdit::DateText(QDate date) { return DateToStr(DateTimeToOle(date)); }
 

@@ -2,11 +2,13 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "platform/text/OleDate.h"
 
 class QAction;
+class TDateEntry;
 
 // Date entry that may be left empty, with a button that picks the date from a calendar.
 // The text is the station's short date ("d.M.yyyy"), read as any date typed in the program is, so
@@ -17,6 +19,7 @@ class TDateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDateEdit(QWidget* parent = nullptr);
+    ~TDateEdit() override;
 
     // The date without a time; 0 when the field is empty. A text that is no date the field may
     // hold reads as the date the field holds (the one it shows again when the text is refused).
@@ -50,4 +53,7 @@ private:
     QAction* calendarAction_;
     std::optional<QDate> held_;
     bool zeroIsDate_ = false;
+    // Goes before the line edit does: a field destroyed with the focus in it loses the focus only then,
+    // and its judging of the text must not reach a field that is no longer there.
+    std::unique_ptr<TDateEntry> entry_;
 };

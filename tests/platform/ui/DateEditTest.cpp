@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 
+#include "common/ActiveWindow.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
 #include "platform/text/Clock.h"
@@ -28,6 +29,30 @@ TEST(DateEditTest, EmptyFieldReadsAsZero) {
     edit.SetDate(0);
     EXPECT_TRUE(edit.IsEmpty());
     EXPECT_EQ(edit.text(), "");
+}
+
+// A window may be closed, and its fields destroyed, while the focus is in one of them, half-typed: the
+// field's judging of the text that leaves with the focus must not outlive the field.
+TEST(DateEditTest, AFieldDestroyedWithTheFocusInItJudgesNothing) {
+    TScriptedDialogs dialogs;
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    other->setObjectName("other");
+    auto* edit = new TDateEdit(&window);
+    edit->move(0, 40);
+    ASSERT_TRUE(ShowActive(&window));
+    for (const char* text : {"5.3.2024", "35.3.2024"}) {
+        SCOPED_TRACE(text);
+        if (!edit) {
+            edit = new TDateEdit(&window);
+            edit->show();
+        }
+        ASSERT_TRUE(FocusOn(edit));
+        edit->setText(QString::fromUtf8(text));
+        delete edit;
+        edit = nullptr;
+        EXPECT_TRUE(dialogs.Shown().empty());
+    }
 }
 
 TEST(DateEditTest, TypedTextAndSetDates) {
