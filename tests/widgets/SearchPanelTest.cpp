@@ -25,12 +25,12 @@ protected:
         ASSERT_TRUE(FocusOn(grid));
     }
 
+public:
     void TypeIntoGrid(char key) {
         QTest::keyClick(grid, key);
         QApplication::processEvents();
     }
 
-public:
     TSearchPanel search_;
     QLineEdit* other_ = nullptr;
 };
@@ -119,6 +119,48 @@ TEST_F(SearchPanelTest, WhatIsTypedFindsARowByTheColumnsKind) {
         EXPECT_EQ(LocateTyped(grid, c.field, QString::fromUtf8(c.typed)), c.found != 2);
         EXPECT_EQ(table.FieldByName("ID")->AsInteger(), c.found);
         dialogs.Verify();
+    }
+}
+
+// In a list that marks rows a click marks the row it lands on. A search that moves the cursor drops
+// that mark as an arrow key does, so a command on the marked rows cannot act on a row the user has
+// searched away from; a search that finds nothing moves nothing and keeps it.
+TEST_F(SearchPanelTest, ARowFoundDropsTheMarkOfAClickAsAnArrowKeyDoes) {
+    grid->SetOptions(grid->Options() | dgRowSelect | dgMultiSelect);
+    QObject::connect(search_.edit, &QLineEdit::textChanged,
+                     [this](const QString& text) { LocateTyped(grid, "Nazev", text); });
+    struct Case {
+        const char* how;
+        std::function<void(SearchPanelTest&)> move;
+        int id;  // where the list stands after: it was on 2
+        int marks;
+    };
+    const Case kCases[] = {
+        {"arrow key", [](SearchPanelTest& t) { QTest::keyClick(t.grid, Qt::Key_Down); }, 3, 0},
+        {"search that finds a row",
+         [](SearchPanelTest& t) {
+             t.TypeIntoGrid('p');
+             // Key by key with its text, as the window system hands over a letter with a caron.
+             for (const QChar c : QString::fromUtf8("oložka 3")) {
+                 QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+                 QApplication::sendEvent(t.search_.edit, &press);
+             }
+         },
+         3, 0},
+        {"search that finds nothing", [](SearchPanelTest& t) { t.TypeIntoGrid('x'); }, 2, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        CloseSearchPanel(search_);
+        ASSERT_TRUE(FocusOn(grid));
+        GoToId(2);
+        const TRect row = grid->CellRect(grid->Col(), grid->Row());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2));
+        ASSERT_EQ(grid->MarkedRows().MarkCount(), 1);
+        c.move(*this);
+        EXPECT_EQ(CurrentId(), c.id);
+        EXPECT_EQ(grid->MarkedRows().MarkCount(), c.marks);
     }
 }
 
