@@ -407,9 +407,9 @@ bool LocateTypedRow(TVnDBGrid* grid, const QString& field, const QString& text) 
 
 bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text) {
     if (!LocateTypedRow(grid, field, text)) return false;
-    // The search moves the cursor as an arrow key does, and so drops the rows a click marked: a
-    // command on the marked rows would otherwise act on a row the user has searched away from.
-    if (grid->Options() & dgMultiSelect) grid->MarkedRows().ClearMarks();
+    // A click's mark left behind would have a command on the marked rows act on a row the user has
+    // searched away from.
+    grid->DropClickMark();
     return true;
 }
 
