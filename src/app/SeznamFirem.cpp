@@ -159,8 +159,8 @@ bool IsNewFirmFile(const QString& target, TTemplateCopy copy, const char* templa
     return false;
 }
 
-// A new firm gets its offer number series and its name row when it is first opened, after the
-// structure check.
+// A new firm gets its offer number series, its name row and the VAT rates in force when it is first
+// opened, after the structure check; the settings dialog that follows shows those rates.
 void SeedNewFirm() {
     TADOConnection& con = MainData().ADOConAgenda;
     InsertRow(con, "CisRady", {{"PrefixOzn", "NB"}, {"Cislo", 1}, {"PocetMist", 5}, {"ModulOzn", "NB"}});
@@ -168,6 +168,7 @@ void SeedNewFirm() {
               {{"IDHodnoty", 1},
                {"Hodnota", QString::fromUtf8(kNewFirmName)},
                {"Popis", QString::fromUtf8(kFirmNameDescription)}});
+    StoreNewFirmRates(con);
     frmMain->lblAgendaName->setText(QString::fromUtf8(kNewFirmName));
 }
 

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <utility>
 
 #include "core/DataFolder.h"
 #include "core/MainData.h"
 #include "core/PurchasePrices.h"
 #include "core/Session.h"
+#include "core/TableRows.h"
 #include "core/UserSettings.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberFormat.h"
@@ -362,6 +364,15 @@ void TFirmSettings::Save(const QByteArray& logo) const {
     SaveUserSetting(usBulkAddMarkedItems, BoolToStoredText(BulkAddMarkedItems));
     SaveUserSetting(usHidePurchasePrices, BoolToStoredText(HidePurchasePrices));
     SaveStoredLogo(logo);
+}
+
+void StoreNewFirmRates(TADOConnection& con) {
+    const std::pair<int, double> kRates[] = {{fsBasicRate, kNewFirmBasicRate},
+                                             {fsReducedRate, kNewFirmReducedRate}};
+    for (const auto& [number, rate] : kRates)
+        InsertRow(
+            con, "Nastaveni",
+            {{"IDHodnoty", number}, {"Popis", FirmSettingDescription(number)}, {"Hodnota", RateText(rate)}});
 }
 
 void ApplyFirmLogo(const QByteArray& data) {

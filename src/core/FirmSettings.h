@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TADOConnection;
+
 // The open firm's own settings: the 25 numbered rows of `Nastaveni`, the logo in `ImgData`, and the
 // five of the user's own settings that the settings dialog shows with them. They are read every time
 // a firm opens and written only by the settings dialog; between the two they are one value for the
@@ -35,7 +37,7 @@ struct TFirmSettings {
     QString FirmEmail;                                        // 11
     QString FirmWeb;                                          // 12
     double VatBasicRate = 21;                                 // 13, percent
-    double VatReducedRate = 15;                               // 14, percent
+    double VatReducedRate = 15;                               // 14, percent; see kNewFirmReducedRate
     int RoundOfferTotal = 1;                                  // 15: 1 rounds offer totals, 0 does not
     QString PictureFolder;                                    // 16, ends in "/"
     bool LoadPicturesForPrint = true;                         // 17, always true
@@ -69,8 +71,18 @@ struct TFirmSettings {
     void Save(const QByteArray& logo) const;
 };
 
+// The VAT rates in force that a firm created now starts with, written into its settings when it is
+// created. The defaults above stay what a firm without the rows reads: such a firm, left so by an
+// earlier version, has priced its items at them, and its stored prices keep their VAT class.
+inline constexpr double kNewFirmBasicRate = 21;
+inline constexpr double kNewFirmReducedRate = 12;
+
 // The settings of the open firm.
 TFirmSettings& FirmSettings();
+
+// Writes the rows of the VAT rates a new firm starts with into the firm on `con`, in the stored
+// form of every settings row. Engine errors propagate.
+void StoreNewFirmRates(TADOConnection& con);
 
 // Shows the stored logo in the main window and keeps it for the print data.
 void ApplyFirmLogo(const QByteArray& data);

@@ -688,9 +688,21 @@ void TfrmTisk::btnProchazetClick() {
 
 void TfrmTisk::SetDefaultPrinter() {
     if (!miTiskarnaVychozi->isEnabled()) return;
+    // An index of no printer would be stored as one and read back as the system's default printer,
+    // which the user never chose: nothing is remembered, and the user learns why.
+    const QString name = ComboBoxPrinter1->SelectedPrinterName();
+    if (ComboBoxPrinter1->SelectedPrinterIndex() < 0) {
+        if (ComboBoxPrinter1->count() == 0)
+            ShowWarning(QString::fromUtf8(kNoPrinterForDefault));
+        else if (name.isEmpty())
+            ShowWarning(QString::fromUtf8(kNoPrinterChosenForDefault));
+        else
+            ShowWarning(QString::fromUtf8(kPrinterGoneForDefault).arg(name));
+        return;
+    }
     pendingPrinter_ = ComboBoxPrinter1->SelectedPrinterIndex();
     printerChosen_ = true;
-    ShowInformation(QString::fromUtf8(kPrinterMadeDefault).arg(ComboBoxPrinter1->SelectedPrinterName()));
+    ShowInformation(QString::fromUtf8(kPrinterMadeDefault).arg(name));
 }
 
 void TfrmTisk::SetDefaultReport() {

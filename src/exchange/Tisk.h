@@ -245,6 +245,13 @@ inline constexpr const char* kEditCopiedReport =
 inline constexpr const char* kPrinterMadeDefault =
     "Tiskárna %1 byla nastavena jako výchozí pro tuto tiskovou funkci.";
 inline constexpr const char* kReportMadeDefault = "Sestava \"%1\" byla nastavena jako výchozí.";
+// A default printer is only remembered when one is chosen; otherwise the user is told why not.
+inline constexpr const char* kNoPrinterForDefault =
+    "Není k dispozici žádná tiskárna, výchozí tiskárna nebyla nastavena.";
+inline constexpr const char* kNoPrinterChosenForDefault =
+    "Není vybrána žádná tiskárna, výchozí tiskárna nebyla nastavena.";
+inline constexpr const char* kPrinterGoneForDefault =
+    "Tiskárna %1 již není k dispozici, výchozí tiskárna nebyla nastavena.";
 inline constexpr const char* kNoXlsAssociation =
     "Se soubory XLS není asociován žádný program - pravděpodobně nemáte nainstalovaný MS Excel.";
 inline constexpr const char* kLayoutNotFound = "Formulářový soubor %1 nebyl nalezen !";

@@ -371,9 +371,8 @@ bool MayBecomeDate(const QString& text) {
     return true;
 }
 
-}  // namespace
-
-bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text) {
+// The row the typed text finds, the cursor moved onto it; false when there is none.
+bool LocateTypedRow(TVnDBGrid* grid, const QString& field, const QString& text) {
     TDataSet* data = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
     if (data == nullptr || !data->Active() || text.isEmpty()) return false;
     const TField* found = data->FindField(field);
@@ -402,6 +401,16 @@ bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text) {
         return false;
     }
     return data->Locate(field, value, {});
+}
+
+}  // namespace
+
+bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text) {
+    if (!LocateTypedRow(grid, field, text)) return false;
+    // A click's mark left behind would have a command on the marked rows act on a row the user has
+    // searched away from.
+    grid->DropClickMark();
+    return true;
 }
 
 void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column) {

@@ -163,7 +163,8 @@ void AttachSearchPanel(TVnDBGrid* grid, const TSearchPanel& search, int column);
 // typed text, whatever its case; in a number or a date column the row with that value. A text
 // that can be no number (or no date) of the column tells the user so, naming the column as its
 // title shows it, and the list stays where it is; a number or a date still being typed ("-",
-// "12,", "3.") finds nothing yet and says nothing. True when a row was found.
+// "12,", "3.") finds nothing yet and says nothing. True when a row was found; a mark that a plain
+// click left is then dropped, as a move by the arrow keys drops it.
 bool LocateTyped(TVnDBGrid* grid, const QString& field, const QString& text);
 // What the user is told: the column's title, then the text typed.
 inline constexpr const char* kFindNumberOnly = "Ve sloupci \"%1\" lze hledat jen číslo, \"%2\" číslem není.";

@@ -14,6 +14,7 @@ void TBookmarkList::ListChanged() {
 }
 
 void TBookmarkList::ClearMarks() {
+    grid_->clickMark_.clear();
     if (marks_.isEmpty()) return;
     marks_.clear();
     ListChanged();

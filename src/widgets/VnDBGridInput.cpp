@@ -166,6 +166,11 @@ void TVnCustomDBGrid::ClearMarksIfMultiSelect() {
     if (Options() & dgMultiSelect) MarkedRows().ClearMarks();
 }
 
+void TVnCustomDBGrid::DropClickMark() {
+    if (!(Options() & dgMultiSelect) || clickMark_.isEmpty()) return;
+    if (MarkedRows().MarkCount() == 1 && MarkedRows().MarkAt(0) == clickMark_) MarkedRows().ClearMarks();
+}
+
 void TVnCustomDBGrid::DeleteRecords() {
     TDataSet* ds = DataLink()->DataSet();
     if (ReadOnly() || !ds || ds->IsEmpty() || !ds->CanModify()) return;
@@ -548,9 +553,11 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
             markAnchorSet_ = false;
             if (shift & Qt::ControlModifier) {
                 MarkedRows().SetCurrentRowMarked(!MarkedRows().IsCurrentRowMarked());
+                clickMark_.clear();
             } else {
                 MarkedRows().ClearMarks();
                 MarkedRows().SetCurrentRowMarked(true);
+                clickMark_ = MarkedRows().CurrentRowBookmark();
             }
         }
         const int markerCol = (Options() & dgIndicator) ? 1 : 0;

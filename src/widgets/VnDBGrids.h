@@ -498,6 +498,10 @@ public:
     TDBGridColumns& Columns() { return *columns_; }
     void SetColumns(const TDBGridColumns& value) { columns_->Assign(value); }
     TBookmarkList& MarkedRows() { return *markedRows_; }
+    // Drops the mark a plain click left while it is still the only one. For a move the user does not
+    // make with the grid's own keys or mouse (a list's search): like an arrow key it leaves no
+    // selection that he did not extend, while a marking he built with Ctrl or Shift stays his.
+    void DropClickMark();
     TColumnFooter& Footer() { return *footer_; }
 
     // --- options (these hide the cell grid's own options, which follow from them)
@@ -851,6 +855,8 @@ private:
     int commentColumn_ = -1;
     TBookmark markAnchor_;
     bool markAnchorSet_ = false;
+    // The row a plain click marked; empty once a Ctrl click has changed the marks.
+    TBookmark clickMark_;
     QString editText_;
     TGridSavedPosition savedPrior_, savedNext_;
     // Vertical scroll bar values last set, so that unchanged values cost nothing.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/Main.h"
 #include "app/PriceListAppFixture.h"
@@ -265,6 +268,77 @@ TEST_F(PriceListBulkTest, MarkedItemsMoveToAnotherGroupOfTheSheet) {
     EXPECT_EQ(marksAfter, 0);
     // Groups hidden: the whole sheet is listed, and the moved items are still on it.
     EXPECT_EQ(shown, 18);
+}
+
+// A click marks the item it lands on. Moving away from it by the search, as by an arrow key, leaves
+// nothing marked, so "Přesunout do skupiny..." never moves the clicked item while the list stands on
+// another: it asks for a marking, and what the user then marks is what moves.
+TEST_F(PriceListBulkTest, AMoveAwayByTheSearchLeavesNoClickedItemToMove) {
+    const int nezarazeno = Item("IP-19", "Skupina").toInt();
+    struct Case {
+        const char* how;
+        std::function<void(TfrmZasoby*)> move;
+    };
+    const Case kCases[] = {
+        {"arrow key",
+         [](TfrmZasoby* z) {
+             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+             QApplication::sendEvent(z->grZasoby, &down);
+         }},
+        {"search",
+         [](TfrmZasoby* z) {
+             // Key by key with its text, the first one into the list, the rest into the search it opens.
+             for (const QChar c : QString::fromUtf8("vypínač j")) {
+                 QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+                 QApplication::sendEvent(z->edtZasobyHledat->isVisible()
+                                             ? static_cast<QWidget*>(z->edtZasobyHledat)
+                                             : z->grZasoby,
+                                         &press);
+             }
+         }},
+    };
+    // A click on the row the list stands on, as the user clicks the item he sees there.
+    auto clickCurrentRow = [](TVnDBGrid* grid) {
+        const TRect cell = grid->CellRect(grid->Col(), grid->Row());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    };
+    TScriptedDialogs dialogs;
+    TModalDriver driver;
+    driver
+        .On("frmZasoby",
+            [&](QWidget* w) {
+                TfrmZasoby* z = PriceList(w);
+                for (const Case& c : kCases) {
+                    SCOPED_TRACE(c.how);
+                    ASSERT_TRUE(Items().Locate("Katalog", "IP-19"));
+                    clickCurrentRow(z->grZasoby);
+                    ASSERT_EQ(z->grZasoby->MarkedRows().MarkCount(), 1);
+                    c.move(z);
+                    EXPECT_NE(Items().FieldByName("Katalog")->AsString(), "IP-19");
+                    EXPECT_EQ(z->grZasoby->MarkedRows().MarkCount(), 0);
+                    dialogs.ExpectInformation(QString::fromUtf8(kNothingMarked));
+                    z->PresunoutDoSkupiny1->trigger();
+                    dialogs.Verify();
+                }
+                // The search found the switch; marked by the user's click, it is what moves.
+                ASSERT_EQ(Items().FieldByName("Katalog")->AsString(), "VYP1B");
+                QTest::keyClick(z->edtZasobyHledat, Qt::Key_Return);
+                clickCurrentRow(z->grZasoby);
+                z->PresunoutDoSkupiny1->trigger();
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmPresunZkopiruj",
+            [](QWidget* w) {
+                auto* d = static_cast<TfrmPresunZkopiruj*>(w);
+                d->btnVyberSkupiny->click();
+                d->btnOK->click();
+            })
+        .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "KAB"));
+    main_->btnCenik->click();
+    driver.Verify();
+    EXPECT_EQ(Item("IP-19", "Skupina").toInt(), nezarazeno);
+    EXPECT_EQ(Item("VYP1B", "Skupina").toInt(), GroupId("KAB"));
 }
 
 // A move the database stops halfway is told in Czech and closes as an interrupted move does: the

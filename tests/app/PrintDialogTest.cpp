@@ -281,6 +281,56 @@ TEST_F(PrintDialogTest, AnOfferGoesByEmailAsThePdfOfACzechQuotationFromTheRealRe
     EXPECT_GT(blue, 1000);
 }
 
+// The customer's offer carries the offer's heading under its title; the internal description is the
+// firm's own note and is printed on none of the layouts of one offer, whatever it holds.
+TEST_F(PrintDialogTest, ACustomersOfferPrintsItsHeadingAndNeverTheInternalDescription) {
+    const QString heading = QString::fromUtf8("Osvětlení recepce a chodeb");
+    const QString internal = QString::fromUtf8("Jen pro nás: marže snížena kvůli konkurenci");
+    const QString customer = QString::fromUtf8("Hotel Zlatá Hvězda s.r.o.");
+    MainData().ADOConAgenda.Execute(
+        "UPDATE Nabidky SET Nadpis = :Nadpis, Popis = :Popis WHERE AdrNazev = :Adr",
+        {{"Nadpis", heading}, {"Popis", internal}, {"Adr", customer}});
+    TFakeReportProgram program;
+    TADOQuery& offers = MainData().adqNabidky;
+    offers.SetSQL("SELECT * FROM Nabidky");
+    offers.Open();
+    ASSERT_TRUE(offers.Locate("AdrNazev", customer));
+    {
+        TModalDriver driver;
+        driver.On("frmTisk", [&](QWidget* w) { Dialog(w).btnTisk->click(); });
+        TScriptedDialogs dialogs;
+        dialogs.ExpectQuestion(QString::fromUtf8("označit příznakem"), false);
+        ShowPrintDialog(TPrintModule::Offer);
+    }
+    offers.Close();
+    ASSERT_EQ(program.jobs.size(), 1u);
+    const TReportData& data = program.jobs.back().report;
+    ASSERT_EQ(Values(data.Table("mtHlavickaNab"), "Popis"), QStringList{internal});
+
+    static const QRegularExpression kInternalField(R"(mtHlavickaNab\.Popis\b)");
+    int layouts = 0;
+    for (const TBuiltInReport& report : BuiltInReports(TPrintModule::Offer)) {
+        if (report.Kind != TReportKind::Record) continue;
+        SCOPED_TRACE(report.Soubor);
+        ++layouts;
+        const QString path = ShippedLayouts() + report.Soubor + ".FRX";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        EXPECT_FALSE(kInternalField.match(QString::fromUtf8(file.readAll())).hasMatch());
+
+        TLayout layout;
+        QString error;
+        ASSERT_TRUE(layout.Load(path, {Session().DataFolder, {}, {}}, error)) << qPrintable(error);
+        QStringList printed;
+        for (const TPage& page : BuildPages(layout, data))
+            for (const TDrawItem& item : page)
+                if (item.Type == TLayoutElement::Kind::Text) printed << item.Text;
+        EXPECT_TRUE(printed.contains(heading)) << qPrintable(printed.join('\n'));
+        for (const QString& text : printed) EXPECT_FALSE(text.contains(internal)) << qPrintable(text);
+    }
+    EXPECT_EQ(layouts, 7);
+}
+
 TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {
     // The data of every print module, as the dialog hands it over.
     TFakeReportProgram program;

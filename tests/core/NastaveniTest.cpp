@@ -65,7 +65,9 @@ protected:
     std::function<int(TfrmNastaveni&)> previousExec_;
 };
 
-TEST_F(NastaveniTest, NewFirmWithoutRowsLoadsTheDefaults) {
+// A firm whose settings were never written, as earlier versions left a new one until its settings
+// were saved, reads the defaults; its items were priced at the reduced rate it has always read.
+TEST_F(NastaveniTest, AFirmWithoutRowsLoadsTheDefaults) {
     FirmSettings().VatBasicRate = 1;
     FirmSettings().CurrencySymbol = "EUR";
     FirmSettings().HistoryLevel = THistoryLevel::Off;

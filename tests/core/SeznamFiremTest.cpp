@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,14 +13,20 @@
 #include "common/ActiveWindow.h"
 #include "common/Artifacts.h"
 #include "common/LockHolder.h"
+#include "common/ModalDriver.h"
 #include "common/ScriptedDialogs.h"
+#include "core/FirmSettings.h"
 #include "core/ProgramFixture.h"
 #include "core/Session.h"
 #include "core/TemplateFiles.h"
 #include "core/VyberLocNet.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/Presence.h"
+#include "platform/ui/CurrencyEdit.h"
 #include "platform/ui/DirectoryEdit.h"
+#include "pricelist/KartaZasoby.h"
+#include "pricelist/Zasoby.h"
+#include "widgets/SchemeButton.h"
 #include "widgets/VnDBGrids.h"
 
 namespace {
@@ -136,6 +143,72 @@ TEST_F(SeznamFiremTest, NewFirmTakesTheFirstFreeNumberAndIsSeededWhenOpened) {
     EXPECT_EQ(name->Value(0, 1).toString(), QString::fromUtf8("Firma - název"));
     // Opening gave the firm its first price-list sheet.
     EXPECT_EQ(con.OpenRowset("SELECT Nazev FROM Sklady")->Value(0, 0).toString(), "List 1");
+}
+
+// A firm created now starts at the VAT rates in force, in its settings and on its item cards; a firm
+// that stored a rate before the reduced rate changed keeps it.
+TEST_F(SeznamFiremTest, ANewFirmStartsAtTheRatesInForceAndAnOlderFirmKeepsItsOwn) {
+    AddFirm("FIRMA1.MDB", "Alfa");
+    {
+        TADOConnection older;
+        older.Open(Session().DataFolder + "FIRMA1.MDB");
+        older.Execute(
+            QString::fromUtf8("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES "
+                              "(13, '21', 'Základní sazba DPH'), (14, '15', 'Snížená sazba DPH')"));
+        older.Close();
+        ProbePresence(PresenceFileOf(Session().DataFolder + "FIRMA1.MDB"));
+    }
+    // The rates the item card of a new item offers, through the price list of the open firm.
+    auto itemCardRates = [this] {
+        QStringList rates;
+        TModalDriver driver;
+        driver
+            .On("frmZasoby",
+                [](QWidget* w) {
+                    static_cast<TfrmZasoby*>(w)->PridatPolozku1->trigger();
+                    TModalDriver::Click(w, "btnStorno");
+                })
+            .On("frmKartaZasoby", [&](QWidget* w) {
+                const QComboBox* choice = static_cast<TfrmKartaZasoby*>(w)->cbxSazbaDPH;
+                for (int i = 0; i < choice->count(); ++i) rates << choice->itemText(i);
+                TModalDriver::Click(w, "btnZavrit");
+            });
+        main_->btnCenik->click();
+        return rates;
+    };
+    auto storedRates = [] {
+        const auto rows = MainData().ADOConAgenda.OpenRowset(
+            "SELECT Hodnota FROM Nastaveni WHERE IDHodnoty IN (13, 14) ORDER BY IDHodnoty");
+        QStringList rates;
+        for (size_t r = 0; r < rows->RowCount(); ++r) rates << rows->Value(r, 0).toString();
+        return rates;
+    };
+
+    std::vector<long double> shown;
+    ExecSettingsDialog = [&](TfrmNastaveni& dialog) {
+        shown = {dialog.curZakladni->Value(), dialog.curSnizena->Value()};
+        return static_cast<int>(QDialog::Rejected);
+    };
+    TScriptedDialogs dialogs;
+    dialogs.ExpectQuestion(QString::fromUtf8("Tato funkce přidá novou firmu."), true);
+    RunList(false, [](TfrmSeznamFirem& window) {
+        window.btnPridat->click();
+        return window.result();
+    });
+    ASSERT_EQ(Session().CurrentFirm, "FIRMA2");
+    // Shown in the settings and stored, even though the user left the dialog with "Storno".
+    EXPECT_EQ(shown, (std::vector<long double>{21, 12}));
+    EXPECT_EQ(storedRates(), QStringList({"21", "12"}));
+    EXPECT_EQ(itemCardRates(), QStringList({"0", "21", "12"}));
+
+    RunList(false, [](TfrmSeznamFirem& window) {
+        EXPECT_TRUE(window.mtSeznamFirem.Locate("Soubor", "FIRMA1.MDB"));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    ASSERT_EQ(Session().CurrentFirm, "FIRMA1");
+    EXPECT_EQ(FirmSettings().VatReducedRate, 15);
+    EXPECT_EQ(itemCardRates(), QStringList({"0", "21", "15"}));
+    EXPECT_EQ(storedRates(), QStringList({"21", "15"}));
 }
 
 TEST_F(SeznamFiremTest, DeletingAFirmNeedsThePhraseAndAFirmNobodyHasOpen) {

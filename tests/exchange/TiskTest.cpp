@@ -395,6 +395,51 @@ TEST_F(TiskTest, TheDefaultReportAndPrinterAreRememberedPerModuleWhenTheDialogCl
     }
 }
 
+// Without a printer to make the default nothing is remembered, and the message says why instead of
+// naming an empty printer as set; a default stored before stays.
+TEST_F(TiskTest, NoPrinterIsMadeTheDefaultWhenNoneIsChosen) {
+    const QString office = QString::fromUtf8("Kancelář");
+    struct Case {
+        const char* name;
+        QStringList printers;
+        // What the user does before the menu item: nothing, or a change of the printers meanwhile.
+        std::function<void(TfrmTisk&)> before;
+        QString warning;
+    };
+    const Case kCases[] = {
+        {"no printer at the station", {}, [](TfrmTisk&) {}, QString::fromUtf8(kNoPrinterForDefault)},
+        {"none chosen",
+         {"HP LaserJet", office},
+         [](TfrmTisk& d) { d.ComboBoxPrinter1->setCurrentIndex(-1); },
+         QString::fromUtf8(kNoPrinterChosenForDefault)},
+        {"the chosen one removed since",
+         {"HP LaserJet", office},
+         [](TfrmTisk& d) {
+             d.ComboBoxPrinter1->setCurrentIndex(0);
+             SystemPrinterNames = [] { return QStringList{QString::fromUtf8("Kancelář")}; };
+         },
+         QString::fromUtf8(kPrinterGoneForDefault).arg("HP LaserJet")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QString ignored;
+        UserSetting(kSave, 20, "1", ignored);
+        TFakePrinters printers(c.printers, c.printers.isEmpty() ? QString() : office);
+        TModalDriver driver;
+        driver.On("frmTisk", [&](QWidget* w) {
+            TfrmTisk& d = Dialog(w);
+            c.before(d);
+            d.miTiskarnaVychozi->trigger();
+            d.reject();
+        });
+        TScriptedDialogs dialogs;
+        dialogs.ExpectWarning(c.warning);
+        ShowPrintDialog(TPrintModule::Addresses);
+        dialogs.Verify();
+        EXPECT_EQ(Setting(20), "1");
+    }
+}
+
 TEST_F(TiskTest, PreviewInExportModeOnlyExplains) {
     TFakeReportProgram program;
     TModalDriver driver;

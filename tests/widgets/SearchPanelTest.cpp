@@ -25,12 +25,12 @@ protected:
         ASSERT_TRUE(FocusOn(grid));
     }
 
+public:
     void TypeIntoGrid(char key) {
         QTest::keyClick(grid, key);
         QApplication::processEvents();
     }
 
-public:
     TSearchPanel search_;
     QLineEdit* other_ = nullptr;
 };
@@ -119,6 +119,59 @@ TEST_F(SearchPanelTest, WhatIsTypedFindsARowByTheColumnsKind) {
         EXPECT_EQ(LocateTyped(grid, c.field, QString::fromUtf8(c.typed)), c.found != 2);
         EXPECT_EQ(table.FieldByName("ID")->AsInteger(), c.found);
         dialogs.Verify();
+    }
+}
+
+// In a list that marks rows a plain click marks the row it lands on. A search that moves the cursor
+// drops that mark as an arrow key does, so a command on the marked rows cannot act on a row the user
+// has searched away from; a search that finds nothing moves nothing and keeps it, and a marking the
+// user extended with Ctrl stays his whatever the search finds.
+TEST_F(SearchPanelTest, ARowFoundDropsTheMarkOfAPlainClickAsAnArrowKeyDoes) {
+    grid->SetOptions(grid->Options() | dgRowSelect | dgMultiSelect);
+    QObject::connect(search_.edit, &QLineEdit::textChanged,
+                     [this](const QString& text) { LocateTyped(grid, "Nazev", text); });
+    auto clickCurrentRow = [this](Qt::KeyboardModifiers modifiers) {
+        const TRect row = grid->CellRect(grid->Col(), grid->Row());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                          QPoint((row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2));
+    };
+    auto searchThird = [](SearchPanelTest& t) {
+        t.TypeIntoGrid('p');
+        // Key by key with its text, as the window system hands over a letter with a caron.
+        for (const QChar c : QString::fromUtf8("oložka 3")) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(t.search_.edit, &press);
+        }
+    };
+    struct Case {
+        const char* how;
+        bool ctrlClickFirst;  // after the click on the second row, the first is added with Ctrl
+        std::function<void(SearchPanelTest&)> move;
+        int id;
+        int marks;
+    };
+    const Case kCases[] = {
+        {"arrow key", false, [](SearchPanelTest& t) { QTest::keyClick(t.grid, Qt::Key_Down); }, 3, 0},
+        {"search that finds a row", false, searchThird, 3, 0},
+        {"search that finds nothing", false, [](SearchPanelTest& t) { t.TypeIntoGrid('x'); }, 2, 1},
+        {"search after a marking extended with Ctrl", true, searchThird, 3, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        CloseSearchPanel(search_);
+        ASSERT_TRUE(FocusOn(grid));
+        GoToId(2);
+        clickCurrentRow(Qt::NoModifier);
+        ASSERT_EQ(grid->MarkedRows().MarkCount(), 1);
+        if (c.ctrlClickFirst) {
+            GoToId(1);
+            clickCurrentRow(Qt::ControlModifier);
+            GoToId(2);
+            ASSERT_EQ(grid->MarkedRows().MarkCount(), 2);
+        }
+        c.move(*this);
+        EXPECT_EQ(CurrentId(), c.id);
+        EXPECT_EQ(grid->MarkedRows().MarkCount(), c.marks);
     }
 }
 
