@@ -65,6 +65,12 @@ protected:
             TModalDriver::Click(w, "btnOK");
         };
     }
+    // The move dialog's step that takes the group the group picker gives and confirms.
+    static void MoveToPickedGroup(QWidget* w) {
+        auto* d = static_cast<TfrmPresunZkopiruj*>(w);
+        d->btnVyberSkupiny->click();
+        d->btnOK->click();
+    }
 };
 
 }  // namespace
@@ -328,12 +334,7 @@ TEST_F(PriceListBulkTest, AMoveAwayByTheSearchLeavesNoClickedItemToMove) {
                 z->PresunoutDoSkupiny1->trigger();
                 TModalDriver::Click(w, "btnStorno");
             })
-        .On("frmPresunZkopiruj",
-            [](QWidget* w) {
-                auto* d = static_cast<TfrmPresunZkopiruj*>(w);
-                d->btnVyberSkupiny->click();
-                d->btnOK->click();
-            })
+        .On("frmPresunZkopiruj", MoveToPickedGroup)
         .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "KAB"));
     main_->btnCenik->click();
     driver.Verify();
@@ -358,12 +359,7 @@ TEST_F(PriceListBulkTest, AMoveTheDatabaseStopsClosesAndThePriceListShowsWhatMov
                 marksAfter = z->grZasoby->MarkedRows().MarkCount();
                 TModalDriver::Click(w, "btnStorno");
             })
-        .On("frmPresunZkopiruj",
-            [](QWidget* w) {
-                auto* d = static_cast<TfrmPresunZkopiruj*>(w);
-                d->btnVyberSkupiny->click();
-                d->btnOK->click();
-            })
+        .On("frmPresunZkopiruj", MoveToPickedGroup)
         .On("frmSklSkupiny", Pick(MainData().adqAgendaFree1, "Kod", "KAB"));
     TScriptedDialogs dialogs;
     dialogs.ExpectError(QString::fromUtf8(kMoveFailed).arg(QString()));

@@ -411,6 +411,11 @@ protected:
                 QString::fromUtf8(kPurchasePricingRight));
         return refused;
     }
+    // What the user is told of the fixture's item when a figure the group of the code imposes is changed.
+    static QString ImposedBy(const char* groupCode) {
+        return QString::fromUtf8(kPricingItemRefused)
+            .arg(QString::fromUtf8("Položka"), QString::fromUtf8(kRecalculationImposed).arg(groupCode));
+    }
 
 private:
     static TModalDriver& PickGroupBy(TModalDriver& driver, const char* field, const QVariant& value) {
@@ -1609,9 +1614,7 @@ TEST_F(KartaZasobyCardTest, AFigureTheGroupImposesTypedKeyByKeyIsRefusedOncePerT
         AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
                 "80, 30, 1, 0, 0, 21, 104, 125.84, 'IMP'");
     Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
-    const QString told =
-        QString::fromUtf8(kPricingItemRefused)
-            .arg(QString::fromUtf8("Položka"), QString::fromUtf8(kRecalculationImposed).arg("IMP"));
+    const QString told = ImposedBy("IMP");
     TModalDriver driver;
     driver.On("frmKartaZasoby", [this, &told](QWidget* w) {
         TfrmKartaZasoby* card = Card(w);
@@ -1651,9 +1654,7 @@ TEST_F(KartaZasobyCardTest, AGroupEditedInTheCardsPickerImposesWhatItHoldsNow) {
         AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
                 "80, 30, 0, 0, 0, 21, 100, 121, 'G'");
     Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
-    const QString told =
-        QString::fromUtf8(kPricingItemRefused)
-            .arg(QString::fromUtf8("Položka"), QString::fromUtf8(kRecalculationImposed).arg("G"));
+    const QString told = ImposedBy("G");
     dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
     TModalDriver driver;
     driver
