@@ -267,14 +267,24 @@ void FillLevelEntries(TOfferItemEditor& e) {
     e.LevelIndex = 0;
 }
 
-// The combo entry of a level code: entry i stands for row i + 1 of the level table. -1 when none.
-int LevelEntryOf(const QString& code) { return OfferItemLevelRow(code) - 1; }
+// The row of a level table that a level code names (see OfferItemLevelRow); 0 when none.
+int LevelRowOf(TMemTable& levels, const QString& code) {
+    if (levels.IsEmpty()) return 0;
+    if (code.isEmpty()) return 1;
+    QStringList codes;
+    for (levels.First(); !levels.Eof(); levels.Next()) codes << levels.FieldByName("Zkratka")->AsString();
+    return static_cast<int>(CodeEntry(codes, code)) + 1;
+}
+
+// The combo entry of a level code in the editor's own level table: entry i stands for row i + 1.
+// -1 when none.
+int LevelEntryOf(TOfferItemEditor& e, const QString& code) { return LevelRowOf(e.mtCenHlad, code) - 1; }
 
 // The stored level of an item: selected when the price list still gives it, else kept with the
 // item's own price as a level that no longer exists.
 void SelectStoredLevel(TOfferItemEditor& e, const QString& code, double price, int zaok, bool withVat) {
     if (code.isEmpty()) return;
-    const int found = LevelEntryOf(code);
+    const int found = LevelEntryOf(e, code);
     if (found >= 0) {
         e.LevelIndex = found;
         return;
@@ -403,7 +413,7 @@ void FillFromPriceList(TOfferItemEditor& e, const TDataSet& item, const QString&
     LoadOfferItemPriceLevels(item, text("CenSkupina"));
     FillLevelEntries(e);
     if (!offerLevel.isEmpty()) {
-        const int found = LevelEntryOf(offerLevel);
+        const int found = LevelEntryOf(e, offerLevel);
         if (found >= 0) e.LevelIndex = found;
     }
     e.ApplyPriceLevel();
@@ -525,14 +535,7 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
     rules.Close();
 }
 
-int OfferItemLevelRow(const QString& code) {
-    TMemTable& levels = OfferItemEditor().mtCenHlad;
-    if (levels.IsEmpty()) return 0;
-    if (code.isEmpty()) return 1;
-    QStringList codes;
-    for (levels.First(); !levels.Eof(); levels.Next()) codes << levels.FieldByName("Zkratka")->AsString();
-    return static_cast<int>(CodeEntry(codes, code)) + 1;
-}
+int OfferItemLevelRow(const QString& code) { return LevelRowOf(OfferItemEditor().mtCenHlad, code); }
 
 std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e) {
     if (const auto past = e.Calc.PastRange()) return past;
