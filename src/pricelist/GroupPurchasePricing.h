@@ -23,12 +23,16 @@
 // or rabat among them.
 struct TGroupPricing : TGroupImposed {
     bool Vlastni = true;
+
+    bool operator==(const TGroupPricing&) const = default;
 };
 
 // A level rule of a group: the code of the level it prices and the values it prices it by.
 struct TLevelRule {
     QString Zkratka;
     TLevelValues Values;
+
+    bool operator==(const TLevelRule&) const = default;
 };
 
 // A price group as it prices the items that carry its code; Exists is false when no group has the
@@ -44,6 +48,8 @@ struct TGroupState {
     // so whether a level is priced through the purchase price is asked of the rule the level finds,
     // not of any rule whose code differs from it only in letter case.
     std::vector<TLevelRule> Rules;
+
+    bool operator==(const TGroupState&) const = default;
 };
 
 // What a change does through the purchase price, the first found in this order.

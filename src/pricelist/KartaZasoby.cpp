@@ -602,6 +602,8 @@ void TfrmKartaZasoby::PriceRuleEdited(QWidget* source) {
     if (back > 0 && settings() == was) {
         // The field he typed into shows the group's figure again; nothing computed moves.
         ShowPrices();
+    } else if (GroupRecalculates()) {
+        PriceAsRecalculation(back > 0 ? nullptr : source);
     } else {
         Calc.RecalcItemPrices(TRecalcKind::FromPurchase);
         ShowPrices(back > 0 ? nullptr : source);
@@ -621,9 +623,10 @@ void TfrmKartaZasoby::SalePriceEdited(QWidget* source) {
     TakeFieldValues();
     const bool sdph = Calc.SDPH;
     const int zaok = Calc.Zaok;
-    if (SalePriceLocked()) {
+    if (SalePriceLocked() || (source != curProdCena && GroupRecalculates())) {
         // A sale price locked as the recalculation's is priced by it from every choice that prices it:
         // the card's own step would leave, for example, a price "s daní" that is the old price "bez daně".
+        // So is one the item's group recalculates, but for a price the user types, which stays his.
         PriceAsRecalculation();
     } else {
         // A kind or rounding of the user's own where the group imposes its own would be reversed unseen
@@ -673,8 +676,9 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
         TakeFieldValues();
         // Who cannot see the item's switch and figures, nor whether its group takes them away, gets
         // the recalculation itself: by the item's own switch the button would set a price from the
-        // purchase price that the group's settings never set, or leave one that they do set.
-        if (!PurchasePricesShown()) {
+        // purchase price that the group's settings never set, or leave one that they do set. So does
+        // everyone under a group that recalculates the price.
+        if (!PurchasePricesShown() || GroupRecalculates()) {
             PriceAsRecalculation();
             return;
         }
@@ -684,9 +688,16 @@ void TfrmKartaZasoby::btnPrepocitatClick() {
     });
 }
 
-void TfrmKartaZasoby::PriceAsRecalculation() { TakeRecalculation(SavedPriceRow(Calc, Calc.LevelRows())); }
+void TfrmKartaZasoby::PriceAsRecalculation(QWidget* except) {
+    TakeRecalculation(SavedPriceRow(Calc, Calc.LevelRows()), except);
+}
 
-void TfrmKartaZasoby::TakeRecalculation(const TItemPriceRow& stored) {
+bool TfrmKartaZasoby::GroupRecalculates() {
+    const std::optional<TGroupImposed> imposed = ImposedByGroup();
+    return imposed && imposed->Prepocitat;
+}
+
+void TfrmKartaZasoby::TakeRecalculation(const TItemPriceRow& stored, QWidget* except) {
     const TRecalculatedItem item = RecalculatedItem(stored);
     Calc.LoadPrices(item.Row);
     Calc.CenSkupina = item.Row.CenSkupina;
@@ -717,7 +728,7 @@ void TfrmKartaZasoby::TakeRecalculation(const TItemPriceRow& stored) {
     rows.EnableControls();
     Calc.RecalcFromFixedMargin(false);
     Calc.RecalcFromFixedRabat(false);
-    ShowPrices();
+    ShowPrices(except);
 }
 
 TfrmKartaZasoby::TShownPrices TfrmKartaZasoby::Shown() {
@@ -849,6 +860,7 @@ TPurchasePricing TfrmKartaZasoby::GroupMovePricing(const QString& code) const {
 
 void TfrmKartaZasoby::btnCenSkupVyberClick() {
     if (!TakePricingTexts()) return;
+    const TGroupState held = StoredGroupState(Calc.CenSkupinaId);
     int id = 0;
     QString code;
     const TShowResult picked = ShowPriceGroupList(TListUse::Pick, 0, false);
@@ -866,8 +878,24 @@ void TfrmKartaZasoby::btnCenSkupVyberClick() {
         }
     }
     MainData().adqCenSkup.Close();
-    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(code)))
+    if (id != 0 && !PurchasePricingRefused(GroupMovePricing(code))) {
         ChangeOrRefuse([this, id, code] { ApplyItemPriceGroup(id, code); });
+        return;
+    }
+    ShowHeldGroupAsItIs(held);
+}
+
+void TfrmKartaZasoby::ShowHeldGroupAsItIs(const TGroupState& held) {
+    if (!held.Exists) return;
+    const TGroupState now = StoredGroupState(held.Id);
+    // Merely opened, an item keeps its own settings under a group that imposes others, until the user
+    // picks a group.
+    if (now == held) return;
+    // A group renamed took its items along to its new code, the stored row of this one too; a group gone
+    // leaves the item's code to the group it finds now, if any.
+    const TGroupState group = now.Exists ? now : StoredGroupStateOf(Calc.CenSkupina);
+    const QString code = now.Exists && !SameCode(now.Zkratka, held.Zkratka) ? now.Zkratka : Calc.CenSkupina;
+    ChangeOrRefuse([this, id = group.Id, code] { ApplyItemPriceGroup(id, code); });
 }
 
 void TfrmKartaZasoby::btnCenSkupZrusClick() {
@@ -880,8 +908,9 @@ void TfrmKartaZasoby::ApplyItemPriceGroup(int groupId, const QString& code) {
     LoadItemPriceGroup(groupId, code);
     // The card's own steps on a group that imposes its settings can leave a price its recalculation
     // re-derives otherwise (a price "s daní" derived from the one "bez daně"); where that price is
-    // the recalculation's and the user cannot see by what, it is priced as the recalculation will.
-    if (SalePriceLocked()) PriceAsRecalculation();
+    // the recalculation's, because the group recalculates it or the user cannot see by what, it is
+    // priced as the recalculation will.
+    if (SalePriceLocked() || GroupRecalculates()) PriceAsRecalculation();
 }
 
 void TfrmKartaZasoby::grSezCenHladDblClick() {
@@ -1044,7 +1073,7 @@ void TfrmKartaZasoby::lblUlozisteClick() {
 }
 
 bool TfrmKartaZasoby::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched != nullptr && watched == imposedTold_) {
+    if (event->type() == QEvent::FocusOut && watched == imposedTold_) {
         // The typing ends when the user leaves the field; a message in front of it (the refusal
         // itself) is no leaving.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

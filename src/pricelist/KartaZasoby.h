@@ -149,8 +149,9 @@ public:
     // when none is given.
     void LoadItemPriceGroup(int groupId, const QString& code = {});
     // Puts on the card what the recalculation makes of the stored row: its prices and settings (its
-    // group's where the group takes the item's own away) and its level rows.
-    void TakeRecalculation(const TItemPriceRow& stored);
+    // group's where the group takes the item's own away) and its level rows. except is the number field
+    // the user is typing into, which keeps his text.
+    void TakeRecalculation(const TItemPriceRow& stored, QWidget* except = nullptr);
     void UpdateItemProfit();
     // The controls show the price model; except is the number field the user is typing into.
     void ShowPrices(QWidget* except = nullptr);
@@ -247,7 +248,17 @@ private:
     // The card's prices and settings as the next recalculation makes them of what OK would store now.
     // Where the user cannot see the settings it prices by (the item's own, or its group's where the
     // group takes them away), a price the card computed by its own steps would be undone unseen.
-    void PriceAsRecalculation();
+    void PriceAsRecalculation(QWidget* except = nullptr);
+    // Whether the item's group takes the item's own settings away and recalculates the sale price from
+    // the purchase price. The card's own steps would then store a price the next recalculation makes
+    // otherwise: under a price "s daní" its price without VAT is derived from the one with VAT there, and
+    // a rate or purchase price chosen on the card prices from the purchase price again. Such an item is
+    // priced by the recalculation itself, so that what the card shows and stores is what it keeps.
+    bool GroupRecalculates();
+    // The card's group, held as `held` when its picker opened, as it is after the picker closed without
+    // giving the card another: edited there, its settings, prices and level rows; gone, the group its code
+    // finds now, or none. An unedited group leaves the card as it is.
+    void ShowHeldGroupAsItIs(const TGroupState& held);
     // The group picked with "..." (or none, with "x") put on the card: the group of the key, carried
     // under the code.
     void ApplyItemPriceGroup(int groupId, const QString& code);

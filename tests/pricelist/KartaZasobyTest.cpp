@@ -1336,7 +1336,8 @@ TEST_F(KartaZasobyCardTest, ASalePriceTheRecalculationSetsIsReadOnlyForAUserWhoC
 // prices it and "Znovu přepočítat" price it as the next recalculation will, by the settings in effect
 // (the group's where the group takes the item's own away): what OK stores, a plain recalculation then
 // leaves as it is. A user who sees those settings keeps the card's own steps, but for a kind or rounding
-// the group imposes, which goes back for him too.
+// the group imposes, which goes back for him too, and under a group that recalculates the price, which
+// the card prices as the recalculation for him too.
 TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalculationGives) {
     const TUser owner = Session().CurrentUser;
     const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
@@ -1362,7 +1363,7 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
         Qt::Key key;
         const char* pick;   // the group picked with "..." instead
         const char* clerk;  // SDPH|Zaok|SazbaDPH|PrCenaBDPH|PrCenaSDPH stored by the clerk's OK
-        const char* owner;  // the same stored by the owner's, as the card has always stored it
+        const char* owner;  // the same stored by the owner's OK
     } kCases[] = {
         {"the kind to s daní", ownNet, "cbxTypCeny", Qt::Key_Down, nullptr, "1|0|21|25.9671|31.4219",
          "1|0|21|21.4604|25.9685"},
@@ -1373,11 +1374,11 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
         {"the button where the group recalculates nothing", underNic, nullptr, Qt::Key_unknown, nullptr,
          "0|0|21|123.0000|148.8300", "0|0|21|88.0000|106.4800"},
         {"the button where the group recalculates", underNakup, nullptr, Qt::Key_unknown, nullptr,
-         "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
+         "0|0|21|96.0000|116.1600", "0|0|21|96.0000|116.1600"},
         {"the kind where the group imposes its own", underNakup, "cbxTypCeny", Qt::Key_Down, nullptr,
-         "0|0|21|96.0000|116.1600", "0|0|21|123.0000|148.8300"},
+         "0|0|21|96.0000|116.1600", "0|0|21|96.0000|116.1600"},
         {"a group of the same margin that imposes s daní", byMargin20, nullptr, Qt::Key_unknown, "SDANI",
-         "1|0|21|119.9933|145.2000", "1|0|21|120.0000|145.2000"},
+         "1|0|21|119.9933|145.2000", "1|0|21|119.9933|145.2000"},
     };
     const QString stored = "SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH";
     const QString everything = stored + ", Prepocitat, TypHodnoty, Marze, Rabat, CenSkupina, CenHlad1";
@@ -1416,6 +1417,116 @@ TEST_F(KartaZasobyCardTest, AClerksChoicesOnARecalculatedPriceStoreWhatTheRecalc
             EXPECT_EQ(Recalculate(id), 0);
             EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
         }
+    }
+}
+
+// Under a group that takes the item's own settings away and recalculates the sale price from the purchase
+// price, the card prices the item by the recalculation's own step, for the owner as for the clerk: what
+// it shows and OK stores is what the next recalculation keeps, for either kind of price, every rounding
+// and rate. A margin of 25 % on 10 "s daní" at 21 % is 15,1250 with VAT and 12,4993 without it, derived
+// from the price with VAT, not the 12,5000 the margin gave. The item's own settings recalculate by the
+// same margin, so that the clerk may bring it under the group.
+TEST_F(KartaZasobyCardTest, AGroupPickedOnTheCardPricesTheItemAsTheRecalculationKeepsIt) {
+    const TUser owner = Session().CurrentUser;
+    const auto restore = qScopeGuard([owner] { Session().CurrentUser = owner; });
+    FirmSettings().VatReducedRate = 12;
+    const QString everything =
+        "SDPH, Zaok, SazbaDPH, NakCena, PrCenaBDPH, PrCenaSDPH, Prepocitat, TypHodnoty, Marze, Rabat, "
+        "CenSkupina";
+    int groups = 0;
+    for (const bool withVat : {false, true}) {
+        for (const TZaok zaok : {TZaok::None, TZaok::Crowns, TZaok::Tenths}) {
+            for (const double rate : {21.0, 12.0, 0.0}) {
+                for (const double purchase : {10.0, 18.37}) {
+                    for (const bool right : {true, false}) {
+                        SCOPED_TRACE(QString("%1, rounding %2, %3 %, bought at %4, %5")
+                                         .arg(withVat ? "s daní" : "bez daně")
+                                         .arg(int(zaok))
+                                         .arg(rate)
+                                         .arg(purchase)
+                                         .arg(right ? "with the right" : "a clerk")
+                                         .toStdString());
+                        Session().CurrentUser.NakupniCeny_AR = right;
+                        const QString code = QString("M%1").arg(++groups);
+                        AddRule(AddGroup(code, false, withVat, true, 25, zaok), "VIP", false, 10, true);
+                        const int id = AddItem(
+                            "NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH",
+                            QString("%1, 25, 1, 0, 0, %2, %3, %4")
+                                .arg(purchase)
+                                .arg(rate)
+                                .arg(purchase * 1.25)
+                                .arg(purchase * 1.25 * (1 + rate / 100)));
+                        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'm%1' WHERE ID = %1").arg(id));
+                        long double shownNet = 0;
+                        long double shownGross = 0;
+                        TModalDriver driver;
+                        PickGroup(driver, code.toUtf8().constData())
+                            .On("frmKartaZasoby", [&shownNet, &shownGross](QWidget* w) {
+                                TfrmKartaZasoby* card = Card(w);
+                                shownNet = card->curProdCena->Value();
+                                shownGross = card->curPrCenaDruha->Value();
+                                if (card->cbxTypCeny->currentIndex() == 1) std::swap(shownNet, shownGross);
+                                TModalDriver::Click(w, "btnOK");
+                            });
+                        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+                        driver.Verify();
+                        dialogs_.Verify();
+                        const std::string saved = Row(id, everything);
+                        EXPECT_EQ(Row(id, "PrCenaBDPH, PrCenaSDPH"), QString("%1|%2")
+                                                                         .arg(double(shownNet), 0, 'f', 4)
+                                                                         .arg(double(shownGross), 0, 'f', 4)
+                                                                         .toStdString())
+                            << "what the card showed";
+                        EXPECT_EQ(Recalculate(id), 0);
+                        EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The owner's changes on the card of an item under such a group price it as the recalculation does too:
+// a purchase price typed, a VAT rate chosen. The item is stored as the recalculation priced it.
+TEST_F(KartaZasobyCardTest, TheOwnersChangesUnderARecalculatingGroupStoreWhatTheRecalculationKeeps) {
+    FirmSettings().VatReducedRate = 12;
+    AddGroup("SDANI", false, true, true, 25, TZaok::None);
+    const QString everything =
+        "SDPH, Zaok, SazbaDPH, NakCena, PrCenaBDPH, PrCenaSDPH, Prepocitat, TypHodnoty, Marze, Rabat, "
+        "CenSkupina";
+    const struct Case {
+        const char* name;
+        std::function<void(TfrmKartaZasoby*)> change;
+    } kCases[] = {
+        {"the purchase price typed", [](TfrmKartaZasoby* card) { Type(card->curNakCena, "18,37"); }},
+        {"the VAT rate chosen",
+         [](TfrmKartaZasoby* card) {
+             ASSERT_TRUE(FocusOn(card->cbxSazbaDPH));
+             QTest::keyClick(card->cbxSazbaDPH, Qt::Key_Down);
+             ASSERT_EQ(card->cbxSazbaDPH->currentText(), "12");
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int id =
+            AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                    "10, 25, 1, 1, 0, 21, 12.4993, 15.125, 'SDANI'");
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'o%1' WHERE ID = %1").arg(id));
+        long double shownNet = 0;
+        TModalDriver driver;
+        driver.On("frmKartaZasoby", [&c, &shownNet](QWidget* w) {
+            TfrmKartaZasoby* card = Card(w);
+            c.change(card);
+            shownNet = card->curPrCenaDruha->Value();
+            TModalDriver::Click(w, "btnOK");
+        });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        driver.Verify();
+        dialogs_.Verify();
+        const std::string saved = Row(id, everything);
+        EXPECT_EQ(Row(id, "PrCenaBDPH"), QString::number(double(shownNet), 'f', 4).toStdString());
+        EXPECT_EQ(Recalculate(id), 0);
+        EXPECT_EQ(Row(id, everything), saved) << "the next recalculation";
     }
 }
 
@@ -1644,78 +1755,122 @@ TEST_F(KartaZasobyCardTest, AFigureTheGroupImposesTypedKeyByKeyIsRefusedOncePerT
 }
 
 // The group picker edits groups too. The owner makes the item's group, which left its items their own
-// settings, recalculate by a margin of 50 and picks it again: the card applies the group as it is now and
-// keeps what it imposes, an unticked recalculation and a margin typed alike, so that what OK stores is
-// what the next recalculation keeps.
+// settings, recalculate by a margin of 50, and closes the picker picking it again or with Storno: either
+// way the card shows the group as it is now, its figures, the sale price and the level rows priced from
+// it, and keeps what it imposes, an unticked recalculation and a margin typed alike, so that what OK
+// stores is what the next recalculation keeps.
 TEST_F(KartaZasobyCardTest, AGroupEditedInTheCardsPickerImposesWhatItHoldsNow) {
-    const int group = AddGroup("G", true, false, false, 0, TZaok::None);
-    // Its own settings: no recalculation, 100 entered "bez daně".
-    const int id =
-        AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
-                "80, 30, 0, 0, 0, 21, 100, 121, 'G'");
-    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
-    const QString told = ImposedBy("G");
-    dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
-    TModalDriver driver;
-    driver
-        .On("frmKartaZasoby",
-            [](QWidget* w) {
-                // A margin of his own first, which the group as it stands leaves him: the card has
-                // weighed the group before the picker opens.
+    // The level of the groups' discount rule, which their card keeps only while the level stands.
+    Exec(
+        "INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, VychCena) "
+        "VALUES ('VIP', 'x', 10, 0, 1, 0, 0, 0)");
+    for (const char* closing : {"btnOK", "btnStorno"}) {
+        SCOPED_TRACE(closing);
+        const char* const code = closing == std::string("btnOK") ? "G" : "H";
+        const int group = AddGroup(code, true, false, false, 0, TZaok::None);
+        AddRule(group, "VIP", false, 10, true);
+        // Its own settings: no recalculation, 100 entered "bez daně".
+        const int id =
+            AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                    QString("80, 30, 0, 0, 0, 21, 100, 121, '%1'").arg(code));
+        Exec(QString("UPDATE Zasoby SET Chyba = 0, RepID = 'e%1' WHERE ID = %1").arg(id));
+        const QString told = ImposedBy(code);
+        dialogs_.ExpectInformation(QString::fromUtf8("přepočtu cen"));
+        TModalDriver driver;
+        driver
+            .On("frmKartaZasoby",
+                [](QWidget* w) {
+                    // A margin of his own first, which the group as it stands leaves him: the card has
+                    // weighed the group before the picker opens.
+                    TfrmKartaZasoby* card = Card(w);
+                    EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+                    ASSERT_TRUE(card->Calc.mtSezCenHlad.Locate("Zkratka", "VIP"));
+                    EXPECT_DOUBLE_EQ(card->Calc.mtSezCenHlad.FieldByName("PrCenaBDPH")->AsFloat(), 90);
+                    ASSERT_TRUE(FocusOn(card->curMarze));
+                    QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(card->curMarze, "40");
+                    EXPECT_EQ(card->curMarze->Value(), 40);
+                    TModalDriver::Click(w, "btnCenSkupVyber");
+                })
+            .On("frmCenSkup",
+                [group](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
+                    TModalDriver::Click(w, "btnOpravit");
+                })
+            .On("frmCenSkupDetail",
+                [](QWidget* w) {
+                    auto* detail = static_cast<TfrmCenSkupDetail*>(w);
+                    ASSERT_TRUE(detail->chckVlastni->isChecked());
+                    detail->chckVlastni->click();
+                    detail->chckPrepocitat->click();
+                    ASSERT_TRUE(FocusOn(detail->edtMarze));
+                    QTest::keyClick(detail->edtMarze, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(detail->edtMarze, "50");
+                    TModalDriver::Click(w, "btnOK");
+                })
+            .On("frmCenSkup",
+                [group, closing](QWidget* w) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
+                    TModalDriver::Click(w, closing);
+                })
+            .On("frmKartaZasoby", [this, &told](QWidget* w) {
                 TfrmKartaZasoby* card = Card(w);
-                EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+                dialogs_.Verify();
+                EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
+                EXPECT_EQ(card->curMarze->Value(), 50);
+                EXPECT_EQ(card->curProdCena->Value(), 120);
+                ASSERT_TRUE(card->Calc.mtSezCenHlad.Locate("Zkratka", "VIP"));
+                EXPECT_DOUBLE_EQ(card->Calc.mtSezCenHlad.FieldByName("PrCenaBDPH")->AsFloat(), 108);
+
+                dialogs_.ExpectInformation(told);
+                card->chckPrepocitatCenu->click();
+                dialogs_.Verify();
+                EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
+
+                dialogs_.ExpectInformation(told);
                 ASSERT_TRUE(FocusOn(card->curMarze));
                 QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(card->curMarze, "40");
-                EXPECT_EQ(card->curMarze->Value(), 40);
-                TModalDriver::Click(w, "btnCenSkupVyber");
-            })
-        .Press("frmCenSkup", "btnOpravit")
-        .On("frmCenSkupDetail",
-            [](QWidget* w) {
-                auto* detail = static_cast<TfrmCenSkupDetail*>(w);
-                ASSERT_TRUE(detail->chckVlastni->isChecked());
-                detail->chckVlastni->click();
-                detail->chckPrepocitat->click();
-                ASSERT_TRUE(FocusOn(detail->edtMarze));
-                QTest::keyClick(detail->edtMarze, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(detail->edtMarze, "50");
+                QTest::keyClicks(card->curMarze, "999");
+                dialogs_.Verify();
+                EXPECT_EQ(card->curMarze->Value(), 50);
+                EXPECT_EQ(card->curProdCena->Value(), 120);
                 TModalDriver::Click(w, "btnOK");
-            })
-        .On("frmCenSkup",
-            [group](QWidget* w) {
-                ASSERT_TRUE(MainData().adqCenSkup.Locate("ID", group));
-                TModalDriver::Click(w, "btnOK");
-            })
-        .On("frmKartaZasoby", [this, &told](QWidget* w) {
+            });
+        EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
+        driver.Verify();
+        dialogs_.Verify();
+        const QString everything =
+            "Prepocitat, TypHodnoty, Marze, SDPH, Zaok, PrCenaBDPH, PrCenaSDPH, CenSkupina";
+        const std::string stored = QString("1|0|50.0000|0|0|120.0000|145.2000|%1").arg(code).toStdString();
+        EXPECT_EQ(Row(id, everything), stored);
+        EXPECT_EQ(Recalculate(id), 0);
+        EXPECT_EQ(Row(id, everything), stored) << "the next recalculation";
+    }
+}
+
+// The picker closed with Storno after nothing was edited in it leaves the card as it was: an item merely
+// opened keeps its own settings under a group that would impose others.
+TEST_F(KartaZasobyCardTest, TheGroupPickerClosedUneditedLeavesTheCardAsItWas) {
+    AddGroup("IMP", false, true, true, 50, TZaok::Crowns);
+    const int id =
+        AddItem("NakCena, Marze, Prepocitat, SDPH, Zaok, SazbaDPH, PrCenaBDPH, PrCenaSDPH, CenSkupina",
+                "80, 30, 0, 0, 0, 21, 100, 121, 'IMP'");
+    Exec(QString("UPDATE Zasoby SET Chyba = 0 WHERE ID = %1").arg(id));
+    TModalDriver driver;
+    driver.Press("frmKartaZasoby", "btnCenSkupVyber")
+        .Press("frmCenSkup", "btnStorno")
+        .On("frmKartaZasoby", [](QWidget* w) {
             TfrmKartaZasoby* card = Card(w);
-            dialogs_.Verify();
-            EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
-            EXPECT_EQ(card->curMarze->Value(), 50);
-            EXPECT_EQ(card->curProdCena->Value(), 120);
-
-            dialogs_.ExpectInformation(told);
-            card->chckPrepocitatCenu->click();
-            dialogs_.Verify();
-            EXPECT_TRUE(card->chckPrepocitatCenu->isChecked());
-
-            dialogs_.ExpectInformation(told);
-            ASSERT_TRUE(FocusOn(card->curMarze));
-            QTest::keyClick(card->curMarze, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(card->curMarze, "999");
-            dialogs_.Verify();
-            EXPECT_EQ(card->curMarze->Value(), 50);
-            EXPECT_EQ(card->curProdCena->Value(), 120);
-            TModalDriver::Click(w, "btnOK");
+            EXPECT_EQ(card->edtCenSkup->text(), "IMP");
+            EXPECT_FALSE(card->chckPrepocitatCenu->isChecked());
+            EXPECT_EQ(card->curMarze->Value(), 30);
+            EXPECT_EQ(card->cbxTypCeny->currentIndex(), 0);
+            EXPECT_EQ(card->cbxZaokrouhleni->currentIndex(), int(TZaok::None));
+            EXPECT_EQ(card->curProdCena->Value(), 100);
+            TModalDriver::Click(w, "btnZavrit");
         });
     EXPECT_EQ(EditPriceListItem(false, false, List(id), false), 0);
     driver.Verify();
-    dialogs_.Verify();
-    const QString everything =
-        "Prepocitat, TypHodnoty, Marze, SDPH, Zaok, PrCenaBDPH, PrCenaSDPH, CenSkupina";
-    EXPECT_EQ(Row(id, everything), "1|0|50.0000|0|0|120.0000|145.2000|G");
-    EXPECT_EQ(Recalculate(id), 0);
-    EXPECT_EQ(Row(id, everything), "1|0|50.0000|0|0|120.0000|145.2000|G") << "the next recalculation";
 }
 
 TEST_F(KartaZasobyCardTest, TheProfitCalculatorColoursItsResults) {
