@@ -249,7 +249,8 @@ void AfterItemsMoved(TfrmZasoby& window) {
 void MoveToGroupFromPriceList(TfrmZasoby& window) {
     if (!MayMove()) return;
     const TMarkedSelection marked = window.CheckMarkedSelection(false);
-    if (marked == TMarkedSelection::Groups) ShowInformation(QString::fromUtf8(kNotForGroups));
+    if (marked == TMarkedSelection::Groups)
+        ShowInformation(QString::fromUtf8(kNotForGroups) + "\r\r" + window.MarkedInLists());
     if (marked != TMarkedSelection::Items) return;
     if (ShowMoveDialog(TMoveMode::ItemsToGroup, Session().CurrentSheetId) == TShowResult::Ok)
         AfterItemsMoved(window);

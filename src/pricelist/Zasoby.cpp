@@ -373,6 +373,13 @@ void TfrmZasoby::ConnectGrid(TVnDBGrid* grid, QWidget* searchPanel, QLineEdit* s
         activeGrid_ = grid;
         UpdatePriceListButtons();
     };
+    // A plain click marks the row it lands on, and the user who clicks in one list works in it: the
+    // mark a plain click left in the other list goes, or a bulk entry would find both lists marked
+    // or act on a list he has left. What he marked there with Ctrl stays his.
+    grid->OnMouseDown = [this, grid](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button != Qt::LeftButton || !grid->HoldsClickMark()) return;
+        (grid == grSkupiny ? grZasoby : grSkupiny)->DropClickMark();
+    };
     grid->OnKeyPress = [=](QObject*, QChar& key) {
         if (key.unicode() <= 31) return;
         OpenSearchPanel({searchPanel, searchEdit, hint}, grid, 0, QString(key));
@@ -595,10 +602,15 @@ TMarkedSelection TfrmZasoby::CheckMarkedSelection(bool withHint) {
         return TMarkedSelection::Nothing;
     }
     if (groups > 0 && items > 0) {
-        ShowInformation(QString::fromUtf8(kBothMarked));
+        ShowInformation(QString::fromUtf8(kBothMarked) + "\r\r" + MarkedInLists());
         return TMarkedSelection::Nothing;
     }
     return groups > 0 ? TMarkedSelection::Groups : TMarkedSelection::Items;
+}
+
+QString TfrmZasoby::MarkedInLists() const {
+    const int groups = GroupPanelShown() ? grSkupiny->MarkedRows().MarkCount() : 0;
+    return QString::fromUtf8(kMarkedInLists).arg(groups).arg(grZasoby->MarkedRows().MarkCount());
 }
 
 // ---- the buttons ---------------------------------------------------------------------------------------

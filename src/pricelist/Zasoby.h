@@ -107,6 +107,8 @@ public:
     // What a run over marks works on: the marked groups or the marked items; Nothing when neither
     // or both are marked (the user has been told).
     [[nodiscard]] TMarkedSelection CheckMarkedSelection(bool withHint);
+    // How many rows each list has marked, told after a refusal of the marks.
+    QString MarkedInLists() const;
     // Whether the group grid is the one the buttons act on.
     bool GroupGridActive() const;
     void FocusGrid(TVnDBGrid* grid);
@@ -169,6 +171,9 @@ inline constexpr const char* kNothingMarkedHint =
 inline constexpr const char* kBothMarked =
     "Jsou označené položky i skupiny - musíte označit jen položky nebo jen skupiny.";
 inline constexpr const char* kNotForGroups = "Tuto operaci nelze provádět se skupinou.";
+// Follows a refusal of the marks: how many rows are marked in each of the two lists, so that a mark
+// out of sight in the other list is no riddle.
+inline constexpr const char* kMarkedInLists = "Označeno v seznamu skupin: %1, v seznamu položek: %2.";
 inline constexpr const char* kPriceListHelpPage = "pgSezCen.htm";
 
 // The heading colours: both grey, the heading of the grid the buttons act on maroon (groups) or

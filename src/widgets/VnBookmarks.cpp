@@ -14,7 +14,7 @@ void TBookmarkList::ListChanged() {
 }
 
 void TBookmarkList::ClearMarks() {
-    grid_->clickMark_.clear();
+    grid_->ForgetClickMark();
     if (marks_.isEmpty()) return;
     marks_.clear();
     ListChanged();

@@ -377,14 +377,12 @@ void TVnCustomDBGrid::PaintTitleMenuButtons(QPainter& canvas, int col, const TRe
 
 void TVnCustomDBGrid::PaintMarkerTitleButton(QPainter& canvas, const TRect& cellRect) {
     const TImageList& images = GridIndicatorImages();
-    const int image = iiHeaderCheck;
-    // The check mark stands a pixel above the middle of the cell.
-    const int lift = 1;
     const bool bothLines = (Options() & dgColLines) && (Options() & dgRowLines);
     const TRect rect = bothLines ? cellRect.Inflated(-1, -1) : cellRect;
     const int inset = bothLines ? 1 : 2;
     const int x = (rect.Left + rect.Right - images.Width() - inset) / 2 + 1;
-    const int y = (rect.Top + rect.Bottom - images.Height()) / 2 - lift;
+    // The check mark stands a pixel above the middle of the cell.
+    const int y = (rect.Top + rect.Bottom - images.Height()) / 2 - 1;
     const TCellFrameStyle style = FixedFrameStyle();
     canvas.save();
     if (GridDrawing().ClipStyle() == TClipDrawingStyle::csSingleBorder) {
@@ -394,7 +392,7 @@ void TVnCustomDBGrid::PaintMarkerTitleButton(QPainter& canvas, const TRect& cell
         work.fill(ToQColor(FixedColor()));
         {
             QPainter p(&work);
-            images.Draw(p, 1, 1, image);
+            images.Draw(p, 1, 1, iiHeaderCheck);
         }
         QImage faded;
         BlendBitmap(work, nullptr, faded, kOpenButtonBlend, FixedColor(), FixedColor());
@@ -415,7 +413,7 @@ void TVnCustomDBGrid::PaintMarkerTitleButton(QPainter& canvas, const TRect& cell
         const int rightIn = (Options() & dgRowLines) ? 1 : 2;
         FrameRect(canvas, {outer.Left - 1, outer.Top - 1, outer.Right + 1 - rightIn, outer.Bottom + 1},
                   kFlatBorderFrame);
-        images.Draw(canvas, x, y, image);
+        images.Draw(canvas, x, y, iiHeaderCheck);
     }
     canvas.restore();
 }

@@ -166,9 +166,14 @@ void TVnCustomDBGrid::ClearMarksIfMultiSelect() {
     if (Options() & dgMultiSelect) MarkedRows().ClearMarks();
 }
 
+bool TVnCustomDBGrid::HoldsClickMark() const {
+    if (!(Options() & dgMultiSelect) || clickMark_.isEmpty()) return false;
+    const TBookmarkList& marks = *markedRows_;
+    return marks.MarkCount() == 1 && marks.MarkAt(0) == clickMark_;
+}
+
 void TVnCustomDBGrid::DropClickMark() {
-    if (!(Options() & dgMultiSelect) || clickMark_.isEmpty()) return;
-    if (MarkedRows().MarkCount() == 1 && MarkedRows().MarkAt(0) == clickMark_) MarkedRows().ClearMarks();
+    if (HoldsClickMark()) MarkedRows().ClearMarks();
 }
 
 void TVnCustomDBGrid::DeleteRecords() {
@@ -553,7 +558,7 @@ void TVnCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
             markAnchorSet_ = false;
             if (shift & Qt::ControlModifier) {
                 MarkedRows().SetCurrentRowMarked(!MarkedRows().IsCurrentRowMarked());
-                clickMark_.clear();
+                ForgetClickMark();
             } else {
                 MarkedRows().ClearMarks();
                 MarkedRows().SetCurrentRowMarked(true);

@@ -499,9 +499,14 @@ public:
     void SetColumns(const TDBGridColumns& value) { columns_->Assign(value); }
     TBookmarkList& MarkedRows() { return *markedRows_; }
     // Drops the mark a plain click left while it is still the only one. For a move the user does not
-    // make with the grid's own keys or mouse (a list's search): like an arrow key it leaves no
-    // selection that he did not extend, while a marking he built with Ctrl or Shift stays his.
+    // make with the grid's own keys or mouse (a list's search, a click in a neighbouring list): like an
+    // arrow key it leaves no selection that he did not extend, while a marking he built with Ctrl or
+    // Shift stays his.
     void DropClickMark();
+    // Whether the marks are just the one a plain click left, which DropClickMark would drop.
+    bool HoldsClickMark() const;
+    // The marks were cleared, or changed with Ctrl: no mark is a plain click's any more.
+    void ForgetClickMark() { clickMark_.clear(); }
     TColumnFooter& Footer() { return *footer_; }
 
     // --- options (these hide the cell grid's own options, which follow from them)
@@ -822,7 +827,6 @@ protected:
 private:
     friend class TGridDataLink;
     friend class TDBGridColumns;
-    friend class TBookmarkList;
     void InternalLayout();
     void RebuildDefaultColumns();
     void UpdateTitleHeight();

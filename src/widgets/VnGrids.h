@@ -53,7 +53,8 @@ enum class TGridHitTest {
 // the indicator its row, a data cell cells. No other hit selects anything.
 std::optional<int> SelectionCursor(TGridHitTest hit);
 
-// Indexes into the shared indicator image list.
+// Indexes into the shared indicator image list. They live only while the program runs: nothing
+// stores them, so an image no grid draws has no place kept for it.
 enum TIndicatorImage {
     iiArrow = 0,
     iiEdit = 1,
@@ -61,11 +62,10 @@ enum TIndicatorImage {
     iiMultiDot = 3,
     iiMultiArrow = 4,
     iiCheck = 5,
-    iiMain = 6,
-    iiIndexAsc = 7,
-    iiIndexDesc = 8,
-    iiIndexNone = 9,
-    iiHeaderCheck = 10,
+    iiIndexAsc = 6,
+    iiIndexDesc = 7,
+    iiIndexNone = 8,
+    iiHeaderCheck = 9,
 };
 const TImageList& GridIndicatorImages();
 

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "widgets/VnGrids.h"
 
@@ -65,9 +66,6 @@ QImage MakeIndicator(int index) {
         case iiCheck:  // marked row in the marker column
             DrawGlyph(p, TVnGlyph::gkCheck, 1, 2, clBlack, 0);
             break;
-        case iiMain:  // a menu: three lines
-            for (int y : {2, 5, 8}) p.fillRect(1, y, 8, 2, black);
-            break;
         case iiIndexAsc:
             DrawGlyph(p, TVnGlyph::gkTriangleUp, 1, 3, clBlack, 1);
             break;
@@ -91,9 +89,10 @@ QImage MakeIndicator(int index) {
     return image;
 }
 
-const char* const kIndicatorNames[] = {"VN_DBGARROW",     "VN_DBEDIT",      "VN_DBINSERT", "VN_DBMULTIDOT",
-                                       "VN_DBMULTIARROW", "VN_DBCHECK",     "VN_DBMAIN",   "VN_DBINDEXASC",
-                                       "VN_DBINDEXDESC",  "VN_DBINDEXNONE", "VN_HDCHECK"};
+// By index of TIndicatorImage.
+const char* const kIndicatorNames[] = {"VN_DBGARROW",     "VN_DBEDIT",  "VN_DBINSERT",   "VN_DBMULTIDOT",
+                                       "VN_DBMULTIARROW", "VN_DBCHECK", "VN_DBINDEXASC", "VN_DBINDEXDESC",
+                                       "VN_DBINDEXNONE",  "VN_HDCHECK"};
 
 int AbsInt(int v) { return v < 0 ? -v : v; }
 
@@ -102,7 +101,7 @@ int AbsInt(int v) { return v < 0 ? -v : v; }
 const TImageList& GridIndicatorImages() {
     static const TImageList* list = [] {
         auto* images = new TImageList(10, 11);
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < static_cast<int>(std::size(kIndicatorNames)); ++i) {
             const QImage image = MakeIndicator(i);
             images->AddMasked(image, kIndicatorKey);
             RegisterBitmapResource(QLatin1String(kIndicatorNames[i]), image);

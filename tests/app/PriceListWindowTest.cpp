@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 #include "app/Main.h"
 #include "app/PriceListAppFixture.h"
@@ -61,6 +62,15 @@ protected:
             QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
             QApplication::sendEvent(target, &press);
         }
+    }
+    // A click of the left button on the grid's row of the record whose field holds the value. The list
+    // is brought to the row first, as scrolling there would; the click is the user's, with its keys.
+    static void ClickRow(TADOQuery& query, TVnDBGrid* grid, const char* field, const QString& value,
+                         Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        ASSERT_TRUE(query.Locate(field, value)) << value.toStdString();
+        const TRect cell = grid->CellRect(grid->Col(), grid->Row());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys,
+                          QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
     }
 };
 
@@ -345,6 +355,101 @@ TEST_F(PriceListWindowTest, BulkEntriesWantEitherItemsOrGroupsMarked) {
         TModalDriver::Click(w, "btnStorno");
     });
     main_->btnCenik->click();
+}
+
+// A click on a group opens it and marks it, as a click marks the row it lands on in any list. The
+// user who then clicks an item works with that item: the group's mark, which only a click left,
+// goes with the click in the other list, and the bulk entries take the item alone.
+TEST_F(PriceListWindowTest, AClickInTheItemsDropsTheMarkAClickLeftOnAGroup) {
+    TScriptedDialogs dialogs;
+    int groupMarks = -1;
+    int itemMarks = -1;
+    bool moveShown = false;
+    bool repriceShown = false;
+    TModalDriver driver;
+    driver
+        .On("frmZasoby",
+            [&](QWidget* w) {
+                TfrmZasoby* z = Window(w);
+                z->btnZobrazitSkupiny->click();
+                ClickRow(Groups(), z->grSkupiny, "Kod", "VYP");
+                ClickRow(Items(), z->grZasoby, "Katalog", "ZAS1B");
+                groupMarks = z->grSkupiny->MarkedRows().MarkCount();
+                itemMarks = z->grZasoby->MarkedRows().MarkCount();
+                z->PresunoutDoSkupiny1->trigger();
+                z->Preceneni1->trigger();
+                z->btnSkryt->click();
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmPresunZkopiruj",
+            [&](QWidget* w) {
+                moveShown = true;
+                TModalDriver::Click(w, "btnStorno");
+            })
+        .On("frmPreceneni", [&](QWidget* w) {
+            repriceShown = true;
+            TModalDriver::Click(w, "btnZavrit");
+        });
+    main_->btnCenik->click();
+    EXPECT_EQ(groupMarks, 0);
+    EXPECT_EQ(itemMarks, 1);
+    EXPECT_TRUE(moveShown);
+    EXPECT_TRUE(repriceShown);
+}
+
+// The item clicked, then a search finds another and Tab closes it: the search drops the item's click
+// mark, and the group's click mark went with the click on the item. Nothing is marked, and the user
+// is told so, not that the operation is not for a group.
+TEST_F(PriceListWindowTest, AfterAClickAndASearchInTheItemsNothingIsMarkedInEitherList) {
+    TScriptedDialogs dialogs;
+    dialogs.ExpectInformation(QString::fromUtf8(kNothingMarked));
+    QString standing;
+    TModalDriver driver;
+    driver.On("frmZasoby", [&](QWidget* w) {
+        TfrmZasoby* z = Window(w);
+        z->btnZobrazitSkupiny->click();
+        ClickRow(Groups(), z->grSkupiny, "Kod", "VYP");
+        ClickRow(Items(), z->grZasoby, "Katalog", "ZAS1B");
+        Type(z->grZasoby, "k");
+        QTest::keyClick(z->edtZasobyHledat, Qt::Key_Tab);
+        EXPECT_TRUE(z->panZasobyHledat->isHidden());
+        standing = Items().FieldByName("Katalog")->AsString();
+        z->PresunoutDoSkupiny1->trigger();
+        z->btnSkryt->click();
+        TModalDriver::Click(w, "btnStorno");
+    });
+    main_->btnCenik->click();
+    EXPECT_EQ(standing, "KU68");
+}
+
+// Groups the user marked with Ctrl stay marked whatever he clicks in the items, and a bulk entry
+// then names both lists and what is marked in each. With the items list in use and groups alone
+// marked, the refusal of a group says where the marks are.
+TEST_F(PriceListWindowTest, GroupsMarkedWithCtrlStayAndTheRefusalsSayWhatIsMarkedWhere) {
+    TScriptedDialogs dialogs;
+    dialogs
+        .ExpectInformation(QString::fromUtf8(kBothMarked) + "\r\r" +
+                           QString::fromUtf8(kMarkedInLists).arg(2).arg(1))
+        .ExpectInformation(QString::fromUtf8(kNotForGroups) + "\r\r" +
+                           QString::fromUtf8(kMarkedInLists).arg(2).arg(0));
+    int groupMarks = -1;
+    TModalDriver driver;
+    driver.On("frmZasoby", [&](QWidget* w) {
+        TfrmZasoby* z = Window(w);
+        z->btnZobrazitSkupiny->click();
+        ClickRow(Groups(), z->grSkupiny, "Kod", "VYP");
+        ClickRow(Groups(), z->grSkupiny, "Kod", "KAB", Qt::ControlModifier);
+        ClickRow(Items(), z->grZasoby, "Katalog", "CYKY315");
+        groupMarks = z->grSkupiny->MarkedRows().MarkCount();
+        z->Preceneni1->trigger();
+        // The item's mark goes with a press of an arrow key in the items list.
+        QTest::keyClick(z->grZasoby, Qt::Key_Down);
+        z->PresunoutDoSkupiny1->trigger();
+        z->btnSkryt->click();
+        TModalDriver::Click(w, "btnStorno");
+    });
+    main_->btnCenik->click();
+    EXPECT_EQ(groupMarks, 2);
 }
 
 TEST_F(PriceListWindowTest, RefreshShowsWhatAnotherStationAdded) {

@@ -336,7 +336,7 @@ TEST_F(GridTest, EmptyGroupingBoxIsOneTextLinePlusFifteen) {
 
 TEST(GridResources, IndicatorImagesAndCursors) {
     const TImageList& images = GridIndicatorImages();
-    EXPECT_EQ(images.Count(), 11);
+    EXPECT_EQ(images.Count(), iiHeaderCheck + 1);
     for (int i = 0; i < images.Count(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(images.Image(i).size(), QSize(10, 11));
