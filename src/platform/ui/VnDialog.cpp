@@ -6,12 +6,15 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/DateEntry.h"
 #include "platform/ui/ModalResult.h"
@@ -103,6 +106,9 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
     while (last > 0 && IsButtonRow(column->itemAt(last - 1))) --last;
     while (first < last && IsButtonRow(column->itemAt(first))) ++first;
     if (first == last) return false;
+    // An open window's fields go out of sight for the moment they move, and the focus with them: it
+    // comes back to the field the user was in.
+    const QPointer<QWidget> focused = dialog->isVisible() ? dialog->focusWidget() : nullptr;
     // The panel belongs to the dialog before anything moves into it, so that the fields never leave
     // the window and their order of Tab stays as it was.
     auto* area = new QScrollArea(dialog);
@@ -130,6 +136,13 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
     }
     area->setWidget(body);
     column->insertWidget(first, area, 1);
+    if (dialog->isVisible()) {
+        area->show();
+        // The window's least size is still the one of the content before it scrolled, and would keep
+        // the window as tall.
+        column->activate();
+        if (focused) focused->setFocus();
+    }
     // The field the user types into stands whole in view wherever the focus goes: Tab scrolls to it
     // by itself, a click on a field half in view or the window's own move of the focus (to the field a
     // refusal names) does not.
@@ -143,6 +156,17 @@ bool ScrollWhenTooLarge(QDialog* dialog) {
         std::min(body->minimumSizeHint().width() + bar, room.width() - margins.left() - margins.right()));
     dialog->resize(natural.boundedTo(room).expandedTo(dialog->minimumSizeHint()));
     return true;
+}
+
+// The least size the window's content needs: its layout's, and the height its texts that break take
+// in lines at the window's width.
+QSize ContentLeast(const QWidget* window) {
+    const QLayout* layout = window->layout();
+    if (!layout) return {};
+    QSize least = layout->totalMinimumSize();
+    if (layout->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), layout->totalHeightForWidth(window->width())));
+    return least;
 }
 
 // Scrolls the window's scrolled content so that its focused field stands whole in view.
@@ -174,8 +198,28 @@ bool TVnDialog::event(QEvent* event) {
     // After the window's own show handling, which may fill it or turn its page: Qt has placed the
     // dialog over its owner by then; a dialog opened before or restored keeps its place, as long as
     // it lies inside the area.
-    if (event->type() == QEvent::Show && !event->spontaneous()) FitIntoWindowArea(this);
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        FitIntoWindowArea(this);
+        least_ = ContentLeast(this);
+    }
+    // The layout has taken the request in before the window sees it: a window whose content has grown
+    // is as large by now as its layout made it.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) KeepInsideAfterGrowth();
     return handled;
+}
+
+void TVnDialog::KeepInsideAfterGrowth() {
+    const QSize before = std::exchange(least_, ContentLeast(this));
+    if (refitting_ || (least_.width() <= before.width() && least_.height() <= before.height())) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect area = WindowArea(this);
+    if (!area.isValid() || area.contains(geometry().marginsAdded(WindowFrame(this)))) return;
+    // Scrolling the content and fitting the window lay it out again: that is no growth of its own.
+    const QScopedValueRollback<bool> refitting(refitting_, true);
+    if (!scrolls_) scrolls_ = ScrollWhenTooLarge(this);
+    FitIntoWindowArea(this);
+    if (scrolls_) ShowFocusedField(this);
+    least_ = ContentLeast(this);
 }
 
 void TVnDialog::done(int result) {

@@ -14,7 +14,9 @@ class QPushButton;
 // the task bar would hide the window it blocks. A dialog closing with an answer other than Storno
 // takes what its numeric fields show: one holding a text it cannot take refuses it first, and the
 // dialog stays open. Every dialog opens inside the screen's free area (see FitIntoWindowArea): one
-// whose content cannot shrink to it shows that content scrolled, its buttons below it in reach.
+// whose content cannot shrink to it shows that content scrolled, its buttons below it in reach. So it
+// stays while it is open: content that grows (a choice shows a panel, a list gains its rows) and takes
+// the window past the area brings it back inside, scrolled where it must be.
 class TVnDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +29,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Brings the window back inside the area after its layout has grown it past there.
+    void KeepInsideAfterGrowth();
+
     bool scrolls_ = false;
+    // The least size the content needed when the window last looked: the window acts on growth only,
+    // so that a window the user has moved or sized his own way stays as he left it.
+    QSize least_;
+    bool refitting_ = false;
 };
 
 // The part of the screen a window of the program may take, its frame included: the free area of its
