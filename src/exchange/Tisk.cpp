@@ -688,10 +688,13 @@ void TfrmTisk::btnProchazetClick() {
 
 void TfrmTisk::SetDefaultPrinter() {
     if (!miTiskarnaVychozi->isEnabled()) return;
-    // An index of no printer would be stored as one and read back as the system's default printer,
-    // which the user never chose: nothing is remembered, and the user learns why.
+    // The system's printers are read once, so that the printer announced is the one stored: one
+    // removed between two reads would be announced as set with no index stored for it. An index of
+    // no printer would be stored as one and read back as the system's default printer, which the
+    // user never chose: nothing is remembered, and the user learns why.
     const QString name = ComboBoxPrinter1->SelectedPrinterName();
-    if (ComboBoxPrinter1->SelectedPrinterIndex() < 0) {
+    const int index = ComboBoxPrinter1->SelectedPrinterIndex();
+    if (index < 0) {
         if (ComboBoxPrinter1->count() == 0)
             ShowWarning(QString::fromUtf8(kNoPrinterForDefault));
         else if (name.isEmpty())
@@ -700,7 +703,7 @@ void TfrmTisk::SetDefaultPrinter() {
             ShowWarning(QString::fromUtf8(kPrinterGoneForDefault).arg(name));
         return;
     }
-    pendingPrinter_ = ComboBoxPrinter1->SelectedPrinterIndex();
+    pendingPrinter_ = index;
     printerChosen_ = true;
     ShowInformation(QString::fromUtf8(kPrinterMadeDefault).arg(name));
 }

@@ -97,6 +97,7 @@ protected:
         TModalDriver driver;
         driver.On("frmZalohovani", RestoreChosenArchive).On("frmZalObnov", [&](QWidget* window) {
             auto* choice = qobject_cast<TfrmZalObnov*>(window);
+            shownFirm_ = choice->lblAktivniFirma->text();
             ASSERT_TRUE(choice->chckObnovitGlobal->isEnabled());
             for (const TChoice& t : tries) {
                 choice->chckObnovitAgendu->setChecked(t.firm);
@@ -110,6 +111,8 @@ protected:
     }
 
     std::optional<TFixedClock> clock_;
+    // The open firm as the last restore's choice window named it.
+    QString shownFirm_;
 };
 
 }  // namespace
@@ -391,9 +394,9 @@ TEST_F(BackupTest, APartOfTheRestoreIsRefusedToAUserWithoutItsRightNamingTheRigh
         const TShownDialog shown = dialogs.Shown().front();
         for (const QString& refusal : c.refusals)
             EXPECT_TRUE(shown.text.contains(refusal)) << shown.text.toStdString();
-        // What it names (the firm, a right) it quotes one way, as the program's messages do.
-        EXPECT_FALSE(shown.text.contains(QChar(0x201E)) || shown.text.contains(QChar(0x201C)))
-            << shown.text.toStdString();
+        // The firm's database refused, the message names the firm whose price list it would overwrite.
+        ASSERT_FALSE(shownFirm_.isEmpty());
+        EXPECT_EQ(shown.text.contains(shownFirm_), c.refusals.contains(purchase)) << shown.text.toStdString();
         EXPECT_TRUE(shown.text.endsWith("\r\r" + QString::fromUtf8(kRestoreNotDoneText)));
         dialogs.Verify();
         EXPECT_EQ(terminations_, 0);

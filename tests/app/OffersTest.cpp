@@ -409,7 +409,10 @@ TEST_F(OffersTest, ANewOfferMadeOnTheCardIsSavedAndOpensAgainAsItWasLeft) {
             // A new offer is offered for printing at once, with the reports of one offer only.
             OnWindow<TfrmTisk>([&](TfrmTisk* print) {
                 ASSERT_NE(print, nullptr);
-                EXPECT_EQ(print->mtSestava.RecordCount(), 7);
+                for (const TBuiltInReport& report : BuiltInReports(TPrintModule::Offer))
+                    EXPECT_EQ(print->mtSestava.Locate("Soubor", report.Soubor),
+                              report.Kind == TReportKind::Record)
+                        << report.Soubor;
                 print->reject();
             });
             card->btnOK->click();

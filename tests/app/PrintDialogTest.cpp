@@ -308,11 +308,11 @@ TEST_F(PrintDialogTest, ACustomersOfferPrintsItsHeadingAndNeverTheInternalDescri
     ASSERT_EQ(Values(data.Table("mtHlavickaNab"), "Popis"), QStringList{internal});
 
     static const QRegularExpression kInternalField(R"(mtHlavickaNab\.Popis\b)");
-    int layouts = 0;
+    QStringList checked;
     for (const TBuiltInReport& report : BuiltInReports(TPrintModule::Offer)) {
         if (report.Kind != TReportKind::Record) continue;
         SCOPED_TRACE(report.Soubor);
-        ++layouts;
+        checked << report.Soubor;
         const QString path = ShippedLayouts() + report.Soubor + ".FRX";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
@@ -328,7 +328,9 @@ TEST_F(PrintDialogTest, ACustomersOfferPrintsItsHeadingAndNeverTheInternalDescri
         EXPECT_TRUE(printed.contains(heading)) << qPrintable(printed.join('\n'));
         for (const QString& text : printed) EXPECT_FALSE(text.contains(internal)) << qPrintable(text);
     }
-    EXPECT_EQ(layouts, 7);
+    // The customer's layouts were all among them, whatever others come beside them.
+    for (const char* meant : {"_NABKSP", "_NABKS", "_NABKSPO", "_NABKP", "_NABK", "_NABKPC", "_NABKC"})
+        EXPECT_TRUE(checked.contains(meant)) << meant;
 }
 
 TEST_F(PrintDialogTest, EveryBuiltInLayoutFindsAllItsFieldsInTheDemoData) {

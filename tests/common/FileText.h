@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QString>
 
 // Small files a test writes whole (making the folders above them) and reads back whole.
@@ -14,6 +15,16 @@ inline void WriteFileText(const QString& path, const QByteArray& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+}
+
+// A file another program is waiting for (a stand-in helper that reads it once it is there): written
+// aside and renamed into place, so that the program never finds it there half written. On a busy
+// machine a file written where it stands is read while still empty.
+inline void HandOverFileText(const QString& path, const QByteArray& text) {
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+    ASSERT_TRUE(file.commit());
 }
 
 // The file's content; "<missing>" when it cannot be read.

@@ -133,7 +133,7 @@ protected:
                         .toUtf8());
         QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void HelperSays(const QString& answer) { ProgramFixture::WriteText(Folder() + "go", answer.toUtf8()); }
+    void HelperSays(const QString& answer) { HandOverFileText(Folder() + "go", answer.toUtf8()); }
 
     int result_ = 99;
 };

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/FilePermissions.h"
@@ -438,6 +439,33 @@ TEST_F(TiskTest, NoPrinterIsMadeTheDefaultWhenNoneIsChosen) {
         dialogs.Verify();
         EXPECT_EQ(Setting(20), "1");
     }
+}
+
+// The printer announced as the default is the one stored: a printer removed while the choice is
+// being made is either still there when the list is read, and then stored and named, or gone, and
+// then the user is told that nothing was set.
+TEST_F(TiskTest, TheDefaultPrinterStoredIsTheOneAnnouncedWhenPrintersChangeMeanwhile) {
+    QString ignored;
+    UserSetting(kSave, 20, "1", ignored);
+    TFakePrinters printers({"HP LaserJet", QString::fromUtf8("Kancelář")}, QString::fromUtf8("Kancelář"));
+    TModalDriver driver;
+    driver.On("frmTisk", [&](QWidget* w) {
+        TfrmTisk& d = Dialog(w);
+        d.ComboBoxPrinter1->setCurrentIndex(0);
+        // The first look at the system's printers still finds the chosen one; it is gone after.
+        auto reads = std::make_shared<int>(0);
+        SystemPrinterNames = [reads] {
+            return (*reads)++ == 0 ? QStringList{"HP LaserJet", QString::fromUtf8("Kancelář")}
+                                   : QStringList{QString::fromUtf8("Kancelář")};
+        };
+        d.miTiskarnaVychozi->trigger();
+        d.reject();
+    });
+    TScriptedDialogs dialogs;
+    dialogs.ExpectInformation(QString::fromUtf8(kPrinterMadeDefault).arg("HP LaserJet"));
+    ShowPrintDialog(TPrintModule::Addresses);
+    dialogs.Verify();
+    EXPECT_EQ(Setting(20), "0");
 }
 
 TEST_F(TiskTest, PreviewInExportModeOnlyExplains) {

@@ -752,6 +752,96 @@ TEST(ZelvornTest, AnOfferPrintReadsBackWithFullLengthValues) {
 
 namespace {
 
+// The supplier as an offer and a price list hand it over, with the fields its lines join.
+struct TSupplier {
+    const char* name;
+    const char* ico;
+    const char* tel;
+    const char* www;
+};
+
+QString SupplierDocument(const TSupplier& s) {
+    TMemTable offer, priceList;
+    for (const char* f : {"Doklad", "DodNazev", "DodICO", "DodTel", "DodWWW"})
+        offer.FieldDefs().Add(f, ftString, 60);
+    for (const char* f : {"DodUlice", "DodPSC", "DodMisto", "DodTel", "DodWWW"})
+        priceList.FieldDefs().Add(f, ftString, 60);
+    for (TMemTable* t : {&offer, &priceList}) t->CreateTable();
+    AddRow(offer, {"NB/00042", QString::fromUtf8(s.name), s.ico, s.tel, s.www});
+    AddRow(priceList, {QString::fromUtf8("Dlouhá 5"), "602 00", "Brno", s.tel, s.www});
+    TMemTable2DotNetBuilder builder("ReportDataset");
+    builder.AddTable("mtHlavickaNab", offer);
+    builder.AddTable("mtTiskHlavicka", priceList);
+    return builder.DocumentText();
+}
+
+}  // namespace
+
+// A line that joins the supplier's details prints a separator only between two details that are
+// there: an empty one goes with its label and its separator, on every shipped offer and price list.
+TEST(ZelvornTest, TheSuppliersLineSeparatesOnlyTheDetailsThatAreThere) {
+    const QString folder = qEnvironmentVariable("VN_BUILD_DIR", QDir::currentPath()) + "/bin/Res/FRMRES/";
+    struct Case {
+        TSupplier supplier;
+        const char* offerFooter;      // null: the offer prints no such line
+        const char* priceListHeader;  // below the price list's title
+    };
+    const Case kCases[] = {
+        {{"Elektro Novák", "12345678", "777 123 456", "www.elektro.cz"},
+         "Elektro Novák • IČ 12345678 • 777 123 456 • www.elektro.cz",
+         "Dlouhá 5, 602 00 Brno • 777 123 456 • www.elektro.cz"},
+        {{"Elektro Novák", "12345678", "", ""}, "Elektro Novák • IČ 12345678", "Dlouhá 5, 602 00 Brno"},
+        {{"Elektro Novák", "", "777 123 456", ""},
+         "Elektro Novák • 777 123 456",
+         "Dlouhá 5, 602 00 Brno • 777 123 456"},
+        {{"", "12345678", "", "www.elektro.cz"},
+         "IČ 12345678 • www.elektro.cz",
+         "Dlouhá 5, 602 00 Brno • www.elektro.cz"},
+        {{"", "", "", ""}, nullptr, "Dlouhá 5, 602 00 Brno"},
+    };
+    // A separator at either end of a line, or two with nothing between them, or a label left alone.
+    static const QRegularExpression kDangling(QString::fromUtf8(R"(^\s*•|•\s*$|•\s*•|IČ\s*(•|$))"));
+    const QStringList layouts = QDir(folder).entryList({"_NAB*.FRX", "_CEN*.FRX"}, QDir::Files);
+    ASSERT_FALSE(layouts.isEmpty());
+    int footers = 0, headers = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.priceListHeader);
+        TReportData data;
+        QString error;
+        ASSERT_TRUE(data.LoadText(SupplierDocument(c.supplier).toUtf8(), error)) << qPrintable(error);
+        for (const QString& name : layouts) {
+            SCOPED_TRACE(name.toStdString());
+            TLayout layout;
+            ASSERT_TRUE(layout.Load(folder + name, {folder, {}, {}}, error)) << qPrintable(error);
+            const std::vector<TPage> pages = BuildPages(layout, data);
+            ASSERT_FALSE(pages.empty());
+            const QStringList texts = Texts(pages.front());
+            for (const QString& text : texts)
+                EXPECT_FALSE(kDangling.match(text).hasMatch()) << qPrintable(text);
+            if (name.startsWith("_NABK")) {
+                ++footers;
+                if (c.offerFooter) {
+                    EXPECT_TRUE(texts.contains(QString::fromUtf8(c.offerFooter)))
+                        << qPrintable(texts.join('\n'));
+                }
+                const QString supplier = QString::fromUtf8(c.supplier.name);
+                const QString heading = QString::fromUtf8("Cenová nabídka č. NB/00042");
+                EXPECT_TRUE(texts.contains(
+                    supplier.isEmpty() ? heading : heading + QString::fromUtf8(" • ") + supplier))
+                    << qPrintable(texts.join('\n'));
+            } else if (name.startsWith("_CEN")) {
+                ++headers;
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(c.priceListHeader)))
+                    << qPrintable(texts.join('\n'));
+            }
+        }
+    }
+    EXPECT_GT(footers, 0);
+    EXPECT_GT(headers, 0);
+}
+
+namespace {
+
 void SavePicture(const QString& path, Qt::GlobalColor colour) {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(colour);

@@ -7,6 +7,19 @@
 
 namespace {
 
+// Whether the wheel changes the control's value: a choice box, or a field with up and down arrows
+// (a whole number, a date and time).
+bool WheelChangesValue(const QWidget* widget) {
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// A read-only field with arrows would take the wheel and change nothing, and the window round it
+// would not scroll: the wheel goes on to the window whether the field holds the focus or not.
+bool ReadOnly(const QWidget* control) {
+    const auto* spin = qobject_cast<const QAbstractSpinBox*>(control);
+    return spin && spin->isReadOnly();
+}
+
 // Whether the focus is in the control: on it, or on its own line entry (an editable box, a spin box).
 // An open list of a box's choices is a window of its own and does not count.
 bool HoldsFocus(const QWidget* control) {
@@ -32,7 +45,7 @@ protected:
             if (control->focusPolicy() == Qt::WheelFocus) control->setFocusPolicy(Qt::StrongFocus);
             return false;
         }
-        if (HoldsFocus(control)) return false;
+        if (HoldsFocus(control) && !ReadOnly(control)) return false;
         // Left ignored, the event goes on to the control's parent as from any widget that has no use
         // for it, up to the scrolled area or list that takes it.
         event->ignore();
@@ -41,9 +54,5 @@ protected:
 };
 
 }  // namespace
-
-bool WheelChangesValue(const QWidget* widget) {
-    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
-}
 
 void InstallFocusedWheel() { qApp->installEventFilter(new TFocusedWheel(qApp)); }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -88,6 +89,8 @@ bool ReadElement(QXmlStreamReader& xml, TLayoutElement& e) {
     e.LineWidth = Mm(a, "width", 0.2);
     e.Field = a.value("field").toString();
     e.Source = a.value("src").toString();
+    // Blanks in it are taken as in the text, where a run of them is one.
+    e.Separator = a.value("separator").toString().replace(QRegularExpression("\\s+"), " ");
     const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     e.Text = text.simplified().replace(QLatin1String("\\n"), QLatin1String("\n"));
     return true;
@@ -251,41 +254,67 @@ QString Formatted(const QString& value, const QString& type, const QString& form
     return value;
 }
 
+// A text with its fields put in, and whether it named any field and any of them gave something.
+struct TExpanded {
+    QString Text;
+    bool NamesField = false;
+    bool FieldShown = false;
+};
+
 // "[Field|format]" and "[Table.Field|format]" become values; [PAGE], [PAGES] and [TODAY] are the
 // page number, the page count and today's date. An unknown name stays as written.
-QString Expand(const QString& text, const TContext& context) {
-    QString out;
+TExpanded Expand(const QString& text, const TContext& context) {
+    TExpanded out;
     qsizetype i = 0;
     while (i < text.size()) {
         const qsizetype open = text.indexOf('[', i);
         if (open < 0) {
-            out += text.mid(i);
+            out.Text += text.mid(i);
             break;
         }
         const qsizetype close = text.indexOf(']', open);
         if (close < 0) {
-            out += text.mid(i);
+            out.Text += text.mid(i);
             break;
         }
-        out += text.mid(i, open - i);
+        out.Text += text.mid(i, open - i);
         const QString inner = text.mid(open + 1, close - open - 1);
         const QString name = inner.section('|', 0, 0).trimmed();
         const QString format = inner.section('|', 1).trimmed();
+        QString shown;
         if (name == u"PAGE") {
-            out += kPageMark;
+            shown = kPageMark;
         } else if (name == u"PAGES") {
-            out += kPagesMark;
+            shown = kPagesMark;
         } else if (name == u"TODAY") {
-            out += ClockToday().toString("d.M.yyyy");
+            shown = ClockToday().toString("d.M.yyyy");
         } else {
             QString type;
             bool found = false;
             const QString value = context.Value(name, type, found);
-            out += found ? Formatted(value, type, format) : "[" + inner + "]";
+            shown = found ? Formatted(value, type, format) : "[" + inner + "]";
         }
+        out.NamesField = true;
+        out.FieldShown = out.FieldShown || !shown.isEmpty();
+        out.Text += shown;
         i = close + 1;
     }
     return out;
+}
+
+// The text of a text element. With a separator, the text is parts with the separator between them,
+// and a part is left out with its separator when all the fields it names are empty, or when it is
+// blank: a firm without a web page prints "IČ 12345678" and not "IČ 12345678 • •", and a label
+// ("IČ") goes with the value it labels.
+QString ElementText(const TLayoutElement& e, const TContext& context) {
+    if (e.Separator.isEmpty()) return Expand(e.Text, context).Text;
+    QStringList shown;
+    for (const QString& part : e.Text.split(e.Separator)) {
+        const TExpanded expanded = Expand(part, context);
+        if (expanded.Text.trimmed().isEmpty() || (expanded.NamesField && !expanded.FieldShown)) continue;
+        shown << expanded.Text;
+    }
+    return shown.join(e.Separator);
 }
 
 QFont MakeFont(const TLayout& layout, const TLayoutElement& e) {
@@ -473,7 +502,7 @@ private:
         double h = Dp(band.Height);
         for (const TLayoutElement& e : band.Elements) {
             if (e.Type != TLayoutElement::Kind::Text || !e.Stretch || !Condition(e.If, context_)) continue;
-            const QString text = Expand(e.Text, context_);
+            const QString text = ElementText(e, context_);
             if (text.isEmpty()) continue;
             h = std::max(h, Dp(e.Box.y()) + std::max(Dp(e.Box.height()), TextHeight(e, text)));
         }
@@ -495,7 +524,7 @@ private:
             item.Wrap = e.Wrap;
             switch (e.Type) {
                 case TLayoutElement::Kind::Text:
-                    item.Text = Expand(e.Text, context_);
+                    item.Text = ElementText(e, context_);
                     item.Font = MakeFont(layout_, e);
                     if (!e.Wrap) item.Font = FittingFont(item.Font, item.Text, item.Box.width());
                     if (e.Stretch)

@@ -40,6 +40,7 @@ struct TLayoutElement {
     double LineWidth = 0.2;  // mm
     QString Field;           // pictures: a picture field or a field holding a picture's path
     QString Source;          // pictures: a file beside the layout
+    QString Separator;       // text: what stands between its parts; empty = one part
 };
 
 struct TLayoutBand {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileText.h"
 #include "common/LogCapture.h"
 #include "platform/shell/DesktopHelper.h"
 
@@ -77,11 +78,7 @@ protected:
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void Say(const QString& answer) {
-        QFile go(dir_.path() + "/go");
-        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        go.write(answer.toUtf8());
-    }
+    void Say(const QString& answer) { HandOverFileText(dir_.path() + "/go", answer.toUtf8()); }
     QByteArray Stderr() const {
         QFile file(dir_.path() + "/stderr");
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");

@@ -13,7 +13,6 @@
 #include "common/ActiveWindow.h"
 #include "common/MouseWheel.h"
 #include "platform/ui/CurrencyEdit.h"
-#include "platform/ui/DateEdit.h"
 #include "platform/ui/FocusedWheel.h"
 #include "platform/ui/RxSpinEdit.h"
 
@@ -53,8 +52,8 @@ struct TScrolledWindow {
 
 // Over a control the user has not put the focus in, the wheel scrolls the window and the control keeps
 // its value and gives no focus; once he has clicked into it or reached it by the keys, a choice box
-// and a number with arrows change with the wheel instead. The amount and the date fields never change
-// with it: the wheel always scrolls past them.
+// and a number with arrows change with the wheel instead. A number with arrows that is read-only, and
+// an amount, which has no arrows, never change with it: the wheel always scrolls past them.
 TEST(FocusedWheel, TheWheelChangesOnlyTheControlTheUserPutTheFocusIn) {
     struct Case {
         const char* kind;
@@ -87,6 +86,14 @@ TEST(FocusedWheel, TheWheelChangesOnlyTheControlTheUserPutTheFocusIn) {
              return spin;
          },
          [](QWidget* w) { return QString::number(qobject_cast<TRxSpinEdit*>(w)->Value()); }, true},
+        {"celé číslo jen ke čtení",
+         [](QWidget* parent) {
+             auto* spin = new TRxSpinEdit(parent);
+             spin->SetValue(5);
+             spin->setReadOnly(true);
+             return spin;
+         },
+         [](QWidget* w) { return QString::number(qobject_cast<TRxSpinEdit*>(w)->Value()); }, false},
         {"částka",
          [](QWidget* parent) {
              auto* amount = new TCurrencyEdit(parent);
@@ -94,13 +101,6 @@ TEST(FocusedWheel, TheWheelChangesOnlyTheControlTheUserPutTheFocusIn) {
              return amount;
          },
          [](QWidget* w) { return QString::number(double(qobject_cast<TCurrencyEdit*>(w)->Value())); }, false},
-        {"datum",
-         [](QWidget* parent) {
-             auto* date = new TDateEdit(parent);
-             date->SetDate(46000);
-             return date;
-         },
-         [](QWidget* w) { return QString::number(qobject_cast<TDateEdit*>(w)->Date()); }, false},
     };
     TScrolledWindow scrolled;
     ASSERT_TRUE(ShowActive(&scrolled.window));
