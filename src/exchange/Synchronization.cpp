@@ -958,6 +958,7 @@ struct TCoded {
 struct TSameCodes {
     std::vector<std::pair<TCoded, TCoded>> Later;
     QHash<QString, QString> Kept;  // a key and the spelling of its first row
+    QStringList Codes;             // every row's code, in stored order, as CodeEntry takes them
 
     TSameCodes(TADOConnection& file, const char* table) {
         QHash<QString, TCoded> first;
@@ -965,6 +966,7 @@ struct TSameCodes {
             file.OpenRowset(QString("SELECT ID, Zkratka, Popis FROM %1 ORDER BY ID").arg(table));
         for (size_t r = 0; r < rows->RowCount(); ++r) {
             const TCoded row{rows->Value(r, 0), rows->Value(r, 1).toString(), rows->Value(r, 2).toString()};
+            Codes << row.Code;
             const QString key = KeyOf(row.Code);
             const auto found = first.constFind(key);
             if (found == first.constEnd()) {
@@ -1015,10 +1017,13 @@ void RespellCodes(TADOConnection& file, const char* table, const QStringList& co
 // ID, and the import refuses a file that holds both; so the file gets that first one alone, and what
 // names either code (level rules, items' fixed levels and price groups, customers' levels) names it
 // in its exact spelling, so that the exact comparisons of the fixed slots and of the consistency check
-// find it too. A rule of the kept group for the level that the group already has is left out, as the
-// pricing never reached it; a rule taken over from the level left out keeps its own values as its
-// own, so that it prices as it did. The firm itself stays as it is, and the user is told. Each table
-// is read once whatever the number of such codes: a firm of many of them exports as fast as another.
+// find it too. A group keeps of such a level only the kept level's own rule, the rule whose code names
+// it (EntryOfLevel over the levels as the firm stores them): the firm prices that level by it alone,
+// and a rule of the level left out, handed to the kept one, would price the kept level's customers in
+// the other firm by a rule the firm never priced them by. A rule taken over from the kept level whose
+// values are no longer the level's keeps them as its own, so that it prices as it did. The firm itself
+// stays as it is, and the user is told. Each table is read once whatever the number of such codes: a
+// firm of many of them exports as fast as another.
 void TSynchronization::OneRowPerCode(TADOConnection& working) {
     const TSameCodes levels(working, "CenHlad");
     const TSameCodes groups(working, "CenSkup");
@@ -1034,9 +1039,9 @@ void TSynchronization::OneRowPerCode(TADOConnection& working) {
         goneGroups.insert(row.Id.toLongLong());
     }
 
-    // The rules: those of a group left out go; the others name their level as the kept level is
-    // spelled, a group keeps its first rule of such a level, and a rule taken over from a level whose
-    // values are not the kept level's holds them as its own from now on.
+    // The rules: those of a group left out go; of the others a group keeps, for a level that has a twin,
+    // the kept level's own rule alone, spelled as the level is, and a rule taken over from the level
+    // whose values are not the kept level's holds them as its own from now on.
     std::map<QString, TLevelSettings> keptLevels;
     {
         const auto rows = working.OpenRowset(
@@ -1050,7 +1055,22 @@ void TSynchronization::OneRowPerCode(TADOConnection& working) {
     const auto rules = working.OpenRowset(
         "SELECT ID, IDCenSkup, Zkratka, Prevzato, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH "
         "FROM CenSkupPol ORDER BY ID");
-    std::set<std::pair<qint64, QString>> ruled;  // a group and the key of a level it has a rule for
+    // A group and the key of a twinned level: the codes of the group's rules of that key, and their rows.
+    std::map<std::pair<qint64, QString>, std::pair<QStringList, std::vector<size_t>>> ofLevel;
+    for (size_t r = 0; r < rules->RowCount(); ++r) {
+        const QVariant& code = rules->Value(r, 2);
+        const QString key = KeyOf(code);
+        if (code.isNull() || !keptLevels.contains(key)) continue;
+        auto& [codes, rows] = ofLevel[{rules->Value(r, 1).toLongLong(), key}];
+        codes << code.toString();
+        rows.push_back(r);
+    }
+    std::set<size_t> keptRules;
+    for (const auto& [groupLevel, found] : ofLevel) {
+        const auto& [codes, rows] = found;
+        const qsizetype own = EntryOfLevel(levels.Codes, codes, levels.Kept.value(groupLevel.second));
+        if (own >= 0) keptRules.insert(rows[static_cast<size_t>(own)]);
+    }
     for (size_t r = 0; r < rules->RowCount(); ++r) {
         const QVariant& id = rules->Value(r, 0);
         const qint64 group = rules->Value(r, 1).toLongLong();
@@ -1062,7 +1082,7 @@ void TSynchronization::OneRowPerCode(TADOConnection& working) {
         const QString key = KeyOf(code);
         const auto level = keptLevels.find(key);
         if (code.isNull() || level == keptLevels.end()) continue;
-        if (!ruled.emplace(group, key).second) {
+        if (keptRules.count(r) == 0) {
             working.Execute("DELETE FROM CenSkupPol WHERE ID = :ID", OneParameter("ID", id));
             continue;
         }

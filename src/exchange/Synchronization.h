@@ -167,8 +167,8 @@ inline constexpr const char* kSyncImportDone = "Import dat z přenosového soubo
 // %1 and %2 its code and name, %3 and %4 the earlier one's.
 inline constexpr const char* kSyncSameCodeLevel =
     "Cenová hladina „%1“ (%2) má zkratku, kterou program bere jako stejnou se zkratkou cenové hladiny "
-    "„%3“ (%4). Do přenosového souboru byla zapsána jen „%3“ a vše, co kteroukoli z nich uvádí, uvádí "
-    "„%3“.";
+    "„%3“ (%4). Do přenosového souboru byla zapsána jen „%3“: vše, co kteroukoli z nich uvádí, uvádí "
+    "„%3“, a cenové skupiny mají jen svá pravidla pro „%3“, ne pro „%1“.";
 inline constexpr const char* kSyncSameCodeGroup =
     "Cenová skupina „%1“ (%2) má zkratku, kterou program bere jako stejnou se zkratkou cenové skupiny "
     "„%3“ (%4). Do přenosového souboru byla zapsána jen „%3“ se svými cenovými hladinami a položky "

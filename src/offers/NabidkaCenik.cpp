@@ -203,7 +203,7 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
         LoadOfferItemPriceLevels(q, q.FieldByName("CenSkupina")->AsString());
         TMemTable& levels = OfferItemEditor().mtCenHlad;
         // The level the code names as a new item of the offer takes it: of two whose codes differ only
-        // in letter case, the one of exactly this code.
+        // in letter case, the one of exactly this code; the item stores the level's own code.
         const int found = OfferItemLevelRow(level);
         if (found == 0) {
             lines << ItemLine(items,
@@ -221,7 +221,8 @@ void TfrmNabidkaKart::UpdateItemPricesFromPriceList(bool keepItemLevels, bool ig
             items.FieldByName("ProdCena")
                 ->SetAsFloat(levels.FieldByName(withVat ? "CenaSDPH" : "CenaBDPH")->AsFloat());
             items.FieldByName("SDPH")->SetAsBoolean(withVat);
-            items.FieldByName("CenHladina")->SetAsString(level);
+            items.FieldByName("CenHladina")
+                ->SetAsString(found > 1 ? levels.FieldByName("Zkratka")->AsString() : QString());
         });
         q.Close();
         try {

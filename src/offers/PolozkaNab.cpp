@@ -268,17 +268,18 @@ void FillLevelEntries(TOfferItemEditor& e) {
 }
 
 // The row of a level table that a level code names (see OfferItemLevelRow); 0 when none.
-int LevelRowOf(TMemTable& levels, const QString& code) {
+int LevelRowOf(TOfferItemEditor& e, const QString& code) {
+    TMemTable& levels = e.mtCenHlad;
     if (levels.IsEmpty()) return 0;
     if (code.isEmpty()) return 1;
     QStringList codes;
     for (levels.First(); !levels.Eof(); levels.Next()) codes << levels.FieldByName("Zkratka")->AsString();
-    return static_cast<int>(CodeEntry(codes, code)) + 1;
+    return static_cast<int>(EntryOfLevel(e.LevelCodes, codes, code)) + 1;
 }
 
 // The combo entry of a level code in the editor's own level table: entry i stands for row i + 1.
 // -1 when none.
-int LevelEntryOf(TOfferItemEditor& e, const QString& code) { return LevelRowOf(e.mtCenHlad, code) - 1; }
+int LevelEntryOf(TOfferItemEditor& e, const QString& code) { return LevelRowOf(e, code) - 1; }
 
 // The stored level of an item: selected when the price list still gives it, else kept with the
 // item's own price as a level that no longer exists.
@@ -500,7 +501,9 @@ void WriteBack(TOfferItemEditor& e, TOfferDocument& doc, bool isNew, bool cardSh
 }  // namespace
 
 void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode) {
-    TMemTable& levels = OfferItemEditor().mtCenHlad;
+    TOfferItemEditor& e = OfferItemEditor();
+    TMemTable& levels = e.mtCenHlad;
+    e.LevelCodes.clear();
     levels.Close();
     levels.Open();
     const bool baseWithVat = item.FieldByName("SDPH")->AsBoolean();
@@ -513,6 +516,7 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
     if (PriceRuleData().adqCenSkup) PriceRuleData().adqCenSkup->Close();
     if (groupId == -1) return;
     LoadPriceGroupRules(groupId);
+    e.LevelCodes = LoadedLevelCodes();
     TMemTable& rules = *PriceRuleData().mtCenSkupPol;
     if (rules.IsEmpty()) {
         rules.Close();
@@ -528,14 +532,16 @@ void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCod
         // send the walk back to that rule for ever.
         const TBookmark walked = rules.GetBookmark();
         CalcLevelPrice(groupId, code, baseWithVat, purchase, base, rate, item, net, gross);
-        AppendLevel(levels, code, static_cast<double>(net), static_cast<double>(gross),
-                    rules.FieldByName("Zaok")->AsInteger(), rules.FieldByName("SDPH")->AsBoolean(), true);
+        // The row is spelled as its level is, and an item taking it stores the level's own code.
+        AppendLevel(levels, LevelSpelling(e.LevelCodes, code), static_cast<double>(net),
+                    static_cast<double>(gross), rules.FieldByName("Zaok")->AsInteger(),
+                    rules.FieldByName("SDPH")->AsBoolean(), true);
         rules.GotoBookmark(walked);
     }
     rules.Close();
 }
 
-int OfferItemLevelRow(const QString& code) { return LevelRowOf(OfferItemEditor().mtCenHlad, code); }
+int OfferItemLevelRow(const QString& code) { return LevelRowOf(OfferItemEditor(), code); }
 
 std::optional<long double> EditedItemPastRange(const TOfferItemEditor& e) {
     if (const auto past = e.Calc.PastRange()) return past;

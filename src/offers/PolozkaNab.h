@@ -54,6 +54,9 @@ public:
     // "<základní prodejní>" and then the codes of rows 2, 3, ...
     TMemTable mtCenHlad;
     QStringList LevelEntries;
+    // The stored price levels' codes, read with the rules of the item's group: a customer's or an
+    // offer's code finds the row of the level it names (EntryOfLevel).
+    QStringList LevelCodes;
     int LevelIndex = 0;
     // The selected level is no longer given by the price list ("[neexistuje]").
     bool LevelMissing = false;
@@ -70,11 +73,11 @@ TOfferItemEditor& OfferItemEditor();
 // Rebuilds the editor's level table for a price-list row and the code of its price group.
 void LoadOfferItemPriceLevels(const TDataSet& item, const QString& priceGroupCode);
 // The row of the editor's level table that a level code names: 1, the base sale price, for no code;
-// else the level of exactly that code, or failing it the first whose code differs only in letter case
-// (CodeEntry). A firm may hold two levels whose codes differ only in letter case from an earlier
-// version, and the item's group lists their rules in whatever order they were stored: the item card,
-// the items added without it and the repricing all take the level the customer's or the item's code
-// names, as the price list prices it. 0 when no row does.
+// else the row of the level the code names among the stored levels (EntryOfLevel). A firm may hold two
+// levels whose codes differ only in letter case from an earlier version: a code of one never finds the
+// other's row, and a code that is neither's spelling ("Vip") finds the level the price list names by
+// it. The rows are spelled as their levels are, so what an item stores is the level's own code. 0 when
+// no row does.
 int OfferItemLevelRow(const QString& code);
 // The first value of the editor's item, or of the offer's sums with the item in place, past the
 // largest amount the program holds; none when the item may be written.

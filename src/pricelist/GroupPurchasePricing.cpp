@@ -58,20 +58,40 @@ const std::vector<TLevelRule>& RulesOf(const TGroupState& group) {
     return group.Exists ? group.Rules : none;
 }
 
-// Whether `after` prices a level through the purchase price that `before` does not price so as it
-// stands: each such level is priced through the purchase price anew. A level is priced by the rule its
-// code names (CodeEntry), as the recalculation and the offers find it: of two levels whose codes differ
-// only in letter case, a rule on the purchase price for one is none for the other.
-bool AddsPurchaseRule(const std::vector<TLevelRule>& before, const std::vector<TLevelRule>& after) {
+// The rule of a group that prices the level a code names, null for none (EntryOfLevel): a rule whose
+// code names the level's twin is the twin's, however alike the two codes are.
+const TLevelRule* RuleOfLevel(const QStringList& levelCodes, const std::vector<TLevelRule>& rules,
+                              const QString& code) {
     QStringList codes;
-    for (const TLevelRule& was : before) codes << was.Zkratka;
-    for (const TLevelRule& rule : after) {
-        if (!StartsFromPurchasePrice(rule.Values)) continue;
-        const qsizetype entry = CodeEntry(codes, rule.Zkratka);
-        const TLevelRule* was = entry < 0 ? nullptr : &before[static_cast<size_t>(entry)];
-        if (!was || !StartsFromPurchasePrice(was->Values) || !(was->Values == rule.Values)) return true;
+    for (const TLevelRule& rule : rules) codes << rule.Zkratka;
+    const qsizetype entry = EntryOfLevel(levelCodes, codes, code);
+    return entry < 0 ? nullptr : &rules[static_cast<size_t>(entry)];
+}
+
+// Whether `after` prices a level through the purchase price that `before` does not price so as it
+// stands: each such level is priced through the purchase price anew. Every level named before or after
+// is weighed by the rule that prices it (RuleOfLevel), as the recalculation and the offers find it: a
+// rule on the purchase price for "VIP" says nothing of "vip", and a level that loses its own rule is
+// priced by the base sale price, never by its twin's rule. Where a level had two rules (codes stored in
+// two spellings of one level), removing the one that priced it hands it to the other, which is weighed.
+bool AddsPurchaseRule(const QStringList& levelCodes, const std::vector<TLevelRule>& before,
+                      const std::vector<TLevelRule>& after) {
+    QStringList named;
+    for (const std::vector<TLevelRule>* rules : {&before, &after})
+        for (const TLevelRule& rule : *rules) named << rule.Zkratka;
+    for (const QString& code : named) {
+        const TLevelRule* now = RuleOfLevel(levelCodes, after, code);
+        if (!now || !StartsFromPurchasePrice(now->Values)) continue;
+        const TLevelRule* was = RuleOfLevel(levelCodes, before, code);
+        if (!was || !StartsFromPurchasePrice(was->Values) || !(was->Values == now->Values)) return true;
     }
     return false;
+}
+
+// The stored levels by which two states of groups read from the one firm match their rules to levels:
+// a state made otherwise, as the group card's, has none of its own.
+const QStringList& LevelCodesOf(const TGroupState& a, const TGroupState& b) {
+    return a.LevelCodes.isEmpty() ? b.LevelCodes : a.LevelCodes;
 }
 
 TParameters Parameter(const QString& name, const QVariant& value) {
@@ -132,6 +152,7 @@ TGroupState ReadGroup(const QString& where, const TParameters& params) {
     for (const TParameter& param : params) groups.Parameters().ParamByName(param.Name)->Value = param.Value;
     groups.Open();
     TGroupState state;
+    state.LevelCodes = StoredLevelCodes(con);
     if (groups.IsEmpty()) return state;
     const TPriceGroupRow row = ReadPriceGroupRow(groups);
     state.Exists = true;
@@ -206,13 +227,15 @@ TGroupChangeEffect GroupChangeEffect(const TGroupState& before, const TGroupStat
     // These settings wait stored under "vlastní" too: unticking it, or an item put into the group by
     // anyone later, applies them. Nobody who cannot see them sets them blind.
     if (Hidden(before.Pricing) != Hidden(after.Pricing)) return TGroupChangeEffect::GroupFigures;
-    return AddsPurchaseRule(before.Rules, after.Rules) ? TGroupChangeEffect::PricesFromPurchase
-                                                       : TGroupChangeEffect::None;
+    return AddsPurchaseRule(LevelCodesOf(before, after), before.Rules, after.Rules)
+               ? TGroupChangeEffect::PricesFromPurchase
+               : TGroupChangeEffect::None;
 }
 
 TGroupChangeEffect ItemMoveEffect(const TItemPricing& item, const TGroupState& from, const TGroupState& to,
                                   const TItemPricing& after) {
-    if (AddsPurchaseRule(RulesOf(from), RulesOf(to))) return TGroupChangeEffect::PricesFromPurchase;
+    if (AddsPurchaseRule(LevelCodesOf(from, to), RulesOf(from), RulesOf(to)))
+        return TGroupChangeEffect::PricesFromPurchase;
     const TGroupImposed was = Applied(item, from);
     const TGroupImposed will = Applied(after, to);
     // Switched off, the recalculation leaves the sale price the item has; switched on, to the other

@@ -11,6 +11,7 @@
 // routes ask the purchase-pricing gate with the answer.
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/PurchasePrices.h"
@@ -44,10 +45,13 @@ struct TGroupState {
     int Id = 0;
     QString Zkratka;
     TGroupPricing Pricing;
-    // Every level rule, in the order stored: a level is priced by the rule its code names (CodeEntry),
-    // so whether a level is priced through the purchase price is asked of the rule the level finds,
-    // not of any rule whose code differs from it only in letter case.
+    // Every level rule, in the order stored: a level is priced by the rule whose code names it
+    // (EntryOfLevel), so whether a level is priced through the purchase price is asked of that rule,
+    // not of any rule whose code differs from the level's only in letter case.
     std::vector<TLevelRule> Rules;
+    // The stored price levels' codes in stored order, by which the rules are matched to their levels;
+    // empty in a state made otherwise, and then the codes are matched by themselves.
+    QStringList LevelCodes;
 
     bool operator==(const TGroupState&) const = default;
 };

@@ -189,6 +189,7 @@ TRecalculatedItem RecalculatedItem(const TItemPriceRow& stored) {
         }
     }
     TItemPriceCalc calc;
+    calc.LevelCodes = StoredLevelCodes(con);
     TRecalculatedItem item;
     item.Levels = PriceItem(calc, stored, group.get(), rules);
     item.Row = SavedPriceRow(calc, item.Levels);
@@ -244,6 +245,8 @@ int TItemRecalcRun::TState::FindGroup(const QString& code) {
             index = static_cast<int>(groups.size());
             groups.push_back(ReadPriceGroupRow(list));
             TMemTable& table = *PriceRuleData().mtCenSkupPol;
+            // The levels were read with the rules; the slots of every item of the run are found by them.
+            calc.LevelCodes = LoadedLevelCodes();
             FilterRulesToGroup(table, groupId);
             std::vector<TItemLevel> own;
             for (table.First(); !table.Eof(); table.Next()) own.push_back(ReadLevelRule(table));

@@ -835,6 +835,7 @@ void TfrmKartaZasoby::LoadItemPriceGroup(int groupId, const QString& code) {
     TADOQuery& rules = MainData().adqAgendaFree1;
     rules.SetSQL("SELECT * FROM CenSkupPol WHERE IDCenSkup = " + QString::number(groupId) + " ORDER BY ID");
     rules.Open();
+    Calc.LevelCodes = StoredLevelCodes(MainData().ADOConAgenda);
     Calc.MergeLevelRows(rules);
     rules.Close();
     RecalcItemPriceLevels();

@@ -24,10 +24,10 @@ void CopyRule(const TDataSet& rule, TDataSet& row) {
 
 // The level row (an index into rowCodes) that each rule of a newly picked group takes over, -1 for a
 // rule that starts a row of its own. Every rule takes the row of exactly its code first, and only the
-// rules left then take a row whose code differs from theirs only in letter case (CodeEntry among the
-// rows not yet taken): of two levels whose codes differ only so, neither takes over the other's row and
-// with it a fixed price typed for the other.
-std::vector<qsizetype> RowsOfRules(QStringList rowCodes, TDataSet& rules) {
+// rules left then take a row of the level their code names (EntryOfLevel among the rows not yet taken):
+// of two levels whose codes differ only in letter case, neither takes over the other's row and with it
+// a fixed price typed for the other.
+std::vector<qsizetype> RowsOfRules(const QStringList& levelCodes, QStringList rowCodes, TDataSet& rules) {
     QStringList ruleCodes;
     for (rules.First(); !rules.Eof(); rules.Next()) ruleCodes << rules.FieldByName("Zkratka")->AsString();
     std::vector<qsizetype> rowOf(static_cast<size_t>(ruleCodes.size()), -1);
@@ -42,7 +42,8 @@ std::vector<qsizetype> RowsOfRules(QStringList rowCodes, TDataSet& rules) {
     }
     for (size_t r = 0; r < rowOf.size(); ++r) {
         if (rowOf[r] >= 0) continue;
-        if (const qsizetype row = CodeEntry(rowCodes, ruleCodes[static_cast<qsizetype>(r)]); row >= 0)
+        if (const qsizetype row = EntryOfLevel(levelCodes, rowCodes, ruleCodes[static_cast<qsizetype>(r)]);
+            row >= 0)
             take(r, row);
     }
     return rowOf;
@@ -277,7 +278,7 @@ void TItemPriceCalc::MergeLevelRows(TDataSet& rules) {
         rows.FieldByName("Delete2")->SetAsBoolean(true);
         rows.Post();
     }
-    const std::vector<qsizetype> rowOf = RowsOfRules(rowCodes, rules);
+    const std::vector<qsizetype> rowOf = RowsOfRules(LevelCodes, rowCodes, rules);
     size_t r = 0;
     for (rules.First(); !rules.Eof(); rules.Next(), ++r) {
         const QString code = rules.FieldByName("Zkratka")->AsString();
@@ -386,13 +387,13 @@ void TItemPriceCalc::ImposeGroupSettings(const TPriceGroupRow& group, const TIte
 namespace {
 
 // The item's slot of a fixed level, 1..3, or 0: FindFixedLevelSlot over the stored columns.
-int FixedSlotOf(const QString& levelCode, const TItemPriceRow& item) {
+int FixedSlotOf(const QStringList& levelCodes, const QString& levelCode, const TItemPriceRow& item) {
     QStringList codes;
     for (const QString& code : item.CenHlad) {
         if (code.isEmpty()) break;
         codes << code;
     }
-    return static_cast<int>(CodeEntry(codes, levelCode)) + 1;
+    return static_cast<int>(EntryOfLevel(levelCodes, codes, levelCode)) + 1;
 }
 
 }  // namespace
@@ -404,9 +405,9 @@ std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel
     for (TItemLevel& level : levels) {
         level.PrCenaSDPH = level.PrCenaBDPH = 0;
         if (level.Zkratka.isEmpty()) continue;
-        // A level is priced by the rule its code names, as CalcLevelPrice finds it (CodeEntry): each level
-        // is a rule's, so that is the first rule of exactly its code, its own unless the group repeats
-        // it. Asked for every level of every item a run recalculates.
+        // A level is priced by its rule, as CalcLevelPrice finds it: each level is a rule's, so that is
+        // the first rule of exactly its code, its own unless the group repeats it. Asked for every level
+        // of every item a run recalculates.
         const auto found = std::find_if(rules.begin(), rules.end(),
                                         [&level](const TItemLevel& r) { return r.Zkratka == level.Zkratka; });
         // The level is a copy of a rule, so one is always found; were none, the level's own copy is that
@@ -415,7 +416,7 @@ std::vector<TItemLevel> TItemPriceCalc::BuildLevels(const std::vector<TItemLevel
         long double net = 0;
         long double gross = 0;
         if (!rule->Prepocitat) {
-            const int slot = FixedSlotOf(level.Zkratka, item);
+            const int slot = FixedSlotOf(LevelCodes, level.Zkratka, item);
             if (slot > 0) {
                 net = item.PrCenaBDPHSlot[slot - 1];
                 gross = item.PrCenaSDPHSlot[slot - 1];

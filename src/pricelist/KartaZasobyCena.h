@@ -122,6 +122,10 @@ public:
     long double MarzeSkut = 0;
     long double RabatSkut = 0;
 
+    // The stored price levels' codes in stored order (StoredLevelCodes): a level row finds its fixed slot,
+    // and a rule its row, by the level their codes name. Empty, codes are matched by themselves alone.
+    QStringList LevelCodes;
+
     // The level rows of the item's price group (mtSezCenHlad of the card).
     TMemTable mtSezCenHlad;
 

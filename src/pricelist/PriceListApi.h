@@ -19,6 +19,7 @@
 #include "widgets/ListDialog.h"
 
 class QLineEdit;
+class TADOConnection;
 class TADOQuery;
 class TDataSet;
 class TField;
@@ -169,14 +170,24 @@ QString BasicGroupsFault(int basicGroups);
 // one character or a letter and its combining accent. The cards refuse a second code that is one
 // with another, and the transfer matches and refuses codes by the collation's key.
 bool SameCode(const QString& a, const QString& b);
-// The entry among codes that a code names: the first of exactly that code, else the first that differs
-// from it only in letter case (SameCode); -1 when none, and for an empty code. An earlier version could
-// store two price levels whose codes differ only in letter case, each with its own rules, item slots
-// and customers: only the exact match tells them apart, while a code stored in another case still
-// finds its level. Every lookup of a level's rule, slot or row by its code goes through here, in the
-// price list and in the offers alike, so that an item is priced by the rule and slot its level's save
-// writes and an offer item takes the level its customer names.
-[[nodiscard]] qsizetype CodeEntry(const QStringList& codes, const QString& code);
+// The one answer to which price level a code names, given the stored levels' codes in their stored order
+// (by ID): the level of exactly that code, else the first stored whose code is one with it in another
+// letter case (SameCode); -1 when none, and for an empty code. An earlier version could store two price
+// levels whose codes differ only in letter case ("VIP" and "vip"), each with its own rules, item slots
+// and customers: only the exact match tells them apart, while a code stored in another case ("Vip")
+// still finds a level. The price list, the offers, the rights' weigh of a group change and the transfer
+// all ask it, so that a code never names one level in one place and its twin in another.
+[[nodiscard]] qsizetype CodeEntry(const QStringList& levelCodes, const QString& code);
+// The entry among the codes of what belongs to levels (a group's rules, an item's fixed slots, the level
+// rows of a card) that belongs to the level a code names (CodeEntry over levelCodes): the one spelled as
+// the level is, else the first whose own code names that level. A rule whose code names the level's
+// twin is the twin's, however alike the two codes are. A code that names no stored level is matched as
+// the codes alone tell: exactly, else the first in another letter case. -1 when none.
+[[nodiscard]] qsizetype EntryOfLevel(const QStringList& levelCodes, const QStringList& entries,
+                                     const QString& code);
+// The code as the level it names spells it (CodeEntry), for whatever stores a level's code: the code
+// itself when it names no stored level.
+[[nodiscard]] QString LevelSpelling(const QStringList& levelCodes, const QString& code);
 
 // The main window's components that the price rules work on: the firm scratch query, the shared
 // price-level and price-group list queries, and the memory tables of level rules and price groups.
@@ -198,8 +209,14 @@ int CalcLevelPrice(int groupId, const QString& levelCode, bool baseWithVat, long
                    long double basePrice, long double vatRate, const TDataSet& item, long double& net,
                    long double& gross);
 
-// Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0.
+// Fills mtCenSkupPol with the rules of one group, or of every group when groupId is 0, and reads the
+// stored levels' codes beside them (LoadedLevelCodes), by which every rule and slot is matched to its
+// level.
 void LoadPriceGroupRules(int groupId);
+// The stored price levels' codes in their stored order (by ID), as CodeEntry takes them.
+[[nodiscard]] QStringList StoredLevelCodes(TADOConnection& con);
+// The same as the last LoadPriceGroupRules read them.
+[[nodiscard]] const QStringList& LoadedLevelCodes();
 // Fills mtCenSkup with every price group, ordered by code. A code is found in it through
 // LocatePriceGroup, whatever order groups of codes that differ only in letter case stand in.
 void LoadPriceGroups();

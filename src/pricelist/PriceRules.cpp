@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -10,7 +11,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/data/MemTable.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/Rowset.h"
 #include "platform/text/Currency.h"
 #include "platform/text/JetText.h"
 #include "platform/text/NumberFormat.h"
@@ -170,28 +173,68 @@ T& Need(T* component) {
 
 QString SlotField(const char* name, int slot) { return QString::fromLatin1(name) + QString::number(slot); }
 
-// Puts the rules, filtered to one group, on the rule of the level a code names, as CodeEntry finds it:
-// exactly that code first, else the first that differs from it only in letter case. False, the rules
-// left where they stood, when no rule of the group names it. Asked for every level of every item a print
-// prices.
+// The stored levels' codes in stored order, read with the rules by LoadPriceGroupRules: every rule and
+// slot the rules find afterwards is matched to its level through them.
+QStringList g_levelCodes;
+
+// Puts the rules, filtered to one group, on the rule of the level a code names (EntryOfLevel): the rule
+// spelled as the level first, which a single seek finds, else a walk over the group's few rules for one
+// whose code names the same level. False, the rules left where they stood, when the level has no rule of
+// the group. Asked for every level of every item a print prices.
 bool LocateRule(TDataSet& rules, const QString& levelCode) {
-    return !levelCode.isEmpty() &&
-           (rules.Locate("Zkratka", levelCode) || rules.Locate("Zkratka", levelCode, loCaseInsensitive));
+    if (levelCode.isEmpty()) return false;
+    const QString spelled = LevelSpelling(g_levelCodes, levelCode);
+    if (rules.Locate("Zkratka", spelled)) return true;
+    const TBookmark here = rules.GetBookmark();
+    const TField* zkratka = rules.FieldByName("Zkratka");
+    const qsizetype level = CodeEntry(g_levelCodes, levelCode);
+    for (rules.First(); !rules.Eof(); rules.Next()) {
+        const QString code = zkratka->AsString();
+        if (SameCode(code, levelCode) && CodeEntry(g_levelCodes, code) == level) return true;
+    }
+    if (rules.BookmarkValid(here)) rules.GotoBookmark(here);
+    return false;
 }
 
 }  // namespace
 
-qsizetype CodeEntry(const QStringList& codes, const QString& code) {
+qsizetype CodeEntry(const QStringList& levelCodes, const QString& code) {
     if (code.isEmpty()) return -1;
-    qsizetype twin = -1;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        if (codes[i] == code) return i;
-        if (twin < 0 && SameCode(codes[i], code)) twin = i;
-    }
-    return twin;
+    // The exact code is the common case, and the cheap one: the collation is asked only when it fails.
+    if (const qsizetype exact = levelCodes.indexOf(code); exact >= 0) return exact;
+    for (qsizetype i = 0; i < levelCodes.size(); ++i)
+        if (SameCode(levelCodes[i], code)) return i;
+    return -1;
 }
 
-void SetPriceRuleData(const TPriceRuleData& data) { g_data = data; }
+qsizetype EntryOfLevel(const QStringList& levelCodes, const QStringList& entries, const QString& code) {
+    if (code.isEmpty()) return -1;
+    const qsizetype level = CodeEntry(levelCodes, code);
+    const QString& spelled = level < 0 ? code : levelCodes[level];
+    if (const qsizetype exact = entries.indexOf(spelled); exact >= 0) return exact;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (SameCode(entries[i], code) && CodeEntry(levelCodes, entries[i]) == level) return i;
+    return -1;
+}
+
+QString LevelSpelling(const QStringList& levelCodes, const QString& code) {
+    const qsizetype level = CodeEntry(levelCodes, code);
+    return level < 0 ? code : levelCodes[level];
+}
+
+QStringList StoredLevelCodes(TADOConnection& con) {
+    QStringList codes;
+    const std::unique_ptr<TRowset> rows = con.OpenRowset("SELECT Zkratka FROM CenHlad ORDER BY ID");
+    for (size_t r = 0; r < rows->RowCount(); ++r) codes << rows->Value(r, 0).toString();
+    return codes;
+}
+
+const QStringList& LoadedLevelCodes() { return g_levelCodes; }
+
+void SetPriceRuleData(const TPriceRuleData& data) {
+    g_data = data;
+    g_levelCodes.clear();
+}
 
 const TPriceRuleData& PriceRuleData() { return g_data; }
 
@@ -277,7 +320,7 @@ int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item) {
         if (code.isEmpty()) break;
         codes << code;
     }
-    return static_cast<int>(CodeEntry(codes, levelCode)) + 1;
+    return static_cast<int>(EntryOfLevel(g_levelCodes, codes, levelCode)) + 1;
 }
 
 namespace {
@@ -328,6 +371,10 @@ void LoadPriceGroupRules(int groupId) {
                     "SDPH", "Zkratka"});
         rules.Post();
     }
+    query.Close();
+    Reopen(query, QStringLiteral("SELECT Zkratka FROM CenHlad ORDER BY ID"));
+    g_levelCodes.clear();
+    for (query.First(); !query.Eof(); query.Next()) g_levelCodes << query.FieldByName("Zkratka")->AsString();
     query.Close();
 }
 

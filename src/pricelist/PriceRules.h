@@ -53,8 +53,8 @@ void CreatePriceRuleTables(TMemTable& mtCenSkupPol, TMemTable& mtCenSkup);
 // Filters the level rules to one group. A table already filtered so is left as it is: a bulk run
 // prices every level of every item through the same few groups.
 void FilterRulesToGroup(TDataSet& rules, int groupId);
-// The fixed-level slot 1..3 of the item that carries the level (CodeEntry among the filled slots), 0
-// when none does.
+// The fixed-level slot 1..3 of the item that carries the level the code names (EntryOfLevel among the
+// filled slots, over the levels LoadPriceGroupRules read), 0 when none does.
 [[nodiscard]] int FindFixedLevelSlot(const QString& levelCode, const TDataSet& item);
 
 // The ID of the price level of a code (LevelNamedBy), -1 when there is none. The list query stays

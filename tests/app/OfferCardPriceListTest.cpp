@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -586,11 +587,12 @@ TEST_F(OfferCardPriceListTest, MarksLeftInTheClosedPriceListAreAddedNextTimeAndA
 }
 
 // An earlier version could leave two price levels whose codes differ only in letter case: "VIP", a
-// fixed level priced 50 on the item's slot, and "vip", 10 % off the item's base sale price of 100, both
-// with a rule in the item's group. The price list prices each by the rule of exactly its code; an offer
-// for a customer of either level takes that level's code and price when the item is added, repriced
-// from the price list, set to the offer's level and confirmed again on its card, whatever order the
-// rules were stored in, for the clerk who may not see purchase prices as for the owner.
+// fixed level priced 50 on the item's slot, and "vip", 10 % off the item's base sale price of 100,
+// stored in that order. A code names one level, exactly, else the first stored in another case, and a
+// level is priced by its own rule alone. An offer for a customer of a level takes the level's own code
+// and price when the item is added, repriced from the price list, set to the offer's level and
+// confirmed again on its card, whatever order the rules were stored in; a level the item's group has
+// no rule for leaves the item at its base sale price. No right touches this path, so one user runs it.
 class OfferTwinLevelsTest : public TPurchasePriceFixture {
 protected:
     static constexpr const char* kCustomer = "Stavby Novák s.r.o.";
@@ -598,8 +600,9 @@ protected:
 
     static void Execute(const QString& sql) { MainData().ADOConAgenda.Execute(sql); }
 
-    // Both levels, the item's group with their rules in the order given, and the item under it.
-    static void Arrange(bool fixedFirst) {
+    // Both levels, the item's group with the rules of the codes given (in that order), and the item
+    // under it.
+    static void Arrange(const std::vector<const char*>& rules) {
         // Either spelling: the database compares codes without regard to letter case.
         Execute("DELETE FROM CenHlad WHERE Zkratka = 'vip'");
         Execute("DELETE FROM CenSkupPol WHERE IDCenSkup IN (SELECT ID FROM CenSkup WHERE Zkratka = 'DVOJ')");
@@ -630,8 +633,7 @@ protected:
                     .arg(int(TLevelValueKind::Discount))
                     .arg(int(TLevelStartPrice::Sale)));
         };
-        rule(fixedFirst ? "VIP" : "vip", fixedFirst);
-        rule(fixedFirst ? "vip" : "VIP", !fixedFirst);
+        for (const char* code : rules) rule(code, code == std::string_view("VIP"));
         Execute(
             QString("UPDATE Zasoby SET NakCena = 40, PrCenaBDPH = 100, PrCenaSDPH = 121, SDPH = False, "
                     "SazbaDPH = 21, Zaok = 0, CenSkupina = 'DVOJ', CenHlad1 = 'VIP', PrCenaBDPH1 = 50, "
@@ -651,10 +653,12 @@ protected:
         return Priced(items.FieldByName("CenHladina")->AsString(), items.FieldByName("ProdCena")->AsFloat());
     }
 
-    // A new offer for the customer of the level, its item added from the price list, repriced both
-    // ways and confirmed again on its card; the offer saved.
-    void OfferFor(const QString& code, double price) {
-        const std::string expected = Priced(code, price);
+    // A new offer for the customer of the code, its item added from the price list, repriced both
+    // ways and confirmed again on its card; the offer saved. The item is expected at the level and
+    // price given: no level, the base sale price, where the group has no rule for the customer's level,
+    // and then setting the offer's level refuses the item and says why.
+    void OfferFor(const QString& code, const QString& level, double price) {
+        const std::string expected = Priced(level, price);
         Execute(QString("UPDATE Adresar SET CenHladina = '%1' WHERE Nazev = '%2'")
                     .arg(code, QString::fromUtf8(kCustomer)));
         Execute("DELETE FROM Nabidky");
@@ -691,6 +695,13 @@ protected:
         });
         driver.Press("frmPolozkaNab", "btnOK");
         driver.Press("frmZasoby", "btnStorno");
+        if (level.isEmpty()) {
+            driver.On("frmInformace", [&](QWidget* w) {
+                EXPECT_TRUE(qobject_cast<TfrmInformace*>(w)->Lines().join('\n').contains(
+                    "hladina \"" + code + "\"" + QString::fromUtf8(kRepriceLevelMissing)));
+                TModalDriver::Click(w, "btnOK");
+            });
+        }
         driver.Press("frmPolozkaNab", "btnOK");
         main_->btnNabidky->click();
         driver.Verify();
@@ -703,22 +714,27 @@ protected:
 };
 
 TEST_F(OfferTwinLevelsTest, AnOfferForACustomerOfEitherTwinLevelTakesThatLevelsCodeAndPrice) {
+    StartAs(QString::fromLatin1(kOwner));
+    FirmSettings().OfferPrintAfterNew = false;
+    FirmSettings().BulkAddMarkedItems = false;
     const struct {
-        const char* code;
+        const char* name;
+        std::vector<const char*> rules;
+        const char* code;   // the customer's
+        const char* level;  // the item's: the level's own code
         double price;
-    } kLevels[] = {{"VIP", 50}, {"vip", 90}};
-    for (const char* user : {kClerk, kOwner}) {
-        SCOPED_TRACE(user);
-        StartAs(QString::fromLatin1(user));
-        FirmSettings().OfferPrintAfterNew = false;
-        FirmSettings().BulkAddMarkedItems = false;
-        for (const bool fixedFirst : {true, false}) {
-            SCOPED_TRACE(fixedFirst ? "VIP's rule stored first" : "vip's rule stored first");
-            Arrange(fixedFirst);
-            for (const auto& level : kLevels) {
-                SCOPED_TRACE(level.code);
-                OfferFor(QString::fromLatin1(level.code), level.price);
-            }
-        }
+    } kCases[] = {
+        {"VIP's rule stored first", {"VIP", "vip"}, "VIP", "VIP", 50},
+        {"VIP's rule stored first", {"VIP", "vip"}, "vip", "vip", 90},
+        {"vip's rule stored first", {"vip", "VIP"}, "VIP", "VIP", 50},
+        {"vip's rule stored first", {"vip", "VIP"}, "vip", "vip", 90},
+        {"a code of neither spelling names the first stored level", {"vip", "VIP"}, "Vip", "VIP", 50},
+        {"only VIP's rule", {"VIP"}, "vip", "", 100},
+        {"only VIP's rule", {"VIP"}, "Vip", "VIP", 50},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + ", a customer of " + c.code);
+        Arrange(c.rules);
+        OfferFor(QString::fromLatin1(c.code), QString::fromLatin1(c.level), c.price);
     }
 }

@@ -1430,8 +1430,10 @@ TEST_F(SynchronizationTest, ValuesAndRowsTheCardsWouldNotSaveRefuseTheFileWhole)
 
 // A firm whose earlier cards saved two price levels or two price groups of codes the database takes
 // as one still travels: the export writes the first of each code alone, names what it left out, and
-// writes every code that named either in the first one's spelling, so that the file goes in whole
-// and prices as the firm did. The firm itself stays as it was.
+// writes every code that named either in the first one's spelling, so that the file goes in whole.
+// A group keeps only the kept level's own rule, stored first or not: the firm priced the kept level's
+// customers by it alone, and a group with no rule of the kept level prices them by the base price, in
+// the other firm too. The firm itself stays as it was.
 TEST_F(SynchronizationTest, AFirmHoldingTwoCodesTheDatabaseTakesAsOneTravelsWithTheFirstOfThem) {
     const QString composedE = QString::fromUtf8("É");
     const QString combiningE = QString("E") + QChar(0x0301);
@@ -1456,13 +1458,20 @@ TEST_F(SynchronizationTest, AFirmHoldingTwoCodesTheDatabaseTakesAsOneTravelsWith
     Insert(remote_, "CenHlad", second);
     const qint64 kept = Insert(remote_, "CenSkup", {{"Zkratka", composedC}, {"Popis", "Čechy"}});
     const qint64 left = Insert(remote_, "CenSkup", {{"Zkratka", combiningC}, {"Popis", "Rozložená"}});
+    const qint64 secondOnly = Insert(remote_, "CenSkup", {{"Zkratka", "MOR"}, {"Popis", "Morava"}});
     TRow followsSecond = second, followsFirst = first;
     followsSecond.erase("Popis");
     followsFirst.erase("Popis");
-    followsSecond.insert({{"IDCenSkup", kept}, {"Prevzato", true}});
-    followsFirst.insert({{"IDCenSkup", left}, {"Prevzato", true}});
-    Insert(remote_, "CenSkupPol", followsSecond);
-    Insert(remote_, "CenSkupPol", followsFirst);
+    followsSecond.insert({{"Prevzato", true}});
+    followsFirst.insert({{"Prevzato", true}});
+    const auto rule = [&](TRow row, qint64 group) {
+        row.insert({{"IDCenSkup", group}});
+        Insert(remote_, "CenSkupPol", row);
+    };
+    rule(followsSecond, kept);
+    rule(followsFirst, kept);
+    rule(followsFirst, left);
+    rule(followsSecond, secondOnly);
     const QStringList remoteBefore = Snapshot(remote_);
 
     TSynchronization sync(false);
@@ -1480,11 +1489,16 @@ TEST_F(SynchronizationTest, AFirmHoldingTwoCodesTheDatabaseTakesAsOneTravelsWith
     ASSERT_TRUE(Import(dat, true, true)) << error_.toStdString();
     EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenHlad"), QStringList{composedE});
     EXPECT_EQ(Value(local_, "SELECT Hodnota FROM CenHlad").toDouble(), 5);
-    EXPECT_EQ(Column(local_, "SELECT Zkratka FROM CenSkup"), QStringList{composedC});
-    // The rule followed the level left out; it keeps that level's values as its own and prices as it did.
-    const qint64 local = Value(local_, "SELECT ID FROM CenSkup").toLongLong();
-    EXPECT_EQ(Rules(local_, local), QStringList{composedE + "=7"});
-    EXPECT_FALSE(Value(local_, "SELECT Prevzato FROM CenSkupPol").toBool());
+    QStringList groupCodes = Column(local_, "SELECT Zkratka FROM CenSkup");
+    groupCodes.sort();
+    EXPECT_EQ(groupCodes, (QStringList{"MOR", composedC}));
+    const qint64 local =
+        Value(local_, QString("SELECT ID FROM CenSkup WHERE Popis = '%1'").arg(QString::fromUtf8("Čechy")))
+            .toLongLong();
+    EXPECT_EQ(Rules(local_, local), QStringList{composedE + "=5"});
+    EXPECT_EQ(Rules(local_, Value(local_, "SELECT ID FROM CenSkup WHERE Popis = 'Morava'").toLongLong()),
+              QStringList{});
+    EXPECT_TRUE(Value(local_, "SELECT Prevzato FROM CenSkupPol").toBool());
     EXPECT_EQ(Column(local_, "SELECT CenSkupina || '|' || CenHlad1 FROM Zasoby"),
               QStringList{composedC + "|" + composedE});
     EXPECT_EQ(Column(local_, "SELECT CenHladina FROM Adresar"), QStringList{composedE});

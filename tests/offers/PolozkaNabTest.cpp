@@ -345,7 +345,8 @@ TEST_F(PolozkaNabTest, AnItemWhosePriceListRowIsGoneShowsOnlyItsOwnLevel) {
 
 TEST_F(PolozkaNabTest, ALevelRuleStoredTwiceInItsGroupStillLetsTheItemBePriced) {
     // A group's rules merged from two groups of a transfer file can name one level twice. The levels
-    // are built rule by rule all the same, each priced as the level's rule prices it.
+    // are built rule by rule all the same, each spelled as the level is and priced as the level's rule
+    // prices it.
     PickFromPriceList("ZAS1B");
     Firm().Execute(
         "INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, Prepocitat, SDPH, "
@@ -355,7 +356,7 @@ TEST_F(PolozkaNabTest, ALevelRuleStoredTwiceInItsGroupStillLetsTheItemBePriced) 
     TScriptedDialogs dialogs;
     EditOfferItem({.Action = TItemAction::New, .FromPriceList = true});
     const TOfferItemEditor& e = OfferItemEditor();
-    EXPECT_EQ(e.LevelEntries, QStringList({kBaseLevelText, "VIP", "VO", "AKCE", "vip"}));
+    EXPECT_EQ(e.LevelEntries, QStringList({kBaseLevelText, "VIP", "VO", "AKCE", "VIP"}));
     TMemTable& levels = OfferItemEditor().mtCenHlad;
     levels.SetRecNo(2);
     const double vip = levels.FieldByName("CenaSDPH")->AsFloat();

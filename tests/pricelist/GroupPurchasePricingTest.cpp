@@ -304,8 +304,8 @@ TEST(GroupPurchasePricingTest, OfWhatAGroupImposesOnlyThePriceKindAndTheRounding
 
 // An earlier version could leave two price levels whose codes differ only in letter case, each with a
 // rule in one group. A level is priced by the rule of exactly its code, so a rule on the purchase price
-// for "VIP" says nothing of how "vip" is priced; a code without a rule of its own is priced by its
-// twin's, as the recalculation finds it.
+// for "VIP" says nothing of how "vip" is priced. These states hold no stored levels, so the codes alone
+// tell which rule is whose: exactly, else the first in another case.
 TEST(GroupPurchasePricingTest, ARuleOnThePurchasePriceCountsOnlyForTheLevelItsCodeNames) {
     const auto rules = [](std::vector<TLevelRule> r) { return Group([&r](TGroupState& g) { g.Rules = r; }); };
     const TItemPricing item{false, 0, 25, 0};
@@ -324,6 +324,48 @@ TEST(GroupPurchasePricingTest, ARuleOnThePurchasePriceCountsOnlyForTheLevelItsCo
          rules({Rule("vip", false), Rule("VIP", true)}), TGroupChangeEffect::None},
         {"a code without a twin priced by the same rule in another case", rules({Rule("VIP", true)}),
          rules({Rule("vip", true)}), TGroupChangeEffect::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GroupChangeEffect(c.from, c.to), c.effect);
+        EXPECT_EQ(ItemMoveEffect(item, c.from, c.to), c.effect);
+    }
+}
+
+// The weigh of a group change matches every rule to the level its code names among the stored levels,
+// as the pricing does: a level priced through the purchase price after the change where it was not
+// before needs the right, whichever rule goes or comes. A level that loses its own rule is priced by the
+// base sale price, not by its twin's rule; where one level had two rules (its code written twice),
+// removing the one that priced it hands it to the other.
+TEST(GroupPurchasePricingTest, EveryLevelNamedBeforeOrAfterIsWeighedByItsOwnRule) {
+    const auto rules = [](QStringList levels, std::vector<TLevelRule> r) {
+        return Group([&](TGroupState& g) {
+            g.LevelCodes = levels;
+            g.Rules = r;
+        });
+    };
+    const QStringList twins{"VIP", "vip"};
+    const QStringList onlyVip{"VIP"};
+    const TItemPricing item{false, 0, 25, 0};
+    const struct {
+        const char* name;
+        TGroupState from, to;
+        TGroupChangeEffect effect;
+    } kCases[] = {
+        {"vip's rule removed beside VIP's on the purchase price",
+         rules(twins, {Rule("VIP", true), Rule("vip", false)}), rules(twins, {Rule("VIP", true)}),
+         TGroupChangeEffect::None},
+        {"the level's own rule removed, its second one on the purchase price",
+         rules(onlyVip, {Rule("VIP", false), Rule("vip", true)}), rules(onlyVip, {Rule("vip", true)}),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"a rule on the purchase price for a code that names vip",
+         rules({"vip", "VIP"}, {Rule("VIP", false)}),
+         rules({"vip", "VIP"}, {Rule("VIP", false), Rule("Vip", true)}),
+         TGroupChangeEffect::PricesFromPurchase},
+        {"the only level's rule written in another case", rules(onlyVip, {Rule("VIP", true)}),
+         rules(onlyVip, {Rule("vip", true)}), TGroupChangeEffect::None},
+        {"each twin as it was, stored the other way", rules(twins, {Rule("VIP", true), Rule("vip", false)}),
+         rules(twins, {Rule("vip", false), Rule("VIP", true)}), TGroupChangeEffect::None},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

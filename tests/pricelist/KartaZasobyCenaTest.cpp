@@ -189,8 +189,9 @@ TEST(ItemPriceCalcTest, APickedGroupMergesItsRulesOverTheLevelRows) {
 
 // Where an earlier version left two price levels whose codes differ only in letter case, a group picked
 // on the card puts each rule over the row of exactly its code, and only a rule without one over a row
-// in another letter case: neither level takes over the other's row, and a fixed level keeps its typed
-// price. The rows are then priced as the card prices them (a 10 % discount from 100 without VAT).
+// of the level its code names (by the stored levels, or by the codes alone where none are given):
+// neither level takes over the other's row, and a fixed level keeps its typed price. The rows are then
+// priced as the card prices them (a 10 % discount from 100 without VAT).
 TEST(ItemPriceCalcTest, APickedGroupPutsEachOfTwinRulesOverTheRowOfItsOwnCode) {
     struct Row {
         const char* code;
@@ -206,28 +207,44 @@ TEST(ItemPriceCalcTest, APickedGroupPutsEachOfTwinRulesOverTheRowOfItsOwnCode) {
         std::vector<Row> rows;
         std::vector<Rule> rules;
         const char* expected;
+        QStringList levels;  // the stored levels' codes in stored order
     };
     const Case kCases[] = {
         {"the same group again",
          {{"vip", true, 90}, {"VIP", false, 50}},
          {{"vip", true}, {"VIP", false}},
-         "vip=90.0000/108.9000 VIP=50.0000/60.5000"},
+         "vip=90.0000/108.9000 VIP=50.0000/60.5000",
+         {}},
         {"the rules stored in the other order",
          {{"VIP", false, 50}, {"vip", true, 90}},
          {{"vip", true}, {"VIP", false}},
-         "VIP=50.0000/60.5000 vip=90.0000/108.9000"},
+         "VIP=50.0000/60.5000 vip=90.0000/108.9000",
+         {}},
         {"a twin the item had no row for",
          {{"VIP", false, 50}},
          {{"vip", true}, {"VIP", false}},
-         "VIP=50.0000/60.5000 vip=90.0000/108.9000"},
+         "VIP=50.0000/60.5000 vip=90.0000/108.9000",
+         {}},
         {"a row in another letter case than its only rule",
          {{"vip", false, 50}},
          {{"VIP", false}},
-         "vip=50.0000/60.5000"},
+         "vip=50.0000/60.5000",
+         {}},
+        {"the row of the other stored level",
+         {{"vip", false, 50}},
+         {{"VIP", false}},
+         "VIP=0.0000/0.0000",
+         {"VIP", "vip"}},
+        {"a row in another letter case of the only stored level",
+         {{"vip", false, 50}},
+         {{"VIP", false}},
+         "vip=50.0000/60.5000",
+         {"VIP"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TItemPriceCalc calc;
+        calc.LevelCodes = c.levels;
         calc.ProdCena = 100;
         calc.SazbaDPH = 21;
         for (const Row& row : c.rows)

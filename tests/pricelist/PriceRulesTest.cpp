@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ModalDriver.h"
@@ -789,6 +790,87 @@ TEST_F(PriceGroupDbTest, TwinCodesFindOneGroupAndOneLevel) {
     EXPECT_EQ(FindPriceLevelId("VIP"), secondLevel);
     EXPECT_EQ(adqCenHlad.FieldByName("Zkratka")->AsString(), "VIP");
     EXPECT_EQ(FindPriceLevelId("Vip"), firstLevel);
+}
+
+// A firm may hold two levels whose codes differ only in letter case, as an earlier version could leave
+// them: "VIP", fixed at 400 on the item's slot, and "vip", 10 % off the base sale price of 450. A code
+// names one level, exactly, else the first stored in another case; a group's rule and an item's slot
+// belong to the level their own code names. So a level is priced by its own rule and slot alone, and a
+// level its group has no rule for finds none (its customers pay the base price), however alike its
+// twin's code is.
+TEST_F(PriceGroupDbTest, TwinLevelsArePricedEachByItsOwnRuleAndSlot) {
+    const Level fixedVip = {"VIP", 0,    TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::None,
+                            false, false};
+    const Level lowerVip = {"vip", 10,   TLevelValueKind::Discount, TLevelStartPrice::Sale, TZaok::None,
+                            true,  false};
+    Level spelledLower = fixedVip;  // VIP's fixed rule, its code written in small letters
+    spelledLower.code = "vip";
+    struct Case {
+        const char* name;
+        std::vector<Level> levels, rules;
+        std::vector<std::pair<const char*, double>> fixed;  // the item's fixed slots: code and price
+        const char* code;
+        long double net;  // -1: no rule, the base price
+    };
+    const Case kCases[] = {
+        {"a vip customer, only VIP's rule", {fixedVip, lowerVip}, {fixedVip}, {{"VIP", 400}}, "vip", -1},
+        {"a VIP customer, only VIP's rule", {fixedVip, lowerVip}, {fixedVip}, {{"VIP", 400}}, "VIP", 400},
+        {"a VIP customer, only vip's rule", {fixedVip, lowerVip}, {lowerVip}, {}, "VIP", -1},
+        {"a Vip customer names the first stored level",
+         {fixedVip, lowerVip},
+         {lowerVip, fixedVip},
+         {{"VIP", 400}},
+         "Vip",
+         400},
+        {"the same, the levels stored the other way",
+         {lowerVip, fixedVip},
+         {fixedVip, lowerVip},
+         {{"VIP", 400}},
+         "Vip",
+         405},
+        {"a Vip customer, only vip's rule", {fixedVip, lowerVip}, {lowerVip}, {}, "Vip", -1},
+        {"VIP's slot stands after vip's",
+         {fixedVip, lowerVip},
+         {fixedVip},
+         {{"vip", 300}, {"VIP", 400}},
+         "Vip",
+         400},
+        {"a rule in small letters names the only level",
+         {fixedVip},
+         {spelledLower},
+         {{"VIP", 400}},
+         "VIP",
+         400},
+        {"the same, asked in another case", {fixedVip}, {spelledLower}, {{"vip", 400}}, "Vip", 400},
+    };
+    TMemTable item;
+    for (int n = 1; n <= 3; ++n) {
+        item.FieldDefs().Add(QString("CenHlad%1").arg(n), ftString, 10);
+        item.FieldDefs().Add(QString("PrCenaBDPH%1").arg(n), ftFloat);
+        item.FieldDefs().Add(QString("PrCenaSDPH%1").arg(n), ftFloat);
+    }
+    item.CreateTable();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"CenHlad", "CenSkup", "CenSkupPol"})
+            connection.Execute(QString("DELETE FROM %1").arg(table));
+        for (const Level& level : c.levels) AddLevel(level);
+        const int group = AddGroup("DVOJ");
+        for (const Level& rule : c.rules) AddRule(group, rule, false);
+        item.EmptyTable();
+        item.Append();
+        for (size_t n = 0; n < c.fixed.size(); ++n) {
+            item.FieldByName(QString("CenHlad%1").arg(n + 1))->SetAsString(c.fixed[n].first);
+            item.FieldByName(QString("PrCenaBDPH%1").arg(n + 1))->SetAsFloat(c.fixed[n].second);
+        }
+        item.Post();
+
+        LoadPriceGroupRules(0);
+        long double net = -1, gross = -1;
+        const int found = CalcLevelPrice(group, c.code, false, 200, 450, 0, item, net, gross);
+        EXPECT_EQ(found, c.net < 0 ? -1 : 0);
+        EXPECT_EQ(net, c.net);
+    }
 }
 
 TEST_F(PriceGroupDbTest, ConsistentRulesPass) {
