@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -687,5 +688,73 @@ TEST_F(OfferCardFitTest, TheIdentifierBreakdownShowsEveryTextWhole) {
             card.btnRozpisIdentif->click();
         });
         EXPECT_TRUE(codes.contains("KOMPONENTA"));
+    }
+}
+
+namespace {
+
+// The program started as the owner or the clerk logs in, on a laptop's screen with a desktop panel.
+class ItemCardFitTest : public TPurchasePriceFixture {
+protected:
+    void SetUp() override {
+        TPurchasePriceFixture::SetUp();
+        previous_ = SetWindowAreaSource([](const QWidget*) { return kArea; });
+    }
+    void TearDown() override {
+        SetWindowAreaSource(previous_);
+        TPurchasePriceFixture::TearDown();
+    }
+
+private:
+    TWindowAreaSource previous_;
+};
+
+}  // namespace
+
+// The item card opened from the price list on an item without a price group, and on a new one, by the
+// owner and by the clerk (who sees no purchase prices and reads why the sale price is locked): the
+// group picked there shows its three levels in a panel the card opened without, and the card, already
+// as large as the area lets it be, stays inside the area with OK and "Zavřít" in reach.
+TEST_F(ItemCardFitTest, TheItemCardStaysInsideTheAreaOnceAGroupWithLevelsIsPicked) {
+    // A breaker of the demo's taken out of its group, whose card opens without level rows.
+    MainData().ADOConAgenda.Execute("UPDATE Zasoby SET CenSkupina = '' WHERE Katalog = 'JB16'");
+    enum class TRoute { Edit, New };
+    struct Case {
+        const char* user;
+        TRoute route;
+    };
+    const Case kCases[] = {
+        {kOwner, TRoute::Edit}, {kOwner, TRoute::New}, {kClerk, TRoute::Edit}, {kClerk, TRoute::New}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.user) + (c.route == TRoute::Edit ? " Opravit" : " Přidat"));
+        StartAs(c.user);
+        TScriptedDialogs dialogs;
+        TModalDriver driver;
+        driver
+            .On<TfrmZasoby>([&](TfrmZasoby& list) {
+                if (c.route == TRoute::Edit) {
+                    ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", "JB16"));
+                    list.btnOpravit->click();
+                } else {
+                    list.btnPridat->click();
+                }
+            })
+            .On<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
+                ASSERT_TRUE(card.lblBezHladin->isVisible());
+                ExpectFits(&card);
+                card.btnCenSkupVyber->click();
+            });
+        PickGroup(driver, "MAT");
+        driver
+            .On<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
+                EXPECT_EQ(card.Calc.mtSezCenHlad.RecordCount(), 3);
+                EXPECT_TRUE(card.panHladiny->isVisible());
+                EXPECT_FALSE(card.lblBezHladin->isVisible());
+                ExpectFits(&card);
+                card.btnZavrit->click();
+            })
+            .Press("frmZasoby", "btnStorno");
+        main_->btnCenik->click();
+        driver.Verify();
     }
 }
