@@ -730,30 +730,29 @@ TEST_F(ItemCardFitTest, TheItemCardStaysInsideTheAreaOnceAGroupWithLevelsIsPicke
         StartAs(c.user);
         TScriptedDialogs dialogs;
         TModalDriver driver;
-        driver
-            .On<TfrmZasoby>([&](TfrmZasoby& list) {
-                if (c.route == TRoute::Edit) {
-                    ASSERT_TRUE(MainData().adqZasoby.Locate("Katalog", "JB16"));
-                    list.btnOpravit->click();
-                } else {
-                    list.btnPridat->click();
-                }
-            })
-            .On<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
-                ASSERT_TRUE(card.lblBezHladin->isVisible());
+        driver.On<TfrmZasoby>([&](TfrmZasoby& list) {
+            OnWindow<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
+                EXPECT_TRUE(card.lblBezHladin->isVisible());
                 ExpectFits(&card);
+                TModalDriver::Current().On("frmCenSkup", [](QWidget* groups) {
+                    ASSERT_TRUE(MainData().adqCenSkup.Locate("Zkratka", "MAT"));
+                    TModalDriver::Click(groups, "btnOK");
+                });
                 card.btnCenSkupVyber->click();
-            });
-        PickGroup(driver, "MAT");
-        driver
-            .On<TfrmKartaZasoby>([](TfrmKartaZasoby& card) {
                 EXPECT_EQ(card.Calc.mtSezCenHlad.RecordCount(), 3);
                 EXPECT_TRUE(card.panHladiny->isVisible());
                 EXPECT_FALSE(card.lblBezHladin->isVisible());
                 ExpectFits(&card);
                 card.btnZavrit->click();
-            })
-            .Press("frmZasoby", "btnStorno");
+            });
+            if (c.route == TRoute::Edit) {
+                EXPECT_TRUE(MainData().adqZasoby.Locate("Katalog", "JB16"));
+                list.btnOpravit->click();
+            } else {
+                list.PridatPolozku1->trigger();
+            }
+            list.btnStorno->click();
+        });
         main_->btnCenik->click();
         driver.Verify();
     }
