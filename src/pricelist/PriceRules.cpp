@@ -372,10 +372,7 @@ void LoadPriceGroupRules(int groupId) {
         rules.Post();
     }
     query.Close();
-    Reopen(query, QStringLiteral("SELECT Zkratka FROM CenHlad ORDER BY ID"));
-    g_levelCodes.clear();
-    for (query.First(); !query.Eof(); query.Next()) g_levelCodes << query.FieldByName("Zkratka")->AsString();
-    query.Close();
+    g_levelCodes = StoredLevelCodes(*query.Connection());
 }
 
 void LoadPriceGroups() {
